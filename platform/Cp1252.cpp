@@ -1,0 +1,231 @@
+#include "platform/Cp1252.h"
+
+#include <QList>
+#include <QString>
+
+namespace cp1252 {
+namespace {
+
+// Code points of the bytes 0x80 to 0x9F; 0 marks the five undefined bytes.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes the UTF-8 sequence at pos; advances pos. Nothing for a malformed sequence.
+std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos)
+{
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    int extra;
+    char32_t cp;
+    if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; }
+    else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; }
+    else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; }
+    else return std::nullopt;
+    if (pos + extra >= s.size())
+        return std::nullopt; // the sequence is cut off
+    for (int i = 1; i <= extra; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0) != 0x80)
+            return std::nullopt;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are not UTF-8.
+    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return std::nullopt;
+    pos += extra + 1;
+    return cp;
+}
+
+} // namespace
+
+char32_t ToUnicode(unsigned char byte)
+{
+    if (byte >= 0x80 && byte <= 0x9F && kHigh[byte - 0x80] != 0)
+        return kHigh[byte - 0x80];
+    return byte;
+}
+
+std::optional<unsigned char> FromUnicode(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<unsigned char>(cp);
+    for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] == cp && cp != 0)
+            return static_cast<unsigned char>(0x80 + i);
+    }
+    if (cp >= 0x80 && cp <= 0x9F && kHigh[cp - 0x80] == 0)
+        return static_cast<unsigned char>(cp);
+    return std::nullopt;
+}
+
+QString ToQString(std::string_view text)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(text.size()));
+    for (char c : text)
+        out.append(QChar(static_cast<char16_t>(ToUnicode(static_cast<unsigned char>(c)))));
+    return out;
+}
+
+std::string FromQString(const QString& text)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (char32_t cp : text.toUcs4()) {
+        const auto b = FromUnicode(cp);
+        out += b ? static_cast<char>(*b) : '?';
+    }
+    return out;
+}
+
+std::string ToUtf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    for (char c : text)
+        AppendUtf8(out, ToUnicode(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string FromUtf8(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto cp = NextUtf8(utf8, pos);
+        if (!cp) {
+            // A stray byte: take it as it stands in the code page.
+            out += utf8[pos++];
+            continue;
+        }
+        const auto b = FromUnicode(*cp);
+        out += b ? static_cast<char>(*b) : '?';
+    }
+    return out;
+}
+
+std::optional<std::string> FromUtf8Exact(std::string_view utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        const auto cp = NextUtf8(utf8, pos);
+        if (!cp)
+            return std::nullopt;
+        const auto b = FromUnicode(*cp);
+        if (!b)
+            return std::nullopt;
+        out += static_cast<char>(*b);
+    }
+    return out;
+}
+
+bool LooksLikeUtf8(std::string_view bytes)
+{
+    bool high = false;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) >= 0x80)
+            high = true;
+        if (!NextUtf8(bytes, pos))
+            return false;
+    }
+    return high;
+}
+
+char ToUpper(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 'a' && b <= 'z') return static_cast<char>(b - 32);
+    if (b >= 0xE0 && b <= 0xFE && b != 0xF7) return static_cast<char>(b - 32);
+    switch (b) {
+    case 0x9A: return static_cast<char>(0x8A);
+    case 0x9C: return static_cast<char>(0x8C);
+    case 0x9E: return static_cast<char>(0x8E);
+    case 0xFF: return static_cast<char>(0x9F);
+    default: return c;
+    }
+}
+
+char ToLower(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
+    if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);
+    switch (b) {
+    case 0x8A: return static_cast<char>(0x9A);
+    case 0x8C: return static_cast<char>(0x9C);
+    case 0x8E: return static_cast<char>(0x9E);
+    case 0x9F: return static_cast<char>(0xFF);
+    default: return c;
+    }
+}
+
+std::string ToUpper(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = ToUpper(c);
+    return out;
+}
+
+std::string ToLower(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out) c = ToLower(c);
+    return out;
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (ToLower(a[i]) != ToLower(b[i])) return false;
+    return true;
+}
+
+size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t start)
+{
+    if (start < 1) start = 1;
+    if (needle.empty()) return start <= haystack.size() + 1 ? start : 0;
+    if (needle.size() > haystack.size()) return 0;
+    const char first = ToLower(needle[0]);
+    for (size_t i = start - 1; i + needle.size() <= haystack.size(); ++i) {
+        if (ToLower(haystack[i]) != first) continue;
+        size_t j = 1;
+        while (j < needle.size() && ToLower(haystack[i + j]) == ToLower(needle[j])) ++j;
+        if (j == needle.size()) return i + 1;
+    }
+    return 0;
+}
+
+} // namespace cp1252

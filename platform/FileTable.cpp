@@ -1,0 +1,182 @@
+#include "platform/FileTable.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <map>
+
+#include "platform/AppPaths.h"
+#include "platform/RtError.h"
+
+namespace rt {
+namespace {
+
+struct OpenFile {
+    std::FILE* file = nullptr;
+    OpenMode mode = OpenMode::Input;
+};
+
+std::map<int, OpenFile>& Table()
+{
+    static std::map<int, OpenFile> table;
+    return table;
+}
+
+OpenFile& Get(int number)
+{
+    auto it = Table().find(number);
+    if (it == Table().end())
+        Raise(errBadFileNumber);
+    return it->second;
+}
+
+int FailureNumber(int err)
+{
+    switch (err) {
+    case ENOENT: return errPathNotFound;
+    case ENOSPC: return errDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS: return errPermissionDenied;
+    case EMFILE:
+    case ENFILE: return errTooManyFiles;
+    default: return errPathFileAccess;
+    }
+}
+
+void CheckWrite(std::FILE* f, size_t wanted, size_t written)
+{
+    if (written != wanted || std::fflush(f) != 0)
+        Raise(errno == ENOSPC ? errDiskFull : errPathFileAccess);
+}
+
+} // namespace
+
+int FreeFile()
+{
+    for (int n = 1; n <= kMaxFileNumber; ++n)
+        if (!Table().count(n))
+            return n;
+    Raise(errTooManyFiles);
+}
+
+void Open(int number, const std::string& path, OpenMode mode)
+{
+    if (number < 1 || number > kMaxFileNumber)
+        Raise(errBadFileNumber);
+    if (Table().count(number))
+        Raise(errFileAlreadyOpen);
+    if (path.empty())
+        Raise(errBadFileNumber, "Bad file name or number");
+    const char* how = "rb";
+    switch (mode) {
+    case OpenMode::Output: how = "wb"; break;
+    case OpenMode::Append: how = "ab"; break;
+    case OpenMode::Input: how = "rb"; break;
+    case OpenMode::Binary: how = "rb"; break;
+    }
+    errno = 0;
+    std::FILE* f = std::fopen(NativePath(path).c_str(), how);
+    if (!f && mode == OpenMode::Binary && errno == ENOENT)
+        Raise(errFileNotFound);
+    if (!f && mode == OpenMode::Input && errno == ENOENT)
+        Raise(errFileNotFound);
+    if (!f)
+        Raise(FailureNumber(errno));
+    Table()[number] = {f, mode};
+}
+
+bool IsOpen(int number) { return Table().count(number) != 0; }
+
+void Close(int number)
+{
+    auto it = Table().find(number);
+    if (it == Table().end())
+        return;
+    std::FILE* f = it->second.file;
+    Table().erase(it);
+    if (std::fclose(f) != 0)
+        Raise(errno == ENOSPC ? errDiskFull : errPathFileAccess);
+}
+
+void CloseAll()
+{
+    while (!Table().empty()) {
+        try {
+            Close(Table().begin()->first);
+        } catch (const RtError&) {
+        }
+    }
+}
+
+int OpenCount() { return static_cast<int>(Table().size()); }
+
+void Print(int number, std::string_view text)
+{
+    OpenFile& f = Get(number);
+    if (f.mode != OpenMode::Output && f.mode != OpenMode::Append)
+        Raise(54); // bad file mode
+    CheckWrite(f.file, text.size(), std::fwrite(text.data(), 1, text.size(), f.file));
+}
+
+void PrintLine(int number, std::string_view text)
+{
+    std::string line(text);
+    line += "\r\n";
+    Print(number, line);
+}
+
+std::string LineInput(int number)
+{
+    OpenFile& f = Get(number);
+    if (f.mode != OpenMode::Input)
+        Raise(54);
+    int c = std::fgetc(f.file);
+    if (c == EOF)
+        Raise(errInputPastEnd);
+    std::string line;
+    while (c != EOF && c != '\r' && c != '\n') {
+        line += static_cast<char>(c);
+        c = std::fgetc(f.file);
+    }
+    if (c == '\r') {
+        const int next = std::fgetc(f.file);
+        if (next != '\n' && next != EOF)
+            std::ungetc(next, f.file);
+    }
+    return line;
+}
+
+bool Eof(int number)
+{
+    OpenFile& f = Get(number);
+    const int c = std::fgetc(f.file);
+    if (c == EOF)
+        return true;
+    std::ungetc(c, f.file);
+    return false;
+}
+
+std::string ReadAll(int number)
+{
+    OpenFile& f = Get(number);
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f.file)) > 0)
+        out.append(buf, n);
+    if (std::ferror(f.file))
+        Raise(errPathFileAccess);
+    return out;
+}
+
+long long Lof(int number)
+{
+    OpenFile& f = Get(number);
+    const long pos = std::ftell(f.file);
+    std::fseek(f.file, 0, SEEK_END);
+    const long end = std::ftell(f.file);
+    std::fseek(f.file, pos, SEEK_SET);
+    return end;
+}
+
+} // namespace rt

@@ -1,0 +1,48 @@
+#pragma once
+// The error convention: a guarded step that fails is recorded in the action
+// trail with its procedure and module names, and the caller goes on with its
+// next step. Use one Guard per step that must not stop the steps after it.
+#include <exception>
+#include <string>
+#include <utility>
+
+#include "platform/RtError.h"
+
+namespace rt {
+
+// "<description> (<number>)"; the older library form writes no blank before "(".
+std::string FailureText(const RtError& e);
+// "<number>-<description>", the form a few procedures log.
+std::string FailureTextDash(const RtError& e);
+
+// Records the failure in the action trail (cSharedLogging::AddAction).
+void RecordFailure(const RtError& e, const std::string& procedure, const std::string& module);
+void RecordFailureDash(const RtError& e, const std::string& procedure, const std::string& module);
+
+// Runs body; a failure is recorded and swallowed. True when body finished.
+template <class F>
+bool Guard(const std::string& procedure, const std::string& module, F&& body)
+{
+    try {
+        std::forward<F>(body)();
+        return true;
+    } catch (...) {
+        RecordFailure(ToRtError(std::current_exception()), procedure, module);
+        return false;
+    }
+}
+
+// As Guard, recording "<number>-<description>".
+template <class F>
+bool GuardDash(const std::string& procedure, const std::string& module, F&& body)
+{
+    try {
+        std::forward<F>(body)();
+        return true;
+    } catch (...) {
+        RecordFailureDash(ToRtError(std::current_exception()), procedure, module);
+        return false;
+    }
+}
+
+} // namespace rt
