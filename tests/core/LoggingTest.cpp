@@ -20,7 +20,7 @@ namespace {
 
 class SteppingClock : public rt::IClock {
 public:
-    double now = rt::MakeDate({2026, 12, 12, 14, 5, 9});
+    double now = rt::MakeDate({2026, 11, 23, 14, 5, 9});
     double Timer() override { return 0; }
     double Now() override { return now; }
     void Sleep(int) override {}
@@ -87,7 +87,7 @@ TEST_F(LoggingTest, OlderFormWritesFourHeaderLinesInPrintZones)
     log().LogEvent("Startup", true);
     const std::string version = cSHAREDSubs::Instance().AppVersion();
     const std::string os = cSharedOSInfo::Instance().fOSName();
-    EXPECT_EQ(content(), Lines({"14:05:09 #1   Log file created 12/12/2026 14:05:09",
+    EXPECT_EQ(content(), Lines({"14:05:09 #1   Log file created 23/11/2026 14:05:09",
                                 "14:05:09 #1   Operating System: " + os,
                                 "14:05:09 #1   App: Quirelle",
                                 "14:05:09 #1   Version: " + version,
