@@ -7,10 +7,12 @@
 // A variable that may hold "no collection" is a ColRef<T> (a shared pointer
 // that may be empty); the collection itself is a plain value type.
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -101,14 +103,21 @@ public:
     template <class Entry, class V>
     class Iter {
     public:
-        Iter(Entry* p) : p_(p) {}
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::remove_const_t<V>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = V*;
+        using reference = V&;
+        Iter() = default;
+        explicit Iter(Entry* p) : p_(p) {}
         V& operator*() const { return p_->value; }
         V* operator->() const { return &p_->value; }
         Iter& operator++() { ++p_; return *this; }
+        Iter operator++(int) { Iter old = *this; ++p_; return old; }
         bool operator==(const Iter& o) const { return p_ == o.p_; }
         bool operator!=(const Iter& o) const { return p_ != o.p_; }
     private:
-        Entry* p_;
+        Entry* p_ = nullptr;
     };
 
 private:
