@@ -192,6 +192,7 @@ template <class T>
 bool cSharedCol::KeyUsedS(const rt::Collection<T>& col, const std::string& Key)
 {
     if (!col.HasKey(Key)) return false;
+    if constexpr (std::is_same_v<T, std::string> || std::is_arithmetic_v<T>) return true;
     try {
         shared_col_detail::AsText(col.Item(Key));
         return true;
