@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/Collection.h"
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
 #include "platform/Guard.h"
@@ -161,18 +163,10 @@ void cSharedLang::LoadAllLanguages()
         if (ReducedService())
             return;
         const std::string folder = LanguageFolder();
-        std::error_code ec;
-        std::vector<std::string> names;
-        for (std::filesystem::directory_iterator it(rt::NativePath(folder), ec), end; !ec && it != end;
-             it.increment(ec)) {
-            if (it->is_directory(ec))
-                continue;
-            const auto name = rt::FromNativePath(it->path().filename().string());
-            if (name && name->size() > 4 && cp1252::EqualsNoCase(name->substr(name->size() - 4), ".txt"))
-                names.push_back(*name);
-        }
-        std::sort(names.begin(), names.end());
-        languageFiles_ = std::move(names);
+        rt::Collection<std::string> names;
+        cSharedFileSubs::Instance().FillFiles(folder, ".txt", names);
+        for (long i = 1; i <= names.Count(); ++i)
+            languageFiles_.push_back(names.Item(i));
         if (languageFiles_.empty())
             return;
         for (size_t i = languageFiles_.size(); i-- > 0;)
