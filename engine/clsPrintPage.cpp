@@ -74,6 +74,15 @@ void clsPrintPage::OutputPage(const PageFormat& Format, Surface& OutputSurface, 
     step([&] { PrintSentences(Format); });
 }
 
+void clsPrintPage::LayOut(const PageFormat& Format, Surface& OutputSurface, const clsFontMetrics& FM)
+{
+    auto step = [](auto&& body) { rt::Guard("OutputPage", kModule, body); };
+    output_ = &OutputSurface;
+    step([&] { SetupFormatting(Format); });
+    step([&] { CreateLineStore(Format); });
+    step([&] { StoreSentences(Format, FM); });
+}
+
 void clsPrintPage::PrintPage(const PageFormat& Format, Surface& Printer)
 {
     auto step = [](auto&& body) { rt::Guard("PrintPage", kModule, body); };

@@ -65,6 +65,9 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
     int32_t LineCount() const { return lineCount_; }
 
+    // Lays the page out into the line store without drawing it.
+    void LayOut(const PageFormat& Format, Surface& OutputSurface, const clsFontMetrics& FM);
+
     // Layout steps, public for the page view and for tests.
     void SetupFormatting(const PageFormat& Format);
     void StoreSentences(const PageFormat& Format, const clsFontMetrics& FM);
