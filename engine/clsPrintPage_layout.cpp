@@ -294,16 +294,16 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                 line += joined;
                 widthSoFar += w;
             } else if (lastWord) {
+                endLine = true;
                 if (widthSoFar + w > Format.LineWidth) {
                     if (heldLineFeed)
                         line += kLineFeed;
                     std::string keep = StartsParagraph(line) ? line : Trim(line);
                     line = joined;
-                    StoreLine(keep);
+                    step([&] { StoreLine(keep); });
                 } else {
                     line.append(word);
                 }
-                endLine = true;
             } else {
                 if (mustEnd)
                     line += joined;

@@ -117,3 +117,64 @@ TEST(PageLayoutTest, AFullLineStoreKeepsCountingAndLogs)
 }
 
 } // namespace
+
+#include <random>
+
+#include "LiteralLayout.h"
+
+namespace {
+
+TEST(PageLayoutTest, LinearLayoutMatchesTheLiteralRule)
+{
+    ScriptedHost host;
+    host.AddPicture(100);
+    host.AddPicture(100);
+    HostScope scope(host);
+    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
+        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
+    });
+    clsFontMetrics unevenFM;
+    unevenFM.MakeArrays(uneven, "Uneven", 10);
+    const clsFontMetrics tables[] = {RecordedMetrics(), unevenFM};
+    const char* pieces[] = {"word", "well-known", "-dash", " \n ", "\x80", "\x81", "\x82", "\x83", "\x86",
+                            "[npn=r]", "[NPN=N]", "[IMG=1]", "[IMG=5]", "Chapter", "IX", "  "};
+    std::mt19937 rng(99);
+    for (int round = 0; round < 300; ++round) {
+        std::string slice;
+        const int parts = 5 + static_cast<int>(rng() % 60);
+        for (int i = 0; i < parts; ++i) {
+            if (rng() % 9 == 0)
+                slice += std::string(21 + rng() % 120, static_cast<char>('a' + rng() % 3));
+            else
+                slice += pieces[rng() % 16];
+            if (round % 5 != 4)
+                slice += rng() % 3 ? " " : "";
+        }
+        const clsFontMetrics& fm = tables[round % 2];
+        const double width = 400 + rng() % 3000;
+        const bool indent = round % 3 != 0;
+        const int16_t lines = static_cast<int16_t>(1 + rng() % 12);
+        const LiteralPage expected = LiteralLayout(fm, slice, width, indent, lines, 2);
+
+        SurfaceRecording surface;
+        PageFormat f;
+        f.Text = slice;
+        f.LineWidth = width;
+        f.Indent = indent ? -1 : 0;
+        f.LinesPerPage = lines;
+        PictureLog log;
+        clsPrintPage page;
+        page.SetEvents(&log);
+        page.LayOut(f, surface, fm);
+        ASSERT_EQ(page.LineCount(), expected.lineCount) << "round " << round;
+        for (int i = 1; i <= std::min<int>(expected.lineCount, lines + 10); ++i)
+            ASSERT_EQ(page.Lines()[static_cast<size_t>(i)], expected.lines[static_cast<size_t>(i)])
+                << "round " << round << " line " << i;
+        std::vector<int> raised;
+        for (const auto& p : log.seen)
+            raised.push_back(p.line);
+        ASSERT_EQ(raised, expected.pictures) << "round " << round;
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "EngineFixtures.h"
 #include "LiteralReindex.h"
+#include "core/cSharedLogging.h"
 #include "engine/clsReindex.h"
 
 namespace {
@@ -137,8 +138,11 @@ TEST(ReindexTest, PicturesReserveTheirHeightInSpacerLines)
     EXPECT_EQ(std::count(tall.text.begin(), tall.text.end(), '\n'), 10);
 
     // A tag naming no picture counts one line and is logged.
+    cSharedLogging::Instance().ResetForTests();
     const Result missing = Paginate("aa [IMG=7] bb", 5000, 10, true);
     EXPECT_EQ(missing.text, "aa [IMG=7] \n bb");
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(),
+              "91-Object variable or With block variable not set in NewReindexFile of module clsReindex");
 }
 
 struct EventLog : clsReindex::Events {
