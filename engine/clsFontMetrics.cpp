@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/modSubs.h"
 #include "platform/Guard.h"
 #include "platform/Surface.h"
 
@@ -14,7 +15,7 @@ void clsFontMetrics::Measure(Surface& Page, std::array<float, 256>& table)
     for (int code = 1; code <= 255; ++code) {
         if (code == '\n')
             continue;
-        rt::Guard("MakeArrays", kModule, [&] {
+        rt::Guard(modSubs::ProcName("MakeArrays", "sub makearrays"), kModule, [&] {
             table[code] = static_cast<float>(Page.TextWidth(std::string(1, static_cast<char>(code))));
         });
     }
@@ -29,7 +30,7 @@ void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, d
     fontSize_ = size;
     widest_ = 0;
     auto flags = [&](bool bold, bool italic) {
-        rt::Guard("MakeArrays", kModule, [&] {
+        rt::Guard(modSubs::ProcName("MakeArrays", "sub makearrays"), kModule, [&] {
             Page.SetFontBold(bold);
             Page.SetFontItalic(italic);
             Page.SetFontUnderline(false);
@@ -65,7 +66,7 @@ const std::array<float, 256>& clsFontMetrics::Table(bool Bold, bool Italic) cons
 float clsFontMetrics::CharWidth(bool Bold, bool Italic, std::string_view Letter)
 {
     float result = widest_;
-    rt::Guard("CharWidth", kModule, [&] {
+    rt::Guard(modSubs::ProcName("CharWidth", "function charwidth"), kModule, [&] {
         if (Letter.empty())
             rt::Raise(rt::errInvalidCall);
         result = Table(Bold, Italic)[static_cast<unsigned char>(Letter[0])];

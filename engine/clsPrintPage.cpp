@@ -8,6 +8,7 @@
 #include "engine/EngineHost.h"
 #include "engine/ReaderOptions.h"
 #include "engine/clsFontMetrics.h"
+#include "engine/modSubs.h"
 #include "formats/BookText.h"
 #include "formats/cSharedHTML_Replace.h"
 #include "platform/Clock.h"
@@ -53,7 +54,7 @@ size_t Find(const std::string& hay, const std::string& needle, size_t start)
 
 void clsPrintPage::DisplayPage(const PageFormat& Format, Surface& OutputBox, const clsFontMetrics& FM)
 {
-    auto step = [](auto&& body) { rt::GuardDash("DisplayPage", kModule, body); };
+    auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("DisplayPage", "sub displaypage"), kModule, body); };
     output_ = &OutputBox;
     step([&] { rt::Pump().ProcessEvents(); });
     step([&] { SetupFormatting(Format); });
@@ -65,7 +66,7 @@ void clsPrintPage::DisplayPage(const PageFormat& Format, Surface& OutputBox, con
 
 void clsPrintPage::OutputPage(const PageFormat& Format, Surface& OutputSurface, const clsFontMetrics& FM)
 {
-    auto step = [](auto&& body) { rt::Guard("OutputPage", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("OutputPage", "sub outputpage"), kModule, body); };
     output_ = &OutputSurface;
     step([&] { SetupFormatting(Format); });
     step([&] { CreateLineStore(Format); });
@@ -76,7 +77,7 @@ void clsPrintPage::OutputPage(const PageFormat& Format, Surface& OutputSurface, 
 
 void clsPrintPage::LayOut(const PageFormat& Format, Surface& OutputSurface, const clsFontMetrics& FM)
 {
-    auto step = [](auto&& body) { rt::Guard("OutputPage", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("OutputPage", "sub outputpage"), kModule, body); };
     output_ = &OutputSurface;
     step([&] { SetupFormatting(Format); });
     step([&] { CreateLineStore(Format); });
@@ -85,7 +86,7 @@ void clsPrintPage::LayOut(const PageFormat& Format, Surface& OutputSurface, cons
 
 void clsPrintPage::PrintPage(const PageFormat& Format, Surface& Printer)
 {
-    auto step = [](auto&& body) { rt::Guard("PrintPage", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PrintPage", "sub printpage"), kModule, body); };
     output_ = &Printer;
     step([&] { SetupFormatting(Format); });
     step([&] { output_->SetCurrentY(static_cast<float>(Format.TopY)); });
@@ -94,7 +95,7 @@ void clsPrintPage::PrintPage(const PageFormat& Format, Surface& Printer)
 
 void clsPrintPage::PrintSentences(const PageFormat& Format)
 {
-    auto step = [](auto&& body) { rt::Guard("PrintSentences", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PrintSentences", "sub printsentences"), kModule, body); };
     for (int32_t i = 1; i <= lineCount_; ++i) {
         step([&] { output_->SetCurrentX(Format.LeftX); });
         step([&] {
@@ -109,7 +110,7 @@ void clsPrintPage::PrintSentences(const PageFormat& Format)
 double clsPrintPage::CalcSlice(double CurrentX, const std::string& Rest, double LineWidth, double LeftX)
 {
     double gap = 0;
-    rt::Guard("CalcSlice", kModule, [&] {
+    rt::Guard(modSubs::ProcName("CalcSlice", "function calcslice"), kModule, [&] {
         const double w = output_->TextWidth(Rest);
         const double slack = LeftX + LineWidth - CurrentX - w;
         const auto blanks = std::count(Rest.begin(), Rest.end(), ' ');
@@ -120,7 +121,7 @@ double clsPrintPage::CalcSlice(double CurrentX, const std::string& Rest, double 
 
 void clsPrintPage::NewPrintLine(const PageFormat& Format, std::string& Line)
 {
-    auto step = [](auto&& body) { rt::Guard("NewPrintLine", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("NewPrintLine", "sub newprintline"), kModule, body); };
     uint32_t ink = 0;
     bool justify = justify_;
     bool centred = false;

@@ -8,6 +8,7 @@
 #include "engine/clsFontMetrics.h"
 #include "engine/modSubs.h"
 #include "formats/BookText.h"
+#include "platform/LibraryForm.h"
 #include "formats/cSharedHTML_Replace.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -59,7 +60,7 @@ bool IsChapterHeading(const std::string& line)
 
 void clsPrintPage::SetupFormatting(const PageFormat& Format)
 {
-    auto step = [](auto&& body) { rt::GuardDash("SetupFormatting", kModule, body); };
+    auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("SetupFormatting", "sub setupformatting"), kModule, body); };
     step([&] { output_->SetFontBold(Format.StartBold == -1); });
     step([&] { output_->SetFontItalic(Format.StartItalic == -1); });
     step([&] { output_->SetFontUnderline(Format.StartUnderline == -1); });
@@ -71,7 +72,7 @@ void clsPrintPage::SetupFormatting(const PageFormat& Format)
 std::string clsPrintPage::Cleaned(std::string_view Text)
 {
     std::string out;
-    rt::Guard("Cleaned", kModule, [&] {
+    rt::Guard(modSubs::ProcName("Cleaned", "function cleaned"), kModule, [&] {
         out.reserve(Text.size());
         for (char c : Text)
             if (!IsCode(c))
@@ -96,7 +97,7 @@ void clsPrintPage::StoreLine(const std::string& line)
 
 void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics& FM)
 {
-    auto step = [](auto&& body) { rt::GuardDash("StoreSentences", kModule, body); };
+    auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("StoreSentences", "sub storesentences"), kModule, body); };
     const std::string& slice = Format.Text;
     const float lineWidthSingle = static_cast<float>(Format.LineWidth);
 
@@ -112,6 +113,9 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
     std::string line;
     double widthSoFar = 0;
     float indentWidth = 0;
+    // The stub reader's layout knows no chapter headings and always measures
+    // a paragraph's three blanks, in the style in force.
+    const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
     bool skippedEmpty = false;
 
     // A word wider than a line is placed piece by piece: the pieces come from
@@ -328,7 +332,7 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                 step([&] {
                     if (StartsParagraph(line)) {
                         std::string keep = line;
-                        if (IsChapterHeading(keep)) {
+                        if (!older && IsChapterHeading(keep)) {
                             std::string text = keep;
                             RemoveAll(text, kLineFeed);
                             keep = std::string("   ") + kCentre + kBoldOn + text + kBoldOff + kLineFeed;
@@ -348,7 +352,7 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                 if (mustEnd) {
                     mustEnd = false;
                     line = "   ";
-                    widthSoFar = indentWidth;
+                    widthSoFar = older ? FM.WordWidth(bold, italic, line) : indentWidth;
                 } else {
                     line = joined;
                     widthSoFar = FM.WordWidth(bold, italic, joined);

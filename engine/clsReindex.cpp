@@ -9,6 +9,7 @@
 #include "formats/BookText.h"
 #include "platform/Clock.h"
 #include "platform/Guard.h"
+#include "platform/LibraryForm.h"
 
 using namespace booktext;
 
@@ -133,7 +134,7 @@ void clsReindex::AddLines(Run& r, int64_t position, int32_t count)
 {
     if (!spacers_)
         return;
-    rt::Guard("AddLines", kModule, [&] {
+    rt::Guard(modSubs::ProcName("AddLines", "sub addlines"), kModule, [&] {
         if (position < 1 || position > r.Length())
             rt::Raise(rt::errInvalidCall);
         const std::string lines = NewLines(count);
@@ -152,7 +153,7 @@ void clsReindex::AddLines(Run& r, int64_t position, int32_t count)
 
 void clsReindex::AddPage(Run& r)
 {
-    rt::Guard("AddPage", kModule, [&] {
+    rt::Guard(modSubs::ProcName("AddPage", "sub addpage"), kModule, [&] {
         PageTable& t = r.table;
         ++t.Numberpages;
         if (t.Numberpages >= t.UBound())
@@ -192,14 +193,14 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
 {
     Run r(FileString, Table, LinesPerPage);
     const float lineWidthSingle = static_cast<float>(MaxSentenceLength);
-    auto step = [](auto&& body) { rt::GuardDash("NewReindexFile", kModule, body); };
+    auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("NewReindexFile", "sub newreindexfile"), kModule, body); };
 
     spacers_ = InitialReindex;
     Reindexing = true;
     step([&] { Pump(); });
     step([&] {
         const int32_t first = Table.Numberpages;
-        Table.Reallocate(kInitialCapacity);
+        Table.Reallocate(rt::CurrentLibraryForm() == LibraryForm::Older ? kOlderCapacity : kInitialCapacity);
         Table.Numberpages = first;
         if (first >= 1 && first <= Table.UBound())
             Table.PageIndex[first] = 1;

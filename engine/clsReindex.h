@@ -44,6 +44,8 @@ public:
                         double LineHeight);
 
     static constexpr int32_t kInitialCapacity = 6000;
+    // The stub reader starts smaller.
+    static constexpr int32_t kOlderCapacity = 2000;
 
 private:
     struct Run;

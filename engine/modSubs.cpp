@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/LibraryForm.h"
+
 namespace modSubs {
 
 std::string JoinWordPart(std::string_view Word, bool CutAtHyphen)
@@ -39,6 +41,11 @@ double LeadingNumber(std::string_view text)
     if (!digits)
         return 0;
     return std::strtod(number.c_str(), nullptr);
+}
+
+const char* ProcName(const char* current, const char* older)
+{
+    return rt::CurrentLibraryForm() == LibraryForm::Older ? older : current;
 }
 
 } // namespace modSubs

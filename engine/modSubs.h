@@ -14,4 +14,8 @@ std::string JoinWordPart(std::string_view Word, bool CutAtHyphen);
 // no number.
 double LeadingNumber(std::string_view text);
 
+// The procedure name a failure is logged under: the older library form (the
+// stub reader) writes its own lower-case names.
+const char* ProcName(const char* current, const char* older);
+
 } // namespace modSubs

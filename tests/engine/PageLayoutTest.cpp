@@ -178,3 +178,28 @@ TEST(PageLayoutTest, LinearLayoutMatchesTheLiteralRule)
 }
 
 } // namespace
+
+#include "platform/LibraryForm.h"
+
+namespace {
+
+TEST(PageLayoutTest, StubFormKnowsNoHeadingsAndLogsItsOwnNames)
+{
+    rt::SetLibraryForm(LibraryForm::Older);
+    cSharedLogging::Instance().ResetForTests();
+    const auto lines = Layout(" \n Chapter 7 \n text", 5000);
+    SurfaceRecording surface;
+    surface.failMeasuring = true;
+    clsPrintPage page;
+    PageFormat f;
+    f.Text = "aa";
+    f.LineWidth = 1000;
+    f.LinesPerPage = 5;
+    page.OutputPage(f, surface, RecordedMetrics());
+    const std::string logged = cSharedLogging::Instance().CurrentAction();
+    rt::SetLibraryForm(LibraryForm::Current);
+    EXPECT_EQ(lines, (Lines{"   Chapter 7\n", "   text"}));
+    EXPECT_EQ(logged, "Invalid procedure call or argument(5) in sub newprintline of module clsPrintPage");
+}
+
+} // namespace
