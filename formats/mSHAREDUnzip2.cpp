@@ -1,0 +1,48 @@
+#include "formats/mSHAREDUnzip2.h"
+
+#include "formats/cSHAREDUnzip2.h"
+#include "formats/mSHAREDUnrar.h"
+#include "platform/Guard.h"
+
+namespace mSHAREDUnzip2 {
+
+void ListZipContents(const std::string& archivePath, std::vector<std::string>& names)
+{
+    try {
+        cSHAREDUnzip2 zip;
+        zip.Zipfile(archivePath);
+        zip.Directory();
+        for (long i = 1; i <= zip.FileCount(); ++i)
+            names.push_back(zip.Filename(i));
+    } catch (...) {
+        // A broken archive simply lists nothing more.
+    }
+}
+
+long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
+                       const std::string& memberName)
+{
+    const char* procedure = "sub UnzipSpecificFile";
+    const char* module = "mSHAREDUnzip2";
+    long result = 0;
+    cSHAREDUnzip2 zip;
+    bool any = false;
+    rt::Guard(procedure, module, [&] {
+        zip.Zipfile(archivePath);
+        zip.UnzipFolder(folder);
+        zip.OverwriteExisting(true);
+        zip.Directory();
+    });
+    rt::Guard(procedure, module, [&] {
+        for (long i = 1; i <= zip.FileCount(); ++i) {
+            const bool match = mSHAREDUnrar::SameMemberName(zip.Filename(i), memberName);
+            zip.FileSelected(i, match);
+            any = any || match;
+        }
+    });
+    if (any)
+        rt::Guard(procedure, module, [&] { result = zip.Unzip(); });
+    return result;
+}
+
+} // namespace mSHAREDUnzip2
