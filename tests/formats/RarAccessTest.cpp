@@ -89,6 +89,10 @@ TEST(RarAccess, LinksAndEncryptedMembersFailCleanly)
                                               dir.file("e"), "foo.txt"),
               0);
     EXPECT_TRUE(Files(dir.file("e")).isEmpty());
+    EXPECT_NE(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar5_encrypted.rar"),
+                                              dir.file("e5"), "b.txt"), // encrypted
+              0);
+    EXPECT_TRUE(Files(dir.file("e5")).isEmpty());
 }
 
 } // namespace
