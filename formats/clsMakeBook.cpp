@@ -1,13 +1,12 @@
 #include "formats/clsMakeBook.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
 #include <cstdlib>
 
+#include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "formats/modBookMakingSubs.h"
 #include "platform/AppPaths.h"
@@ -15,30 +14,6 @@
 #include "platform/Cp1252.h"
 
 namespace {
-
-bool HasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()); }
-
-// The busy pointer for the length of one job; set and taken back exactly once.
-class BusyPointer {
-public:
-    BusyPointer()
-    {
-        if (HasGuiApplication()) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            set_ = true;
-        }
-    }
-    ~BusyPointer() { Release(); }
-    void Release()
-    {
-        if (set_)
-            QGuiApplication::restoreOverrideCursor();
-        set_ = false;
-    }
-
-private:
-    bool set_ = false;
-};
 
 std::string Trimmed(const std::string& text)
 {
@@ -93,8 +68,8 @@ void clsMakeBook::RaiseProgress(short current, const std::string& msg)
 
 void clsMakeBook::MakeBookFile(clsBookDetails& BookDetails)
 {
-    BusyPointer pointer;
     try {
+        cSHAREDSubs::Instance().BusyMouse();
         RaiseProgress(0, cSharedLang::Instance().GetTranslation("Setting up..."));
         modBookMakingSubs::SetupWords();
         std::string work = BookDetails.RawText;
@@ -117,10 +92,10 @@ void clsMakeBook::MakeBookFile(clsBookDetails& BookDetails)
         else
             BookDetails.CompiledText = work;
         RaiseProgress(100, "Done!");
-        pointer.Release();
+        cSHAREDSubs::Instance().NormalMouse();
         rt::Pump().ProcessEvents();
     } catch (...) {
-        pointer.Release();
+        cSHAREDSubs::Instance().NormalMouse();
         throw MakeBookError(rt::ToRtError(std::current_exception()), "MakeBookFile");
     }
 }

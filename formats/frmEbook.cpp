@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 
 #include "core/cSharedLang.h"
+#include "files/cSharedFileSubs.h"
 #include "formats/EmbeddedBook.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
@@ -30,12 +31,6 @@ QString Q(const std::string& text) { return cp1252::ToQString(text); }
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
 QString NativeQ(const std::string& path) { return QString::fromUtf8(rt::NativePath(path)); }
-
-bool IsFile(const std::string& path)
-{
-    const QFileInfo info(NativeQ(path));
-    return !path.empty() && info.exists() && !info.isDir();
-}
 
 // True when a file can be created in the folder (tried, not guessed).
 bool CanWriteIn(const std::string& folder)
@@ -157,7 +152,8 @@ void frmEbook::cmdCreate_Click()
     const std::string stub = cp1252::FromQString(lblStubLocation->text());
     const std::string output = cp1252::FromQString(lblOutputFile->text());
     const std::string input = cp1252::FromQString(lblInFile->text());
-    if (!IsFile(stub)) {
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    if (!files.FileExists(stub)) {
         Tell(Tr("Please specify the location of Quirelle_Stub.exe"));
         return;
     }
@@ -165,7 +161,7 @@ void frmEbook::cmdCreate_Click()
         Tell(Tr("You can't use Quirelle.exe or Quirelle_ in your output file name."));
         return;
     }
-    if (!IsFile(input)) {
+    if (!files.FileExists(input)) {
         Tell(Tr("I can't find the source file (") + input + ")");
         return;
     }

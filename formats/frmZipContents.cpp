@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "core/cSharedLang.h"
+#include "files/cSharedFileSubs.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 
@@ -17,20 +18,6 @@ namespace {
 int Px(int twips) { return twips / 15; }
 
 constexpr int kTagRole = Qt::UserRole;
-
-// The text after the last "/" or "\".
-std::string FilePart(const std::string& name)
-{
-    const size_t cut = name.find_last_of("/\\");
-    return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
-// The text after the last "." anywhere in the name; "" without one.
-std::string Extension(const std::string& name)
-{
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
 
 } // namespace
 
@@ -85,12 +72,13 @@ void frmZipContents::Form_Load()
 void frmZipContents::FillList(const std::string& BasePath, const std::vector<std::string>& Files)
 {
     ListView1->clear();
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
     const QColor ink = ListView1->palette().color(QPalette::Text);
     for (const std::string& name : Files) {
         auto* row = new QTreeWidgetItem(ListView1);
-        row->setText(0, cp1252::ToQString(FilePart(name)));
+        row->setText(0, cp1252::ToQString(files.FileOnly(name)));
         // Any piece of the list counts, as the extension is looked for in the whole text.
-        const bool book = cp1252::FindNoCase(kBookExtensions, Extension(name)) != 0;
+        const bool book = cp1252::FindNoCase(kBookExtensions, files.ExtOnly(name)) != 0;
         row->setData(0, kTagRole, cp1252::ToQString(book ? BasePath + "/" + name : std::string()));
         row->setForeground(0, book ? ink : QColor(128, 128, 128));
     }

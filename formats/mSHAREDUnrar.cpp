@@ -1,9 +1,7 @@
 #include "formats/mSHAREDUnrar.h"
 
-#include <sys/stat.h>
-
 #include "core/cSharedLogging.h"
-#include "platform/AppPaths.h"
+#include "files/cSharedFileSubs.h"
 #include "platform/Archive.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -34,12 +32,6 @@ std::string Cut(const std::string& text)
     return t;
 }
 
-bool IsFile(const std::string& path)
-{
-    struct stat st {};
-    return !path.empty() && stat(rt::NativePath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
 } // namespace
 
 bool SameMemberName(const std::string& first, const std::string& second)
@@ -49,7 +41,7 @@ bool SameMemberName(const std::string& first, const std::string& second)
 
 void ReadRarContents(const std::string& archivePath, std::vector<std::string>& names)
 {
-    if (!IsFile(archivePath))
+    if (!cSharedFileSubs::Instance().FileExists(archivePath))
         return;
     rt::Guard("ReadRarContents", "", [&] {
         const rt::archive::Listing listing = rt::archive::List(archivePath);

@@ -1,5 +1,6 @@
 #include "formats/mSHAREDUnzip2.h"
 
+#include "files/cSharedFileSubs.h"
 #include "formats/cSHAREDUnzip2.h"
 #include "formats/mSHAREDUnrar.h"
 #include "platform/Guard.h"
@@ -27,9 +28,14 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
     long result = 0;
     cSHAREDUnzip2 zip;
     bool any = false;
+    std::string destination = folder;
+    rt::Guard(procedure, module, [&] {
+        destination = cSharedFileSubs::Instance().AddSlashIfMissing(folder);
+        cSharedFileSubs::Instance().MkMissingDir(destination);
+    });
     rt::Guard(procedure, module, [&] {
         zip.Zipfile(archivePath);
-        zip.UnzipFolder(folder);
+        zip.UnzipFolder(destination);
         zip.OverwriteExisting(true);
         zip.Directory();
     });
