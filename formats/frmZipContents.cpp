@@ -77,7 +77,7 @@ void frmZipContents::FillList(const std::string& BasePath, const std::vector<std
     for (const std::string& name : Files) {
         auto* row = new QTreeWidgetItem(ListView1);
         row->setText(0, cp1252::ToQString(files.FileOnly(name)));
-        // Any piece of the list counts, as the extension is looked for in the whole text.
+        // Any fragment of the list counts, as the extension is looked for in the whole text.
         const bool book = cp1252::FindNoCase(kBookExtensions, files.ExtOnly(name)) != 0;
         row->setData(0, kTagRole, cp1252::ToQString(book ? BasePath + "/" + name : std::string()));
         row->setForeground(0, book ? ink : QColor(128, 128, 128));
