@@ -12,6 +12,7 @@
 #include <QTemporaryFile>
 
 #include "core/cSharedLang.h"
+#include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/EmbeddedBook.h"
 #include "formats/clsBookDetails.h"
@@ -157,7 +158,8 @@ void frmEbook::cmdCreate_Click()
         Tell(Tr("Please specify the location of Quirelle_Stub.exe"));
         return;
     }
-    if (cp1252::FindNoCase(output, "quirelle.exe") || cp1252::FindNoCase(output, "quirelle_")) {
+    const cSharedText& text = cSharedText::Instance();
+    if (text.StringContains(output, "quirelle.exe") || text.StringContains(output, "quirelle_")) {
         Tell(Tr("You can't use Quirelle.exe or Quirelle_ in your output file name."));
         return;
     }

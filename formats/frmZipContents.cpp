@@ -69,7 +69,7 @@ void frmZipContents::Form_Load()
     cSharedLang::Instance().TranslateForm(this);
 }
 
-void frmZipContents::FillList(const std::string& BasePath, const std::vector<std::string>& Files)
+void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<std::string>& Files)
 {
     ListView1->clear();
     cSharedFileSubs& files = cSharedFileSubs::Instance();

@@ -4,7 +4,8 @@
 #include <QDialog>
 
 #include <string>
-#include <vector>
+
+#include "platform/Collection.h"
 
 class QLabel;
 class QPushButton;
@@ -25,7 +26,7 @@ public:
     QPushButton* cmdCancel;
     QLabel* Label1;
 
-    void FillList(const std::string& BasePath, const std::vector<std::string>& Files);
+    void FillList(const std::string& BasePath, const rt::Collection<std::string>& Files);
 
     void Form_Load();
     void ListView1_ItemClick(QTreeWidgetItem* Item);

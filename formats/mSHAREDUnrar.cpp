@@ -1,9 +1,9 @@
 #include "formats/mSHAREDUnrar.h"
 
 #include "core/cSharedLogging.h"
+#include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/Archive.h"
-#include "platform/Cp1252.h"
 #include "platform/Guard.h"
 
 namespace mSHAREDUnrar {
@@ -24,22 +24,14 @@ long RarResult(rt::archive::Status status)
     return 12;
 }
 
-std::string Cut(const std::string& text)
+bool SameMemberName(const std::string& first, const std::string& second)
 {
-    std::string t = text.substr(0, text.find('\0'));
-    while (!t.empty() && t.back() == ' ')
-        t.pop_back();
-    return t;
+    return cSharedText::Instance().StringsEqual(first, second);
 }
 
 } // namespace
 
-bool SameMemberName(const std::string& first, const std::string& second)
-{
-    return cp1252::EqualsNoCase(Cut(first), Cut(second));
-}
-
-void ReadRarContents(const std::string& archivePath, std::vector<std::string>& names)
+void ReadRarContents(const std::string& archivePath, rt::Collection<std::string>& names)
 {
     if (!cSharedFileSubs::Instance().FileExists(archivePath))
         return;
@@ -49,7 +41,7 @@ void ReadRarContents(const std::string& archivePath, std::vector<std::string>& n
         cSharedLogging::Instance().LogEvent("OPEN: " + std::to_string(opened ? 0 : RarResult(listing.status)));
         for (const rt::archive::Member& m : listing.members)
             if (!m.folder)
-                names.push_back(m.name);
+                names.Add(m.name);
     });
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Listing and extracting members of rar archives.
 #include <string>
-#include <vector>
+
+#include "platform/Collection.h"
 
 namespace mSHAREDUnrar {
 
@@ -9,7 +10,7 @@ namespace mSHAREDUnrar {
 // member in archive order; folder entries are left out. A missing file adds
 // nothing and logs nothing; otherwise the open result is logged as "OPEN: "
 // and the rar reader's number (0 when the archive opened).
-void ReadRarContents(const std::string& archivePath, std::vector<std::string>& names);
+void ReadRarContents(const std::string& archivePath, rt::Collection<std::string>& names);
 
 // Extracts the first member whose stored name equals memberName (ignoring case
 // and trailing blanks), or, when none does, the first whose file name does, so
@@ -20,9 +21,5 @@ void ReadRarContents(const std::string& archivePath, std::vector<std::string>& n
 // writable, 22 encrypted.
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName);
-
-// Two member names are the same when, each cut at its first NUL and stripped of
-// trailing blanks, they are equal ignoring letter case.
-bool SameMemberName(const std::string& first, const std::string& second);
 
 } // namespace mSHAREDUnrar

@@ -1,20 +1,20 @@
 #include "formats/mSHAREDUnzip2.h"
 
+#include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/cSHAREDUnzip2.h"
-#include "formats/mSHAREDUnrar.h"
 #include "platform/Guard.h"
 
 namespace mSHAREDUnzip2 {
 
-void ListZipContents(const std::string& archivePath, std::vector<std::string>& names)
+void ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names)
 {
     try {
         cSHAREDUnzip2 zip;
         zip.Zipfile(archivePath);
         zip.Directory();
         for (long i = 1; i <= zip.FileCount(); ++i)
-            names.push_back(zip.Filename(i));
+            names.Add(zip.Filename(i), "I" + std::to_string(i));
     } catch (...) {
         // A broken archive simply lists nothing more.
     }
@@ -41,7 +41,7 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
     });
     rt::Guard(procedure, module, [&] {
         for (long i = 1; i <= zip.FileCount(); ++i) {
-            const bool match = mSHAREDUnrar::SameMemberName(zip.Filename(i), memberName);
+            const bool match = cSharedText::Instance().StringsEqual(zip.Filename(i), memberName);
             zip.FileSelected(i, match);
             any = any || match;
         }

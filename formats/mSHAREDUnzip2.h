@@ -1,14 +1,15 @@
 #pragma once
 // One-call zip operations for the rest of the suite.
 #include <string>
-#include <vector>
+
+#include "platform/Collection.h"
 
 namespace mSHAREDUnzip2 {
 
-// Appends the file name (without folder) of every member, in archive order, to
-// names; the n-th name added is the member the listing calls "I" n. A missing
+// Adds the file name (without folder) of every member, in archive order, to
+// names under the key "I" and the member's number ("I1", "I2", ...). A missing
 // or broken archive adds nothing; failures are ignored.
-void ListZipContents(const std::string& archivePath, std::vector<std::string>& names);
+void ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names);
 
 // Extracts every member whose file name equals memberName (ignoring case and
 // trailing blanks) into folder, under its file name alone, replacing what is

@@ -65,6 +65,11 @@ void PatchZipSizes(const std::string& path, unsigned value)
     WriteBytes(path, zip);
 }
 
+std::vector<std::string> Items(const rt::Collection<std::string>& names)
+{
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
 std::string ArchiveFixture(const std::string& name)
 {
     return std::string(QUIRELLE_FIXTURES) + "/archives/" + name;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Collection.h"
+
 struct ZipItem {
     enum Kind { File, Folder, Symlink } kind = File;
     std::string name;     // stored name, UTF-8
@@ -17,6 +19,9 @@ void MakeZip(const std::string& path, const std::vector<ZipItem>& items, const s
 // Rewrites every uncompressed-size field of a zip (local headers, data
 // descriptors, central directory) to the given value.
 void PatchZipSizes(const std::string& path, unsigned value);
+
+// The items of a collection, in order.
+std::vector<std::string> Items(const rt::Collection<std::string>& names);
 
 // Path of a decoded fixture archive.
 std::string ArchiveFixture(const std::string& name);

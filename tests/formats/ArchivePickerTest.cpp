@@ -10,6 +10,14 @@ namespace {
 
 const std::string kBase = "/tmp/Quirelle";
 
+rt::Collection<std::string> Names(std::initializer_list<const char*> names)
+{
+    rt::Collection<std::string> c;
+    for (const char* n : names)
+        c.Add(n);
+    return c;
+}
+
 std::string Tag(frmZipContents& f, int row)
 {
     return cp1252::FromQString(f.ListView1->topLevelItem(row)->data(0, Qt::UserRole).toString());
@@ -23,7 +31,7 @@ bool Grey(frmZipContents& f, int row)
 TEST(ArchivePicker, BooksAndGreyRows)
 {
     frmZipContents f;
-    f.FillList(kBase, {"a.txt", "b.jpg", "c.pdb", "x.Htm", "README", "deep/dir/n.rtf", "p.ht"});
+    f.FillList(kBase, Names({"a.txt", "b.jpg", "c.pdb", "x.Htm", "README", "deep/dir/n.rtf", "p.ht"}));
     ASSERT_EQ(f.ListView1->topLevelItemCount(), 7);
     struct Row {
         std::string text, tag;
@@ -49,7 +57,7 @@ TEST(ArchivePicker, WhatTheCallerReadsAfterEachWayOut)
 {
     {
         frmZipContents f;
-        f.FillList(kBase, {"a.txt", "b.jpg"});
+        f.FillList(kBase, Names({"a.txt", "b.jpg"}));
         f.ListView1_ItemClick(f.ListView1->topLevelItem(1));
         f.cmdOK_Click();
         EXPECT_EQ(f.SelectedFile, "");
@@ -57,7 +65,7 @@ TEST(ArchivePicker, WhatTheCallerReadsAfterEachWayOut)
     }
     {
         frmZipContents f;
-        f.FillList(kBase, {"a.txt", "b.txt"});
+        f.FillList(kBase, Names({"a.txt", "b.txt"}));
         f.ListView1_ItemClick(f.ListView1->topLevelItem(1));
         EXPECT_EQ(f.SelectedFile, kBase + "/b.txt");
         f.cmdCancel_Click();
@@ -65,7 +73,7 @@ TEST(ArchivePicker, WhatTheCallerReadsAfterEachWayOut)
     }
     {
         frmZipContents f;
-        f.FillList(kBase, {"a.txt", "b.txt"});
+        f.FillList(kBase, Names({"a.txt", "b.txt"}));
         f.show();
         f.ListView1_ItemClick(f.ListView1->topLevelItem(1));
         f.ListView1_DblClick();
@@ -74,7 +82,7 @@ TEST(ArchivePicker, WhatTheCallerReadsAfterEachWayOut)
     }
     {
         frmZipContents f;
-        f.FillList(kBase, {"a.txt"});
+        f.FillList(kBase, Names({"a.txt"}));
         f.show();
         f.close();
         EXPECT_EQ(f.SelectedFile, "");
@@ -85,7 +93,7 @@ TEST(ArchivePicker, EmptyListLeavesTheChoiceAlone)
 {
     frmZipContents f;
     f.SelectedFile = "before";
-    f.FillList(kBase, {});
+    f.FillList(kBase, Names({}));
     EXPECT_EQ(f.ListView1->topLevelItemCount(), 0);
     EXPECT_EQ(f.SelectedFile, "before");
     EXPECT_EQ(f.windowTitle(), "Zip file contents");

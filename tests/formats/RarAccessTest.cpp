@@ -25,28 +25,28 @@ std::string LogText()
 
 TEST(RarAccess, ListsStoredNamesAndLogsTheOpen)
 {
-    std::vector<std::string> names;
+    rt::Collection<std::string> names;
     mSHAREDUnrar::ReadRarContents(ArchiveFixture("test_read_format_rar.rar"), names);
-    EXPECT_EQ(names, (std::vector<std::string>{"test.txt", "testlink", "testdir/test.txt"}));
+    EXPECT_EQ(Items(names), (std::vector<std::string>{"test.txt", "testlink", "testdir/test.txt"}));
     EXPECT_NE(LogText().find("OPEN: 0"), std::string::npos);
 
-    names.clear();
-    mSHAREDUnrar::ReadRarContents(ArchiveFixture("test_read_format_rar5_stored.rar"), names);
-    EXPECT_EQ(names, std::vector<std::string>{"helloworld.txt"});
+    rt::Collection<std::string> stored;
+    mSHAREDUnrar::ReadRarContents(ArchiveFixture("test_read_format_rar5_stored.rar"), stored);
+    EXPECT_EQ(Items(stored), std::vector<std::string>{"helloworld.txt"});
 }
 
 TEST(RarAccess, MissingAndForeignFiles)
 {
     TempDir dir;
     const std::string before = LogText();
-    std::vector<std::string> names;
+    rt::Collection<std::string> names;
     mSHAREDUnrar::ReadRarContents(dir.file("missing.rar"), names);
-    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(names.Count(), 0);
     EXPECT_EQ(LogText(), before);
 
     WriteBytes(dir.file("plain.rar"), "Rar! is what it is not");
     mSHAREDUnrar::ReadRarContents(dir.file("plain.rar"), names);
-    EXPECT_TRUE(names.empty());
+    EXPECT_EQ(names.Count(), 0);
     EXPECT_NE(LogText().find("OPEN: 13"), std::string::npos);
     EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(dir.file("plain.rar"), dir.file("out"), "x"), 13);
 }

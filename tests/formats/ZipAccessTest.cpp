@@ -19,16 +19,18 @@ QStringList Files(const std::string& folder)
 
 TEST(ZipAccess, ListsFileNamesWithoutFolders)
 {
-    std::vector<std::string> names;
+    rt::Collection<std::string> names;
     mSHAREDUnzip2::ListZipContents(ArchiveFixture("test_read_format_zip.zip"), names);
-    EXPECT_EQ(names, (std::vector<std::string>{"file1", "file2"}));
+    EXPECT_EQ(Items(names), (std::vector<std::string>{"file1", "file2"}));
+    EXPECT_EQ(names.Item("I2"), "file2");
 
     TempDir dir;
     WriteBytes(dir.file("broken.zip"), "PK\x03\x04 and then nothing useful");
-    std::vector<std::string> none{"kept"};
+    rt::Collection<std::string> none;
+    none.Add("kept");
     mSHAREDUnzip2::ListZipContents(dir.file("broken.zip"), none);
     mSHAREDUnzip2::ListZipContents(dir.file("missing.zip"), none);
-    EXPECT_EQ(none, std::vector<std::string>{"kept"});
+    EXPECT_EQ(Items(none), std::vector<std::string>{"kept"});
 }
 
 TEST(ZipAccess, DirectoryGivesNameFolderAndSize)
