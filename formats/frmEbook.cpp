@@ -1,5 +1,8 @@
 #include "formats/frmEbook.h"
 
+#include "core/PictureBox.h"
+#include "core/cSharedProgress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -82,7 +85,7 @@ frmEbook::frmEbook(QWidget* parent) : QDialog(parent)
     cmdSelectInfile = Place(new QPushButton("...", this), "cmdSelectInfile", 7470, 3015, 600, 330);
     cmdFindStub = Place(new QPushButton("...", this), "cmdFindStub", 7470, 3555, 600, 330);
     cmdOutputFile = Place(new QPushButton("...", this), "cmdOutputFile", 7470, 4095, 600, 330);
-    picProgress = Place(new QWidget(this), "picProgress", 1890, 4770, 4650, 285);
+    picProgress = Place(new PictureBox(this), "picProgress", 1890, 4770, 4650, 285);
     cmdExit = Place(new QPushButton("Exit", this), "cmdExit", 360, 4635, 1050, 510);
     cmdCreate = Place(new QPushButton("Create e-book", this), "cmdCreate", 7065, 4680, 1050, 510);
     Caption(this, "Title", 270, 270, 1095, 285);
@@ -138,7 +141,7 @@ void frmEbook::ReadBookDetails(clsBookDetails& details)
 
 void frmEbook::ShowBuildProgress(short CUrrent, short Max, const std::string& msg)
 {
-    // The progress bar service draws from these once it is wired in.
+    cSharedProgress::Instance().ShowProgressString(picProgress, CUrrent, Max, msg, 0, 0);
     picProgress->setProperty("value", CUrrent);
     picProgress->setProperty("maximum", Max);
     picProgress->setProperty("text", Q(msg));
