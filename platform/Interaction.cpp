@@ -185,7 +185,7 @@ QPageSize PageSizeFromCode(int code)
 
 int QualityFromResolution(int dpi)
 {
-    // Driver codes for the usual quality levels; otherwise the resolution itself.
+    // A positive print quality is the resolution in dots per inch; -4 is the driver's "high".
     return dpi > 0 ? dpi : -4;
 }
 
