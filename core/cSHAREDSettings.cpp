@@ -320,6 +320,8 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
     int number = 0;
     try {
         Step(SaveStep::Create);
+        // A leftover of an earlier save (or a link put in its place) is never written through.
+        std::remove(nativeTemp.c_str());
         number = rt::FreeFile();
         rt::Open(number, temp, rt::OpenMode::Output);
 
