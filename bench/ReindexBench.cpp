@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"
 #include "platform/SurfaceRecording.h"
 
@@ -62,8 +63,27 @@ void BM_PaginateWithoutBlanks(benchmark::State& state)
     Paginate(state, std::string(static_cast<size_t>(state.range(0)), 'm'));
 }
 
+// Laying out one page whose slice is a whole text without blanks (every page
+// of such a book starts at its beginning).
+void BM_LayOutPageWithoutBlanks(benchmark::State& state)
+{
+    const clsFontMetrics fm = Tables();
+    PageFormat f;
+    f.Text = std::string(static_cast<size_t>(state.range(0)), 'm');
+    f.LineWidth = 6000;
+    f.LinesPerPage = 30;
+    SurfaceRecording surface;
+    for (auto _ : state) {
+        clsPrintPage page;
+        page.LayOut(f, surface, fm);
+        benchmark::DoNotOptimize(page.LineCount());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 } // namespace
 
+BENCHMARK(BM_LayOutPageWithoutBlanks)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PaginateProse)->RangeMultiplier(4)->Range(1 << 18, 1 << 24)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PaginateWithoutBlanks)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 

@@ -260,9 +260,11 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
             if (first == 0)
                 return;
             // Widths of beginnings of first or more characters exceed the line.
-            int64_t n = static_cast<int64_t>(word.size());
-            while (n >= static_cast<int64_t>(first) && n > 1)
-                n = std::max<int64_t>(1, n - 25);
+            // Shortening by 25 stops at the first length below first (or at 1).
+            const int64_t len = static_cast<int64_t>(word.size());
+            int64_t n = len - 25 * ((len - static_cast<int64_t>(first)) / 25 + 1);
+            if (n < 1)
+                n = 1;
             while (prefix[static_cast<size_t>(n) - 1] < lineWidthSingle)
                 ++n;
             if (!wordInLong) {

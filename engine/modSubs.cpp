@@ -2,20 +2,14 @@
 
 #include <cstdlib>
 
+#include "core/cSharedText.h"
 #include "platform/LibraryForm.h"
 
 namespace modSubs {
 
 std::string JoinWordPart(std::string_view Word, bool CutAtHyphen)
 {
-    const size_t nul = Word.find('\0');
-    if (nul != std::string_view::npos)
-        Word = Word.substr(0, nul);
-    std::string joined;
-    joined.reserve(Word.size() + 1);
-    joined.append(Word);
-    joined += CutAtHyphen ? '-' : ' ';
-    return joined;
+    return cSharedText::Instance().JoinStrings(std::string(Word), CutAtHyphen ? "-" : " ");
 }
 
 double LeadingNumber(std::string_view text)

@@ -6,7 +6,7 @@
 namespace modSubs {
 
 // The word followed by its separator: "-" when it was cut at a hyphen, a blank
-// otherwise. The word ends at its first NUL character.
+// otherwise, joined as 8-bit text (the word ends at its first NUL character).
 std::string JoinWordPart(std::string_view Word, bool CutAtHyphen);
 
 // The numeric value at the start of the text, as the runtime's Val reads it:

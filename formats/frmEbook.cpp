@@ -2,12 +2,12 @@
 
 #include "core/PictureBox.h"
 #include "core/cSharedProgress.h"
+#include "platform/Interaction.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
@@ -62,14 +62,6 @@ W* Place(W* widget, const char* name, int x, int y, int w, int h)
 }
 
 } // namespace
-
-std::function<void(const std::string&)>& frmEbook::MessageHook()
-{
-    static std::function<void(const std::string&)> hook = [](const std::string& message) {
-        QMessageBox::information(nullptr, Q(rt::ProgramName()), Q(message));
-    };
-    return hook;
-}
 
 frmEbook::frmEbook(QWidget* parent) : QDialog(parent)
 {
@@ -129,8 +121,7 @@ void frmEbook::Form_Load()
 
 void frmEbook::Tell(const std::string& message)
 {
-    if (MessageHook())
-        MessageHook()(message);
+    rt::Interaction().MsgBox(message, rt::vbOKOnly, "");
 }
 
 void frmEbook::ReadBookDetails(clsBookDetails& details)

@@ -45,10 +45,6 @@ public:
     void cmdExit_Click();
     void ShowBuildProgress(short CUrrent, short Max, const std::string& msg);
 
-    // Until the suite's interaction service is wired in, messages to the user
-    // go through this hook (tests record them). The default shows a message box.
-    static std::function<void(const std::string& message)>& MessageHook();
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -25,6 +25,10 @@ TEST(SurfaceTest, ScreenMeasuresInTwipsAndTablesFollowTheStyles)
     QImage image = SurfaceScreen::MakePageImage(400, 300);
     SurfaceScreen screen(image);
     EXPECT_DOUBLE_EQ(screen.TwipsPerPixel(), 1440.0 / image.logicalDpiX());
+    QImage at96(10, 10, QImage::Format_RGB32);
+    at96.setDotsPerMeterX(3780); // 96 dots per inch
+    at96.setDotsPerMeterY(3780);
+    EXPECT_DOUBLE_EQ(SurfaceScreen(at96).TwipsPerPixel(), 15);
     screen.SetFontName("Liberation Serif");
     screen.SetFontSize(12);
     clsFontMetrics fm;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "formats/frmEbook.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -40,7 +42,7 @@ class EbookBuilder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        frmEbook::MessageHook() = [this](const std::string& m) { messages.push_back(m); };
+        user.AcknowledgeMessages(true);
         program = dir.file("prog");
         QDir().mkpath(QString::fromStdString(program));
         rt::SetProgramFolder(program);
@@ -51,7 +53,6 @@ protected:
     void TearDown() override
     {
         rt::SetProgramFolder("");
-        frmEbook::MessageHook() = nullptr;
     }
 
     std::string Label(QLabel* label) { return cp1252::FromQString(label->text()); }
@@ -59,7 +60,17 @@ protected:
     TempDir dir;
     std::string program;
     std::string stubBytes;
-    std::vector<std::string> messages;
+    // Texts of the messages shown, from the given one on.
+    std::vector<std::string> Messages(size_t from = 0) const
+    {
+        std::vector<std::string> texts;
+        for (const Question& q : user.Asked(QuestionKind::MsgBox))
+            texts.push_back(q.text);
+        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(from, texts.size())));
+        return texts;
+    }
+
+    ScriptedInteraction user;
 };
 
 TEST_F(EbookBuilder, BuildsStubMarkersAndCompiledBook)
@@ -75,7 +86,7 @@ TEST_F(EbookBuilder, BuildsStubMarkersAndCompiledBook)
     EXPECT_EQ(Label(form.lblOutputFile), program + "/NewBook");
     EXPECT_EQ(Label(form.lblInFile), dir.file("book.txt"));
     form.cmdCreate_Click();
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(form.picProgress->property("text").toString(), "Compile Successful");
 
     const std::string built = ReadBytes(program + "/NewBook");
@@ -124,13 +135,13 @@ TEST_F(EbookBuilder, ChecksStopTheBuildWithAMessage)
         if (c.stub)
             WriteBytes(folder + "/Quirelle_Stub", stubBytes);
         rt::SetProgramFolder(folder);
-        messages.clear();
+        const size_t shown = Messages().size();
         frmEbook form;
         form.QuirelleLoadedFile = c.loadedFile.empty() ? "" : dir.file(c.loadedFile);
         form.QuirelleLoadedContent = "text";
         form.Form_Load();
         form.cmdCreate_Click();
-        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(Messages(shown), std::vector<std::string>{c.message});
         EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "/NewBook"))) << c.message;
     }
 }

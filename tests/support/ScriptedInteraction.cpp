@@ -181,6 +181,11 @@ int ScriptedInteraction::MsgBox(const std::string& prompt, int style, const std:
     q.text = prompt;
     q.title = title;
     q.style = style;
+    if (acknowledgeMessages_ && rt::MsgBoxButtons(style) == rt::vbOKOnly &&
+        (answers_.empty() || answers_.front().family != Family::MsgBox)) {
+        asked_.push_back(std::move(q));
+        return rt::vbOK;
+    }
     if (auto a = Take(std::move(q), Family::MsgBox)) {
         const auto offered = rt::MsgBoxButtonResults(style);
         if (std::find(offered.begin(), offered.end(), a->msgBox) == offered.end())

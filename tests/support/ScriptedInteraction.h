@@ -69,6 +69,10 @@ public:
     // A window still shown afterwards is closed as rejected.
     void AnswerModal(std::function<void(QDialog&)> user);
 
+    // Messages that only offer OK are acknowledged without a prepared answer
+    // (they are still recorded), unless an answer for a message box is next.
+    void AcknowledgeMessages(bool on) { acknowledgeMessages_ = on; }
+
     // What the desktop says to a hand-over (default: it opened).
     void SetDesktopOpens(bool opens) { desktopOpens_ = opens; }
 
@@ -114,4 +118,5 @@ private:
     std::deque<Answer> answers_;
     std::vector<Question> asked_;
     bool desktopOpens_ = true;
+    bool acknowledgeMessages_ = false;
 };
