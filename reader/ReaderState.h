@@ -1,9 +1,10 @@
 #pragma once
 // The reader window's own state, shared by its controllers (start-up,
-// settings, loader, shutdown) and the window itself. The open book's text,
-// page table and current page belong to the page view; the program-wide
-// reader values are in ReaderOptions (engine/ReaderOptions.h); the re-entry
-// guard flags are shared with the page view and reached through the window.
+// settings, loader, shutdown) and the window itself. The open book's record
+// (current file, text, page table, reading position, the bar and backdrop
+// options, the re-entry flags) belongs to the page view and is reached
+// through the window; the program-wide reader values are in ReaderOptions
+// (engine/ReaderOptions.h).
 #include <cstdint>
 #include <string>
 
@@ -13,17 +14,8 @@ namespace reader {
 enum class BookFormat { None, BRN, BFL, HTML, RTF, PalmDOC, Text };
 
 struct ReaderState {
-    // Full path of the open book; empty when none. For an archive: the archive.
-    std::string CurrentFile;
-    bool BookLoaded = false;
-    bool BarHidden = false;
-    bool BlankDesktop = false;
-
     // The format of the last load.
     BookFormat Format = BookFormat::None;
-    // The cover picture is shown as the book's first page.
-    bool CoverPresent = false;
-
     // Where the settings live, the default e-book folder, and the system's
     // colours the settings fall back to (0x00BBGGRR).
     std::string SettingsFile;

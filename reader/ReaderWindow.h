@@ -18,6 +18,13 @@ class IReaderWindow {
 public:
     virtual ~IReaderWindow() = default;
 
+    // ---- the open book's record, kept by the page view ----
+    // Full path of the open book; empty when none. For an archive: the archive.
+    virtual std::string& CurrentFile() = 0;
+    virtual bool& BookLoaded() = 0;
+    virtual bool& BarHidden() = 0;
+    virtual bool& BlankDesktop() = 0;
+
     // ---- the page view ----
     virtual void SetFont(const std::string& name, double size) = 0;
     virtual std::string FontName() = 0;

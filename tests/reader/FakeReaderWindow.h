@@ -35,6 +35,13 @@ public:
     // The flag state when ReindexFile was called.
     bool busyAtReindex = true;
 
+    std::string currentFile;
+    bool bookLoaded = false, barHidden = false, blankDesktop = false;
+    std::string& CurrentFile() override { return currentFile; }
+    bool& BookLoaded() override { return bookLoaded; }
+    bool& BarHidden() override { return barHidden; }
+    bool& BlankDesktop() override { return blankDesktop; }
+
     void SetFont(const std::string& name, double size) override { fontName = name, fontSize = size; }
     std::string FontName() override { return fontName; }
     double FontSize() override { return fontSize; }

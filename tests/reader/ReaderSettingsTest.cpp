@@ -56,9 +56,9 @@ TEST_F(ReaderSettingsTest, FirstStartTakesTheDefaults)
     EXPECT_EQ(window.fontSize, 10);
     EXPECT_TRUE(window.justify);
     EXPECT_TRUE(window.indented);
-    EXPECT_FALSE(state.BarHidden);
+    EXPECT_FALSE(window.BarHidden());
     EXPECT_TRUE(window.checks[MenuCheck::AutoLoadMostRecent]);
-    EXPECT_TRUE(state.CurrentFile.empty());
+    EXPECT_TRUE(window.CurrentFile().empty());
     EXPECT_EQ(o.PaperColour, 0xF0F0F0u);
     EXPECT_EQ(o.InkColour, 0x101010u);
     EXPECT_EQ(o.HLColour, 0x00B000u);
@@ -83,7 +83,7 @@ TEST_F(ReaderSettingsTest, StoredValuesAndTheirOddCases)
     EXPECT_EQ(window.fontSize, 12) << "12.5 is read as the nearest whole number, half to even";
     EXPECT_TRUE(window.justify) << "an unreadable truth value counts as True";
     EXPECT_FALSE(window.indented);
-    EXPECT_TRUE(state.CurrentFile.empty()) << "the last book is only taken with AutoLoadMostRecent on";
+    EXPECT_TRUE(window.CurrentFile().empty()) << "the last book is only taken with AutoLoadMostRecent on";
     EXPECT_TRUE(Options().UnderScores);
     EXPECT_TRUE(window.checks[MenuCheck::UnderScores]);
     EXPECT_EQ(Options().PaperColour, paperBefore) << "an unreadable colour leaves the value as it was";
@@ -109,13 +109,13 @@ TEST_F(ReaderSettingsTest, WindowSizeByModeAndScreen)
         SCOPED_TRACE(c.ini);
         ResetReaderOptions();
         window = FakeReaderWindow();
-        state.CurrentFile.clear();
+        window.CurrentFile().clear();
         Read(c.ini);
         EXPECT_EQ(window.maximised, c.maximised);
         EXPECT_EQ(window.width, c.width);
         EXPECT_EQ(window.height, c.height);
     }
-    EXPECT_EQ(state.CurrentFile, "/books/Emma.txt");
+    EXPECT_EQ(window.CurrentFile(), "/books/Emma.txt");
 }
 
 TEST_F(ReaderSettingsTest, QuitAfterFirstStartWritesTheTwentyKeysInOrder)
@@ -150,7 +150,7 @@ TEST_F(ReaderSettingsTest, QuitAfterFirstStartWritesTheTwentyKeysInOrder)
 TEST_F(ReaderSettingsTest, QuitStoresTheBookmarkAndTheSizeOfTheMode)
 {
     Read("WINWIDTH,11111\r\nWINHEIGHT,7777\r\nSINGLEPAGEMODE,-1\r\n");
-    state.CurrentFile = "/books/Emma.txt";
+    window.CurrentFile() = "/books/Emma.txt";
     window.hasPageTable = true;
     window.pageStart = 4321;
     window.width = 5000;
@@ -168,7 +168,7 @@ TEST_F(ReaderSettingsTest, QuitStoresTheBookmarkAndTheSizeOfTheMode)
 TEST_F(ReaderSettingsTest, BookThatWasNeverPaginatedSkipsOnlyTheBookmark)
 {
     store.LoadSettings(state.SettingsFile);
-    state.CurrentFile = "/books/Missing.txt";
+    window.CurrentFile() = "/books/Missing.txt";
     reader::StoreSettings(state, window, store);
     cSHAREDSettings written;
     written.LoadSettings(state.SettingsFile);

@@ -63,7 +63,7 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     Step("ReadSettings", [&] { window.SetJustify(justify); });
     const bool indented = ReadFlag(store, "Indented", true);
     Step("ReadSettings", [&] { window.SetIndent(indented); });
-    state.BarHidden = ReadFlag(store, "BarHidden", false);
+    window.BarHidden() = ReadFlag(store, "BarHidden", false);
 
     options.UnderScores = ReadFlag(store, "UnderScores", false);
     window.SetChecked(MenuCheck::UnderScores, options.UnderScores);
@@ -73,7 +73,7 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     const bool autoLoad = ReadFlag(store, "AutoLoadMostRecent", true);
     window.SetChecked(MenuCheck::AutoLoadMostRecent, autoLoad);
     if (autoLoad)
-        Step("ReadSettings", [&] { state.CurrentFile = rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))); });
+        Step("ReadSettings", [&] { window.CurrentFile() = rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))); });
 
     options.ExtraParagraphLine = ReadFlag(store, "ExtraParagraphLine", false);
     window.SetChecked(MenuCheck::ExtraLine, options.ExtraParagraphLine);
@@ -92,7 +92,7 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     Step("ReadSettings", [&] { options.PageSweepWidth = rt::CLng(store.sGet("PageSweepWidth", rt::Variant(2100))); });
 
     const bool single = options.SinglePageMode;
-    const double width = ReadSize(store, single ? "SingleWinWidth" : "WinWidth", state.BarHidden ? 3500 : 9500);
+    const double width = ReadSize(store, single ? "SingleWinWidth" : "WinWidth", window.BarHidden() ? 3500 : 9500);
     const double height = ReadSize(store, single ? "SingleWinHeight" : "WinHeight", 6570);
     Step("ReadSettings", [&] {
         if (height > 0.91 * window.ScreenHeight() && width > 0.91 * window.ScreenWidth()) {
@@ -117,14 +117,14 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
         Step("StoreSettings", [&] { store.sSet(key, rt::Variant(value)); });
     };
 
-    if (!state.CurrentFile.empty())
-        Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(state.CurrentFile, window.CurrentPageStart()); });
+    if (!window.CurrentFile().empty())
+        Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(window.CurrentFile(), window.CurrentPageStart()); });
 
     Step("StoreSettings", [&] { store.sSet("SentenceSpacingPercent", rt::Variant(window.SentenceSpacingPercent())); });
     set("SinglePageMode", options.SinglePageMode);
     set("langID", cSharedLang::Instance().LangID);
     Step("StoreSettings", [&] { store.sSet("FontSize", rt::Variant(window.FontSize())); });
-    set("BarHidden", state.BarHidden);
+    set("BarHidden", window.BarHidden());
     Step("StoreSettings", [&] { store.sSet("FontName", rt::Variant(window.FontName())); });
     Step("StoreSettings", [&] { store.sSet("Justify", rt::Variant(window.Justify())); });
     Step("StoreSettings", [&] { store.sSet("Indented", rt::Variant(window.Indented())); });
@@ -141,7 +141,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     set("UnderScores", window.Checked(MenuCheck::UnderScores));
     set("SmartQuotes", window.Checked(MenuCheck::SmartQuotes));
     set("AutoLoadMostRecent", window.Checked(MenuCheck::AutoLoadMostRecent));
-    set("LastUsedFile", state.CurrentFile);
+    set("LastUsedFile", window.CurrentFile());
     set("ExtraParagraphLine", window.Checked(MenuCheck::ExtraLine));
 
     Step("StoreSettings", [&] { store.SaveSettings(state.SettingsFile); });
