@@ -5,6 +5,8 @@
 // are shown through the interaction interface.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -146,6 +148,8 @@ struct PrintRecord {
     std::uint16_t nMinPage = 0;
     std::uint16_t nMaxPage = 0;
     std::uint16_t nCopies = 0;
+    // The PDF file the output goes to when the chosen printer writes one.
+    std::string OutputFile;
 };
 
 struct MarginRect {
@@ -185,5 +189,38 @@ std::uint32_t ExtendedError();
 std::intptr_t PrinterDeviceContext();
 // The title the dialogs would show for a file name; 0 on success.
 int GetFileTitle(const std::string& file, std::string& buffer, int size);
+
+} // namespace cdlg
+
+namespace cdlg {
+
+// What an open or save-as record asks, in plain terms.
+struct FileQuestion {
+    bool save = false;
+    std::string title;
+    std::string initialDir;
+    std::string initialName;       // the proposed name (may hold a folder)
+    // Description and pattern pairs; patterns are separated by ";".
+    std::vector<std::pair<std::string, std::string>> filters;
+    int filterIndex = 1;           // 1-based, within the filters (1 when out of range)
+    bool multiselect = false;
+    bool fileMustExist = false;
+    bool overwritePrompt = false;
+    bool showReadOnly = false;
+    bool readOnlyTicked = false;
+    std::string defaultExt;
+};
+
+struct FileAnswer {
+    bool accepted = false;
+    std::vector<std::string> paths; // full paths, code-page text
+    int filterIndex = 1;
+    bool readOnlyTicked = false;
+};
+
+FileQuestion QuestionOf(const OpenFileRecord& record, bool save);
+// Writes an answer into the record's buffers: 1 when accepted, 0 after a
+// cancel, 2 when the names do not fit the buffer (ExtendedError: buffer too small).
+int AnswerInto(OpenFileRecord& record, const FileAnswer& answer);
 
 } // namespace cdlg

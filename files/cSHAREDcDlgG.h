@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "files/CommonDialogRecords.h"
+#include "files/RuntimePrinter.h"
 
 class cSHAREDcDlg;
 class StdFont;
 class QWidget;
-class cSharedPrinter;
+
 
 // The runtime's standard font object, as the font dialog reads and changes it.
 class StdFont {
@@ -133,7 +134,7 @@ public:
         std::int32_t Orientation = 1;
         std::int32_t PrintQuality = -1;
         std::int32_t Units = 0;       // 0 inches, other millimetres
-        cSharedPrinter* ThisPrinter = nullptr;
+        rt::RuntimePrinter* ThisPrinter = nullptr;
         std::int32_t flags = 0;       // not used
         bool Hook = false;
         cSHAREDcDlg* EventSink = nullptr;
