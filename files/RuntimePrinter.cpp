@@ -33,13 +33,13 @@ const PaperPair kPapers[] = {
 
 std::vector<std::string> SystemPrinterNames()
 {
-    if (!NamesForTests().empty())
-        return NamesForTests();
-    std::vector<std::string> names;
-    for (const QString& name : QPrinterInfo::availablePrinterNames())
-        names.push_back(cp1252::FromQString(name));
-    if (names.empty())
-        names.push_back(rt::kPdfPrinterName);
+    std::vector<std::string> names = NamesForTests();
+    if (names.empty()) {
+        for (const QString& name : QPrinterInfo::availablePrinterNames())
+            names.push_back(cp1252::FromQString(name));
+    }
+    // The PDF printer is always offered, last.
+    names.push_back(rt::kPdfPrinterName);
     return names;
 }
 
@@ -119,6 +119,7 @@ RuntimePrinter& Printer()
 {
     static RuntimePrinter current = [] {
         RuntimePrinter p;
+        // The system's default printer, else the first offered.
         const QString def = NamesForTests().empty() ? QPrinterInfo::defaultPrinterName() : QString();
         p.DeviceName = def.isEmpty() ? SystemPrinterNames().front() : cp1252::FromQString(def);
         return p;

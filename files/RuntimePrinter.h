@@ -43,15 +43,15 @@ private:
     std::int16_t duplex_ = 1;
 };
 
-// The name the PDF printer goes by when the system has no printer.
+// The name of the printer that writes PDF files, offered beside the system's.
 inline const char* kPdfPrinterName = "PDF";
 
-// The printer list, in the system's order; the PDF printer when it offers none.
+// The printer list: the system's printers in its order, then the PDF printer.
 std::vector<RuntimePrinter>& Printers();
 // The current printer (the system's default at first).
 RuntimePrinter& Printer();
 void SetPrinter(const RuntimePrinter& printer);
-// Test seam: the names the list is rebuilt from; empty goes back to the system's.
+// Test seam: the system printer names; empty goes back to the system's own.
 void SetPrinterNamesForTests(const std::vector<std::string>& names);
 
 // Classic paper numbers to and from Qt's page sizes.

@@ -58,9 +58,8 @@ cdlg::DevModeRecord ReadDevMode(std::int32_t hDevMode)
         const int size = std::min<int>(block.Size(), cdlg::kDevModeBytes);
         mode = cdlg::DevModeFromBytes(reinterpret_cast<const unsigned char*>(p), size);
     }
-    block.UnlockMemory();
-    // The dialog's block is left to the platform.
-    block.ReleaseDontFreeMemory();
+    // The block was made for this call alone; nothing else frees it.
+    block.FreeMemory();
     return mode;
 }
 
