@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QThread>
 #include <QTimer>
 
 #include "core/cSharedLogging.h"
@@ -156,10 +158,13 @@ TEST(FileSel, RealFileDialogAcceptAndCancel)
     QElapsedTimer waited;
     driver.setInterval(20);
     QObject::connect(&driver, &QTimer::timeout, [&] {
+        // Play the user only once the dialog runs its own event loop: closing it
+        // while it is still being shown would leave that loop waiting.
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || QThread::currentThread()->loopLevel() == 0)
             return;
-        if (!accept) {
+        // A dialog that will not take the answer is closed, so the test fails rather than waits.
+        if (!accept || waited.elapsed() > 10000) {
             dialog->reject();
             return;
         }
@@ -171,7 +176,9 @@ TEST(FileSel, RealFileDialogAcceptAndCancel)
         if (view && view->model())
             for (int r = 0; r < view->model()->rowCount(view->rootIndex()); ++r)
                 shown.push_back(view->model()->index(r, 0, view->rootIndex()).data().toString().toStdString());
-        dialog->selectFile(QStringLiteral("book.txt"));
+        // Typed into the name box, as a user would (selecting a file leaves a focused box alone).
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            name->setText(QStringLiteral("book.txt"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
     waited.start();
