@@ -241,7 +241,13 @@ TEST(DateSubs, OlderFormWritesTheReportStraightToTheLog)
     cSharedDateSubs subs(&probe);
     EXPECT_EQ(subs.FalseStr(), "FALSE");
     EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), ""); // nothing went to the trail
-    const std::vector<std::string> lines = TrailLines(dir);
+    // The older log layout puts the text at column 15; read the file as it stands,
+    // since a flush of the older trail would list its ring after the report.
+    std::vector<std::string> lines;
+    const std::string text = ReadBytes(dir.file("log.txt"));
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(text.substr(start + 14, end - start - 14));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[lines.size() - 5], "Date format: YYYY-MM-DD");
     EXPECT_EQ(lines.back(), "True string: TRUE False string: FALSE");
