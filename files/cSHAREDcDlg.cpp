@@ -1,8 +1,8 @@
 #include "files/cSHAREDcDlg.h"
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "core/cSHAREDSubs.h"
 #include "files/cSHAREDcDlgLog.h"
 #include "platform/AppPaths.h"
 #include "platform/Guard.h"
@@ -19,12 +19,7 @@ void Guarded(const char* proc, F&& body)
 
 bool FlagSet(std::int32_t flags, std::int32_t flag) { return (flags & flag) == flag; }
 
-// Developer mode: the program runs from its sources.
-bool InIDE()
-{
-    const char* v = std::getenv("QUIRELLE_DEVELOPER");
-    return v && std::string(v) == "1";
-}
+bool InIDE() { return cSHAREDSubs::Instance().InIDE(); }
 
 } // namespace
 
