@@ -166,12 +166,12 @@ void cSHAREDcDlg::ShowPrinter()
 void cSHAREDcDlg::ParseMultiFileName(std::string& sDir, std::vector<std::string>& sFiles, std::int32_t& iFileCount)
 {
     Guarded("ParseMultiFileName", [&] {
-        const auto addFile = [&](const std::string& piece) {
+        const auto addFile = [&](const std::string& item) {
             ++iFileCount;
             if (iFileCount < 1)
                 rt::Raise(rt::errSubscript);
             sFiles.resize(static_cast<size_t>(iFileCount));
-            sFiles[static_cast<size_t>(iFileCount) - 1] = piece;
+            sFiles[static_cast<size_t>(iFileCount) - 1] = item;
         };
         const size_t p = filename_.find(std::string(2, '\0'));
         if (p != std::string::npos) {
@@ -181,11 +181,11 @@ void cSHAREDcDlg::ParseMultiFileName(std::string& sDir, std::vector<std::string>
                 const size_t nul = list.find('\0', start);
                 if (nul == std::string::npos)
                     break;
-                const std::string piece = list.substr(start, nul - start);
+                const std::string item = list.substr(start, nul - start);
                 if (sDir.empty())
-                    sDir = piece;
+                    sDir = item;
                 else
-                    addFile(piece);
+                    addFile(item);
                 start = nul + 1;
             }
             addFile(list.substr(start));

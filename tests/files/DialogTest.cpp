@@ -109,7 +109,7 @@ TEST(DialogWrapper, MultipleSelectionIsSplit)
         EXPECT_EQ(files, c.files) << c.filename;
         EXPECT_EQ(count, static_cast<std::int32_t>(c.files.size())) << c.filename;
     }
-    // Counting on from the caller's count; a folder given by the caller makes the folder piece a file.
+    // Counting on from the caller's count; a folder given by the caller makes the folder item a file.
     cSHAREDcDlg dlg;
     dlg.Filename("C:\\books\0a.txt\0b.txt\0\0"s);
     std::string dir = "start";
