@@ -1,39 +1,95 @@
 #include "core/cSharedLogging.h"
 
-#include <cmath>
-#include <cstdio>
-#include <filesystem>
+#include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
 
+#include <cstdio>
+
+#include "core/cSHAREDSubs.h"
+#include "core/cSharedOSInfo.h"
+#include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/Cp1252.h"
 #include "platform/DateValue.h"
 #include "platform/FileTable.h"
+#include "platform/LibraryForm.h"
 
 namespace {
+
+constexpr int kPrintZone = 14;
+
+bool Older() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
 
 std::string TimeText(double date)
 {
     const rt::DateParts p = rt::SplitDate(date);
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour, p.minute, p.second);
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", p.hour % 100, p.minute % 100, p.second % 100);
     return buf;
 }
 
-std::string FormatLogLine(int fileNumber, const std::string& text, double time)
+// The date value in the locale's general form: the short date, then the time
+// with seconds when the day has one (only the time when there is no date).
+std::string GeneralDateText(double date)
 {
-    return std::to_string(fileNumber) + " " + TimeText(time) + ", " + text;
+    const rt::DateParts p = rt::SplitDate(date);
+    const QLocale locale;
+    const bool hasDate = static_cast<long long>(date) != 0;
+    const bool hasTime = p.hour != 0 || p.minute != 0 || p.second != 0;
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+"))); // no time zone
+    QString out;
+    if (hasDate || !hasTime)
+        out = locale.toString(QDate(p.year, p.month, p.day), QLocale::ShortFormat);
+    if (hasTime) {
+        if (!out.isEmpty())
+            out += QLatin1Char(' ');
+        out += locale.toString(QTime(p.hour, p.minute, p.second), timeFormat.trimmed());
+    }
+    return cp1252::FromQString(out);
+}
+
+void CloseQuietly(int number)
+{
+    try {
+        rt::Close(number);
+    } catch (...) {
+    }
+}
+
+std::string EntryText(const std::string& text, const std::string& subname, const std::string& moduleName)
+{
+    std::string out = text;
+    if (!subname.empty())
+        out += " in " + subname;
+    if (!moduleName.empty())
+        out += " of module " + moduleName;
+    return out;
 }
 
 } // namespace
 
 cSharedLogging& cSharedLogging::Instance()
 {
-    static cSharedLogging instance;
+    // The file table must outlive the logger, whose end writes the trail out:
+    // touching it first makes it be destroyed after the logger.
+    static cSharedLogging& instance = []() -> cSharedLogging& {
+        rt::OpenCount();
+        static cSharedLogging logger;
+        return logger;
+    }();
     return instance;
 }
 
+cSharedLogging::cSharedLogging() = default;
+
 cSharedLogging::~cSharedLogging()
 {
+    if (Older())
+        return;
     try {
         WriteActionsToLog();
     } catch (...) {
@@ -43,30 +99,74 @@ cSharedLogging::~cSharedLogging()
 void cSharedLogging::ResetForTests()
 {
     trail_.clear();
+    ring_ = {};
+    ringCount_ = 0;
     currentLogFilename_.clear();
     noLogging_ = false;
     flushing_ = false;
 }
 
+cSharedFileSubs& cSharedLogging::Files()
+{
+    if (!files_)
+        files_ = std::make_unique<cSharedFileSubs>();
+    return *files_;
+}
+
+cSHAREDSubs& cSharedLogging::Version()
+{
+    if (!version_)
+        version_ = std::make_unique<cSHAREDSubs>();
+    return *version_;
+}
+
+cSharedOSInfo& cSharedLogging::OS()
+{
+    if (!os_)
+        os_ = std::make_unique<cSharedOSInfo>();
+    return *os_;
+}
+
 void cSharedLogging::SetDefaultLogFilename()
 {
-    std::string folder = rt::DataFolder();
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    currentLogFilename_ = folder + "log.txt";
+    currentLogFilename_ = Files().AddSlashIfMissing(rt::DataFolder()) + "log.txt";
 }
 
 void cSharedLogging::OverrideLogFilename(const std::string& newFilename)
 {
-    const auto slash = newFilename.find_last_of("/\\");
-    const std::string folder = slash == std::string::npos ? std::string() : newFilename.substr(0, slash);
-    std::error_code ec;
-    if (!folder.empty() && std::filesystem::is_directory(rt::NativePath(folder), ec)) {
+    if (Files().FolderExists(Files().ExtractPath(newFilename)))
         currentLogFilename_ = newFilename;
-    } else {
-        const std::string file = slash == std::string::npos ? newFilename : newFilename.substr(slash + 1);
-        currentLogFilename_ = rt::DataFolder() + "/" + file;
+    else
+        currentLogFilename_ = Files().AddSlashIfMissing(rt::DataFolder()) + Files().FileOnly(newFilename);
+}
+
+std::string cSharedLogging::FormatLogLine(int fileNumber, const std::string& text, double time) const
+{
+    if (!Older())
+        return std::to_string(fileNumber) + " " + TimeText(time) + ", " + text;
+    // The older form prints the prefix, then moves to the next print zone.
+    std::string line = TimeText(time) + " #" + std::to_string(fileNumber);
+    const size_t zone = (line.size() / kPrintZone + 1) * kPrintZone;
+    line.resize(zone, ' ');
+    return line + text;
+}
+
+void cSharedLogging::WriteHeader(int n)
+{
+    auto line = [&](const std::string& text) { rt::PrintLine(n, FormatLogLine(n, text, rt::Clock().Now())); };
+    if (Older()) {
+        line("Log file created " + GeneralDateText(rt::Clock().Now()));
+        line("Operating System: " + OS().fOSName());
+        line("App: " + rt::ProgramName());
+        line("Version: " + Version().AppVersion());
+        return;
     }
+    line("Log file created ");
+    line("Operating System: " + OS().fOSName());
+    line("App: " + rt::ProgramName());
+    line("Version: " + Version().AppVersion());
+    line("Curdir: " + rt::CurrentFolder());
+    line("App path: " + rt::ProgramFolder());
 }
 
 void cSharedLogging::LogEvent(const std::string& logMessage, bool deleteFirst)
@@ -84,25 +184,18 @@ void cSharedLogging::LogToFile(const std::string& logFilename, const std::string
         return;
     bool header = false;
     if (deleteFirst) {
-        std::error_code ec;
-        std::filesystem::remove(rt::NativePath(logFilename), ec);
-        header = !std::filesystem::exists(rt::NativePath(logFilename), ec);
+        // When the old file cannot be erased the line goes after its content.
+        Files().EraseFile(logFilename);
+        header = !Files().FileExists(logFilename);
     }
     const int n = rt::FreeFile();
     rt::Open(n, logFilename, header ? rt::OpenMode::Output : rt::OpenMode::Append);
     try {
-        if (header) {
-            const double now = rt::Clock().Now();
-            rt::PrintLine(n, FormatLogLine(n, "Log file created ", now));
-            rt::PrintLine(n, FormatLogLine(n, "Operating System: Linux", now));
-            rt::PrintLine(n, FormatLogLine(n, "App: " + rt::ProgramName(), now));
-            rt::PrintLine(n, FormatLogLine(n, "Version: ", now));
-            rt::PrintLine(n, FormatLogLine(n, "Curdir: " + rt::CurrentFolder(), now));
-            rt::PrintLine(n, FormatLogLine(n, "App path: " + rt::ProgramFolder(), now));
-        }
+        if (header)
+            WriteHeader(n);
         rt::PrintLine(n, FormatLogLine(n, logMessage, rt::Clock().Now()));
     } catch (...) {
-        rt::Close(n);
+        CloseQuietly(n);
         throw;
     }
     rt::Close(n);
@@ -115,10 +208,21 @@ void cSharedLogging::LogError(int number, const std::string& description, const 
     WriteActionsToLog();
 }
 
-void cSharedLogging::Record(std::string text)
+void cSharedLogging::Record(std::string text, bool debug)
 {
+    if (Older()) {
+        if (ringCount_ >= kRingSize) {
+            // A full ring is listed before an action overwrites it; a debug
+            // entry starts it over without listing.
+            if (!debug)
+                ListRing();
+            ringCount_ = 0;
+        }
+        ring_[ringCount_++] = {std::move(text), TimeText(rt::Clock().Now())};
+        return;
+    }
     trail_.push_back({std::move(text), rt::Clock().Now()});
-    if (trail_.size() > 20)
+    if (static_cast<int>(trail_.size()) > kTrailBatch)
         WriteActionsToLog();
 }
 
@@ -127,12 +231,7 @@ void cSharedLogging::AddAction(const std::string& actionString, const std::strin
 {
     if (noLogging_)
         return;
-    std::string text = actionString;
-    if (!subname.empty())
-        text += " in " + subname;
-    if (!moduleName.empty())
-        text += " of module " + moduleName;
-    Record(std::move(text));
+    Record(EntryText(actionString, subname, moduleName), false);
 }
 
 void cSharedLogging::AddDebug(const std::string& debugString, const std::string& subname,
@@ -140,39 +239,60 @@ void cSharedLogging::AddDebug(const std::string& debugString, const std::string&
 {
     if (noLogging_)
         return;
-    AddAction("DBG: " + debugString, subname, moduleName);
+    Record(EntryText("DBG: " + debugString, subname, moduleName), true);
+}
+
+void cSharedLogging::ListRing()
+{
+    LogEvent("Listing last " + std::to_string(kRingSize) + " log events: ");
+    int number = 0;
+    // Oldest first: the slots after the newest one still hold older entries.
+    for (int i = 0; i < kRingSize; ++i) {
+        const RingSlot& slot = ring_[(ringCount_ + i) % kRingSize];
+        if (slot.text.empty())
+            continue;
+        LogEvent(" >> " + std::to_string(++number) + ": " + slot.text + " - " + slot.time);
+    }
+    LogEvent("End of actions list");
 }
 
 void cSharedLogging::WriteActionsToLog()
 {
-    if (noLogging_ || trail_.empty() || flushing_)
+    if (noLogging_)
+        return;
+    if (Older()) {
+        ListRing();
+        return;
+    }
+    // The file service records its own failures here, which can ask for a
+    // flush while this one runs: one flush at a time.
+    if (trail_.empty() || flushing_)
         return;
     if (currentLogFilename_.empty())
         SetDefaultLogFilename();
     flushing_ = true;
-    int n = 0;
-    try {
-        n = rt::FreeFile();
-        rt::Open(n, currentLogFilename_, rt::OpenMode::Append);
-    } catch (...) {
-        flushing_ = false;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset {flushing_};
+    const int n = Files().OpenAppendFile(currentLogFilename_);
+    if (n <= 0)
         return;
-    }
     try {
         while (!trail_.empty()) {
             rt::PrintLine(n, FormatLogLine(n, trail_.front().text, trail_.front().time));
-            trail_.erase(trail_.begin());
+            trail_.pop_front();
         }
     } catch (...) {
+        CloseQuietly(n);
+        throw;
     }
-    try {
-        rt::Close(n);
-    } catch (...) {
-    }
-    flushing_ = false;
+    rt::Close(n);
 }
 
 std::string cSharedLogging::CurrentAction() const
 {
+    if (Older())
+        return ringCount_ == 0 ? std::string() : ring_[ringCount_ - 1].text;
     return trail_.empty() ? std::string() : trail_.back().text;
 }
