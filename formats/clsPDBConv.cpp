@@ -6,17 +6,13 @@
 // record i runs to the offset of record i+1, the last one to the end of file.
 #include "formats/clsPDBConv.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
+#include "core/cSHAREDDelay.h"
+#include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
-#include "platform/AppPaths.h"
+#include "files/cSharedFileSubs.h"
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
@@ -35,39 +31,19 @@ std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTran
 // on every way out.
 class BusyPointer {
 public:
-    BusyPointer()
-    {
-        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-            active_ = true;
-        }
-    }
+    BusyPointer() { cSHAREDSubs::Instance().BusyMouse(); }
     ~BusyPointer() { Normal(); }
     void Normal()
     {
         if (active_) {
-            QGuiApplication::restoreOverrideCursor();
+            cSHAREDSubs::Instance().NormalMouse();
             active_ = false;
         }
     }
 
 private:
-    bool active_ = false;
+    bool active_ = true;
 };
-
-bool IsFile(const std::string& name)
-{
-    std::error_code ec;
-    return !name.empty() && std::filesystem::is_regular_file(rt::NativePath(name), ec);
-}
-
-std::string ReadWholeFile(const std::string& name)
-{
-    std::ifstream in(rt::NativePath(name), std::ios::binary);
-    if (!in)
-        rt::Raise(rt::errFileNotFound);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 uint32_t BigEndian(std::string_view bytes, size_t at, size_t width)
 {
@@ -137,7 +113,8 @@ void clsPDBConv::DecompressAndSave(std::string_view record, palmdoc::OutputBuffe
 bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
 {
     ConvertedString.clear();
-    if (!IsFile(Filename)) {
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    if (!files.FileExists(Filename)) {
         RaiseError(Tr("File does not exist"));
         return false;
     }
@@ -147,7 +124,8 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
     bool compressed = false;
     bool finished = false;
     bool converted = rt::Guard("ConvertFile", kModule, [&] {
-        const std::string file = ReadWholeFile(Filename);
+        std::string file;
+        files.LoadTextFile(Filename, file);
         if (file.size() < kHeaderSize + 1) {
             pointer.Normal();
             RaiseError(Tr("File is too short."));
@@ -190,7 +168,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         }
         if (compression != 1 && compression != 2) {
             RaiseError(Tr("Error in file"));
-            rt::Clock().Sleep(1500);
+            cSHAREDDelay::Instance().Delay(1.5f);
             pointer.Normal();
             return;
         }
