@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cSharedLogging.h"
+#include "formats/FormatsMessage.h"
 #include "formats/MarkstripLibrary.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
@@ -111,6 +112,17 @@ TEST(MarkstripTest, MissingLibraryFailsTheCallAndTheWrapperKeepsTheText)
     std::string last = cSharedLogging::Instance().CurrentAction();
     EXPECT_NE(last.find("HtmlToChar"), std::string::npos) << last;
     EXPECT_NE(last.find("cHtml"), std::string::npos) << last;
+
+    // The service's first use tells the user that the library is missing.
+    std::vector<std::string> messages;
+    formats::SetMessageSink([&](const std::string& m) { messages.push_back(m); });
+    cSharedHTML::ResetForTests();
+    cSharedHTML::Instance();
+    formats::SetMessageSink(nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("This program requires 'libMarkstrip.so' to operate correctly. Please reinstall from ", 0),
+              0u)
+        << messages[0];
 
     rt::SetProgramFolder(QUIRELLE_BIN_DIR);
     markstrip::UnloadForTests();
