@@ -1,11 +1,347 @@
 #include "core/cSharedLang.h"
 
+#include <QListWidget>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "files/cSharedFileSubs.h"
+#include "platform/AppPaths.h"
+#include "platform/Collection.h"
+#include "platform/Cp1252.h"
+#include "platform/FileTable.h"
+#include "platform/Guard.h"
+#include "platform/LibraryForm.h"
+#include "platform/RtError.h"
+
+namespace {
+
+const char* const kModule = "mLang";
+// Positions in the table are 16-bit; further entries of a file are not read.
+constexpr size_t kMaxEntries = 32767;
+
+std::string TrimBlanks(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// A line of a language file as the rules read it: trimmed, tabs removed.
+std::string CleanLine(const std::string& raw)
+{
+    std::string line = TrimBlanks(raw);
+    line.erase(std::remove(line.begin(), line.end(), '\t'), line.end());
+    return line;
+}
+
+bool IsComment(const std::string& line) { return line.empty() || line[0] == '#'; }
+
+bool StringsEqual(const std::string& a, const std::string& b)
+{
+    return cp1252::EqualsNoCase(TrimBlanks(a), TrimBlanks(b));
+}
+
+bool ReducedService() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
+
+bool DeveloperMode()
+{
+    const char* v = std::getenv("QUIRELLE_DEVELOPER");
+    return v && std::string(v) == "1";
+}
+
+// Calls body for each kept line of a language file; a failure to open or
+// read ends the lines and goes to the caller.
+template <class F>
+void ForEachKeptLine(const std::string& path, F&& body)
+{
+    const int n = rt::FreeFile();
+    rt::Open(n, path, rt::OpenMode::Input);
+    try {
+        while (!rt::Eof(n)) {
+            const std::string line = CleanLine(rt::LineInput(n));
+            if (IsComment(line))
+                continue;
+            if (!body(line))
+                break;
+        }
+    } catch (...) {
+        rt::Close(n);
+        throw;
+    }
+    rt::Close(n);
+}
+
+} // namespace
+
 cSharedLang& cSharedLang::Instance()
 {
     static cSharedLang instance;
     return instance;
 }
 
-std::string cSharedLang::GetTranslation(const std::string& aWord) { return aWord; }
+void cSharedLang::ResetForTests()
+{
+    *this = cSharedLang();
+}
 
-void cSharedLang::TranslateForm(QWidget*) {}
+void cSharedLang::EnsureInitialised()
+{
+    if (initialised_)
+        return;
+    initialised_ = true;
+    languagePath_ = rt::ProgramFolder();
+    languageFiles_.clear();
+    languageTitles_.clear();
+}
+
+std::string cSharedLang::LanguageFolder() const
+{
+    std::string folder = languagePath_;
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder + "Languages";
+}
+
+void cSharedLang::OverrideLanguagePath(const std::string& NewPath)
+{
+    EnsureInitialised();
+    std::error_code ec;
+    if (NewPath.empty() || !std::filesystem::is_directory(rt::NativePath(NewPath), ec))
+        return;
+    std::string path = NewPath;
+    if (path.back() == '\\' || path.back() == '/')
+        path.pop_back();
+    languagePath_ = path;
+}
+
+std::int16_t cSharedLang::LanguageCount()
+{
+    EnsureInitialised();
+    return static_cast<std::int16_t>(languageTitles_.size());
+}
+
+std::string cSharedLang::LanguageTitle(std::int16_t Index)
+{
+    EnsureInitialised();
+    if (Index < 1 || static_cast<size_t>(Index) > languageTitles_.size())
+        rt::Raise(rt::errSubscript);
+    return languageTitles_[Index - 1];
+}
+
+std::string cSharedLang::BeforeBreak(const std::string& line)
+{
+    std::string result;
+    rt::Guard("BeforeBreak", kModule, [&] {
+        const size_t at = line.find("||");
+        if (at != std::string::npos)
+            result = TrimBlanks(line.substr(0, at));
+    });
+    return result;
+}
+
+std::string cSharedLang::AfterBreak(const std::string& line)
+{
+    std::string result;
+    rt::Guard("AfterBreak", kModule, [&] {
+        const size_t at = line.find("||");
+        if (at != std::string::npos)
+            result = TrimBlanks(line.substr(at + 2));
+    });
+    return result;
+}
+
+void cSharedLang::LoadAllLanguages()
+{
+    EnsureInitialised();
+    rt::Guard("LoadAllLanguages", kModule, [&] {
+        languageFiles_.clear();
+        languageTitles_.clear();
+        if (ReducedService())
+            return;
+        const std::string folder = LanguageFolder();
+        rt::Collection<std::string> names;
+        cSharedFileSubs::Instance().FillFiles(folder, ".txt", names);
+        for (long i = 1; i <= names.Count(); ++i)
+            languageFiles_.push_back(names.Item(i));
+        if (languageFiles_.empty())
+            return;
+        for (size_t i = languageFiles_.size(); i-- > 0;)
+            if (StringsEqual(languageFiles_[i], "template.txt"))
+                languageFiles_.erase(languageFiles_.begin() + static_cast<std::ptrdiff_t>(i));
+        std::vector<std::string> found;
+        for (size_t i = 0; i < languageFiles_.size(); ++i) {
+            std::string title;
+            rt::Guard("LoadAllLanguages", kModule, [&] {
+                ForEachKeptLine(folder + "/" + languageFiles_[i], [&](const std::string& line) {
+                    title = line;
+                    return false;
+                });
+            });
+            if (title.empty()) {
+                languageTitles_.push_back("Language " + std::to_string(i + 1));
+            } else {
+                languageTitles_.push_back(title);
+                found.push_back(title);
+            }
+        }
+        if (DeveloperMode()) {
+            std::stable_sort(found.begin(), found.end());
+            const int n = rt::FreeFile();
+            rt::Open(n, folder + "/Languages.lst", rt::OpenMode::Output);
+            try {
+                for (const std::string& title : found)
+                    rt::PrintLine(n, title);
+            } catch (...) {
+                rt::Close(n);
+                throw;
+            }
+            rt::Close(n);
+        }
+    });
+}
+
+void cSharedLang::LoadLanguage(std::int16_t LanguageNum)
+{
+    EnsureInitialised();
+    rt::Guard("LoadLanguage", kModule, [&] {
+        if (loadedLanguage_ == "English" && LanguageNum == 0)
+            return;
+        if (LanguageNum < 1) {
+            RevertToEnglish();
+            return;
+        }
+        if (ReducedService())
+            return;
+        if (LanguageTitle(LanguageNum) == loadedLanguage_)
+            return;
+        table_.clear();
+        hasTable_ = true;
+        bool first = true;
+        ForEachKeptLine(LanguageFolder() + "/" + languageFiles_[LanguageNum - 1], [&](const std::string& line) {
+            if (first) {
+                loadedLanguage_ = line;
+                first = false;
+                return true;
+            }
+            if (table_.size() >= kMaxEntries)
+                return false;
+            table_.push_back(BeforeBreak(line) + "||" + AfterBreak(line));
+            return true;
+        });
+    });
+    rt::Guard("LoadLanguage", kModule, [&] {
+        if (hasTable_)
+            SortCollection();
+    });
+}
+
+void cSharedLang::SortCollection()
+{
+    rt::Guard("SortCollection", kModule, [&] {
+        if (table_.size() < 2)
+            return;
+        // Two-way exchange passes on the English side: stable, in place.
+        std::vector<std::string> keys;
+        keys.reserve(table_.size());
+        for (const std::string& entry : table_)
+            keys.push_back(BeforeBreak(entry));
+        auto swap = [&](size_t a, size_t b) {
+            std::swap(table_[a], table_[b]);
+            std::swap(keys[a], keys[b]);
+        };
+        size_t lo = 0, hi = table_.size() - 1;
+        bool swapped = true;
+        while (swapped && lo < hi) {
+            swapped = false;
+            for (size_t i = lo; i < hi; ++i)
+                if (keys[i] > keys[i + 1]) {
+                    swap(i, i + 1);
+                    swapped = true;
+                }
+            for (size_t i = hi; i > lo; --i)
+                if (keys[i] < keys[i - 1]) {
+                    swap(i, i - 1);
+                    swapped = true;
+                }
+            ++lo;
+            --hi;
+        }
+    });
+}
+
+void cSharedLang::RevertToEnglish()
+{
+    EnsureInitialised();
+    rt::Guard("RevertToEnglish", kModule, [&] {
+        if (loadedLanguage_ == "English")
+            return;
+        loadedLanguage_ = "English";
+        if (!hasTable_)
+            return;
+        for (std::string& entry : table_)
+            entry = AfterBreak(entry) + "||" + BeforeBreak(entry);
+        SortCollection();
+    });
+}
+
+int cSharedLang::FindTranslationIndex(const std::string& aWord) const
+{
+    if (table_.empty())
+        return -1;
+    if (StringsEqual(BeforeBreak(table_.front()), aWord))
+        return 0;
+    if (StringsEqual(BeforeBreak(table_.back()), aWord))
+        return static_cast<int>(table_.size()) - 1;
+    int lo = 0, hi = static_cast<int>(table_.size()) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const std::string key = BeforeBreak(table_[mid]);
+        if (key == aWord)
+            return mid;
+        if (key > aWord)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return -1;
+}
+
+std::string cSharedLang::GetTranslation(const std::string& aWord)
+{
+    std::string result = aWord;
+    if (ReducedService())
+        return result;
+    EnsureInitialised();
+    rt::Guard("GetTranslation", kModule, [&] {
+        const int at = FindTranslationIndex(aWord);
+        if (at >= 0)
+            result = AfterBreak(table_[at]);
+    });
+    return result;
+}
+
+void cSharedLang::FillLanguageList(QListWidget* aList)
+{
+    EnsureInitialised();
+    rt::Guard("FillLanguageList", kModule, [&] {
+        aList->clear();
+        aList->addItem(QStringLiteral("English"));
+        LoadAllLanguages();
+        for (const std::string& title : languageTitles_)
+            aList->addItem(cp1252::ToQString(title));
+    });
+}
+
+void cSharedLang::SetListToSelected(const std::string& LanguageID, QListWidget* lstLanguages)
+{
+    const QString wanted = cp1252::ToQString(LanguageID);
+    for (int i = 0; i < lstLanguages->count(); ++i)
+        if (lstLanguages->item(i)->text() == wanted)
+            lstLanguages->setCurrentRow(i);
+    if (lstLanguages->currentRow() < 0 && lstLanguages->count() > 0)
+        lstLanguages->setCurrentRow(0);
+}

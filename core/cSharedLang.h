@@ -1,19 +1,77 @@
 #pragma once
-// Translation of the program's texts into the chosen language. Until a
-// language is loaded every text comes back unchanged.
+// Translation of the program's texts into the chosen language. Each language
+// is a text file in the folder Languages beside the program: a title line,
+// then lines "English text || translation". Loading a language fills a table
+// sorted by the English side; GetTranslation looks a text up in it, and
+// TranslateForm rewrites a window's texts through it. Until a language is
+// loaded every text comes back unchanged.
+#include <cstdint>
 #include <string>
+#include <vector>
 
+class QListWidget;
 class QWidget;
 
 class cSharedLang {
 public:
     static cSharedLang& Instance();
 
+    // Title of the language the user chose ("English" for the built-in one);
+    // only held here for the caller.
+    std::string LangID;
+    // Face name every translated window is put into; empty for none.
+    std::string FormFontName;
+
+    // Takes another folder holding Languages, when that folder exists.
+    void OverrideLanguagePath(const std::string& NewPath);
+    std::int16_t LanguageCount();
+    // The title of language Index (1-based); raises 9 for an index out of range.
+    std::string LanguageTitle(std::int16_t Index);
+
+    // Switches a window showing any language, and the table, to language
+    // LanguageIndex (0 = English).
+    void Localise(QWidget* MainForm, std::int16_t LanguageIndex);
+    // Applies the substitute font, then translates the window's title and the
+    // texts of its controls with the current table.
+    void TranslateForm(QWidget* aForm);
     // The current language's text for the English text, or the text unchanged.
     std::string GetTranslation(const std::string& aWord);
-    // Replaces a window's captions, tool tips and texts by their translations.
-    void TranslateForm(QWidget* aForm);
+    // Makes language LanguageNum the table; 0 or less reverts to English.
+    void LoadLanguage(std::int16_t LanguageNum);
+    // "English" followed by every language title found.
+    void FillLanguageList(QListWidget* aList);
+    // Rebuilds the list of language files and titles from the folder.
+    void LoadAllLanguages();
+    // Turns the table around, so translated texts map back to English.
+    void RevertToEnglish();
+    // Selects the entry whose text is LanguageID (the last of several); entry
+    // 0 when nothing ends up selected.
+    void SetListToSelected(const std::string& LanguageID, QListWidget* lstLanguages);
+
+    // The title of the language the table holds; "English" after a reversal.
+    const std::string& LoadedLanguage() const { return loadedLanguage_; }
+    // Test seam: forget everything, as a fresh process would.
+    void ResetForTests();
 
 private:
     cSharedLang() = default;
+
+    void EnsureInitialised();
+    int FindTranslationIndex(const std::string& aWord) const;
+    static std::string BeforeBreak(const std::string& line);
+    static std::string AfterBreak(const std::string& line);
+    void SortCollection();
+    void ChangeFont(QWidget* aForm);
+    // True when the face is installed; spelling receives the font list's form of it.
+    bool FontInstalled(const std::string& name, std::string* spelling = nullptr);
+    std::string LanguageFolder() const;
+
+    bool initialised_ = false;
+    std::string languagePath_;
+    std::vector<std::string> languageFiles_;
+    std::vector<std::string> languageTitles_;
+    bool hasTable_ = false;
+    std::vector<std::string> table_;
+    std::string loadedLanguage_;
+    std::vector<std::string> fontCache_;
 };

@@ -1,22 +1,91 @@
 #include "core/mSHAREDStatus.h"
 
-namespace mSHAREDStatus {
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+
+#include <memory>
+
+#include "core/PictureBox.h"
+#include "core/fSHAREDStatus.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Surface.h"
+
 namespace {
 
-StatusSink& Sink()
+const char* const kModule = "mStatus";
+// A line whose top lies this far (twips) above the box's bottom still fits.
+constexpr double kBottomMargin = 65;
+
+std::unique_ptr<fSHAREDStatus> g_window;
+
+void CentreOnScreen(QWidget* w)
 {
-    static StatusSink sink;
-    return sink;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
 }
 
 } // namespace
 
-void ShowOnStatus(const std::string& text)
+fSHAREDStatus* StatusWindow() { return g_window.get(); }
+
+void DisplayStatus(const std::string& text)
 {
-    if (Sink())
-        Sink()(text);
+    rt::Guard("DisplayStatus", kModule, [&] {
+        if (!g_window) {
+            g_window = std::make_unique<fSHAREDStatus>();
+            g_window->lblDesc->setText(cp1252::ToQString(text));
+            CentreOnScreen(g_window.get());
+        }
+    });
+    rt::Guard("DisplayStatus", kModule, [&] {
+        if (g_window) {
+            g_window->pb->surface().Cls();
+            g_window->pb->update();
+        }
+    });
+    // A modeless window cannot show while a modal one is open: it stays hidden.
+    if (QApplication::activeModalWidget())
+        return;
+    rt::Guard("DisplayStatus", kModule, [&] {
+        if (g_window)
+            g_window->show();
+    });
+    rt::Pump().ProcessEvents();
 }
 
-void SetStatusSink(StatusSink sink) { Sink() = std::move(sink); }
+void ShowOnStatus(const std::string& text)
+{
+    if (!g_window)
+        return;
+    rt::Guard("ShowOnStatus", kModule, [&] {
+        Surface& box = g_window->pb->surface();
+        bool full = true;
+        rt::Guard("ShowOnStatus", kModule, [&] { full = box.CurrentY() > box.ScaleHeight() - kBottomMargin; });
+        if (full)
+            box.Cls();
+        const double y = box.CurrentY();
+        box.SetCurrentX(box.TextWidth("x"));
+        box.SetCurrentY(y);
+        box.Print(text, true);
+        g_window->pb->update();
+    });
+    rt::Guard("ShowOnStatus", kModule, [&] {
+        if (g_window->isVisible())
+            g_window->raise();
+    });
+    rt::Pump().ProcessEvents();
+}
 
-} // namespace mSHAREDStatus
+void UnloadStatus()
+{
+    if (!g_window)
+        return;
+    rt::Guard("UnloadStatus", kModule, [&] { g_window->hide(); });
+    g_window.reset();
+    rt::Pump().ProcessEvents();
+}

@@ -1,18 +1,14 @@
 #pragma once
-// The status window's one line. While no status window is open a status line
-// goes nowhere. The window itself installs the sink that shows the lines (tests
-// install a recorder the same way).
-#include <functional>
+// The status window of a book load: DisplayStatus opens it (one at most),
+// ShowOnStatus adds a line, UnloadStatus closes it. Each lets pending window
+// messages through once so the window paints while the load goes on.
 #include <string>
 
-namespace mSHAREDStatus {
+class fSHAREDStatus;
 
-using StatusSink = std::function<void(const std::string& line)>;
-
-// Shows the text in the status window when one is open; otherwise does nothing.
+void DisplayStatus(const std::string& text);
 void ShowOnStatus(const std::string& text);
+void UnloadStatus();
 
-// The open status window's line; an empty sink means no window is open.
-void SetStatusSink(StatusSink sink);
-
-} // namespace mSHAREDStatus
+// The open status window, or nullptr.
+fSHAREDStatus* StatusWindow();

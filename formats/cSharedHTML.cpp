@@ -4,15 +4,23 @@
 #include <cmath>
 
 #include "core/cSharedLogging.h"
-#include "formats/FormatsMessage.h"
 #include "formats/MarkstripLibrary.h"
 #include "formats/cSharedHTML_detail.h"
 #include "platform/Cp1252.h"
+#include "platform/AppPaths.h"
 #include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/LibraryForm.h"
 
 namespace {
 
 bool g_resetRequested = false;
+
+// The stub reader and the folder converter log these wrappers under their older
+// module, with lower-case procedure names.
+bool Older() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
+std::string Module() { return Older() ? "mSHAREDHtmlDLL" : "cHtml"; }
+std::string Proc(const char* current, const char* older) { return Older() ? older : current; }
 
 } // namespace
 
@@ -93,14 +101,17 @@ void cSharedHTML::ResetForTests() { g_resetRequested = true; }
 void cSharedHTML::Initialise()
 {
     initialised_ = true;
+    if (Older())
+        return; // the older module makes no trial call
     try {
         markstrip::WordCount("Quirelle");
     } catch (...) {
         rt::RtError e = rt::ToRtError(std::current_exception());
         if (e.number() == rt::errLibraryLoad) {
-            formats::ShowMessage(std::string("This program requires '") + markstrip::LibraryFileName() +
-                        "' to operate correctly. Please reinstall from " + kMakerWebAddress +
-                        " to fix this problem");
+            rt::Interaction().MsgBox(std::string("This program requires '") + markstrip::LibraryFileName() +
+                                         "' to operate correctly. Please reinstall from " + kMakerWebAddress +
+                                         " to fix this problem",
+                                     rt::vbOKOnly, "");
         } else {
             rt::RecordFailure(e, "Initialise", "cHtml");
         }
@@ -115,7 +126,7 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
         CutOffNull(StringToAlter);
         return;
     }
-    rt::Guard("StripHtml", "cHtml", [&] {
+    rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] {
         size_t start = cp1252::FindNoCase(StringToAlter, "<style>");
         while (start != 0) {
             size_t end = cp1252::FindNoCase(StringToAlter, "</style>", start + 1);
@@ -125,7 +136,7 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
             start = cp1252::FindNoCase(StringToAlter, "<style>", start);
         }
     });
-    rt::Guard("StripHtml", "cHtml", [&] { markstrip::StripHTML(StringToAlter); });
+    rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter); });
     CutOffNull(StringToAlter);
 }
 
@@ -133,15 +144,17 @@ void cSharedHTML::HtmlToChar(std::string& StringToStrip)
 {
     if (IsBlank(StringToStrip))
         return;
-    rt::Guard("HtmlToChar", "cHtml", [&] { StringToStrip = markstrip::HtmlToChar(StringToStrip); });
+    rt::Guard(Proc("HtmlToChar", "htmltochar"), Module(), [&] { StringToStrip = markstrip::HtmlToChar(StringToStrip); });
 }
 
 void cSharedHTML::ConvertToQUIRELLEFormatting(std::string& LoadedString)
 {
     if (IsBlank(LoadedString))
         return;
-    rt::Guard("ConvertToQUIRELLEFormatting", "cHtml", [&] {
-        ReplaceWith(LoadedString, "[pb]", "\r\n[pb]");
+    rt::Guard(Proc("ConvertToQUIRELLEFormatting", "convertknownformatting"), Module(), [&] {
+        // The stub reader's older module has no page-break step.
+        if (!(Older() && cp1252::EqualsNoCase(rt::ProgramName(), "Quirelle_Stub")))
+            ReplaceWith(LoadedString, "[pb]", "\r\n[pb]");
         std::string converted = markstrip::ConvertKnownFormatting(LoadedString);
         if (!IsBlank(converted))
             LoadedString = std::move(converted);
@@ -150,14 +163,14 @@ void cSharedHTML::ConvertToQUIRELLEFormatting(std::string& LoadedString)
 
 void cSharedHTML::RemoveExtraSpaces(std::string& StringToClean)
 {
-    rt::Guard("RemoveExtraSpaces", "cHtml", [&] { StringToClean = markstrip::RemoveExtraSpaces(StringToClean); });
+    rt::Guard(Proc("RemoveExtraSpaces", "sub removeextraspaces"), Module(), [&] { StringToClean = markstrip::RemoveExtraSpaces(StringToClean); });
 }
 
 void cSharedHTML::RemoveChar(std::string& Sentence, const std::string& CharToRemove)
 {
     if (CharToRemove.empty())
         return;
-    rt::Guard("RemoveChar", "cHtml", [&] {
+    rt::Guard("RemoveChar", Module(), [&] {
         markstrip::RemoveChar(Sentence, static_cast<unsigned char>(CharToRemove[0]));
     });
     CutOffNull(Sentence);

@@ -7,6 +7,7 @@
 
 #include "formats/cSharedHTML_detail.h"
 #include "platform/Guard.h"
+#include "platform/LibraryForm.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ void cSharedHTML::HTMLConstToChar(std::string& StringToStrip)
 {
     if (htmldetail::IsBlank(StringToStrip))
         return;
-    rt::Guard("HTMLConstToChar", "cHtml", [&] {
+    rt::Guard(rt::CurrentLibraryForm() == LibraryForm::Older ? "htmlconsttochar" : "HTMLConstToChar",
+              rt::CurrentLibraryForm() == LibraryForm::Older ? "mSHAREDHtmlDLL" : "cHtml", [&] {
         ReplaceWith(StringToStrip, "&hellip;", "...");
         ReplaceWith(StringToStrip, "&bull;", kBullet);
         ReplaceWith_NC(StringToStrip, "&prime;", "'");

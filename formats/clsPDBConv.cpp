@@ -15,8 +15,8 @@
 #include "files/cSharedFileSubs.h"
 #include "platform/Clock.h"
 #include "platform/Guard.h"
+#include "platform/Interaction.h"
 #include "platform/RtError.h"
-#include "formats/FormatsMessage.h"
 
 namespace {
 
@@ -138,15 +138,16 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         if (handling == Handling::Refused) {
             if (!Quiet) {
                 pointer.Normal();
-                formats::ShowMessage(Tr("Sorry, I don't recognise PDB format") + " " + id);
+                rt::Interaction().MsgBox(Tr("Sorry, I don't recognise PDB format") + " " + id, rt::vbOKOnly, "");
             }
             RaiseError(Tr("Unrecognised file format."));
             return;
         }
         if (handling != Handling::Accepted && !Quiet) {
             pointer.Normal();
-            formats::ShowMessage(Tr("'" + id + "' file format not supported. I'll attempt to open the file, but "
-                                    "don't be surprised if it doesn't work."));
+            rt::Interaction().MsgBox(Tr("'" + id + "' file format not supported. I'll attempt to open the file, "
+                                        "but don't be surprised if it doesn't work."),
+                                     rt::vbOKOnly, "");
         }
 
         // The record list must lie inside the file, and so must the 16 bytes of record 0.

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/cSharedLogging.h"
-#include "formats/FormatsMessage.h"
 #include "formats/MarkstripLibrary.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
 #include "platform/RtError.h"
+#include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -97,6 +97,10 @@ TEST(MarkstripTest, InPlaceAndIntegerRoutines)
 
 TEST(MarkstripTest, MissingLibraryFailsTheCallAndTheWrapperKeepsTheText)
 {
+    // Any message box of this test is scripted, also the one a service that is
+    // used for the first time here shows.
+    ScriptedInteraction user;
+    cSharedHTML::Instance();
     TempDir empty;
     rt::SetProgramFolder(empty.path());
     markstrip::UnloadForTests();
@@ -114,15 +118,14 @@ TEST(MarkstripTest, MissingLibraryFailsTheCallAndTheWrapperKeepsTheText)
     EXPECT_NE(last.find("cHtml"), std::string::npos) << last;
 
     // The service's first use tells the user that the library is missing.
-    std::vector<std::string> messages;
-    formats::SetMessageSink([&](const std::string& m) { messages.push_back(m); });
+    user.AnswerMsgBox(rt::vbOK);
     cSharedHTML::ResetForTests();
     cSharedHTML::Instance();
-    formats::SetMessageSink(nullptr);
+    std::vector<Question> messages = user.Asked(QuestionKind::MsgBox);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].rfind("This program requires 'libMarkstrip.so' to operate correctly. Please reinstall from ", 0),
+    EXPECT_EQ(messages[0].text.rfind("This program requires 'libMarkstrip.so' to operate correctly. Please reinstall from ", 0),
               0u)
-        << messages[0];
+        << messages[0].text;
 
     rt::SetProgramFolder(QUIRELLE_BIN_DIR);
     markstrip::UnloadForTests();

@@ -2,9 +2,9 @@
 
 #include "PdbTestWriter.h"
 #include "core/cSharedLogging.h"
-#include "formats/FormatsMessage.h"
 #include "formats/clsPDBConv.h"
 #include "platform/Clock.h"
+#include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -26,14 +26,12 @@ protected:
     void SetUp() override
     {
         rt::SetClock(&clock);
-        formats::SetMessageSink([this](const std::string& m) { messages.push_back(m); });
         reader.Progress = [this](const std::string& m, int, int) { progress.push_back(m); };
         reader.Error = [this](const std::string& m) { errors.push_back(m); };
     }
     void TearDown() override
     {
         rt::SetClock(nullptr);
-        formats::SetMessageSink(nullptr);
     }
 
     bool Convert(const std::string& bytes, bool quiet = true)
@@ -50,7 +48,16 @@ protected:
     TempDir dir;
     FakeClock clock;
     clsPDBConv reader;
-    std::vector<std::string> messages, progress, errors;
+    ScriptedInteraction user;
+    std::vector<std::string> progress, errors;
+
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const Question& q : user.Asked(QuestionKind::MsgBox))
+            texts.push_back(q.text);
+        return texts;
+    }
 };
 
 TEST_F(PdbTest, StoredTextIsTheRecordsJoined)
@@ -115,7 +122,7 @@ TEST_F(PdbTest, TestedFailures)
     EXPECT_FALSE(Convert(Database("TEXtREAd", {DocHeader(0, 1), "x"})));
     EXPECT_EQ(errors.back(), "Error in file");
     EXPECT_EQ(clock.slept, 3000);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
 }
 
 TEST_F(PdbTest, UnknownIdentifierIsRefused)
@@ -123,11 +130,13 @@ TEST_F(PdbTest, UnknownIdentifierIsRefused)
     std::string file = Database("ABCDefgh", {DocHeader(1, 1), "x"});
     EXPECT_FALSE(Convert(file, true));
     EXPECT_EQ(errors.back(), "Unrecognised file format.");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
 
+    user.AnswerMsgBox(rt::vbOK);
     EXPECT_FALSE(Convert(file, false));
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], "Sorry, I don't recognise PDB format ABCDefgh");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Sorry, I don't recognise PDB format ABCDefgh");
+    EXPECT_EQ(errors.back(), "Unrecognised file format.");
 }
 
 TEST_F(PdbTest, WarnedIdentifiersAreReadAfterTheirMessage)
@@ -145,10 +154,11 @@ TEST_F(PdbTest, WarnedIdentifiersAreReadAfterTheirMessage)
     file += DocHeader(1, 4); // at 94, behind the list
     file += std::string(16, 'z');
     file += "text";
+    user.AnswerMsgBox(rt::vbOK);
     EXPECT_TRUE(Convert(file, false));
     EXPECT_EQ(reader.ConvertedString, "text");
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0],
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
               "'ToGoToGo' file format not supported. I'll attempt to open the file, but don't be surprised if it "
               "doesn't work.");
 

@@ -1,0 +1,22 @@
+#pragma once
+// Shows errors the user must know about in the error report window.
+#include <string>
+
+namespace rt {
+class RtError;
+}
+
+class cSHAREDShowError {
+public:
+    // The process-wide instance, created on first use.
+    static cSHAREDShowError& Instance();
+
+    // Opens a new report window for the message, waits until the user closes it, then releases it.
+    void ShowErr(const std::string& ErrorMessage, const std::string& HelpPage = "");
+    // The same with "Error <number> - <description> in <vSubname> of <vModule>".
+    void ShowErrObj(const rt::RtError& oErr, const std::string& vSubname, const std::string& vModule,
+                    const std::string& HelpPage = "");
+};
+
+// The stub reader's and the folder converter's form of ShowErr.
+void showerr(const std::string& ErrorMessage, const std::string& HelpIndex = "");

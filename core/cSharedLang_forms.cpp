@@ -1,0 +1,284 @@
+// Window translation and font substitution: rewrites every text a window
+// shows through the translation table, and can put its controls into one
+// substitute font first.
+#include "core/cSharedLang.h"
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <set>
+
+#include "core/cSharedLogging.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/LibraryForm.h"
+
+namespace {
+
+const char* const kModule = "mLang";
+
+// The kinds of control, in the order they are recognised.
+enum class Kind {
+    CommandButton, Label, CheckBox, OptionButton, Frame, TextBox, ListView, Toolbar, TreeView, ComboBox,
+    PictureBox, TabStrip, Other
+};
+
+Kind KindOf(QWidget* w)
+{
+    if (qobject_cast<QCheckBox*>(w))
+        return Kind::CheckBox;
+    if (qobject_cast<QRadioButton*>(w))
+        return Kind::OptionButton;
+    if (qobject_cast<QAbstractButton*>(w))
+        return Kind::CommandButton;
+    if (auto* label = qobject_cast<QLabel*>(w))
+        return label->pixmap().isNull() ? Kind::Label : Kind::PictureBox; // a label showing a picture
+    if (qobject_cast<QGroupBox*>(w))
+        return Kind::Frame;
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
+        return Kind::TextBox;
+    if (qobject_cast<QTreeWidget*>(w) || qobject_cast<QTableWidget*>(w))
+        return Kind::ListView;
+    if (qobject_cast<QToolBar*>(w))
+        return Kind::Toolbar;
+    if (qobject_cast<QTreeView*>(w))
+        return Kind::TreeView;
+    if (qobject_cast<QComboBox*>(w))
+        return Kind::ComboBox;
+    if (qobject_cast<QTabBar*>(w))
+        return Kind::TabStrip;
+    return Kind::Other;
+}
+
+// The controls of a window: its widgets in creation order, less the parts
+// that composite widgets build for themselves, menus (their items are
+// actions) and other windows parented to this one.
+bool IsControl(QWidget* w, QWidget* form)
+{
+    if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    if (qobject_cast<QMenu*>(w) || qobject_cast<QMenuBar*>(w))
+        return false;
+    if (auto* button = qobject_cast<QToolButton*>(w); button && button->defaultAction())
+        return false;
+    for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
+        if (p->isWindow() || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
+            qobject_cast<QAbstractItemView*>(p) || qobject_cast<QToolBar*>(p) || qobject_cast<QMenu*>(p) ||
+            qobject_cast<QMenuBar*>(p))
+            return false;
+    }
+    return true;
+}
+
+QList<QWidget*> Controls(QWidget* form)
+{
+    QList<QWidget*> result;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (IsControl(w, form))
+            result.push_back(w);
+    return result;
+}
+
+// A failure that means the control lacks the property ends the work on it
+// silently; any other is recorded and the next control follows.
+template <class F>
+void OnControl(const char* procedure, F&& body)
+{
+    try {
+        body();
+    } catch (...) {
+        const rt::RtError e = rt::ToRtError(std::current_exception());
+        if (e.number() == rt::errNoSuchProperty || e.number() < 0)
+            return;
+        rt::RecordFailure(e, procedure, kModule);
+    }
+}
+
+void SetFamily(QWidget* w, const QString& family)
+{
+    QFont f = w->font();
+    f.setFamily(family);
+    w->setFont(f);
+}
+
+} // namespace
+
+void cSharedLang::Localise(QWidget* MainForm, std::int16_t LanguageIndex)
+{
+    EnsureInitialised();
+    rt::Guard("Localise", kModule, [&] { LoadLanguage(0); });
+    rt::Guard("Localise", kModule, [&] { TranslateForm(MainForm); });
+    rt::Guard("Localise", kModule, [&] { LoadLanguage(LanguageIndex); });
+    rt::Guard("Localise", kModule, [&] { TranslateForm(MainForm); });
+}
+
+void cSharedLang::TranslateForm(QWidget* aForm)
+{
+    if (!aForm)
+        return;
+    EnsureInitialised();
+    const bool reduced = rt::CurrentLibraryForm() == LibraryForm::Older;
+    if (!reduced)
+        rt::Guard("ChangeFont", kModule, [&] { ChangeFont(aForm); });
+    auto tr = [&](const QString& text) { return cp1252::ToQString(GetTranslation(cp1252::FromQString(text))); };
+
+    rt::Guard("TranslateForm", kModule, [&] { aForm->setWindowTitle(tr(aForm->windowTitle())); });
+
+    std::set<QAction*> done;
+    auto translateAction = [&](QAction* a, bool withTip) {
+        if (!done.insert(a).second || a->isSeparator())
+            return;
+        a->setText(tr(a->text()));
+        if (withTip)
+            a->setToolTip(tr(a->toolTip()));
+    };
+
+    for (QWidget* w : Controls(aForm)) {
+        OnControl("TranslateForm", [&] {
+            switch (KindOf(w)) {
+            case Kind::CommandButton:
+            case Kind::CheckBox:
+            case Kind::OptionButton: {
+                auto* b = static_cast<QAbstractButton*>(w);
+                b->setText(tr(b->text()));
+                b->setToolTip(tr(b->toolTip()));
+                break;
+            }
+            case Kind::Label: {
+                auto* l = static_cast<QLabel*>(w);
+                l->setText(tr(l->text()));
+                l->setToolTip(tr(l->toolTip()));
+                break;
+            }
+            case Kind::Frame: {
+                auto* g = static_cast<QGroupBox*>(w);
+                g->setTitle(tr(g->title()));
+                g->setToolTip(tr(g->toolTip()));
+                break;
+            }
+            case Kind::TextBox:
+                if (auto* e = qobject_cast<QLineEdit*>(w))
+                    e->setText(tr(e->text()));
+                else if (auto* p = qobject_cast<QPlainTextEdit*>(w))
+                    p->setPlainText(tr(p->toPlainText()));
+                w->setToolTip(tr(w->toolTip()));
+                break;
+            case Kind::ListView:
+                if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+                    if (QTreeWidgetItem* header = t->headerItem())
+                        for (int c = 0; c < t->columnCount(); ++c)
+                            header->setText(c, tr(header->text(c)));
+                } else if (auto* t = qobject_cast<QTableWidget*>(w)) {
+                    for (int c = 0; c < t->columnCount(); ++c)
+                        if (QTableWidgetItem* item = t->horizontalHeaderItem(c))
+                            item->setText(tr(item->text()));
+                }
+                w->setToolTip(tr(w->toolTip()));
+                break;
+            case Kind::Toolbar:
+                for (QAction* a : w->actions()) {
+                    translateAction(a, true);
+                    if (QMenu* menu = a->menu())
+                        for (QAction* item : menu->actions())
+                            translateAction(item, false);
+                }
+                break;
+            case Kind::TreeView:
+            case Kind::ComboBox:
+            case Kind::PictureBox:
+                w->setToolTip(tr(w->toolTip()));
+                break;
+            case Kind::TabStrip: {
+                auto* bar = static_cast<QTabBar*>(w);
+                for (int i = 0; i < bar->count(); ++i)
+                    bar->setTabText(i, tr(bar->tabText(i)));
+                break;
+            }
+            case Kind::Other:
+                if (auto* tabs = qobject_cast<QTabWidget*>(w))
+                    for (int i = 0; i < tabs->count(); ++i)
+                        tabs->setTabText(i, tr(tabs->tabText(i)));
+                break;
+            }
+        });
+    }
+    // Menu items and menu titles (a menu's title is the text of its action).
+    for (QAction* a : aForm->findChildren<QAction*>())
+        OnControl("TranslateForm", [&] { translateAction(a, false); });
+}
+
+void cSharedLang::ChangeFont(QWidget* aForm)
+{
+    const std::string name = [this] {
+        const size_t first = FormFontName.find_first_not_of(' ');
+        return first == std::string::npos ? std::string()
+                                          : FormFontName.substr(first, FormFontName.find_last_not_of(' ') - first + 1);
+    }();
+    if (name.empty())
+        return;
+    std::string installed;
+    if (!FontInstalled(name, &installed)) {
+        cSharedLogging::Instance().LogEvent("Cannot set font to " + name + ". Not present.");
+        Instance().FormFontName.clear();
+        return;
+    }
+    // The face as the font list spells it, as the system would report it back.
+    const QString family = cp1252::ToQString(installed);
+    for (QWidget* w : Controls(aForm)) {
+        OnControl("ChangeFont", [&] {
+            const Kind kind = KindOf(w);
+            if (kind == Kind::PictureBox)
+                return;
+            if (kind == Kind::CommandButton && qobject_cast<QPushButton*>(w) &&
+                w->font().family().compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0)
+                return;
+            SetFamily(w, family);
+        });
+    }
+    SetFamily(aForm, family);
+}
+
+bool cSharedLang::FontInstalled(const std::string& name, std::string* spelling)
+{
+    auto same = [](const std::string& a, const std::string& b) {
+        auto trim = [](const std::string& s) {
+            const size_t first = s.find_first_not_of(' ');
+            return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
+        };
+        return cp1252::EqualsNoCase(trim(a), trim(b));
+    };
+    for (const std::string& cached : fontCache_)
+        if (same(cached, name)) {
+            if (spelling)
+                *spelling = cached;
+            return true;
+        }
+    for (const QString& family : QFontDatabase::families()) {
+        const std::string entry = cp1252::FromQString(family);
+        if (same(entry, name)) {
+            fontCache_.push_back(entry);
+            if (spelling)
+                *spelling = entry;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,169 @@
+#include "core/cSharedProgress.h"
+
+#include <cmath>
+
+#include "core/PictureBox.h"
+#include "core/cSHAREDDelay.h"
+#include "platform/Clock.h"
+#include "platform/Guard.h"
+#include "platform/RtError.h"
+#include "platform/Surface.h"
+
+namespace {
+
+const char* const kModule = "modProgressIndicator";
+constexpr float kRedrawEvery = 0.15f;
+
+PictureBox* BoxOf(QWidget* w)
+{
+    auto* box = dynamic_cast<PictureBox*>(w);
+    if (!box)
+        rt::Raise(rt::errNoSuchProperty);
+    return box;
+}
+
+// "0%": the fraction as a whole percentage.
+std::string Percent(double fraction)
+{
+    return std::to_string(static_cast<long long>(std::floor(fraction * 100 + 0.5))) + "%";
+}
+
+} // namespace
+
+cSharedProgress& cSharedProgress::Instance()
+{
+    static cSharedProgress instance;
+    return instance;
+}
+
+cSharedProgress::cSharedProgress() = default;
+cSharedProgress::~cSharedProgress() = default;
+
+cSHAREDDelay& cSharedProgress::Pacer()
+{
+    if (!pacer_)
+        pacer_ = std::make_unique<cSHAREDDelay>();
+    return *pacer_;
+}
+
+void cSharedProgress::ShowProgressPercent(QWidget* StatusBar, double CurrentValue, double Maxvalue,
+                                          std::int32_t ForeColour, std::int32_t)
+{
+    rt::Guard("ShowProgress", kModule, [&] {
+        PictureBox* box = BoxOf(StatusBar);
+        ShowProgress(box->surface(), box, CurrentValue, Maxvalue, "", true, false, ForeColour);
+    });
+}
+
+void cSharedProgress::ShowProgressString(QWidget* StatusBar, double CurrentValue, double Maxvalue,
+                                         const std::string& TextString, std::int32_t ForeColour, std::int32_t)
+{
+    rt::Guard("ShowProgressString", kModule, [&] {
+        PictureBox* box = BoxOf(StatusBar);
+        ShowProgress(box->surface(), box, CurrentValue, Maxvalue, TextString, TextString.empty(), false, ForeColour);
+    });
+}
+
+void cSharedProgress::ShowProgressStringForced(QWidget* StatusBar, double CurrentValue, double Maxvalue,
+                                               const std::string& TextString, std::int32_t ForeColour, std::int32_t)
+{
+    rt::Guard("ShowProgressStringForced", kModule, [&] {
+        PictureBox* box = BoxOf(StatusBar);
+        ShowProgress(box->surface(), box, CurrentValue, Maxvalue, TextString, TextString.empty(), true, ForeColour);
+    });
+}
+
+void cSharedProgress::ShowProgressString(Surface& StatusBar, double CurrentValue, double Maxvalue,
+                                         const std::string& TextString, std::int32_t ForeColour, std::int32_t)
+{
+    rt::Guard("ShowProgressString", kModule, [&] {
+        ShowProgress(StatusBar, nullptr, CurrentValue, Maxvalue, TextString, TextString.empty(), false, ForeColour);
+    });
+}
+
+void cSharedProgress::ShowProgress(Surface& box, QWidget* widget, double CurrentValue, double Maxvalue,
+                                   const std::string& text, bool showPercent, bool force, std::int32_t ForeColour)
+{
+    const std::uint32_t bar = ForeColour != 0 ? static_cast<std::uint32_t>(ForeColour) : kDefaultBar;
+    bool drawn = false;
+    rt::Guard("ShowProgress", kModule, [&] {
+        if (!force && CurrentValue != Maxvalue) {
+            const float now = static_cast<float>(rt::Clock().Timer());
+            // A next time further ahead than one interval means the clock
+            // passed midnight since it was set: draw.
+            if (now < nextRedraw_ && nextRedraw_ - now <= kRedrawEvery)
+                return;
+        }
+        nextRedraw_ = static_cast<float>(rt::Clock().Timer()) + kRedrawEvery;
+        double fraction = Maxvalue == 0 ? CurrentValue : CurrentValue / Maxvalue;
+        if (fraction < 0)
+            fraction = 0;
+        const float fill = static_cast<float>(box.ScaleWidth() * fraction);
+        box.SetBackColor(PictureBox::WindowColour());
+        box.Cls();
+        box.SetForeColor(PictureBox::ButtonTextColour());
+        if (fraction > 0)
+            box.FillRect(0, 0, fill, box.ScaleHeight(), bar);
+        drawn = true;
+        if (showPercent)
+            PrintDeadCenter(box, Percent(fraction), false, 0, ForeColour, 0);
+        else if (!text.empty())
+            PrintDeadCenter(box, text, false, 0, ForeColour, 0);
+    });
+    if (drawn && widget)
+        widget->update();
+    Pacer().RegularDoEvents();
+}
+
+void cSharedProgress::PrintCentered(QWidget* picBox, const std::string& TextString, bool ClearFirst,
+                                    std::int32_t TextColour, std::int32_t BackColour)
+{
+    PictureBox* box = BoxOf(picBox);
+    PrintDeadCenter(box->surface(), TextString, ClearFirst, 0, TextColour, BackColour);
+    box->update();
+}
+
+void cSharedProgress::PrintCentered(Surface& picBox, const std::string& TextString, bool ClearFirst,
+                                    std::int32_t TextColour, std::int32_t BackColour)
+{
+    PrintDeadCenter(picBox, TextString, ClearFirst, 0, TextColour, BackColour);
+}
+
+void cSharedProgress::PrintDeadCenter(Surface& box, const std::string& text, bool clearFirst, float fontSize,
+                                      std::int32_t textColour, std::int32_t backColour)
+{
+    rt::Guard("PrintDeadCenter", kModule, [&] {
+        if (clearFirst)
+            box.Cls();
+        if (fontSize > 0)
+            box.SetFontSize(fontSize);
+        if (backColour != 0) {
+            box.SetBackColor(static_cast<std::uint32_t>(backColour));
+            box.Cls();
+        }
+        if (textColour != 0)
+            box.SetForeColor(static_cast<std::uint32_t>(textColour));
+        box.SetCurrentX((box.ScaleWidth() - box.TextWidth(text)) / 2);
+        box.SetCurrentY((box.ScaleHeight() - box.TextHeight(text)) / 2);
+        box.SetFontTransparent(true);
+        box.Print(text, true);
+    });
+}
+
+void cSharedProgress::PrintHorzCenter(QWidget* Picture, const std::string& TextString, std::int32_t Colour,
+                                      float FontSize, bool BoldFace)
+{
+    rt::Guard("PrintHorzCenter", kModule, [&] {
+        PictureBox* pic = BoxOf(Picture);
+        Surface& box = pic->surface();
+        if (FontSize != 0)
+            box.SetFontSize(FontSize);
+        if (Colour != 0)
+            box.SetForeColor(static_cast<std::uint32_t>(Colour));
+        box.SetFontBold(BoldFace);
+        box.SetCurrentX((box.ScaleWidth() - box.TextWidth(TextString)) / 2);
+        box.Print(TextString, true);
+        box.SetFontBold(false);
+        pic->update();
+    });
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the text preparation and the reader engine need from the reader window
+// and its picture list, behind one narrow interface. The reader window
+// installs its implementation at start-up; until then (and in tests that
+// install none) a quiet host answers: no pictures, no status window.
+#include <QImage>
+
+#include <string>
+
+namespace engine {
+
+// One picture of the open book as its picture box holds it: the picture and
+// the box's size in twips.
+struct PictureBox {
+    QImage Picture;
+    double Width = 0;
+    double Height = 0;
+};
+
+class IEngineHost {
+public:
+    virtual ~IEngineHost() = default;
+    // The number of pictures in the open book's picture list.
+    virtual int ImageCount() const = 0;
+    // Picture box number index (from 0), or nullptr when there is none.
+    virtual const PictureBox* Image(int index) const = 0;
+    // One line in the status window of long loads; nothing when it is not open.
+    virtual void ShowOnStatus(const std::string& text) = 0;
+    // A message box with an OK button (the caller has translated both texts).
+    virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
+};
+
+IEngineHost& Host();
+// Installs a host (not owned); nullptr puts the quiet one back.
+void SetHost(IEngineHost* host);
+
+} // namespace engine

@@ -1,0 +1,44 @@
+#pragma once
+// Character widths of one font at one size in its four styles, measured once
+// on the surface that will show the text. Every line-breaking decision is a
+// sum of these widths, so pagination and drawing break the same text the same
+// way. Widths are in the surface's unit (twips). The line feed is never
+// measured and is 0 in every table; underlining changes no width.
+#include <array>
+#include <string>
+#include <string_view>
+
+class Surface;
+
+class clsFontMetrics {
+public:
+    // Measures the 254 characters 1 to 255 (all but the line feed) in each
+    // style on Page, unless the tables already hold this name and size (sizes
+    // compare in single precision, names exactly). The caller has given Page
+    // the font name and size; this only switches the style flags and leaves
+    // bold and italic on, underline off.
+    void MakeArrays(Surface& Page, const std::string& NewFontName, double NewFontSize);
+    // The width of the first character of Letter.
+    float CharWidth(bool Bold, bool Italic, std::string_view Letter);
+    // The width of the whole word: the sum of its characters' widths.
+    float WordWidth(bool Bold, bool Italic, std::string_view Word) const;
+
+    // The table chosen by the two flags, indexed by character code (0 holds
+    // the widest width, which stands in for any character outside 1 to 255).
+    const std::array<float, 256>& Table(bool Bold, bool Italic) const;
+
+    const std::string& FontName() const { return fontName_; }
+    float FontSize() const { return fontSize_; }
+    float Widest() const { return widest_; }
+
+private:
+    void Measure(Surface& Page, std::array<float, 256>& table);
+
+    std::array<float, 256> normal_{};
+    std::array<float, 256> bold_{};
+    std::array<float, 256> italic_{};
+    std::array<float, 256> boldItalic_{};
+    float widest_ = 0;
+    std::string fontName_;
+    float fontSize_ = 0;
+};

@@ -1,0 +1,372 @@
+// Line layout of the page renderer: one page's slice of the book text becomes
+// the stored lines that the drawing half draws.
+#include "engine/clsPrintPage.h"
+
+#include <cmath>
+
+#include "engine/EngineHost.h"
+#include "engine/clsFontMetrics.h"
+#include "engine/modSubs.h"
+#include "formats/BookText.h"
+#include "platform/LibraryForm.h"
+#include "formats/cSharedHTML_Replace.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Surface.h"
+
+using namespace booktext;
+
+namespace {
+
+const char* kModule = "clsPrintPage";
+
+void RemoveAll(std::string& s, char c) { std::erase(s, c); }
+
+std::string TrimRight(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+std::string Trim(std::string_view s)
+{
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+bool StartsParagraph(const std::string& line) { return line.compare(0, 3, "   ") == 0; }
+
+// A paragraph line that names a chapter ("Chapter 12", "CHAPTER IX") becomes
+// a centred bold heading.
+bool IsChapterHeading(const std::string& line)
+{
+    if (cp1252::FindNoCase(line, "chapter") == 0)
+        return false;
+    const std::string t = Trim(line);
+    const size_t firstBlank = t.find(' ');
+    if (firstBlank == std::string::npos || firstBlank != t.rfind(' '))
+        return false;
+    const size_t chapter = cp1252::FindNoCase(t, "chapter");
+    return chapter != 0 && chapter - 1 < firstBlank;
+}
+
+} // namespace
+
+void clsPrintPage::SetupFormatting(const PageFormat& Format)
+{
+    auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("SetupFormatting", "sub setupformatting"), kModule, body); };
+    step([&] { output_->SetFontBold(Format.StartBold == -1); });
+    step([&] { output_->SetFontItalic(Format.StartItalic == -1); });
+    step([&] { output_->SetFontUnderline(Format.StartUnderline == -1); });
+    indent_ = Format.Indent == -1;
+    justify_ = Format.Justify == -1;
+    searchTerm_ = Format.SearchTerm;
+}
+
+std::string clsPrintPage::Cleaned(std::string_view Text)
+{
+    std::string out;
+    rt::Guard(modSubs::ProcName("Cleaned", "function cleaned"), kModule, [&] {
+        out.reserve(Text.size());
+        for (char c : Text)
+            if (!IsCode(c))
+                out += c;
+    });
+    return out;
+}
+
+void clsPrintPage::CreateLineStore(const PageFormat& Format)
+{
+    const int size = std::max(0, Format.LinesPerPage + 10) + 1;
+    lines_.assign(static_cast<size_t>(size), std::string());
+}
+
+void clsPrintPage::StoreLine(const std::string& line)
+{
+    ++lineCount_;
+    if (lineCount_ >= static_cast<int32_t>(lines_.size()))
+        rt::Raise(rt::errSubscript);
+    lines_[static_cast<size_t>(lineCount_)] = line;
+}
+
+void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics& FM)
+{
+    auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("StoreSentences", "sub storesentences"), kModule, body); };
+    const std::string& slice = Format.Text;
+    const float lineWidthSingle = static_cast<float>(Format.LineWidth);
+
+    size_t pos = 1;  // where the next word starts (1-based)
+    size_t brk = 0;  // the break found after it; 0 when no blank was left
+    bool cutAtHyphen = false;
+    bool lastWord = false;
+    bool mustEnd = false;
+    bool heldLineFeed = false;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    std::string line;
+    double widthSoFar = 0;
+    float indentWidth = 0;
+    // The stub reader's layout knows no chapter headings and always measures
+    // a paragraph's three blanks, in the style in force.
+    const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
+    bool skippedEmpty = false;
+
+    // A word wider than a line is placed piece by piece: the pieces come from
+    // one copy of the word after its codes were handled, and the remainder is
+    // its suffix from remainderAt. While no marker is left in the suffix, its
+    // codes are known from the last places of each code in the copy.
+    std::string longWord;
+    std::array<int64_t, 256> lastCode{};
+    int64_t lastMarker = -1;
+    bool remainderPending = false;
+    size_t remainderAt = 0;
+
+    lineCount_ = 0;
+    step([&] { output_->SetCurrentY(Format.TopY); });
+    step([&] { indentWidth = indent_ ? FM.WordWidth(false, false, "   ") : 0.0f; });
+
+    while (!lastWord) {
+        std::string wordBuf;
+        std::string_view word;
+        bool wordInLong = false;
+        size_t wordAt = 0;
+
+        // Next word.
+        step([&] {
+            heldLineFeed = false;
+            if (remainderPending) {
+                remainderPending = false;
+                if (lastMarker < static_cast<int64_t>(remainderAt)) {
+                    word = std::string_view(longWord).substr(remainderAt);
+                    wordInLong = true;
+                    wordAt = remainderAt;
+                } else {
+                    wordBuf = longWord.substr(remainderAt);
+                    word = wordBuf;
+                }
+                if (brk == 0)
+                    lastWord = true;
+                return;
+            }
+            const size_t from = pos - 1;
+            const size_t b = from < slice.size() ? slice.find(' ', from) : std::string::npos;
+            const size_t blank = b == std::string::npos ? 0 : b + 1;
+            size_t dash = 0;
+            if (blank != 0) {
+                const size_t d = slice.find('-', from);
+                dash = d == std::string::npos ? 0 : d + 1;
+            }
+            if (dash > pos && dash < blank) {
+                brk = dash;
+                cutAtHyphen = true;
+            } else {
+                brk = blank;
+                cutAtHyphen = false;
+            }
+            if (brk == 0) {
+                wordBuf = from < slice.size() ? slice.substr(from) : std::string();
+                lastWord = true;
+                mustEnd = true;
+            } else {
+                wordBuf = slice.substr(from, brk - pos);
+                pos = brk + 1;
+            }
+            word = wordBuf;
+        });
+
+        // Codes in the word.
+        if (wordInLong) {
+            auto holds = [&](char c) { return lastCode[static_cast<unsigned char>(c)] >= static_cast<int64_t>(wordAt); };
+            if (holds(kBoldOn))
+                bold = true;
+            if (holds(kItalicOn))
+                italic = true;
+            if (holds(kUnderlineOn))
+                underline = true;
+        } else {
+            step([&] {
+                if (wordBuf.find(kLineFeed) != std::string::npos) {
+                    RemoveAll(wordBuf, kLineFeed);
+                    mustEnd = true;
+                    heldLineFeed = true;
+                }
+            });
+            step([&] {
+                if (wordBuf.find(kPageBreak) != std::string::npos) {
+                    RemoveAll(wordBuf, kPageBreak);
+                    mustEnd = true;
+                }
+            });
+            step([&] {
+                if (wordBuf.find(kBoldOn) != std::string::npos)
+                    bold = true;
+            });
+            step([&] {
+                if (wordBuf.find(kItalicOn) != std::string::npos)
+                    italic = true;
+            });
+            step([&] {
+                if (wordBuf.find(kUnderlineOn) != std::string::npos)
+                    underline = true;
+            });
+            for (std::string_view marker : {kMarkerR, kMarkerN, kMarkerD}) {
+                step([&] {
+                    if (wordBuf.find(marker) != std::string::npos)
+                        cHtml::MyReplace(wordBuf, marker, "", false);
+                });
+            }
+            step([&] {
+                const size_t tag = wordBuf.find(kPictureTag);
+                if (tag == std::string::npos)
+                    return;
+                const size_t eq = wordBuf.find('=');
+                const double n = std::nearbyint(modSubs::LeadingNumber(std::string_view(wordBuf).substr(eq + 1)));
+                wordBuf = std::string(kBreakToken);
+                engine::IEngineHost& host = engine::Host();
+                if (n >= 0 && n <= host.ImageCount() && n <= 32767 && host.Image(static_cast<int>(n))
+                    && events_)
+                    events_->AddImage(Format.PageBox, static_cast<int32_t>(n), static_cast<float>(Format.LeftX),
+                                      lineCount_);
+            });
+            word = wordBuf;
+        }
+
+        // A word of more than 20 characters wider than the line is split: the
+        // part is the shortest beginning at least as wide as the line, found
+        // by shortening 25 characters at a time and then lengthening by one.
+        step([&] {
+            if (word.size() <= 20)
+                return;
+            const auto& table = FM.Table(bold, italic);
+            std::vector<float> prefix;
+            prefix.reserve(64);
+            float w = 0;
+            size_t first = 0;
+            for (size_t i = 0; i < word.size(); ++i) {
+                w += table[static_cast<unsigned char>(word[i])];
+                prefix.push_back(w);
+                if (w > lineWidthSingle) {
+                    first = i + 1;
+                    break;
+                }
+            }
+            if (first == 0)
+                return;
+            // Widths of beginnings of first or more characters exceed the line.
+            int64_t n = static_cast<int64_t>(word.size());
+            while (n >= static_cast<int64_t>(first) && n > 1)
+                n = std::max<int64_t>(1, n - 25);
+            while (prefix[static_cast<size_t>(n) - 1] < lineWidthSingle)
+                ++n;
+            if (!wordInLong) {
+                longWord.assign(word);
+                wordAt = 0;
+                lastCode.fill(-1);
+                for (size_t i = 0; i < longWord.size(); ++i)
+                    lastCode[static_cast<unsigned char>(longWord[i])] = static_cast<int64_t>(i);
+                lastMarker = -1;
+                for (std::string_view marker : {kMarkerR, kMarkerN, kMarkerD}) {
+                    const size_t at = longWord.rfind(marker);
+                    if (at != std::string::npos)
+                        lastMarker = std::max(lastMarker, static_cast<int64_t>(at));
+                }
+            }
+            const size_t end = wordAt + static_cast<size_t>(n);
+            remainderPending = end < longWord.size();
+            remainderAt = end;
+            wordBuf = longWord.substr(wordAt, static_cast<size_t>(n));
+            word = wordBuf;
+            if (remainderPending)
+                lastWord = false;
+            mustEnd = false;
+        });
+
+        // Place the word, and end the line when it must end or is full.
+        std::string joined;
+        bool endLine = false;
+        step([&] {
+            joined = modSubs::JoinWordPart(word, cutAtHyphen);
+            const float w = FM.WordWidth(bold, italic, joined);
+            if (!mustEnd && widthSoFar + w <= Format.LineWidth) {
+                line += joined;
+                widthSoFar += w;
+            } else if (lastWord) {
+                endLine = true;
+                if (widthSoFar + w > Format.LineWidth) {
+                    if (heldLineFeed)
+                        line += kLineFeed;
+                    std::string keep = StartsParagraph(line) ? line : Trim(line);
+                    line = joined;
+                    step([&] { StoreLine(keep); });
+                } else {
+                    line.append(word);
+                }
+            } else {
+                if (mustEnd)
+                    line += joined;
+                endLine = true;
+            }
+        });
+
+        if (endLine) {
+            bool skip = false;
+            step([&] { line = TrimRight(line); });
+            step([&] {
+                if (line.empty() && lineCount_ == 0 && !skippedEmpty) {
+                    skippedEmpty = true;
+                    skip = true;
+                }
+            });
+            if (!skip) {
+                step([&] {
+                    if (heldLineFeed)
+                        line += kLineFeed;
+                });
+                step([&] {
+                    if (StartsParagraph(line)) {
+                        std::string keep = line;
+                        if (!older && IsChapterHeading(keep)) {
+                            std::string text = keep;
+                            RemoveAll(text, kLineFeed);
+                            keep = std::string("   ") + kCentre + kBoldOn + text + kBoldOff + kLineFeed;
+                        }
+                        StoreLine(keep);
+                    } else {
+                        const std::string keep = Trim(line);
+                        StoreLine(keep);
+                        if (lineCount_ == 2 && lines_.size() > 2 && lines_[1] == "\n" && keep != "\n") {
+                            lines_[1] = keep;
+                            lineCount_ = 1;
+                        }
+                    }
+                });
+            }
+            step([&] {
+                if (mustEnd) {
+                    mustEnd = false;
+                    line = "   ";
+                    widthSoFar = older ? FM.WordWidth(bold, italic, line) : indentWidth;
+                } else {
+                    line = joined;
+                    widthSoFar = FM.WordWidth(bold, italic, joined);
+                }
+            });
+        }
+
+        // Styles end after the word that closes them.
+        if (word.find(kBoldOff) != std::string_view::npos)
+            bold = false;
+        if (word.find(kItalicOff) != std::string_view::npos)
+            italic = false;
+        if (word.find(kUnderlineOff) != std::string_view::npos)
+            underline = false;
+    }
+    (void)underline;
+}

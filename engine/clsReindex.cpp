@@ -1,0 +1,420 @@
+#include "engine/clsReindex.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "engine/EngineHost.h"
+#include "engine/modSubs.h"
+#include "formats/BookText.h"
+#include "platform/Clock.h"
+#include "platform/Guard.h"
+#include "platform/LibraryForm.h"
+
+using namespace booktext;
+
+namespace {
+
+const char* kModule = "clsReindex";
+
+bool Holds(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
+
+} // namespace
+
+// The working state of one run.
+struct clsReindex::Run {
+    std::string& text;
+    PageTable& table;
+    int32_t linesPerPage;
+
+    int64_t scan = 1;       // where the next word starts (1-based)
+    int64_t blank = 0;      // where the last word read ended; 0 when no blank is left
+    bool cutAtHyphen = false;
+    bool runOver = false;
+    bool lineEnd = false;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    int32_t lineCount = 0;
+    std::string lineText;
+    double lineWidth = 0;
+    std::string pageText;
+    bool passed = false;
+
+    // A word too wide for a line is placed piece by piece. The pieces are
+    // views into one copy of the word; the remainder is the suffix from
+    // remainderAt. The last places of the codes in the copy answer "does the
+    // remainder hold it" without reading the remainder again.
+    std::string longWord;
+    bool remainderPending = false;
+    size_t remainderAt = 0;
+    std::array<int64_t, 256> lastCode{};
+    int64_t lastPictureTag = -1;
+
+    // The first "-" at or after dashFrom (1-based; 0 when there is none).
+    int64_t dash = 0;
+    int64_t dashFrom = 0;
+    bool dashKnown = false;
+
+    // Separators seen up to sepCursor, for the start of the next page.
+    int64_t sepCursor = 0;
+    int64_t lastBlank = 0;
+    int64_t lastLineFeed = 0;
+
+    double pictureLines = 0;
+
+    Run(std::string& t, PageTable& p, int32_t l) : text(t), table(p), linesPerPage(l) {}
+
+    int64_t Length() const { return static_cast<int64_t>(text.size()); }
+
+    int64_t NextDash()
+    {
+        if (!dashKnown || scan < dashFrom || (dash != 0 && dash < scan)) {
+            const size_t at = scan - 1 < Length() ? text.find('-', static_cast<size_t>(scan - 1))
+                                                  : std::string::npos;
+            dash = at == std::string::npos ? 0 : static_cast<int64_t>(at) + 1;
+            dashFrom = scan;
+            dashKnown = true;
+        }
+        return dash;
+    }
+
+    // The later of the last blank and the last line feed at or before q
+    // (1-based), 0 when there is none. q never moves back during a run.
+    int64_t LastSeparator(int64_t q)
+    {
+        if (q < 1)
+            return 0;
+        if (q > Length())
+            q = Length();
+        if (q < sepCursor) { // not reached by the forward scan: search back
+            for (int64_t i = q; i >= 1; --i)
+                if (text[i - 1] == ' ' || text[i - 1] == '\n')
+                    return i;
+            return 0;
+        }
+        for (int64_t i = sepCursor + 1; i <= q; ++i) {
+            const char c = text[i - 1];
+            if (c == ' ')
+                lastBlank = i;
+            else if (c == '\n')
+                lastLineFeed = i;
+        }
+        sepCursor = q;
+        return std::max(lastBlank, lastLineFeed);
+    }
+
+    void TakeLongWord(std::string_view word)
+    {
+        longWord.assign(word);
+        lastCode.fill(-1);
+        for (size_t i = 0; i < longWord.size(); ++i)
+            lastCode[static_cast<unsigned char>(longWord[i])] = static_cast<int64_t>(i);
+        const size_t tag = longWord.rfind(kPictureTag);
+        lastPictureTag = tag == std::string::npos ? -1 : static_cast<int64_t>(tag);
+    }
+};
+
+void clsReindex::Pump() { rt::Pump().ProcessEvents(); }
+
+std::string clsReindex::NewLines(int32_t count) const
+{
+    if (!spacers_)
+        return {};
+    if (count < 0)
+        rt::Raise(rt::errInvalidCall);
+    std::string lines;
+    lines.reserve(static_cast<size_t>(count) * kBreakToken.size());
+    for (int32_t i = 0; i < count; ++i)
+        lines.append(kBreakToken);
+    return lines;
+}
+
+void clsReindex::AddLines(Run& r, int64_t position, int32_t count)
+{
+    if (!spacers_)
+        return;
+    rt::Guard(modSubs::ProcName("AddLines", "sub addlines"), kModule, [&] {
+        if (position < 1 || position > r.Length())
+            rt::Raise(rt::errInvalidCall);
+        const std::string lines = NewLines(count);
+        r.text.replace(static_cast<size_t>(position - 1), 1, lines);
+        const int64_t delta = static_cast<int64_t>(lines.size()) - 1;
+        if (r.dashKnown) {
+            if (r.dash > position)
+                r.dash += delta;
+            else if (r.dash == position)
+                r.dashKnown = false;
+            if (r.dashFrom > position)
+                r.dashKnown = false;
+        }
+    });
+}
+
+void clsReindex::AddPage(Run& r)
+{
+    rt::Guard(modSubs::ProcName("AddPage", "sub addpage"), kModule, [&] {
+        PageTable& t = r.table;
+        ++t.Numberpages;
+        if (t.Numberpages >= t.UBound())
+            t.Grow(static_cast<int32_t>(std::nearbyint(t.Numberpages * 1.5)));
+        int64_t start;
+        if (r.runOver) {
+            start = r.Length() + 1;
+        } else {
+            start = r.LastSeparator(r.scan - 2);
+            // The first word of the text has no separator in front of it.
+            if (start < 1)
+                start = 1;
+        }
+        const int32_t p = t.Numberpages;
+        t.PageIndex[p] = static_cast<int32_t>(start);
+        auto flag = [&](char open, char close, std::vector<uint8_t>& index) {
+            const size_t lastOpen = r.pageText.rfind(open);
+            const size_t lastClose = r.pageText.rfind(close);
+            if (lastOpen != std::string::npos)
+                index[p] = lastClose == std::string::npos || lastOpen > lastClose;
+            else if (lastClose != std::string::npos)
+                index[p] = 0;
+            else
+                index[p] = index[p - 1];
+        };
+        flag(kBoldOn, kBoldOff, t.BoldIndex);
+        flag(kItalicOn, kItalicOff, t.ItalicIndex);
+        flag(kUnderlineOn, kUnderlineOff, t.UnderlineIndex);
+        r.pageText.clear();
+        r.lineCount = 0;
+    });
+}
+
+void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, PageTable& Table, bool /*Indent*/,
+                                int32_t CurrentLoc, double MaxSentenceLength, int32_t LinesPerPage,
+                                double LineHeight)
+{
+    Run r(FileString, Table, LinesPerPage);
+    const float lineWidthSingle = static_cast<float>(MaxSentenceLength);
+    auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("NewReindexFile", "sub newreindexfile"), kModule, body); };
+
+    spacers_ = InitialReindex;
+    Reindexing = true;
+    step([&] { Pump(); });
+    step([&] {
+        const int32_t first = Table.Numberpages;
+        Table.Reallocate(rt::CurrentLibraryForm() == LibraryForm::Older ? kOlderCapacity : kInitialCapacity);
+        Table.Numberpages = first;
+        if (first >= 1 && first <= Table.UBound())
+            Table.PageIndex[first] = 1;
+        else
+            rt::Raise(rt::errSubscript);
+    });
+    int32_t lastReported = -1;
+
+    while (!r.runOver) {
+        std::string_view word;
+        bool wordInLong = false;
+        size_t wordAt = 0; // where the word starts in longWord
+
+        // Next word.
+        step([&] {
+            if (r.remainderPending) {
+                word = std::string_view(r.longWord).substr(r.remainderAt);
+                wordInLong = true;
+                wordAt = r.remainderAt;
+                r.remainderPending = false;
+                r.cutAtHyphen = false;
+                if (r.blank == 0)
+                    r.runOver = true;
+                return;
+            }
+            const size_t from = static_cast<size_t>(r.scan - 1);
+            const size_t b = from < r.text.size() ? r.text.find(' ', from) : std::string::npos;
+            const int64_t blank = b == std::string::npos ? 0 : static_cast<int64_t>(b) + 1;
+            const int64_t dash = blank != 0 ? r.NextDash() : 0;
+            if (dash > r.scan && dash < blank) {
+                r.blank = dash;
+                r.cutAtHyphen = true;
+            } else {
+                r.blank = blank;
+                r.cutAtHyphen = false;
+            }
+            if (r.blank == 0) {
+                word = from < r.text.size() ? std::string_view(r.text).substr(from) : std::string_view();
+                r.runOver = true;
+                r.lineEnd = true;
+            } else {
+                word = std::string_view(r.text).substr(from, static_cast<size_t>(r.blank - r.scan));
+                r.scan = r.blank + 1;
+            }
+        });
+
+        // Codes anywhere in the word: opening codes count from this word on.
+        auto holds = [&](char c) {
+            if (wordInLong)
+                return r.lastCode[static_cast<unsigned char>(c)] >= static_cast<int64_t>(wordAt);
+            return Holds(word, c);
+        };
+        step([&] {
+            if (holds(kLineFeed))
+                r.lineEnd = true;
+            if (holds(kBoldOn))
+                r.bold = true;
+            if (holds(kItalicOn))
+                r.italic = true;
+            if (holds(kUnderlineOn))
+                r.underline = true;
+            if (holds(kPageBreak)) {
+                r.lineCount = LinesPerPage - 1;
+                r.lineEnd = true;
+            }
+        });
+
+        // A picture tag reserves the picture's height in lines.
+        const bool picture = wordInLong ? r.lastPictureTag >= static_cast<int64_t>(wordAt)
+                                        : word.find(kPictureTag) != std::string_view::npos;
+        if (picture) {
+            double height = 0;
+            step([&] {
+                const size_t eq = word.find('=');
+                const double number = modSubs::LeadingNumber(word.substr(eq + 1));
+                const double index = std::nearbyint(number);
+                if (index < -32768 || index > 32767)
+                    rt::Raise(rt::errOverflow);
+                const engine::PictureBox* box = engine::Host().Image(static_cast<int>(index));
+                if (!box)
+                    rt::Raise(rt::errObjectNotSet);
+                height = box->Height;
+            });
+            step([&] { Pump(); });
+            step([&] {
+                if (LineHeight == 0)
+                    rt::Raise(rt::errDivisionByZero);
+                r.pictureLines = std::nearbyint(height / LineHeight + 1);
+            });
+            step([&] {
+                const int32_t n = static_cast<int32_t>(r.pictureLines);
+                const int32_t k = r.lineCount;
+                const int32_t l = LinesPerPage;
+                if (n > l) {
+                    AddLines(r, r.blank, l - k);
+                    AddPage(r);
+                    AddLines(r, r.blank, l);
+                } else if (k + n > l) {
+                    AddLines(r, r.blank, l - k);
+                    AddPage(r);
+                    AddLines(r, r.blank, n);
+                } else {
+                    AddLines(r, r.blank, n);
+                    r.lineCount += n;
+                }
+            });
+            word = {};
+            wordInLong = false;
+        }
+
+        // A long word wider than a line is cut: the piece is the shortest
+        // beginning that reaches the line width (the longest one that is
+        // exactly as wide, when there is one).
+        step([&] {
+            if (word.size() <= 20)
+                return;
+            const auto& table = cFM.Table(r.bold, r.italic);
+            std::vector<float> prefix;
+            prefix.reserve(64);
+            float w = 0;
+            size_t first = 0; // 1-based length of the first beginning wider than a line
+            for (size_t i = 0; i < word.size(); ++i) {
+                w += table[static_cast<unsigned char>(word[i])];
+                prefix.push_back(w);
+                if (w > lineWidthSingle) {
+                    first = i + 1;
+                    break;
+                }
+            }
+            if (first == 0)
+                return; // not wider than a line
+            size_t n = first;
+            if (first > 1 && prefix[first - 2] == lineWidthSingle)
+                n = first - 1;
+            if (!wordInLong) {
+                r.TakeLongWord(word);
+                wordAt = 0;
+            }
+            const size_t end = wordAt + n;
+            r.remainderPending = end < r.longWord.size();
+            r.remainderAt = end;
+            word = std::string_view(r.longWord).substr(wordAt, n);
+            wordInLong = true;
+            if (r.remainderPending)
+                r.runOver = false;
+            r.lineEnd = false;
+        });
+
+        // Place the word.
+        step([&] {
+            const std::string joined = modSubs::JoinWordPart(word, r.cutAtHyphen);
+            const float w = cFM.WordWidth(r.bold, r.italic, joined);
+            auto closeStyles = [&] {
+                if (Holds(word, kBoldOff))
+                    r.bold = false;
+                if (Holds(word, kItalicOff))
+                    r.italic = false;
+                if (Holds(word, kUnderlineOff))
+                    r.underline = false;
+            };
+            if (r.lineWidth + static_cast<double>(w) > MaxSentenceLength || r.lineEnd) {
+                if (r.runOver) {
+                    r.lineText += joined;
+                    r.pageText += r.lineText;
+                    r.lineText.clear();
+                } else if (!r.lineEnd) {
+                    r.pageText += r.lineText;
+                    r.lineText = joined;
+                } else {
+                    r.lineEnd = false;
+                    r.lineText += ' ';
+                    r.lineText.append(word);
+                    r.pageText += r.lineText;
+                    r.lineText = "   ";
+                }
+                ++r.lineCount;
+                if (r.lineCount >= LinesPerPage)
+                    AddPage(r);
+                closeStyles();
+                r.lineWidth = cFM.WordWidth(r.bold, r.italic, r.lineText);
+            } else {
+                r.lineText += joined;
+                r.lineWidth += w;
+                closeStyles();
+            }
+        });
+
+        // Progress.
+        step([&] {
+            const int32_t pages = Table.Numberpages;
+            if (!r.passed && pages > 4 && Table.PageIndex[pages - 3] > CurrentLoc) {
+                r.passed = true;
+                if (events_)
+                    events_->PassedPage(CurrentLoc);
+            }
+            if (pages % 25 == 0 && pages != lastReported) {
+                lastReported = pages;
+                if (events_)
+                    events_->CurrentPage(pages);
+            }
+        });
+    }
+
+    step([&] {
+        if (events_)
+            events_->CurrentPage(Table.Numberpages);
+    });
+    Reindexing = false;
+    step([&] {
+        if (!r.passed && events_)
+            events_->PassedPage(CurrentLoc);
+    });
+    step([&] {
+        if (events_)
+            events_->FinishedReindex();
+    });
+}

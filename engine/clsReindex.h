@@ -1,0 +1,59 @@
+#pragma once
+// The pagination engine: splits a book text into pages for one font, line
+// width, line height and number of lines per page, word by word with the
+// width tables, and records where every page starts and which styles are
+// open there. It predicts the lines the page renderer will make of each page.
+// One pass over the text; every search moves forward with the scan, so the
+// cost grows with the length of the text and never with its square.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/PageTable.h"
+#include "engine/clsFontMetrics.h"
+
+class clsReindex {
+public:
+    // Receivers of the engine's progress.
+    class Events {
+    public:
+        virtual ~Events() = default;
+        // The page holding the reading position and three more pages are
+        // recorded, or pagination has ended.
+        virtual void PassedPage(int32_t CurrentLoc) {}
+        virtual void FinishedReindex() {}
+        // Progress: CurrentLoc is the page count.
+        virtual void CurrentPage(int32_t CurrentLoc) {}
+    };
+
+    // True while a run is in progress.
+    bool Reindexing = false;
+    // The width tables of every measurement; the owner builds them for the
+    // font that will draw the text before paginating.
+    clsFontMetrics cFM;
+
+    void SetEvents(Events* events) { events_ = events; }
+
+    // Paginates FileString into Table (whose Numberpages gives the first text
+    // page). An initial run (the first of a freshly loaded text) puts spacer
+    // lines for the pictures into the text. Indent is not used: the paragraph
+    // indent is always reserved, so switching it needs no new pagination.
+    void NewReindexFile(std::string& FileString, bool InitialReindex, PageTable& Table, bool Indent,
+                        int32_t CurrentLoc, double MaxSentenceLength, int32_t LinesPerPage,
+                        double LineHeight);
+
+    static constexpr int32_t kInitialCapacity = 6000;
+    // The stub reader starts smaller.
+    static constexpr int32_t kOlderCapacity = 2000;
+
+private:
+    struct Run;
+    void AddPage(Run& r);
+    void AddLines(Run& r, int64_t position, int32_t count);
+    std::string NewLines(int32_t count) const;
+    void Pump();
+
+    Events* events_ = nullptr;
+    bool spacers_ = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// Small text helpers the pagination engine and the page renderer share.
+#include <string>
+#include <string_view>
+
+namespace modSubs {
+
+// The word followed by its separator: "-" when it was cut at a hyphen, a blank
+// otherwise. The word ends at its first NUL character.
+std::string JoinWordPart(std::string_view Word, bool CutAtHyphen);
+
+// The numeric value at the start of the text, as the runtime's Val reads it:
+// leading blanks, a sign, digits and a decimal fraction; 0 when it starts with
+// no number.
+double LeadingNumber(std::string_view text);
+
+// The procedure name a failure is logged under: the older library form (the
+// stub reader) writes its own lower-case names.
+const char* ProcName(const char* current, const char* older);
+
+} // namespace modSubs

@@ -1,0 +1,271 @@
+// Copying and moving files. A copy is written in chunks to a temporary file
+// beside the destination, given the source's date, and renamed over the
+// destination only when complete, so a failed copy leaves an existing
+// destination as it was. A move never replaces an existing file and works
+// across file systems (copy, then erase the source).
+#include "files/cSharedFileSubs.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <vector>
+
+#include "core/cSHAREDDelay.h"
+#include "core/cSharedLogging.h"
+#include "core/cSharedProgress.h"
+#include "files/FileSubsInternal.h"
+#include "platform/AppPaths.h"
+#include "platform/Collection.h"
+#include "platform/Guard.h"
+
+namespace {
+
+constexpr long long kChunk = 256000;
+constexpr long long kReportEvery = 1500000;
+
+std::int32_t Clamp32(long long v)
+{
+    return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
+                                                         : static_cast<std::int32_t>(v);
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Removes the temporary file unless it was put in place.
+struct TempFile {
+    std::string path;
+    bool keep = false;
+    ~TempFile()
+    {
+        if (!path.empty() && !keep)
+            ::unlink(path.c_str());
+    }
+};
+
+void WriteAll(int fd, const char* data, long long size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            filesubs::RaiseErrno(errno);
+        }
+        data += n;
+        size -= n;
+    }
+}
+
+void ReadExactly(int fd, char* data, long long size)
+{
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            filesubs::RaiseErrno(errno);
+        }
+        if (n == 0)
+            rt::Raise(rt::errInputPastEnd); // the source shrank while it was copied
+        data += n;
+        size -= n;
+    }
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(rt::NativePath(a).c_str(), &sa) == 0 && ::stat(rt::NativePath(b).c_str(), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+double cSharedFileSubs::ReadCopyFileSize() { return CopyFileSize; }
+double cSharedFileSubs::ReadCopyFileProgress() { return CopyFileProgress; }
+
+std::int32_t cSharedFileSubs::CopyFileWithRetCode(const std::string& Sourcefilename, const std::string& DestFilename,
+                                                  QWidget* StatusBar)
+{
+    statusBar_ = StatusBar;
+    std::string dest = DestFilename;
+    if (FileOnly(dest).empty() && !dest.empty())
+        dest = AddSlashIfMissing(dest) + FileOnly(Sourcefilename);
+    if (!FileExists(Sourcefilename)) {
+        cSharedLogging::Instance().LogEvent(Sourcefilename + " doesn't exist, can't copy it");
+        return 53;
+    }
+    if (FileExists(dest) && isReadonly(dest) && !MakeReadWrite(dest)) {
+        cSharedLogging::Instance().LogEvent(dest + " is read only, can't change it to read write, can't update it");
+        return 75;
+    }
+    if (SameFile(Sourcefilename, dest))
+        return 0; // copying a file onto itself changes nothing
+    try {
+        return CopyFileWithProgress(Sourcefilename, dest, true) ? 0 : 1;
+    } catch (...) {
+        return rt::ToRtError(std::current_exception()).number();
+    }
+}
+
+// The chunked copy into a temporary file beside the destination; raises the
+// runtime failure of a read or write. The temporary file never outlives it.
+bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, const std::string& DestFilename,
+                                           bool UseProgress)
+{
+    CopyFileSize = 0;
+    CopyFileProgress = 0;
+    Fd source;
+    source.fd = ::open(rt::NativePath(Sourcefilename).c_str(), O_RDONLY | O_CLOEXEC);
+    if (source.fd < 0)
+        filesubs::RaiseErrno(errno);
+    struct stat st {};
+    if (::fstat(source.fd, &st) != 0)
+        filesubs::RaiseErrno(errno);
+    const long long length = st.st_size;
+    CopyFileSize = static_cast<double>(length);
+
+    TempFile temp;
+    std::string pattern = rt::NativePath(PathOnly(DestFilename) + "." + FileOnly(DestFilename) + ".XXXXXX");
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    Fd target;
+    target.fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (target.fd < 0)
+        filesubs::RaiseErrno(errno);
+    temp.path = name.data();
+
+    std::vector<char> buffer(static_cast<size_t>(std::min(length, kChunk)));
+    long long remaining = length;
+    long long done = 0;
+    long long sinceReport = 0;
+    while (remaining > kChunk) {
+        ReadExactly(source.fd, buffer.data(), kChunk);
+        WriteAll(target.fd, buffer.data(), kChunk);
+        remaining -= kChunk;
+        done += kChunk;
+        sinceReport += kChunk;
+        CopyFileProgress = static_cast<double>(done);
+        if (UseProgress && sinceReport >= kReportEvery) {
+            if (Progress)
+                Progress(DestFilename, Clamp32(done), Clamp32(length));
+            if (statusBar_)
+                cSharedProgress::Instance().ShowProgressString(statusBar_, static_cast<double>(done),
+                                                               static_cast<double>(length), Sourcefilename, 0, 0);
+            Pacer().RegularDoEvents();
+            sinceReport = 0;
+        }
+    }
+    if (remaining > 0) {
+        ReadExactly(source.fd, buffer.data(), remaining);
+        WriteAll(target.fd, buffer.data(), remaining);
+        CopyFileProgress = static_cast<double>(length);
+    }
+    // The copy carries the source's permissions and its date to the second.
+    ::fchmod(target.fd, st.st_mode & 0777);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec, 0}};
+    ::futimens(target.fd, times);
+    if (::fsync(target.fd) != 0 || ::close(target.fd) != 0) {
+        target.fd = -1;
+        filesubs::RaiseErrno(errno);
+    }
+    target.fd = -1;
+    if (::rename(temp.path.c_str(), rt::NativePath(DestFilename).c_str()) != 0)
+        filesubs::RaiseErrno(errno);
+    temp.keep = true;
+    return true;
+}
+
+bool cSharedFileSubs::CopyFile(const std::string& Sourcefilename, const std::string& DestFilename, QWidget* StatusBar)
+{
+    bool result = false;
+    rt::Guard("CopyFile", filesubs::Module(),
+              [&] { result = CopyFileWithRetCode(Sourcefilename, DestFilename, StatusBar) == 0; });
+    return result;
+}
+
+bool cSharedFileSubs::CopyFileIfNewer(const std::string& Sourcefilename, const std::string& DestFilename)
+{
+    bool result = false;
+    rt::Guard("CopyFileIfNewer", filesubs::Module(), [&] {
+        const double destDate = FileDate(DestFilename);
+        const double sourceDate = FileDate(Sourcefilename);
+        if (sourceDate > destDate)
+            result = CopyFile(Sourcefilename, DestFilename, nullptr);
+    });
+    return result;
+}
+
+bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::string& DestFilename)
+{
+    bool result = false;
+    rt::Guard("MoveFile", filesubs::Module(), [&] { MakeReadWrite(DestFilename); });
+    rt::Guard("MoveFile", filesubs::Module(), [&] {
+        const std::string from = rt::NativePath(Sourcefilename);
+        const std::string to = rt::NativePath(DestFilename);
+        struct stat st {};
+        if (::lstat(from.c_str(), &st) != 0)
+            return;
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+            result = true;
+            return;
+        }
+        const int err = errno;
+        if (err == EINVAL || err == ENOSYS) {
+            // The file system cannot refuse a replace by itself: look first.
+            struct stat existing {};
+            if (::lstat(to.c_str(), &existing) == 0)
+                return;
+            result = ::rename(from.c_str(), to.c_str()) == 0;
+            return;
+        }
+        if (err != EXDEV || !S_ISREG(st.st_mode))
+            return;
+        // Another file system: copy beside the target, put it in place
+        // without replacing anything, then erase the source.
+        struct stat existing {};
+        if (::lstat(to.c_str(), &existing) == 0)
+            return;
+        const std::string staging = DestFilename + ".moving";
+        if (FileExists(staging) || !CopyFileWithProgress(Sourcefilename, staging, false))
+            return;
+        if (::link(rt::NativePath(staging).c_str(), to.c_str()) != 0) {
+            ::unlink(rt::NativePath(staging).c_str());
+            return;
+        }
+        ::unlink(rt::NativePath(staging).c_str());
+        if (::unlink(from.c_str()) == 0) {
+            result = true;
+        } else {
+            ::unlink(to.c_str()); // the source stays: take the copy back
+        }
+    });
+    return result;
+}
+
+void cSharedFileSubs::CopyFolder(const std::string& SourceFolder, const std::string& DestFolder,
+                                 const std::string& ExtensionList, double AfterDate)
+{
+    const std::string base = AddSlashIfMissing(SourceFolder);
+    rt::Collection<std::string> files;
+    FillFilesRecursed(base, "", "", files);
+    for (long i = 1; i <= files.Count(); ++i) {
+        const std::string entry = files.Item(i);
+        const bool nested = entry.find_first_of("/\\") != std::string::npos;
+        const std::string target = AddSlashIfMissing(AddSlashIfMissing(DestFolder) + (nested ? PathOnly(entry) : ""));
+        MkMissingDir(target);
+        CopyFile(base + entry, target + FileOnly(entry), nullptr);
+    }
+}

@@ -1,0 +1,73 @@
+#pragma once
+// One zip archive: its member table (Directory) and the extraction of the
+// selected members, or of all of them, into a folder (Unzip). The archive is
+// read through the suite's archive layer (platform/Archive.h), which keeps
+// every member inside the destination folder.
+#include <string>
+#include <vector>
+
+class cSHAREDUnzip2 {
+public:
+    // Keep the stored folders below UnzipFolder; otherwise members land in it
+    // directly under their file names.
+    bool UseFolderNames() const { return useFolderNames_; }
+    void UseFolderNames(bool bState) { useFolderNames_ = bState; }
+    // Replace files that exist; otherwise an existing file is left as it is.
+    bool OverwriteExisting() const { return overwriteExisting_; }
+    void OverwriteExisting(bool bState) { overwriteExisting_ = bState; }
+
+    long FileCount() const { return static_cast<long>(members_.size()); }
+    // Per-member properties, lIndex from 1 to FileCount (error 9 outside).
+    std::string Filename(long lIndex) const;
+    std::string FileDirectory(long lIndex) const;
+    long long FileSize(long lIndex) const;
+    long long FilePackedSize(long lIndex) const;
+    long FileCompressionRatio(long lIndex) const;
+    double FileDate(long lIndex) const;
+    long FileCRC(long lIndex) const;
+    std::string FileCompressionMethod(long lIndex) const;
+    bool FileEncrypted(long lIndex) const;
+    bool FileSelected(long lIndex) const;
+    void FileSelected(long lIndex, bool bState);
+
+    // Appends every member of Zipfile to the table (folder entries left out).
+    // Always 0.
+    long Directory();
+    // Extracts the selected members (all of them when every member, or no
+    // member, is in the table) into UnzipFolder. 0 for success, otherwise the
+    // zip reader's result: 1 a member was refused (unsafe name or link),
+    // 2 damaged archive, 9 not a zip archive, 50 a member too large or a file
+    // that could not be written, 82 an encrypted member. With members in the
+    // table but none selected it extracts nothing and gives 0.
+    int Unzip();
+
+    void UnzipFolder(const std::string& sFolder) { unzipFolder_ = sFolder; }
+    const std::string& UnzipFolder() const { return unzipFolder_; }
+    const std::string& Zipfile() const { return zipfile_; }
+    // Sets the archive and empties the member table.
+    void Zipfile(const std::string& sFIle);
+
+    // Stored name of a member as the archive knows it: folder, "/", name.
+    static std::string BuildZipName(const std::string& folder, const std::string& name);
+
+private:
+    struct Entry {
+        std::string name;
+        std::string folder;
+        long long size = 0;
+        long factor = 0;
+        std::string method;
+        double date = 0;
+        long crc = 0;
+        bool encrypted = false;
+        bool selected = true;
+    };
+    const Entry& At(long lIndex) const;
+    void AddFileEntry(Entry entry);
+
+    std::string zipfile_;
+    std::string unzipFolder_;
+    bool useFolderNames_ = false;
+    bool overwriteExisting_ = false;
+    std::vector<Entry> members_;
+};

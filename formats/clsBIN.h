@@ -1,0 +1,43 @@
+#pragma once
+// The compiled-book reader: turns a .brn or .bfl book, or compiled text that
+// the caller has placed in BinString (the embedded book of an e-book program),
+// into book text. One object serves one conversion; no step reports a failure
+// to the caller: failures are logged and the conversion runs on.
+#include <functional>
+#include <string>
+
+class clsBIN {
+public:
+    // Progress(CUrrent, Max, msg): Max is always 100; msg is already translated.
+    using ProgressHandler = std::function<void(short CUrrent, short Max, const std::string& msg)>;
+
+    std::string ConvertedString;
+    std::string KeyString;
+    std::string BinString;
+    ProgressHandler Progress;
+
+    // Converts the compiled text already in BinString; pictures are looked for
+    // in the program folder. Entities are left for the caller.
+    void ConvertLoadedBRN();
+    void ConvertAndLoadBRN(const std::string& Filename);
+    void ConvertAndLoadBFL(const std::string& Filename);
+
+    // The folder pictures were looked for in, ending in its separator.
+    const std::string& PictureFolder() const { return pictureFolder_; }
+
+private:
+    void RaiseProgress(short current, const char* msg);
+    void ConvertFile(const std::string& filename, const char* procedure, const char* firstMsg,
+                     const short (&steps)[4]);
+    void ReadBIN(const std::string& filename);
+    void DecodeBIN();
+    void FinalPass();
+    void ParseImages(std::string& LoadedString);
+
+    // The suite's text services this reader hands its text to (clsBIN_services.cpp).
+    static void EntitiesToCharacters(std::string& text);
+    static void ReformatParagraphs(std::string& text);
+    static void LoadPictures(const std::string& folder, std::string& text);
+
+    std::string pictureFolder_;
+};

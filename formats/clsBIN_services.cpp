@@ -1,0 +1,12 @@
+// The calls from the compiled-book reader into the suite's shared text
+// services: the entity conversion, the paragraph reformatter and the picture
+// list.
+#include "formats/clsBIN.h"
+
+#include "formats/clsStripCR.h"
+
+void clsBIN::EntitiesToCharacters(std::string&) {}
+
+void clsBIN::ReformatParagraphs(std::string& text) { text = clsStripCR().Reformat(text, true); }
+
+void clsBIN::LoadPictures(const std::string&, std::string&) {}

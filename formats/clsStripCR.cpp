@@ -1,0 +1,184 @@
+#include "formats/clsStripCR.h"
+
+#include "core/cSharedLang.h"
+#include "engine/EngineHost.h"
+#include "engine/ReaderOptions.h"
+#include "formats/BookText.h"
+#include "formats/cSharedHTML_Replace.h"
+#include "platform/Guard.h"
+#include "platform/LibraryForm.h"
+
+using namespace booktext;
+
+namespace {
+
+constexpr char CR = '\r';
+const std::string kToken(kBreakToken);
+
+void Status(const std::string& english)
+{
+    engine::Host().ShowOnStatus(cSharedLang::Instance().GetTranslation(english));
+}
+
+std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+// Underscores to italic codes: an opening underscore finds its closing one at
+// most 200 characters further on; otherwise both stay underscores. The older
+// form pairs every two underscores whatever the distance.
+void UnderscoresToItalics(std::string& text, bool older)
+{
+    bool open = false;
+    size_t openAt = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '_')
+            continue;
+        if (!open) {
+            text[i] = kItalicOn;
+            open = true;
+            openAt = i;
+        } else {
+            if (older || i - openAt <= 200) {
+                text[i] = kItalicOff;
+            } else {
+                text[openAt] = '_';
+            }
+            open = false;
+        }
+    }
+}
+
+// Every run of blanks becomes one blank (what halving pairs of blanks until
+// none are left gives).
+void CollapseBlanks(std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == ' ' && !out.empty() && out.back() == ' ')
+            continue;
+        out += c;
+    }
+    text.swap(out);
+}
+
+// Straight double quotes become opening and closing ones; inside a quotation a
+// quote after a blank (from the third character on) opens again.
+void SmartenQuotes(std::string& text)
+{
+    bool inside = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"')
+            continue;
+        if (!inside) {
+            text[i] = kOpenQuote;
+            inside = true;
+        } else if (i >= 2 && text[i - 1] == ' ') {
+            text[i] = kOpenQuote;
+        } else {
+            text[i] = kCloseQuote;
+            inside = false;
+        }
+    }
+}
+
+} // namespace
+
+std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
+{
+    std::string& text = TXTstring;
+    const ReaderOptions& options = Options();
+    const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
+    auto step = [](auto&& body) { rt::GuardDash("Reformat", "clsStripCR", body); };
+    auto replace = [&text](std::string_view from, std::string_view to) {
+        cHtml::MyReplace(text, from, to, false);
+    };
+    auto exact = [&text](std::string_view from, std::string_view to) {
+        cHtml::ReplaceAll(text, from, to, true);
+    };
+
+    // 1. Underscores to italics.
+    step([&] {
+        if (options.UnderScores) {
+            Status("Replacing underscores with italics");
+            UnderscoresToItalics(text, older);
+        }
+    });
+    // 2. One CR for every line end.
+    step([&] {
+        Status("Standardising end of line markers");
+        cHtml::CutOffNull(text);
+        exact("\r\n", "\r");
+        exact("\n", "\r");
+    });
+    // 3. Tabs, and no two blanks together.
+    step([&] {
+        Status("Replacing tabs");
+        exact("\t", "   ");
+        CollapseBlanks(text);
+    });
+    // 4. Quotation marks.
+    step([&] {
+        Status("Standardising quotation marks");
+        exact("\x60", "'");
+        exact("\x91", "'");
+        exact("\x92", "'");
+        exact("\x93", "\"");
+        exact("\x94", "\"");
+        exact("''", "\"");
+    });
+    // 5. A line that ends in a quote or a style-off code ends its paragraph.
+    step([&] {
+        Status("Trimming spaces from end of lines");
+        for (int i = 0; i <= 20; ++i) {
+            const std::string b = Blanks(i);
+            for (char c : {'"', '\'', kItalicOff, kBoldOff, kUnderlineOff})
+                replace(std::string(1, c) + b + CR, std::string(1, c) + kToken);
+            replace("\"" + b + "\"", "\"" + kToken + "\"");
+            if (i == 5)
+                Status("Pondering the meaning of life");
+        }
+    });
+    // 6. Sentence ends at a line end, and lines holding only blanks.
+    step([&] {
+        Status("Applying bold and italics");
+        replace(".\r", "." + kToken);
+        replace("!\r", "!" + kToken);
+        replace("?\r", "?" + kToken);
+        for (int i = 1; i <= 15; ++i)
+            replace(std::string(1, CR) + Blanks(i) + CR, kToken);
+    });
+    // 7. Paragraphs.
+    step([&] {
+        if (options.Reformat) {
+            Status("Constructing paragraphs");
+            while (text.find("\r\r") != std::string::npos)
+                replace("\r\r", kToken);
+            cHtml::MyReplaceNoCaps(text, "\r", " ");
+        } else {
+            replace("\r", kToken);
+        }
+    });
+    // 8. An empty line after every line end.
+    step([&] {
+        if (options.ExtraParagraphLine)
+            replace(kToken, kToken + kToken);
+    });
+    // 9. Dashes, scene breaks and ellipses. A centred scene break keeps a line
+    // of its own.
+    step([&] {
+        Status("Replacing section and chapter headings");
+        replace("--", std::string(1, kEmDash));
+        if (!older)
+            replace("***", "* * *");
+        replace("...", std::string(1, kEllipsis));
+        const std::string scene = std::string(1, kCentre) + "* * *";
+        replace(kToken + kToken + scene, kToken + scene);
+        replace(scene, kToken + scene + kToken);
+    });
+    // 10. Curly double quotes.
+    step([&] {
+        if (options.SmartQuotes)
+            SmartenQuotes(text);
+    });
+    return text;
+}

@@ -1,0 +1,241 @@
+#include "formats/frmEbook.h"
+
+#include "core/PictureBox.h"
+#include "core/cSharedProgress.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include "core/cSharedLang.h"
+#include "core/cSharedText.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/EmbeddedBook.h"
+#include "formats/clsBookDetails.h"
+#include "formats/clsMakeBook.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/RtError.h"
+
+namespace {
+
+// Twips to pixels at 15 twips a pixel.
+int Px(int twips) { return twips / 15; }
+
+QString Q(const std::string& text) { return cp1252::ToQString(text); }
+
+std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
+
+QString NativeQ(const std::string& path) { return QString::fromUtf8(rt::NativePath(path)); }
+
+// True when a file can be created in the folder (tried, not guessed).
+bool CanWriteIn(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    QTemporaryFile probe(NativeQ(folder) + "/.quirelle-probe-XXXXXX");
+    return probe.open();
+}
+
+QLabel* Caption(QWidget* parent, const char* text, int x, int y, int w, int h)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setGeometry(Px(x), Px(y), Px(w), Px(h));
+    return label;
+}
+
+template <class W>
+W* Place(W* widget, const char* name, int x, int y, int w, int h)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(Px(x), Px(y), Px(w), Px(h));
+    return widget;
+}
+
+} // namespace
+
+std::function<void(const std::string&)>& frmEbook::MessageHook()
+{
+    static std::function<void(const std::string&)> hook = [](const std::string& message) {
+        QMessageBox::information(nullptr, Q(rt::ProgramName()), Q(message));
+    };
+    return hook;
+}
+
+frmEbook::frmEbook(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("frmEbook");
+    setWindowTitle("eBook Builder");
+    setFixedSize(Px(8568), Px(5436));
+
+    txtTitle = Place(new QLineEdit(this), "txtTitle", 1530, 270, 2805, 330);
+    txtAuthor = Place(new QLineEdit(this), "txtAuthor", 1530, 720, 2805, 330);
+    lblInFile = Place(new QLabel(this), "lblInFile", 2610, 3015, 4650, 330);
+    lblStubLocation = Place(new QLabel(this), "lblStubLocation", 2610, 3555, 4650, 330);
+    lblOutputFile = Place(new QLabel(this), "lblOutputFile", 2610, 4095, 4650, 330);
+    cmdSelectInfile = Place(new QPushButton("...", this), "cmdSelectInfile", 7470, 3015, 600, 330);
+    cmdFindStub = Place(new QPushButton("...", this), "cmdFindStub", 7470, 3555, 600, 330);
+    cmdOutputFile = Place(new QPushButton("...", this), "cmdOutputFile", 7470, 4095, 600, 330);
+    picProgress = Place(new PictureBox(this), "picProgress", 1890, 4770, 4650, 285);
+    cmdExit = Place(new QPushButton("Exit", this), "cmdExit", 360, 4635, 1050, 510);
+    cmdCreate = Place(new QPushButton("Create e-book", this), "cmdCreate", 7065, 4680, 1050, 510);
+    Caption(this, "Title", 270, 270, 1095, 285);
+    Caption(this, "Author", 270, 765, 1095, 285);
+    Caption(this, "File you want to compile:", 315, 3060, 2130, 285);
+    Caption(this, "Location of Quirelle_Stub.exe:", 315, 3600, 2130, 285);
+    Caption(this, "Output File:", 1530, 4140, 915, 285);
+
+    connect(cmdCreate, &QPushButton::clicked, this, &frmEbook::cmdCreate_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmEbook::cmdExit_Click);
+}
+
+frmEbook::~frmEbook() = default;
+
+void frmEbook::showEvent(QShowEvent* event)
+{
+    if (!loaded_) {
+        Form_Load();
+        if (QScreen* screen = this->screen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
+    QDialog::showEvent(event);
+}
+
+void frmEbook::Form_Load()
+{
+    loaded_ = true;
+    const std::string program = rt::ProgramFolder();
+    std::string outputFolder = program;
+    if (!CanWriteIn(outputFolder)) {
+        outputFolder = DefaultEbookFolder;
+        if (!CanWriteIn(outputFolder)) {
+            const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+            outputFolder = rt::FromNativePath(docs.toStdString()).value_or(rt::DataFolder());
+        }
+    }
+    lblStubLocation->setText(Q(program + "/Quirelle_Stub"));
+    lblOutputFile->setText(Q(outputFolder + "/NewBook"));
+    lblInFile->setText(Q(QuirelleLoadedFile));
+}
+
+void frmEbook::Tell(const std::string& message)
+{
+    if (MessageHook())
+        MessageHook()(message);
+}
+
+void frmEbook::ReadBookDetails(clsBookDetails& details)
+{
+    details.Title = cp1252::FromQString(txtTitle->text());
+    details.Author = cp1252::FromQString(txtAuthor->text());
+}
+
+void frmEbook::ShowBuildProgress(short CUrrent, short Max, const std::string& msg)
+{
+    cSharedProgress::Instance().ShowProgressString(picProgress, CUrrent, Max, msg, 0, 0);
+    picProgress->setProperty("value", CUrrent);
+    picProgress->setProperty("maximum", Max);
+    picProgress->setProperty("text", Q(msg));
+    picProgress->update();
+}
+
+void frmEbook::cmdCreate_Click()
+{
+    // The writer lets window messages run; a second click meanwhile is ignored.
+    if (building_)
+        return;
+    const std::string stub = cp1252::FromQString(lblStubLocation->text());
+    const std::string output = cp1252::FromQString(lblOutputFile->text());
+    const std::string input = cp1252::FromQString(lblInFile->text());
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    if (!files.FileExists(stub)) {
+        Tell(Tr("Please specify the location of Quirelle_Stub.exe"));
+        return;
+    }
+    const cSharedText& text = cSharedText::Instance();
+    if (text.StringContains(output, "quirelle.exe") || text.StringContains(output, "quirelle_")) {
+        Tell(Tr("You can't use Quirelle.exe or Quirelle_ in your output file name."));
+        return;
+    }
+    if (!files.FileExists(input)) {
+        Tell(Tr("I can't find the source file (") + input + ")");
+        return;
+    }
+    building_ = true;
+    try {
+        Build();
+        ShowBuildProgress(1, 1, "Compile Successful");
+    } catch (...) {
+        const rt::RtError e = rt::ToRtError(std::current_exception());
+        ShowBuildProgress(0, 1, "");
+        Tell(Tr("The e-book could not be created: ") + e.description() + " (" +
+             std::to_string(e.number()) + ")");
+    }
+    writer_.reset();
+    building_ = false;
+}
+
+void frmEbook::Build()
+{
+    const std::string stub = cp1252::FromQString(lblStubLocation->text());
+    const std::string output = cp1252::FromQString(lblOutputFile->text());
+
+    writer_ = std::make_unique<clsMakeBook>();
+    writer_->Progress = [this](short c, short m, const std::string& msg) { ShowBuildProgress(c, m, msg); };
+    clsBookDetails details;
+    ShowBuildProgress(10, 100, Tr("Reading settings"));
+    ReadBookDetails(details);
+
+    QFile stubFile(NativeQ(stub));
+    if (!stubFile.open(QIODevice::ReadOnly))
+        rt::Raise(rt::errFileNotFound);
+    const QByteArray stubBytes = stubFile.readAll();
+    if (stubFile.error() != QFileDevice::NoError)
+        rt::Raise(rt::errPathFileAccess);
+
+    // The program is written whole into a temporary file and only then
+    // renamed over an earlier e-book.
+    QSaveFile out(NativeQ(output));
+    out.setDirectWriteFallback(false);
+    if (!out.open(QIODevice::WriteOnly))
+        rt::Raise(rt::errPathFileAccess);
+    auto put = [&out](const char* data, qint64 size) {
+        if (out.write(data, size) != size)
+            rt::Raise(rt::errDiskFull);
+    };
+    put(stubBytes.constData(), stubBytes.size());
+    const std::string headerMarker = EmbeddedBook::HeaderMarker();
+    put(headerMarker.data(), static_cast<qint64>(headerMarker.size()));
+
+    details.WriteToFile = "False";
+    details.BookInputFile = cp1252::FromQString(lblInFile->text());
+    details.UseBRNMode = true;
+    details.RawText = QuirelleLoadedContent;
+    writer_->MakeBookFile(details);
+
+    const std::string bookMarker = EmbeddedBook::BookMarker();
+    put(bookMarker.data(), static_cast<qint64>(bookMarker.size()));
+    put(details.CompiledText.data(), static_cast<qint64>(details.CompiledText.size()));
+    if (!out.commit())
+        rt::Raise(rt::errPathFileAccess);
+    // The e-book is a program of its own.
+    QFile::setPermissions(NativeQ(output), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                               QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                               QFileDevice::ExeOther);
+}
+
+void frmEbook::cmdExit_Click()
+{
+    hide();
+    rt::Pump().ProcessEvents();
+}

@@ -1,0 +1,116 @@
+#include "formats/frmZipContents.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/cSharedLang.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+int Px(int twips) { return twips / 15; }
+
+constexpr int kTagRole = Qt::UserRole;
+
+} // namespace
+
+const char* const frmZipContents::kBookExtensions =
+    "*.TXT;*.BRN;*.BFL;*.HTM;*.HTML;*.RTF;*.TEXT;*.QRTXT;*.QRHTM;*.QRRTF;*.PDB;*.PRC;*.ZIP;*.QRZIP;"
+    "*.QRRAR;*.RAR";
+
+frmZipContents::frmZipContents(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("frmZipContents");
+    setWindowTitle("Zip file contents");
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(Px(5448), Px(4512));
+
+    ListView1 = new QTreeWidget(this);
+    ListView1->setObjectName("ListView1");
+    ListView1->setGeometry(Px(180), Px(180), Px(5100), Px(3570));
+    ListView1->setColumnCount(1);
+    ListView1->setHeaderLabels({"Filename"});
+    ListView1->setRootIsDecorated(false);
+
+    cmdOk = new QPushButton("OK", this);
+    cmdOk->setObjectName("cmdOk");
+    cmdOk->setGeometry(Px(4368), Px(3915), Px(870), Px(465));
+    cmdCancel = new QPushButton("Cancel", this);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setGeometry(Px(192), Px(3915), Px(870), Px(465));
+    Label1 = new QLabel("Files in grey cannot be opened in Quirelle", this);
+    Label1->setObjectName("Label1");
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setGeometry(Px(1200), Px(4032), Px(2988), Px(252));
+
+    connect(ListView1, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item, int) { ListView1_ItemClick(item); });
+    connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        ListView1_ItemClick(item);
+        ListView1_DblClick();
+    });
+    connect(cmdOk, &QPushButton::clicked, this, &frmZipContents::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmZipContents::cmdCancel_Click);
+    Form_Load();
+}
+
+void frmZipContents::Form_Load()
+{
+    // The reader window's icon, when the picker has one as its owner.
+    setWindowIcon(parentWidget() ? parentWidget()->windowIcon() : QApplication::windowIcon());
+    cSharedLang::Instance().TranslateForm(this);
+}
+
+void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<std::string>& Files)
+{
+    ListView1->clear();
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const QColor ink = ListView1->palette().color(QPalette::Text);
+    for (const std::string& name : Files) {
+        auto* row = new QTreeWidgetItem(ListView1);
+        row->setText(0, cp1252::ToQString(files.FileOnly(name)));
+        // Any fragment of the list counts, as the extension is looked for in the whole text.
+        const bool book = cp1252::FindNoCase(kBookExtensions, files.ExtOnly(name)) != 0;
+        row->setData(0, kTagRole, cp1252::ToQString(book ? BasePath + "/" + name : std::string()));
+        row->setForeground(0, book ? ink : QColor(128, 128, 128));
+    }
+    if (ListView1->topLevelItemCount() > 0)
+        SelectedFile = cp1252::FromQString(ListView1->topLevelItem(0)->data(0, kTagRole).toString());
+}
+
+void frmZipContents::ListView1_ItemClick(QTreeWidgetItem* Item)
+{
+    if (Item)
+        SelectedFile = cp1252::FromQString(Item->data(0, kTagRole).toString());
+}
+
+void frmZipContents::ListView1_DblClick() { HideAndPump(); }
+
+void frmZipContents::cmdOK_Click() { HideAndPump(); }
+
+void frmZipContents::cmdCancel_Click()
+{
+    SelectedFile.clear();
+    HideAndPump();
+}
+
+void frmZipContents::closeEvent(QCloseEvent* event)
+{
+    // Closing by the title bar reads as Cancel.
+    SelectedFile.clear();
+    QDialog::closeEvent(event);
+}
+
+void frmZipContents::HideAndPump()
+{
+    hide();
+    rt::Pump().ProcessEvents();
+}

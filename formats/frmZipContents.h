@@ -1,0 +1,45 @@
+#pragma once
+// The archive member picker: lists an archive's members, greys those that are
+// no books, and hands back the chosen member's path in the temporary folder.
+#include <QDialog>
+
+#include <string>
+
+#include "platform/Collection.h"
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmZipContents : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmZipContents(QWidget* parent = nullptr);
+
+    // The chosen member as BasePath, "/" and its name; "" after Cancel, after
+    // closing the window, and for a grey row.
+    std::string SelectedFile;
+
+    QTreeWidget* ListView1;
+    QPushButton* cmdOk;
+    QPushButton* cmdCancel;
+    QLabel* Label1;
+
+    void FillList(const std::string& BasePath, const rt::Collection<std::string>& Files);
+
+    void Form_Load();
+    void ListView1_ItemClick(QTreeWidgetItem* Item);
+    void ListView1_DblClick();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    // Members whose extension occurs anywhere in this list (ignoring case) are books.
+    static const char* const kBookExtensions;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void HideAndPump();
+};

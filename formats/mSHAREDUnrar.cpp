@@ -1,0 +1,80 @@
+#include "formats/mSHAREDUnrar.h"
+
+#include "core/cSharedLogging.h"
+#include "core/cSharedText.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/Archive.h"
+#include "platform/Guard.h"
+
+namespace mSHAREDUnrar {
+namespace {
+
+long RarResult(rt::archive::Status status)
+{
+    using rt::archive::Status;
+    switch (status) {
+    case Status::Ok: return 0;
+    case Status::Damaged: return 12;
+    case Status::OpenFailed: return 13;
+    case Status::Refused: return 16;
+    case Status::TooLarge:
+    case Status::WriteFailed: return 19;
+    case Status::Encrypted: return 22;
+    }
+    return 12;
+}
+
+bool SameMemberName(const std::string& first, const std::string& second)
+{
+    return cSharedText::Instance().StringsEqual(first, second);
+}
+
+} // namespace
+
+void ReadRarContents(const std::string& archivePath, rt::Collection<std::string>& names)
+{
+    if (!cSharedFileSubs::Instance().FileExists(archivePath))
+        return;
+    rt::Guard("ReadRarContents", "", [&] {
+        const rt::archive::Listing listing = rt::archive::List(archivePath);
+        const bool opened = listing.status != rt::archive::Status::OpenFailed;
+        cSharedLogging::Instance().LogEvent("OPEN: " + std::to_string(opened ? 0 : RarResult(listing.status)));
+        for (const rt::archive::Member& m : listing.members)
+            if (!m.folder)
+                names.Add(m.name);
+    });
+}
+
+long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
+                       const std::string& memberName)
+{
+    long result = 0;
+    rt::Guard("sub UnrarSpecificFile", "", [&] {
+        const rt::archive::Listing listing = rt::archive::List(archivePath);
+        if (listing.status == rt::archive::Status::OpenFailed) {
+            result = RarResult(listing.status);
+            return;
+        }
+        // The whole stored name first; the picker hands back the file name alone.
+        long chosen = -1;
+        for (size_t i = 0; i < listing.members.size() && chosen < 0; ++i)
+            if (!listing.members[i].folder && SameMemberName(listing.members[i].name, memberName))
+                chosen = static_cast<long>(i);
+        for (size_t i = 0; i < listing.members.size() && chosen < 0; ++i)
+            if (!listing.members[i].folder &&
+                SameMemberName(rt::archive::FilePart(listing.members[i].name), memberName))
+                chosen = static_cast<long>(i);
+        if (chosen < 0)
+            return;
+        rt::archive::ExtractOptions options;
+        options.firstOnly = true;
+        options.wanted = [chosen](const rt::archive::Member&, size_t index) {
+            return static_cast<long>(index) == chosen;
+        };
+        const rt::archive::ExtractResult extracted = rt::archive::Extract(archivePath, folder, options);
+        result = extracted.matched ? RarResult(extracted.status) : RarResult(rt::archive::Status::Damaged);
+    });
+    return result;
+}
+
+} // namespace mSHAREDUnrar

@@ -1,0 +1,54 @@
+#include "formats/mSHAREDUnzip2.h"
+
+#include "core/cSharedText.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/cSHAREDUnzip2.h"
+#include "platform/Guard.h"
+
+namespace mSHAREDUnzip2 {
+
+void ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names)
+{
+    try {
+        cSHAREDUnzip2 zip;
+        zip.Zipfile(archivePath);
+        zip.Directory();
+        for (long i = 1; i <= zip.FileCount(); ++i)
+            names.Add(zip.Filename(i), "I" + std::to_string(i));
+    } catch (...) {
+        // A broken archive simply lists nothing more.
+    }
+}
+
+long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
+                       const std::string& memberName)
+{
+    const char* procedure = "sub UnzipSpecificFile";
+    const char* module = "mSHAREDUnzip2";
+    long result = 0;
+    cSHAREDUnzip2 zip;
+    bool any = false;
+    std::string destination = folder;
+    rt::Guard(procedure, module, [&] {
+        destination = cSharedFileSubs::Instance().AddSlashIfMissing(folder);
+        cSharedFileSubs::Instance().MkMissingDir(destination);
+    });
+    rt::Guard(procedure, module, [&] {
+        zip.Zipfile(archivePath);
+        zip.UnzipFolder(destination);
+        zip.OverwriteExisting(true);
+        zip.Directory();
+    });
+    rt::Guard(procedure, module, [&] {
+        for (long i = 1; i <= zip.FileCount(); ++i) {
+            const bool match = cSharedText::Instance().StringsEqual(zip.Filename(i), memberName);
+            zip.FileSelected(i, match);
+            any = any || match;
+        }
+    });
+    if (any)
+        rt::Guard(procedure, module, [&] { result = zip.Unzip(); });
+    return result;
+}
+
+} // namespace mSHAREDUnzip2

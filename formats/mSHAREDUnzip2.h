@@ -1,0 +1,21 @@
+#pragma once
+// One-call zip operations for the rest of the suite.
+#include <string>
+
+#include "platform/Collection.h"
+
+namespace mSHAREDUnzip2 {
+
+// Adds the file name (without folder) of every member, in archive order, to
+// names under the key "I" and the member's number ("I1", "I2", ...). A missing
+// or broken archive adds nothing; failures are ignored.
+void ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names);
+
+// Extracts every member whose file name equals memberName (ignoring case and
+// trailing blanks) into folder, under its file name alone, replacing what is
+// there; creates the folder when missing. 0 when nothing matched; otherwise the
+// result of cSHAREDUnzip2::Unzip.
+long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
+                       const std::string& memberName);
+
+} // namespace mSHAREDUnzip2

@@ -1,0 +1,362 @@
+#include "platform/Archive.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <optional>
+
+#include "core/cSharedLogging.h"
+#include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "platform/DateValue.h"
+
+namespace rt::archive {
+namespace {
+
+Limits g_limits;
+
+struct ReaderDeleter {
+    void operator()(struct archive* a) const { archive_read_free(a); }
+};
+using Reader = std::unique_ptr<struct archive, ReaderDeleter>;
+
+Reader OpenReader(const std::string& archivePath)
+{
+    Reader a(archive_read_new());
+    if (!a)
+        return nullptr;
+    archive_read_support_format_zip(a.get());
+    archive_read_support_format_rar(a.get());
+    archive_read_support_format_rar5(a.get());
+    if (archive_read_open_filename(a.get(), NativePath(archivePath).c_str(), 64 * 1024) != ARCHIVE_OK)
+        return nullptr;
+    return a;
+}
+
+void Log(const std::string& text)
+{
+    cSharedLogging::Instance().AddAction(text, "Extract", "Archive");
+}
+
+std::string StoredName(struct archive_entry* e)
+{
+    if (const char* utf8 = archive_entry_pathname_utf8(e))
+        return cp1252::FromUtf8(utf8);
+    // Names the reader cannot convert are taken byte for byte.
+    const char* raw = archive_entry_pathname(e);
+    if (!raw)
+        return {};
+    return cp1252::LooksLikeUtf8(raw) ? cp1252::FromUtf8(raw) : std::string(raw);
+}
+
+double DateOf(struct archive_entry* e)
+{
+    if (!archive_entry_mtime_is_set(e))
+        return 0;
+    const time_t t = archive_entry_mtime(e);
+    struct tm local {};
+    if (!localtime_r(&t, &local))
+        return 0;
+    return MakeDate(DateParts{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                              local.tm_min, local.tm_sec});
+}
+
+Member Describe(struct archive* a, struct archive_entry* e)
+{
+    Member m;
+    m.name = StoredName(e);
+    m.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
+    m.date = DateOf(e);
+    if (const char* format = archive_format_name(a))
+        m.method = format;
+    m.encrypted = archive_entry_is_encrypted(e) != 0;
+    const auto type = archive_entry_filetype(e);
+    m.folder = type == AE_IFDIR;
+    m.link = type == AE_IFLNK || archive_entry_hardlink(e) != nullptr;
+    return m;
+}
+
+// The steps of a stored name below the destination; nothing when the name
+// would leave it (absolute, a drive, "..") or names nothing.
+std::optional<std::vector<std::string>> SafeSteps(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\')
+        return std::nullopt;
+    if (name.size() >= 2 && std::isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':')
+        return std::nullopt;
+    std::vector<std::string> steps;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = name.size();
+        const std::string step = name.substr(start, end - start);
+        if (step == "..")
+            return std::nullopt;
+        if (!step.empty() && step != ".")
+            steps.push_back(step);
+        start = end + 1;
+    }
+    if (steps.empty())
+        return std::nullopt;
+    return steps;
+}
+
+bool IsRealFolder(const std::string& nativePath)
+{
+    struct stat st {};
+    return lstat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& nativePath)
+{
+    struct stat st {};
+    return lstat(nativePath.c_str(), &st) == 0;
+}
+
+// Creates (or finds) the folders of steps below base; a step that exists as a
+// link or a file is refused, so nothing is followed out of base.
+std::optional<std::string> MakeFolders(const std::string& base, const std::vector<std::string>& steps,
+                                       size_t count)
+{
+    std::string path = base;
+    for (size_t i = 0; i < count; ++i) {
+        path += "/" + NativePath(steps[i]);
+        if (IsRealFolder(path))
+            continue;
+        if (Exists(path) || mkdir(path.c_str(), 0755) != 0)
+            return std::nullopt;
+    }
+    return path;
+}
+
+class Extraction {
+public:
+    Extraction(struct archive* a, std::string base, const ExtractOptions& options)
+        : a_(a), base_(std::move(base)), options_(options)
+    {
+    }
+
+    ExtractResult result;
+    bool stop = false;
+
+    void Member(const archive::Member& m, struct archive_entry* e)
+    {
+        if (m.link || (!m.folder && archive_entry_filetype(e) != AE_IFREG)) {
+            Refuse(m, "link or special file", Status::Refused);
+            return;
+        }
+        const auto steps = SafeSteps(m.name);
+        if (!steps) {
+            Refuse(m, "name leaves the destination folder", Status::Refused);
+            return;
+        }
+        if (m.folder) {
+            if (options_.keepFolders && !MakeFolders(base_, *steps, steps->size()))
+                Refuse(m, "folder cannot be created", Status::WriteFailed);
+            return;
+        }
+        if (m.encrypted || archive_entry_is_data_encrypted(e)) {
+            Refuse(m, "encrypted", Status::Encrypted);
+            return;
+        }
+        const Limits limits = g_limits;
+        if (m.size > limits.memberBytes || written_ + std::max(m.size, 0LL) > limits.totalBytes) {
+            Refuse(m, "too large", Status::TooLarge);
+            stop = written_ + std::max(m.size, 0LL) > limits.totalBytes;
+            return;
+        }
+        std::optional<std::string> folder = base_;
+        if (options_.keepFolders)
+            folder = MakeFolders(base_, *steps, steps->size() - 1);
+        if (!folder) {
+            Refuse(m, "folder cannot be created", Status::WriteFailed);
+            return;
+        }
+        const std::string target = *folder + "/" + NativePath(steps->back());
+        if (Exists(target) && !options_.overwrite)
+            return;
+        Write(m, e, *folder, target);
+    }
+
+    void Fail(Status status)
+    {
+        if (result.status == Status::Ok)
+            result.status = status;
+    }
+
+private:
+    void Refuse(const archive::Member& m, const std::string& reason, Status status)
+    {
+        Log("Refused archive member " + m.name + " (" + reason + ")");
+        Fail(status);
+    }
+
+    void Write(const archive::Member& m, struct archive_entry* e, const std::string& folder,
+               const std::string& target)
+    {
+        std::string temp = folder + "/.quirelle-XXXXXX";
+        const int fd = mkstemp(temp.data());
+        if (fd < 0) {
+            Refuse(m, "cannot be written", Status::WriteFailed);
+            return;
+        }
+        const Limits limits = g_limits;
+        long long memberBytes = 0;
+        Status failure = Status::Ok;
+        char buffer[64 * 1024];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a_, buffer, sizeof buffer);
+            if (n == 0)
+                break;
+            if (n < 0) {
+                failure = archive_entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
+                if (n == ARCHIVE_FATAL)
+                    stop = true;
+                break;
+            }
+            memberBytes += n;
+            // The declared size may lie: count what really comes out.
+            if (memberBytes > limits.memberBytes || written_ + memberBytes > limits.totalBytes) {
+                failure = Status::TooLarge;
+                stop = written_ + memberBytes > limits.totalBytes;
+                break;
+            }
+            const char* p = buffer;
+            la_ssize_t left = n;
+            while (left > 0) {
+                const ssize_t w = ::write(fd, p, static_cast<size_t>(left));
+                if (w <= 0) {
+                    failure = Status::WriteFailed;
+                    break;
+                }
+                p += w;
+                left -= w;
+            }
+            if (failure != Status::Ok)
+                break;
+        }
+        if (failure == Status::Ok && (fchmod(fd, 0644) != 0 || ::close(fd) != 0))
+            failure = Status::WriteFailed;
+        else if (failure != Status::Ok)
+            ::close(fd);
+        if (failure == Status::Ok && std::rename(temp.c_str(), target.c_str()) != 0)
+            failure = Status::WriteFailed;
+        if (failure != Status::Ok) {
+            unlink(temp.c_str());
+            const char* reason = failure == Status::TooLarge    ? "too large"
+                                 : failure == Status::Encrypted ? "encrypted"
+                                 : failure == Status::Damaged   ? "damaged"
+                                                                : "cannot be written";
+            Refuse(m, reason, failure);
+            return;
+        }
+        written_ += memberBytes;
+        ++result.extracted;
+    }
+
+    struct archive* a_;
+    std::string base_;
+    const ExtractOptions& options_;
+    long long written_ = 0;
+};
+
+Status FailureOfHeader(struct archive* a)
+{
+    return archive_read_has_encrypted_entries(a) > 0 ? Status::Encrypted : Status::Damaged;
+}
+
+} // namespace
+
+Limits CurrentLimits() { return g_limits; }
+void SetLimits(const Limits& limits) { g_limits = limits; }
+
+std::string FilePart(const std::string& storedName)
+{
+    const size_t cut = storedName.find_last_of("/\\");
+    return cut == std::string::npos ? storedName : storedName.substr(cut + 1);
+}
+
+Listing List(const std::string& archivePath)
+{
+    Listing listing;
+    Reader a = OpenReader(archivePath);
+    if (!a) {
+        listing.status = Status::OpenFailed;
+        return listing;
+    }
+    struct archive_entry* e = nullptr;
+    for (;;) {
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r < ARCHIVE_WARN) {
+            listing.status = FailureOfHeader(a.get());
+            break;
+        }
+        listing.members.push_back(Describe(a.get(), e));
+    }
+    return listing;
+}
+
+ExtractResult Extract(const std::string& archivePath, const std::string& folder,
+                      const ExtractOptions& options)
+{
+    ExtractResult failed;
+    std::string base = NativePath(folder);
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (base.empty()) {
+        failed.status = Status::WriteFailed;
+        return failed;
+    }
+    if (!IsRealFolder(base) && mkdir(base.c_str(), 0755) != 0) {
+        // Missing levels above it are created too.
+        std::string level;
+        for (size_t at = 0; at != std::string::npos;) {
+            at = base.find('/', at + 1);
+            level = base.substr(0, at);
+            if (!IsRealFolder(level))
+                mkdir(level.c_str(), 0755);
+        }
+        if (!IsRealFolder(base)) {
+            Log("Cannot create folder " + folder);
+            failed.status = Status::WriteFailed;
+            return failed;
+        }
+    }
+    Reader a = OpenReader(archivePath);
+    if (!a) {
+        failed.status = Status::OpenFailed;
+        return failed;
+    }
+    Extraction x(a.get(), base, options);
+    struct archive_entry* e = nullptr;
+    for (size_t index = 0; !x.stop; ++index) {
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            break;
+        if (r < ARCHIVE_WARN) {
+            x.Fail(FailureOfHeader(a.get()));
+            break;
+        }
+        const Member m = Describe(a.get(), e);
+        if (options.wanted && !options.wanted(m, index))
+            continue;
+        ++x.result.matched;
+        x.Member(m, e);
+        if (options.firstOnly)
+            break;
+    }
+    return x.result;
+}
+
+} // namespace rt::archive

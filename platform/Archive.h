@@ -1,0 +1,78 @@
+#pragma once
+// Zip and rar archives, read through libarchive: list the members, extract the
+// chosen ones into a folder. Extraction never writes outside the folder it is
+// given: members with absolute names, ".." steps, links or special kinds are
+// refused and logged; a member larger than the size limit is refused (also when
+// its declared size lies); encrypted members fail cleanly. Every member is
+// written to a temporary file beside its target and renamed into place only
+// when it is complete.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace rt::archive {
+
+struct Member {
+    std::string name;     // the stored name as code-page text, '/' between folders
+    long long size = -1;  // size as the archive declares it, -1 when it does not
+    double date = 0;      // modification time as a date value
+    std::string method;   // the reader's name for the format and method
+    bool encrypted = false;
+    bool folder = false;
+    bool link = false;    // a symbolic or hard link
+};
+
+enum class Status {
+    Ok,
+    OpenFailed,  // missing file, or not an archive this reader knows
+    Damaged,     // the archive broke off while being read
+    Encrypted,   // a chosen member is encrypted; no password is asked for
+    Refused,     // a chosen member would land outside the folder, or is a link
+    TooLarge,    // a chosen member is above the size limit
+    WriteFailed, // the folder or a file in it could not be written
+};
+
+struct Listing {
+    Status status = Status::Ok;
+    std::vector<Member> members; // in archive order, folders and links included
+};
+
+// Lists every member in archive order. A failure part way keeps the members read so far.
+Listing List(const std::string& archivePath);
+
+struct ExtractOptions {
+    // Keep the stored folders below the destination; otherwise every member
+    // lands directly in it under its file name alone.
+    bool keepFolders = false;
+    bool overwrite = true;
+    // Which members to extract (by member and its 0-based archive position);
+    // none given means every member.
+    std::function<bool(const Member&, size_t index)> wanted;
+    // Stop after the first member that was wanted.
+    bool firstOnly = false;
+};
+
+struct ExtractResult {
+    Status status = Status::Ok; // the first failure, or Ok
+    int extracted = 0;          // members written
+    int matched = 0;            // members that were wanted
+};
+
+// Extracts into folder (created when missing). Goes on past a refused or failed
+// member to the next one; the result names the first failure.
+ExtractResult Extract(const std::string& archivePath, const std::string& folder,
+                      const ExtractOptions& options);
+
+// The file part of a stored name ('/' and '\' both separate).
+std::string FilePart(const std::string& storedName);
+
+// Size limits against archive bombs: bytes per member and per call.
+struct Limits {
+    long long memberBytes = 512LL * 1024 * 1024;
+    long long totalBytes = 2048LL * 1024 * 1024;
+};
+Limits CurrentLimits();
+void SetLimits(const Limits& limits); // tests lower them
+
+} // namespace rt::archive

@@ -1,0 +1,106 @@
+#include "platform/Shell.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+
+#include <QString>
+#include <QUrl>
+
+#include "core/cSharedLogging.h"
+#include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "platform/Interaction.h"
+
+namespace rt {
+namespace {
+
+// The scheme of target in lower case, or empty when it has none. A single
+// letter before the colon is a drive letter, not a scheme.
+std::string SchemeOf(const std::string& target)
+{
+    size_t i = 0;
+    while (i < target.size() && target[i] == ' ')
+        ++i;
+    const size_t start = i;
+    if (i >= target.size() || !std::isalpha(static_cast<unsigned char>(target[i])))
+        return {};
+    while (i < target.size()) {
+        const unsigned char c = static_cast<unsigned char>(target[i]);
+        if (c == ':')
+            break;
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return {};
+        ++i;
+    }
+    if (i >= target.size() || i - start < 2)
+        return {};
+    return cp1252::ToLower(target.substr(start, i - start));
+}
+
+void RecordRefusal(const std::string& target, const std::string& reason)
+{
+    cSharedLogging::Instance().AddAction("Not opened (" + reason + "): " + target, "ShellOpen",
+                                         "Shell");
+}
+
+bool EndsWithNoCase(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() &&
+           cp1252::EqualsNoCase(std::string_view(text).substr(text.size() - tail.size()), tail);
+}
+
+} // namespace
+
+ShellTarget ClassifyShellTarget(const std::string& target)
+{
+    const std::string scheme = SchemeOf(target);
+    if (scheme.empty() || scheme == "file")
+        return target.empty() ? ShellTarget::Refused : ShellTarget::Local;
+    if (scheme == "http" || scheme == "https" || scheme == "mailto")
+        return ShellTarget::Url;
+    return ShellTarget::Refused;
+}
+
+ShellResult ShellOpen(const std::string& target, const std::string& /*workingFolder*/)
+{
+    switch (ClassifyShellTarget(target)) {
+    case ShellTarget::Refused:
+        RecordRefusal(target, target.empty() ? "empty name" : "not a web, mail or local address");
+        return ShellResult::Refused;
+    case ShellTarget::Url:
+        return Interaction().OpenUrl(target) ? ShellResult::Opened : ShellResult::Failed;
+    case ShellTarget::Local:
+        break;
+    }
+
+    std::string path = target;
+    if (SchemeOf(target) == "file") {
+        const QUrl url(cp1252::ToQString(target));
+        if (!url.isLocalFile() || !url.host().isEmpty()) {
+            RecordRefusal(target, "not a local file");
+            return ShellResult::Refused;
+        }
+        const QByteArray utf8 = url.toLocalFile().toUtf8();
+        path = FromNativePath(std::string(utf8.constData(), utf8.size())).value_or(std::string());
+        if (path.empty()) {
+            RecordRefusal(target, "not a local file");
+            return ShellResult::Refused;
+        }
+    }
+    if (path.front() != '/')
+        path = CurrentFolder() + "/" + path;
+
+    struct stat st {};
+    if (stat(NativePath(path).c_str(), &st) != 0)
+        return ShellResult::NotFound;
+    // A desktop entry or an executable would start a program rather than show a document.
+    if (S_ISREG(st.st_mode) &&
+        ((st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || EndsWithNoCase(path, ".desktop"))) {
+        RecordRefusal(target, "a program");
+        return ShellResult::Refused;
+    }
+    return Interaction().OpenLocal(path) ? ShellResult::Opened : ShellResult::Failed;
+}
+
+} // namespace rt

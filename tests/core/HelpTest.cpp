@@ -1,0 +1,90 @@
+// The help road: the index page under the program folder, found without
+// regard to case, opens in the browser; otherwise the user is told.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/cSharedHelp.h"
+#include "core/cSharedLogging.h"
+#include "platform/AppPaths.h"
+#include "platform/Interaction.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class HelpTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt::SetProgramFolder(program.path());
+        cSharedLogging::Instance().ResetForTests();
+    }
+    void TearDown() override { rt::SetProgramFolder(""); }
+
+    void MakePage(const std::string& folder, const std::string& file)
+    {
+        std::filesystem::create_directories(program.file(folder));
+        WriteBytes(program.file(folder + "/" + file), "<html></html>");
+    }
+
+    TempDir program;
+    ScriptedInteraction user;
+};
+
+TEST_F(HelpTest, IndexPageOpensWhateverTheLetterCaseAndTopic)
+{
+    struct Case {
+        const char* folder;
+        const char* file;
+    } cases[] = {{"Help", "Index.htm"}, {"help", "INDEX.HTM"}, {"HELP", "index.htm"}};
+    for (const Case& c : cases) {
+        ScriptedInteraction inner;
+        TempDir fresh;
+        rt::SetProgramFolder(fresh.path());
+        std::filesystem::create_directories(fresh.file(c.folder));
+        WriteBytes(fresh.file(std::string(c.folder) + "/" + c.file), "<html></html>");
+        cSharedHelp::Instance().ShowHelp(nullptr, "");
+        cSharedHelp::Instance().ShowHelp(nullptr, "Proxy settings");
+        const std::string page = fresh.file(std::string(c.folder) + "/" + c.file);
+        EXPECT_EQ(inner.Opened(), (std::vector<std::string>{page, page})) << c.folder << "/" << c.file;
+        EXPECT_TRUE(inner.Asked(QuestionKind::MsgBox).empty());
+    }
+}
+
+TEST_F(HelpTest, MissingIndexIsReportedWithItsFullPathAndNothingLogged)
+{
+    MakePage("Help", "Contents.htm"); // a help folder without the entry page
+    MakePage("Other", "Index.htm");
+    user.AnswerMsgBox(rt::vbOK);
+    cSharedHelp::Instance().ShowHelp(nullptr, "");
+    ASSERT_EQ(user.Asked().size(), 1u);
+    const Question& q = user.Asked()[0];
+    EXPECT_EQ(q.kind, QuestionKind::MsgBox);
+    EXPECT_EQ(q.text, "Cannot find help file " + program.path() + "/Help/Index.htm");
+    EXPECT_EQ(q.title, "");
+    EXPECT_EQ(rt::MsgBoxButtons(q.style), rt::vbOKOnly);
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "");
+}
+
+TEST_F(HelpTest, IndexThatIsAFolderCountsAsMissing)
+{
+    std::filesystem::create_directories(program.file("Help/Index.htm"));
+    user.AnswerMsgBox(rt::vbOK);
+    showhelp(nullptr, "");
+    EXPECT_TRUE(user.Opened().empty());
+}
+
+TEST_F(HelpTest, NamedHelpFileOpensOrIsReported)
+{
+    MakePage("Docs", "Guide.htm");
+    cSharedHelp::Instance().ShowHelpFile(program.file("Docs/Guide.htm"));
+    EXPECT_EQ(user.Opened(), (std::vector<std::string>{program.file("Docs/Guide.htm")}));
+
+    user.AnswerMsgBox(rt::vbOK);
+    cSharedHelp::Instance().ShowHelpFile(program.file("Docs/Missing.htm"));
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text, "Cannot find help file " + program.file("Docs/Missing.htm"));
+}
+
+} // namespace

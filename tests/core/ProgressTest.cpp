@@ -1,0 +1,141 @@
+#include <QImage>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/PictureBox.h"
+#include "core/cSharedLogging.h"
+#include "core/cSharedProgress.h"
+#include "platform/Clock.h"
+#include "platform/SurfaceRecording.h"
+
+namespace {
+
+class FakeClock : public rt::IClock {
+public:
+    double Timer() override { return seconds; }
+    double Now() override { return 45000.5; }
+    void Sleep(int) override {}
+    double seconds = 100;
+};
+
+QRgb Bar() { return qRgb(128, 255, 128); }
+
+class ProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt::SetClock(&clock);
+        cSharedLogging::Instance().ResetForTests();
+        box.resize(200, 20);
+        other.resize(200, 20);
+        // Move the shared redraw time past anything earlier tests left.
+        clock.seconds = 50000;
+        progress.ShowProgressStringForced(&box, 0, 1, "x");
+        clock.seconds = 60000;
+    }
+    void TearDown() override { rt::SetClock(nullptr); }
+    // The colour near the top edge at a fraction of the width (clear of the text).
+    static QRgb At(PictureBox& b, double fraction)
+    {
+        return b.picture().pixel(static_cast<int>(fraction * (b.width() - 1)), 1);
+    }
+
+    FakeClock clock;
+    PictureBox box;
+    PictureBox other;
+    cSharedProgress& progress = cSharedProgress::Instance();
+};
+
+TEST_F(ProgressTest, RedrawsAtMostEveryFifteenHundredthsButNeverLosesTheEnd)
+{
+    progress.ShowProgressString(&box, 25, 100, "book.txt");
+    EXPECT_EQ(At(box, 0.2), Bar());
+    EXPECT_NE(At(box, 0.3), Bar());
+
+    clock.seconds += 0.1;
+    progress.ShowProgressString(&box, 50, 100, "book.txt");
+    EXPECT_NE(At(box, 0.4), Bar()); // throttled
+
+    progress.ShowProgressString(&box, 100, 100, "book.txt");
+    EXPECT_EQ(At(box, 0.95), Bar()); // the final value always draws
+
+    clock.seconds += 0.16;
+    progress.ShowProgressString(&box, 10, 100, "");
+    EXPECT_NE(At(box, 0.2), Bar());
+}
+
+TEST_F(ProgressTest, OneRedrawClockForEveryBox)
+{
+    progress.ShowProgressString(&box, 1, 2, "a");
+    clock.seconds += 0.05;
+    progress.ShowProgressString(&other, 1, 2, "b");
+    EXPECT_NE(At(other, 0.25), Bar());
+    progress.ShowProgressStringForced(&other, 1, 2, "b");
+    EXPECT_EQ(At(other, 0.25), Bar());
+}
+
+TEST_F(ProgressTest, TheClockPassingMidnightDoesNotStopRedraws)
+{
+    clock.seconds = 86399.95;
+    progress.ShowProgressString(&box, 1, 4, "");
+    clock.seconds = 0.02;
+    progress.ShowProgressString(&box, 3, 4, "");
+    EXPECT_EQ(At(box, 0.7), Bar());
+}
+
+TEST_F(ProgressTest, FractionsAndTheirTexts)
+{
+    struct Case {
+        double current, max;
+        std::string text, printed;
+        double filled; // share of the width in the bar colour
+    };
+    const Case cases[] = {
+        {0.5, 0, "", "50%", 0.5},     // a maximum of 0 takes the value itself
+        {0.456, 1, "", "46%", 0.456},
+        {0, 10, "", "0%", 0},
+        {-3, 10, "", "0%", 0},
+        {15, 10, "", "150%", 1.5},
+        {5, 10, "Copying", "Copying", 0.5},
+    };
+    for (const Case& c : cases) {
+        SurfaceRecording surface;
+        surface.scaleWidth = 3000;
+        surface.scaleHeight = 300;
+        clock.seconds += 1;
+        progress.ShowProgressString(surface, c.current, c.max, c.text);
+        ASSERT_EQ(surface.prints.size(), 1u) << c.printed;
+        EXPECT_EQ(surface.prints[0].text, c.printed);
+        EXPECT_DOUBLE_EQ(surface.prints[0].x, (3000 - surface.TextWidth(c.printed)) / 2);
+        bool fill = false;
+        for (const std::string& call : surface.calls)
+            fill = fill || call.rfind("FillRect", 0) == 0;
+        EXPECT_EQ(fill, c.filled > 0) << c.printed;
+    }
+}
+
+TEST_F(ProgressTest, PrintCenteredClearsFirstAndKeepsTheInk)
+{
+    SurfaceRecording surface;
+    surface.scaleWidth = 3000;
+    surface.scaleHeight = 300;
+    surface.SetForeColor(0x123456);
+    progress.PrintCentered(surface, "Downloaded 5", true, 0, 0);
+    ASSERT_FALSE(surface.calls.empty());
+    EXPECT_NE(std::find(surface.calls.begin(), surface.calls.end(), "Cls"), surface.calls.end());
+    ASSERT_EQ(surface.prints.size(), 1u);
+    EXPECT_EQ(surface.prints[0].colour, 0x123456u);
+    EXPECT_DOUBLE_EQ(surface.prints[0].y, (300 - surface.TextHeight("Downloaded 5")) / 2);
+}
+
+TEST_F(ProgressTest, AWidgetThatIsNoPictureBoxIsRecorded)
+{
+    QWidget plain;
+    progress.ShowProgressString(&plain, 1, 2, "x");
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(),
+              "Object doesn't support this property or method (438) in ShowProgressString of module "
+              "modProgressIndicator");
+}
+
+} // namespace

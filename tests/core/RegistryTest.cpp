@@ -1,0 +1,118 @@
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "support/TempDir.h"
+#include "core/cSharedLogging.h"
+#include "core/mSHAREDRegistry.h"
+#include "platform/AppPaths.h"
+
+namespace {
+
+const char* const kExtensions[] = {".text", ".qrtxt", ".qrhtm", ".bfl", ".brn", ".qrrtf", ".qrzip", ".qrrar"};
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+        rt::SetProgramFolder(program.path());
+        registry::SetRefreshDatabases(false);
+        cSharedLogging::Instance().ResetForTests();
+    }
+    void TearDown() override
+    {
+        rt::SetProgramFolder("");
+        unsetenv("XDG_DATA_HOME");
+    }
+    void RegisterAll()
+    {
+        for (const char* ext : kExtensions)
+            RegisterExt(ext, "Quirelle.exe", "Quirelle");
+    }
+    std::string Package() const { return data.file("mime/packages/quirelle.xml"); }
+    std::string Desktop() const { return data.file("applications/quirelle.desktop"); }
+
+    TempDir data;
+    TempDir program;
+};
+
+TEST_F(RegistryTest, NothingIsWrittenWhileTheReaderIsMissing)
+{
+    RegisterAll();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Package())));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Desktop())));
+}
+
+TEST_F(RegistryTest, AllEightExtensionsPointAtTheReader)
+{
+    WriteBytes(program.file("Quirelle"), "#!/bin/sh\n");
+    RegisterAll();
+    const std::string package = ReadBytes(Package());
+    const std::string desktop = ReadBytes(Desktop());
+    for (const char* ext : kExtensions) {
+        EXPECT_NE(package.find("pattern=\"*" + std::string(ext) + "\""), std::string::npos) << ext;
+        EXPECT_NE(desktop.find("application/x-quirelle-" + std::string(ext + 1) + ";"), std::string::npos) << ext;
+    }
+    EXPECT_NE(desktop.find("Exec=\"" + program.path() + "/Quirelle\" %f\n"), std::string::npos) << desktop;
+    EXPECT_NE(desktop.find("Name=Quirelle\n"), std::string::npos);
+}
+
+TEST_F(RegistryTest, EntriesThatAreRightAreNotRewritten)
+{
+    WriteBytes(program.file("Quirelle"), "#!/bin/sh\n");
+    RegisterAll();
+    const QDateTime packageTime = QFileInfo(QString::fromStdString(Package())).lastModified();
+    const std::string before = ReadBytes(Desktop());
+    // Stamp the files so that a rewrite would show in their dates.
+    QFile package(QString::fromStdString(Package()));
+    ASSERT_TRUE(package.open(QIODevice::ReadWrite));
+    const QDateTime old = packageTime.addSecs(-3600);
+    ASSERT_TRUE(package.setFileTime(old, QFileDevice::FileModificationTime));
+    package.close();
+
+    RegisterAll();
+    EXPECT_EQ(QFileInfo(QString::fromStdString(Package())).lastModified(), old);
+    EXPECT_EQ(ReadBytes(Desktop()), before);
+}
+
+TEST_F(RegistryTest, AnotherProgramFolderReplacesTheCommand)
+{
+    WriteBytes(program.file("Quirelle"), "#!/bin/sh\n");
+    RegisterAll();
+    TempDir other;
+    const std::string folder = other.path() + "/with blank $x";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    WriteBytes(folder + "/Quirelle", "#!/bin/sh\n");
+    rt::SetProgramFolder(folder);
+    RegisterExt(".text", "Quirelle.exe", "Quirelle");
+    const std::string desktop = ReadBytes(Desktop());
+    EXPECT_NE(desktop.find("Exec=\"" + other.path() + "/with blank \\\\$x/Quirelle\" %f\n"), std::string::npos)
+        << desktop;
+    // The other extensions stay filed.
+    EXPECT_NE(ReadBytes(Package()).find("*.qrrar"), std::string::npos);
+}
+
+TEST_F(RegistryTest, BlankProductNameWritesNothingAndLeavesOneTrailEntry)
+{
+    WriteBytes(program.file("Quirelle"), "#!/bin/sh\n");
+    RegisterExt(".text", "Quirelle.exe", "");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Package())));
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "Product name is blank.  Cannot register extension");
+}
+
+TEST_F(RegistryTest, AnExtensionThatIsNoPlainNameIsRefused)
+{
+    WriteBytes(program.file("Quirelle"), "#!/bin/sh\n");
+    RegisterExt(".t*/../x", "Quirelle.exe", "Quirelle");
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Package())));
+    EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("sub registerext of module mSHAREDRegisterExt"),
+              std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "core/cSharedLogging.h"
+#include "engine/clsFontMetrics.h"
+#include "platform/SurfaceRecording.h"
+
+namespace {
+
+TEST(FontMetricsTest, MeasuresEveryCharacterButTheLineFeedInFourStyles)
+{
+    SurfaceRecording surface;
+    clsFontMetrics fm;
+    fm.MakeArrays(surface, "Arial", 12);
+    EXPECT_EQ(surface.widthMeasurements, 4 * 254);
+    EXPECT_FLOAT_EQ(fm.CharWidth(false, false, "a"), 100);
+    EXPECT_FLOAT_EQ(fm.CharWidth(true, false, "a"), 120);
+    EXPECT_FLOAT_EQ(fm.CharWidth(false, true, "a"), 110);
+    EXPECT_FLOAT_EQ(fm.CharWidth(true, true, "a"), 130);
+    EXPECT_FLOAT_EQ(fm.CharWidth(false, false, " "), 50);
+    EXPECT_FLOAT_EQ(fm.CharWidth(true, true, "\n"), 0);
+    EXPECT_FLOAT_EQ(fm.WordWidth(false, false, "ab\ncd"), 400);
+    EXPECT_FLOAT_EQ(fm.WordWidth(false, false, ""), 0);
+    // A character the code page cannot hold counts as the widest one.
+    EXPECT_FLOAT_EQ(fm.WordWidth(false, false, std::string("a\0", 2)), 200);
+    EXPECT_FLOAT_EQ(fm.Widest(), 100);
+    // The surface is left drawing bold italic without underline.
+    EXPECT_TRUE(surface.FontBold());
+    EXPECT_TRUE(surface.FontItalic());
+    EXPECT_FALSE(surface.FontUnderline());
+    // It never sets the font name or size itself.
+    for (const auto& call : surface.calls) {
+        EXPECT_EQ(call.rfind("FontName", 0), std::string::npos);
+        EXPECT_EQ(call.rfind("FontSize", 0), std::string::npos);
+    }
+}
+
+TEST(FontMetricsTest, RebuildsOnlyForAnotherNameOrSingleSize)
+{
+    struct Step {
+        const char* name;
+        double size;
+        int measurements; // after the step
+    };
+    const Step steps[] = {{"Arial", 12, 1016}, {"Arial", 12, 1016}, {"Arial", 12.0000001, 1016},
+                          {"arial", 12.0000001, 2032}, {"arial", 14, 3048}};
+    SurfaceRecording surface;
+    clsFontMetrics fm;
+    for (const Step& s : steps) {
+        fm.MakeArrays(surface, s.name, s.size);
+        EXPECT_EQ(surface.widthMeasurements, s.measurements) << s.name << " " << s.size;
+    }
+}
+
+TEST(FontMetricsTest, BoldItalicTableIsChosenWithBothFlags)
+{
+    // Widths depend on the style the surface is in at each measurement.
+    SurfaceRecording surface([](unsigned char, bool bold, bool italic) { return bold && italic ? 7 : 1; });
+    clsFontMetrics fm;
+    fm.MakeArrays(surface, "X", 10);
+    EXPECT_FLOAT_EQ(fm.WordWidth(true, true, "abc"), 21);
+    EXPECT_FLOAT_EQ(fm.WordWidth(true, false, "abc"), 3);
+}
+
+TEST(FontMetricsTest, AFailingSurfaceKeepsFormerWidthsAndIsLogged)
+{
+    cSharedLogging::Instance().ResetForTests();
+    SurfaceRecording surface;
+    clsFontMetrics fm;
+    fm.MakeArrays(surface, "Arial", 12);
+    surface.failMeasuring = true;
+    fm.MakeArrays(surface, "Arial", 13);
+    EXPECT_FLOAT_EQ(fm.CharWidth(false, false, "a"), 100);
+    EXPECT_EQ(fm.FontSize(), 13.0f);
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(),
+              "Invalid procedure call or argument (5) in MakeArrays of module clsFontMetrics");
+    // CharWidth of an empty text is logged and gives the widest width.
+    EXPECT_FLOAT_EQ(fm.CharWidth(false, false, ""), 100);
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(),
+              "Invalid procedure call or argument (5) in CharWidth of module clsFontMetrics");
+}
+
+} // namespace

@@ -1,0 +1,177 @@
+#include "LiteralLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/modSubs.h"
+#include "formats/cSharedHTML_Replace.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+std::string Trim(const std::string& s)
+{
+    const size_t b = s.find_first_not_of(' ');
+    if (b == std::string::npos)
+        return "";
+    return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+std::string TrimRight(const std::string& s)
+{
+    const size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? "" : s.substr(0, e + 1);
+}
+
+bool Has(const std::string& s, const std::string& f) { return s.find(f) != std::string::npos; }
+
+void Remove(std::string& s, char c) { s.erase(std::remove(s.begin(), s.end(), c), s.end()); }
+
+} // namespace
+
+LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, double lw, bool indent, int L,
+                          int imageCount)
+{
+    LiteralPage page;
+    page.lines.assign(static_cast<size_t>(L + 11), "");
+    size_t pos = 1, brk = 0;
+    bool cut = false, last = false, mustEnd = false, heldLF = false, bold = false, italic = false,
+         skipped = false, remainderPending = false;
+    std::string remainder, line;
+    double width = 0;
+    const float indentWidth = indent ? fm.WordWidth(false, false, "   ") : 0.0f;
+    auto store = [&](const std::string& l) {
+        ++page.lineCount;
+        if (page.lineCount < static_cast<int>(page.lines.size()))
+            page.lines[static_cast<size_t>(page.lineCount)] = l;
+    };
+    while (!last) {
+        std::string word;
+        heldLF = false;
+        if (remainderPending) {
+            word = remainder;
+            remainder.clear();
+            remainderPending = false;
+            if (brk == 0)
+                last = true;
+        } else {
+            const size_t b = pos - 1 < slice.size() ? slice.find(' ', pos - 1) : std::string::npos;
+            const size_t blank = b == std::string::npos ? 0 : b + 1;
+            const size_t d = blank && pos - 1 < slice.size() ? slice.find('-', pos - 1) : std::string::npos;
+            const size_t dash = d == std::string::npos ? 0 : d + 1;
+            if (dash > pos && dash < blank) {
+                brk = dash;
+                cut = true;
+            } else {
+                brk = blank;
+                cut = false;
+            }
+            if (brk == 0) {
+                word = pos - 1 < slice.size() ? slice.substr(pos - 1) : "";
+                last = true;
+                mustEnd = true;
+            } else {
+                word = slice.substr(pos - 1, brk - pos);
+                pos = brk + 1;
+            }
+        }
+        if (Has(word, "\n")) {
+            Remove(word, '\n');
+            mustEnd = true;
+            heldLF = true;
+        }
+        if (Has(word, "\x86")) {
+            Remove(word, '\x86');
+            mustEnd = true;
+        }
+        if (Has(word, "\x80"))
+            bold = true;
+        if (Has(word, "\x82"))
+            italic = true;
+        for (const char* m : {"[npn=r]", "[npn=n]", "[npn=d]"})
+            if (Has(word, m))
+                cHtml::MyReplace(word, m, "", false);
+        if (Has(word, "[IMG=")) {
+            const double n = std::nearbyint(modSubs::LeadingNumber(word.substr(word.find('=') + 1)));
+            if (n >= 0 && n < imageCount)
+                page.pictures.push_back(page.lineCount);
+            word = " \n ";
+        }
+        const float lwf = static_cast<float>(lw);
+        if (word.size() > 20 && fm.WordWidth(bold, italic, word) > lwf) {
+            remainder = word;
+            long n = static_cast<long>(word.size());
+            while (fm.WordWidth(bold, italic, word.substr(0, static_cast<size_t>(n))) > lwf && n > 1)
+                n = std::max(1L, n - 25);
+            while (fm.WordWidth(bold, italic, word.substr(0, static_cast<size_t>(n))) < lwf)
+                ++n;
+            remainder = static_cast<size_t>(n) < word.size() ? word.substr(static_cast<size_t>(n)) : "";
+            remainderPending = !remainder.empty();
+            word = word.substr(0, static_cast<size_t>(n));
+            if (remainderPending)
+                last = false;
+            mustEnd = false;
+        }
+        const std::string joined = modSubs::JoinWordPart(word, cut);
+        const float w = fm.WordWidth(bold, italic, joined);
+        bool end = false;
+        if (!mustEnd && width + w <= lw) {
+            line += joined;
+            width += w;
+        } else if (last) {
+            if (width + w > lw) {
+                if (heldLF)
+                    line += '\n';
+                store(line.rfind("   ", 0) == 0 ? line : Trim(line));
+                line = joined;
+            } else {
+                line += word;
+            }
+            end = true;
+        } else {
+            if (mustEnd)
+                line += joined;
+            end = true;
+        }
+        if (end) {
+            line = TrimRight(line);
+            if (line.empty() && page.lineCount == 0 && !skipped) {
+                skipped = true;
+            } else {
+                if (heldLF)
+                    line += '\n';
+                if (line.rfind("   ", 0) == 0) {
+                    std::string l = line;
+                    const std::string t = Trim(l);
+                    const size_t fb = t.find(' ');
+                    const size_t ch = cp1252::FindNoCase(t, "chapter");
+                    if (cp1252::FindNoCase(l, "chapter") && fb != std::string::npos && fb == t.rfind(' ') && ch
+                        && ch - 1 < fb) {
+                        Remove(l, '\n');
+                        l = "   \x84\x80" + l + "\x81\n";
+                    }
+                    store(l);
+                } else {
+                    store(Trim(line));
+                    if (page.lineCount == 2 && page.lines[1] == "\n" && page.lines[2] != "\n") {
+                        page.lines[1] = page.lines[2];
+                        page.lineCount = 1;
+                    }
+                }
+            }
+            if (mustEnd) {
+                mustEnd = false;
+                line = "   ";
+                width = indentWidth;
+            } else {
+                line = joined;
+                width = fm.WordWidth(bold, italic, joined);
+            }
+        }
+        if (Has(word, "\x81"))
+            bold = false;
+        if (Has(word, "\x83"))
+            italic = false;
+    }
+    return page;
+}

@@ -1,0 +1,197 @@
+#include "LiteralReindex.h"
+
+#include <cmath>
+
+#include "engine/modSubs.h"
+
+namespace {
+
+// 1-based InStr / InStrRev; 0 when absent or when start is out of range.
+long InStr(long start, const std::string& s, const std::string& find)
+{
+    if (start < 1 || start > static_cast<long>(s.size()))
+        return 0;
+    const size_t at = s.find(find, static_cast<size_t>(start - 1));
+    return at == std::string::npos ? 0 : static_cast<long>(at) + 1;
+}
+
+long InStrRev(const std::string& s, const std::string& find, long start)
+{
+    if (start < 1)
+        return 0;
+    if (start > static_cast<long>(s.size()))
+        start = static_cast<long>(s.size());
+    for (long i = start; i >= 1; --i)
+        if (s.compare(static_cast<size_t>(i - 1), find.size(), find) == 0)
+            return i;
+    return 0;
+}
+
+std::string Left(const std::string& s, long n) { return s.substr(0, static_cast<size_t>(std::max(0L, n))); }
+
+std::string Mid(const std::string& s, long start)
+{
+    return start - 1 >= static_cast<long>(s.size()) ? std::string() : s.substr(static_cast<size_t>(start - 1));
+}
+
+bool Has(const std::string& s, char c) { return s.find(c) != std::string::npos; }
+
+} // namespace
+
+void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, PageTable& t, double lineWidth,
+                    int L, double lineHeight, const PictureHeightFn& pictureHeight)
+{
+    long scan = 1, blankPos = 0;
+    bool cut = false, runOver = false, lineEnd = false, bold = false, italic = false;
+    std::string remainder, lineText, pageText;
+    bool remainderPending = false;
+    int lineCount = 0;
+    double lineW = 0;
+    const int first = t.Numberpages;
+    t.Reallocate(6000);
+    t.Numberpages = first;
+    t.PageIndex[first] = 1;
+
+    auto addLines = [&](long position, int count) {
+        if (!initial || position < 1 || position > static_cast<long>(text.size()))
+            return;
+        std::string lines;
+        for (int i = 0; i < count; ++i)
+            lines += " \n ";
+        text = Left(text, position - 1) + lines + Mid(text, position + 1);
+    };
+    auto addPage = [&] {
+        ++t.Numberpages;
+        if (t.Numberpages >= t.UBound())
+            t.Grow(static_cast<int32_t>(std::nearbyint(t.Numberpages * 1.5)));
+        long start;
+        if (runOver) {
+            start = static_cast<long>(text.size()) + 1;
+        } else {
+            start = std::max(InStrRev(text, " ", scan - 2), InStrRev(text, "\n", scan - 2));
+            if (start < 1)
+                start = 1;
+        }
+        const int p = t.Numberpages;
+        t.PageIndex[p] = static_cast<int32_t>(start);
+        auto flag = [&](char open, char close, std::vector<uint8_t>& index) {
+            const long o = InStrRev(pageText, std::string(1, open), static_cast<long>(pageText.size()));
+            const long c = InStrRev(pageText, std::string(1, close), static_cast<long>(pageText.size()));
+            index[p] = o ? (o > c) : (c ? 0 : index[p - 1]);
+        };
+        flag('\x80', '\x81', t.BoldIndex);
+        flag('\x82', '\x83', t.ItalicIndex);
+        flag('\x87', '\x88', t.UnderlineIndex);
+        pageText.clear();
+        lineCount = 0;
+    };
+    double n = 0;
+
+    while (!runOver) {
+        std::string word;
+        if (remainderPending) {
+            word = remainder;
+            remainder.clear();
+            remainderPending = false;
+            cut = false;
+            if (blankPos == 0)
+                runOver = true;
+        } else {
+            const long blank = InStr(scan, text, " ");
+            const long dash = InStr(scan, text, "-");
+            if (dash > scan && dash < blank) {
+                blankPos = dash;
+                cut = true;
+            } else {
+                blankPos = blank;
+                cut = false;
+            }
+            if (blankPos == 0) {
+                word = Mid(text, scan);
+                runOver = true;
+                lineEnd = true;
+            } else {
+                word = text.substr(static_cast<size_t>(scan - 1), static_cast<size_t>(blankPos - scan));
+                scan = blankPos + 1;
+            }
+        }
+        if (Has(word, '\n'))
+            lineEnd = true;
+        if (Has(word, '\x80'))
+            bold = true;
+        if (Has(word, '\x82'))
+            italic = true;
+        if (Has(word, '\x86')) {
+            lineCount = L - 1;
+            lineEnd = true;
+        }
+        if (word.find("[IMG=") != std::string::npos) {
+            const double number = std::nearbyint(modSubs::LeadingNumber(word.substr(word.find('=') + 1)));
+            double h = pictureHeight(static_cast<int>(number));
+            if (h < 0)
+                h = 0;
+            n = std::nearbyint(h / lineHeight + 1);
+            const int k = lineCount;
+            if (n > L) {
+                addLines(blankPos, L - k);
+                addPage();
+                addLines(blankPos, L);
+            } else if (k + n > L) {
+                addLines(blankPos, L - k);
+                addPage();
+                addLines(blankPos, static_cast<int>(n));
+            } else {
+                addLines(blankPos, static_cast<int>(n));
+                lineCount += static_cast<int>(n);
+            }
+            word.clear();
+        }
+        const float lw = static_cast<float>(lineWidth);
+        if (word.size() > 20 && fm.WordWidth(bold, italic, word) > lw) {
+            remainder = word;
+            long len = static_cast<long>(remainder.size());
+            while (len > 1 && fm.WordWidth(bold, italic, Left(remainder, len)) > lw)
+                --len;
+            while (fm.WordWidth(bold, italic, Left(remainder, len)) < lw)
+                ++len;
+            word = Left(remainder, len);
+            remainder = Mid(remainder, len + 1);
+            remainderPending = !remainder.empty();
+            if (remainderPending)
+                runOver = false;
+            lineEnd = false;
+        }
+        const std::string joined = modSubs::JoinWordPart(word, cut);
+        const float w = fm.WordWidth(bold, italic, joined);
+        auto closing = [&] {
+            if (Has(word, '\x81'))
+                bold = false;
+            if (Has(word, '\x83'))
+                italic = false;
+        };
+        if (lineW + w > lineWidth || lineEnd) {
+            if (runOver) {
+                lineText += joined;
+                pageText += lineText;
+                lineText.clear();
+            } else if (!lineEnd) {
+                pageText += lineText;
+                lineText = joined;
+            } else {
+                lineEnd = false;
+                lineText = lineText + " " + word;
+                pageText += lineText;
+                lineText = "   ";
+            }
+            ++lineCount;
+            if (lineCount >= L)
+                addPage();
+            closing();
+            lineW = fm.WordWidth(bold, italic, lineText);
+        } else {
+            lineText += joined;
+            lineW += w;
+            closing();
+        }
+    }
+}

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "EngineFixtures.h"
+#include "engine/ReaderOptions.h"
+#include "engine/clsPrintPage.h"
+#include "engine/clsReindex.h"
+
+namespace {
+
+const clsFontMetrics& FM()
+{
+    static const clsFontMetrics fm = RecordedMetrics();
+    return fm;
+}
+
+PageFormat Format(const std::string& text, double lineWidth)
+{
+    PageFormat f;
+    f.Text = text;
+    f.LineWidth = lineWidth;
+    f.LeftX = 400;
+    f.TopY = 300;
+    f.LinesPerPage = 20;
+    f.Justify = -1;
+    f.Indent = -1;
+    return f;
+}
+
+// Draws one page on a fresh recording surface.
+SurfaceRecording Draw(const PageFormat& f, bool screen = true)
+{
+    SurfaceRecording surface;
+    surface.pictureBox = screen;
+    surface.SetForeColor(0x112233);
+    surface.ClearRecord();
+    clsPrintPage page;
+    if (screen)
+        page.DisplayPage(f, surface, FM());
+    else
+        page.OutputPage(f, surface, FM());
+    return surface;
+}
+
+// x of every printed character of the line at y.
+std::vector<double> Xs(const SurfaceRecording& s, double y)
+{
+    std::vector<double> xs;
+    for (const auto& p : s.prints)
+        if (p.y == y && !p.endLine)
+            xs.push_back(p.x);
+    return xs;
+}
+
+TEST(PageDrawTest, TextIsDrawnOnATransparentBackground)
+{
+    const SurfaceRecording s = Draw(Format("aa bb", 5000));
+    const auto firstPrint = std::find_if(s.calls.begin(), s.calls.end(),
+                                         [](const std::string& c) { return c.rfind("Print", 0) == 0; });
+    const auto transparent = std::find(s.calls.begin(), s.calls.end(), "FontTransparent=1");
+    const auto bkMode = std::find(s.calls.begin(), s.calls.end(), "SetBkMode=1");
+    ASSERT_NE(transparent, s.calls.end());
+    ASSERT_NE(bkMode, s.calls.end());
+    EXPECT_LT(transparent, firstPrint);
+    EXPECT_LT(bkMode, firstPrint);
+    for (const auto& p : s.prints)
+        EXPECT_TRUE(p.transparent);
+    EXPECT_EQ(s.PrintedText(), "aa bb\n");
+}
+
+TEST(PageDrawTest, FullLinesAreJustifiedToTheRightEdge)
+{
+    // Line 1 "aaaa bbbb" (850 of 1200) is stretched: its blank takes 400.
+    const SurfaceRecording s = Draw(Format("aaaa bbbb cccc dddd", 1200));
+    const auto line1 = Xs(s, 300);
+    ASSERT_EQ(line1.size(), 9u);
+    EXPECT_DOUBLE_EQ(line1.front(), 400);
+    EXPECT_DOUBLE_EQ(line1.back() + 100, 400 + 1200);
+    EXPECT_DOUBLE_EQ(line1[5], 400 + 400 + 400); // "b" after the stretched blank
+
+    // Justify off: natural widths.
+    PageFormat plain = Format("aaaa bbbb cccc dddd", 1200);
+    plain.Justify = 0;
+    EXPECT_DOUBLE_EQ(Xs(Draw(plain), 300)[5], 400 + 450);
+}
+
+TEST(PageDrawTest, ShortLinesParagraphEndsAndCentredLinesAreNotStretched)
+{
+    // A paragraph's last line (it ends with a line feed) stays left-aligned.
+    EXPECT_DOUBLE_EQ(Xs(Draw(Format("aaaa bbbb \n cc", 1000)), 300)[5], 400 + 450);
+    // Under 70 % of the line width: not stretched.
+    EXPECT_DOUBLE_EQ(Xs(Draw(Format("aa bb cccccccccc", 1000)), 300)[3], 400 + 250);
+    // Centred: code 132 and outer blanks do not count; the line is 900 wide.
+    const SurfaceRecording c = Draw(Format("\x84" "aaaa bbbb \n x", 2000));
+    EXPECT_DOUBLE_EQ(Xs(c, 300).front(), 400 + (2000 - 850) / 2.0);
+}
+
+TEST(PageDrawTest, IndentIsDrawnOnlyWhenAsked)
+{
+    auto firstLetter = [](const SurfaceRecording& s) {
+        for (const auto& p : s.prints)
+            if (p.text == "y")
+                return p.x;
+        return -1.0;
+    };
+    PageFormat f = Format("x \n yy", 5000);
+    EXPECT_DOUBLE_EQ(firstLetter(Draw(f)), 400 + 150);
+    f.Indent = 0;
+    EXPECT_DOUBLE_EQ(firstLetter(Draw(f)), 400);
+}
+
+TEST(PageDrawTest, StylesFollowTheCodesAndThePageStart)
+{
+    PageFormat f = Format("a \x80" "b\x81 c", 5000);
+    f.StartItalic = -1;
+    const SurfaceRecording s = Draw(f);
+    std::string styles;
+    for (const auto& p : s.prints)
+        if (!p.endLine && p.text != " ")
+            styles += std::string(p.text) + (p.bold ? "B" : "") + (p.italic ? "I" : "") + " ";
+    EXPECT_EQ(styles, "aI bBI cI ");
+    EXPECT_EQ(s.PrintedText(), "a b c\n");
+}
+
+TEST(PageDrawTest, SearchTermIsHighlightedOnScreenOnly)
+{
+    Options().HLColour = 0x00B000;
+    auto colours = [](const SurfaceRecording& s) {
+        std::string out;
+        for (const auto& p : s.prints)
+            if (!p.endLine)
+                out += p.colour == 0x00B000 ? 'H' : '.';
+        return out;
+    };
+    PageFormat f = Format("aaaa", 5000);
+    f.SearchTerm = "AA";
+    // The second match starts at a character already drawn: 3 and 4 stay plain.
+    EXPECT_EQ(colours(Draw(f)), "HH..");
+    f.Text = "xx Word yy word";
+    f.SearchTerm = "word";
+    EXPECT_EQ(colours(Draw(f)), "...HHHH....HHHH");
+    EXPECT_EQ(colours(Draw(f, false)), "...............");
+    for (const char* none : {"Search Term", "   ", ""}) {
+        f.SearchTerm = none;
+        EXPECT_EQ(colours(Draw(f)), "...............") << none;
+    }
+    // A term split by a style code is not found.
+    f.Text = "wo\x80rd";
+    f.SearchTerm = "word";
+    EXPECT_EQ(colours(Draw(f)), "....");
+    // The ink is back to its colour after the page.
+    EXPECT_EQ(Draw(f).ForeColor(), 0x112233u);
+}
+
+TEST(PageDrawTest, EmptyLinesAdvanceByALineAndTheExtraSpacing)
+{
+    PageFormat f = Format("a \n  \n b", 5000);
+    f.ExtraLineSpacing = 60;
+    const SurfaceRecording s = Draw(f);
+    std::vector<double> ys;
+    for (const auto& p : s.prints)
+        if (p.endLine)
+            ys.push_back(p.y);
+    EXPECT_EQ(ys, (std::vector<double>{300, 600, 900}));
+}
+
+TEST(PageDrawTest, PaintPictureBoxDrawsOrReportsPrinterError)
+{
+    ScriptedHost host;
+    HostScope scope(host);
+    host.AddPicture(480);
+    SurfaceRecording target;
+    clsPrintPage page;
+    page.PaintPictureBox(target, host.boxes[0], 1000, 2000);
+    ASSERT_EQ(target.pictures.size(), 1u);
+    EXPECT_DOUBLE_EQ(target.pictures[0].x, 1000);
+    EXPECT_DOUBLE_EQ(target.pictures[0].y, 2000);
+    EXPECT_TRUE(host.messages.empty());
+
+    engine::PictureBox empty;
+    page.PaintPictureBox(target, empty, 0, 0);
+    EXPECT_EQ(host.messages, (std::vector<std::string>{"Printer Error!: Invalid picture"}));
+}
+
+// Pages cut from the page table lay out in no more lines than the page has.
+TEST(PageDrawTest, RenderedPagesFitThePagesPaginationCounted)
+{
+    std::string book;
+    const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "a", "lazy", "dog,", "well-known"};
+    for (int i = 0; i < 3000; ++i) {
+        book += words[(i * 7 + i / 5) % 10];
+        book += i % 37 == 36 ? ". \n " : " ";
+    }
+    clsReindex engine;
+    engine.cFM = FM();
+    PageTable table;
+    const int lines = 12;
+    std::string text = book;
+    engine.NewReindexFile(text, false, table, true, 0, 3000, lines, 240);
+    ASSERT_GT(table.Numberpages, 20);
+    std::string drawnWords;
+    for (int p = 1; p <= table.Numberpages; ++p) {
+        const size_t start = static_cast<size_t>(table.PageIndex[p]);
+        const size_t end = p < table.Numberpages ? static_cast<size_t>(table.PageIndex[p + 1]) : text.size() + 1;
+        PageFormat f = Format(text.substr(start - 1, end - start), 3000);
+        f.LinesPerPage = lines;
+        SurfaceRecording s;
+        clsPrintPage page;
+        page.OutputPage(f, s, FM());
+        EXPECT_LE(page.LineCount(), lines) << "page " << p;
+        drawnWords += s.PrintedText();
+    }
+    // Every word is drawn once, in order.
+    auto squash = [](std::string s) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ' && c != '\n')
+                out += c;
+        return out;
+    };
+    EXPECT_EQ(squash(drawnWords), squash(book));
+}
+
+} // namespace

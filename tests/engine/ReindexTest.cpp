@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "EngineFixtures.h"
+#include "LiteralReindex.h"
+#include "core/cSharedLogging.h"
+#include "engine/clsReindex.h"
+
+namespace {
+
+struct Result {
+    PageTable table;
+    std::string text;
+};
+
+// Starts of pages 1 to the page count.
+std::vector<int32_t> Starts(const PageTable& t)
+{
+    return std::vector<int32_t>(t.PageIndex.begin() + 1, t.PageIndex.begin() + 1 + t.Numberpages);
+}
+
+std::vector<int> Bold(const PageTable& t)
+{
+    return std::vector<int>(t.BoldIndex.begin() + 1, t.BoldIndex.begin() + 1 + t.Numberpages);
+}
+
+Result Paginate(std::string text, double lineWidth, int lines, bool initial = false, int firstPage = 1,
+                clsReindex::Events* events = nullptr, int32_t loc = 0)
+{
+    clsReindex engine;
+    engine.cFM = RecordedMetrics();
+    engine.SetEvents(events);
+    Result r;
+    r.table.Numberpages = firstPage;
+    engine.NewReindexFile(text, initial, r.table, true, loc, lineWidth, lines, 240);
+    r.text = text;
+    return r;
+}
+
+std::string Words(int n, const std::string& word = "aaaa")
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += (i ? " " : "") + word;
+    return s;
+}
+
+TEST(ReindexTest, PagesStartAtTheSeparatorBeforeTheirFirstWord)
+{
+    // "aaaa " is 450 twips: two words to a 1000-twip line, two lines a page.
+    EXPECT_EQ(Starts(Paginate(Words(7), 1000, 2).table), (std::vector<int32_t>{1, 20}));
+    // The last word stays on the last line although it does not fit; when that
+    // line fills the page, an empty page follows one past the end of the text.
+    EXPECT_EQ(Starts(Paginate(Words(9), 1000, 2).table), (std::vector<int32_t>{1, 20, 45}));
+    EXPECT_EQ(Starts(Paginate(Words(8), 1000, 2).table), (std::vector<int32_t>{1, 20, 40}));
+}
+
+TEST(ReindexTest, EmptyTextCoverPageAndTinyPages)
+{
+    const Result empty = Paginate("", 1000, 5);
+    EXPECT_EQ(Starts(empty.table), (std::vector<int32_t>{1}));
+
+    const Result cover = Paginate(Words(3), 1000, 5, false, 2);
+    EXPECT_EQ(Starts(cover.table), (std::vector<int32_t>{0, 1}));
+    EXPECT_FALSE(cover.table.BoldIndex[1]);
+
+    // One line a page (or less): every line closes its page, the last one too.
+    EXPECT_EQ(Paginate(Words(6), 1000, 1).table.Numberpages, 4);
+    EXPECT_EQ(Paginate(Words(6), 1000, 0).table.Numberpages, 4);
+}
+
+TEST(ReindexTest, LineEndsAndPageBreaks)
+{
+    // A break token closing a page: the next page starts at its line feed.
+    const Result token = Paginate("aaaa \n aaaa \n aaaa \n aaaa", 5000, 2);
+    EXPECT_EQ(Starts(token.table), (std::vector<int32_t>{1, 13, 26}));
+    EXPECT_EQ(token.text[12], '\n');
+
+    // The page-break code ends the page after its line; the next page starts
+    // at the separator in front of the word that holds it.
+    const Result pb = Paginate("aaaa aaaa\x86 aaaa aaaa", 5000, 5);
+    EXPECT_EQ(Starts(pb.table), (std::vector<int32_t>{1, 5}));
+}
+
+TEST(ReindexTest, HyphenatedWordsBreakAfterTheirDash)
+{
+    // "aa " 250 + "well-" 500 fit a 900-twip line, "known " does not; the new
+    // page starts in front of the whole hyphenated word (a dash is no page
+    // start), and the last word closes the last page.
+    EXPECT_EQ(Starts(Paginate("aa well-known bb", 900, 1).table), (std::vector<int32_t>{1, 3, 17}));
+    // A dash that starts a word does not cut it: "-known " (650) stays whole.
+    EXPECT_EQ(Starts(Paginate("aa -known bb", 850, 1).table), (std::vector<int32_t>{1, 3, 13}));
+}
+
+TEST(ReindexTest, StylesOpenAtEachPageStart)
+{
+    // One word to a line and a page: bold opens on page 3 and closes on page 6.
+    const Result r = Paginate("a a \x80" "b c d e\x81 f g", 200, 1);
+    EXPECT_EQ(Bold(r.table), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0}));
+}
+
+TEST(ReindexTest, LongWordsAreCutIntoLineWidePieces)
+{
+    // 100 letters on 1000-twip lines: pieces of 10 letters, one a line; the
+    // last piece is counted on the line of the piece before it.
+    // Lines: the empty one the first piece ends, seven pieces, and the eighth
+    // piece with the 20 letters left. Every page of a text without
+    // separators starts at its beginning; the ninth line closes the third
+    // page at the end of the text.
+    const Result r = Paginate(std::string(100, 'a'), 1000, 3);
+    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 1, 1, 101}));
+    // A last word a little wider than a line ends the run.
+    EXPECT_EQ(Paginate("aa " + std::string(21, 'a'), 2050, 3).table.Numberpages, 1);
+}
+
+TEST(ReindexTest, PicturesReserveTheirHeightInSpacerLines)
+{
+    ScriptedHost host;
+    host.AddPicture(480); // 480 / 240 + 1 = 3 lines
+    host.AddPicture(240 * 20);
+    HostScope scope(host);
+
+    const Result first = Paginate("aa [IMG=0] bb", 5000, 10, true);
+    EXPECT_EQ(first.text, "aa [IMG=0] \n  \n  \n bb");
+    // Reserved lines and the spacer lines read afterwards both count.
+    const Result again = Paginate(first.text, 5000, 10, false);
+    EXPECT_EQ(again.text, first.text);
+    EXPECT_EQ(Starts(again.table), Starts(first.table));
+
+    // Without an initial run nothing is inserted.
+    EXPECT_EQ(Paginate("aa [IMG=0] bb", 5000, 10, false).text, "aa [IMG=0] bb");
+
+    // A picture taller than a page: the page before it closes, the picture
+    // page holds the tag and a page of spacer lines.
+    const Result tall = Paginate("aa [IMG=1] bb", 5000, 5, true);
+    EXPECT_EQ(tall.table.PageIndex[2], 3);
+    EXPECT_EQ(std::count(tall.text.begin(), tall.text.end(), '\n'), 10);
+
+    // A tag naming no picture counts one line and is logged.
+    cSharedLogging::Instance().ResetForTests();
+    const Result missing = Paginate("aa [IMG=7] bb", 5000, 10, true);
+    EXPECT_EQ(missing.text, "aa [IMG=7] \n bb");
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(),
+              "91-Object variable or With block variable not set in NewReindexFile of module clsReindex");
+}
+
+struct EventLog : clsReindex::Events {
+    clsReindex* engine = nullptr;
+    PageTable* table = nullptr;
+    std::vector<std::string> seen;
+    void PassedPage(int32_t loc) override
+    {
+        seen.push_back("Passed " + std::to_string(loc) + " at " + std::to_string(table->Numberpages)
+                       + (engine->Reindexing ? " running" : ""));
+    }
+    void FinishedReindex() override { seen.push_back("Finished"); }
+    void CurrentPage(int32_t count) override
+    {
+        seen.push_back("Count " + std::to_string(count) + (engine->Reindexing ? " running" : ""));
+    }
+};
+
+TEST(ReindexTest, ProgressEventsComeInTheirOrder)
+{
+    auto run = [](const std::string& text, int32_t loc) {
+        clsReindex engine;
+        engine.cFM = RecordedMetrics();
+        PageTable table;
+        EventLog log;
+        log.engine = &engine;
+        log.table = &table;
+        engine.SetEvents(&log);
+        std::string t = text;
+        engine.NewReindexFile(t, false, table, true, loc, 1000, 1, 240);
+        EXPECT_FALSE(engine.Reindexing);
+        return log.seen;
+    };
+    // Ten one-line pages: passed as soon as the fifth page is opened.
+    EXPECT_EQ(run(Words(20), 0),
+              (std::vector<std::string>{"Passed 0 at 5 running", "Count 11 running", "Finished"}));
+    // Four pages: passed after the last count, which comes while running.
+    EXPECT_EQ(run(Words(6), 0), (std::vector<std::string>{"Count 4 running", "Passed 0 at 4", "Finished"}));
+    // Fifty pages: one count at 25 and one at 50 while running.
+    const auto fifty = run(Words(100), 60);
+    EXPECT_EQ(std::count(fifty.begin(), fifty.end(), "Count 25 running"), 1);
+    EXPECT_EQ(fifty.back(), "Finished");
+}
+
+TEST(ReindexTest, PageArraysGrowByHalfKeepingEveryStart)
+{
+    // One word "a" to a page: page p starts at the blank before word p.
+    const Result r = Paginate(Words(13600, "a"), 200, 1);
+    EXPECT_EQ(r.table.Numberpages, 13600);
+    EXPECT_EQ(r.table.UBound(), 20250); // 6000, 9000, 13500, 20250
+    for (int p = 2; p < r.table.Numberpages; ++p)
+        ASSERT_EQ(r.table.PageIndex[p], 2 * p - 2) << p;
+}
+
+// Generated books: words with dashes, codes, line and page breaks, long words
+// with codes inside, pictures; also texts with no blank at all.
+std::string GenerateBook(std::mt19937& rng, size_t words, bool blankFree)
+{
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const std::string letters = "abcdefghijklmnop-";
+    std::string text;
+    for (size_t i = 0; i < words; ++i) {
+        std::string word;
+        const int kind = pick(40);
+        if (kind == 0) {
+            word = "\n";
+        } else if (kind == 1) {
+            word = "[IMG=" + std::to_string(pick(4)) + "]";
+        } else if (kind == 2) {
+            const int len = 21 + pick(300);
+            for (int j = 0; j < len; ++j)
+                word += pick(50) == 0 ? static_cast<char>(0x80 + pick(9)) : letters[static_cast<size_t>(pick(16))];
+        } else {
+            const int len = 1 + pick(12);
+            for (int j = 0; j < len; ++j)
+                word += letters[static_cast<size_t>(pick(static_cast<int>(letters.size())))];
+            if (pick(15) == 0)
+                word.insert(static_cast<size_t>(pick(static_cast<int>(word.size()))), 1,
+                            static_cast<char>(0x80 + pick(9)));
+        }
+        if (!text.empty() && !blankFree)
+            text += pick(20) == 0 ? "  " : " ";
+        text += word;
+    }
+    return text;
+}
+
+TEST(ReindexTest, LinearRunMatchesTheLiteralRule)
+{
+    ScriptedHost host;
+    host.AddPicture(100);
+    host.AddPicture(1000);
+    host.AddPicture(5000);
+    HostScope scope(host);
+    auto height = [&](int n) { return n >= 0 && n < 3 ? host.boxes[static_cast<size_t>(n)].Height : -1.0; };
+
+    // Two sets of tables: even widths (where a beginning often matches the
+    // line width exactly) and uneven ones.
+    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
+        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
+    });
+    clsFontMetrics unevenFM;
+    unevenFM.MakeArrays(uneven, "Uneven", 10);
+    const clsFontMetrics tables[] = {RecordedMetrics(), unevenFM};
+
+    std::mt19937 rng(20240611);
+    int compared = 0;
+    for (int round = 0; round < 60; ++round) {
+        const bool blankFree = round % 6 == 5;
+        const std::string book = GenerateBook(rng, blankFree ? 40 : 300 + rng() % 900, blankFree);
+        const clsFontMetrics& fm = tables[round % 2];
+        const double lineWidth = 300 + rng() % 4000;
+        const int lines = 1 + static_cast<int>(rng() % 30);
+        for (bool initial : {true, false}) {
+            std::string literalText = book;
+            PageTable literal;
+            literal.Numberpages = 1 + round % 2;
+            LiteralReindex(fm, literalText, initial, literal, lineWidth, lines, 240, height);
+
+            clsReindex engine;
+            engine.cFM = fm;
+            std::string text = book;
+            PageTable linear;
+            linear.Numberpages = 1 + round % 2;
+            engine.NewReindexFile(text, initial, linear, true, 0, lineWidth, lines, 240);
+
+            ASSERT_EQ(text, literalText) << "round " << round;
+            ASSERT_EQ(linear.Numberpages, literal.Numberpages) << "round " << round;
+            ASSERT_EQ(linear.PageIndex, literal.PageIndex) << "round " << round;
+            ASSERT_EQ(linear.BoldIndex, literal.BoldIndex) << "round " << round;
+            ASSERT_EQ(linear.ItalicIndex, literal.ItalicIndex) << "round " << round;
+            ASSERT_EQ(linear.UnderlineIndex, literal.UnderlineIndex) << "round " << round;
+            ++compared;
+        }
+    }
+    EXPECT_EQ(compared, 120);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include "EngineFixtures.h"
+#include "support/TempDir.h"
+#include "engine/clsPrintPage.h"
+#include "platform/SurfacePrinter.h"
+#include "platform/SurfaceScreen.h"
+
+namespace {
+
+int DarkPixels(const QImage& image, QRect area)
+{
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++dark;
+    return dark;
+}
+
+TEST(SurfaceTest, ScreenMeasuresInTwipsAndTablesFollowTheStyles)
+{
+    QImage image = SurfaceScreen::MakePageImage(400, 300);
+    SurfaceScreen screen(image);
+    EXPECT_DOUBLE_EQ(screen.TwipsPerPixel(), 1440.0 / image.logicalDpiX());
+    screen.SetFontName("Liberation Serif");
+    screen.SetFontSize(12);
+    clsFontMetrics fm;
+    fm.MakeArrays(screen, "Liberation Serif", 12);
+    // A 12-point "M" is roughly two thirds of 240 twips wide.
+    EXPECT_GT(fm.CharWidth(false, false, "M"), 120);
+    EXPECT_LT(fm.CharWidth(false, false, "M"), 260);
+    EXPECT_GE(fm.CharWidth(true, false, "W"), fm.CharWidth(false, false, "W"));
+    EXPECT_FLOAT_EQ(fm.WordWidth(false, false, "MM"), 2 * fm.CharWidth(false, false, "M"));
+    EXPECT_TRUE(screen.FontBold());
+    EXPECT_TRUE(screen.FontItalic());
+}
+
+TEST(SurfaceTest, ScreenDrawsGlyphsOnATransparentOrOpaqueBackground)
+{
+    QImage image = SurfaceScreen::MakePageImage(400, 100, 0xFFFFFF);
+    {
+        SurfaceScreen screen(image);
+        screen.SetFontName("Liberation Sans");
+        screen.SetFontSize(14);
+        screen.SetBackColor(0x000000);
+        screen.SetBkMode(1);
+        screen.SetCurrentX(150);
+        screen.SetCurrentY(150);
+        screen.Print("IIII", false);
+        EXPECT_GT(screen.CurrentX(), 150);
+        screen.SetBkMode(2);
+        screen.SetCurrentX(3000);
+        screen.SetCurrentY(150);
+        screen.Print("IIII", true);
+        EXPECT_DOUBLE_EQ(screen.CurrentX(), 0);
+    }
+    // Transparent: only the strokes are dark. Opaque: the cell is filled black.
+    const int transparent = DarkPixels(image, QRect(10, 10, 60, 20));
+    const int opaque = DarkPixels(image, QRect(200, 10, 60, 20));
+    EXPECT_GT(transparent, 10);
+    EXPECT_GT(opaque, transparent * 2);
+}
+
+TEST(SurfaceTest, PageDrawnOnScreenAndPrintedToPdf)
+{
+    // Screen: a page with a picture painted from the AddImage event.
+    ScriptedHost host;
+    host.AddPicture(480);
+    HostScope scope(host);
+    QImage image = SurfaceScreen::MakePageImage(600, 400);
+    SurfaceScreen screen(image);
+    screen.SetFontName("Liberation Serif");
+    screen.SetFontSize(12);
+    clsFontMetrics fm;
+    fm.MakeArrays(screen, "Liberation Serif", 12);
+    PageFormat f;
+    f.Text = "Reading on paper \n [IMG=0] the end";
+    f.LineWidth = 8000;
+    f.LeftX = 300;
+    f.TopY = 300;
+    f.LinesPerPage = 20;
+    struct Painter : clsPrintPage::Events {
+        clsPrintPage* page;
+        Surface* target;
+        const engine::PictureBox* box;
+        void AddImage(int32_t, int32_t, float left, int32_t line) override
+        {
+            page->PaintPictureBox(*target, *box, left, 300 + 300 * line);
+        }
+    } painter;
+    clsPrintPage page;
+    painter.page = &page;
+    painter.target = &screen;
+    painter.box = host.Image(0);
+    page.SetEvents(&painter);
+    page.DisplayPage(f, screen, fm);
+    screen.End();
+    EXPECT_GT(DarkPixels(image, QRect(0, 0, 600, 60)), 20);
+    EXPECT_EQ(qRed(image.pixel(25, 45)), 255); // the red picture at 300, 600 twips
+    EXPECT_EQ(qGreen(image.pixel(25, 45)), 0);
+
+    // Paper: the same page printed to a PDF file reads back as text.
+    TempDir dir;
+    const std::string pdf = dir.file("page.pdf");
+    auto printer = SurfacePrinter::MakePdfPrinter(pdf);
+    {
+        SurfacePrinter paper(*printer);
+        EXPECT_FALSE(paper.IsPictureBox());
+        paper.SetFontName("Liberation Serif");
+        paper.SetFontSize(12);
+        clsFontMetrics paperFM;
+        paperFM.MakeArrays(paper, "Liberation Serif", 12);
+        clsPrintPage printed;
+        f.SearchTerm = "paper";
+        printed.OutputPage(f, paper, paperFM);
+        paper.End();
+    }
+    QProcess text;
+    text.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(text.waitForFinished(20000));
+    const QString out = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("Reading on paper")) << out.toStdString();
+    EXPECT_TRUE(out.contains("the end")) << out.toStdString();
+}
+
+} // namespace

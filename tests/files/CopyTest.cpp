@@ -1,0 +1,169 @@
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/cSharedLogging.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/AppPaths.h"
+#include "platform/DateValue.h"
+#include "platform/RtError.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Bytes(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>(i * 7 + i / 251);
+    return s;
+}
+
+class CopyTest : public ::testing::Test {
+protected:
+    void SetUp() override { cSharedLogging::Instance().ResetForTests(); }
+    void TearDown() override { files.Progress = nullptr; }
+    std::vector<std::string> Leftovers()
+    {
+        std::vector<std::string> hidden;
+        for (const QString& n : QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden))
+            if (n.startsWith(QLatin1Char('.')))
+                hidden.push_back(n.toStdString());
+        return hidden;
+    }
+    std::string Log() { return ReadBytes(rt::DataFolder() + "/log.txt"); }
+
+    TempDir dir;
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+};
+
+TEST_F(CopyTest, ChunkSizesProgressEventsAndTheSourceDate)
+{
+    struct Case {
+        size_t size;
+        std::vector<std::int32_t> reports;
+    };
+    const Case cases[] = {
+        {0, {}}, {256000, {}}, {256001, {}}, {1536000, {}}, {1536001, {1536000}}, {3100000, {1536000, 3072000}},
+    };
+    const double date = rt::MakeDate({2018, 3, 4, 5, 6, 7});
+    for (const Case& c : cases) {
+        const std::string data = Bytes(c.size);
+        WriteBytes(dir.file("src.bin"), data);
+        ASSERT_TRUE(files.SetFileDateTime(dir.file("src.bin"), date));
+        std::vector<std::int32_t> reports;
+        files.Progress = [&](const std::string& name, std::int32_t done, std::int32_t total) {
+            EXPECT_EQ(name, dir.file("dst.bin"));
+            EXPECT_EQ(total, static_cast<std::int32_t>(c.size));
+            reports.push_back(done);
+        };
+        EXPECT_EQ(files.CopyFileWithRetCode(dir.file("src.bin"), dir.file("dst.bin")), 0) << c.size;
+        EXPECT_EQ(ReadBytes(dir.file("dst.bin")), data) << c.size;
+        EXPECT_EQ(reports, c.reports) << c.size;
+        EXPECT_DOUBLE_EQ(files.FileDate(dir.file("dst.bin")), date);
+        EXPECT_EQ(files.ReadCopyFileSize(), static_cast<double>(c.size));
+        EXPECT_EQ(files.ReadCopyFileProgress(), static_cast<double>(c.size));
+    }
+    EXPECT_TRUE(Leftovers().empty());
+}
+
+TEST_F(CopyTest, AFolderDestinationTakesTheSourceName)
+{
+    QDir().mkpath(QString::fromStdString(dir.file("out")));
+    WriteBytes(dir.file("book.txt"), "text");
+    EXPECT_TRUE(files.CopyFile(dir.file("book.txt"), dir.file("out/")));
+    EXPECT_EQ(ReadBytes(dir.file("out/book.txt")), "text");
+}
+
+TEST_F(CopyTest, MissingSourceAndReadOnlyDestination)
+{
+    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("none.txt"), dir.file("dst.txt")), 53);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("dst.txt"))));
+    EXPECT_NE(Log().find(dir.file("none.txt") + " doesn't exist, can't copy it"), std::string::npos);
+
+    WriteBytes(dir.file("src.txt"), "new");
+    WriteBytes(dir.file("ro.txt"), "old");
+    ASSERT_EQ(::chmod(dir.file("ro.txt").c_str(), 0444), 0);
+    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("src.txt"), dir.file("ro.txt")), 0);
+    EXPECT_EQ(ReadBytes(dir.file("ro.txt")), "new");
+}
+
+TEST_F(CopyTest, AnInterruptedCopyLeavesTheOldTargetIntact)
+{
+    WriteBytes(dir.file("big.bin"), Bytes(2000000));
+    WriteBytes(dir.file("dst.bin"), "the old file");
+    files.Progress = [](const std::string&, std::int32_t, std::int32_t) { rt::Raise(rt::errDiskFull); };
+    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("big.bin"), dir.file("dst.bin")), 61);
+    EXPECT_EQ(ReadBytes(dir.file("dst.bin")), "the old file");
+    EXPECT_TRUE(Leftovers().empty());
+    EXPECT_FALSE(files.CopyFile(dir.file("big.bin"), dir.file("dst.bin")));
+}
+
+TEST_F(CopyTest, CopyIfNewerNeedsALaterSource)
+{
+    WriteBytes(dir.file("src.txt"), "new");
+    WriteBytes(dir.file("dst.txt"), "old");
+    const double date = rt::MakeDate({2020, 1, 1, 12, 0, 0});
+    files.SetFileDateTime(dir.file("src.txt"), date);
+    files.SetFileDateTime(dir.file("dst.txt"), date);
+    EXPECT_FALSE(files.CopyFileIfNewer(dir.file("src.txt"), dir.file("dst.txt")));
+    EXPECT_EQ(ReadBytes(dir.file("dst.txt")), "old");
+    files.SetFileDateTime(dir.file("src.txt"), date + 1.0 / 86400);
+    EXPECT_TRUE(files.CopyFileIfNewer(dir.file("src.txt"), dir.file("dst.txt")));
+    EXPECT_EQ(ReadBytes(dir.file("dst.txt")), "new");
+    EXPECT_TRUE(files.CopyFileIfNewer(dir.file("src.txt"), dir.file("fresh.txt")));
+}
+
+TEST_F(CopyTest, MoveNeverReplaces)
+{
+    WriteBytes(dir.file("a.txt"), "a");
+    WriteBytes(dir.file("b.txt"), "b");
+    EXPECT_FALSE(files.MoveFile(dir.file("a.txt"), dir.file("b.txt")));
+    EXPECT_EQ(ReadBytes(dir.file("a.txt")), "a");
+    EXPECT_EQ(ReadBytes(dir.file("b.txt")), "b");
+    EXPECT_TRUE(files.MoveFile(dir.file("a.txt"), dir.file("c.txt")));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("a.txt"))));
+    EXPECT_EQ(ReadBytes(dir.file("c.txt")), "a");
+    EXPECT_FALSE(files.MoveFile(dir.file("none.txt"), dir.file("d.txt")));
+}
+
+TEST_F(CopyTest, MoveAcrossFileSystems)
+{
+    // /dev/shm is a separate file system from the temporary folder on most machines.
+    QTemporaryDir other(QStringLiteral("/dev/shm/quirelle-XXXXXX"));
+    if (!other.isValid())
+        GTEST_SKIP() << "no second file system";
+    struct stat a {}, b {};
+    ::stat(dir.path().c_str(), &a);
+    ::stat(other.path().toStdString().c_str(), &b);
+    if (a.st_dev == b.st_dev)
+        GTEST_SKIP() << "same file system";
+    WriteBytes(dir.file("a.txt"), "across");
+    const std::string target = other.path().toStdString() + "/a.txt";
+    EXPECT_TRUE(files.MoveFile(dir.file("a.txt"), target));
+    EXPECT_EQ(ReadBytes(target), "across");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("a.txt"))));
+    WriteBytes(dir.file("b.txt"), "b");
+    EXPECT_FALSE(files.MoveFile(dir.file("b.txt"), target));
+    EXPECT_EQ(ReadBytes(target), "across");
+}
+
+TEST_F(CopyTest, CopyFolderCopiesTheWholeTree)
+{
+    QDir().mkpath(QString::fromStdString(dir.file("src/a/b")));
+    WriteBytes(dir.file("src/a/b/y.txt"), "y");
+    WriteBytes(dir.file("src/a/x.txt"), "x");
+    WriteBytes(dir.file("src/z.htm"), "z");
+    files.CopyFolder(dir.file("src"), dir.file("dst"), ".txt", 0);
+    EXPECT_EQ(ReadBytes(dir.file("dst/a/b/y.txt")), "y");
+    EXPECT_EQ(ReadBytes(dir.file("dst/a/x.txt")), "x");
+    EXPECT_EQ(ReadBytes(dir.file("dst/z.htm")), "z");
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The archive layer: listing, extraction, and every road out of the folder
+// closed.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+#include "ArchiveFixtures.h"
+#include "core/cSharedLogging.h"
+#include "platform/Archive.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace rt::archive;
+
+bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)) || QFileInfo(QString::fromStdString(path)).isSymLink(); }
+
+QStringList Everything(const std::string& folder)
+{
+    QStringList all;
+    QDir dir(QString::fromStdString(folder));
+    for (const QFileInfo& info : dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        all << info.fileName();
+        if (info.isDir() && !info.isSymLink())
+            for (const QString& inner : Everything(info.filePath().toStdString()))
+                all << info.fileName() + "/" + inner;
+    }
+    return all;
+}
+
+class LimitsGuard {
+public:
+    explicit LimitsGuard(Limits l) : old_(CurrentLimits()) { SetLimits(l); }
+    ~LimitsGuard() { SetLimits(old_); }
+
+private:
+    Limits old_;
+};
+
+TEST(ArchiveAccess, ListsRealZipInOrder)
+{
+    const Listing l = List(ArchiveFixture("test_read_format_zip.zip"));
+    ASSERT_EQ(l.status, Status::Ok);
+    ASSERT_EQ(l.members.size(), 3u);
+    EXPECT_EQ(l.members[0].name, "dir/");
+    EXPECT_TRUE(l.members[0].folder);
+    EXPECT_EQ(l.members[1].name, "file1");
+    EXPECT_EQ(l.members[1].size, 18);
+    EXPECT_GT(l.members[1].date, 0);
+    EXPECT_EQ(l.members[2].name, "file2");
+}
+
+TEST(ArchiveAccess, MissingOrForeignFilesDoNotOpen)
+{
+    TempDir dir;
+    WriteBytes(dir.file("plain.zip"), "this is no archive at all");
+    EXPECT_EQ(List(dir.file("missing.zip")).status, Status::OpenFailed);
+    EXPECT_EQ(List(dir.file("plain.zip")).status, Status::OpenFailed);
+    EXPECT_EQ(Extract(dir.file("plain.zip"), dir.file("out"), {}).status, Status::OpenFailed);
+}
+
+TEST(ArchiveAccess, FoldersKeptOrFlattened)
+{
+    TempDir dir;
+    MakeZip(dir.file("a.zip"), {{ZipItem::Folder, "d/", ""}, {ZipItem::File, "d/e/f.txt", "deep"},
+                                {ZipItem::File, "top.txt", "top"}});
+    ExtractOptions keep;
+    keep.keepFolders = true;
+    ExtractResult r = Extract(dir.file("a.zip"), dir.file("keep/new"), keep);
+    EXPECT_EQ(r.status, Status::Ok);
+    EXPECT_EQ(r.extracted, 2);
+    EXPECT_EQ(ReadBytes(dir.file("keep/new/d/e/f.txt")), "deep");
+    EXPECT_EQ(ReadBytes(dir.file("keep/new/top.txt")), "top");
+
+    r = Extract(dir.file("a.zip"), dir.file("flat"), {});
+    EXPECT_EQ(r.status, Status::Ok);
+    EXPECT_EQ(Everything(dir.file("flat")), (QStringList{"f.txt", "top.txt"}));
+}
+
+TEST(ArchiveAccess, UnsafeMembersAreRefusedAndLogged)
+{
+    cSharedLogging::Instance().ResetForTests();
+    TempDir dir;
+    MakeZip(dir.file("bad.zip"), {
+                                     {ZipItem::File, "../evil1.txt", "x"},
+                                     {ZipItem::File, "/tmp/evil2.txt", "x"},
+                                     {ZipItem::File, "a/../../evil3.txt", "x"},
+                                     {ZipItem::File, "a\\..\\..\\evil4.txt", "x"},
+                                     {ZipItem::File, "C:evil5.txt", "x"},
+                                     {ZipItem::Symlink, "link", "/etc/passwd"},
+                                     {ZipItem::File, "fine.txt", "fine"},
+                                 });
+    const std::string out = dir.file("box/out");
+    for (bool keepFolders : {true, false}) {
+        ExtractOptions options;
+        options.keepFolders = keepFolders;
+        const ExtractResult r = Extract(dir.file("bad.zip"), out, options);
+        EXPECT_EQ(r.status, Status::Refused);
+        EXPECT_EQ(r.extracted, 1);
+        EXPECT_EQ(Everything(out), QStringList{"fine.txt"});
+        EXPECT_EQ(Everything(dir.file("box")), (QStringList{"out", "out/fine.txt"}));
+    }
+    EXPECT_FALSE(Exists("/tmp/evil2.txt"));
+    EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("Refused archive member"), std::string::npos);
+}
+
+TEST(ArchiveAccess, LinkedFolderInTheDestinationIsNotFollowed)
+{
+    TempDir dir;
+    QDir().mkpath(QString::fromStdString(dir.file("outside")));
+    QDir().mkpath(QString::fromStdString(dir.file("out")));
+    ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("out/d").c_str()), 0);
+    MakeZip(dir.file("a.zip"), {{ZipItem::File, "d/x.txt", "x"}});
+    ExtractOptions keep;
+    keep.keepFolders = true;
+    EXPECT_NE(Extract(dir.file("a.zip"), dir.file("out"), keep).status, Status::Ok);
+    EXPECT_TRUE(Everything(dir.file("outside")).isEmpty());
+}
+
+TEST(ArchiveAccess, SizeLimitStopsBombs)
+{
+    TempDir dir;
+    const LimitsGuard limits({1000, 1500});
+    MakeZip(dir.file("big.zip"), {{ZipItem::File, "big.txt", std::string(5000, '0')}});
+    MakeZip(dir.file("liar.zip"), {{ZipItem::File, "liar.txt", std::string(5000, '0')}});
+    PatchZipSizes(dir.file("liar.zip"), 10);
+    MakeZip(dir.file("many.zip"), {{ZipItem::File, "1.txt", std::string(900, '1')},
+                                   {ZipItem::File, "2.txt", std::string(900, '2')}});
+
+    EXPECT_EQ(Extract(dir.file("big.zip"), dir.file("big"), {}).status, Status::TooLarge);
+    EXPECT_TRUE(Everything(dir.file("big")).isEmpty());
+    // A member that declares less than it holds is cut off, never written whole.
+    EXPECT_NE(Extract(dir.file("liar.zip"), dir.file("liar"), {}).status, Status::Ok);
+    EXPECT_TRUE(Everything(dir.file("liar")).isEmpty());
+    const ExtractResult r = Extract(dir.file("many.zip"), dir.file("many"), {});
+    EXPECT_EQ(r.status, Status::TooLarge);
+    EXPECT_EQ(Everything(dir.file("many")), QStringList{"1.txt"});
+}
+
+TEST(ArchiveAccess, EncryptedMembersFailCleanly)
+{
+    TempDir dir;
+    MakeZip(dir.file("secret.zip"), {{ZipItem::File, "secret.txt", "hidden words"}}, "pass");
+    const Listing l = List(dir.file("secret.zip"));
+    ASSERT_EQ(l.members.size(), 1u);
+    EXPECT_TRUE(l.members[0].encrypted);
+    const ExtractResult r = Extract(dir.file("secret.zip"), dir.file("out"), {});
+    EXPECT_EQ(r.status, Status::Encrypted);
+    EXPECT_TRUE(Everything(dir.file("out")).isEmpty());
+}
+
+TEST(ArchiveAccess, ChosenMembersOnlyAndExistingFilesKeptWhenAsked)
+{
+    TempDir dir;
+    MakeZip(dir.file("a.zip"), {{ZipItem::File, "a.txt", "new a"}, {ZipItem::File, "b.txt", "new b"}});
+    QDir().mkpath(QString::fromStdString(dir.file("out")));
+    WriteBytes(dir.file("out/a.txt"), "old a");
+    ExtractOptions options;
+    options.overwrite = false;
+    options.wanted = [](const Member& m, size_t) { return m.name == "a.txt"; };
+    ExtractResult r = Extract(dir.file("a.zip"), dir.file("out"), options);
+    EXPECT_EQ(r.status, Status::Ok);
+    EXPECT_EQ(r.matched, 1);
+    EXPECT_EQ(ReadBytes(dir.file("out/a.txt")), "old a");
+    EXPECT_FALSE(Exists(dir.file("out/b.txt")));
+    options.overwrite = true;
+    r = Extract(dir.file("a.zip"), dir.file("out"), options);
+    EXPECT_EQ(ReadBytes(dir.file("out/a.txt")), "new a");
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The archive member picker: rows, grey members and what the caller reads.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include "formats/frmZipContents.h"
+#include "platform/Cp1252.h"
+
+namespace {
+
+const std::string kBase = "/tmp/Quirelle";
+
+rt::Collection<std::string> Names(std::initializer_list<const char*> names)
+{
+    rt::Collection<std::string> c;
+    for (const char* n : names)
+        c.Add(n);
+    return c;
+}
+
+std::string Tag(frmZipContents& f, int row)
+{
+    return cp1252::FromQString(f.ListView1->topLevelItem(row)->data(0, Qt::UserRole).toString());
+}
+
+bool Grey(frmZipContents& f, int row)
+{
+    return f.ListView1->topLevelItem(row)->foreground(0).color() == QColor(128, 128, 128);
+}
+
+TEST(ArchivePicker, BooksAndGreyRows)
+{
+    frmZipContents f;
+    f.FillList(kBase, Names({"a.txt", "b.jpg", "c.pdb", "x.Htm", "README", "deep/dir/n.rtf", "p.ht"}));
+    ASSERT_EQ(f.ListView1->topLevelItemCount(), 7);
+    struct Row {
+        std::string text, tag;
+        bool grey;
+    } rows[] = {
+        {"a.txt", kBase + "/a.txt", false},
+        {"b.jpg", "", true},
+        {"c.pdb", kBase + "/c.pdb", false},
+        {"x.Htm", kBase + "/x.Htm", false},
+        {"README", kBase + "/README", false},
+        {"n.rtf", kBase + "/deep/dir/n.rtf", false},
+        {"p.ht", kBase + "/p.ht", false}, // a piece of a listed extension
+    };
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_EQ(cp1252::FromQString(f.ListView1->topLevelItem(i)->text(0)), rows[i].text);
+        EXPECT_EQ(Tag(f, i), rows[i].tag) << i;
+        EXPECT_EQ(Grey(f, i), rows[i].grey) << i;
+    }
+    EXPECT_EQ(f.SelectedFile, kBase + "/a.txt");
+}
+
+TEST(ArchivePicker, WhatTheCallerReadsAfterEachWayOut)
+{
+    {
+        frmZipContents f;
+        f.FillList(kBase, Names({"a.txt", "b.jpg"}));
+        f.ListView1_ItemClick(f.ListView1->topLevelItem(1));
+        f.cmdOK_Click();
+        EXPECT_EQ(f.SelectedFile, "");
+        EXPECT_FALSE(f.isVisible());
+    }
+    {
+        frmZipContents f;
+        f.FillList(kBase, Names({"a.txt", "b.txt"}));
+        f.ListView1_ItemClick(f.ListView1->topLevelItem(1));
+        EXPECT_EQ(f.SelectedFile, kBase + "/b.txt");
+        f.cmdCancel_Click();
+        EXPECT_EQ(f.SelectedFile, "");
+    }
+    {
+        frmZipContents f;
+        f.FillList(kBase, Names({"a.txt", "b.txt"}));
+        f.show();
+        f.ListView1_ItemClick(f.ListView1->topLevelItem(1));
+        f.ListView1_DblClick();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.SelectedFile, kBase + "/b.txt");
+    }
+    {
+        frmZipContents f;
+        f.FillList(kBase, Names({"a.txt"}));
+        f.show();
+        f.close();
+        EXPECT_EQ(f.SelectedFile, "");
+    }
+}
+
+TEST(ArchivePicker, EmptyListLeavesTheChoiceAlone)
+{
+    frmZipContents f;
+    f.SelectedFile = "before";
+    f.FillList(kBase, Names({}));
+    EXPECT_EQ(f.ListView1->topLevelItemCount(), 0);
+    EXPECT_EQ(f.SelectedFile, "before");
+    EXPECT_EQ(f.windowTitle(), "Zip file contents");
+    EXPECT_EQ(f.ListView1->headerItem()->text(0), "Filename");
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+// The compiled-book codec: encoding steps, the shift, and exact round trips.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+#include <string>
+
+#include "formats/modBookMakingSubs.h"
+
+namespace {
+
+using namespace modBookMakingSubs;
+
+std::string Encode(std::string text)
+{
+    SetupWords();
+    FilterTextString(text);
+    return text;
+}
+
+std::string Decode(std::string text)
+{
+    DecodeText(text);
+    return text;
+}
+
+std::string Bytes(std::initializer_list<int> codes)
+{
+    std::string s;
+    for (int c : codes)
+        s.push_back(static_cast<char>(c));
+    return s;
+}
+
+TEST(BrnCodec, EmptyTextStaysEmpty)
+{
+    EXPECT_EQ(Encode(""), "");
+    EXPECT_EQ(Decode(""), "");
+}
+
+TEST(BrnCodec, CrLfBecomesOneCharacter)
+{
+    const std::string encoded = Encode("A\r\nB");
+    EXPECT_EQ(encoded.size(), 3u);
+    EXPECT_EQ(Decode(encoded), "A\rB");
+}
+
+TEST(BrnCodec, CapitalTagsBecomeCodesOthersStay)
+{
+    EXPECT_EQ(Decode(Encode("<B>bold</B> <I>i</I><U>u</U><C><P>")),
+              Bytes({128}) + "bold" + Bytes({129}) + " " + Bytes({130}) + "i" + Bytes({131}) +
+                  Bytes({135}) + "u" + Bytes({136}) + Bytes({132}) + Bytes({134}));
+    EXPECT_EQ(Decode(Encode("<b>bold</b> < B>")), "<b>bold</b> < B>");
+}
+
+TEST(BrnCodec, TypographicCharactersComeBackPlain)
+{
+    EXPECT_EQ(Decode(Encode("wait" + Bytes({133}) + " " + Bytes({145}) + "a" + Bytes({146}) + " " +
+                            Bytes({147}) + "b" + Bytes({148}))),
+              "wait... 'a' \"b\"");
+}
+
+TEST(BrnCodec, NeighbouringEqualCharactersGetDifferentBytes)
+{
+    const std::string encoded = Encode("xx");
+    ASSERT_EQ(encoded.size(), 2u);
+    EXPECT_NE(encoded[0], encoded[1]);
+    EXPECT_NE(encoded, "xx");
+}
+
+TEST(BrnCodec, WordsAreSubstitutedAndShrinkTheText)
+{
+    const std::string text = "Then the thing that was in the house and the hall went on.";
+    const std::string encoded = Encode(text);
+    EXPECT_LT(encoded.size(), text.size());
+    EXPECT_EQ(Decode(encoded), text);
+}
+
+TEST(BrnCodec, EveryByteValueSurvives)
+{
+    // Bytes that are the table's own codes, the escape byte, '~' and '|' in
+    // words, byte 200 and the markup codes: nothing is lost or turned into words.
+    std::string text;
+    for (int c = 0; c < 256; ++c) {
+        if (c == 13 || c == 133 || (c >= 145 && c <= 148))
+            continue; // changed by the preparing steps
+        text += std::string(1, static_cast<char>(c)) + "the" + std::string(1, static_cast<char>(c));
+    }
+    text += "~as|ll~ ~~||as ll " + Bytes({127, 127, 161}) + "~";
+    EXPECT_EQ(Decode(Encode(text)), text);
+}
+
+TEST(BrnCodec, RandomTextsRoundTrip)
+{
+    std::mt19937 random(20240611);
+    const std::string pieces[] = {"the ", "and", "ing", "~", "|", "as", "ll", "\r", "\n",
+                                  Bytes({127}), Bytes({161}), Bytes({200}), Bytes({255}), "e"};
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 80);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 2)
+                text += pieces[random() % std::size(pieces)];
+            else
+                text.push_back(static_cast<char>(random() % 256));
+        }
+        // Only what the preparing steps leave untouched round-trips exactly.
+        std::string prepared;
+        for (char c : text) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u != 13 && u != 133 && (u < 145 || u > 148) && u != '<')
+                prepared.push_back(c);
+        }
+        ASSERT_EQ(Decode(Encode(prepared)), prepared) << "round " << round;
+    }
+}
+
+TEST(BrnCodec, TableHasDistinctCodesAndFreesPrintableOnesFirst)
+{
+    SetupWords();
+    std::set<short> codes(WordCode.begin(), WordCode.end());
+    EXPECT_EQ(codes.size(), 48u);
+    int upper = 0;
+    for (int i = 0; i < kWordCount; ++i) {
+        EXPECT_GE(WordText[i].size(), 1u);
+        EXPECT_LE(WordText[i].size(), 7u);
+        if (WordCode[i] > 127) {
+            ++upper;
+            continue;
+        }
+        // An ordinary character as a code: an earlier entry removes all of it.
+        bool freed = false;
+        for (int j = 0; j < i; ++j)
+            freed = freed || WordText[j] == std::string(1, static_cast<char>(WordCode[i]));
+        EXPECT_TRUE(freed) << "entry " << i + 1;
+    }
+    EXPECT_EQ(upper, 46);
+}
+
+TEST(BrnCodec, AnyBytesDecodeWithoutHarm)
+{
+    std::string junk;
+    for (int c = 255; c >= 0; --c)
+        junk.push_back(static_cast<char>(c));
+    EXPECT_NO_THROW(Decode(junk));
+    EXPECT_NO_THROW(Decode(Bytes({127})));
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+// The e-book builder window and the layout of an e-book program.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <string>
+#include <vector>
+
+#include "formats/EmbeddedBook.h"
+#include "formats/clsBIN.h"
+#include "formats/clsMakeBook.h"
+#include "formats/frmEbook.h"
+#include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The markers, built here at run time too, so this program never holds them.
+std::string Narrow(const char16_t* text)
+{
+    std::string out;
+    for (const volatile char16_t* p = text; *p; ++p)
+        out.push_back(static_cast<char>(*p));
+    return out;
+}
+
+std::string Compiled(const std::string& text)
+{
+    clsBookDetails d;
+    d.RawText = text;
+    d.WriteToFile = "False";
+    clsMakeBook().MakeBookFile(d);
+    return d.CompiledText;
+}
+
+class EbookBuilder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        frmEbook::MessageHook() = [this](const std::string& m) { messages.push_back(m); };
+        program = dir.file("prog");
+        QDir().mkpath(QString::fromStdString(program));
+        rt::SetProgramFolder(program);
+        stubBytes = std::string("\x7f" "ELF stub program ", 17) + std::string("\0\x01\xff[START]", 10);
+        WriteBytes(program + "/Quirelle_Stub", stubBytes);
+        WriteBytes(dir.file("book.txt"), "source");
+    }
+    void TearDown() override
+    {
+        rt::SetProgramFolder("");
+        frmEbook::MessageHook() = nullptr;
+    }
+
+    std::string Label(QLabel* label) { return cp1252::FromQString(label->text()); }
+
+    TempDir dir;
+    std::string program;
+    std::string stubBytes;
+    std::vector<std::string> messages;
+};
+
+TEST_F(EbookBuilder, BuildsStubMarkersAndCompiledBook)
+{
+    frmEbook form;
+    form.QuirelleLoadedFile = dir.file("book.txt");
+    // The book may hold a marker of its own; only the first one counts.
+    const std::string bookMarker = Narrow(u"[START][BOOK]");
+    const std::string bothMarkers = Narrow(u"[START][HEADER]") + bookMarker;
+    form.QuirelleLoadedContent = "<B>Chapter</B> with \xE9 and \x7f and " + bookMarker + " inside.";
+    form.Form_Load();
+    EXPECT_EQ(Label(form.lblStubLocation), program + "/Quirelle_Stub");
+    EXPECT_EQ(Label(form.lblOutputFile), program + "/NewBook");
+    EXPECT_EQ(Label(form.lblInFile), dir.file("book.txt"));
+    form.cmdCreate_Click();
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(form.picProgress->property("text").toString(), "Compile Successful");
+
+    const std::string built = ReadBytes(program + "/NewBook");
+    const std::string compiled = Compiled(form.QuirelleLoadedContent);
+    EXPECT_EQ(built.size(), stubBytes.size() + 28 + compiled.size());
+    EXPECT_EQ(built.substr(0, stubBytes.size()), stubBytes);
+    // (Expressions inside the test macros become 8-bit text; markers stay outside them.)
+    EXPECT_EQ(built.substr(stubBytes.size(), 28), bothMarkers);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(program + "/NewBook")).isExecutable());
+
+    std::string header, book;
+    ASSERT_TRUE(EmbeddedBook::ReadFromProgram(program + "/NewBook", header, book));
+    EXPECT_EQ(header, "");
+    EXPECT_EQ(book, compiled);
+    clsBIN bin;
+    bin.KeyString = header;
+    bin.BinString = book;
+    bin.ConvertLoadedBRN();
+    const std::string expected = "\x80" "Chapter\x81 with \xE9 and \x7f and " + bookMarker + " inside.";
+    EXPECT_EQ(bin.ConvertedString, expected);
+
+    // A second build replaces the first completely.
+    form.QuirelleLoadedContent = "x";
+    form.cmdCreate_Click();
+    EXPECT_EQ(ReadBytes(program + "/NewBook").size(), stubBytes.size() + 28 + Compiled("x").size());
+}
+
+TEST_F(EbookBuilder, ChecksStopTheBuildWithAMessage)
+{
+    struct Case {
+        std::string programFolder;
+        bool stub;
+        std::string loadedFile;
+        std::string message;
+    } cases[] = {
+        {"prog", false, "book.txt", "Please specify the location of Quirelle_Stub.exe"},
+        {"my quiRELLE_books", true, "book.txt",
+         "You can't use Quirelle.exe or Quirelle_ in your output file name."},
+        {"prog", true, "", "I can't find the source file ()"},
+        {"prog", true, "gone.txt", "I can't find the source file (" + dir.file("gone.txt") + ")"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir.file(c.programFolder);
+        QDir().mkpath(QString::fromStdString(folder));
+        QFile::remove(QString::fromStdString(folder + "/Quirelle_Stub"));
+        if (c.stub)
+            WriteBytes(folder + "/Quirelle_Stub", stubBytes);
+        rt::SetProgramFolder(folder);
+        messages.clear();
+        frmEbook form;
+        form.QuirelleLoadedFile = c.loadedFile.empty() ? "" : dir.file(c.loadedFile);
+        form.QuirelleLoadedContent = "text";
+        form.Form_Load();
+        form.cmdCreate_Click();
+        EXPECT_EQ(messages, std::vector<std::string>{c.message});
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "/NewBook"))) << c.message;
+    }
+}
+
+TEST_F(EbookBuilder, UnwritableProgramFolderFallsBackToTheEbookFolder)
+{
+    rt::SetProgramFolder("/proc");
+    frmEbook form;
+    form.DefaultEbookFolder = dir.file("books");
+    QDir().mkpath(QString::fromStdString(form.DefaultEbookFolder));
+    form.Form_Load();
+    EXPECT_EQ(Label(form.lblOutputFile), dir.file("books") + "/NewBook");
+    EXPECT_EQ(Label(form.lblStubLocation), "/proc/Quirelle_Stub");
+}
+
+TEST(EmbeddedBookMarkers, NeverStoredAsEightBitText)
+{
+    const std::string header = Narrow(u"[START][HEADER]");
+    const std::string book = Narrow(u"[START][BOOK]");
+    EXPECT_EQ(EmbeddedBook::HeaderMarker(), header);
+    EXPECT_EQ(EmbeddedBook::BookMarker(), book);
+
+    std::vector<std::string> binaries = {"/proc/self/exe"};
+    const std::string library = std::string(QUIRELLE_BIN_DIR) + "/../libq_formats.a";
+    if (QFile::exists(QString::fromStdString(library)))
+        binaries.push_back(library);
+    for (const std::string& path : binaries) {
+        const std::string bytes = ReadBytes(path);
+        ASSERT_GT(bytes.size(), 1000u) << path;
+        EXPECT_EQ(bytes.find(header), std::string::npos) << path;
+        EXPECT_EQ(bytes.find(book), std::string::npos) << path;
+    }
+}
+
+TEST(EmbeddedBookMarkers, ReadingFollowsTheLayout)
+{
+    const std::string h = Narrow(u"[START][HEADER]");
+    const std::string b = Narrow(u"[START][BOOK]");
+    std::string header, book;
+    EXPECT_FALSE(EmbeddedBook::Find("just a program", header, book));
+    EXPECT_FALSE(EmbeddedBook::Find(b + "stub" + h + "no book marker after", header, book));
+    ASSERT_TRUE(EmbeddedBook::Find(b + "stub" + h + "key" + b + "book" + h + b, header, book));
+    EXPECT_EQ(header, "key");
+    EXPECT_EQ(book, "book" + h + b);
+}
+
+} // namespace

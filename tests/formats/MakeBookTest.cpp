@@ -1,0 +1,119 @@
+// The book writer: what it writes, where, and how it fails.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "formats/clsMakeBook.h"
+#include "formats/modBookMakingSubs.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Encoded(std::string text)
+{
+    modBookMakingSubs::SetupWords();
+    modBookMakingSubs::FilterTextString(text);
+    return text;
+}
+
+clsBookDetails Job(const std::string& text, const std::string& writeToFile, const std::string& out = "")
+{
+    clsBookDetails d;
+    d.RawText = text;
+    d.WriteToFile = writeToFile;
+    d.BookOutputFile = out;
+    d.UseBRNMode = true;
+    return d;
+}
+
+TEST(MakeBook, CompiledTextWhenNotWritingAFile)
+{
+    TempDir dir;
+    clsBookDetails d = Job("A book\xA9 of <B>mine</B>", "False", dir.file("never.brn"));
+    clsMakeBook().MakeBookFile(d);
+    EXPECT_EQ(d.CompiledText, Encoded("A book(c) of <B>mine</B>"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("never.brn"))));
+}
+
+TEST(MakeBook, FileReplacedByExactlyTheEncodedText)
+{
+    TempDir dir;
+    const std::string out = dir.file("book.bfl");
+    WriteBytes(out, std::string(5000, 'o'));
+    clsBookDetails d = Job("Short\xA9.", "True", out);
+    d.CompiledText = "kept";
+    clsMakeBook().MakeBookFile(d);
+    EXPECT_EQ(ReadBytes(out), Encoded("Short(c)."));
+    EXPECT_EQ(d.CompiledText, "kept");
+    // Nothing but the book is left in the folder.
+    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(MakeBook, ModeDoesNotChangeTheBytesAndEmptyGivesEmpty)
+{
+    TempDir dir;
+    clsBookDetails brn = Job("Same text, same bytes.", "True", dir.file("a.brn"));
+    clsBookDetails bfl = brn;
+    bfl.UseBRNMode = false;
+    bfl.UseBFLMode = true;
+    bfl.BookOutputFile = dir.file("a.bfl");
+    clsMakeBook().MakeBookFile(brn);
+    clsMakeBook().MakeBookFile(bfl);
+    EXPECT_EQ(ReadBytes(dir.file("a.brn")), ReadBytes(dir.file("a.bfl")));
+
+    clsBookDetails empty = Job("", "True", dir.file("e.brn"));
+    clsMakeBook().MakeBookFile(empty);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(dir.file("e.brn"))));
+    EXPECT_EQ(ReadBytes(dir.file("e.brn")), "");
+    clsBookDetails none = Job("", "False");
+    clsMakeBook().MakeBookFile(none);
+    EXPECT_EQ(none.CompiledText, "");
+}
+
+TEST(MakeBook, ProgressArrivesInFourSteps)
+{
+    std::vector<std::pair<short, std::string>> events;
+    clsMakeBook writer;
+    writer.Progress = [&](short current, short max, const std::string& msg) {
+        EXPECT_EQ(max, 100);
+        events.emplace_back(current, msg);
+    };
+    clsBookDetails d = Job("x", "false");
+    writer.MakeBookFile(d);
+    EXPECT_EQ(events, (std::vector<std::pair<short, std::string>>{
+                          {0, "Setting up..."}, {40, "Encrypting Book"}, {80, "Saving Book"}, {100, "Done!"}}));
+}
+
+TEST(MakeBook, FailuresAreRaisedWithTheirSource)
+{
+    TempDir dir;
+    const std::string out = dir.file("old.brn");
+    WriteBytes(out, "old book");
+    struct Case {
+        std::string writeToFile, output;
+        int number;
+    } cases[] = {
+        {"", out, 13},
+        {"perhaps", out, 13},
+        {"True", dir.file("no/such/folder/b.brn"), 0},
+        {"True", dir.path(), 0}, // a folder cannot become a book
+    };
+    for (const Case& c : cases) {
+        clsBookDetails d = Job("text", c.writeToFile, c.output);
+        try {
+            clsMakeBook().MakeBookFile(d);
+            ADD_FAILURE() << "no failure for " << c.writeToFile << " " << c.output;
+        } catch (const MakeBookError& e) {
+            EXPECT_EQ(e.source(), "MakeBookFile");
+            if (c.number)
+                EXPECT_EQ(e.number(), c.number);
+        }
+    }
+    EXPECT_EQ(ReadBytes(out), "old book");
+}
+
+} // namespace

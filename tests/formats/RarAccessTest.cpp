@@ -1,0 +1,98 @@
+// Rar members: listing in archive order and extracting one by name.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "ArchiveFixtures.h"
+#include "core/cSharedLogging.h"
+#include "formats/mSHAREDUnrar.h"
+#include "support/TempDir.h"
+
+namespace {
+
+QStringList Files(const std::string& folder)
+{
+    return QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
+}
+
+std::string LogText()
+{
+    cSharedLogging& log = cSharedLogging::Instance();
+    if (log.CurrentLogFilename().empty())
+        return {};
+    return ReadBytes(log.CurrentLogFilename());
+}
+
+TEST(RarAccess, ListsStoredNamesAndLogsTheOpen)
+{
+    rt::Collection<std::string> names;
+    mSHAREDUnrar::ReadRarContents(ArchiveFixture("test_read_format_rar.rar"), names);
+    EXPECT_EQ(Items(names), (std::vector<std::string>{"test.txt", "testlink", "testdir/test.txt"}));
+    EXPECT_NE(LogText().find("OPEN: 0"), std::string::npos);
+
+    rt::Collection<std::string> stored;
+    mSHAREDUnrar::ReadRarContents(ArchiveFixture("test_read_format_rar5_stored.rar"), stored);
+    EXPECT_EQ(Items(stored), std::vector<std::string>{"helloworld.txt"});
+}
+
+TEST(RarAccess, MissingAndForeignFiles)
+{
+    TempDir dir;
+    const std::string before = LogText();
+    rt::Collection<std::string> names;
+    mSHAREDUnrar::ReadRarContents(dir.file("missing.rar"), names);
+    EXPECT_EQ(names.Count(), 0);
+    EXPECT_EQ(LogText(), before);
+
+    WriteBytes(dir.file("plain.rar"), "Rar! is what it is not");
+    mSHAREDUnrar::ReadRarContents(dir.file("plain.rar"), names);
+    EXPECT_EQ(names.Count(), 0);
+    EXPECT_NE(LogText().find("OPEN: 13"), std::string::npos);
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(dir.file("plain.rar"), dir.file("out"), "x"), 13);
+}
+
+TEST(RarAccess, ExtractsTheFirstMatchingMemberFlat)
+{
+    TempDir dir;
+    const std::string rar = ArchiveFixture("test_read_format_rar.rar");
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(rar, dir.file("a"), "TESTDIR/test.txt"), 0);
+    EXPECT_EQ(Files(dir.file("a")), QStringList{"test.txt"});
+    EXPECT_EQ(ReadBytes(dir.file("a/test.txt")).size(), 20u);
+
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(rar, dir.file("b"), "nothing.txt"), 0);
+    EXPECT_TRUE(Files(dir.file("b")).isEmpty());
+
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar5_stored.rar"),
+                                              dir.file("c"), "helloworld.txt"),
+              0);
+    EXPECT_EQ(ReadBytes(dir.file("c/helloworld.txt")).size(), 29u);
+}
+
+TEST(RarAccess, MemberInsideAFolderFoundByItsFileName)
+{
+    // The picker hands back the file name alone; the lookup does not depend on
+    // the container, so a small zip shows it.
+    TempDir dir;
+    MakeZip(dir.file("a.zip"), {{ZipItem::File, "deep/inside/book.txt", "the book"}});
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(dir.file("a.zip"), dir.file("out"), "book.txt"), 0);
+    EXPECT_EQ(ReadBytes(dir.file("out/book.txt")), "the book");
+}
+
+TEST(RarAccess, LinksAndEncryptedMembersFailCleanly)
+{
+    TempDir dir;
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar.rar"), dir.file("l"),
+                                              "testlink"),
+              16);
+    EXPECT_TRUE(Files(dir.file("l")).isEmpty());
+    EXPECT_NE(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar_encryption_data.rar"),
+                                              dir.file("e"), "foo.txt"),
+              0);
+    EXPECT_TRUE(Files(dir.file("e")).isEmpty());
+    EXPECT_NE(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar5_encrypted.rar"),
+                                              dir.file("e5"), "b.txt"), // encrypted
+              0);
+    EXPECT_TRUE(Files(dir.file("e5")).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// Zip members as the reader, the library and the catalogue browser use them.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "ArchiveFixtures.h"
+#include "formats/cSHAREDUnzip2.h"
+#include "formats/mSHAREDUnzip2.h"
+#include "platform/RtError.h"
+#include "support/TempDir.h"
+
+namespace {
+
+QStringList Files(const std::string& folder)
+{
+    return QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
+}
+
+TEST(ZipAccess, ListsFileNamesWithoutFolders)
+{
+    rt::Collection<std::string> names;
+    mSHAREDUnzip2::ListZipContents(ArchiveFixture("test_read_format_zip.zip"), names);
+    EXPECT_EQ(Items(names), (std::vector<std::string>{"file1", "file2"}));
+    EXPECT_EQ(names.Item("I2"), "file2");
+
+    TempDir dir;
+    WriteBytes(dir.file("broken.zip"), "PK\x03\x04 and then nothing useful");
+    rt::Collection<std::string> none;
+    none.Add("kept");
+    mSHAREDUnzip2::ListZipContents(dir.file("broken.zip"), none);
+    mSHAREDUnzip2::ListZipContents(dir.file("missing.zip"), none);
+    EXPECT_EQ(Items(none), std::vector<std::string>{"kept"});
+}
+
+TEST(ZipAccess, DirectoryGivesNameFolderAndSize)
+{
+    TempDir dir;
+    MakeZip(dir.file("a.zip"), {{ZipItem::Folder, "books/", ""},
+                                {ZipItem::File, "books/old/tale.txt", "Once upon a time"},
+                                {ZipItem::File, "/rooted.txt", "r"}});
+    cSHAREDUnzip2 zip;
+    zip.Zipfile(dir.file("a.zip"));
+    EXPECT_EQ(zip.Directory(), 0);
+    ASSERT_EQ(zip.FileCount(), 2);
+    EXPECT_EQ(zip.Filename(1), "tale.txt");
+    EXPECT_EQ(zip.FileDirectory(1), "books/old");
+    EXPECT_EQ(zip.FileSize(1), 16);
+    EXPECT_TRUE(zip.FileSelected(1));
+    EXPECT_FALSE(zip.FileEncrypted(1));
+    EXPECT_EQ(zip.Filename(2), "rooted.txt");
+    EXPECT_EQ(zip.FileDirectory(2), "");
+    EXPECT_THROW(zip.Filename(0), rt::RtError);
+    EXPECT_THROW(zip.Filename(3), rt::RtError);
+    zip.Zipfile(dir.file("a.zip"));
+    EXPECT_EQ(zip.FileCount(), 0);
+}
+
+TEST(ZipAccess, SpecificMemberFoundByItsFileNameAndWrittenFlat)
+{
+    TempDir dir;
+    MakeZip(dir.file("a.zip"), {{ZipItem::File, "one/book.txt", "first"},
+                                {ZipItem::File, "two/book.txt", "second"},
+                                {ZipItem::File, "other.htm", "<p>"}});
+    const std::string out = dir.file("tmp/new");
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), out, "BOOK.txt "), 0);
+    // Both members match; the later one is written last.
+    EXPECT_EQ(Files(out).size(), 1);
+    EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
+
+    const std::string none = dir.file("none");
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), none, "missing.txt"), 0);
+    EXPECT_TRUE(Files(none).isEmpty());
+}
+
+TEST(ZipAccess, UnzipWithEmptyTableTakesEverything)
+{
+    TempDir dir;
+    MakeZip(dir.file("a.zip"), {{ZipItem::File, "a/b.txt", "b"}, {ZipItem::File, "c.txt", "c"}});
+    cSHAREDUnzip2 zip;
+    zip.Zipfile(dir.file("a.zip"));
+    zip.UnzipFolder(dir.file("save"));
+    zip.OverwriteExisting(true);
+    zip.UseFolderNames(true);
+    EXPECT_EQ(zip.Unzip(), 0);
+    EXPECT_EQ(ReadBytes(dir.file("save/a/b.txt")), "b");
+    EXPECT_EQ(ReadBytes(dir.file("save/c.txt")), "c");
+
+    cSHAREDUnzip2 nothing;
+    EXPECT_EQ(nothing.Unzip(), 0); // no archive named
+}
+
+TEST(ZipAccess, SelectionDecidesWhatIsWritten)
+{
+    TempDir dir;
+    MakeZip(dir.file("a.zip"), {{ZipItem::File, "x.txt", "x"}, {ZipItem::File, "y.txt", "y"}});
+    cSHAREDUnzip2 zip;
+    zip.Zipfile(dir.file("a.zip"));
+    zip.UnzipFolder(dir.file("out"));
+    zip.Directory();
+    zip.FileSelected(1, false);
+    EXPECT_EQ(zip.Unzip(), 0);
+    EXPECT_EQ(Files(dir.file("out")), QStringList{"y.txt"});
+    zip.FileSelected(2, false);
+    EXPECT_EQ(zip.Unzip(), 0);
+    EXPECT_EQ(Files(dir.file("out")), QStringList{"y.txt"});
+}
+
+TEST(ZipAccess, FailuresGiveNonZeroResults)
+{
+    TempDir dir;
+    MakeZip(dir.file("secret.zip"), {{ZipItem::File, "s.txt", "words"}}, "pw");
+    MakeZip(dir.file("bad.zip"), {{ZipItem::File, "../s.txt", "words"}});
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("secret.zip"), dir.file("o1"), "s.txt"), 82);
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("bad.zip"), dir.file("o2"), "s.txt"), 1);
+    EXPECT_TRUE(Files(dir.file("o1")).isEmpty());
+    EXPECT_TRUE(Files(dir.file("o2")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("s.txt"))));
+}
+
+} // namespace
