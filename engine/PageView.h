@@ -108,6 +108,9 @@ public:
     // The search term (the search label's caption).
     std::string SearchTerm = kPlaceholderTerm;
     int16_t LastMarkedLine = 0;
+    // How many pages were laid out and drawn so far (a turn served from the
+    // cache lays out none but the refilled cache pages).
+    int64_t PagesDrawn = 0;
 
     PageBox& Page(int box);
     QWidget& PageFrame(int frame);

@@ -47,6 +47,7 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
             step([&] { host_->ShowWelcomePage(); });
         return;
     }
+    ++PagesDrawn;
     std::string text;
     step([&] {
         if (page == 1 && OpenBook.CoverShown) {
