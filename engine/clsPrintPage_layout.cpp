@@ -16,29 +16,14 @@
 
 using namespace booktext;
 
+using modSubs::Trim;
+using modSubs::TrimRight;
+
 namespace {
 
 const char* kModule = "clsPrintPage";
 
 void RemoveAll(std::string& s, char c) { std::erase(s, c); }
-
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-std::string Trim(std::string_view s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
-}
 
 bool StartsParagraph(const std::string& line) { return line.compare(0, 3, "   ") == 0; }
 

@@ -14,6 +14,10 @@ std::string JoinWordPart(std::string_view Word, bool CutAtHyphen);
 // no number.
 double LeadingNumber(std::string_view text);
 
+// The text without blanks at either end, and without blanks at its end.
+std::string Trim(std::string_view s);
+std::string TrimRight(std::string_view s);
+
 // The procedure name a failure is logged under: the older library form (the
 // stub reader) writes its own lower-case names.
 const char* ProcName(const char* current, const char* older);

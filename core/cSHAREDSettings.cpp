@@ -1,0 +1,555 @@
+#include "core/cSHAREDSettings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <utility>
+
+#include "core/cSHAREDShowError.h"
+#include "core/cSHAREDSubs.h"
+#include "core/cSharedDateSubs.h"
+#include "core/cSharedLogging.h"
+#include "core/cSharedText.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "platform/FileTable.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/RtError.h"
+
+namespace {
+
+const char* const kModule = "cSHAREDSettings";
+
+// A settings file is a few kilobytes; anything near this is not one.
+constexpr std::int32_t kMaxSettingsFileBytes = 16 * 1024 * 1024;
+
+cSHAREDSettings::SaveFault& SaveFaultHook()
+{
+    static cSHAREDSettings::SaveFault hook;
+    return hook;
+}
+
+void Step(cSHAREDSettings::SaveStep step)
+{
+    if (SaveFaultHook())
+        SaveFaultHook()(step);
+}
+
+std::string WithoutCommas(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+        if (c != ',')
+            out += c;
+    return out;
+}
+
+std::string TrimBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return std::string();
+    const size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+std::string UpperTrimmed(const std::string& text) { return cp1252::ToUpper(TrimBlanks(text)); }
+
+// The lines of a settings file: each ends at CR LF or at a lone LF. The piece
+// after the last line end is a line of its own (empty for a file that ends
+// with a line end, and then skipped for want of a comma).
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (;;) {
+        const size_t lf = text.find('\n', start);
+        if (lf == std::string::npos) {
+            lines.push_back(text.substr(start));
+            return lines;
+        }
+        size_t end = lf;
+        if (end > start && text[end - 1] == '\r')
+            --end;
+        lines.push_back(text.substr(start, end - start));
+        start = lf + 1;
+    }
+}
+
+void CloseQuietly(int number)
+{
+    try {
+        rt::Close(number);
+    } catch (...) {
+        // The save has failed already; the first failure is the one reported.
+    }
+}
+
+[[noreturn]] void RaiseFromErrno(int err)
+{
+    rt::Raise(err == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
+}
+
+} // namespace
+
+cSHAREDSettings::cSHAREDSettings(cSharedDateSubs* localeWords)
+    : form_(rt::CurrentLibraryForm()), localeWords_(localeWords)
+{
+}
+
+cSHAREDSettings::~cSHAREDSettings() = default;
+
+void cSHAREDSettings::SetSaveFaultForTests(SaveFault fault) { SaveFaultHook() = std::move(fault); }
+
+std::int32_t cSHAREDSettings::SettingsCount() const { return static_cast<std::int32_t>(settings_.Count()); }
+
+std::string cSHAREDSettings::SettingNameByIndex(std::int32_t position)
+{
+    if (position < 1 || position > settings_.Count())
+        return std::string();
+    std::string name;
+    rt::Guard("SettingNameByIndex", kModule, [&] { name = settings_.Item(static_cast<long>(position)).KeyName; });
+    return name;
+}
+
+std::string cSHAREDSettings::KeyFor(const std::string& SettingTitle) const
+{
+    std::string key = WithoutCommas(SettingTitle);
+    if (form_ == LibraryForm::Older)
+        key = cp1252::ToUpper(key);
+    return key;
+}
+
+long cSHAREDSettings::SortedPosition(const std::string& key) const
+{
+    // Binary search for the first name that sorts after key.
+    long low = 1;
+    long high = settings_.Count() + 1;
+    while (low < high) {
+        const long mid = (low + high) / 2;
+        if (rt::CompareText(settings_.Item(mid).KeyName, key) > 0)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return low;
+}
+
+void cSHAREDSettings::sSet(const std::string& SettingTitle, const rt::Variant& SettingValue)
+{
+    AddSetting(SettingTitle, SettingValue);
+}
+
+void cSHAREDSettings::StoreSetting(const std::string& SettingTitle, const rt::Variant& SettingValue)
+{
+    AddSetting(SettingTitle, SettingValue);
+}
+
+void cSHAREDSettings::AddSetting(const std::string& SettingTitle, const rt::Variant& SettingValue)
+{
+    rt::Guard("AddSetting", kModule, [&] {
+        rt::Variant value = SettingValue;
+        if (form_ == LibraryForm::Current && value.type() == rt::Variant::Type::Boolean)
+            value = rt::Variant(static_cast<std::int16_t>(value.ToBoolean() ? -1 : 0));
+        const std::string key = KeyFor(SettingTitle);
+        if (settings_.HasKey(key)) {
+            // Replaced in place: the position and the name's letter case stay.
+            settings_.Item(std::string_view(key)).KeyValue = std::move(value);
+            return;
+        }
+        cSHAREDSetting setting{key, std::move(value)};
+        if (form_ == LibraryForm::Older) {
+            const long at = SortedPosition(key);
+            if (at <= settings_.Count()) {
+                settings_.AddBefore(std::move(setting), key, at);
+                return;
+            }
+        }
+        settings_.Add(std::move(setting), key);
+    });
+}
+
+cSharedDateSubs& cSHAREDSettings::LocaleWords() const
+{
+    return localeWords_ ? *localeWords_ : cSharedDateSubs::Instance();
+}
+
+bool cSHAREDSettings::WordIsTrue(const std::string& upperTrimmed) const
+{
+    return upperTrimmed == "TRUE" || upperTrimmed == LocaleWords().TrueStr();
+}
+
+bool cSHAREDSettings::WordIsFalse(const std::string& upperTrimmed) const
+{
+    return upperTrimmed == "FALSE" || upperTrimmed == LocaleWords().FalseStr();
+}
+
+void cSHAREDSettings::ShowError(const std::string& message) const
+{
+    if (form_ == LibraryForm::Older)
+        showerr(message, "");
+    else
+        cSHAREDShowError::Instance().ShowErr(message, "");
+}
+
+rt::Variant cSHAREDSettings::sGet(const std::string& SettingTitle, const std::optional<rt::Variant>& DefaultIfUnknown)
+{
+    return RetrieveSetting(SettingTitle, DefaultIfUnknown);
+}
+
+rt::Variant cSHAREDSettings::RetrieveSetting(const std::string& SettingTitle,
+                                             const std::optional<rt::Variant>& DefaultIfUnknown)
+{
+    rt::Variant result = DefaultIfUnknown ? *DefaultIfUnknown : rt::Variant();
+    try {
+        const std::string key = KeyFor(SettingTitle);
+        if (settings_.HasKey(key))
+            result = settings_.Item(std::string_view(key)).KeyValue;
+        // A Null has no text: the conversion fails and the value stays as it is.
+        const std::string word = UpperTrimmed(rt::CStr(result));
+        if (WordIsFalse(word))
+            result = rt::Variant(false);
+        else if (WordIsTrue(word))
+            result = rt::Variant(true);
+    } catch (...) {
+        if (form_ == LibraryForm::Older)
+            rt::RecordFailure(rt::ToRtError(std::current_exception()), "retrievesetting", kModule);
+    }
+    return result;
+}
+
+rt::Variant cSHAREDSettings::sGetWD(const std::string& SettingTitle, const rt::Variant& DefaultIfZero)
+{
+    return RetrieveWithDefault(SettingTitle, DefaultIfZero);
+}
+
+rt::Variant cSHAREDSettings::RetrieveWithDefault(const std::string& SettingTitle, const rt::Variant& DefaultIfZero)
+{
+    const rt::Variant value = RetrieveSetting(SettingTitle, DefaultIfZero);
+    bool zero = true; // a comparison that fails counts as zero
+    rt::Guard("RetrieveWithDefault", kModule, [&] { zero = rt::CDbl(value) == 0; });
+    return zero ? DefaultIfZero : value;
+}
+
+void cSHAREDSettings::DeleteAllSettings() { settings_.Clear(); }
+
+bool cSHAREDSettings::IsSettingPresent(const std::string& SettingTitle)
+{
+    try {
+        return settings_.HasKey(KeyFor(SettingTitle));
+    } catch (...) {
+        return false;
+    }
+}
+
+void cSHAREDSettings::DeleteSettingByName(const std::string& SettingName)
+{
+    try {
+        if (IsSettingPresent(SettingName))
+            settings_.Remove(std::string_view(KeyFor(SettingName)));
+    } catch (...) {
+        // Nothing to remove is no failure worth a record.
+    }
+}
+
+void cSHAREDSettings::DeleteSetting(std::int32_t position)
+{
+    rt::Guard("DeleteSetting", kModule, [&] { settings_.Remove(static_cast<long>(position)); });
+}
+
+// ---- the settings file ----------------------------------------------------
+
+void cSHAREDSettings::LoadSettings(const std::string& SettingsFile)
+{
+    DeleteAllSettings();
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    if (!files.FileExists(SettingsFile))
+        return;
+    if (files.FileSize(SettingsFile) > kMaxSettingsFileBytes) {
+        cSharedLogging::Instance().AddAction("Settings file too large, not read: " + SettingsFile, "LoadSettings",
+                                             kModule);
+        return;
+    }
+    std::string text;
+    files.ReadTextFile(SettingsFile, text);
+
+    std::string previousName; // older form: the last name taken
+    bool havePrevious = false;
+    for (const std::string& line : SplitLines(text)) {
+        try {
+            const size_t comma = line.find(',');
+            if (comma == std::string::npos)
+                continue;
+            const std::string name = line.substr(0, comma);
+            const std::string upperName = UpperTrimmed(name);
+            if (upperName.empty())
+                continue;
+            if (form_ == LibraryForm::Older) {
+                if (havePrevious && upperName == previousName)
+                    continue;
+                previousName = upperName;
+                havePrevious = true;
+            }
+            rt::Variant value(line.substr(comma + 1));
+            const std::string word = UpperTrimmed(line.substr(comma + 1));
+            if (WordIsFalse(word))
+                value = rt::Variant(false);
+            else if (WordIsTrue(word))
+                value = rt::Variant(true);
+            // The current form turns those Booleans into -1 and 0 as it stores them.
+            AddSetting(name, value);
+        } catch (...) {
+            const rt::RtError e = rt::ToRtError(std::current_exception());
+            cSHAREDSubs::Instance().NormalMouse();
+            ShowError("Error " + std::to_string(e.number()) + " in setting file. Line: " + line + " of " +
+                      SettingsFile);
+            cSHAREDSubs::Instance().BusyMouse();
+        }
+    }
+}
+
+void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
+{
+    const std::string temp = SettingsFile + ".saving";
+    const std::string nativeTemp = rt::NativePath(temp);
+    int number = 0;
+    try {
+        Step(SaveStep::Create);
+        // A leftover of an earlier save (or a link put in its place) is never written through.
+        std::remove(nativeTemp.c_str());
+        number = rt::FreeFile();
+        rt::Open(number, temp, rt::OpenMode::Output);
+
+        // Settings of the same owner keep their permissions; a store that holds
+        // the password is readable by its owner alone, before a byte is written.
+        struct stat old {};
+        if (IsSettingPresent(kPasswordSetting)) {
+            if (::chmod(nativeTemp.c_str(), S_IRUSR | S_IWUSR) != 0)
+                rt::Raise(rt::errPathFileAccess);
+        } else if (::stat(rt::NativePath(SettingsFile).c_str(), &old) == 0) {
+            ::chmod(nativeTemp.c_str(), (old.st_mode & 0777) | S_IWUSR);
+        }
+
+        for (const cSHAREDSetting& setting : settings_) {
+            Step(SaveStep::WriteLine);
+            rt::PrintLine(number, cp1252::ToUpper(setting.KeyName) + "," + setting.KeyValue.PrintForm());
+        }
+        Step(SaveStep::Close);
+        const int closing = number;
+        number = 0;
+        rt::Close(closing);
+
+        Step(SaveStep::Replace);
+        if (std::rename(nativeTemp.c_str(), rt::NativePath(SettingsFile).c_str()) != 0)
+            RaiseFromErrno(errno);
+    } catch (...) {
+        if (number > 0 && rt::IsOpen(number))
+            CloseQuietly(number);
+        std::remove(nativeTemp.c_str());
+        throw;
+    }
+}
+
+bool cSHAREDSettings::MakeWritable(const std::string& SettingsFile)
+{
+    try {
+        Step(SaveStep::MakeReadWrite);
+    } catch (...) {
+        return false;
+    }
+    return cSharedFileSubs::Instance().MakeReadWrite(SettingsFile);
+}
+
+bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
+{
+    bool triedWritable = false;
+    for (;;) {
+        try {
+            WriteFile(SettingsFile);
+            return true;
+        } catch (...) {
+            const rt::RtError e = rt::ToRtError(std::current_exception());
+            switch (e.number()) {
+            case rt::errPathFileAccess:
+            case rt::errBadFileNumber:
+            case rt::errPermissionDenied:
+                if (!triedWritable && MakeWritable(SettingsFile)) {
+                    triedWritable = true;
+                    continue;
+                }
+                rt::Interaction().MsgBox("Your settings file is read-only and I can't change it. Save cancelled.",
+                                         rt::vbOKOnly, "");
+                return false;
+            case rt::errDiskFull:
+                if (rt::Interaction().MsgBox("You've run out of disk space on drive " +
+                                                 cSharedFileSubs::Instance().DriveOnly(SettingsFile) + ":\r" +
+                                                 "Please clear some space and then click Retry, else click "
+                                                 "Cancel to abort.",
+                                             rt::vbRetryCancel, "") == rt::vbRetry)
+                    continue;
+                return false;
+            default:
+                ShowError(std::to_string(e.number()) + " - " + e.description() + " in SaveSettings");
+                return false;
+            }
+        }
+    }
+}
+
+// ---- numbered sets --------------------------------------------------------
+
+std::string cSHAREDSettings::MemberName(const std::string& SetName, std::int32_t index) const
+{
+    return SetName + "_" + std::to_string(index);
+}
+
+std::int32_t cSHAREDSettings::LastIndexInSet(const std::string& SettingTitle)
+{
+    const std::string set = cp1252::ToUpper(SettingTitle);
+    return rt::CLng(RetrieveSetting(set + "_INDEX", rt::Variant(0)));
+}
+
+std::int32_t cSHAREDSettings::AddToSet(const std::string& SettingTitle, const rt::Variant& Value)
+{
+    const std::string set = cp1252::ToUpper(SettingTitle);
+    std::int32_t n = 0;
+    do {
+        n = rt::CLng(RetrieveSetting(set + "_INDEX", rt::Variant(0))) + 1;
+        StoreSetting(set + "_INDEX", rt::Variant(n));
+    } while (IsSettingPresent(MemberName(set, n)));
+    StoreSetting(MemberName(set, n), Value);
+    return n;
+}
+
+bool cSHAREDSettings::ValueInSet(const std::string& SettingTitle, const rt::Variant& ValueToFind)
+{
+    const std::string set = cp1252::ToUpper(SettingTitle);
+    const std::string wanted = rt::CStr(ValueToFind);
+    const std::int32_t last = LastIndexInSet(set);
+    for (std::int32_t n = 1; n <= last; ++n)
+        if (cSharedText::Instance().StringsEqual(rt::CStr(RetrieveSetting(MemberName(set, n))), wanted))
+            return true;
+    return false;
+}
+
+void cSHAREDSettings::DeleteFromSetByValue(const std::string& SettingTitle, const rt::Variant& ValueToFind)
+{
+    const std::string set = cp1252::ToUpper(SettingTitle);
+    const std::string wanted = rt::CStr(ValueToFind);
+    const std::int32_t last = LastIndexInSet(set);
+    for (std::int32_t n = 1; n <= last; ++n) {
+        if (cSharedText::Instance().StringsEqual(rt::CStr(RetrieveSetting(MemberName(set, n))), wanted)) {
+            DeleteFromSetByIndex(set, n);
+            return;
+        }
+    }
+}
+
+void cSHAREDSettings::DeleteFromSetByIndex(const std::string& SetName, std::int32_t index)
+{
+    const std::int32_t last = LastIndexInSet(SetName);
+    if (index < last) {
+        // Close the gap: every later member moves down by one.
+        for (std::int32_t j = index + 1; j <= last; ++j) {
+            const std::string from = MemberName(SetName, j);
+            if (IsSettingPresent(from))
+                StoreSetting(MemberName(SetName, j - 1), settings_.Item(std::string_view(KeyFor(from))).KeyValue);
+            else
+                DeleteSettingByName(MemberName(SetName, j - 1));
+        }
+        DeleteSettingByName(MemberName(SetName, last));
+    } else {
+        DeleteSettingByName(MemberName(SetName, index));
+    }
+    StoreSetting(SetName + "_INDEX", rt::Variant(last - 1));
+}
+
+std::int32_t cSHAREDSettings::SetCount(const std::string& SettingTitle)
+{
+    const std::string set = cp1252::ToUpper(SettingTitle);
+    const std::int32_t last = LastIndexInSet(set);
+    std::int32_t count = 0;
+    for (std::int32_t n = 1; n <= last; ++n)
+        if (IsSettingPresent(MemberName(set, n)))
+            ++count;
+    if (count != last)
+        cSharedLogging::Instance().AddAction("WARNING: LastIDX and Setcount not the same with setting '" +
+                                             SettingTitle + "'");
+    return count;
+}
+
+void cSHAREDSettings::DeleteASet(const std::string& SetName)
+{
+    const std::string set = cp1252::ToUpper(SetName);
+    const std::int32_t limit = SetCount(SetName) + 10; // ten beyond, to catch members past gaps
+    for (std::int32_t n = 1; n <= limit; ++n)
+        DeleteSettingByName(MemberName(set, n));
+    DeleteSettingByName(set + "_INDEX");
+}
+
+// ---- the older programs' program-wide store -------------------------------
+
+namespace mSHAREDSettings {
+namespace {
+
+const char* const kWrapperModule = "mSHAREDSettingsGetSet";
+
+std::unique_ptr<cSHAREDSettings>& Store()
+{
+    static std::unique_ptr<cSHAREDSettings> store;
+    return store;
+}
+
+bool& Keeps()
+{
+    static bool keeps = true;
+    return keeps;
+}
+
+cSHAREDSettings& StoreMadeOnFirstUse()
+{
+    if (!Store())
+        Store() = std::make_unique<cSHAREDSettings>();
+    return *Store();
+}
+
+} // namespace
+
+void SetKeepsSettings(bool keeps) { Keeps() = keeps; }
+
+void LoadSettings(const std::string& SettingsFile)
+{
+    if (!Keeps())
+        return;
+    rt::Guard("LoadSettings", kWrapperModule, [&] { StoreMadeOnFirstUse().LoadSettings(SettingsFile); });
+}
+
+void SaveSettings(const std::string& SettingsFile)
+{
+    if (!Keeps() || !Store())
+        return;
+    rt::Guard("savesettings", kWrapperModule, [&] { Store()->SaveSettings(SettingsFile); });
+}
+
+rt::Variant sGet(const std::string& SettingTitle)
+{
+    rt::Variant value;
+    if (!Keeps())
+        return value;
+    rt::Guard("sget", kWrapperModule, [&] { value = StoreMadeOnFirstUse().sGet(SettingTitle); });
+    return value;
+}
+
+void sSet(const std::string& SettingTitle, const rt::Variant& SettingValue)
+{
+    if (!Keeps())
+        return;
+    rt::Guard("sset", kWrapperModule, [&] { StoreMadeOnFirstUse().sSet(SettingTitle, SettingValue); });
+}
+
+} // namespace mSHAREDSettings

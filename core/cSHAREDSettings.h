@@ -1,0 +1,129 @@
+#pragma once
+// A store of named values bound to one settings file. Callers read and write
+// values by name in memory; LoadSettings replaces the store by a file's
+// content and SaveSettings writes the whole store back.
+//
+// Names never hold a comma (every member removes them) and compare without
+// regard to letter case. The settings file has one line per setting, ended by
+// CR LF: the name upper-cased, ",", and the value as the runtime prints it to
+// a file (a number with a blank or "-" before it and one blank after it, a
+// date in the short date format, text unchanged). Reading back gives the raw
+// text after the first comma, except that the words for True and False load
+// as numbers (current form) or Booleans (older form).
+//
+// The store takes its library form when it is made:
+// - current: settings stay in the order they were first added; a Boolean is
+//   stored as the 16-bit number -1 or 0;
+// - older: names are upper-cased and kept sorted by character code; Booleans
+//   stay Booleans and are written "True"/"False"; of two consecutive file
+//   lines with the same name the first wins.
+//
+// A numbered set S is the setting S_INDEX (the highest member number used)
+// and the members S_1, S_2, ... (gaps can occur).
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "core/cSHAREDSetting.h"
+#include "platform/Collection.h"
+#include "platform/LibraryForm.h"
+#include "platform/Variant.h"
+
+class cSharedDateSubs;
+
+class cSHAREDSettings {
+public:
+    // localeWords: where the locale's words for True and False come from (not
+    // owned); nullptr is the program-wide cSharedDateSubs.
+    explicit cSHAREDSettings(cSharedDateSubs* localeWords = nullptr);
+    ~cSHAREDSettings();
+    cSHAREDSettings(const cSHAREDSettings&) = delete;
+    cSHAREDSettings& operator=(const cSHAREDSettings&) = delete;
+
+    std::int32_t SettingsCount() const;
+    // The name at a 1-based position; "" when there is none.
+    std::string SettingNameByIndex(std::int32_t position);
+
+    void sSet(const std::string& SettingTitle, const rt::Variant& SettingValue);
+    void StoreSetting(const std::string& SettingTitle, const rt::Variant& SettingValue);
+
+    // The stored value, or DefaultIfZero when it is absent, 0 (also False,
+    // empty, a text of a zero) or no number.
+    rt::Variant sGetWD(const std::string& SettingTitle, const rt::Variant& DefaultIfZero);
+    rt::Variant RetrieveWithDefault(const std::string& SettingTitle, const rt::Variant& DefaultIfZero);
+
+    void DeleteAllSettings();
+
+    // The stored value, or the default (empty when not given) when there is
+    // none; a value or default that reads as the word for True or False comes
+    // back as that Boolean.
+    rt::Variant sGet(const std::string& SettingTitle,
+                     const std::optional<rt::Variant>& DefaultIfUnknown = std::nullopt);
+    rt::Variant RetrieveSetting(const std::string& SettingTitle,
+                                const std::optional<rt::Variant>& DefaultIfUnknown = std::nullopt);
+    bool IsSettingPresent(const std::string& SettingTitle);
+
+    // Writes the whole store to a temporary file beside SettingsFile and
+    // renames it over the old one, so a failed save leaves the old file as it
+    // was. A store that holds the proxy password is written readable by its
+    // owner only. Failures: a file that cannot be written is made writable and
+    // the save tried once more, else "read-only" is shown; a full disk asks
+    // Retry/Cancel; anything else opens the error report window. False when a
+    // failure ended the save.
+    bool SaveSettings(const std::string& SettingsFile);
+    // Empties the store, then reads SettingsFile when it exists. Lines end at
+    // CR LF or at a lone LF.
+    void LoadSettings(const std::string& SettingsFile);
+
+    void DeleteSettingByName(const std::string& SettingName);
+    void DeleteSetting(std::int32_t position);
+
+    // Numbered sets; failures (an S_INDEX that is no number) reach the caller.
+    std::int32_t AddToSet(const std::string& SettingTitle, const rt::Variant& Value);
+    std::int32_t LastIndexInSet(const std::string& SettingTitle);
+    void DeleteFromSetByValue(const std::string& SettingTitle, const rt::Variant& ValueToFind);
+    bool ValueInSet(const std::string& SettingTitle, const rt::Variant& ValueToFind);
+    std::int32_t SetCount(const std::string& SettingTitle);
+    void DeleteASet(const std::string& SetName);
+
+    // The name of the setting that holds the proxy password.
+    static constexpr const char* kPasswordSetting = "PROXYPWD";
+
+    // Test seam: the file steps of a save. The hook runs before each step
+    // and may throw rt::RtError to make that step fail as the file system
+    // would; a throw at MakeReadWrite means the file cannot be made writable.
+    enum class SaveStep { Create, WriteLine, Close, Replace, MakeReadWrite };
+    using SaveFault = std::function<void(SaveStep step)>;
+    static void SetSaveFaultForTests(SaveFault fault);
+
+private:
+    void AddSetting(const std::string& SettingTitle, const rt::Variant& SettingValue);
+    // The name as this form keys it: commas removed (and upper-cased in the older form).
+    std::string KeyFor(const std::string& SettingTitle) const;
+    // 1-based position where a new name goes in the older, sorted store.
+    long SortedPosition(const std::string& key) const;
+    bool WordIsTrue(const std::string& upperTrimmed) const;
+    bool WordIsFalse(const std::string& upperTrimmed) const;
+    cSharedDateSubs& LocaleWords() const;
+    void ShowError(const std::string& message) const;
+    void WriteFile(const std::string& SettingsFile);
+    bool MakeWritable(const std::string& SettingsFile);
+    void DeleteFromSetByIndex(const std::string& SetName, std::int32_t index);
+    std::string MemberName(const std::string& SetName, std::int32_t index) const;
+
+    rt::Collection<cSHAREDSetting> settings_;
+    LibraryForm form_;
+    cSharedDateSubs* localeWords_;
+};
+
+// The older programs' one program-wide store, reached through four wrappers
+// that record their own failures. The folder converter keeps no settings: it
+// switches the store off, and then reading gives empty and writing does nothing.
+namespace mSHAREDSettings {
+void LoadSettings(const std::string& SettingsFile);
+void SaveSettings(const std::string& SettingsFile);
+rt::Variant sGet(const std::string& SettingTitle);
+void sSet(const std::string& SettingTitle, const rt::Variant& SettingValue);
+void SetKeepsSettings(bool keeps);
+} // namespace mSHAREDSettings
