@@ -145,6 +145,7 @@ void PageBox::Erase()
 void PageBox::SetPicture(const QImage& picture)
 {
     picture_ = picture;
+    Erase();
     if (record_)
         record_->calls.push_back("Picture");
 }
@@ -152,6 +153,7 @@ void PageBox::SetPicture(const QImage& picture)
 void PageBox::ClearPicture()
 {
     picture_ = QImage();
+    Erase();
     if (record_)
         record_->calls.push_back("Picture=none");
 }

@@ -51,6 +51,7 @@ public:
     // Clears the drawing to the back colour and lays the background picture
     // back under it; the print position returns to 0, 0.
     void Erase();
+    // A new background picture (or none) replaces the drawing, as erasing does.
     void SetPicture(const QImage& picture);
     void ClearPicture();
     bool HasPicture() const { return !picture_.isNull(); }
