@@ -323,6 +323,7 @@ void frmMain::SetIndentCheck(bool on) { mnuIndentParagraphs->setChecked(on); }
 // About box, which this window does not offer, so the page counter carries it.
 void frmMain::SetAboutToolTip(const std::string& tip) { lblPageNum->setToolTip(Q(tip)); }
 
+// The book commands (print, export, copy page, e-book) are not offered by this window.
 void frmMain::EnableBookCommands() { }
 
 void frmMain::HideLanguageList()

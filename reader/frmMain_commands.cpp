@@ -63,6 +63,7 @@ void frmMain::mnuEraseBookmarks_Click()
     });
 }
 
+// The item keeps its own check mark; the exit stores it.
 void frmMain::mnuAutoLoadMostRecent_Click() { }
 
 // ---- the options that reload the book ----
