@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "platform/AppPaths.h"
+#include "platform/ProgramLook.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestProgram.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     setenv("QUIRELLE_HOME", home.path().toUtf8().constData(), 1);
     QApplication app(argc, argv);
+    rt::ApplyProgramLook();
     ::testing::InitGoogleTest(&argc, argv);
     RestoreTestProgramFolder();
     int result = 0;
