@@ -178,18 +178,24 @@ void PageView::DrawBook()
         DrawDoublePageBook();
 }
 
+// The desktop backdrop follows its option; the stub reader has no backdrop.
+void PageView::ShowOrHideBackdrop()
+{
+    if (modSubs::OlderForm())
+        return;
+    if (OpenBook.BlankDesktop)
+        host_->ShowBlankDesktop();
+    else
+        host_->HideBlankDesktop();
+}
+
 void PageView::DrawSinglePageBook()
 {
     const char* proc = "DrawSinglePageBook";
     PageViewWindowMetrics m;
     Step(proc, [&] { m = host_->Metrics(); });
     Step(proc, [&] { Freeze(); });
-    Step(proc, [&] {
-        if (OpenBook.BlankDesktop)
-            host_->ShowBlankDesktop();
-        else
-            host_->HideBlankDesktop();
-    });
+    Step(proc, [&] { ShowOrHideBackdrop(); });
     const double allowance = OpenBook.BarHidden ? 225 : 800;
     for (int b = 0; b < 8; ++b)
         Step(proc, [&] { Page(b).Erase(); });
@@ -217,12 +223,7 @@ void PageView::DrawDoublePageBook()
     PageViewWindowMetrics m;
     Step(proc, [&] { m = host_->Metrics(); });
     Step(proc, [&] { Freeze(); });
-    Step(proc, [&] {
-        if (OpenBook.BlankDesktop)
-            host_->ShowBlankDesktop();
-        else
-            host_->HideBlankDesktop();
-    });
+    Step(proc, [&] { ShowOrHideBackdrop(); });
     double allowance = 0;
     Step(proc, [&] {
         const double base = m.CaptionHeight + 2 * m.FrameWidth + 250;

@@ -205,9 +205,10 @@ public:
     void SetCoverPicture(const QImage& picture);
     bool CoverVisible() const;
     QPoint CoverPosition() const; // twips inside box 0
-    // The tiles and the tiled canvas.
+    // The tiles and the tiled canvas; the stub reader's one whole sheet.
     std::array<QImage, 4> picTile;
     QImage picHiddenTex;
+    QImage picTex;
 
     // Draws the shown page or spread again (text options, search).
     void RedrawShownPages();
@@ -227,6 +228,7 @@ private:
         PagePrinter_AddImage(PageIndex, ImageIndex, LeftBorder, LineNumber);
     }
 
+    void ShowOrHideBackdrop();
     void SetFrameWidth(int frame, double twips);
     void SetFrameHeight(int frame, double twips);
     void SetFrameLeft(int frame, double twips);

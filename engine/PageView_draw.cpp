@@ -6,6 +6,7 @@
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
 #include "platform/Surface.h"
@@ -40,7 +41,7 @@ std::string PageText(const OpenBookRecord& b, int32_t page)
 
 void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
 {
-    auto step = [](auto&& body) { rt::Guard("PlotOnPage", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PlotOnPage", "sub plotonpage"), kModule, body); };
     const int32_t n = OpenBook.Numberpages();
     if (page < 1 || page > n) {
         if (!OpenBook.BookLoaded)
@@ -90,7 +91,8 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
     PagePrinter = nullptr;
     printer.reset();
 
-    const int32_t number = Options().SinglePageMode ? page : page - 1;
+    // The stub reader numbers as in the spread in both page modes.
+    const int32_t number = Options().SinglePageMode && !modSubs::OlderForm() ? page : page - 1;
     if (number > 0) {
         Surface* s = nullptr;
         step([&] { s = &Page(box).surface(); });

@@ -28,7 +28,7 @@ std::string SizeText(double size)
 
 void PageView::SetFont(const std::string& name, double size)
 {
-    auto step = [](auto&& body) { rt::Guard("SetFont", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, body); };
     step([&] { OpenBook.FontName = name; });
     step([&] {
         if (size >= 6 && size <= 48)
@@ -73,7 +73,7 @@ void PageView::RedrawShownPages()
 
 void PageView::ChangeFontSize(int32_t newSize, bool force)
 {
-    auto step = [](auto&& body) { rt::Guard("ChangeFontSize", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ChangeFontSize", "sub changefontsize"), kModule, body); };
     // The tables and the geometry never change under a running pagination.
     if (cReindex.Reindexing || newSize == 0)
         return;
@@ -99,7 +99,7 @@ void PageView::ChangeFontSize(int32_t newSize, bool force)
 
 void PageView::ChangeFontStyle(const std::string& newFontName)
 {
-    auto step = [](auto&& body) { rt::Guard("ChangeFontStyle", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ChangeFontStyle", "sub changefontstyle"), kModule, body); };
     if (cReindex.Reindexing)
         return;
     step([&] { SetFont(newFontName, OpenBook.FontSize); });
@@ -120,7 +120,7 @@ void PageView::ChangeFontStyle(const std::string& newFontName)
 
 void PageView::ChooseNewFont()
 {
-    rt::Guard("ChooseNewFont", kModule, [&] {
+    rt::Guard(modSubs::ProcName("ChooseNewFont", "sub choosenewfont"), kModule, [&] {
         if (cReindex.Reindexing)
             return;
         const std::string chosen = host_->PickFont(OpenBook.FontName, OpenBook.FontSize);
@@ -134,7 +134,7 @@ void PageView::GetNewFontSize()
     if (DialogOpen || cReindex.Reindexing)
         return;
     RaisedFlag dialog(DialogOpen);
-    rt::Guard("GetNewFontSize", kModule, [&] {
+    rt::Guard(modSubs::ProcName("GetNewFontSize", "sub getnewfontsize"), kModule, [&] {
         const std::string answer =
             rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), SizeText(OpenBook.FontSize));
         const double size = std::nearbyint(modSubs::LeadingNumber(answer));
@@ -145,7 +145,7 @@ void PageView::GetNewFontSize()
 
 void PageView::SetJustify(bool flag)
 {
-    rt::Guard("SetJustify", kModule, [&] {
+    rt::Guard(modSubs::ProcName("SetJustify", "sub setjustify"), kModule, [&] {
         OpenBook.Justify = flag;
         host_->SetJustifyCheck(flag);
     });
@@ -153,7 +153,7 @@ void PageView::SetJustify(bool flag)
 
 void PageView::SetIndent(bool flag)
 {
-    auto step = [](auto&& body) { rt::Guard("SetIndent", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetIndent", "sub setindent"), kModule, body); };
     step([&] { OpenBook.Indented = flag; });
     step([&] { RedrawShownPages(); });
     step([&] { host_->SetIndentCheck(flag); });
@@ -164,7 +164,7 @@ void PageView::cmdBiggerFont_Click()
     if (cReindex.Reindexing || DialogOpen)
         return;
     RaisedFlag dialog(DialogOpen);
-    rt::Guard("cmdBiggerFont_Click", kModule,
+    rt::Guard(modSubs::ProcName("cmdBiggerFont_Click", "sub cmdbiggerfont_click"), kModule,
               [&] { ChangeFontSize(static_cast<int32_t>(std::floor(OpenBook.FontSize)) + 1, false); });
 }
 
@@ -173,27 +173,43 @@ void PageView::cmdSmallerFont_Click()
     if (cReindex.Reindexing || DialogOpen)
         return;
     RaisedFlag dialog(DialogOpen);
-    rt::Guard("cmdSmallerFont_Click", kModule,
+    rt::Guard(modSubs::ProcName("cmdSmallerFont_Click", "sub cmdsmallerfont_click"), kModule,
               [&] { ChangeFontSize(static_cast<int32_t>(std::floor(OpenBook.FontSize - 1)), false); });
 }
 
-void PageView::lblFontSize_Click() { GetNewFontSize(); }
-void PageView::mnuSetFontSize_Click() { GetNewFontSize(); }
-void PageView::mnuSelectFont_Click() { ChooseNewFont(); }
+// These handlers have no guard of their own in the reader; the stub reader
+// guards each of them.
+void PageView::lblFontSize_Click()
+{
+    modSubs::GuardInOlderForm("sub lblfontsize_click", kModule, [&] { GetNewFontSize(); });
+}
+
+void PageView::mnuSetFontSize_Click()
+{
+    modSubs::GuardInOlderForm("sub mnusetfontsize_click", kModule, [&] { GetNewFontSize(); });
+}
+
+void PageView::mnuSelectFont_Click()
+{
+    modSubs::GuardInOlderForm("sub mnuselectfont_click", kModule, [&] { ChooseNewFont(); });
+}
 
 void PageView::Label1_Click()
 {
     if (DialogOpen)
         return;
     RaisedFlag dialog(DialogOpen);
-    ChooseNewFont();
+    modSubs::GuardInOlderForm("sub label1_click", kModule, [&] { ChooseNewFont(); });
 }
 
 void PageView::mnuJustified_Click()
 {
-    auto step = [](auto&& body) { rt::Guard("mnuJustified_Click", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("mnuJustified_Click", "sub mnujustified_click"), kModule, body); };
     step([&] { SetJustify(!OpenBook.Justify); });
     step([&] { RedrawShownPages(); });
 }
 
-void PageView::mnuIndentParagraphs_Click() { SetIndent(!OpenBook.Indented); }
+void PageView::mnuIndentParagraphs_Click()
+{
+    modSubs::GuardInOlderForm("sub mnuindentparagraphs_click", kModule, [&] { SetIndent(!OpenBook.Indented); });
+}

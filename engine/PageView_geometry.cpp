@@ -39,7 +39,7 @@ void PageView::PumpMessages() { rt::Pump().ProcessEvents(); }
 
 void PageView::SetPageBorders()
 {
-    auto step = [](auto&& body) { rt::Guard("SetPageBorders", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetPageBorders", "sub setpageborders"), kModule, body); };
     auto number = [this](const char* key, const char* fallback) {
         return modSubs::LeadingNumber(host_->sGet(key, fallback));
     };
@@ -57,18 +57,24 @@ void PageView::SetPageBorders()
             s.SetFontSize(OpenBook.FontSize);
     });
     step([&] { OpenBook.LineHeight = Page(0).surface().TextHeight("hg^,!"); });
+    // The stub reader has no spacing setting: its extra spacing is always a
+    // tenth of the line height.
+    const bool older = modSubs::OlderForm();
+    if (!older) {
+        step([&] {
+            double percent = number("SentenceSpacingPercent", "10");
+            if (percent == 0)
+                percent = 10;
+            else if (percent < -50)
+                percent = -50;
+            else if (percent > 250)
+                percent = 250;
+            OpenBook.SentenceSpacingPercent = percent;
+        });
+    }
     step([&] {
-        double percent = number("SentenceSpacingPercent", "10");
-        if (percent == 0)
-            percent = 10;
-        else if (percent < -50)
-            percent = -50;
-        else if (percent > 250)
-            percent = 250;
-        OpenBook.SentenceSpacingPercent = percent;
-    });
-    step([&] {
-        OpenBook.ExtraLineSpacing = OpenBook.LineHeight / 100 * OpenBook.SentenceSpacingPercent;
+        OpenBook.ExtraLineSpacing =
+            older ? OpenBook.LineHeight / 10 : OpenBook.LineHeight / 100 * OpenBook.SentenceSpacingPercent;
         OpenBook.LineHeight = OpenBook.LineHeight + OpenBook.ExtraLineSpacing;
     });
     step([&] {
@@ -85,7 +91,7 @@ void PageView::SetPageBorders()
 
 void PageView::ReindexFile(bool InitialReindex)
 {
-    auto step = [](auto&& body) { rt::Guard("ReindexFile", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ReindexFile", "sub reindexfile"), kModule, body); };
     // One run at a time on the one engine.
     if (cReindex.Reindexing)
         return;
@@ -115,7 +121,7 @@ void PageView::ReindexFile(bool InitialReindex)
 
 void PageView::cReindex_CurrentPage(int32_t CurrentLoc)
 {
-    auto step = [](auto&& body) { rt::Guard("cReindex_CurrentPage", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule, body); };
     step([&] {
         pageCounter_ = PagesText(CurrentLoc - 1);
         host_->ShowPageCounter(pageCounter_, kRed);
@@ -125,7 +131,7 @@ void PageView::cReindex_CurrentPage(int32_t CurrentLoc)
 
 void PageView::cReindex_FinishedReindex()
 {
-    auto step = [](auto&& body) { rt::Guard("cReindex_FinishedReindex", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
     step([&] { host_->SetCaption(WithoutSuffix(host_->Caption())); });
     step([&] {
         pageCounter_ = PagesText(OpenBook.Numberpages() - 1);
@@ -136,7 +142,7 @@ void PageView::cReindex_FinishedReindex()
 
 void PageView::cReindex_PassedPage(int32_t CurrentLoc)
 {
-    auto step = [](auto&& body) { rt::Guard("cReindex_PassedPage", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, body); };
     step([&] { host_->OrangeShape(); });
     step([&] {
         int32_t page = Whichpage(CurrentLoc);
@@ -169,7 +175,7 @@ void PageView::cReindex_PassedPage(int32_t CurrentLoc)
 int32_t PageView::Whichpage(int32_t position)
 {
     int32_t result = -1;
-    rt::Guard("Whichpage", kModule, [&] {
+    rt::Guard(modSubs::ProcName("Whichpage", "function whichpage"), kModule, [&] {
         if (position == 0)
             return;
         const PageTable& t = OpenBook.Pages;
@@ -187,11 +193,18 @@ int32_t PageView::Whichpage(int32_t position)
     return result;
 }
 
-int32_t PageView::LastBookmark() { return host_->retrievebookmark(OpenBook.CurrentFile); }
+int32_t PageView::LastBookmark()
+{
+    // The reader passes a failure to the caller; the stub reader logs it here.
+    int32_t position = 0;
+    modSubs::GuardInOlderForm("function lastbookmark", kModule,
+                              [&] { position = host_->retrievebookmark(OpenBook.CurrentFile); });
+    return position;
+}
 
 void PageView::ReadBookmark()
 {
-    rt::Guard("ReadBookmark", kModule, [&] {
+    rt::Guard(modSubs::ProcName("ReadBookmark", "sub readbookmark"), kModule, [&] {
         const int32_t position = LastBookmark();
         if (position == 0) {
             OpenBook.CurrentPage = 1;

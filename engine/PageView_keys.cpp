@@ -28,7 +28,10 @@ bool IsTrue(const std::string& value)
 
 bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
 {
-    auto step = [](auto&& body) { rt::Guard("Form_KeyUp", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("Form_KeyUp", "sub form_keyup"), kModule, body); };
+    // The stub reader has no backdrop key, switches the page mode alone, and
+    // loads nothing but its current file.
+    const bool older = modSubs::OlderForm();
     const bool shift = mods & Qt::ShiftModifier;
     const bool ctrl = mods & Qt::ControlModifier;
     const bool keypad = mods & Qt::KeypadModifier;
@@ -37,7 +40,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
         step([&] { PrevPage(); });
         return true;
     }
-    if (key == Qt::Key_H) {
+    if (key == Qt::Key_H && !older) {
         step([&] {
             if (OpenBook.BlankDesktop && !host_->BlankDesktopVisible()) {
                 host_->ShowBlankDesktop();
@@ -59,10 +62,11 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
         if (!mainKey || Options().SinglePageMode)
             break;
         step([&] { Options().SinglePageMode = true; });
-        step([&] { OpenBook.BarHidden = true; });
+        if (!older)
+            step([&] { OpenBook.BarHidden = true; });
         step([&] { host_->UpdateBookMode(true); });
         step([&] {
-            if (!IsTrue(host_->sGet("WarnedSinglePage", ""))) {
+            if (!older && !IsTrue(host_->sGet("WarnedSinglePage", ""))) {
                 rt::Interaction().MsgBox("Press '2' to return to two-page mode. Press 'B' to toggle the menu bar",
                                          rt::vbOKOnly, "");
                 host_->sSet("WarnedSinglePage", "-1");
@@ -73,7 +77,8 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
         if (!mainKey || !Options().SinglePageMode)
             break;
         step([&] { Options().SinglePageMode = false; });
-        step([&] { OpenBook.BarHidden = false; });
+        if (!older)
+            step([&] { OpenBook.BarHidden = false; });
         step([&] { host_->UpdateBookMode(true); });
         break;
     case Qt::Key_Q: step([&] { host_->Quit(); }); break;
@@ -93,6 +98,8 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
                 host_->storebookmark(OpenBook.CurrentFile, t.PageIndex[static_cast<size_t>(page)]);
             });
             step([&] { host_->LoadFile(OpenBook.CurrentFile); });
+        } else if (older) {
+            step([&] { rt::Interaction().MsgBox("Loading is not supported in this version.", rt::vbOKOnly, ""); });
         } else {
             step([&] { host_->ChooseFile(); });
         }

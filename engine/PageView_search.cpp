@@ -5,6 +5,7 @@
 #include "core/cSharedLang.h"
 #include "engine/PageView.h"
 #include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
@@ -47,7 +48,7 @@ void PageView::RedrawSearchPages()
 
 void PageView::GetSearchTerm()
 {
-    auto step = [](auto&& body) { rt::Guard("GetSearchTerm", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("GetSearchTerm", "sub getsearchterm"), kModule, body); };
     std::string answer;
     step([&] {
         answer = rt::Interaction().InputBox("Enter the word or words you want to search for", "Search Terms",
@@ -62,7 +63,7 @@ void PageView::GetSearchTerm()
 
 void PageView::FindNext()
 {
-    rt::Guard("FindNext", kModule, [&] {
+    rt::Guard(modSubs::ProcName("FindNext", "sub findnext"), kModule, [&] {
         if (Trimmed(SearchTerm).empty())
             return;
         if (FindMatch(SearchTerm, true))
@@ -72,7 +73,7 @@ void PageView::FindNext()
 
 void PageView::FindPrev()
 {
-    auto step = [](auto&& body) { rt::Guard("FindPrev", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("FindPrev", "sub findprev"), kModule, body); };
     if (Trimmed(SearchTerm).empty())
         return;
     step([&] { cSHAREDSubs::Instance().BusyMouse(); });

@@ -1,6 +1,7 @@
 // The look of the paper: texture tiles beside the program, the tiled canvas
 // that every page box takes as its background, plain paper and ink colours,
-// and the cover picture on the first page.
+// and the cover picture on the first page. The stub reader lays one whole
+// sheet under its pages instead of the tiled canvas.
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -13,6 +14,7 @@
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
@@ -32,38 +34,66 @@ QSize ScreenPixels()
     return QSize(1280, 1024);
 }
 
+// What became of loading one texture picture.
+enum class TextureLoad { Loaded, Missing, OutOfMemory };
+
+// Loads the named picture of the program folder into picture. A missing file
+// loads nothing; a picture too large to hold is out of memory; any other
+// failure is raised.
+TextureLoad LoadTexture(const std::string& name, QImage& picture)
+{
+    const QString path = QString::fromStdString(rt::NativePath(rt::ProgramFolder() + name));
+    if (!QFile::exists(path))
+        return TextureLoad::Missing;
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    QImage image = reader.read();
+    if (image.isNull()) {
+        const int limitMb = QImageReader::allocationLimit();
+        const qint64 bytes = static_cast<qint64>(size.width()) * size.height() * 4;
+        if (size.isValid() && limitMb > 0 && bytes > static_cast<qint64>(limitMb) * 1024 * 1024)
+            return TextureLoad::OutOfMemory;
+        rt::Raise(481, "Invalid picture");
+    }
+    picture = image.convertToFormat(QImage::Format_RGB32);
+    return TextureLoad::Loaded;
+}
+
 } // namespace
 
 void PageView::LoadTextures()
 {
     if (Options().TexturesUnavailable)
         return;
-    for (int i = 0; i < 4; ++i) {
-        const std::string name = rt::ProgramFolder() + "/Tile" + std::to_string(i + 1) + ".jpg";
-        const QString path = QString::fromStdString(rt::NativePath(name));
-        if (!QFile::exists(path))
-            return; // tiles loaded before stay; later ones are not loaded
-        bool outOfMemory = false;
-        const bool loaded = rt::Guard("LoadTextures", kModule, [&] {
-            QImageReader reader(path);
-            const QSize size = reader.size();
-            QImage tile = reader.read();
-            if (tile.isNull()) {
-                const int limitMb = QImageReader::allocationLimit();
-                const qint64 bytes = static_cast<qint64>(size.width()) * size.height() * 4;
-                if (size.isValid() && limitMb > 0 && bytes > static_cast<qint64>(limitMb) * 1024 * 1024) {
-                    outOfMemory = true;
-                    return;
-                }
-                rt::Raise(481, "Invalid picture");
-            }
-            picTile[static_cast<size_t>(i)] = tile.convertToFormat(QImage::Format_RGB32);
+    const char* proc = modSubs::ProcName("LoadTextures", "sub loadtextures");
+    auto outOfMemory = [&] {
+        cSharedLogging::Instance().LogEvent("Unable to load textures on this PC. Out of memory.");
+        coverPic_->hide();
+        Options().TexturesUnavailable = true;
+    };
+    if (modSubs::OlderForm()) {
+        // The stub reader: one whole sheet, chosen by its own setting.
+        TextureLoad result = TextureLoad::Missing;
+        rt::Guard(proc, kModule, [&] {
+            Options().TextureNum =
+                static_cast<int32_t>(std::nearbyint(modSubs::LeadingNumber(host_->sGet("TextureNum", "0"))));
         });
-        (void)loaded;
-        if (outOfMemory) {
-            cSharedLogging::Instance().LogEvent("Unable to load textures on this PC. Out of memory.");
-            coverPic_->hide();
-            Options().TexturesUnavailable = true;
+        rt::Guard(proc, kModule, [&] {
+            result = LoadTexture("/Paper" + std::to_string(Options().TextureNum + 1) + ".jpg", picTex);
+        });
+        if (result == TextureLoad::OutOfMemory)
+            outOfMemory();
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        TextureLoad result = TextureLoad::Missing;
+        const bool tried = rt::Guard(proc, kModule, [&] {
+            result = LoadTexture("/Tile" + std::to_string(i + 1) + ".jpg", picTile[static_cast<size_t>(i)]);
+        });
+        if (tried && result == TextureLoad::Missing)
+            return; // tiles loaded before stay; later ones are not loaded
+        if (result == TextureLoad::OutOfMemory) {
+            outOfMemory();
             return;
         }
     }
@@ -103,11 +133,11 @@ void PageView::TileTexture(QImage& target)
 
 void PageView::SetTexture(int box)
 {
-    rt::Guard("SetTexture", kModule, [&] {
+    rt::Guard(modSubs::ProcName("SetTexture", "sub settexture"), kModule, [&] {
         if (Options().TextureNum == -1)
             Page(box).ClearPicture();
-        else
-            Page(box).SetPicture(picHiddenTex);
+        else // the stub reader's sheet lies at its own size from the top left
+            Page(box).SetPicture(modSubs::OlderForm() ? picTex : picHiddenTex);
     });
 }
 
@@ -119,7 +149,7 @@ void PageView::RetextureAllPages()
 
 void PageView::SetPageColours()
 {
-    auto step = [](auto&& body) { rt::Guard("SetPageColours", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetPageColours", "sub setpagecolours"), kModule, body); };
     for (int b = 0; b < 8; ++b) {
         step([&] { Page(b).surface().SetBackColor(Options().PaperColour); });
         step([&] { Page(b).surface().SetForeColor(Options().InkColour); });
@@ -131,7 +161,7 @@ void PageView::SetCoverPicture(const QImage& picture) { coverPic_->SetPicture(pi
 
 void PageView::ShowCover()
 {
-    rt::Guard("ShowCover", kModule, [&] {
+    rt::Guard(modSubs::ProcName("ShowCover", "sub showcover"), kModule, [&] {
         if (!OpenBook.CoverShown)
             return;
         const double tpp = PageBox::TwipsPerPixel();
@@ -145,7 +175,7 @@ void PageView::ShowCover()
 
 void PageView::HideCover()
 {
-    auto step = [](auto&& body) { rt::Guard("HideCover", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("HideCover", "sub hidecover"), kModule, body); };
     step([&] { coverPic_->hide(); });
     step([&] { PumpMessages(); });
 }

@@ -13,6 +13,7 @@
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
 #include "platform/Guard.h"
 
 namespace {
@@ -151,7 +152,7 @@ void PageView::WipeRightToLeft()
 {
     if (OpenBook.Busy)
         return;
-    TurnSteps step("WipeRightToLeft", OpenBook.Busy);
+    TurnSteps step(modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft"), OpenBook.Busy);
     step([&] { host_->RedShape(); });
     RaisedFlag busy(OpenBook.Busy);
     step([&] { HideCover(); });
@@ -271,7 +272,7 @@ void PageView::WipeLeftToRight()
 {
     if (OpenBook.Busy)
         return;
-    TurnSteps step("WipeLeftToRight", OpenBook.Busy);
+    TurnSteps step(modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"), OpenBook.Busy);
     step([&] { host_->RedShape(); });
     RaisedFlag busy(OpenBook.Busy);
     step([&] { HideCover(); });

@@ -119,7 +119,7 @@ frmPageNav::frmPageNav(QWidget* parent) : QDialog(parent)
     txtGotoPage->installEventFilter(this);
     installEventFilter(this);
 
-    rt::Guard("Form_Load", kModule, [&] { cSharedLang::Instance().TranslateForm(this); });
+    rt::Guard(modSubs::ProcName("Form_Load", "sub form_load"), kModule, [&] { cSharedLang::Instance().TranslateForm(this); });
 }
 
 frmPageNav::~frmPageNav() = default;
@@ -128,7 +128,7 @@ const QImage& frmPageNav::BarImage() const { return bar_->Image(); }
 
 void frmPageNav::ChoosePage(int16_t CurrentPage, int16_t NumPages)
 {
-    auto step = [](auto&& body) { rt::Guard("ChoosePage", kModule, body); };
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ChoosePage", "sub choosepage"), kModule, body); };
     step([&] { SelectedPage = static_cast<int16_t>(CurrentPage - 1); });
     step([&] { maxPage_ = static_cast<int16_t>(NumPages - 1); });
     step([&] { cmdLast->setText(QString::number(maxPage_)); });
@@ -139,21 +139,25 @@ void frmPageNav::ChoosePage(int16_t CurrentPage, int16_t NumPages)
 
 void frmPageNav::UpdateForm()
 {
-    rt::Guard("UpdateForm", kModule, [&] {
+    rt::Guard(modSubs::ProcName("UpdateForm", "sub updateform"), kModule, [&] {
         const double part = maxPage_ > 0 ? static_cast<double>(SelectedPage) / maxPage_ : 0;
         bar_->Fill(std::clamp(part, 0.0, 1.0));
         txtGotoPage->setText(QString::number(SelectedPage));
     });
 }
 
+// The bar, the buttons and the close box have no guard of their own in the
+// reader; the stub reader guards each of them.
 void frmPageNav::Picture1_MouseMove(double x)
 {
-    if (x <= 0)
-        x = 1;
-    else if (x > maxPage_)
-        x = maxPage_;
-    SelectedPage = static_cast<int16_t>(std::nearbyint(x));
-    UpdateForm();
+    modSubs::GuardInOlderForm("sub picture1_mousemove", kModule, [&] {
+        if (x <= 0)
+            x = 1;
+        else if (x > maxPage_)
+            x = maxPage_;
+        SelectedPage = static_cast<int16_t>(std::nearbyint(x));
+        UpdateForm();
+    });
 }
 
 void frmPageNav::HideDialog()
@@ -164,13 +168,15 @@ void frmPageNav::HideDialog()
 
 void frmPageNav::Picture1_Click()
 {
-    Cancelled = false;
-    HideDialog();
+    modSubs::GuardInOlderForm("sub picture1_click", kModule, [&] {
+        Cancelled = false;
+        HideDialog();
+    });
 }
 
 void frmPageNav::txtGotoPage_KeyUp()
 {
-    rt::Guard("txtGotoPage_KeyUp", kModule, [&] {
+    rt::Guard(modSubs::ProcName("txtGotoPage_KeyUp", "sub txtgotopage_keyup"), kModule, [&] {
         const double v = modSubs::LeadingNumber(cp1252::FromQString(txtGotoPage->text()));
         if (v > 0 && v <= maxPage_)
             SelectedPage = static_cast<int16_t>(std::nearbyint(v));
@@ -179,26 +185,34 @@ void frmPageNav::txtGotoPage_KeyUp()
 
 void frmPageNav::cmdFirst_Click()
 {
-    SelectedPage = 1;
-    HideDialog();
+    modSubs::GuardInOlderForm("sub cmdfirst_click", kModule, [&] {
+        SelectedPage = 1;
+        HideDialog();
+    });
 }
 
 void frmPageNav::cmdLast_Click()
 {
-    SelectedPage = maxPage_;
-    HideDialog();
+    modSubs::GuardInOlderForm("sub cmdlast_click", kModule, [&] {
+        SelectedPage = maxPage_;
+        HideDialog();
+    });
 }
 
 void frmPageNav::cmdOK_Click()
 {
-    Cancelled = false;
-    HideDialog();
+    modSubs::GuardInOlderForm("sub cmdok_click", kModule, [&] {
+        Cancelled = false;
+        HideDialog();
+    });
 }
 
 void frmPageNav::cmdCancel_Click()
 {
-    Cancelled = true;
-    HideDialog();
+    modSubs::GuardInOlderForm("sub cmdcancel_click", kModule, [&] {
+        Cancelled = true;
+        HideDialog();
+    });
 }
 
 void frmPageNav::reject() { cmdCancel_Click(); }
@@ -206,8 +220,10 @@ void frmPageNav::reject() { cmdCancel_Click(); }
 void frmPageNav::closeEvent(QCloseEvent* event)
 {
     if (event->spontaneous()) {
-        Cancelled = true;
-        HideDialog();
+        modSubs::GuardInOlderForm("sub form_queryunload", kModule, [&] {
+            Cancelled = true;
+            HideDialog();
+        });
     }
     event->accept();
 }
@@ -215,7 +231,7 @@ void frmPageNav::closeEvent(QCloseEvent* event)
 bool frmPageNav::Form_KeyUp(int key)
 {
     bool consumed = false;
-    rt::Guard("Form_KeyUp", kModule, [&] {
+    rt::Guard(modSubs::ProcName("Form_KeyUp", "sub form_keyup"), kModule, [&] {
         if (key == Qt::Key_F) {
             consumed = true;
             cmdFirst_Click();
