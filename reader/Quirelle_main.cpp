@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/ProgramLook.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
 #include "reader/frmMain.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle");
+    rt::ApplyProgramLook();
     reader::SetProgramCommandLine(reader::JoinArguments(argc, argv));
 
     frmMain window;
