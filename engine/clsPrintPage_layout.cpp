@@ -102,6 +102,8 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
     // a paragraph's three blanks, in the style in force.
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
     bool skippedEmpty = false;
+    // The last line ended with the page-break code and nothing came since.
+    bool pageBreakEnded = false;
 
     // A word wider than a line is placed piece by piece: the pieces come from
     // one copy of the word after its codes were handled, and the remainder is
@@ -114,6 +116,11 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
     size_t remainderAt = 0;
 
     lineCount_ = 0;
+    // A slice that begins with a blank begins with the separator in front of
+    // the page's first word: pagination started the page's first line with
+    // that word, so the blank adds no empty word and no width here.
+    if (!slice.empty() && slice[0] == ' ')
+        pos = 2;
     step([&] { output_->SetCurrentY(Format.TopY); });
     step([&] { indentWidth = indent_ ? FM.WordWidth(false, false, "   ") : 0.0f; });
 
@@ -122,6 +129,9 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
         std::string_view word;
         bool wordInLong = false;
         size_t wordAt = 0;
+        bool heldPageBreak = false;
+        const bool afterPageBreak = pageBreakEnded;
+        pageBreakEnded = false;
 
         // Next word.
         step([&] {
@@ -187,6 +197,7 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                 if (wordBuf.find(kPageBreak) != std::string::npos) {
                     RemoveAll(wordBuf, kPageBreak);
                     mustEnd = true;
+                    heldPageBreak = true;
                 }
             });
             step([&] {
@@ -333,6 +344,9 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
             if (!mustEnd && fits) {
                 line += joined;
                 widthSoFar += w;
+            } else if (lastWord && word.empty() && afterPageBreak) {
+                // The page break ended the page: the slice's last blank is
+                // where the next page starts, and opens no line here.
             } else if (lastWord) {
                 endLine = true;
                 // An empty last word (the slice ends with its separator) has
@@ -362,6 +376,7 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
         if (splitFirst)
             endTheLine(false, false); // the word now begins the next line
         if (endLine) {
+            pageBreakEnded = heldPageBreak && mustEnd;
             endTheLine(mustEnd, heldLineFeed);
             mustEnd = false;
         }

@@ -418,8 +418,11 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 ++r.lineCount;
                 if (r.lineCount >= LinesPerPage)
                     AddPage(r);
-                closeStyles();
+                // The word that begins the new line is measured in the styles
+                // it was placed with, as the renderer measures it: its own
+                // closing codes take effect from the next word on.
                 r.lineWidth = cFM.WordWidth(r.bold, r.italic, r.lineText);
+                closeStyles();
             } else {
                 r.lineText += joined;
                 r.lineWidth += w;

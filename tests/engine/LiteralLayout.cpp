@@ -45,9 +45,15 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
         if (page.lineCount < static_cast<int>(page.lines.size()))
             page.lines[static_cast<size_t>(page.lineCount)] = l;
     };
+    bool pageBreakEnded = false;
+    if (!slice.empty() && slice[0] == ' ')
+        pos = 2; // the page's own separator
     while (!last) {
         std::string word;
         heldLF = false;
+        bool heldPB = false;
+        const bool afterPB = pageBreakEnded;
+        pageBreakEnded = false;
         if (remainderPending) {
             word = remainder;
             remainder.clear();
@@ -83,6 +89,7 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
         if (Has(word, "\x86")) {
             Remove(word, '\x86');
             mustEnd = true;
+            heldPB = true;
         }
         if (Has(word, "\x80"))
             bold = true;
@@ -152,6 +159,8 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
         if (!mustEnd && width + w <= lw) {
             line += joined;
             width += w;
+        } else if (last && word.empty() && afterPB) {
+            // the next page's separator after a page break: no line
         } else if (last) {
             if (width + w > lw && !word.empty()) {
                 if (heldLF)
@@ -170,6 +179,7 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
             end = true;
         }
         if (end) {
+            pageBreakEnded = heldPB && mustEnd;
             endLine(mustEnd, heldLF);
             mustEnd = false;
         }

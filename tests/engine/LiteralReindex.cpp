@@ -212,8 +212,8 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             ++lineCount;
             if (lineCount >= L)
                 addPage();
-            closing();
             lineW = fm.WordWidth(bold, italic, lineText);
+            closing();
         } else {
             lineText += joined;
             lineW += w;

@@ -244,3 +244,57 @@ TEST(PageDrawTest, RenderedPagesFitThePagesPaginationCounted)
 }
 
 } // namespace
+
+#include <random>
+
+namespace {
+
+// Random books of short words, style codes, line ends, page breaks, chapter
+// heads, double blanks and words that begin with a dash, cut into pages by
+// the page table, with the paragraph indent on and off: the layout of no page
+// needs more lines than the page has.
+TEST(PageDrawTest, NoPageOfARandomBookNeedsMoreLinesThanItHas)
+{
+    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
+        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
+    });
+    clsFontMetrics unevenFM;
+    unevenFM.MakeArrays(uneven, "Uneven", 10);
+    const clsFontMetrics tables[] = {FM(), unevenFM};
+    const char* pieces[] = {"word", "wellknown", "-dash", "a", "\n", "\x80" "bold", "bold\x81", "\x82" "it",
+                            "it\x83", "end.\x86", "Chapter", "IX", "\x85", "\x97", "\x87" "under\x88"};
+    std::mt19937 rng(4711);
+    for (int round = 0; round < 80; ++round) {
+        std::string book;
+        const int words = 400 + static_cast<int>(rng() % 1500);
+        for (int i = 0; i < words; ++i) {
+            book += pieces[rng() % std::size(pieces)];
+            book += rng() % 12 == 0 ? " \n " : rng() % 15 == 0 ? "  " : " ";
+        }
+        const clsFontMetrics& fm = tables[round % 2];
+        const double lineWidth = 500 + rng() % 4000;
+        const int lines = 1 + static_cast<int>(rng() % 25);
+        clsReindex engine;
+        engine.cFM = fm;
+        PageTable table;
+        std::string text = book;
+        engine.NewReindexFile(text, false, table, true, 0, lineWidth, lines, 240);
+        for (int p = 1; p <= table.Numberpages; ++p) {
+            const size_t start = static_cast<size_t>(table.PageIndex[p]);
+            const size_t end = p < table.Numberpages ? static_cast<size_t>(table.PageIndex[p + 1]) : text.size() + 1;
+            ASSERT_LE(start, end) << "round " << round << ", page " << p;
+            PageFormat f = Format(text.substr(start - 1, end - start + 1), lineWidth);
+            f.LinesPerPage = static_cast<int16_t>(lines);
+            f.Indent = round % 3 == 0 ? 0 : -1;
+            f.StartBold = table.BoldIndex[p] ? -1 : 0;
+            f.StartItalic = table.ItalicIndex[p] ? -1 : 0;
+            SurfaceRecording s;
+            clsPrintPage page;
+            page.LayOut(f, s, fm);
+            ASSERT_LE(page.LineCount(), lines) << "round " << round << ", page " << p << " of "
+                                               << table.Numberpages << ": " << f.Text;
+        }
+    }
+}
+
+} // namespace
