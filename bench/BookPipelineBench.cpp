@@ -2,7 +2,7 @@
 // and a 3 MB text without a single blank, on one core: the time of each step
 // and its rate in MB/s. Goal: a 3 MB book reformatted in under 100 ms and
 // fully paginated in under 100 ms, with the time per MB flat from 0.5 to 12 MB.
-// Run as: taskset -c 0 build/bench/BookPipelineBench [runs]
+// Run as: taskset -c 0 build/bench/BookPipelineBench [runs [name filter]]
 #include <QGuiApplication>
 
 #include <algorithm>
@@ -154,15 +154,21 @@ int main(int argc, char** argv)
 
     struct Case {
         const char* name;
-        std::string raw;
+        std::string (*make)(size_t);
+        double megabytes;
     };
     const Case cases[] = {
-        {"plain text 0.5 MB", Book(static_cast<size_t>(0.5 * kMB))},
-        {"plain text 3 MB", Book(static_cast<size_t>(3 * kMB))},
-        {"plain text 12 MB", Book(static_cast<size_t>(12 * kMB))},
-        {"no blanks 3 MB", BlankFree(static_cast<size_t>(3 * kMB))},
+        {"plain text 0.5 MB", Book, 0.5},
+        {"plain text 3 MB", Book, 3},
+        {"plain text 12 MB", Book, 12},
+        {"no blanks 3 MB", BlankFree, 3},
     };
-    for (const Case& c : cases)
-        Report(c.name, c.raw, Measure(c.raw, fm, runs));
+    const std::string only = argc > 2 ? argv[2] : "";
+    for (const Case& c : cases) {
+        if (std::string(c.name).find(only) == std::string::npos)
+            continue;
+        const std::string raw = c.make(static_cast<size_t>(c.megabytes * kMB));
+        Report(c.name, raw, Measure(raw, fm, runs));
+    }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "formats/clsStripCR.h"
 
+#include <cstring>
+
 #include "core/cSharedLang.h"
 #include "engine/EngineHost.h"
 #include "engine/ReaderOptions.h"
@@ -61,6 +63,68 @@ void CollapseBlanks(std::string& text)
     text.swap(out);
 }
 
+// Replace-all over one text with a buffer kept from call to call, so that a
+// long book is not copied into fresh memory by every step. Exact comparison:
+// no pattern of the reformatter holds a letter, so letter case plays no part.
+// A failure is recorded as the HTML service's replace-all records it, and the
+// text stays as it was.
+class Rewriter {
+public:
+    explicit Rewriter(std::string& text) : text_(text) {}
+
+    // Guarded as the HTML service's replace-all is.
+    size_t Replace(std::string_view from, std::string_view to)
+    {
+        size_t count = 0;
+        const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
+        rt::Guard(older ? "myreplace" : "MyReplace", older ? "mSHAREDHtmlDLL" : "cHtml",
+                  [&] { count = Exact(from, to); });
+        return count;
+    }
+
+    // Unguarded: a failure reaches the caller's guard.
+    size_t Exact(std::string_view from, std::string_view to)
+    {
+        if (from.empty() || from.size() > text_.size())
+            return 0;
+        size_t at = text_.find(from);
+        if (at == std::string::npos)
+            return 0;
+        size_t count = 0;
+        if (from.size() == 1 && to.size() == 1) { // one character for another: in place
+            for (; at != std::string::npos; at = text_.find(from[0], at + 1)) {
+                text_[at] = to[0];
+                ++count;
+            }
+            return count;
+        }
+        scratch_.clear();
+        scratch_.reserve(text_.size() + text_.size() / 8);
+        size_t done = 0;
+        while (at != std::string::npos) {
+            scratch_.append(text_, done, at - done);
+            scratch_.append(to);
+            done = at + from.size();
+            ++count;
+            at = text_.find(from, done);
+        }
+        scratch_.append(text_, done, std::string::npos);
+        text_.swap(scratch_);
+        return count;
+    }
+
+private:
+    std::string& text_;
+    std::string scratch_;
+};
+
+// Whether the text holds a run of n blanks.
+bool HoldsBlankRun(const std::string& text, size_t n)
+{
+    const std::string blanks(n, ' ');
+    return memmem(text.data(), text.size(), blanks.data(), blanks.size()) != nullptr;
+}
+
 // Straight double quotes become opening and closing ones; inside a quotation a
 // quote after a blank (from the third character on) opens again.
 void SmartenQuotes(std::string& text)
@@ -89,12 +153,9 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     const ReaderOptions& options = Options();
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
     auto step = [](auto&& body) { rt::GuardDash("Reformat", "clsStripCR", body); };
-    auto replace = [&text](std::string_view from, std::string_view to) {
-        cHtml::MyReplace(text, from, to, false);
-    };
-    auto exact = [&text](std::string_view from, std::string_view to) {
-        cHtml::ReplaceAll(text, from, to, true);
-    };
+    Rewriter rewriter(text);
+    auto replace = [&rewriter](std::string_view from, std::string_view to) { return rewriter.Replace(from, to); };
+    auto exact = [&rewriter](std::string_view from, std::string_view to) { rewriter.Exact(from, to); };
 
     // 1. Underscores to italics.
     step([&] {
@@ -129,11 +190,18 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     // 5. A line that ends in a quote or a style-off code ends its paragraph.
     step([&] {
         Status("Trimming spaces from end of lines");
+        // Patterns with i blanks cannot match once the text holds no run of
+        // i blanks, and then nothing changes any more for larger i.
+        bool runsLeft = true;
         for (int i = 0; i <= 20; ++i) {
-            const std::string b = Blanks(i);
-            for (char c : {'"', '\'', kItalicOff, kBoldOff, kUnderlineOff})
-                replace(std::string(1, c) + b + CR, std::string(1, c) + kToken);
-            replace("\"" + b + "\"", "\"" + kToken + "\"");
+            if (runsLeft && i > 0 && !HoldsBlankRun(text, static_cast<size_t>(i)))
+                runsLeft = false;
+            if (runsLeft) {
+                const std::string b = Blanks(i);
+                for (char c : {'"', '\'', kItalicOff, kBoldOff, kUnderlineOff})
+                    replace(std::string(1, c) + b + CR, std::string(1, c) + kToken);
+                replace("\"" + b + "\"", "\"" + kToken + "\"");
+            }
             if (i == 5)
                 Status("Pondering the meaning of life");
         }
@@ -144,7 +212,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         replace(".\r", "." + kToken);
         replace("!\r", "!" + kToken);
         replace("?\r", "?" + kToken);
-        for (int i = 1; i <= 15; ++i)
+        for (int i = 1; i <= 15 && HoldsBlankRun(text, static_cast<size_t>(i)); ++i)
             replace(std::string(1, CR) + Blanks(i) + CR, kToken);
     });
     // 7. Paragraphs.

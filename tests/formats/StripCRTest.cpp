@@ -127,3 +127,111 @@ TEST_F(StripCRTest, DummyChangesNothingAndStatusLinesAreShown)
 }
 
 } // namespace
+
+#include <random>
+
+#include "formats/cSharedHTML_Replace.h"
+
+namespace {
+
+// The reformatter's steps read one by one, each a plain replace-all over the
+// whole text, as the reference for the faster passes of clsStripCR.
+std::string ReformatStepByStep(std::string text, const ReaderOptions& o)
+{
+    auto rep = [&](const std::string& from, const std::string& to) { cHtml::MyReplace(text, from, to, false); };
+    const std::string CR = "\r";
+    if (o.UnderScores) {
+        bool open = false;
+        size_t openAt = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '_')
+                continue;
+            if (!open) {
+                text[i] = '\x82';
+                open = true;
+                openAt = i;
+            } else {
+                if (i - openAt <= 200)
+                    text[i] = '\x83';
+                else
+                    text[openAt] = '_';
+                open = false;
+            }
+        }
+    }
+    cHtml::CutOffNull(text);
+    rep("\r\n", CR);
+    rep("\n", CR);
+    rep("\t", "   ");
+    while (text.find("  ") != std::string::npos)
+        rep("  ", " ");
+    for (const char* q : {"\x60", "\x91", "\x92"})
+        rep(q, "'");
+    rep("\x93", "\"");
+    rep("\x94", "\"");
+    rep("''", "\"");
+    for (int i = 0; i <= 20; ++i) {
+        const std::string b(static_cast<size_t>(i), ' ');
+        for (const char* c : {"\"", "'", "\x83", "\x81", "\x88"})
+            rep(c + b + CR, c + T);
+        rep("\"" + b + "\"", "\"" + T + "\"");
+    }
+    for (const char* c : {".", "!", "?"})
+        rep(c + CR, c + T);
+    for (int i = 1; i <= 15; ++i)
+        rep(CR + std::string(static_cast<size_t>(i), ' ') + CR, T);
+    if (o.Reformat) {
+        while (text.find("\r\r") != std::string::npos)
+            rep("\r\r", T);
+        rep(CR, " ");
+    } else {
+        rep(CR, T);
+    }
+    if (o.ExtraParagraphLine)
+        rep(T, T + T);
+    rep("--", "\x97");
+    rep("***", "* * *");
+    rep("...", "\x85");
+    rep(T + T + "\x84* * *", T + "\x84* * *");
+    rep("\x84* * *", T + "\x84* * *" + T);
+    if (o.SmartQuotes) {
+        bool inside = false;
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '"')
+                continue;
+            if (!inside) {
+                text[i] = '\x93';
+                inside = true;
+            } else if (i >= 2 && text[i - 1] == ' ') {
+                text[i] = '\x93';
+            } else {
+                text[i] = '\x94';
+                inside = false;
+            }
+        }
+    }
+    return text;
+}
+
+// Random texts built from the characters every step looks for, in runs.
+TEST_F(StripCRTest, GivesWhatTheStepsReadOneByOneGive)
+{
+    const char* pieces[] = {"word", " ", "  ", "     ", "\r\n", "\n", "\r", "\t", "\"", "'", "''", "`", "\x91",
+                            "\x92", "\x93", "\x94", ".", "!", "?", "-", "--", "*", "...", "_", "\x81", "\x83",
+                            "\x88", "\x84", "                      ", "\r\n   \r\n"};
+    std::mt19937 rng(31);
+    for (int round = 0; round < 200; ++round) {
+        std::string text;
+        const int n = 1 + static_cast<int>(rng() % 300);
+        for (int i = 0; i < n; ++i)
+            text += pieces[rng() % std::size(pieces)];
+        ResetReaderOptions();
+        Options().Reformat = round % 2 == 0;
+        Options().UnderScores = round % 3 == 0;
+        Options().SmartQuotes = round % 5 < 2;
+        Options().ExtraParagraphLine = round % 7 == 0;
+        ASSERT_EQ(Run(text), ReformatStepByStep(text, Options())) << "round " << round;
+    }
+}
+
+} // namespace
