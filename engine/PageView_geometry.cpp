@@ -110,6 +110,14 @@ void PageView::ReindexFile(bool InitialReindex)
     step([&] { host_->SetCaption(WithoutSuffix(host_->Caption()) + kReindexing); });
     step([&] { host_->ShowPageCounter(pageCounter_, kRed); });
     step([&] { PumpMessages(); });
+    // The width tables must be those of the reading font before the run
+    // starts: tables first built while the run draws the reading position
+    // would leave every page before it measured with zero widths.
+    step([&] {
+        if (cReindex.cFM.FontName() != OpenBook.FontName
+            || cReindex.cFM.FontSize() != static_cast<float>(OpenBook.FontSize))
+            SetFont(OpenBook.FontName, OpenBook.FontSize);
+    });
     step([&] {
         cReindex.NewReindexFile(OpenBook.BookText, InitialReindex, OpenBook.Pages, OpenBook.Indented, position,
                                 OpenBook.PageTextWidth, OpenBook.LinesPerPage, OpenBook.LineHeight);

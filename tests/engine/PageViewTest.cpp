@@ -192,3 +192,35 @@ TEST(PageViewDrawing, CoverPageIsEmptyAndShowsTheCoverOnlyInBoxZero)
 }
 
 } // namespace
+
+#include "engine/clsReindex.h"
+
+namespace {
+
+// A book paginated before any font was applied to the page boxes: the run
+// builds the tables of the reading font first, so every page, before the
+// reading position as after it, is measured alike.
+TEST(PageViewPagination, TablesOfTheReadingFontAreBuiltBeforeTheRun)
+{
+    PageViewFixture f;
+    OpenBookRecord& b = f.view.OpenBook;
+    ASSERT_TRUE(f.view.cReindex.cFM.FontName().empty());
+    b.BookText = NumberedWords(3000);
+    b.CurrentFile = "/books/book.txt";
+    b.BookLoaded = true;
+    f.view.SetPageBorders();
+    f.view.ReindexFile(true);
+    ASSERT_EQ(f.view.cReindex.cFM.FontName(), b.FontName);
+
+    clsReindex alone;
+    alone.cFM = f.view.cReindex.cFM;
+    std::string text = b.BookText;
+    PageTable expected;
+    expected.Numberpages = b.CoverShown ? 2 : 1;
+    alone.NewReindexFile(text, false, expected, true, 0, b.PageTextWidth, b.LinesPerPage, b.LineHeight);
+    ASSERT_GT(expected.Numberpages, 10);
+    EXPECT_EQ(b.Pages.Numberpages, expected.Numberpages);
+    EXPECT_EQ(b.Pages.PageIndex, expected.PageIndex);
+}
+
+} // namespace
