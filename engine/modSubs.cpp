@@ -37,10 +37,9 @@ double LeadingNumber(std::string_view text)
     return std::strtod(number.c_str(), nullptr);
 }
 
-const char* ProcName(const char* current, const char* older)
-{
-    return rt::CurrentLibraryForm() == LibraryForm::Older ? older : current;
-}
+bool OlderForm() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
+
+const char* ProcName(const char* current, const char* older) { return OlderForm() ? older : current; }
 
 std::string Trim(std::string_view s)
 {

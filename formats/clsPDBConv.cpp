@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/cSHAREDDelay.h"
+#include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
@@ -131,6 +132,8 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
             RaiseError(Tr("File is too short."));
             return;
         }
+
+        cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(files.PathOnly(Filename)));
 
         const std::string id = file.substr(60, 8);
         cSharedLogging::Instance().LogEvent("File ID: " + id);

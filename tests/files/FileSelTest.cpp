@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "core/cSharedLogging.h"
+#include "platform/Interaction.h"
 #include "files/cSharedFileSel.h"
 #include "files/cSharedFileSelect.h"
 #include "platform/AppPaths.h"
@@ -181,6 +182,8 @@ TEST(FileSel, RealFileDialogAcceptAndCancel)
             name->setText(QStringLiteral("book.txt"));
         QMetaObject::invokeMethod(dialog, "accept");
     });
+    // This test plays the user on Qt's own dialog, not on the scripted stand-in.
+    rt::IInteraction* scripted = rt::SetInteraction(nullptr);
     waited.start();
     driver.start();
     EXPECT_EQ(cSharedFileSelect::Instance().GetFile(dir.path(), "*.TXT"), dir.file("book.txt"));
@@ -188,4 +191,5 @@ TEST(FileSel, RealFileDialogAcceptAndCancel)
     accept = false;
     EXPECT_EQ(cSharedFileSelect::Instance().GetFile(dir.path(), "*.TXT"), "");
     driver.stop();
+    rt::SetInteraction(scripted);
 }

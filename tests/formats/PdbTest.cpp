@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PdbTestWriter.h"
+#include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "formats/clsPDBConv.h"
 #include "platform/Clock.h"
@@ -69,6 +70,8 @@ TEST_F(PdbTest, StoredTextIsTheRecordsJoined)
     EXPECT_TRUE(SawProgress("Found 2 parts. Unpacking ..."));
     EXPECT_TRUE(SawProgress("Unpacked 2 parts."));
     EXPECT_TRUE(errors.empty());
+    // The folder of an opened book becomes the default folder for the next one.
+    EXPECT_EQ(rt::CStr(cSHAREDSettings::Instance().sGet("DefaultPath")), dir.path() + "/");
 }
 
 TEST_F(PdbTest, CompressedRecordsShareTheOutput)
