@@ -37,6 +37,21 @@ double LeadingNumber(std::string_view text)
     return std::strtod(number.c_str(), nullptr);
 }
 
+std::vector<float> WidthsPastLine(std::string_view Word, const std::array<float, 256>& Widths,
+                                  float LineWidth)
+{
+    std::vector<float> prefix;
+    prefix.reserve(64);
+    float w = 0;
+    for (const char c : Word) {
+        w += Widths[static_cast<unsigned char>(c)];
+        prefix.push_back(w);
+        if (w > LineWidth)
+            return prefix;
+    }
+    return {};
+}
+
 bool OlderForm() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
 
 const char* ProcName(const char* current, const char* older) { return OlderForm() ? older : current; }
