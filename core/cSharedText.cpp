@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "formats/cSharedHTML_Replace.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -42,20 +43,6 @@ long Instr(long start, const std::string& haystack, const std::string& needle)
     if (haystack.empty() || static_cast<size_t>(start) > haystack.size()) return 0;
     if (needle.empty()) return start;
     return static_cast<long>(cp1252::FindNoCase(haystack, needle, static_cast<size_t>(start)));
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    if (from.empty()) return;
-    std::string out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    for (size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-        out.append(text, pos, hit - pos);
-        out += to;
-    }
-    out.append(text, pos, std::string::npos);
-    text.swap(out);
 }
 
 void RemoveAll(std::string& text, char c)
@@ -297,7 +284,7 @@ void cSharedText::RemoveNonAlphaNumeric(std::string& StringToClean) const
 
 void cSharedText::RemoveDoubleSpaces(std::string& StringToAlter) const
 {
-    while (StringToAlter.find("  ") != std::string::npos) ReplaceAll(StringToAlter, "  ", " ");
+    while (StringToAlter.find("  ") != std::string::npos) cHtml::ReplaceAll(StringToAlter, "  ", " ", true);
 }
 
 void cSharedText::CRLFToSpaces(std::string& StringToAlter) const
@@ -308,7 +295,7 @@ void cSharedText::CRLFToSpaces(std::string& StringToAlter) const
 
 void cSharedText::CleanCRLF(std::string& StringToClean) const
 {
-    ReplaceAll(StringToClean, "\r\n", " ");
+    cHtml::ReplaceAll(StringToClean, "\r\n", " ", true);
     std::replace(StringToClean.begin(), StringToClean.end(), '\r', ' ');
     std::replace(StringToClean.begin(), StringToClean.end(), '\n', ' ');
 }
