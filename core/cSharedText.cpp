@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "formats/cSharedHTML_Replace.h"
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -19,19 +20,6 @@ const char* const kModule = "cText";
 std::string UpToNul(const std::string& text)
 {
     return text.substr(0, text.find('\0'));
-}
-
-std::string TrimRight(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // The runtime's case-insensitive position search from `start` (1-based): an
@@ -154,12 +142,12 @@ bool cSharedText::StringsEqual(std::string First, std::string Second) const
 
 bool cSharedText::StringLower(const std::string& First, const std::string& Second) const
 {
-    return rt::CompareText(cp1252::ToLower(Trim(First)), cp1252::ToLower(Trim(Second))) < 0;
+    return rt::CompareText(cp1252::ToLower(rt::TrimBlanks(First)), cp1252::ToLower(rt::TrimBlanks(Second))) < 0;
 }
 
 bool cSharedText::StringHigher(const std::string& First, const std::string& Second) const
 {
-    return rt::CompareText(cp1252::ToLower(Trim(First)), cp1252::ToLower(Trim(Second))) > 0;
+    return rt::CompareText(cp1252::ToLower(rt::TrimBlanks(First)), cp1252::ToLower(rt::TrimBlanks(Second))) > 0;
 }
 
 bool cSharedText::StringContains(const std::string& Parent, const std::string& Child) const
@@ -231,7 +219,7 @@ std::string cSharedText::SentenceCase(std::string TextString) const
 
 std::string cSharedText::TrimNull(const std::string& sStringToTrim) const
 {
-    return TrimRight(UpToNul(sStringToTrim));
+    return rt::TrimBlanksRight(UpToNul(sStringToTrim));
 }
 
 std::string cSharedText::cTrim(std::string StringToTrim) const
@@ -241,14 +229,14 @@ std::string cSharedText::cTrim(std::string StringToTrim) const
 
 std::string cSharedText::TrimcTrim(std::string StringToTrim) const
 {
-    return Trim(TrimNull(StringToTrim));
+    return rt::TrimBlanks(TrimNull(StringToTrim));
 }
 
 void cSharedText::EatCrapFromEnd(std::string& Content) const
 {
     rt::Guard("EatCrapFromEnd", kModule, [&] {
         while (!Content.empty() && IsCrap(Content.back()))
-            Content = TrimRight(Content.substr(0, Content.size() - 1));
+            Content = rt::TrimBlanksRight(Content.substr(0, Content.size() - 1));
     });
 }
 
@@ -278,7 +266,7 @@ void cSharedText::RemoveNonAlphaNumeric(std::string& StringToClean) const
             if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
                 kept += c;
         }
-        StringToClean = Trim(kept);
+        StringToClean = rt::TrimBlanks(kept);
     });
 }
 
@@ -305,9 +293,9 @@ void cSharedText::RemovePunctuation(std::string& StringToClean) const
     rt::Guard("RemovePunctuation", kModule, [&] {
         for (const char c : {',', '!', ':', '.', '?', '-'}) RemoveAll(StringToClean, c);
         RemoveAll(StringToClean, '\'');
-        StringToClean = Trim(StringToClean);
+        StringToClean = rt::TrimBlanks(StringToClean);
         RemoveAll(StringToClean, '"');
-        StringToClean = Trim(StringToClean);
+        StringToClean = rt::TrimBlanks(StringToClean);
     });
 }
 
