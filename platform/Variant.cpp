@@ -1,5 +1,7 @@
 #include "platform/Variant.h"
 
+#include <cctype>
+
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -464,7 +466,11 @@ std::string Variant::PrintForm() const
     case Type::Null: return "Null";
     case Type::Integer: case Type::Long: case Type::Single: case Type::Double: {
         const double d = ToDouble();
-        const std::string digits = ToText();
+        std::string digits = ToText();
+        // Printed numbers drop the zero before the decimal mark: " .25 ", "-.5 ".
+        const size_t lead = !digits.empty() && digits[0] == '-' ? 1 : 0;
+        if (digits.size() > lead + 1 && digits[lead] == '0' && !std::isdigit(static_cast<unsigned char>(digits[lead + 1])))
+            digits.erase(lead, 1);
         if (d < 0 || (d == 0 && std::signbit(d) && !digits.empty() && digits[0] == '-'))
             return digits + " ";
         return " " + digits + " ";

@@ -104,7 +104,7 @@ TEST_F(SettingsFileTest, LinesAreTheUpperCasedNameACommaAndThePrintedValue)
 }
 
 // Disabled until the variant's print form drops the zero before the decimal mark.
-TEST_F(SettingsFileTest, DISABLED_FractionsBelowOneHaveNoZeroBeforeTheDecimalMark)
+TEST_F(SettingsFileTest, FractionsBelowOneHaveNoZeroBeforeTheDecimalMark)
 {
     cSHAREDSettings s;
     s.sSet("Frac", Variant(0.25));

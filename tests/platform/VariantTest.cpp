@@ -123,7 +123,7 @@ TEST(Variant, GermanLocaleReadsAndWritesCommaDecimals)
     EXPECT_DOUBLE_EQ(rt::CDbl(Variant("2.29")), 229); // the point groups digits
     EXPECT_DOUBLE_EQ(rt::CDbl(Variant("2,5")), 2.5);
     EXPECT_EQ(rt::CStr(Variant(2.5)), "2,5");
-    EXPECT_EQ(Variant(-0.75).PrintForm(), "-0,75 ");
+    EXPECT_EQ(Variant(-0.75).PrintForm(), "-,75 ");
     EXPECT_TRUE(rt::CBool(Variant("wahr")));
     EXPECT_FALSE(rt::CBool(Variant("Falsch")));
     EXPECT_EQ(rt::CStr(Variant(true)), "True");
@@ -142,7 +142,7 @@ TEST(Variant, PrintToFileRules)
         {Variant(int16_t(-5)), "-5 "},
         {Variant(0), " 0 "},
         {Variant(2.25), " 2.25 "},
-        {Variant(-0.5f), "-0.5 "},
+        {Variant(-0.5f), "-.5 "},
         {Variant(true), "True"},
         {Variant(false), "False"},
         {Variant::FromDate(rt::DateSerial(2001, 12, 25)), "25/12/2001"},
