@@ -97,6 +97,12 @@ void CloseQuietly(int number)
 
 } // namespace
 
+cSHAREDSettings& cSHAREDSettings::Instance()
+{
+    static cSHAREDSettings instance;
+    return instance;
+}
+
 cSHAREDSettings::cSHAREDSettings(cSharedDateSubs* localeWords)
     : form_(rt::CurrentLibraryForm()), localeWords_(localeWords)
 {

@@ -37,6 +37,8 @@ public:
     // localeWords: where the locale's words for True and False come from (not
     // owned); nullptr is the program-wide cSharedDateSubs.
     explicit cSHAREDSettings(cSharedDateSubs* localeWords = nullptr);
+    // The program's own settings (Quirelle.ini), made on first use.
+    static cSHAREDSettings& Instance();
     ~cSHAREDSettings();
     cSHAREDSettings(const cSHAREDSettings&) = delete;
     cSHAREDSettings& operator=(const cSHAREDSettings&) = delete;

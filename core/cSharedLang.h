@@ -48,6 +48,15 @@ public:
     // 0 when nothing ends up selected.
     void SetListToSelected(const std::string& LanguageID, QListWidget* lstLanguages);
 
+    // Tools for preparing language files (developer mode only): FormsText.txt
+    // in the language path collects every text of the loaded windows as
+    // "text||text" lines; UpdateTemplates completes every language file under
+    // LanguagePath with the template's entries it lacks.
+    void GenerateLanguageTemplate();
+    // Appends one window's texts; an empty Filename means FormsText.txt.
+    void WriteStrings(QWidget* aForm, const std::string& Filename);
+    void UpdateTemplates(const std::string& LanguagePath);
+
     // The title of the language the table holds; "English" after a reversal.
     const std::string& LoadedLanguage() const { return loadedLanguage_; }
     // Test seam: forget everything, as a fresh process would.
@@ -61,6 +70,7 @@ private:
     static std::string BeforeBreak(const std::string& line);
     static std::string AfterBreak(const std::string& line);
     void SortCollection();
+    std::string FormsTextFilename();
     void ChangeFont(QWidget* aForm);
     // True when the face is installed; spelling receives the font list's form of it.
     bool FontInstalled(const std::string& name, std::string* spelling = nullptr);

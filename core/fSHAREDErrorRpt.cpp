@@ -27,6 +27,7 @@
 #include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
 #include "platform/Shell.h"
+#include "formats/cSharedHTML_Replace.h"
 
 namespace {
 
@@ -64,15 +65,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, const c
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
 {
-    std::string out;
-    size_t from = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        out.append(text, from, at - from);
-        out += with;
-        from = at + what.size();
-    }
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
+    cHtml::ReplaceAll(text, what, with, true);
 }
 
 bool PlainAddressPart(const std::string& s)

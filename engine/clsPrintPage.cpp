@@ -18,28 +18,12 @@
 
 using namespace booktext;
 
+using modSubs::Trim;
+using modSubs::TrimRight;
+
 namespace {
 
 const char* kModule = "clsPrintPage";
-
-std::string Trim(std::string_view s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
-}
-
-std::string TrimRight(std::string_view s)
-{
-    size_t e = s.size();
-    while (e > 0 && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(0, e));
-}
 
 // 1-based position of needle in hay at or after start; 0 when absent.
 size_t Find(const std::string& hay, const std::string& needle, size_t start)

@@ -16,29 +16,14 @@
 
 using namespace booktext;
 
+using modSubs::Trim;
+using modSubs::TrimRight;
+
 namespace {
 
 const char* kModule = "clsPrintPage";
 
 void RemoveAll(std::string& s, char c) { std::erase(s, c); }
-
-std::string TrimRight(std::string s)
-{
-    while (!s.empty() && s.back() == ' ')
-        s.pop_back();
-    return s;
-}
-
-std::string Trim(std::string_view s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
-}
 
 bool StartsParagraph(const std::string& line) { return line.compare(0, 3, "   ") == 0; }
 
@@ -290,34 +275,11 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
             mustEnd = false;
         });
 
-        // Place the word, and end the line when it must end or is full.
+        // Ends the line: stores it (or skips an empty first line) and starts
+        // the next one, with the paragraph indent after a forced end or with
+        // the joined word otherwise.
         std::string joined;
-        bool endLine = false;
-        step([&] {
-            joined = modSubs::JoinWordPart(word, cutAtHyphen);
-            const float w = FM.WordWidth(bold, italic, joined);
-            if (!mustEnd && widthSoFar + w <= Format.LineWidth) {
-                line += joined;
-                widthSoFar += w;
-            } else if (lastWord) {
-                endLine = true;
-                if (widthSoFar + w > Format.LineWidth) {
-                    if (heldLineFeed)
-                        line += kLineFeed;
-                    std::string keep = StartsParagraph(line) ? line : Trim(line);
-                    line = joined;
-                    step([&] { StoreLine(keep); });
-                } else {
-                    line.append(word);
-                }
-            } else {
-                if (mustEnd)
-                    line += joined;
-                endLine = true;
-            }
-        });
-
-        if (endLine) {
+        auto endTheLine = [&](bool lineMustEnd, bool lineHeldFeed) {
             bool skip = false;
             step([&] { line = TrimRight(line); });
             step([&] {
@@ -328,7 +290,7 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
             });
             if (!skip) {
                 step([&] {
-                    if (heldLineFeed)
+                    if (lineHeldFeed)
                         line += kLineFeed;
                 });
                 step([&] {
@@ -351,8 +313,7 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                 });
             }
             step([&] {
-                if (mustEnd) {
-                    mustEnd = false;
+                if (lineMustEnd) {
                     line = "   ";
                     widthSoFar = older ? FM.WordWidth(bold, italic, line) : indentWidth;
                 } else {
@@ -360,6 +321,49 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                     widthSoFar = FM.WordWidth(bold, italic, joined);
                 }
             });
+        };
+
+        // Place the word, and end the line when it must end or is full.
+        bool endLine = false;
+        bool splitFirst = false;
+        step([&] {
+            joined = modSubs::JoinWordPart(word, cutAtHyphen);
+            const float w = FM.WordWidth(bold, italic, joined);
+            const bool fits = widthSoFar + w <= Format.LineWidth;
+            if (!mustEnd && fits) {
+                line += joined;
+                widthSoFar += w;
+            } else if (lastWord) {
+                endLine = true;
+                // An empty last word (the slice ends with its separator) has
+                // nothing to place and opens no line.
+                if (!fits && !word.empty()) {
+                    if (heldLineFeed)
+                        line += kLineFeed;
+                    std::string keep = StartsParagraph(line) ? line : Trim(line);
+                    line = joined;
+                    step([&] { StoreLine(keep); });
+                } else {
+                    line.append(word);
+                }
+            } else if (mustEnd && !fits && !word.empty() && !line.empty()) {
+                // A word that ends its line but does not fit after the line so
+                // far goes on a line of its own, so no line runs past the line
+                // width; the line so far ends as for a word that does not fit.
+                splitFirst = true;
+                endLine = true;
+            } else {
+                if (mustEnd)
+                    line += joined;
+                endLine = true;
+            }
+        });
+
+        if (splitFirst)
+            endTheLine(false, false); // the word now begins the next line
+        if (endLine) {
+            endTheLine(mustEnd, heldLineFeed);
+            mustEnd = false;
         }
 
         // Styles end after the word that closes them.

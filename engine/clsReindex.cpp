@@ -1,5 +1,6 @@
 #include "engine/clsReindex.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -28,6 +29,7 @@ struct clsReindex::Run {
     int32_t linesPerPage;
 
     int64_t scan = 1;       // where the next word starts (1-based)
+    int64_t wordStart = 1;  // where the word read last from the text starts
     int64_t blank = 0;      // where the last word read ended; 0 when no blank is left
     bool cutAtHyphen = false;
     bool runOver = false;
@@ -36,6 +38,10 @@ struct clsReindex::Run {
     bool italic = false;
     bool underline = false;
     int32_t lineCount = 0;
+    int32_t countBeforeBreak = 0; // the line count before a page-break code forced it
+    bool pageBreak = false;       // the word holds the page-break code
+    // When set, the next page closed starts here instead of where the scan says.
+    int64_t startOverride = 0;
     std::string lineText;
     double lineWidth = 0;
     std::string pageText;
@@ -159,7 +165,10 @@ void clsReindex::AddPage(Run& r)
         if (t.Numberpages >= t.UBound())
             t.Grow(static_cast<int32_t>(std::nearbyint(t.Numberpages * 1.5)));
         int64_t start;
-        if (r.runOver) {
+        if (r.startOverride > 0) {
+            start = r.startOverride;
+            r.startOverride = 0;
+        } else if (r.runOver) {
             start = r.Length() + 1;
         } else {
             start = r.LastSeparator(r.scan - 2);
@@ -212,6 +221,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
     while (!r.runOver) {
         std::string_view word;
         bool wordInLong = false;
+        const bool fromRemainder = r.remainderPending;
         size_t wordAt = 0; // where the word starts in longWord
 
         // Next word.
@@ -245,6 +255,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 word = std::string_view(r.text).substr(from, static_cast<size_t>(r.blank - r.scan));
                 r.scan = r.blank + 1;
             }
+            r.wordStart = static_cast<int64_t>(from) + 1;
         });
 
         // Codes anywhere in the word: opening codes count from this word on.
@@ -253,6 +264,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 return r.lastCode[static_cast<unsigned char>(c)] >= static_cast<int64_t>(wordAt);
             return Holds(word, c);
         };
+        r.pageBreak = false;
         step([&] {
             if (holds(kLineFeed))
                 r.lineEnd = true;
@@ -263,6 +275,8 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             if (holds(kUnderlineOn))
                 r.underline = true;
             if (holds(kPageBreak)) {
+                r.pageBreak = true;
+                r.countBeforeBreak = r.lineCount;
                 r.lineCount = LinesPerPage - 1;
                 r.lineEnd = true;
             }
@@ -361,7 +375,27 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 if (Holds(word, kUnderlineOff))
                     r.underline = false;
             };
-            if (r.lineWidth + static_cast<double>(w) > MaxSentenceLength || r.lineEnd) {
+            const bool fits = r.lineWidth + static_cast<double>(w) <= MaxSentenceLength;
+            if (!fits || r.lineEnd) {
+                // A word that ends its line (the last of the text, or one that
+                // carries a line end or a page break) but does not fit after
+                // the line so far goes on a line of its own: the line so far
+                // ends first, as the renderer ends it, so that no line runs past
+                // the line width. A bare line feed word has nothing to place.
+                const bool visible = word.find_first_not_of(kLineFeed) != std::string_view::npos;
+                if (!fits && visible && (r.runOver || (r.lineEnd && !r.lineText.empty()))) {
+                    r.pageText += r.lineText;
+                    r.lineText.clear();
+                    r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + 1;
+                    if (r.lineCount >= LinesPerPage) {
+                        // The next page starts at the separator in front of the word.
+                        r.startOverride = std::max<int64_t>(1, r.LastSeparator(r.wordStart - 1));
+                        AddPage(r);
+                    }
+                    // The page break closes the page after the word's own line.
+                    if (r.pageBreak)
+                        r.lineCount = LinesPerPage - 1;
+                }
                 if (r.runOver) {
                     r.lineText += joined;
                     r.pageText += r.lineText;
@@ -375,6 +409,11 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                     r.lineText.append(word);
                     r.pageText += r.lineText;
                     r.lineText = "   ";
+                    // A page closed by the page-break code ends after the word
+                    // that holds it: the next page starts at the separator
+                    // behind that word, not in front of it.
+                    if (r.pageBreak && !fromRemainder && r.lineCount + 1 >= LinesPerPage)
+                        r.startOverride = std::max<int64_t>(1, r.LastSeparator(r.scan - 1));
                 }
                 ++r.lineCount;
                 if (r.lineCount >= LinesPerPage)

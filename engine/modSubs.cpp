@@ -37,9 +37,27 @@ double LeadingNumber(std::string_view text)
     return std::strtod(number.c_str(), nullptr);
 }
 
-const char* ProcName(const char* current, const char* older)
+bool OlderForm() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
+
+const char* ProcName(const char* current, const char* older) { return OlderForm() ? older : current; }
+
+std::string Trim(std::string_view s)
 {
-    return rt::CurrentLibraryForm() == LibraryForm::Older ? older : current;
+    size_t b = 0;
+    size_t e = s.size();
+    while (b < e && s[b] == ' ')
+        ++b;
+    while (e > b && s[e - 1] == ' ')
+        --e;
+    return std::string(s.substr(b, e - b));
+}
+
+std::string TrimRight(std::string_view s)
+{
+    size_t e = s.size();
+    while (e > 0 && s[e - 1] == ' ')
+        --e;
+    return std::string(s.substr(0, e));
 }
 
 } // namespace modSubs

@@ -2,6 +2,9 @@
 // Small text helpers the pagination engine and the page renderer share.
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/Guard.h"
 
 namespace modSubs {
 
@@ -14,8 +17,27 @@ std::string JoinWordPart(std::string_view Word, bool CutAtHyphen);
 // no number.
 double LeadingNumber(std::string_view text);
 
+// The text without blanks at either end, and without blanks at its end.
+std::string Trim(std::string_view s);
+std::string TrimRight(std::string_view s);
+
 // The procedure name a failure is logged under: the older library form (the
 // stub reader) writes its own lower-case names.
 const char* ProcName(const char* current, const char* older);
+
+// True in the older library form (the stub reader).
+bool OlderForm();
+
+// Runs body: in the older form under a guard that logs a failure under the
+// older name (handlers the stub reader guards and the reader does not), in
+// the current form as it is.
+template <class F>
+void GuardInOlderForm(const char* older, const char* module, F&& body)
+{
+    if (OlderForm())
+        rt::Guard(older, module, std::forward<F>(body));
+    else
+        std::forward<F>(body)();
+}
 
 } // namespace modSubs

@@ -3,10 +3,17 @@
 // list.
 #include "formats/clsBIN.h"
 
+#include "formats/cSharedHTML.h"
+#include "formats/clsNewImages.h"
 #include "formats/clsStripCR.h"
 
-void clsBIN::EntitiesToCharacters(std::string&) {}
+void clsBIN::EntitiesToCharacters(std::string& text) { cSharedHTML::Instance().HtmlToChar(text); }
 
 void clsBIN::ReformatParagraphs(std::string& text) { text = clsStripCR().Reformat(text, true); }
 
-void clsBIN::LoadPictures(const std::string&, std::string&) {}
+void clsBIN::LoadPictures(const std::string& folder, std::string& text)
+{
+    clsNewImages& images = clsNewImages::Instance();
+    images.ClearAll();
+    images.LoadAllImages(folder, text, true);
+}

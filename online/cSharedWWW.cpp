@@ -10,23 +10,13 @@
 #include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
 #include "platform/Shell.h"
+#include "formats/cSharedHTML_Replace.h"
 
 namespace {
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
 {
-    if (what.empty())
-        return;
-    std::string out;
-    out.reserve(text.size());
-    size_t from = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, from)) {
-        out.append(text, from, at - from);
-        out += with;
-        from = at + what.size();
-    }
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
+    cHtml::ReplaceAll(text, what, with, true);
 }
 
 void CollapseBlanks(std::string& text)

@@ -1,6 +1,7 @@
 #include "platform/SurfacePainter.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 
@@ -47,30 +48,76 @@ void SurfacePainter::FontChanged()
     font.setUnderline(underline_);
     font.setKerning(false);
     font_ = QFont(font, device_);
+    metrics_.reset();
+    charAdvance_.fill(-1);
+    rawFont_ = QRawFont();
+    glyphKnown_.fill(false);
     if (painter_)
         painter_->setFont(font_);
 }
 
-double SurfacePainter::TextWidth(const std::string& text)
+const QFontMetricsF& SurfacePainter::Metrics()
 {
-    const QFontMetricsF metrics(font_, device_);
-    return metrics.horizontalAdvance(cp1252::ToQString(text)) * twipsPerPixel_;
+    if (!metrics_)
+        metrics_ = std::make_unique<QFontMetricsF>(font_, device_);
+    return *metrics_;
 }
 
-double SurfacePainter::TextHeight(const std::string&)
+double SurfacePainter::TextWidth(const std::string& text)
 {
-    const QFontMetricsF metrics(font_, device_);
-    return metrics.height() * twipsPerPixel_;
+    if (text.size() == 1) {
+        double& advance = charAdvance_[static_cast<unsigned char>(text[0])];
+        if (advance < 0)
+            advance = Metrics().horizontalAdvance(cp1252::ToQString(text));
+        return advance * twipsPerPixel_;
+    }
+    return Metrics().horizontalAdvance(cp1252::ToQString(text)) * twipsPerPixel_;
+}
+
+double SurfacePainter::TextHeight(const std::string&) { return Metrics().height() * twipsPerPixel_; }
+
+// One character through its cached glyph: the same picture as drawing the
+// one-character text, without shaping it again for every character of a page.
+bool SurfacePainter::DrawGlyph(QPainter& p, unsigned char code)
+{
+    if (!glyphKnown_[code]) {
+        glyphKnown_[code] = true;
+        glyph_[code] = 0;
+        if (!rawFont_.isValid())
+            rawFont_ = QRawFont::fromFont(font_);
+        const QString s = cp1252::ToQString(std::string(1, static_cast<char>(code)));
+        if (rawFont_.isValid() && s.size() == 1 && rawFont_.supportsCharacter(s[0])) {
+            const QList<quint32> glyphs = rawFont_.glyphIndexesForString(s);
+            if (glyphs.size() == 1)
+                glyph_[code] = glyphs[0];
+        }
+    }
+    if (glyph_[code] == 0)
+        return false;
+    QGlyphRun run;
+    run.setRawFont(rawFont_);
+    run.setGlyphIndexes({glyph_[code]});
+    run.setPositions({QPointF(0, 0)});
+    p.drawGlyphRun(QPointF(x_ / twipsPerPixel_, y_ / twipsPerPixel_ + Metrics().ascent()), run);
+    return true;
 }
 
 void SurfacePainter::Print(const std::string& text, bool endLine)
 {
     if (!text.empty()) {
         QPainter& p = Painter();
-        const QFontMetricsF metrics(font_, device_);
+        const QFontMetricsF& metrics = Metrics();
         p.setPen(ColourFromBgr(foreColour_));
         p.setBackgroundMode(transparent_ ? Qt::TransparentMode : Qt::OpaqueMode);
         p.setBackground(ColourFromBgr(backColour_));
+        if (text.size() == 1 && transparent_ && !underline_ && DrawGlyph(p, static_cast<unsigned char>(text[0]))) {
+            x_ += TextWidth(text);
+            if (endLine) {
+                y_ += TextHeight(text);
+                x_ = 0;
+            }
+            return;
+        }
         p.drawText(QPointF(x_ / twipsPerPixel_, y_ / twipsPerPixel_ + metrics.ascent()),
                    cp1252::ToQString(text));
     }

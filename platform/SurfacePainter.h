@@ -5,6 +5,10 @@
 #include <QFont>
 #include <QPainter>
 
+#include <QFontMetricsF>
+#include <QRawFont>
+
+#include <array>
 #include <memory>
 
 #include "platform/SurfaceBase.h"
@@ -38,7 +42,18 @@ protected:
 private:
     QPaintDevice* device_;
     std::unique_ptr<QPainter> painter_;
+    // Measures of the current font, kept until the font changes: a page is
+    // printed one character at a time, so single characters are looked up.
+    const QFontMetricsF& Metrics();
+    bool DrawGlyph(QPainter& p, unsigned char code);
     QFont font_;
+    std::unique_ptr<QFontMetricsF> metrics_;
+    std::array<double, 256> charAdvance_{}; // pixels; negative = not measured yet
+    // Glyphs of single characters in the current font (0 = not looked up;
+    // a character without its own glyph is drawn as text).
+    QRawFont rawFont_;
+    std::array<quint32, 256> glyph_{};
+    std::array<bool, 256> glyphKnown_{};
     double twipsPerPixel_ = 15;
 };
 

@@ -24,6 +24,7 @@
 #include "platform/DateValue.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
+#include "support/TestProgram.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -63,7 +64,7 @@ protected:
         else
             unsetenv("TMPDIR");
         rt::SetProgramName("");
-        rt::SetProgramFolder("");
+        RestoreTestProgramFolder();
         rt::SetLibraryForm(LibraryForm::Current);
     }
 

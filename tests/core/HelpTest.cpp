@@ -8,6 +8,7 @@
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
 #include "platform/Interaction.h"
+#include "support/TestProgram.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -20,7 +21,7 @@ protected:
         rt::SetProgramFolder(program.path());
         cSharedLogging::Instance().ResetForTests();
     }
-    void TearDown() override { rt::SetProgramFolder(""); }
+    void TearDown() override { RestoreTestProgramFolder(); }
 
     void MakePage(const std::string& folder, const std::string& file)
     {

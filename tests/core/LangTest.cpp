@@ -8,6 +8,7 @@
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
+#include "support/TestProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -42,7 +43,7 @@ protected:
     void TearDown() override
     {
         cSharedLang::Instance().ResetForTests();
-        rt::SetProgramFolder("");
+        RestoreTestProgramFolder();
         rt::SetLibraryForm(LibraryForm::Current);
     }
     void WriteLanguage(const std::string& name, const std::string& text)

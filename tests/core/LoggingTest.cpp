@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/TestProgram.h"
 #include "support/TempDir.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
@@ -42,7 +43,7 @@ protected:
         log().ResetForTests();
         rt::SetLibraryForm(LibraryForm::Current);
         rt::SetClock(nullptr);
-        rt::SetProgramFolder("");
+        RestoreTestProgramFolder();
         rt::SetProgramName("");
         QLocale::setDefault(QLocale::system());
     }

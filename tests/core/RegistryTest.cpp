@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "support/TestProgram.h"
 #include "support/TempDir.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDRegistry.h"
@@ -27,7 +28,7 @@ protected:
     }
     void TearDown() override
     {
-        rt::SetProgramFolder("");
+        RestoreTestProgramFolder();
         unsetenv("XDG_DATA_HOME");
     }
     void RegisterAll()

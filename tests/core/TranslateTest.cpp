@@ -18,6 +18,7 @@
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
+#include "support/TestProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -108,7 +109,7 @@ protected:
     void TearDown() override
     {
         lang.ResetForTests();
-        rt::SetProgramFolder("");
+        RestoreTestProgramFolder();
     }
     // Every text of the fixture in one list, for comparing whole windows.
     static QStringList Texts(frmFixture& f)

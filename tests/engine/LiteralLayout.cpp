@@ -115,30 +115,12 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
         const std::string joined = modSubs::JoinWordPart(word, cut);
         const float w = fm.WordWidth(bold, italic, joined);
         bool end = false;
-        if (!mustEnd && width + w <= lw) {
-            line += joined;
-            width += w;
-        } else if (last) {
-            if (width + w > lw) {
-                if (heldLF)
-                    line += '\n';
-                store(line.rfind("   ", 0) == 0 ? line : Trim(line));
-                line = joined;
-            } else {
-                line += word;
-            }
-            end = true;
-        } else {
-            if (mustEnd)
-                line += joined;
-            end = true;
-        }
-        if (end) {
+        auto endLine = [&](bool lineMustEnd, bool lineHeldLF) {
             line = TrimRight(line);
             if (line.empty() && page.lineCount == 0 && !skipped) {
                 skipped = true;
             } else {
-                if (heldLF)
+                if (lineHeldLF)
                     line += '\n';
                 if (line.rfind("   ", 0) == 0) {
                     std::string l = line;
@@ -159,14 +141,37 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
                     }
                 }
             }
-            if (mustEnd) {
-                mustEnd = false;
+            if (lineMustEnd) {
                 line = "   ";
                 width = indentWidth;
             } else {
                 line = joined;
                 width = fm.WordWidth(bold, italic, joined);
             }
+        };
+        if (!mustEnd && width + w <= lw) {
+            line += joined;
+            width += w;
+        } else if (last) {
+            if (width + w > lw && !word.empty()) {
+                if (heldLF)
+                    line += '\n';
+                store(line.rfind("   ", 0) == 0 ? line : Trim(line));
+                line = joined;
+            } else {
+                line += word;
+            }
+            end = true;
+        } else {
+            if (mustEnd && width + w > lw && !word.empty() && !line.empty())
+                endLine(false, false); // the word takes a line of its own
+            else if (mustEnd)
+                line += joined;
+            end = true;
+        }
+        if (end) {
+            endLine(mustEnd, heldLF);
+            mustEnd = false;
         }
         if (Has(word, "\x81"))
             bold = false;

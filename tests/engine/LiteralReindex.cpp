@@ -1,5 +1,6 @@
 #include "LiteralReindex.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/modSubs.h"
@@ -41,7 +42,8 @@ bool Has(const std::string& s, char c) { return s.find(c) != std::string::npos; 
 void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, PageTable& t, double lineWidth,
                     int L, double lineHeight, const PictureHeightFn& pictureHeight)
 {
-    long scan = 1, blankPos = 0;
+    long scan = 1, blankPos = 0, wordStart = 1, startOverride = 0;
+    int countBeforeBreak = 0;
     bool cut = false, runOver = false, lineEnd = false, bold = false, italic = false;
     std::string remainder, lineText, pageText;
     bool remainderPending = false;
@@ -65,7 +67,10 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         if (t.Numberpages >= t.UBound())
             t.Grow(static_cast<int32_t>(std::nearbyint(t.Numberpages * 1.5)));
         long start;
-        if (runOver) {
+        if (startOverride > 0) {
+            start = startOverride;
+            startOverride = 0;
+        } else if (runOver) {
             start = static_cast<long>(text.size()) + 1;
         } else {
             start = std::max(InStrRev(text, " ", scan - 2), InStrRev(text, "\n", scan - 2));
@@ -89,6 +94,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
 
     while (!runOver) {
         std::string word;
+        const bool fromRemainder = remainderPending;
         if (remainderPending) {
             word = remainder;
             remainder.clear();
@@ -97,6 +103,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             if (blankPos == 0)
                 runOver = true;
         } else {
+            wordStart = scan;
             const long blank = InStr(scan, text, " ");
             const long dash = InStr(scan, text, "-");
             if (dash > scan && dash < blank) {
@@ -121,7 +128,9 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             bold = true;
         if (Has(word, '\x82'))
             italic = true;
-        if (Has(word, '\x86')) {
+        const bool pageBreak = Has(word, '\x86');
+        if (pageBreak) {
+            countBeforeBreak = lineCount;
             lineCount = L - 1;
             lineEnd = true;
         }
@@ -170,6 +179,20 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 italic = false;
         };
         if (lineW + w > lineWidth || lineEnd) {
+            // A word that ends its line but does not fit: the line so far ends
+            // first and the word takes a line of its own.
+            const bool visible = word.find_first_not_of('\n') != std::string::npos;
+            if (lineW + w > lineWidth && visible && (runOver || (lineEnd && !lineText.empty()))) {
+                pageText += lineText;
+                lineText.clear();
+                lineCount = (pageBreak ? countBeforeBreak : lineCount) + 1;
+                if (lineCount >= L) {
+                    startOverride = std::max({1L, InStrRev(text, " ", wordStart - 1), InStrRev(text, "\n", wordStart - 1)});
+                    addPage();
+                }
+                if (pageBreak)
+                    lineCount = L - 1;
+            }
             if (runOver) {
                 lineText += joined;
                 pageText += lineText;
@@ -182,6 +205,9 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 lineText = lineText + " " + word;
                 pageText += lineText;
                 lineText = "   ";
+                // A page-break page ends behind the word that holds the code.
+                if (pageBreak && !fromRemainder && lineCount + 1 >= L)
+                    startOverride = std::max({1L, InStrRev(text, " ", scan - 1), InStrRev(text, "\n", scan - 1)});
             }
             ++lineCount;
             if (lineCount >= L)

@@ -4,6 +4,7 @@
 #include "engine/ReaderOptions.h"
 #include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"
+#include "engine/modSubs.h"
 
 namespace {
 
@@ -181,43 +182,65 @@ TEST(PageDrawTest, PaintPictureBoxDrawsOrReportsPrinterError)
     EXPECT_EQ(host.messages, (std::vector<std::string>{"Printer Error!: Invalid picture"}));
 }
 
-// Pages cut from the page table lay out in no more lines than the page has.
+// Pages cut from the page table lay out in no more lines than the page has,
+// and no line is wider than the line width: also where a paragraph's last
+// word carries its line feed, or a chapter's last word the page-break code.
 TEST(PageDrawTest, RenderedPagesFitThePagesPaginationCounted)
 {
-    std::string book;
     const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "a", "lazy", "dog,", "well-known"};
-    for (int i = 0; i < 3000; ++i) {
-        book += words[(i * 7 + i / 5) % 10];
-        book += i % 37 == 36 ? ". \n " : " ";
-    }
-    clsReindex engine;
-    engine.cFM = FM();
-    PageTable table;
-    const int lines = 12;
-    std::string text = book;
-    engine.NewReindexFile(text, false, table, true, 0, 3000, lines, 240);
-    ASSERT_GT(table.Numberpages, 20);
-    std::string drawnWords;
-    for (int p = 1; p <= table.Numberpages; ++p) {
-        const size_t start = static_cast<size_t>(table.PageIndex[p]);
-        const size_t end = p < table.Numberpages ? static_cast<size_t>(table.PageIndex[p + 1]) : text.size() + 1;
-        PageFormat f = Format(text.substr(start - 1, end - start), 3000);
-        f.LinesPerPage = lines;
-        SurfaceRecording s;
-        clsPrintPage page;
-        page.OutputPage(f, s, FM());
-        EXPECT_LE(page.LineCount(), lines) << "page " << p;
-        drawnWords += s.PrintedText();
-    }
-    // Every word is drawn once, in order.
-    auto squash = [](std::string s) {
-        std::string out;
-        for (char c : s)
-            if (c != ' ' && c != '\n')
-                out += c;
-        return out;
+    auto makeBook = [&](const char* paragraphEnd, const char* chapterEnd) {
+        std::string book;
+        for (int i = 0; i < 3000; ++i) {
+            book += words[(i * 7 + i / 5) % 10];
+            book += i % 211 == 210 ? chapterEnd : i % 37 == 36 ? paragraphEnd : " ";
+        }
+        return book;
     };
-    EXPECT_EQ(squash(drawnWords), squash(book));
+    struct Case {
+        const char* name;
+        std::string book;
+    };
+    const Case cases[] = {
+        {"break tokens", makeBook(". \n ", ". \n ")},
+        {"line ends and page breaks on the words", makeBook(".\n   ", ".\x86 \n  \n  \n  \n  \n Chapter ")},
+    };
+    const double lineWidth = 3000;
+    for (const Case& c : cases) {
+        clsReindex engine;
+        engine.cFM = FM();
+        PageTable table;
+        const int lines = 12;
+        std::string text = c.book;
+        engine.NewReindexFile(text, false, table, true, 0, lineWidth, lines, 240);
+        ASSERT_GT(table.Numberpages, 20) << c.name;
+        std::string drawnWords;
+        for (int p = 1; p <= table.Numberpages; ++p) {
+            const size_t start = static_cast<size_t>(table.PageIndex[p]);
+            const size_t end = p < table.Numberpages ? static_cast<size_t>(table.PageIndex[p + 1]) : text.size() + 1;
+            PageFormat f = Format(text.substr(start - 1, end - start + 1), lineWidth);
+            f.LinesPerPage = lines;
+            SurfaceRecording s;
+            clsPrintPage page;
+            page.OutputPage(f, s, FM());
+            EXPECT_LE(page.LineCount(), lines) << c.name << ", page " << p;
+            for (int i = 1; i <= page.LineCount(); ++i) {
+                std::string line = clsPrintPage::Cleaned(page.Lines()[static_cast<size_t>(i)]);
+                std::erase(line, '\n');
+                EXPECT_LE(FM().WordWidth(false, false, modSubs::TrimRight(line)), lineWidth)
+                    << c.name << ", page " << p << ", line " << i << ": " << line;
+            }
+            drawnWords += s.PrintedText();
+        }
+        // Every word is drawn once, in order.
+        auto squash = [](const std::string& s) {
+            std::string out;
+            for (char ch : s)
+                if (ch != ' ' && ch != '\n' && !(ch >= '\x80' && ch <= '\x88'))
+                    out += ch;
+            return out;
+        };
+        EXPECT_EQ(squash(drawnWords), squash(c.book)) << c.name;
+    }
 }
 
 } // namespace

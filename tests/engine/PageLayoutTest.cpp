@@ -59,6 +59,10 @@ TEST(PageLayoutTest, BreaksWordsIntoLines)
         {"two break tokens", " \n  \n aaaa", 2000, {"\n", "   aaaa"}},
         {"paragraph end keeps its line feed", "aa \n bb", 2000, {"aa\n", "   bb"}},
         {"page break ends the line", "aa bb\x86 cc", 2000, {"aa bb", "   cc"}},
+        // A word that ends its line but does not fit there takes its own line.
+        {"paragraph end too wide", "aa bb cc\n dd", 700, {"aa bb", "cc\n", "   dd"}},
+        {"page break too wide", "aa bb cc\x86 dd", 700, {"aa bb", "cc", "   dd"}},
+        {"bare line feed never moves", "aa bb \n dd", 520, {"aa bb\n", "   dd"}},
         {"twenty letters never split", "b " + A20 + " c", 1000, {"b", A20, "c"}},
         {"21 letters barely too wide", "b " + A21 + " c d", 2050, {"b", A21, "c d"}},
         // The 15 letters left are not split again.

@@ -49,10 +49,11 @@ std::string Words(int n, const std::string& word = "aaaa")
 TEST(ReindexTest, PagesStartAtTheSeparatorBeforeTheirFirstWord)
 {
     // "aaaa " is 450 twips: two words to a 1000-twip line, two lines a page.
-    EXPECT_EQ(Starts(Paginate(Words(7), 1000, 2).table), (std::vector<int32_t>{1, 20}));
-    // The last word stays on the last line although it does not fit; when that
-    // line fills the page, an empty page follows one past the end of the text.
-    EXPECT_EQ(Starts(Paginate(Words(9), 1000, 2).table), (std::vector<int32_t>{1, 20, 45}));
+    // The last word that does not fit takes a line of its own like any other;
+    // when the text ends on a page's last line, an empty page follows one past
+    // the end of the text.
+    EXPECT_EQ(Starts(Paginate(Words(7), 1000, 2).table), (std::vector<int32_t>{1, 20, 35}));
+    EXPECT_EQ(Starts(Paginate(Words(9), 1000, 2).table), (std::vector<int32_t>{1, 20, 40}));
     EXPECT_EQ(Starts(Paginate(Words(8), 1000, 2).table), (std::vector<int32_t>{1, 20, 40}));
 }
 
@@ -78,9 +79,16 @@ TEST(ReindexTest, LineEndsAndPageBreaks)
     EXPECT_EQ(token.text[12], '\n');
 
     // The page-break code ends the page after its line; the next page starts
-    // at the separator in front of the word that holds it.
+    // at the separator behind the word that holds it, so that word stays on
+    // the page it ends.
     const Result pb = Paginate("aaaa aaaa\x86 aaaa aaaa", 5000, 5);
-    EXPECT_EQ(Starts(pb.table), (std::vector<int32_t>{1, 5}));
+    EXPECT_EQ(Starts(pb.table), (std::vector<int32_t>{1, 11}));
+
+    // A word that carries a line end (or the page-break code) and does not fit
+    // after the line so far takes a line of its own: "aa bb " is 500 twips,
+    // "cc " 250 more than a 700-twip line holds.
+    EXPECT_EQ(Starts(Paginate("aa bb cc\n dd", 700, 1).table), (std::vector<int32_t>{1, 6, 9, 13}));
+    EXPECT_EQ(Starts(Paginate("aa bb cc\x86 dd", 700, 5).table), (std::vector<int32_t>{1, 10}));
 }
 
 TEST(ReindexTest, HyphenatedWordsBreakAfterTheirDash)
@@ -89,27 +97,26 @@ TEST(ReindexTest, HyphenatedWordsBreakAfterTheirDash)
     // page starts in front of the whole hyphenated word (a dash is no page
     // start), and the last word closes the last page.
     EXPECT_EQ(Starts(Paginate("aa well-known bb", 900, 1).table), (std::vector<int32_t>{1, 3, 17}));
-    // A dash that starts a word does not cut it: "-known " (650) stays whole.
-    EXPECT_EQ(Starts(Paginate("aa -known bb", 850, 1).table), (std::vector<int32_t>{1, 3, 13}));
+    // A dash that starts a word does not cut it: "-known " (650) stays whole,
+    // and "bb" no longer fits after it.
+    EXPECT_EQ(Starts(Paginate("aa -known bb", 850, 1).table), (std::vector<int32_t>{1, 3, 10, 13}));
 }
 
 TEST(ReindexTest, StylesOpenAtEachPageStart)
 {
     // One word to a line and a page: bold opens on page 3 and closes on page 6.
     const Result r = Paginate("a a \x80" "b c d e\x81 f g", 200, 1);
-    EXPECT_EQ(Bold(r.table), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0}));
+    EXPECT_EQ(Bold(r.table), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0}));
 }
 
 TEST(ReindexTest, LongWordsAreCutIntoLineWidePieces)
 {
-    // 100 letters on 1000-twip lines: pieces of 10 letters, one a line; the
-    // last piece is counted on the line of the piece before it.
-    // Lines: the empty one the first piece ends, seven pieces, and the eighth
-    // piece with the 20 letters left. Every page of a text without
-    // separators starts at its beginning; the ninth line closes the third
-    // page at the end of the text.
+    // 100 letters on 1000-twip lines: pieces of 10 letters, one a line, the
+    // last piece too. Lines: the empty one the first piece ends and ten
+    // pieces, three to a page. Every page of a text without separators starts
+    // at its beginning.
     const Result r = Paginate(std::string(100, 'a'), 1000, 3);
-    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 1, 1, 101}));
+    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 1, 1, 1}));
     // A last word a little wider than a line ends the run.
     EXPECT_EQ(Paginate("aa " + std::string(21, 'a'), 2050, 3).table.Numberpages, 1);
 }
@@ -191,7 +198,7 @@ TEST(ReindexTest, PageArraysGrowByHalfKeepingEveryStart)
 {
     // One word "a" to a page: page p starts at the blank before word p.
     const Result r = Paginate(Words(13600, "a"), 200, 1);
-    EXPECT_EQ(r.table.Numberpages, 13600);
+    EXPECT_EQ(r.table.Numberpages, 13601); // the last word fills the last page: an empty one follows
     EXPECT_EQ(r.table.UBound(), 20250); // 6000, 9000, 13500, 20250
     for (int p = 2; p < r.table.Numberpages; ++p)
         ASSERT_EQ(r.table.PageIndex[p], 2 * p - 2) << p;

@@ -78,6 +78,7 @@ TEST(BinReader, UnreadableFileIsLoggedAndGivesEmptyBook)
 {
     cSharedLogging::Instance().ResetForTests();
     TempDir dir;
+    cSharedLogging::Instance().OverrideLogFilename(dir.file("log.txt"));
     Recorded progress;
     clsBIN bin;
     bin.Progress = progress.Handler();
@@ -85,9 +86,10 @@ TEST(BinReader, UnreadableFileIsLoggedAndGivesEmptyBook)
     bin.ConvertAndLoadBRN(dir.file("missing.brn"));
     EXPECT_EQ(bin.ConvertedString, "");
     EXPECT_EQ(progress.events.size(), 4u); // the conversion ran to its end
-    EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("File not found (53)"), std::string::npos);
-    EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("ReadBIN"), std::string::npos);
-    EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("clsBIN"), std::string::npos);
+    cSharedLogging::Instance().WriteActionsToLog();
+    EXPECT_NE(ReadBytes(dir.file("log.txt")).find("File not found (53) in ReadBIN of module clsBIN"),
+              std::string::npos);
+    cSharedLogging::Instance().ResetForTests();
 }
 
 TEST(BinReader, Character200AndBlankEndsALine)

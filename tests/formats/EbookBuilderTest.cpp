@@ -15,6 +15,7 @@
 #include "formats/frmEbook.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "support/TestProgram.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -52,7 +53,7 @@ protected:
     }
     void TearDown() override
     {
-        rt::SetProgramFolder("");
+        RestoreTestProgramFolder();
     }
 
     std::string Label(QLabel* label) { return cp1252::FromQString(label->text()); }

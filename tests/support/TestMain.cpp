@@ -1,5 +1,7 @@
-// Test main for every test program: an offscreen QApplication, and a private
-// data folder so that nothing a test writes lands beside the build.
+// Test main for every test program: an offscreen QApplication, a private data
+// folder so that nothing a test writes lands beside the build, the build's
+// program folder, and a stand-in user who answers nothing: a question that a
+// test did not prepare an answer for fails that test instead of blocking.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -7,12 +9,26 @@
 
 #include <cstdlib>
 
+#include "platform/AppPaths.h"
+#include "platform/ProgramLook.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TestProgram.h"
+
+void RestoreTestProgramFolder() { rt::SetProgramFolder(QUIRELLE_BIN_DIR); }
+
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QTemporaryDir home;
     setenv("QUIRELLE_HOME", home.path().toUtf8().constData(), 1);
     QApplication app(argc, argv);
+    rt::ApplyProgramLook();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    RestoreTestProgramFolder();
+    int result = 0;
+    {
+        ScriptedInteraction nobody;
+        result = RUN_ALL_TESTS();
+    }
+    return result;
 }

@@ -1,0 +1,225 @@
+// Tools for whoever prepares language files: collect the texts of the loaded
+// windows as ready-made entries, and complete the language files from the
+// template. They write only in developer mode.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+#include "core/cSHAREDSubs.h"
+#include "core/cSharedLang.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+
+namespace {
+
+const char* const kModule = "mLang";
+
+bool DeveloperMode() { return cSHAREDSubs::Instance().InIDE(); }
+
+std::string Text(const QString& s) { return cp1252::FromQString(s); }
+
+std::string TrimBlanks(const std::string& s)
+{
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos)
+        return "";
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+}
+
+// The entry line of one text: "text||text", or empty for an empty text and a separator.
+std::string EntryLine(const std::string& text)
+{
+    if (text.empty() || text == "-")
+        return "";
+    return text + "||" + text;
+}
+
+// The window's own controls: not the parts composite widgets build for
+// themselves, nor other windows parented to it.
+bool IsControl(QWidget* w, QWidget* form)
+{
+    if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    if (qobject_cast<QMenu*>(w) || qobject_cast<QMenuBar*>(w))
+        return false;
+    if (auto* button = qobject_cast<QToolButton*>(w); button && button->defaultAction())
+        return false;
+    for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
+        if (p->isWindow() || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
+            qobject_cast<QAbstractItemView*>(p) || qobject_cast<QToolBar*>(p) || qobject_cast<QTabWidget*>(p) ||
+            qobject_cast<QMenu*>(p) || qobject_cast<QMenuBar*>(p))
+            return false;
+    }
+    return true;
+}
+
+// The texts of one control by its kind, first fit wins.
+std::vector<std::string> TextsOf(QWidget* w)
+{
+    const std::string tip = Text(w->toolTip());
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return {Text(b->text()), tip};
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->pixmap().isNull() ? std::vector<std::string>{Text(l->text()), tip} : std::vector<std::string>{tip};
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return {Text(g->title()), tip};
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return {Text(e->text()), tip};
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return {Text(e->toPlainText()), tip};
+    if (auto* e = qobject_cast<QTextEdit*>(w))
+        return {Text(e->toPlainText()), tip};
+    if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+        std::vector<std::string> texts;
+        if (QTreeWidgetItem* header = t->headerItem())
+            for (int c = 0; c < t->columnCount(); ++c)
+                texts.push_back(Text(header->text(c)));
+        texts.push_back(tip);
+        return texts;
+    }
+    if (auto* t = qobject_cast<QTableWidget*>(w)) {
+        std::vector<std::string> texts;
+        for (int c = 0; c < t->columnCount(); ++c)
+            texts.push_back(t->horizontalHeaderItem(c) ? Text(t->horizontalHeaderItem(c)->text()) : std::string());
+        texts.push_back(tip);
+        return texts;
+    }
+    if (qobject_cast<QTreeView*>(w) || qobject_cast<QComboBox*>(w))
+        return {tip};
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < tabs->count(); ++i)
+            texts.push_back(Text(tabs->tabText(i)));
+        return texts;
+    }
+    if (auto* bar = qobject_cast<QTabBar*>(w)) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < bar->count(); ++i)
+            texts.push_back(Text(bar->tabText(i)));
+        return texts;
+    }
+    return {};
+}
+
+} // namespace
+
+std::string cSharedLang::FormsTextFilename()
+{
+    EnsureInitialised();
+    std::string folder = languagePath_;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + "FormsText.txt";
+}
+
+void cSharedLang::GenerateLanguageTemplate()
+{
+    EnsureInitialised();
+    if (!DeveloperMode())
+        return;
+    const std::string file = FormsTextFilename();
+    cSharedFileSubs::Instance().WriteTextFile(file, "");
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMenu*>(window) || window->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        WriteStrings(window, file);
+    }
+}
+
+void cSharedLang::WriteStrings(QWidget* aForm, const std::string& Filename)
+{
+    if (!DeveloperMode() || !aForm)
+        return;
+    const std::string file = Filename.empty() ? FormsTextFilename() : Filename;
+    cSharedFileSubs& fs = cSharedFileSubs::Instance();
+    const auto write = [&](const std::string& text) { fs.AppendToTextFile(file, EntryLine(text)); };
+    rt::Guard("WriteStrings", kModule, [&] { write(Text(aForm->windowTitle())); });
+    // Controls and menu items in the order the window made them.
+    for (QObject* child : aForm->findChildren<QObject*>()) {
+        try {
+            if (auto* action = qobject_cast<QAction*>(child)) {
+                // Menu items only: the entries of the window's menus.
+                bool inMenu = false;
+                for (QObject* p = action->parent(); p && p != aForm; p = p->parent())
+                    inMenu = inMenu || qobject_cast<QMenu*>(p) != nullptr;
+                if (!inMenu && !action->menu())
+                    continue;
+                write(action->isSeparator() ? std::string("-") : Text(action->text()));
+                continue;
+            }
+            auto* w = qobject_cast<QWidget*>(child);
+            if (!w || !IsControl(w, aForm))
+                continue;
+            for (const std::string& text : TextsOf(w))
+                write(text);
+        } catch (...) {
+            const rt::RtError e = rt::ToRtError(std::current_exception());
+            if (e.number() != rt::errNoSuchProperty)
+                rt::RecordFailure(e, "WriteStrings", kModule);
+        }
+    }
+}
+
+void cSharedLang::UpdateTemplates(const std::string& LanguagePath)
+{
+    if (!DeveloperMode())
+        return;
+    cSHAREDSubs::Instance().BusyMouse();
+    OverrideLanguagePath(LanguagePath);
+    LoadAllLanguages();
+    cSharedFileSubs& fs = cSharedFileSubs::Instance();
+    std::string whole;
+    fs.ReadTextFile(LanguageFolder() + "/Template.txt", whole);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= whole.size()) {
+        const size_t end = whole.find('\n', start);
+        std::string line = whole.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    for (std::int16_t i = 1; i <= static_cast<std::int16_t>(languageFiles_.size()); ++i) {
+        LoadLanguage(i);
+        const std::string file = LanguageFolder() + "/" + languageFiles_[static_cast<size_t>(i) - 1];
+        // A text the template holds twice is added once.
+        std::vector<std::string> added;
+        for (const std::string& raw : lines) {
+            const std::string line = TrimBlanks(raw);
+            if (line.find("||") == std::string::npos || line[0] == '#')
+                continue;
+            const std::string english = BeforeBreak(line);
+            if (FindTranslationIndex(english) >= 0 ||
+                std::find(added.begin(), added.end(), english) != added.end())
+                continue;
+            fs.AppendToTextFile(file, "\r\n" + english + "||" + english);
+            added.push_back(english);
+        }
+    }
+    cSHAREDSubs::Instance().NormalMouse();
+}

@@ -1,0 +1,365 @@
+// The page view's surfaces: construction, the one-page and two-page layouts,
+// the book-edge lines, clearing and copying boxes, and the page cache.
+#include "engine/PageView.h"
+
+#include <QFrame>
+#include <QPainter>
+
+#include <cmath>
+
+#include "core/cSharedGraphicsAPI.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/Guard.h"
+#include "platform/RtError.h"
+#include "platform/Surface.h"
+
+namespace {
+
+const char* kModule = "frmMain";
+constexpr double kFrameTop = 120;
+
+// Runs one statement of a guarded procedure: a failure is logged and the next
+// statement runs.
+template <class F>
+void Step(const char* procedure, F&& body)
+{
+    rt::Guard(procedure, kModule, std::forward<F>(body));
+}
+
+int16_t ToCacheRecord(int32_t page)
+{
+    if (page < -32768 || page > 32767)
+        rt::Raise(rt::errOverflow);
+    return static_cast<int16_t>(page);
+}
+
+} // namespace
+
+std::string PageViewHostDefault::sGet(const std::string& key, const std::string& defaultValue)
+{
+    const auto it = settings.find(key);
+    return it == settings.end() ? defaultValue : it->second;
+}
+
+namespace {
+std::string BookmarkKey(const std::string& file)
+{
+    const size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+} // namespace
+
+int32_t PageViewHostDefault::retrievebookmark(const std::string& file)
+{
+    const auto it = bookmarks.find(BookmarkKey(file));
+    return it == bookmarks.end() ? 0 : it->second;
+}
+
+void PageViewHostDefault::storebookmark(const std::string& file, int32_t position)
+{
+    if (!file.empty())
+        bookmarks[BookmarkKey(file)] = position;
+}
+
+PageViewWindowMetrics PageViewHostDefault::Metrics()
+{
+    PageViewWindowMetrics m;
+    if (view_) {
+        const double tpp = PageBox::TwipsPerPixel();
+        m.Width = view_->width() * tpp;
+        m.ScaleHeight = view_->height() * tpp;
+        m.Height = m.ScaleHeight;
+    }
+    return m;
+}
+
+PageView::PageView(QWidget* parent, SurfaceKind kind) : QWidget(parent), quietHost_(this), host_(&quietHost_)
+{
+    const bool recording = kind == SurfaceKind::Recording;
+    setAutoFillBackground(true);
+    for (int f = 0; f < 2; ++f) {
+        auto* frame = new QFrame(this);
+        frame->setFrameShape(QFrame::NoFrame);
+        frame->setAutoFillBackground(true);
+        QPalette pal = frame->palette();
+        pal.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+        frame->setPalette(pal);
+        frames_[static_cast<size_t>(f)] = frame;
+    }
+    // Creation order is stacking order: box 0 lies above box 2, box 1 above box 3.
+    for (int b : {4, 5, 2, 0, 6, 7, 3, 1}) {
+        QWidget* frame = frames_[b == 0 || b == 2 || b == 4 || b == 5 ? 0 : 1];
+        auto* box = new PageBox(b, recording, frame);
+        box->SetMouseHandler([this](int index, PageBox::MouseKind what, Qt::MouseButton button,
+                                    Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, double x, double y,
+                                    const QPoint& global) {
+            switch (what) {
+            case PageBox::MouseKind::Down: Page_MouseDown(index, button, mods, x, y); break;
+            case PageBox::MouseKind::Move: Page_MouseMove(index, buttons, mods, x, y); break;
+            case PageBox::MouseKind::Up: Page_MouseUp(index, button, mods, x, y, global); break;
+            }
+        });
+        box->setVisible(b == 0 || b == 1);
+        boxes_[static_cast<size_t>(b)] = box;
+    }
+    coverPic_ = new CoverPicture(boxes_[0]);
+    coverPic_->hide();
+    for (auto* frame : frames_)
+        frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
+    frameTop_ = {kFrameTop, kFrameTop};
+    OpenBook.Pages.Numberpages = 0; // no book paginated yet
+    cReindex.SetEvents(this);
+    ResetCache();
+}
+
+PageView::~PageView()
+{
+    cReindex.SetEvents(nullptr);
+    if (PagePrinter)
+        PagePrinter->SetEvents(nullptr);
+}
+
+void PageView::SetHost(IPageViewHost* host) { host_ = host ? host : &quietHost_; }
+
+PageBox& PageView::Page(int box)
+{
+    if (box < 0 || box > 7)
+        rt::Raise(rt::errControlMissing, "Control array element '" + std::to_string(box) + "' doesn't exist");
+    return *boxes_[static_cast<size_t>(box)];
+}
+
+QWidget& PageView::PageFrame(int frame)
+{
+    if (frame < 0 || frame > 1)
+        rt::Raise(rt::errControlMissing);
+    return *frames_[static_cast<size_t>(frame)];
+}
+
+void PageView::SetFrameWidth(int frame, double twips)
+{
+    if (twips < 0)
+        rt::Raise(380, "Invalid property value");
+    frameWidth_[static_cast<size_t>(frame)] = twips;
+    PlaceFrame(frame);
+}
+
+void PageView::SetFrameHeight(int frame, double twips)
+{
+    if (twips < 0)
+        rt::Raise(380, "Invalid property value");
+    frameHeight_[static_cast<size_t>(frame)] = twips;
+    PlaceFrame(frame);
+}
+
+void PageView::SetFrameLeft(int frame, double twips)
+{
+    frameLeft_[static_cast<size_t>(frame)] = twips;
+    PlaceFrame(frame);
+}
+
+void PageView::PlaceFrame(int frame)
+{
+    const double tpp = PageBox::TwipsPerPixel();
+    const auto f = static_cast<size_t>(frame);
+    auto px = [tpp](double t) { return static_cast<int>(std::nearbyint(t / tpp)); };
+    frames_[f]->setGeometry(px(frameLeft_[f]), px(frameTop_[f]), px(frameWidth_[f]), px(frameHeight_[f]));
+}
+
+void PageView::Freeze() { cSharedGraphicsAPI::Instance().LockWindowUpdate(window()); }
+void PageView::Release() { cSharedGraphicsAPI::Instance().LockWindowUpdate(nullptr); }
+
+void PageView::DrawBook()
+{
+    if (Options().SinglePageMode)
+        DrawSinglePageBook();
+    else
+        DrawDoublePageBook();
+}
+
+// The desktop backdrop follows its option; the stub reader has no backdrop.
+void PageView::ShowOrHideBackdrop()
+{
+    if (modSubs::OlderForm())
+        return;
+    if (OpenBook.BlankDesktop)
+        host_->ShowBlankDesktop();
+    else
+        host_->HideBlankDesktop();
+}
+
+void PageView::DrawSinglePageBook()
+{
+    const char* proc = "DrawSinglePageBook";
+    PageViewWindowMetrics m;
+    Step(proc, [&] { m = host_->Metrics(); });
+    Step(proc, [&] { Freeze(); });
+    Step(proc, [&] { ShowOrHideBackdrop(); });
+    const double allowance = OpenBook.BarHidden ? 225 : 800;
+    for (int b = 0; b < 8; ++b)
+        Step(proc, [&] { Page(b).Erase(); });
+    Step(proc, [&] { SetFrameHeight(0, m.ScaleHeight - allowance); });
+    Step(proc, [&] { SetFrameWidth(0, m.Width - 385); });
+    Step(proc, [&] { frames_[1]->hide(); });
+    for (int b = 0; b < 8; ++b) {
+        Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
+        Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
+        Step(proc, [&] { Page(b).SetLeft(0); });
+        Step(proc, [&] { Page(b).SetTop(0); });
+    }
+    Step(proc, [&] { SetFrameLeft(0, 155); });
+    Step(proc, [&] { frames_[0]->show(); });
+    Step(proc, [&] { PlaceBar(m); });
+    for (int b : {1, 2, 3})
+        Step(proc, [&] { Page(b).hide(); });
+    Step(proc, [&] { DrawLines(); });
+    Step(proc, [&] { Release(); });
+}
+
+void PageView::DrawDoublePageBook()
+{
+    const char* proc = "DrawDoublePageBook";
+    PageViewWindowMetrics m;
+    Step(proc, [&] { m = host_->Metrics(); });
+    Step(proc, [&] { Freeze(); });
+    Step(proc, [&] { ShowOrHideBackdrop(); });
+    double allowance = 0;
+    Step(proc, [&] {
+        const double base = m.CaptionHeight + 2 * m.FrameWidth + 250;
+        allowance = OpenBook.BarHidden ? base : std::nearbyint(m.BarHeight + base);
+    });
+    for (int b = 0; b < 8; ++b)
+        Step(proc, [&] { Page(b).Erase(); });
+    Step(proc, [&] { frames_[1]->show(); });
+    for (int f = 0; f < 2; ++f) {
+        Step(proc, [&] { SetFrameHeight(f, m.Height - allowance); });
+        Step(proc, [&] { SetFrameWidth(f, m.Width / 2 - 275); });
+    }
+    for (int b = 0; b < 8; ++b) {
+        Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
+        Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
+        Step(proc, [&] { Page(b).SetLeft(0); });
+        Step(proc, [&] { Page(b).SetTop(0); });
+    }
+    Step(proc, [&] { SetFrameLeft(0, 185); });
+    Step(proc, [&] { SetFrameLeft(1, m.Width / 2 - 65); });
+    Step(proc, [&] { frames_[0]->show(); });
+    Step(proc, [&] { PlaceBar(m); });
+    Step(proc, [&] { Page(1).show(); });
+    for (int b : {2, 3})
+        Step(proc, [&] { Page(b).hide(); });
+    Step(proc, [&] { DrawLines(); });
+    Step(proc, [&] { Release(); });
+}
+
+void PageView::PlaceBar(const PageViewWindowMetrics& m)
+{
+    if (OpenBook.BarHidden) {
+        barTop_ = -1;
+        host_->PlaceBar(false, 0, 0);
+    } else {
+        barTop_ = frameTop_[0] + frameHeight_[0] + 50;
+        host_->PlaceBar(true, (m.Width - m.BarWidth) / 2 - 45, barTop_);
+    }
+}
+
+void PageView::DrawLines()
+{
+    const char* proc = "DrawLines";
+    PageViewWindowMetrics m;
+    Step(proc, [&] { m = host_->Metrics(); });
+    double B = 0;
+    Step(proc, [&] {
+        LineTop.Y1 = LineTop.Y2 = 60;
+        LineTop.X1 = 25;
+        LineTop.X2 = m.Width - 145;
+    });
+    Step(proc, [&] {
+        B = OpenBook.BarHidden || barTop_ < 0 ? m.ScaleHeight - 50 : barTop_ - 15;
+        LineBottom.Y1 = LineBottom.Y2 = B;
+    });
+    Step(proc, [&] {
+        LineBottom.X1 = LineTop.X1 + 50;
+        LineBottom.X2 = m.Width - 185;
+    });
+    Step(proc, [&] { LineHardLeft.X1 = LineHardLeft.X2 = LineTop.X1; });
+    Step(proc, [&] { LineLeft.X1 = LineLeft.X2 = LineTop.X1 + 50; });
+    Step(proc, [&] {
+        LineHardLeft.Y1 = LineHardRight.Y1 = 60;
+        LineHardLeft.Y2 = LineHardRight.Y2 = B - 75;
+    });
+    Step(proc, [&] { LineHardRight.X1 = LineHardRight.X2 = LineTop.X2; });
+    Step(proc, [&] {
+        LineLeft.Y1 = LineRight.Y1 = 240;
+        LineLeft.Y2 = LineRight.Y2 = B;
+    });
+    Step(proc, [&] { LineRight.X1 = LineRight.X2 = m.Width - 200; });
+    update();
+}
+
+void PageView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    QPainter p(this);
+    p.setPen(QColor(0x60, 0x60, 0x60));
+    const double tpp = PageBox::TwipsPerPixel();
+    for (const EdgeLine* l : {&LineTop, &LineHardLeft, &LineHardRight, &LineLeft, &LineRight, &LineBottom})
+        p.drawLine(QPointF(l->X1 / tpp, l->Y1 / tpp), QPointF(l->X2 / tpp, l->Y2 / tpp));
+}
+
+void PageView::ClearPage(int box)
+{
+    const char* proc = "ClearPage";
+    Step(proc, [&] { Page(box).surface().SetBackColor(Options().PaperColour); });
+    Step(proc, [&] { Page(box).Erase(); });
+    Step(proc, [&] { Page(box).surface().SetForeColor(Options().InkColour); });
+}
+
+void PageView::CopyPage(int from, int to)
+{
+    Step("CopyPage", [&] { Page(to).CopyFrom(Page(from)); });
+}
+
+void PageView::ResetCache()
+{
+    ResetLeftCache();
+    ResetRightCache();
+}
+
+void PageView::ResetLeftCache() { OpenBook.CachedPage[4] = OpenBook.CachedPage[5] = -1; }
+void PageView::ResetRightCache() { OpenBook.CachedPage[6] = OpenBook.CachedPage[7] = -1; }
+
+void PageView::CacheHigherPages()
+{
+    const char* proc = "CacheHigherPages";
+    const int32_t c = OpenBook.CurrentPage;
+    if (Options().SinglePageMode) {
+        Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
+        Step(proc, [&] { OpenBook.CachedPage[6] = ToCacheRecord(c + 1); });
+        Step(proc, [&] { OpenBook.CachedPage[7] = -1; });
+    } else {
+        Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
+        Step(proc, [&] { PlotOnPage(1, 7, c + 2); });
+        Step(proc, [&] { OpenBook.CachedPage[6] = ToCacheRecord(c + 1); });
+        Step(proc, [&] { OpenBook.CachedPage[7] = ToCacheRecord(c + 2); });
+    }
+}
+
+void PageView::CacheLowerPages()
+{
+    const char* proc = "CacheLowerPages";
+    const int32_t c = OpenBook.CurrentPage;
+    if (Options().SinglePageMode) {
+        Step(proc, [&] { PlotOnPage(0, 4, c - 1); });
+        Step(proc, [&] { OpenBook.CachedPage[4] = ToCacheRecord(c - 1); });
+        Step(proc, [&] { OpenBook.CachedPage[5] = -1; });
+    } else {
+        Step(proc, [&] { PlotOnPage(0, 4, c - 3); });
+        Step(proc, [&] { PlotOnPage(0, 5, c - 2); });
+        Step(proc, [&] { OpenBook.CachedPage[4] = ToCacheRecord(c - 3); });
+        Step(proc, [&] { OpenBook.CachedPage[5] = ToCacheRecord(c - 2); });
+    }
+}
+
+void PageView::SetCachedPage(int box, int32_t page) { OpenBook.CachedPage[static_cast<size_t>(box)] = ToCacheRecord(page); }

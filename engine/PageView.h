@@ -1,0 +1,260 @@
+#pragma once
+// The page view: the part of the reader window that shows the open book. It
+// holds the open book's record (text, page table, reading position, geometry,
+// text options, cover and busy flags, cache records), eight page boxes in two
+// frames with the book-edge lines around them, and the commands that lay the
+// boxes out, draw pages into them, paginate, turn pages, navigate, search and
+// change fonts, textures and colours. The reader window hosts it, forwards its
+// keys to Form_KeyUp and implements IPageViewHost for what is its own.
+//
+// Boxes 0 and 1 show the left and right page (box 0 alone in one-page mode),
+// boxes 2 and 3 are the turns' work boxes under them, boxes 4 and 5 hold the
+// page or spread before (the lower cache) and boxes 6 and 7 the page or spread
+// after (the higher cache). Positions and sizes are twips.
+//
+// Sources by concern: PageView.cpp (layout, cache), PageView_draw.cpp (one
+// page into a box), PageView_geometry.cpp (margins, pagination control),
+// PageView_turns.cpp, PageView_keys.cpp, PageView_search.cpp,
+// PageView_fonts.cpp, PageView_textures.cpp; the navigator is frmPageNav.
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/PageTable.h"
+#include "engine/PageViewHost.h"
+#include "engine/clsPrintPage.h"
+#include "engine/clsReindex.h"
+
+class CoverPicture;
+class PageBox;
+class QFrame;
+
+// Raises a flag for the life of the object and lowers it on every way out.
+class RaisedFlag {
+public:
+    explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RaisedFlag() { flag_ = false; }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// The reader window's record of the open book and of its page boxes.
+struct OpenBookRecord {
+    bool BlankDesktop = false; // the desktop backdrop is shown behind the reader
+    bool BarHidden = false;    // the control bar is hidden
+    double PageTextWidth = 0;
+    double PageTextHeight = 0;
+    bool Justify = true;
+    bool Indented = true;
+    double ExtraLineSpacing = 0;
+    double SentenceSpacingPercent = 10;
+    int16_t LinesPerPage = 0;
+    double LineHeight = 0;
+    std::string BookText;
+    // PageIndex, BoldIndex, ItalicIndex, UnderlineIndex and Numberpages.
+    PageTable Pages;
+    int16_t ContextPageBox = 0;
+    double FontSize = 10;
+    std::string FontName = "Times New Roman";
+    // One-page mode: the page in box 0. Two-page mode: the right-hand page.
+    int32_t CurrentPage = 1;
+    int32_t SearchPage = 0;
+    std::string CurrentFile;
+    bool BookLoaded = false;
+    bool CoverShown = false;
+    double LeftBorder = 400;
+    double RightBorder = 400;
+    double TopBorder = 300;
+    double BottomBorder = 550;
+    // Set while a book loads, a page turns, or pagination starts and the
+    // reading position is not drawn yet.
+    bool Busy = false;
+    // The page each box holds (boxes 4 to 7 are used); -1 = nothing usable.
+    std::array<int16_t, 8> CachedPage{-1, -1, -1, -1, -1, -1, -1, -1};
+
+    int32_t Numberpages() const { return Pages.Numberpages; }
+};
+
+// Coordinates of one book-edge line, in twips of the page view.
+struct EdgeLine {
+    double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+class PageView : public QWidget, private clsReindex::Events, private clsPrintPage::Events {
+public:
+    // A recording view draws into recording surfaces (tests).
+    enum class SurfaceKind { Screen, Recording };
+    static constexpr const char* kPlaceholderTerm = "Search...";
+
+    explicit PageView(QWidget* parent = nullptr, SurfaceKind kind = SurfaceKind::Screen);
+    ~PageView() override;
+
+    // The host (not owned); nullptr puts the quiet one back.
+    void SetHost(IPageViewHost* host);
+    IPageViewHost& Host() { return *host_; }
+
+    // The open book and the reader window's re-entry flags.
+    OpenBookRecord OpenBook;
+    bool DialogOpen = false;         // a modal question or chooser of the reader is up
+    bool StartingOrResizing = false; // start-up or a relayout is in progress
+    // The pagination engine; its Reindexing flag is the pagination-running flag.
+    clsReindex cReindex;
+    // The search term (the search label's caption).
+    std::string SearchTerm = kPlaceholderTerm;
+    int16_t LastMarkedLine = 0;
+    // How many pages were laid out and drawn so far (a turn served from the
+    // cache lays out none but the refilled cache pages).
+    int64_t PagesDrawn = 0;
+
+    PageBox& Page(int box);
+    QWidget& PageFrame(int frame);
+    // Frame geometry in twips inside the page view.
+    double FrameLeft(int frame) const { return frameLeft_[static_cast<size_t>(frame & 1)]; }
+    double FrameTop(int frame) const { return frameTop_[static_cast<size_t>(frame & 1)]; }
+    double FrameWidth(int frame) const { return frameWidth_[static_cast<size_t>(frame & 1)]; }
+    double FrameHeight(int frame) const { return frameHeight_[static_cast<size_t>(frame & 1)]; }
+    // The six book-edge lines.
+    EdgeLine LineTop, LineHardLeft, LineHardRight, LineLeft, LineRight, LineBottom;
+
+    // Layout and cache.
+    void DrawBook();
+    void DrawSinglePageBook();
+    void DrawDoublePageBook();
+    void DrawLines();
+    void ClearPage(int box);
+    void CopyPage(int from, int to);
+    void ResetCache();
+    void ResetLeftCache();
+    void ResetRightCache();
+    void CacheHigherPages();
+    void CacheLowerPages();
+    void DisplayCacheContents() {}
+
+    // One page into a box (side 0 left, 1 right).
+    void PlotOnPage(int32_t side, int32_t box, int32_t page);
+    void PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber);
+
+    // Geometry and pagination control.
+    void SetPageBorders();
+    void ReindexFile(bool InitialReindex);
+    int32_t LastBookmark();
+    void ReadBookmark();
+    int32_t Whichpage(int32_t position);
+    void cReindex_CurrentPage(int32_t CurrentLoc);
+    void cReindex_FinishedReindex();
+    void cReindex_PassedPage(int32_t CurrentLoc);
+
+    // Page turns.
+    void NextPage();
+    void PrevPage();
+    void SinglePageNext();
+    void SinglePagePrev();
+    void WipeRightToLeft();
+    void WipeLeftToRight();
+
+    // Keys and mouse. Form_KeyUp takes a Qt key code and answers whether the
+    // key was consumed; the mouse handlers take twips inside the box.
+    bool Form_KeyUp(int key, Qt::KeyboardModifiers mods);
+    void Page_MouseDown(int box, Qt::MouseButton button, Qt::KeyboardModifiers mods, double X, double Y);
+    void Page_MouseMove(int box, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, double X, double Y);
+    void Page_MouseUp(int box, Qt::MouseButton button, Qt::KeyboardModifiers mods, double X, double Y,
+                      const QPoint& globalPos = QPoint());
+
+    // Go to page (the page navigator).
+    void GotoPage();
+
+    // Search.
+    void GetSearchTerm();
+    void FindNext();
+    void FindPrev();
+    bool FindMatch(const std::string& find, bool forward);
+
+    // Fonts and text options.
+    void SetFont(const std::string& name, double size);
+    void ChangeFontSize(int32_t newSize, bool force);
+    void ChangeFontStyle(const std::string& newFontName);
+    void ChooseNewFont();
+    void GetNewFontSize();
+    void SetJustify(bool flag);
+    void SetIndent(bool flag);
+    void cmdBiggerFont_Click();
+    void cmdSmallerFont_Click();
+    void Label1_Click();
+    void lblFontSize_Click();
+    void mnuSelectFont_Click();
+    void mnuSetFontSize_Click();
+    void mnuJustified_Click();
+    void mnuIndentParagraphs_Click();
+
+    // Textures, colours and cover.
+    void LoadTextures();
+    // Tiles the current texture over target, made screen-sized.
+    void TileTexture(QImage& target);
+    void SetTexture(int box);
+    void RetextureAllPages();
+    void SetPageColours();
+    void ShowCover();
+    void HideCover();
+    // The cover picture (the reader window loads it with the book).
+    void SetCoverPicture(const QImage& picture);
+    bool CoverVisible() const;
+    QPoint CoverPosition() const; // twips inside box 0
+    // The tiles and the tiled canvas; the stub reader's one whole sheet.
+    std::array<QImage, 4> picTile;
+    QImage picHiddenTex;
+    QImage picTex;
+
+    // Draws the shown page or spread again (text options, search).
+    void RedrawShownPages();
+    // Draws the search's spread: CurrentPage on the right, the page before on the left.
+    void RedrawSearchPages();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Engine events.
+    void PassedPage(int32_t CurrentLoc) override { cReindex_PassedPage(CurrentLoc); }
+    void FinishedReindex() override { cReindex_FinishedReindex(); }
+    void CurrentPage(int32_t CurrentLoc) override { cReindex_CurrentPage(CurrentLoc); }
+    void AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber) override
+    {
+        PagePrinter_AddImage(PageIndex, ImageIndex, LeftBorder, LineNumber);
+    }
+
+    void ShowOrHideBackdrop();
+    void SetFrameWidth(int frame, double twips);
+    void SetFrameHeight(int frame, double twips);
+    void SetFrameLeft(int frame, double twips);
+    void PlaceFrame(int frame);
+    void PlaceBar(const PageViewWindowMetrics& m);
+    void SetCachedPage(int box, int32_t page);
+    void Freeze();
+    void Release();
+    void PumpMessages();
+    void Pause();
+    // Copies page p from cache box k into box b when the cache holds it, else draws it.
+    void PutPage(int32_t p, int b, int k, int32_t side);
+    void InvertLine(int box, int32_t line);
+    int32_t LineAt(double Y) const;
+
+    PageViewHostDefault quietHost_;
+    IPageViewHost* host_;
+    std::array<QFrame*, 2> frames_{};
+    std::array<double, 2> frameLeft_{};
+    std::array<double, 2> frameTop_{};
+    std::array<double, 2> frameWidth_{};
+    std::array<double, 2> frameHeight_{};
+    double barTop_ = -1;
+    std::string pageCounter_;
+    std::array<PageBox*, 8> boxes_{};
+    CoverPicture* coverPic_ = nullptr;
+    QImage cover_;
+    clsPrintPage* PagePrinter = nullptr;
+};

@@ -1,0 +1,248 @@
+#include "engine/PageViewBox.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+#include "core/cSharedGraphicsAPI.h"
+#include "platform/RtError.h"
+#include "platform/SurfaceRecording.h"
+#include "platform/SurfaceScreen.h"
+
+namespace {
+
+int ToPixels(double twips, double tpp) { return static_cast<int>(std::nearbyint(twips / tpp)); }
+
+void CopySettings(const Surface& from, Surface& to)
+{
+    to.SetFontName(from.FontName());
+    to.SetFontSize(from.FontSize());
+    to.SetFontBold(from.FontBold());
+    to.SetFontItalic(from.FontItalic());
+    to.SetFontUnderline(from.FontUnderline());
+    to.SetForeColor(from.ForeColor());
+    to.SetBackColor(from.BackColor());
+    to.SetCurrentX(from.CurrentX());
+    to.SetCurrentY(from.CurrentY());
+}
+
+} // namespace
+
+PageBox::PageBox(int index, bool recording, QWidget* parent) : QWidget(parent), index_(index), recording_(recording)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    if (recording_)
+        record_ = std::make_unique<SurfaceRecording>();
+    Rebuild(1, 1);
+}
+
+PageBox::~PageBox() { EndPainting(); }
+
+double PageBox::TwipsPerPixel() { return cSharedGraphicsAPI::TwipsPerPixel(true); }
+
+Surface& PageBox::surface()
+{
+    if (recording_)
+        return *record_;
+    return *screen_;
+}
+
+SurfaceRecording* PageBox::Recording() { return record_.get(); }
+
+void PageBox::EndPainting()
+{
+    if (screen_)
+        screen_->End();
+}
+
+const QImage& PageBox::Image()
+{
+    EndPainting();
+    return image_;
+}
+
+void PageBox::Rebuild(int widthPx, int heightPx)
+{
+    widthPx = std::max(widthPx, 1);
+    heightPx = std::max(heightPx, 1);
+    std::unique_ptr<SurfaceScreen> old = std::move(screen_);
+    if (old)
+        old->End();
+    const uint32_t back = old ? old->BackColor() : 0xFFFFFF;
+    QImage image = SurfaceScreen::MakePageImage(widthPx, heightPx, back);
+    if (!image_.isNull()) {
+        QPainter p(&image);
+        p.drawImage(0, 0, image_);
+    }
+    image_ = image;
+    screen_ = std::make_unique<SurfaceScreen>(image_);
+    if (old)
+        CopySettings(*old, *screen_);
+    if (record_) {
+        record_->scaleWidth = width_;
+        record_->scaleHeight = height_;
+    }
+}
+
+void PageBox::Place()
+{
+    const double tpp = TwipsPerPixel();
+    setGeometry(ToPixels(left_, tpp), ToPixels(top_, tpp), image_.width(), image_.height());
+}
+
+void PageBox::SetLeft(double twips)
+{
+    left_ = twips;
+    Place();
+}
+
+void PageBox::SetTop(double twips)
+{
+    top_ = twips;
+    Place();
+}
+
+void PageBox::SetWidth(double twips)
+{
+    if (twips < 0)
+        rt::Raise(380, "Invalid property value");
+    width_ = twips;
+    Rebuild(ToPixels(width_, TwipsPerPixel()), image_.height());
+    Place();
+}
+
+void PageBox::SetHeight(double twips)
+{
+    if (twips < 0)
+        rt::Raise(380, "Invalid property value");
+    height_ = twips;
+    Rebuild(image_.width(), ToPixels(height_, TwipsPerPixel()));
+    Place();
+}
+
+void PageBox::Erase()
+{
+    EndPainting();
+    const uint32_t back = surface().BackColor();
+    image_.fill(QColor(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF));
+    if (!picture_.isNull()) {
+        QPainter p(&image_);
+        p.drawImage(0, 0, picture_);
+    }
+    screen_->SetCurrentX(0);
+    screen_->SetCurrentY(0);
+    if (record_) {
+        record_->ClearRecord();
+        record_->calls.push_back("Cls");
+        record_->SetCurrentX(0);
+        record_->SetCurrentY(0);
+    }
+    update();
+}
+
+void PageBox::SetPicture(const QImage& picture)
+{
+    picture_ = picture;
+    Erase();
+    if (record_)
+        record_->calls.push_back("Picture");
+}
+
+void PageBox::ClearPicture()
+{
+    picture_ = QImage();
+    Erase();
+    if (record_)
+        record_->calls.push_back("Picture=none");
+}
+
+void PageBox::CopyFrom(PageBox& source)
+{
+    EndPainting();
+    source.EndPainting();
+    cSharedGraphicsAPI::Instance().BitBlt(image_, 0, 0, image_.width(), image_.height(), source.image_, 0, 0,
+                                          cSharedGraphicsAPI::SRCCOPY);
+    if (record_ && source.record_) {
+        record_->prints = source.record_->prints;
+        record_->pictures = source.record_->pictures;
+        record_->calls.push_back("CopyFrom " + std::to_string(source.index_));
+    }
+    update();
+}
+
+void PageBox::StretchFrom(PageBox& source)
+{
+    EndPainting();
+    source.EndPainting();
+    cSharedGraphicsAPI::Instance().StretchBlt(image_, 0, 0, image_.width(), image_.height(), source.image_, 0, 0,
+                                              source.image_.width(), source.image_.height(),
+                                              cSharedGraphicsAPI::SRCCOPY);
+    if (record_ && source.record_) {
+        record_->prints = source.record_->prints;
+        record_->calls.push_back("StretchFrom " + std::to_string(source.index_));
+    }
+    update();
+}
+
+void PageBox::InvertRect(double x, double y, double width, double height)
+{
+    EndPainting();
+    const double tpp = TwipsPerPixel();
+    QRect r(ToPixels(x, tpp), ToPixels(y, tpp), ToPixels(width, tpp), ToPixels(height, tpp));
+    r = r.normalized().intersected(image_.rect());
+    if (!r.isEmpty()) {
+        QImage band = image_.copy(r);
+        band.invertPixels();
+        QPainter p(&image_);
+        p.drawImage(r.topLeft(), band);
+    }
+    if (record_) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "Invert %g %g %g %g", x, y, width, height);
+        record_->calls.push_back(buf);
+    }
+    update();
+}
+
+void PageBox::paintEvent(QPaintEvent*)
+{
+    EndPainting();
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+}
+
+void PageBox::Mouse(MouseKind kind, QMouseEvent* event)
+{
+    if (!mouse_)
+        return;
+    const double tpp = TwipsPerPixel();
+    const QPointF at = event->position();
+    mouse_(index_, kind, event->button(), event->buttons(), event->modifiers(), at.x() * tpp, at.y() * tpp,
+           event->globalPosition().toPoint());
+}
+
+void PageBox::mousePressEvent(QMouseEvent* event) { Mouse(MouseKind::Down, event); }
+void PageBox::mouseMoveEvent(QMouseEvent* event) { Mouse(MouseKind::Move, event); }
+void PageBox::mouseReleaseEvent(QMouseEvent* event) { Mouse(MouseKind::Up, event); }
+
+void CoverPicture::SetPicture(const QImage& picture)
+{
+    picture_ = picture;
+    resize(picture_.size());
+}
+
+void CoverPicture::Move(double left, double top)
+{
+    left_ = left;
+    top_ = top;
+    const double tpp = PageBox::TwipsPerPixel();
+    move(ToPixels(left, tpp), ToPixels(top, tpp));
+}
+
+void CoverPicture::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, picture_);
+}

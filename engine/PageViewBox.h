@@ -1,0 +1,112 @@
+#pragma once
+// One page box of the page view: a widget that keeps its drawing in an image
+// (hidden and covered boxes keep their pages), offers it as a drawing surface
+// in twips, and has an optional background picture (the paper texture) that
+// comes back whenever the box is erased. Geometry is held in twips inside the
+// box's frame. A recording box draws into a recording surface instead and
+// copies its record along with its pixels, so tests can see which page a box
+// holds.
+#include <QImage>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class Surface;
+class SurfaceScreen;
+class SurfaceRecording;
+
+class PageBox : public QWidget {
+public:
+    enum class MouseKind { Down, Move, Up };
+    using MouseHandler = std::function<void(int box, MouseKind kind, Qt::MouseButton button,
+                                            Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, double x, double y,
+                                            const QPoint& globalPos)>;
+
+    PageBox(int index, bool recording, QWidget* parent);
+    ~PageBox() override;
+
+    int Index() const { return index_; }
+    Surface& surface();
+    // The recording surface of a recording box, else nullptr.
+    SurfaceRecording* Recording();
+    // The drawing as it stands (ends any painting in progress).
+    const QImage& Image();
+
+    // Geometry inside the frame, in twips. A negative width or height raises
+    // error 380 and keeps the old size.
+    double Left() const { return left_; }
+    double Top() const { return top_; }
+    double Width() const { return width_; }
+    double Height() const { return height_; }
+    void SetLeft(double twips);
+    void SetTop(double twips);
+    void SetWidth(double twips);
+    void SetHeight(double twips);
+    // Size of the image in pixels.
+    int PixelWidth() const { return image_.width(); }
+    int PixelHeight() const { return image_.height(); }
+    static double TwipsPerPixel();
+
+    // Clears the drawing to the back colour and lays the background picture
+    // back under it; the print position returns to 0, 0.
+    void Erase();
+    // A new background picture (or none) replaces the drawing, as erasing does.
+    void SetPicture(const QImage& picture);
+    void ClearPicture();
+    bool HasPicture() const { return !picture_.isNull(); }
+    const QImage& Picture() const { return picture_; }
+
+    // Copies the top left of source, as much as fits this box, pixel for pixel.
+    void CopyFrom(PageBox& source);
+    // Copies the whole of source scaled into the whole of this box.
+    void StretchFrom(PageBox& source);
+    // Inverts the pixels of a rectangle given in twips.
+    void InvertRect(double x, double y, double width, double height);
+
+    void SetMouseHandler(MouseHandler handler) { mouse_ = std::move(handler); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void Rebuild(int widthPx, int heightPx);
+    void EndPainting();
+    void Place();
+    void Mouse(MouseKind kind, QMouseEvent* event);
+
+    int index_;
+    bool recording_;
+    QImage image_;
+    QImage picture_;
+    std::unique_ptr<SurfaceScreen> screen_;
+    std::unique_ptr<SurfaceRecording> record_;
+    double left_ = 0;
+    double top_ = 0;
+    double width_ = 15;
+    double height_ = 15;
+    MouseHandler mouse_;
+};
+
+// The cover picture: a borderless box inside page box 0 sized to its picture.
+class CoverPicture : public QWidget {
+public:
+    explicit CoverPicture(QWidget* parent) : QWidget(parent) {}
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture_; }
+    // Position inside the page box in twips (also while hidden).
+    double Left() const { return left_; }
+    double Top() const { return top_; }
+    void Move(double left, double top);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QImage picture_;
+    double left_ = 0;
+    double top_ = 0;
+};

@@ -1,0 +1,134 @@
+#pragma once
+// What the page view needs from the reader window that hosts it: the busy
+// lamp, the welcome page, the window commands reached from keys and clicks,
+// the settings and bookmark stores, the window's size and the control bar.
+// PageViewHostDefault answers quietly (settings and bookmarks kept in memory),
+// so the page view works and is tested without a reader window.
+#include <QPoint>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+class PageView;
+
+// Sizes of the hosting window in twips that the page layouts are computed from.
+struct PageViewWindowMetrics {
+    double Width = 0;        // W: outer width
+    double Height = 0;       // H: outer height
+    double ScaleHeight = 0;  // SH: inner (client) height
+    double BarWidth = 0;     // the control bar
+    double BarHeight = 0;
+    double CaptionHeight = 0; // T
+    double FrameWidth = 0;    // F
+};
+
+class IPageViewHost {
+public:
+    virtual ~IPageViewHost() = default;
+
+    // The busy lamp: red, orange, green, grey; each lets pending messages run.
+    virtual void RedShape() = 0;
+    virtual void OrangeShape() = 0;
+    virtual void GreenShape() = 0;
+    virtual void NoShape() = 0;
+
+    // Draws the welcome page on the page boxes (no book open).
+    virtual void ShowWelcomePage() = 0;
+
+    // Window commands.
+    virtual void Quit() = 0;
+    virtual void Help() = 0;
+    virtual void ToggleBar() = 0;
+    virtual void UpdateBookMode(bool rememberSize) = 0;
+    virtual void ShowBlankDesktop() = 0;
+    virtual void HideBlankDesktop() = 0;
+    virtual bool BlankDesktopVisible() = 0;
+    virtual void ChooseFile() = 0;
+    virtual void LoadFile(const std::string& filename) = 0;
+    // Pops up the page context menu at a global screen position.
+    virtual void PopupContextMenu(const QPoint& globalPos) = 0;
+    // The font chooser: the chosen face, or defaultFont when cancelled.
+    virtual std::string PickFont(const std::string& defaultFont, double currentSize) = 0;
+
+    // The settings store ("" = absent) and the bookmark store.
+    virtual std::string sGet(const std::string& key, const std::string& defaultValue) = 0;
+    virtual void sSet(const std::string& key, const std::string& value) = 0;
+    virtual int32_t retrievebookmark(const std::string& file) = 0;
+    virtual void storebookmark(const std::string& file, int32_t position) = 0;
+
+    // The window: metrics for the layouts, the caption, the page counter
+    // label (colour 0x00BBGGRR), the font size label, the search label, the
+    // menu checkmarks and the control bar's place.
+    virtual PageViewWindowMetrics Metrics() = 0;
+    virtual std::string Caption() = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void ShowPageCounter(const std::string& text, uint32_t colour) = 0;
+    virtual void ShowFontSize(const std::string& text) = 0;
+    virtual void ShowSearchTerm(const std::string& term) = 0;
+    virtual void SetJustifyCheck(bool on) = 0;
+    virtual void SetIndentCheck(bool on) = 0;
+    virtual void PlaceBar(bool visible, double left, double top) = 0;
+    // The program's title (title of the font size question).
+    virtual std::string ProgramTitle() = 0;
+};
+
+// The quiet host: remembers settings, bookmarks, caption and labels in memory,
+// takes its metrics from the page view's own size, and does nothing else.
+class PageViewHostDefault : public IPageViewHost {
+public:
+    explicit PageViewHostDefault(PageView* view = nullptr) : view_(view) {}
+    void SetView(PageView* view) { view_ = view; }
+
+    void RedShape() override {}
+    void OrangeShape() override {}
+    void GreenShape() override {}
+    void NoShape() override {}
+    void ShowWelcomePage() override {}
+    void Quit() override {}
+    void Help() override {}
+    void ToggleBar() override {}
+    void UpdateBookMode(bool) override {}
+    void ShowBlankDesktop() override { desktopVisible = true; }
+    void HideBlankDesktop() override { desktopVisible = false; }
+    bool BlankDesktopVisible() override { return desktopVisible; }
+    void ChooseFile() override {}
+    void LoadFile(const std::string&) override {}
+    void PopupContextMenu(const QPoint&) override {}
+    std::string PickFont(const std::string& defaultFont, double) override { return defaultFont; }
+
+    std::string sGet(const std::string& key, const std::string& defaultValue) override;
+    void sSet(const std::string& key, const std::string& value) override { settings[key] = value; }
+    int32_t retrievebookmark(const std::string& file) override;
+    void storebookmark(const std::string& file, int32_t position) override;
+
+    PageViewWindowMetrics Metrics() override;
+    std::string Caption() override { return caption; }
+    void SetCaption(const std::string& text) override { caption = text; }
+    void ShowPageCounter(const std::string& text, uint32_t colour) override
+    {
+        pageCounter = text;
+        pageCounterColour = colour;
+    }
+    void ShowFontSize(const std::string& text) override { fontSize = text; }
+    void ShowSearchTerm(const std::string& term) override { searchTerm = term; }
+    void SetJustifyCheck(bool on) override { justifyChecked = on; }
+    void SetIndentCheck(bool on) override { indentChecked = on; }
+    void PlaceBar(bool, double, double) override {}
+    std::string ProgramTitle() override { return "Quirelle"; }
+
+    // What the quiet host remembers.
+    std::map<std::string, std::string> settings;
+    std::map<std::string, int32_t> bookmarks; // by file name without its folder
+    bool desktopVisible = false;
+    std::string caption = "Quirelle";
+    std::string pageCounter;
+    uint32_t pageCounterColour = 0;
+    std::string fontSize;
+    std::string searchTerm;
+    bool justifyChecked = false;
+    bool indentChecked = false;
+
+private:
+    PageView* view_;
+};

@@ -1,0 +1,136 @@
+// Drawing one page of the open book into a page box: its slice of the text,
+// laid out and drawn by a fresh renderer, its pictures, and its number.
+#include <memory>
+
+#include "engine/EngineHost.h"
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/Guard.h"
+#include "platform/RtError.h"
+#include "platform/Surface.h"
+
+namespace {
+
+const char* kModule = "frmMain";
+
+// The page's slice of the book text, checked against the text's length.
+std::string PageText(const OpenBookRecord& b, int32_t page)
+{
+    const PageTable& t = b.Pages;
+    const int32_t n = t.Numberpages;
+    if (page < 1 || page > t.UBound())
+        rt::Raise(rt::errSubscript);
+    const int64_t start = t.PageIndex[static_cast<size_t>(page)];
+    if (start < 1 || start > static_cast<int64_t>(b.BookText.size()) + 1)
+        rt::Raise(rt::errInvalidCall);
+    if (page < n) {
+        if (page + 1 > t.UBound())
+            rt::Raise(rt::errSubscript);
+        const int64_t next = t.PageIndex[static_cast<size_t>(page + 1)];
+        const int64_t length = next - start + 1;
+        if (length < 0)
+            rt::Raise(rt::errInvalidCall);
+        return b.BookText.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
+    }
+    return b.BookText.substr(static_cast<size_t>(start - 1));
+}
+
+} // namespace
+
+void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PlotOnPage", "sub plotonpage"), kModule, body); };
+    const int32_t n = OpenBook.Numberpages();
+    if (page < 1 || page > n) {
+        if (!OpenBook.BookLoaded)
+            step([&] { host_->ShowWelcomePage(); });
+        return;
+    }
+    ++PagesDrawn;
+    std::string text;
+    step([&] {
+        if (page == 1 && OpenBook.CoverShown) {
+            if (box == 0)
+                ShowCover();
+        } else {
+            text = PageText(OpenBook, page);
+        }
+    });
+    auto printer = std::make_unique<clsPrintPage>();
+    PagePrinter = printer.get();
+    PagePrinter->SetEvents(this);
+    step([&] { SetTexture(box); });
+    step([&] { SetFont(OpenBook.FontName, OpenBook.FontSize); });
+    step([&] { SetPageBorders(); });
+    PageFormat f;
+    step([&] {
+        f.Side = static_cast<int16_t>(side);
+        f.PageBox = static_cast<int16_t>(box);
+        f.Text = std::move(text);
+        f.Justify = OpenBook.Justify ? -1 : 0;
+        f.Indent = OpenBook.Indented ? -1 : 0;
+        // The label's placeholder is no term: nothing is highlighted before
+        // the user enters one.
+        f.SearchTerm = SearchTerm == kPlaceholderTerm ? std::string() : SearchTerm;
+        const PageTable& t = OpenBook.Pages;
+        if (page > t.UBound())
+            rt::Raise(rt::errSubscript);
+        f.StartBold = t.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
+        f.StartItalic = t.ItalicIndex[static_cast<size_t>(page)] ? -1 : 0;
+        f.StartUnderline = t.UnderlineIndex[static_cast<size_t>(page)] ? -1 : 0;
+    });
+    f.LineWidth = OpenBook.PageTextWidth;
+    f.LeftX = OpenBook.LeftBorder;
+    f.TopY = OpenBook.TopBorder;
+    f.LinesPerPage = OpenBook.LinesPerPage;
+    f.LineHeight = OpenBook.LineHeight;
+    f.ExtraLineSpacing = OpenBook.ExtraLineSpacing;
+    step([&] { PagePrinter->DisplayPage(f, Page(box).surface(), cReindex.cFM); });
+    PagePrinter = nullptr;
+    printer.reset();
+
+    // The stub reader numbers as in the spread in both page modes.
+    const int32_t number = Options().SinglePageMode && !modSubs::OlderForm() ? page : page - 1;
+    if (number > 0) {
+        Surface* s = nullptr;
+        step([&] { s = &Page(box).surface(); });
+        if (!s)
+            return;
+        const std::string digits = std::to_string(number);
+        step([&] { s->SetForeColor(Options().PNColour); });
+        step([&] { s->SetFontSize(8); });
+        step([&] { s->SetFontBold(false); });
+        step([&] { s->SetFontItalic(false); });
+        step([&] { s->SetFontUnderline(false); });
+        step([&] { s->SetCurrentY(s->ScaleHeight() - (s->TextHeight("!,") + 150)); });
+        step([&] { s->SetCurrentX(s->ScaleWidth() / 2 - s->TextWidth(digits) / 2); });
+        step([&] { s->Print(digits, false); });
+        step([&] { s->SetForeColor(Options().InkColour); });
+        step([&] { SetFont(OpenBook.FontName, OpenBook.FontSize); });
+    }
+}
+
+void PageView::PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float /*LeftBorder*/, int32_t LineNumber)
+{
+    auto step = [](auto&& body) { rt::Guard("PagePrinter_AddImage", kModule, body); };
+    const engine::PictureBox* image = nullptr;
+    double x = 0;
+    double y = 0;
+    step([&] {
+        image = engine::Host().Image(ImageIndex);
+        if (!image)
+            rt::Raise(rt::errObjectNotSet);
+    });
+    if (!image)
+        return;
+    step([&] { x = (Page(PageIndex).Width() - image->Width) / 2; });
+    step([&] { y = LineNumber * OpenBook.LineHeight + OpenBook.TopBorder; });
+    step([&] {
+        if (!PagePrinter)
+            rt::Raise(rt::errObjectNotSet);
+        PagePrinter->PaintPictureBox(Page(PageIndex).surface(), *image, static_cast<float>(x),
+                                     static_cast<float>(y));
+    });
+}

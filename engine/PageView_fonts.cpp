@@ -1,0 +1,215 @@
+// The reading font, its size and the two text options. A new font or size
+// rebuilds the width tables and paginates again from the current page; the
+// text options only redraw what is shown, since they move no line break.
+#include <cmath>
+#include <cstdio>
+
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/RtError.h"
+#include "platform/Surface.h"
+
+namespace {
+
+const char* kModule = "frmMain";
+
+std::string SizeText(double size)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", size);
+    return buf;
+}
+
+} // namespace
+
+void PageView::SetFont(const std::string& name, double size)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, body); };
+    step([&] { OpenBook.FontName = name; });
+    step([&] {
+        if (size >= 6 && size <= 48)
+            OpenBook.FontSize = size;
+    });
+    step([&] { host_->ShowFontSize(SizeText(OpenBook.FontSize)); });
+    bool changed = false;
+    for (int b = 0; b < 8; ++b) {
+        step([&] {
+            Surface& s = Page(b).surface();
+            if (s.FontName() != OpenBook.FontName) {
+                s.SetFontName(OpenBook.FontName);
+                changed = true;
+            }
+            if (static_cast<float>(s.FontSize()) != static_cast<float>(OpenBook.FontSize)) {
+                s.SetFontSize(OpenBook.FontSize);
+                changed = true;
+            }
+        });
+    }
+    // The tables are also built when they were never measured for this font
+    // (boxes that already carried it at start-up change nothing).
+    const bool stale = cReindex.cFM.FontName() != OpenBook.FontName ||
+                       cReindex.cFM.FontSize() != static_cast<float>(OpenBook.FontSize);
+    if (changed || stale)
+        step([&] { cReindex.cFM.MakeArrays(Page(0).surface(), OpenBook.FontName, OpenBook.FontSize); });
+}
+
+void PageView::RedrawShownPages()
+{
+    const int32_t c = OpenBook.CurrentPage;
+    if (Options().SinglePageMode) {
+        ClearPage(0);
+        PlotOnPage(0, 0, c);
+    } else {
+        ClearPage(0);
+        ClearPage(1);
+        PlotOnPage(0, 0, c - 1);
+        PlotOnPage(1, 1, c);
+    }
+}
+
+void PageView::ChangeFontSize(int32_t newSize, bool force)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ChangeFontSize", "sub changefontsize"), kModule, body); };
+    // The tables and the geometry never change under a running pagination.
+    if (cReindex.Reindexing || newSize == 0)
+        return;
+    if (newSize == OpenBook.FontSize && !force)
+        return;
+    step([&] { SetFont(OpenBook.FontName, newSize); });
+    if (OpenBook.FontSize != newSize)
+        return;
+    step([&] { SetPageBorders(); });
+    if (OpenBook.Numberpages() <= 0) {
+        step([&] { host_->ShowWelcomePage(); });
+        return;
+    }
+    step([&] {
+        const PageTable& t = OpenBook.Pages;
+        const int32_t page = OpenBook.CurrentPage;
+        if (page < 1 || page > t.UBound())
+            rt::Raise(rt::errSubscript);
+        host_->storebookmark(OpenBook.CurrentFile, t.PageIndex[static_cast<size_t>(page)]);
+    });
+    step([&] { ReindexFile(false); });
+}
+
+void PageView::ChangeFontStyle(const std::string& newFontName)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ChangeFontStyle", "sub changefontstyle"), kModule, body); };
+    if (cReindex.Reindexing)
+        return;
+    step([&] { SetFont(newFontName, OpenBook.FontSize); });
+    step([&] { SetPageBorders(); });
+    if (OpenBook.Numberpages() <= 0) {
+        step([&] { host_->ShowWelcomePage(); });
+        return;
+    }
+    step([&] {
+        const PageTable& t = OpenBook.Pages;
+        const int32_t page = OpenBook.CurrentPage;
+        if (page < 1 || page > t.UBound())
+            rt::Raise(rt::errSubscript);
+        host_->storebookmark(OpenBook.CurrentFile, t.PageIndex[static_cast<size_t>(page)]);
+    });
+    step([&] { ReindexFile(false); });
+}
+
+void PageView::ChooseNewFont()
+{
+    rt::Guard(modSubs::ProcName("ChooseNewFont", "sub choosenewfont"), kModule, [&] {
+        if (cReindex.Reindexing)
+            return;
+        const std::string chosen = host_->PickFont(OpenBook.FontName, OpenBook.FontSize);
+        if (chosen != OpenBook.FontName)
+            ChangeFontStyle(chosen);
+    });
+}
+
+void PageView::GetNewFontSize()
+{
+    if (DialogOpen || cReindex.Reindexing)
+        return;
+    RaisedFlag dialog(DialogOpen);
+    rt::Guard(modSubs::ProcName("GetNewFontSize", "sub getnewfontsize"), kModule, [&] {
+        const std::string answer =
+            rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), SizeText(OpenBook.FontSize));
+        const double size = std::nearbyint(modSubs::LeadingNumber(answer));
+        if (size >= 6 && size <= 48)
+            ChangeFontSize(static_cast<int32_t>(size), false);
+    });
+}
+
+void PageView::SetJustify(bool flag)
+{
+    rt::Guard(modSubs::ProcName("SetJustify", "sub setjustify"), kModule, [&] {
+        OpenBook.Justify = flag;
+        host_->SetJustifyCheck(flag);
+    });
+}
+
+void PageView::SetIndent(bool flag)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetIndent", "sub setindent"), kModule, body); };
+    step([&] { OpenBook.Indented = flag; });
+    step([&] { RedrawShownPages(); });
+    step([&] { host_->SetIndentCheck(flag); });
+}
+
+void PageView::cmdBiggerFont_Click()
+{
+    if (cReindex.Reindexing || DialogOpen)
+        return;
+    RaisedFlag dialog(DialogOpen);
+    rt::Guard(modSubs::ProcName("cmdBiggerFont_Click", "sub cmdbiggerfont_click"), kModule,
+              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(OpenBook.FontSize)) + 1, false); });
+}
+
+void PageView::cmdSmallerFont_Click()
+{
+    if (cReindex.Reindexing || DialogOpen)
+        return;
+    RaisedFlag dialog(DialogOpen);
+    rt::Guard(modSubs::ProcName("cmdSmallerFont_Click", "sub cmdsmallerfont_click"), kModule,
+              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(OpenBook.FontSize - 1)), false); });
+}
+
+// These handlers have no guard of their own in the reader; the stub reader
+// guards each of them.
+void PageView::lblFontSize_Click()
+{
+    modSubs::GuardInOlderForm("sub lblfontsize_click", kModule, [&] { GetNewFontSize(); });
+}
+
+void PageView::mnuSetFontSize_Click()
+{
+    modSubs::GuardInOlderForm("sub mnusetfontsize_click", kModule, [&] { GetNewFontSize(); });
+}
+
+void PageView::mnuSelectFont_Click()
+{
+    modSubs::GuardInOlderForm("sub mnuselectfont_click", kModule, [&] { ChooseNewFont(); });
+}
+
+void PageView::Label1_Click()
+{
+    if (DialogOpen)
+        return;
+    RaisedFlag dialog(DialogOpen);
+    modSubs::GuardInOlderForm("sub label1_click", kModule, [&] { ChooseNewFont(); });
+}
+
+void PageView::mnuJustified_Click()
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("mnuJustified_Click", "sub mnujustified_click"), kModule, body); };
+    step([&] { SetJustify(!OpenBook.Justify); });
+    step([&] { RedrawShownPages(); });
+}
+
+void PageView::mnuIndentParagraphs_Click()
+{
+    modSubs::GuardInOlderForm("sub mnuindentparagraphs_click", kModule, [&] { SetIndent(!OpenBook.Indented); });
+}

@@ -1,0 +1,222 @@
+// Page geometry from the margins, spacing and font, and the control of a
+// pagination run: the engine's three events, the page that holds a position
+// and the bookmark of the open book.
+#include <cmath>
+
+#include "core/PictureBox.h"
+#include "core/cSharedLang.h"
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/Clock.h"
+#include "platform/Guard.h"
+#include "platform/RtError.h"
+#include "platform/Surface.h"
+
+namespace {
+
+const char* kModule = "frmMain";
+const char* kReindexing = " - Reindexing...";
+constexpr uint32_t kRed = 0x0000FF;
+
+std::string WithoutSuffix(std::string caption)
+{
+    const std::string suffix = kReindexing;
+    for (size_t at = caption.find(suffix); at != std::string::npos; at = caption.find(suffix))
+        caption.erase(at, suffix.size());
+    return caption;
+}
+
+std::string PagesText(int32_t count)
+{
+    return std::to_string(count) + " " + cSharedLang::Instance().GetTranslation("pages");
+}
+
+} // namespace
+
+void PageView::PumpMessages() { rt::Pump().ProcessEvents(); }
+
+void PageView::SetPageBorders()
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetPageBorders", "sub setpageborders"), kModule, body); };
+    auto number = [this](const char* key, const char* fallback) {
+        return modSubs::LeadingNumber(host_->sGet(key, fallback));
+    };
+    step([&] { OpenBook.LeftBorder = number("LeftBorder", "400"); });
+    step([&] { OpenBook.RightBorder = number("RightBorder", "400"); });
+    step([&] { OpenBook.TopBorder = number("TopBorder", "300"); });
+    step([&] { OpenBook.BottomBorder = number("BottomBorder", "550"); });
+    step([&] { OpenBook.PageTextWidth = Page(0).Width() - (OpenBook.LeftBorder + OpenBook.RightBorder); });
+    step([&] { OpenBook.PageTextHeight = Page(0).Height() - (OpenBook.TopBorder + OpenBook.BottomBorder); });
+    step([&] {
+        Surface& s = Page(0).surface();
+        if (s.FontName() != OpenBook.FontName)
+            s.SetFontName(OpenBook.FontName);
+        if (static_cast<float>(s.FontSize()) != static_cast<float>(OpenBook.FontSize))
+            s.SetFontSize(OpenBook.FontSize);
+    });
+    step([&] { OpenBook.LineHeight = Page(0).surface().TextHeight("hg^,!"); });
+    // The stub reader has no spacing setting: its extra spacing is always a
+    // tenth of the line height.
+    const bool older = modSubs::OlderForm();
+    if (!older) {
+        step([&] {
+            double percent = number("SentenceSpacingPercent", "10");
+            if (percent == 0)
+                percent = 10;
+            else if (percent < -50)
+                percent = -50;
+            else if (percent > 250)
+                percent = 250;
+            OpenBook.SentenceSpacingPercent = percent;
+        });
+    }
+    step([&] {
+        OpenBook.ExtraLineSpacing =
+            older ? OpenBook.LineHeight / 10 : OpenBook.LineHeight / 100 * OpenBook.SentenceSpacingPercent;
+        OpenBook.LineHeight = OpenBook.LineHeight + OpenBook.ExtraLineSpacing;
+    });
+    step([&] {
+        const double height = std::nearbyint(OpenBook.PageTextHeight);
+        const double line = std::nearbyint(OpenBook.LineHeight);
+        if (line == 0)
+            rt::Raise(rt::errDivisionByZero);
+        const double lines = std::trunc(height / line);
+        if (lines < -32768 || lines > 32767)
+            rt::Raise(rt::errOverflow);
+        OpenBook.LinesPerPage = static_cast<int16_t>(lines);
+    });
+}
+
+void PageView::ReindexFile(bool InitialReindex)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ReindexFile", "sub reindexfile"), kModule, body); };
+    // One run at a time on the one engine.
+    if (cReindex.Reindexing)
+        return;
+    ResetCache();
+    RaisedFlag busy(OpenBook.Busy);
+    // The run's flag comes down on every way out, so the keys never stay blocked.
+    struct RunOver {
+        clsReindex& engine;
+        ~RunOver() { engine.Reindexing = false; }
+    } runOver{cReindex};
+    step([&] { host_->RedShape(); });
+    step([&] { PumpMessages(); });
+    int32_t position = 0;
+    step([&] { position = LastBookmark(); });
+    step([&] { OpenBook.Pages.Numberpages = OpenBook.CoverShown ? 2 : 1; });
+    step([&] { host_->SetCaption(WithoutSuffix(host_->Caption()) + kReindexing); });
+    step([&] { host_->ShowPageCounter(pageCounter_, kRed); });
+    step([&] { PumpMessages(); });
+    step([&] {
+        cReindex.NewReindexFile(OpenBook.BookText, InitialReindex, OpenBook.Pages, OpenBook.Indented, position,
+                                OpenBook.PageTextWidth, OpenBook.LinesPerPage, OpenBook.LineHeight);
+    });
+    OpenBook.Busy = false;
+    cReindex.Reindexing = false;
+    step([&] { host_->GreenShape(); });
+}
+
+void PageView::cReindex_CurrentPage(int32_t CurrentLoc)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule, body); };
+    step([&] {
+        pageCounter_ = PagesText(CurrentLoc - 1);
+        host_->ShowPageCounter(pageCounter_, kRed);
+    });
+    step([&] { PumpMessages(); });
+}
+
+void PageView::cReindex_FinishedReindex()
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
+    step([&] { host_->SetCaption(WithoutSuffix(host_->Caption())); });
+    step([&] {
+        pageCounter_ = PagesText(OpenBook.Numberpages() - 1);
+        host_->ShowPageCounter(pageCounter_, PictureBox::ButtonTextColour());
+    });
+    step([&] { PumpMessages(); });
+}
+
+void PageView::cReindex_PassedPage(int32_t CurrentLoc)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, body); };
+    step([&] { host_->OrangeShape(); });
+    step([&] {
+        int32_t page = Whichpage(CurrentLoc);
+        if (page > OpenBook.Numberpages())
+            page = OpenBook.Numberpages();
+        if (page <= 0)
+            page = 1;
+        OpenBook.CurrentPage = page;
+    });
+    if (Options().SinglePageMode) {
+        step([&] { ClearPage(0); });
+        step([&] { PlotOnPage(0, 0, OpenBook.CurrentPage); });
+    } else {
+        step([&] {
+            if (OpenBook.CurrentPage % 2 == 0)
+                OpenBook.CurrentPage -= 1;
+        });
+        step([&] { ClearPage(0); });
+        step([&] { ClearPage(1); });
+        step([&] { PlotOnPage(0, 0, OpenBook.CurrentPage); });
+        step([&] { OpenBook.CurrentPage += 1; });
+        step([&] { PlotOnPage(1, 1, OpenBook.CurrentPage); });
+    }
+    step([&] { PumpMessages(); });
+    step([&] { CacheLowerPages(); });
+    step([&] { CacheHigherPages(); });
+    OpenBook.Busy = false;
+}
+
+int32_t PageView::Whichpage(int32_t position)
+{
+    int32_t result = -1;
+    rt::Guard(modSubs::ProcName("Whichpage", "function whichpage"), kModule, [&] {
+        if (position == 0)
+            return;
+        const PageTable& t = OpenBook.Pages;
+        const int32_t n = t.Numberpages;
+        if (n > t.UBound())
+            rt::Raise(rt::errSubscript);
+        for (int32_t p = 1; p <= n; ++p) {
+            if (t.PageIndex[static_cast<size_t>(p)] > position) {
+                result = p - 1;
+                return;
+            }
+        }
+        result = n;
+    });
+    return result;
+}
+
+int32_t PageView::LastBookmark()
+{
+    // The reader passes a failure to the caller; the stub reader logs it here.
+    int32_t position = 0;
+    modSubs::GuardInOlderForm("function lastbookmark", kModule,
+                              [&] { position = host_->retrievebookmark(OpenBook.CurrentFile); });
+    return position;
+}
+
+void PageView::ReadBookmark()
+{
+    rt::Guard(modSubs::ProcName("ReadBookmark", "sub readbookmark"), kModule, [&] {
+        const int32_t position = LastBookmark();
+        if (position == 0) {
+            OpenBook.CurrentPage = 1;
+            return;
+        }
+        int32_t page = Whichpage(position);
+        if (page > OpenBook.Numberpages())
+            page = OpenBook.Numberpages();
+        if (page == 0)
+            page = 1;
+        if (page % 2 == 0)
+            page -= 1;
+        OpenBook.CurrentPage = page;
+    });
+}

@@ -1,0 +1,59 @@
+// Go to page: the page navigator, then the chosen spread (or page) drawn.
+#include <algorithm>
+
+#include "engine/PageView.h"
+#include "engine/ReaderOptions.h"
+#include "engine/frmPageNav.h"
+#include "engine/modSubs.h"
+#include "platform/Guard.h"
+
+namespace {
+
+int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
+
+} // namespace
+
+void PageView::GotoPage()
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("GotoPage", "sub gotopage"), "frmMain", body); };
+    if (DialogOpen || OpenBook.Numberpages() <= 0)
+        return;
+    RaisedFlag dialog(DialogOpen);
+    const bool single = Options().SinglePageMode;
+    // The navigator speaks in the numbers printed on the pages. In one-page
+    // mode the reader prints a page's own number; the stub reader prints the
+    // number less one there too, as in the spread.
+    const bool ownNumbers = single && !modSubs::OlderForm();
+    int32_t p = 0;
+    bool cancelled = true;
+    {
+        frmPageNav nav(this);
+        step([&] {
+            if (ownNumbers)
+                nav.ChoosePage(Clamp16(OpenBook.CurrentPage + 1), Clamp16(OpenBook.Numberpages() + 1));
+            else
+                nav.ChoosePage(Clamp16(OpenBook.CurrentPage), Clamp16(OpenBook.Numberpages()));
+        });
+        cancelled = nav.Cancelled;
+        p = nav.SelectedPage;
+    }
+    if (cancelled)
+        return;
+    const int32_t n = OpenBook.Numberpages();
+    if (single && !ownNumbers)
+        p += 1; // the page that carries the chosen number
+    if (p > n)
+        p = n;
+    if (!single && p % 2 == 0)
+        p += 1;
+    if (p < 1)
+        p = 1;
+    step([&] { ClearPage(0); });
+    step([&] { OpenBook.CurrentPage = p; });
+    step([&] { PlotOnPage(0, 0, p); });
+    if (!single) {
+        step([&] { ClearPage(1); });
+        step([&] { OpenBook.CurrentPage = p + 1; });
+        step([&] { PlotOnPage(1, 1, p + 1); });
+    }
+}

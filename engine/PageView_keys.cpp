@@ -1,0 +1,187 @@
+// Keys of the reader window and the mouse on the page boxes: which input
+// reaches which command, the guards tested first, and line marking.
+#include <cmath>
+
+#include "core/PictureBox.h"
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/RtError.h"
+
+namespace {
+
+const char* kModule = "frmMain";
+
+// A stored Boolean: -1 (or any other non-zero number) or "True".
+bool IsTrue(const std::string& value)
+{
+    if (cp1252::ToUpper(value) == "TRUE")
+        return true;
+    return modSubs::LeadingNumber(value) != 0;
+}
+
+} // namespace
+
+bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("Form_KeyUp", "sub form_keyup"), kModule, body); };
+    // The stub reader has no backdrop key, switches the page mode alone, and
+    // loads nothing but its current file.
+    const bool older = modSubs::OlderForm();
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool keypad = mods & Qt::KeypadModifier;
+
+    if (shift && key == Qt::Key_Space) {
+        step([&] { PrevPage(); });
+        return true;
+    }
+    if (key == Qt::Key_H && !older) {
+        step([&] {
+            if (OpenBook.BlankDesktop && !host_->BlankDesktopVisible()) {
+                host_->ShowBlankDesktop();
+            } else if (OpenBook.BlankDesktop) {
+                host_->HideBlankDesktop();
+            } else {
+                host_->ShowBlankDesktop();
+                OpenBook.BlankDesktop = true;
+            }
+        });
+    }
+    if (cReindex.Reindexing)
+        return false;
+
+    // Digits and letters count only on the main keyboard.
+    const bool mainKey = !keypad;
+    switch (key) {
+    case Qt::Key_1:
+        if (!mainKey || Options().SinglePageMode)
+            break;
+        step([&] { Options().SinglePageMode = true; });
+        if (!older)
+            step([&] { OpenBook.BarHidden = true; });
+        step([&] { host_->UpdateBookMode(true); });
+        step([&] {
+            if (!older && !IsTrue(host_->sGet("WarnedSinglePage", ""))) {
+                rt::Interaction().MsgBox("Press '2' to return to two-page mode. Press 'B' to toggle the menu bar",
+                                         rt::vbOKOnly, "");
+                host_->sSet("WarnedSinglePage", "-1");
+            }
+        });
+        break;
+    case Qt::Key_2:
+        if (!mainKey || !Options().SinglePageMode)
+            break;
+        step([&] { Options().SinglePageMode = false; });
+        if (!older)
+            step([&] { OpenBook.BarHidden = false; });
+        step([&] { host_->UpdateBookMode(true); });
+        break;
+    case Qt::Key_Q: step([&] { host_->Quit(); }); break;
+    case Qt::Key_G: step([&] { GotoPage(); }); break;
+    case Qt::Key_B: step([&] { host_->ToggleBar(); }); break;
+    case Qt::Key_S: step([&] { GetSearchTerm(); }); break;
+    case Qt::Key_N: step([&] { FindNext(); }); break;
+    case Qt::Key_P: step([&] { FindPrev(); }); break;
+    case Qt::Key_F1: step([&] { host_->Help(); }); break;
+    case Qt::Key_L:
+        if (ctrl && !OpenBook.CurrentFile.empty()) {
+            step([&] {
+                const PageTable& t = OpenBook.Pages;
+                const int32_t page = OpenBook.CurrentPage;
+                if (page < 1 || page > t.UBound())
+                    rt::Raise(rt::errSubscript);
+                host_->storebookmark(OpenBook.CurrentFile, t.PageIndex[static_cast<size_t>(page)]);
+            });
+            step([&] { host_->LoadFile(OpenBook.CurrentFile); });
+        } else if (older) {
+            step([&] { rt::Interaction().MsgBox("Loading is not supported in this version.", rt::vbOKOnly, ""); });
+        } else {
+            step([&] { host_->ChooseFile(); });
+        }
+        break;
+    case Qt::Key_Z:
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+    case Qt::Key_Up: step([&] { PrevPage(); }); break;
+    case Qt::Key_M:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+    case Qt::Key_PageDown:
+    case Qt::Key_Down: step([&] { NextPage(); }); break;
+    default: break;
+    }
+    return true;
+}
+
+int32_t PageView::LineAt(double Y) const
+{
+    if (OpenBook.LineHeight == 0)
+        rt::Raise(rt::errDivisionByZero);
+    const double line = std::floor((Y - OpenBook.TopBorder) / OpenBook.LineHeight) + 1;
+    if (line < -32768 || line > 32767)
+        rt::Raise(rt::errOverflow);
+    return static_cast<int32_t>(line);
+}
+
+void PageView::InvertLine(int box, int32_t line)
+{
+    PageBox& b = Page(box);
+    const double top = OpenBook.TopBorder + (line - 1) * OpenBook.LineHeight;
+    const double bottom = OpenBook.TopBorder + line * OpenBook.LineHeight - 10;
+    b.InvertRect(OpenBook.LeftBorder, top, b.Width() - OpenBook.RightBorder - OpenBook.LeftBorder, bottom - top);
+}
+
+void PageView::Page_MouseDown(int box, Qt::MouseButton, Qt::KeyboardModifiers mods, double, double Y)
+{
+    if (!(mods & Qt::ShiftModifier))
+        return;
+    rt::Guard("Page_MouseDown", kModule, [&] {
+        const int32_t line = LineAt(Y);
+        if (line <= OpenBook.LinesPerPage)
+            InvertLine(box, line);
+    });
+}
+
+void PageView::Page_MouseMove(int box, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, double, double Y)
+{
+    if (buttons != Qt::LeftButton || !(mods & Qt::ShiftModifier))
+        return;
+    rt::Guard("Page_MouseMove", kModule, [&] {
+        const int32_t line = LineAt(Y);
+        if (line != LastMarkedLine && line <= OpenBook.LinesPerPage) {
+            InvertLine(box, line);
+            LastMarkedLine = static_cast<int16_t>(line);
+        }
+    });
+}
+
+void PageView::Page_MouseUp(int box, Qt::MouseButton button, Qt::KeyboardModifiers mods, double, double,
+                            const QPoint& globalPos)
+{
+    if (mods & Qt::ShiftModifier)
+        return;
+    // Failures here are passed over: the handler goes on quietly.
+    try {
+        if (button == Qt::LeftButton) {
+            if (Options().SinglePageMode) {
+                if (mods & Qt::ControlModifier)
+                    PrevPage();
+                else
+                    NextPage();
+            } else if (box == 0) {
+                PrevPage();
+            } else {
+                NextPage();
+            }
+        } else if (!DialogOpen) {
+            OpenBook.ContextPageBox = static_cast<int16_t>(box);
+            host_->PopupContextMenu(globalPos);
+        }
+    } catch (...) {
+    }
+}

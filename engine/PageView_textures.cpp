@@ -1,0 +1,188 @@
+// The look of the paper: texture tiles beside the program, the tiled canvas
+// that every page box takes as its background, plain paper and ink colours,
+// and the cover picture on the first page. The stub reader lays one whole
+// sheet under its pages instead of the tiled canvas.
+#include <QFile>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QScreen>
+
+#include <cmath>
+
+#include "core/cSharedGraphicsAPI.h"
+#include "core/cSharedLogging.h"
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/AppPaths.h"
+#include "platform/Guard.h"
+#include "platform/RtError.h"
+#include "platform/Surface.h"
+#include "platform/SurfaceScreen.h"
+
+namespace {
+
+const char* kModule = "frmMain";
+
+// The screen's size in pixels (a common desktop size without a screen).
+QSize ScreenPixels()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->size();
+    return QSize(1280, 1024);
+}
+
+// What became of loading one texture picture.
+enum class TextureLoad { Loaded, Missing, OutOfMemory };
+
+// Loads the named picture of the program folder into picture. A missing file
+// loads nothing; a picture too large to hold is out of memory; any other
+// failure is raised.
+TextureLoad LoadTexture(const std::string& name, QImage& picture)
+{
+    const QString path = QString::fromStdString(rt::NativePath(rt::ProgramFolder() + name));
+    if (!QFile::exists(path))
+        return TextureLoad::Missing;
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    QImage image = reader.read();
+    if (image.isNull()) {
+        const int limitMb = QImageReader::allocationLimit();
+        const qint64 bytes = static_cast<qint64>(size.width()) * size.height() * 4;
+        if (size.isValid() && limitMb > 0 && bytes > static_cast<qint64>(limitMb) * 1024 * 1024)
+            return TextureLoad::OutOfMemory;
+        rt::Raise(481, "Invalid picture");
+    }
+    picture = image.convertToFormat(QImage::Format_RGB32);
+    return TextureLoad::Loaded;
+}
+
+} // namespace
+
+void PageView::LoadTextures()
+{
+    if (Options().TexturesUnavailable)
+        return;
+    const char* proc = modSubs::ProcName("LoadTextures", "sub loadtextures");
+    auto outOfMemory = [&] {
+        cSharedLogging::Instance().LogEvent("Unable to load textures on this PC. Out of memory.");
+        coverPic_->hide();
+        Options().TexturesUnavailable = true;
+    };
+    if (modSubs::OlderForm()) {
+        // The stub reader: one whole sheet, chosen by its own setting.
+        TextureLoad result = TextureLoad::Missing;
+        rt::Guard(proc, kModule, [&] {
+            Options().TextureNum =
+                static_cast<int32_t>(std::nearbyint(modSubs::LeadingNumber(host_->sGet("TextureNum", "0"))));
+        });
+        rt::Guard(proc, kModule, [&] {
+            result = LoadTexture("/Paper" + std::to_string(Options().TextureNum + 1) + ".jpg", picTex);
+        });
+        if (result == TextureLoad::OutOfMemory)
+            outOfMemory();
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        TextureLoad result = TextureLoad::Missing;
+        const bool tried = rt::Guard(proc, kModule, [&] {
+            result = LoadTexture("/Tile" + std::to_string(i + 1) + ".jpg", picTile[static_cast<size_t>(i)]);
+        });
+        if (tried && result == TextureLoad::Missing)
+            return; // tiles loaded before stay; later ones are not loaded
+        if (result == TextureLoad::OutOfMemory) {
+            outOfMemory();
+            return;
+        }
+    }
+}
+
+void PageView::TileTexture(QImage& target)
+{
+    const double tpp = PageBox::TwipsPerPixel();
+    const double r = 1.0 / tpp;
+    const QSize screen = ScreenPixels();
+    const double widthTwips = screen.width() * tpp + 20;
+    const double heightTwips = screen.height() * tpp + 20;
+    target = SurfaceScreen::MakePageImage(static_cast<int>(std::nearbyint(widthTwips * r)),
+                                     static_cast<int>(std::nearbyint(heightTwips * r)));
+    const int32_t num = Options().TextureNum;
+    if (num < 0 || num > 3)
+        rt::Raise(rt::errSubscript);
+    QImage tile = picTile[static_cast<size_t>(num)];
+    if (tile.isNull()) {
+        // A tile that was never loaded is an empty box of its design size.
+        tile = QImage(64, 64, QImage::Format_RGB32);
+        tile.fill(QColor(0xF0, 0xF0, 0xF0));
+    }
+    const int c = tile.width();
+    const int d = tile.height();
+    const int e = target.width();
+    const int f = target.height();
+    if (c < 2 || d < 2)
+        rt::Raise(rt::errInvalidCall);
+    auto& api = cSharedGraphicsAPI::Instance();
+    const int across = static_cast<int>(std::nearbyint(static_cast<double>(e) / c));
+    const int down = static_cast<int>(std::nearbyint(static_cast<double>(f) / d));
+    for (int i = 0; i <= across; ++i)
+        for (int j = 0; j <= down; ++j)
+            api.BitBlt(target, (c - 1) * i, (d - 1) * j, c - 1, d - 1, tile, 0, 0, cSharedGraphicsAPI::SRCCOPY);
+}
+
+void PageView::SetTexture(int box)
+{
+    rt::Guard(modSubs::ProcName("SetTexture", "sub settexture"), kModule, [&] {
+        if (Options().TextureNum == -1)
+            Page(box).ClearPicture();
+        else // the stub reader's sheet lies at its own size from the top left
+            Page(box).SetPicture(modSubs::OlderForm() ? picTex : picHiddenTex);
+    });
+}
+
+void PageView::RetextureAllPages()
+{
+    for (int b = 0; b < 8; ++b)
+        SetTexture(b);
+}
+
+void PageView::SetPageColours()
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetPageColours", "sub setpagecolours"), kModule, body); };
+    for (int b = 0; b < 8; ++b) {
+        step([&] { Page(b).surface().SetBackColor(Options().PaperColour); });
+        step([&] { Page(b).surface().SetForeColor(Options().InkColour); });
+    }
+    step([&] { RetextureAllPages(); });
+}
+
+void PageView::SetCoverPicture(const QImage& picture) { coverPic_->SetPicture(picture); }
+
+void PageView::ShowCover()
+{
+    rt::Guard(modSubs::ProcName("ShowCover", "sub showcover"), kModule, [&] {
+        if (!OpenBook.CoverShown)
+            return;
+        const double tpp = PageBox::TwipsPerPixel();
+        const QImage& pic = coverPic_->Picture();
+        const PageBox& box = Page(0);
+        coverPic_->Move((box.Width() - pic.width() * tpp) / 2, (box.Height() - pic.height() * tpp) / 2);
+        coverPic_->show();
+        coverPic_->raise();
+    });
+}
+
+void PageView::HideCover()
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("HideCover", "sub hidecover"), kModule, body); };
+    step([&] { coverPic_->hide(); });
+    step([&] { PumpMessages(); });
+}
+
+bool PageView::CoverVisible() const { return coverPic_->isVisibleTo(coverPic_->parentWidget()); }
+
+QPoint PageView::CoverPosition() const
+{
+    return QPoint(static_cast<int>(std::nearbyint(coverPic_->Left())), static_cast<int>(std::nearbyint(coverPic_->Top())));
+}

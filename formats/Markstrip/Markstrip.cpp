@@ -1,0 +1,485 @@
+// The text library's routines. Plain C++ over byte buffers: no allocation
+// beyond small locals, every write bounded by the buffer the contract gives.
+#include "Markstrip.h"
+
+#include <cstring>
+
+namespace {
+
+using uchar = unsigned char;
+
+bool IsAsciiLetter(uchar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
+char Lower(uchar c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c); }
+
+bool IsLetter(uchar c)
+{
+    if (IsAsciiLetter(c))
+        return true;
+    switch (c) {
+    case 138: case 140: case 142: case 154: case 156: case 158: case 159: case 170: case 181: case 186:
+        return true;
+    default:
+        return c >= 192 && c != 215 && c != 247;
+    }
+}
+
+bool IsLineEnd(uchar c) { return c == '\n' || c == '\r'; }
+
+// True when text at p starts with word, compared without regard to ASCII case.
+bool StartsNoCase(const char* p, const char* word)
+{
+    for (; *word; ++p, ++word) {
+        if (*p == 0 || Lower(uchar(*p)) != Lower(uchar(*word)))
+            return false;
+    }
+    return true;
+}
+
+// A bounded writer: never writes at or past cap, so the closing NUL always fits.
+struct Out {
+    char* buf;
+    size_t cap; // usable characters, the NUL excluded
+    size_t len = 0;
+    void put(char c)
+    {
+        if (len < cap)
+            buf[len++] = c;
+    }
+    void put(const char* s, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i)
+            put(s[i]);
+    }
+    void put(const char* s) { put(s, std::strlen(s)); }
+    int32_t finish()
+    {
+        buf[len] = 0;
+        return int32_t(len);
+    }
+};
+
+Out MakeOut(const char* text, char* out)
+{
+    return Out{out, std::strlen(text) * 2};
+}
+
+// The tag name at p (just behind "<" or "</"): letters and digits, lower-cased.
+size_t TagName(const char* p, char* name, size_t cap)
+{
+    size_t n = 0;
+    while (IsAsciiLetter(uchar(p[n])) || IsDigit(uchar(p[n]))) {
+        if (n + 1 < cap)
+            name[n] = Lower(uchar(p[n]));
+        ++n;
+    }
+    name[n < cap ? n : cap - 1] = 0;
+    return n;
+}
+
+bool NameIn(const char* name, const char* const* list)
+{
+    for (; *list; ++list) {
+        if (std::strcmp(name, *list) == 0)
+            return true;
+    }
+    return false;
+}
+
+const char* const kBlockTags[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "dt", "dd",
+                                  "tr", "table", "blockquote", "pre", "title", "hr", "ul", "ol", "dl",
+                                  "center", "section", "article", nullptr};
+
+struct Entity {
+    const char* name;
+    const char* text; // what the entity becomes
+};
+
+// Latin-1 names for 160..255, in code order.
+const char* const kLatin1Names[96] = {
+    "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf",
+    "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para",
+    "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave",
+    "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc",
+    "Euml", "Igrave", "Iacute", "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc",
+    "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN",
+    "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig", "ccedil", "egrave",
+    "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde", "ograve",
+    "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
+    "yacute", "thorn", "yuml"};
+
+const Entity kOtherEntities[] = {
+    {"quot", "\""}, {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"apos", "'"},
+    {"QUOT", "\""}, {"AMP", "&"}, {"LT", "<"}, {"GT", ">"}, {"NBSP", " "},
+    {"lsquo", "\x91"}, {"rsquo", "\x92"}, {"ldquo", "\x93"}, {"rdquo", "\x94"},
+    {"ndash", "\x96"}, {"mdash", "\x97"}, {"bull", "\x95"}, {"hellip", "\x85"},
+    {"trade", "\x99"}, {"OElig", "\x8C"}, {"oelig", "\x9C"}, {"Scaron", "\x8A"},
+    {"scaron", "\x9A"}, {"Yuml", "\x9F"}, {"Zcaron", "\x8E"}, {"zcaron", "\x9E"},
+    {"lsaquo", "\x8B"}, {"rsaquo", "\x9B"}, {"permil", "\x89"}, {"tilde", "\x98"},
+    {"euro", "EUR"}, {"sbquo", ","}, {"bdquo", "\""}, {"fnof", "f"}, {"circ", "^"},
+    {"dagger", "+"}, {"Dagger", "+"},
+};
+
+// Windows-1252 bytes 128..159 as code points (0 where the code page has none).
+const unsigned kHighCodePoints[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
+    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
+
+// Look-alikes for the code points whose Windows-1252 byte is a markup code.
+const char* MarkupLookAlike(uchar byte)
+{
+    switch (byte) {
+    case 128: return "EUR";
+    case 130: return ",";
+    case 131: return "f";
+    case 132: return "\"";
+    case 134: case 135: return "+";
+    case 136: return "^";
+    default: return nullptr;
+    }
+}
+
+// The text a code point becomes: a look-alike, a code-page byte, or "?".
+void PutCodePoint(Out& out, unsigned cp)
+{
+    if (cp < 32) {
+        if (cp == '\t' || cp == '\n' || cp == '\r')
+            out.put(char(cp));
+        return;
+    }
+    if (cp < 128 || (cp >= 160 && cp <= 255)) {
+        out.put(char(cp));
+        return;
+    }
+    for (unsigned i = 0; i < 32; ++i) {
+        if (kHighCodePoints[i] != 0 && kHighCodePoints[i] == cp) {
+            uchar byte = uchar(128 + i);
+            if (const char* alike = MarkupLookAlike(byte))
+                out.put(alike);
+            else
+                out.put(char(byte));
+            return;
+        }
+    }
+    switch (cp) {
+    case 0x2032: out.put('\''); return;
+    case 0x2033: out.put('"'); return;
+    default: out.put('?'); return;
+    }
+}
+
+// Decodes the entity whose name runs from p (behind "&") to its ";"; false when unknown.
+bool PutNamedEntity(Out& out, const char* name, size_t len)
+{
+    for (int i = 0; i < 96; ++i) {
+        if (std::strlen(kLatin1Names[i]) == len && std::strncmp(kLatin1Names[i], name, len) == 0) {
+            out.put(i == 0 ? ' ' : char(160 + i));
+            return true;
+        }
+    }
+    for (const Entity& e : kOtherEntities) {
+        if (std::strlen(e.name) == len && std::strncmp(e.name, name, len) == 0) {
+            out.put(e.text);
+            return true;
+        }
+    }
+    return false;
+}
+
+int HexValue(uchar c)
+{
+    if (IsDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Where the tag that starts at p ("<" and a tag character) ends: the ">" or nullptr.
+const char* TagEnd(const char* p)
+{
+    return std::strchr(p, '>');
+}
+
+bool StartsTag(const char* p)
+{
+    uchar next = uchar(p[1]);
+    return p[0] == '<' && (IsAsciiLetter(next) || next == '/' || next == '!' || next == '?');
+}
+
+// True when the attribute text [from, to) asks for centred text.
+bool AsksForCentre(const char* from, const char* to)
+{
+    char flat[512];
+    size_t n = 0;
+    for (const char* p = from; p < to && n + 1 < sizeof flat; ++p) {
+        uchar c = uchar(*p);
+        if (c != ' ' && c != '"' && c != '\'' && c != '\t' && c != '\r' && c != '\n')
+            flat[n++] = Lower(c);
+    }
+    flat[n] = 0;
+    return std::strstr(flat, "align=center") || std::strstr(flat, "text-align:center");
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t cStripHTML(char* text)
+{
+    if (!text)
+        return 0;
+    char* w = text;
+    const char* r = text;
+    while (*r) {
+        if (std::strncmp(r, "<!--", 4) == 0) {
+            const char* end = std::strstr(r + 4, "-->");
+            if (end) {
+                r = end + 3;
+                continue;
+            }
+        }
+        if (StartsTag(r)) {
+            const char* end = TagEnd(r);
+            if (end) {
+                const char* nameStart = r + 1;
+                if (*nameStart == '/')
+                    ++nameStart;
+                char name[16];
+                TagName(nameStart, name, sizeof name);
+                // The replacement is never longer than the shortest tag it replaces ("<p>").
+                if (std::strcmp(name, "br") == 0) {
+                    *w++ = '\r';
+                    *w++ = '\n';
+                } else if (NameIn(name, kBlockTags)) {
+                    *w++ = '\n';
+                    *w++ = '\n';
+                }
+                r = end + 1;
+                continue;
+            }
+        }
+        *w++ = *r++;
+    }
+    *w = 0;
+    return int32_t(w - text);
+}
+
+int32_t cHtmlToChar(const char* text, char* out)
+{
+    if (!text || !out)
+        return 0;
+    Out o = MakeOut(text, out);
+    const char* p = text;
+    while (*p) {
+        if (*p == '&') {
+            const char* semi = p + 1;
+            while (*semi && *semi != ';' && *semi != '&' && *semi != ' ' && semi - p < 12)
+                ++semi;
+            if (*semi == ';') {
+                const char* name = p + 1;
+                size_t len = size_t(semi - name);
+                if (len >= 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X')) {
+                    unsigned value = 0;
+                    bool ok = len > 2;
+                    for (size_t i = 2; i < len && ok; ++i) {
+                        int h = HexValue(uchar(name[i]));
+                        ok = h >= 0;
+                        value = value * 16 + unsigned(h < 0 ? 0 : h);
+                    }
+                    if (ok) {
+                        PutCodePoint(o, value);
+                        p = semi + 1;
+                        continue;
+                    }
+                } else if (len > 0 && PutNamedEntity(o, name, len)) {
+                    p = semi + 1;
+                    continue;
+                }
+            }
+        }
+        o.put(*p++);
+    }
+    return o.finish();
+}
+
+int32_t cConvertKnownFormatting(const char* text, char* out)
+{
+    if (!text || !out)
+        return 0;
+    static const char* const boldTags[] = {"b", "strong", nullptr};
+    static const char* const italicTags[] = {"i", "em", "cite", "var", nullptr};
+    static const char* const underlineTags[] = {"u", "ins", nullptr};
+    static const char* const headingTags[] = {"h1", "h2", "h3", "h4", "h5", "h6", nullptr};
+    static const char* const centreTags[] = {"p", "div", nullptr};
+
+    Out o = MakeOut(text, out);
+    const char* p = text;
+    while (*p) {
+        if (p[0] == '[' && StartsNoCase(p, "[pb]")) {
+            o.put('\x86');
+            p += 4;
+            continue;
+        }
+        if (p[0] == '<' && (IsAsciiLetter(uchar(p[1])) || p[1] == '/')) {
+            bool closing = p[1] == '/';
+            const char* nameStart = p + (closing ? 2 : 1);
+            char name[16];
+            size_t nameLen = TagName(nameStart, name, sizeof name);
+            const char* end = TagEnd(p);
+            const char* afterName = nameStart + nameLen;
+            bool plainEnd = *afterName == '>' || *afterName == ' ' || *afterName == '\t' ||
+                            *afterName == '\r' || *afterName == '\n' || *afterName == '/';
+            if (end && nameLen > 0 && plainEnd) {
+                size_t tagLen = size_t(end - p) + 1;
+                if (NameIn(name, boldTags)) {
+                    o.put(closing ? '\x81' : '\x80');
+                    p = end + 1;
+                    continue;
+                }
+                if (NameIn(name, italicTags)) {
+                    o.put(closing ? '\x83' : '\x82');
+                    p = end + 1;
+                    continue;
+                }
+                if (NameIn(name, underlineTags)) {
+                    o.put(closing ? '\x88' : '\x87');
+                    p = end + 1;
+                    continue;
+                }
+                if (NameIn(name, headingTags)) {
+                    if (closing) {
+                        o.put('\x81');
+                        o.put(p, tagLen);
+                    } else {
+                        o.put(p, tagLen);
+                        o.put('\x84');
+                        o.put('\x80');
+                    }
+                    p = end + 1;
+                    continue;
+                }
+                if (!closing && (std::strcmp(name, "center") == 0 ||
+                                 (NameIn(name, centreTags) && AsksForCentre(afterName, end)))) {
+                    o.put(p, tagLen);
+                    o.put('\x84');
+                    p = end + 1;
+                    continue;
+                }
+            }
+        }
+        o.put(*p++);
+    }
+    return o.finish();
+}
+
+int32_t cRemoveExtraSpaces(const char* text, char* out)
+{
+    if (!text || !out)
+        return 0;
+    Out o = MakeOut(text, out);
+    const char* p = text;
+    while (*p == ' ')
+        ++p;
+    while (*p) {
+        if (*p != ' ') {
+            o.put(*p++);
+            continue;
+        }
+        const char* run = p;
+        while (*p == ' ')
+            ++p;
+        size_t n = size_t(p - run);
+        bool touchesLineEnd = (run > text && IsLineEnd(uchar(run[-1]))) || IsLineEnd(uchar(*p));
+        if (*p == 0 && !touchesLineEnd)
+            break; // trailing blanks go
+        if (touchesLineEnd)
+            o.put(run, n);
+        else
+            o.put(' ');
+    }
+    return o.finish();
+}
+
+int32_t cRemoveChar(char* text, int32_t code)
+{
+    if (!text)
+        return 0;
+    char c = char(uchar(code & 0xFF));
+    char* w = text;
+    for (const char* r = text; *r; ++r) {
+        if (*r != c)
+            *w++ = *r;
+    }
+    *w = 0;
+    return int32_t(w - text);
+}
+
+int32_t cReplace(char* text, int32_t findCode, int32_t replaceCode)
+{
+    if (!text)
+        return 0;
+    char f = char(uchar(findCode & 0xFF));
+    char r = char(uchar(replaceCode & 0xFF));
+    if (f == 0 || r == 0)
+        return 0; // a NUL would cut the text; nothing to find at the NUL itself
+    int32_t count = 0;
+    for (char* p = text; *p; ++p) {
+        if (*p == f) {
+            *p = r;
+            ++count;
+        }
+    }
+    return count;
+}
+
+int32_t cWordCount(const char* text)
+{
+    if (!text)
+        return 0;
+    int32_t words = 0;
+    bool inWord = false;
+    bool hasLetter = false;
+    for (const uchar* p = reinterpret_cast<const uchar*>(text);; ++p) {
+        uchar c = *p;
+        bool separator = c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
+                         (c >= 128 && c <= 132) || (c >= 134 && c <= 136);
+        if (separator) {
+            if (inWord && hasLetter)
+                ++words;
+            inWord = false;
+            hasLetter = false;
+            if (c == 0)
+                break;
+            continue;
+        }
+        inWord = true;
+        if (IsLetter(c) || IsDigit(c))
+            hasLetter = true;
+    }
+    return words;
+}
+
+int32_t cShiftLeft(int32_t value, int32_t count)
+{
+    if (count < 0 || count > 31)
+        return 0;
+    return int32_t(uint32_t(value) << count);
+}
+
+int32_t cShiftRight(int32_t value, int32_t count)
+{
+    if (count < 0 || count > 31)
+        return 0;
+    return int32_t(uint32_t(value) >> count);
+}
+
+int32_t cRotateThenSum(int32_t high, int32_t low, int32_t count)
+{
+    return int32_t(uint32_t(cShiftLeft(high, count)) + uint32_t(low));
+}
+
+} // extern "C"

@@ -1,0 +1,100 @@
+/* Markstrip: 8-bit text routines for the suite's book texts.
+ *
+ * Texts are NUL-terminated Windows-1252 strings. Routines with an output
+ * buffer expect one of at least twice the input's length plus one byte; they
+ * write their result there, ended by a NUL, and never write more than that.
+ * Routines marked "in place" rewrite the text in its own buffer; the result is
+ * never longer than the text.
+ *
+ * Book-text markup codes written or kept here:
+ *   128/129 bold on/off, 130/131 italic on/off, 135/136 underline on/off,
+ *   132 centre the line, 134 page break, " \n " a line end.
+ *
+ * Choices made for real HTML books:
+ *
+ * cStripHTML - a tag starts at "<" followed by a letter, "/", "!" or "?" and
+ *   ends at the next ">"; a "<" followed by anything else ("a < b") is text,
+ *   and a tag start with no ">" after it is left as it stands. Comments
+ *   ("<!--" .. "-->") go whole. Tags that end a block (p, div, h1-h6, li, dt,
+ *   dd, tr, table, blockquote, pre, title, hr, ul, ol, dl, center, section,
+ *   article) become two line feeds, so a paragraph stays a paragraph when the
+ *   source has no line ends of its own; "<br>" becomes CR LF; every other tag
+ *   simply goes.
+ *
+ * cHtmlToChar - named entities: the HTML 4 Latin-1 set (&nbsp; .. &yuml;),
+ *   &quot; &amp; &lt; &gt; &apos; (also &QUOT; &AMP; &LT; &GT; &NBSP;) and the
+ *   Windows-1252 typographic names (&lsquo; &rsquo; &ldquo; &rdquo; &ndash;
+ *   &mdash; &bull; &hellip; &trade; &OElig; &oelig; &Scaron; &scaron; &Yuml;
+ *   &Zcaron; &zcaron; &lsaquo; &rsaquo; &permil; &tilde;), compared exactly.
+ *   &nbsp; becomes a plain blank. Names whose Windows-1252 character is a
+ *   book-text markup code become look-alikes instead (&euro; "EUR",
+ *   &sbquo; ",", &bdquo; a double quote, &fnof; "f", &circ; "^", &dagger; and
+ *   &Dagger; "+"), so an entity never switches styles on. Hexadecimal
+ *   references (&#x..;) become the Windows-1252 character of the code point
+ *   with the same look-alikes, "?" when the code page lacks it; decimal
+ *   references are left for the caller's own numeric pass. Unknown names and
+ *   anything without its ";" stay as they are. One pass: "&amp;lt;" gives
+ *   "&lt;".
+ *
+ * cConvertKnownFormatting - tags, names compared without case, with or without
+ *   attributes: <b> <strong> -> 128, </b> </strong> -> 129; <i> <em> <cite>
+ *   <var> -> 130, their closing tags -> 131; <u> <ins> -> 135, </u> </ins> ->
+ *   136. Headings are kept as tags (for the block break of cStripHTML) with
+ *   codes beside them: <h1>..<h6> is followed by 132 128 and </h1>..</h6> is
+ *   preceded by 129, a centred bold line of its own. <center>, and a p or div
+ *   tag that asks for centred text (align=center, text-align:center), are
+ *   followed by 132. "[pb]" in any case -> 134. Everything else, "<img" tags
+ *   included, is copied.
+ *
+ * cRemoveExtraSpaces - a run of blanks becomes one blank, except blanks that
+ *   touch a line feed or carriage return, which are kept as they are: the line
+ *   end " \n " and runs of line ends keep their exact shape. Blanks at the very
+ *   start and end of the text go.
+ *
+ * cWordCount - a word is a run of characters other than blanks, tabs, line
+ *   ends, NUL and the style codes 128-132 and 134-136 that holds at least one
+ *   letter or digit (ASCII or a Windows-1252 letter); a dash or an asterisk
+ *   standing alone is no word.
+ *
+ * cShiftLeft, cShiftRight, cRotateThenSum - 32-bit integer helpers; counts
+ *   outside 0..31 give 0.
+ */
+#ifndef MARKSTRIP_H
+#define MARKSTRIP_H
+
+#include <stdint.h>
+
+#if defined(MARKSTRIP_BUILD)
+#define MARKSTRIP_API __attribute__((visibility("default")))
+#else
+#define MARKSTRIP_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* In place: every HTML tag removed. Returns the new length. */
+MARKSTRIP_API int32_t cStripHTML(char* text);
+/* Entities to characters into out. Returns the length written. */
+MARKSTRIP_API int32_t cHtmlToChar(const char* text, char* out);
+/* Formatting marks to book-text codes into out. Returns the length written. */
+MARKSTRIP_API int32_t cConvertKnownFormatting(const char* text, char* out);
+/* Superfluous blanks removed into out. Returns the length written. */
+MARKSTRIP_API int32_t cRemoveExtraSpaces(const char* text, char* out);
+/* In place: every occurrence of code removed. Returns the new length. */
+MARKSTRIP_API int32_t cRemoveChar(char* text, int32_t code);
+/* In place: every occurrence of findCode becomes replaceCode. Returns the count replaced. */
+MARKSTRIP_API int32_t cReplace(char* text, int32_t findCode, int32_t replaceCode);
+/* The number of words. */
+MARKSTRIP_API int32_t cWordCount(const char* text);
+MARKSTRIP_API int32_t cShiftLeft(int32_t value, int32_t count);
+MARKSTRIP_API int32_t cShiftRight(int32_t value, int32_t count);
+/* (high << count) + low. */
+MARKSTRIP_API int32_t cRotateThenSum(int32_t high, int32_t low, int32_t count);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,147 @@
+#include "formats/MarkstripLibrary.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "platform/AppPaths.h"
+#include "platform/RtError.h"
+
+namespace markstrip {
+namespace {
+
+constexpr int kFunctionNotFound = 453;
+
+void* g_handle = nullptr;
+
+void* Handle()
+{
+    if (!g_handle) {
+        std::string path = rt::NativePath(LibraryPath());
+        g_handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!g_handle)
+            rt::Raise(rt::errLibraryLoad, "File not found: " + LibraryFileName());
+    }
+    return g_handle;
+}
+
+// Bound routines by name, kept until the library is unloaded.
+std::map<std::string, void*, std::less<>> g_bound;
+
+// Binds a routine by name at its first call.
+template <class Fn>
+Fn Bind(const char* name)
+{
+    auto found = g_bound.find(std::string_view(name));
+    if (found != g_bound.end())
+        return reinterpret_cast<Fn>(found->second);
+    void* symbol = dlsym(Handle(), name);
+    if (!symbol)
+        rt::Raise(kFunctionNotFound, std::string("Can't find DLL entry point ") + name + " in " + LibraryFileName());
+    g_bound.emplace(name, symbol);
+    return reinterpret_cast<Fn>(symbol);
+}
+
+// The text as a NUL-ended buffer, and an output buffer of blanks twice its length.
+std::vector<char> Terminated(const std::string& text)
+{
+    std::vector<char> buf(text.begin(), text.end());
+    buf.push_back(0);
+    return buf;
+}
+
+std::string WithOutBuffer(const char* routine, const std::string& text)
+{
+    using Fn = int32_t (*)(const char*, char*);
+    Fn fn = Bind<Fn>(routine);
+    std::vector<char> in = Terminated(text);
+    std::vector<char> out(text.size() * 2 + 1, ' ');
+    out.back() = 0;
+    fn(in.data(), out.data());
+    return std::string(out.data(), strnlen(out.data(), out.size()));
+}
+
+// Runs an in-place routine and keeps what precedes the first NUL it leaves.
+template <class F>
+void InPlace(std::string& text, F&& call)
+{
+    std::vector<char> buf = Terminated(text);
+    call(buf.data());
+    text.assign(buf.data(), strnlen(buf.data(), buf.size()));
+}
+
+} // namespace
+
+std::string LibraryFileName() { return "libMarkstrip.so"; }
+
+std::string LibraryPath() { return rt::ProgramFolder() + "/" + LibraryFileName(); }
+
+void StripHTML(std::string& text)
+{
+    using Fn = int32_t (*)(char*);
+    Fn fn = Bind<Fn>("cStripHTML");
+    InPlace(text, [&](char* buf) { fn(buf); });
+}
+
+std::string HtmlToChar(const std::string& text) { return WithOutBuffer("cHtmlToChar", text); }
+
+std::string ConvertKnownFormatting(const std::string& text)
+{
+    return WithOutBuffer("cConvertKnownFormatting", text);
+}
+
+std::string RemoveExtraSpaces(const std::string& text) { return WithOutBuffer("cRemoveExtraSpaces", text); }
+
+void RemoveChar(std::string& text, unsigned char code)
+{
+    using Fn = int32_t (*)(char*, int32_t);
+    Fn fn = Bind<Fn>("cRemoveChar");
+    InPlace(text, [&](char* buf) { fn(buf, code); });
+}
+
+void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode)
+{
+    using Fn = int32_t (*)(char*, int32_t, int32_t);
+    Fn fn = Bind<Fn>("cReplace");
+    InPlace(text, [&](char* buf) { fn(buf, findCode, replaceCode); });
+}
+
+int32_t WordCount(const std::string& text)
+{
+    using Fn = int32_t (*)(const char*);
+    Fn fn = Bind<Fn>("cWordCount");
+    std::vector<char> in = Terminated(text);
+    return fn(in.data());
+}
+
+int32_t ShiftLeft(int32_t value, int32_t count)
+{
+    using Fn = int32_t (*)(int32_t, int32_t);
+    return Bind<Fn>("cShiftLeft")(value, count);
+}
+
+int32_t ShiftRight(int32_t value, int32_t count)
+{
+    using Fn = int32_t (*)(int32_t, int32_t);
+    return Bind<Fn>("cShiftRight")(value, count);
+}
+
+int32_t RotateThenSum(int32_t high, int32_t low, int32_t count)
+{
+    using Fn = int32_t (*)(int32_t, int32_t, int32_t);
+    return Bind<Fn>("cRotateThenSum")(high, low, count);
+}
+
+void UnloadForTests()
+{
+    g_bound.clear();
+    if (g_handle) {
+        dlclose(g_handle);
+        g_handle = nullptr;
+    }
+}
+
+} // namespace markstrip

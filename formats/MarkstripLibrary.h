@@ -1,0 +1,34 @@
+#pragma once
+// The text library beside the programs (libMarkstrip.so in the program
+// folder), opened at the first call and bound routine by routine. Each call
+// raises 48 when the library cannot be loaded and 453 when it lacks the
+// routine; the text wrappers of cSharedHTML log that and go on.
+#include <cstdint>
+#include <string>
+
+namespace markstrip {
+
+// The file the programs look for in the program folder.
+std::string LibraryFileName();
+std::string LibraryPath();
+
+// In place: every HTML tag removed.
+void StripHTML(std::string& text);
+// The routines that write into an output buffer: the buffer is twice the
+// text's length, filled with blanks; the result is the buffer cut at its first NUL.
+std::string HtmlToChar(const std::string& text);
+std::string ConvertKnownFormatting(const std::string& text);
+std::string RemoveExtraSpaces(const std::string& text);
+// In place.
+void RemoveChar(std::string& text, unsigned char code);
+void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode);
+int32_t WordCount(const std::string& text);
+int32_t ShiftLeft(int32_t value, int32_t count);
+int32_t ShiftRight(int32_t value, int32_t count);
+int32_t RotateThenSum(int32_t high, int32_t low, int32_t count);
+
+// Test seam: forget the loaded library, so the next call looks for it again
+// (in the program folder of that moment).
+void UnloadForTests();
+
+} // namespace markstrip

@@ -1,0 +1,247 @@
+// The HTML service object, its two pipelines and the wrappers of the text library.
+#include "formats/cSharedHTML.h"
+
+#include <cmath>
+
+#include "core/cSharedLogging.h"
+#include "formats/MarkstripLibrary.h"
+#include "formats/cSharedHTML_detail.h"
+#include "platform/Cp1252.h"
+#include "platform/AppPaths.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/LibraryForm.h"
+
+namespace {
+
+bool g_resetRequested = false;
+
+// The stub reader and the folder converter log these wrappers under their older
+// module, with lower-case procedure names.
+bool Older() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
+std::string Module() { return Older() ? "mSHAREDHtmlDLL" : "cHtml"; }
+std::string Proc(const char* current, const char* older) { return Older() ? older : current; }
+
+} // namespace
+
+namespace htmldetail {
+
+double ValOf(std::string_view text)
+{
+    std::string digits;
+    size_t i = 0;
+    auto skipBlanks = [&] {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+            ++i;
+    };
+    skipBlanks();
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        digits += text[i++];
+    bool any = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            any = true;
+        } else if (c == '.' && !point) {
+            digits += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+        std::string exponent = "e";
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '-' || text[j] == '+'))
+            exponent += text[j++];
+        size_t start = exponent.size();
+        while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+            exponent += text[j++];
+        if (exponent.size() > start)
+            digits += exponent;
+    }
+    try {
+        return std::stod(digits);
+    } catch (...) {
+        return 0; // out of range
+    }
+}
+
+bool IsBlank(std::string_view text)
+{
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+} // namespace htmldetail
+
+using htmldetail::IsBlank;
+
+cSharedHTML& cSharedHTML::Instance()
+{
+    static cSharedHTML instance;
+    if (g_resetRequested) {
+        g_resetRequested = false;
+        instance.initialised_ = false;
+    }
+    if (!instance.initialised_)
+        instance.Initialise();
+    return instance;
+}
+
+cSharedHTML::cSharedHTML() = default;
+
+void cSharedHTML::ResetForTests() { g_resetRequested = true; }
+
+void cSharedHTML::Initialise()
+{
+    initialised_ = true;
+    if (Older())
+        return; // the older module makes no trial call
+    try {
+        markstrip::WordCount("Quirelle");
+    } catch (...) {
+        rt::RtError e = rt::ToRtError(std::current_exception());
+        if (e.number() == rt::errLibraryLoad) {
+            rt::Interaction().MsgBox(std::string("This program requires '") + markstrip::LibraryFileName() +
+                                         "' to operate correctly. Please reinstall from " + kMakerWebAddress +
+                                         " to fix this problem",
+                                     rt::vbOKOnly, "");
+        } else {
+            rt::RecordFailure(e, "Initialise", "cHtml");
+        }
+    }
+}
+
+void cSharedHTML::StripHtml(std::string& StringToAlter)
+{
+    if (IsBlank(StringToAlter))
+        return;
+    if (StringToAlter.find('<') == std::string::npos || StringToAlter.find('>') == std::string::npos) {
+        CutOffNull(StringToAlter);
+        return;
+    }
+    rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] {
+        size_t start = cp1252::FindNoCase(StringToAlter, "<style>");
+        while (start != 0) {
+            size_t end = cp1252::FindNoCase(StringToAlter, "</style>", start + 1);
+            if (end == 0)
+                break;
+            StringToAlter.erase(start - 1, end + 8 - start);
+            start = cp1252::FindNoCase(StringToAlter, "<style>", start);
+        }
+    });
+    rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter); });
+    CutOffNull(StringToAlter);
+}
+
+void cSharedHTML::HtmlToChar(std::string& StringToStrip)
+{
+    if (IsBlank(StringToStrip))
+        return;
+    rt::Guard(Proc("HtmlToChar", "htmltochar"), Module(), [&] { StringToStrip = markstrip::HtmlToChar(StringToStrip); });
+}
+
+void cSharedHTML::ConvertToQUIRELLEFormatting(std::string& LoadedString)
+{
+    if (IsBlank(LoadedString))
+        return;
+    rt::Guard(Proc("ConvertToQUIRELLEFormatting", "convertknownformatting"), Module(), [&] {
+        // The stub reader's older module has no page-break step.
+        if (!(Older() && cp1252::EqualsNoCase(rt::ProgramName(), "Quirelle_Stub")))
+            ReplaceWith(LoadedString, "[pb]", "\r\n[pb]");
+        std::string converted = markstrip::ConvertKnownFormatting(LoadedString);
+        if (!IsBlank(converted))
+            LoadedString = std::move(converted);
+    });
+}
+
+void cSharedHTML::RemoveExtraSpaces(std::string& StringToClean)
+{
+    rt::Guard(Proc("RemoveExtraSpaces", "sub removeextraspaces"), Module(), [&] { StringToClean = markstrip::RemoveExtraSpaces(StringToClean); });
+}
+
+void cSharedHTML::RemoveChar(std::string& Sentence, const std::string& CharToRemove)
+{
+    if (CharToRemove.empty())
+        return;
+    rt::Guard("RemoveChar", Module(), [&] {
+        markstrip::RemoveChar(Sentence, static_cast<unsigned char>(CharToRemove[0]));
+    });
+    CutOffNull(Sentence);
+}
+
+void cSharedHTML::TrimHeadTags(std::string& LoadedString)
+{
+    size_t at = cp1252::FindNoCase(LoadedString, "</head>");
+    if (at != 0)
+        LoadedString.erase(0, at - 1 + 7);
+}
+
+void cSharedHTML::ConvertBR(std::string& LoadedString) { ReplaceWith(LoadedString, "<BR>", "\r\n"); }
+
+namespace {
+
+void EndWithCrLf(cSharedHTML& html, std::string& text)
+{
+    html.ReplaceWith_NC(text, "\r\r", "\r\n");
+    html.ReplaceWith_NC(text, "\n\n", "\r\n");
+}
+
+} // namespace
+
+void cSharedHTML::HtmlToQUIRELLEText(std::string& StringToConvert)
+{
+    if (IsBlank(StringToConvert))
+        return;
+    TrimHeadTags(StringToConvert);
+    ConvertBR(StringToConvert);
+    HtmlToChar(StringToConvert);
+    HTMLConstToChar(StringToConvert);
+    ConvertToQUIRELLEFormatting(StringToConvert);
+    StripHtml(StringToConvert);
+    EndWithCrLf(*this, StringToConvert);
+}
+
+void cSharedHTML::HtmlToPlainText(std::string& StringToConvert)
+{
+    if (IsBlank(StringToConvert))
+        return;
+    TrimHeadTags(StringToConvert);
+    ConvertBR(StringToConvert);
+    HtmlToChar(StringToConvert);
+    HTMLConstToChar(StringToConvert);
+    StripHtml(StringToConvert);
+    EndWithCrLf(*this, StringToConvert);
+}
+
+int32_t cSharedHTML::CalcWordCount(std::string TextString)
+{
+    if (TextString.empty())
+        return 0;
+    return markstrip::WordCount(TextString);
+}
+
+std::string cSharedHTML::ReplaceUsingC(std::string MainString, const std::string& LookFor,
+                                       const std::string& ReplaceWith)
+{
+    if (MainString.empty())
+        return MainString;
+    if (LookFor.size() == 1 && ReplaceWith.size() == 1) {
+        // The library swaps one code for another. Longer texts of equal length
+        // go to the replace-all below: one code cannot stand for them.
+        markstrip::Replace(MainString, static_cast<unsigned char>(LookFor[0]),
+                           static_cast<unsigned char>(ReplaceWith[0]));
+    } else {
+        MyReplace(MainString, LookFor, ReplaceWith, false);
+    }
+    CutOffNull(MainString);
+    size_t last = MainString.find_last_not_of(' ');
+    MainString.resize(last == std::string::npos ? 0 : last + 1);
+    return MainString;
+}

@@ -1,0 +1,156 @@
+// Characters to HTML entities and back, numeric character references, and the
+// percent-encoding pair used by the tagged values.
+#include "formats/cSharedHTML.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "formats/cSharedHTML_detail.h"
+#include "platform/Guard.h"
+#include "platform/LibraryForm.h"
+
+namespace {
+
+// HTML 4.01 Latin-1 names of codes 160..255.
+const char* const kLatin1Names[96] = {
+    "nbsp", "iexcl", "cent", "pound", "curren", "yen", "brvbar", "sect", "uml", "copy", "ordf",
+    "laquo", "not", "shy", "reg", "macr", "deg", "plusmn", "sup2", "sup3", "acute", "micro", "para",
+    "middot", "cedil", "sup1", "ordm", "raquo", "frac14", "frac12", "frac34", "iquest", "Agrave",
+    "Aacute", "Acirc", "Atilde", "Auml", "Aring", "AElig", "Ccedil", "Egrave", "Eacute", "Ecirc",
+    "Euml", "Igrave", "Iacute", "Icirc", "Iuml", "ETH", "Ntilde", "Ograve", "Oacute", "Ocirc",
+    "Otilde", "Ouml", "times", "Oslash", "Ugrave", "Uacute", "Ucirc", "Uuml", "Yacute", "THORN",
+    "szlig", "agrave", "aacute", "acirc", "atilde", "auml", "aring", "aelig", "ccedil", "egrave",
+    "eacute", "ecirc", "euml", "igrave", "iacute", "icirc", "iuml", "eth", "ntilde", "ograve",
+    "oacute", "ocirc", "otilde", "ouml", "divide", "oslash", "ugrave", "uacute", "ucirc", "uuml",
+    "yacute", "thorn", "yuml"};
+
+bool IsLetterCode(int code)
+{
+    return (code >= 192 && code <= 214) || (code >= 216 && code <= 222) || (code >= 224 && code <= 246) ||
+           code >= 248;
+}
+
+const std::string kBullet(1, '\x95');
+
+} // namespace
+
+void cSharedHTML::CharToHtml(std::string& StringToStrip)
+{
+    if (htmldetail::IsBlank(StringToStrip))
+        return;
+    struct Row {
+        std::string character;
+        std::string entity;
+        bool exact;
+    };
+    std::vector<Row> rows = {
+        {"\"", "&quot;", false}, {" ", "&nbsp;", false}, {"<", "&lt;", false},
+        {">", "&gt;", false},    {"\x96", "&ndash;", false}, {"\x97", "&mdash;", false},
+    };
+    for (int code = 161; code <= 255; ++code) {
+        if (code == 162 || code == 223)
+            continue;
+        rows.push_back({std::string(1, char(code)), std::string("&") + kLatin1Names[code - 160] + ";",
+                        IsLetterCode(code)});
+    }
+    for (const Row& row : rows) {
+        rt::Guard("CharToHtml", "cHtml", [&] {
+            if (row.exact)
+                ReplaceWith_NC(StringToStrip, row.character, row.entity);
+            else
+                ReplaceWith(StringToStrip, row.character, row.entity);
+        });
+    }
+}
+
+void cSharedHTML::HTMLConstToChar(std::string& StringToStrip)
+{
+    if (htmldetail::IsBlank(StringToStrip))
+        return;
+    rt::Guard(rt::CurrentLibraryForm() == LibraryForm::Older ? "htmlconsttochar" : "HTMLConstToChar",
+              rt::CurrentLibraryForm() == LibraryForm::Older ? "mSHAREDHtmlDLL" : "cHtml", [&] {
+        ReplaceWith(StringToStrip, "&hellip;", "...");
+        ReplaceWith(StringToStrip, "&bull;", kBullet);
+        ReplaceWith_NC(StringToStrip, "&prime;", "'");
+        ReplaceWith_NC(StringToStrip, "&Prime;", "\"");
+        if (StringToStrip.find("&#") == std::string::npos)
+            return;
+
+        static const std::pair<const char*, const char*> fixed[] = {
+            {"&#8230;", "..."}, {"&#8220;", "\""}, {"&#8221;", "\""}, {"&#8243;", "\""},
+            {"&#8216;", "'"},   {"&#8217;", "'"},  {"&#8242;", "'"},  {"&#8211;", "-"},
+            {"&#8212;", "-"},   {"&#8364;", "\x80"}, {"&#8226;", "\x95"},
+        };
+        for (const auto& [reference, character] : fixed)
+            ReplaceWith(StringToStrip, reference, character);
+
+        // Every pass replaces or deletes at least one reference of three or more
+        // characters by at most one, so the text shrinks and the loop ends.
+        for (;;) {
+            size_t start = StringToStrip.find("&#");
+            if (start == std::string::npos)
+                return;
+            size_t semi = StringToStrip.find(';', start);
+            if (semi == std::string::npos)
+                return;
+            std::string reference = StringToStrip.substr(start, semi - start + 1);
+            double value = htmldetail::ValOf(std::string_view(reference).substr(2, reference.size() - 3));
+            std::string character;
+            if (value > 0 && value < 255)
+                character = std::string(1, char(static_cast<int>(std::nearbyint(value))));
+            ReplaceWith_NC(StringToStrip, reference, character);
+        }
+    });
+}
+
+std::string cSharedHTML::HtmlEncode(const std::string& StringToEncode)
+{
+    std::string out;
+    out.reserve(StringToEncode.size() * 3);
+    for (char ch : StringToEncode) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' || c == '.' ||
+            c == ',' || c == '?') {
+            out += ch;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+std::string cSharedHTML::HtmlDecode(const std::string& StringToDecode)
+{
+    if (StringToDecode.find('%') == std::string::npos)
+        return StringToDecode;
+    auto hexDigit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(StringToDecode.size());
+    for (size_t i = 0; i < StringToDecode.size(); ++i) {
+        char c = StringToDecode[i];
+        if (c == '%' && i + 2 < StringToDecode.size()) {
+            int value = 0;
+            for (size_t k = i + 1; k <= i + 2; ++k) {
+                int d = hexDigit(StringToDecode[k]);
+                if (d < 0)
+                    break;
+                value = value * 16 + d;
+            }
+            out += char(value);
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}

@@ -1,0 +1,102 @@
+#include "formats/clsHTML.h"
+
+#include <cmath>
+
+#include "core/cSharedLang.h"
+#include "core/mSHAREDStatus.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/BookEncoding.h"
+#include "formats/cSharedHTML.h"
+#include "formats/clsNewImages.h"
+#include "formats/clsStripCR.h"
+#include "platform/Clock.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+
+namespace {
+
+const char* const kModule = "clsHTML";
+
+std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
+
+void Status(const std::string& text, bool letMessagesRun)
+{
+    ShowOnStatus(Tr(text));
+    if (letMessagesRun)
+        rt::Pump().ProcessEvents();
+}
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+} // namespace
+
+std::string clsHTML::LoadAndConvert(const std::string& Filename)
+{
+    std::string text;
+    // The steps are guarded one by one; a failure inside the conversion
+    // abandons it and the load gives an empty text.
+    auto step = [&](auto&& body) {
+        try {
+            body();
+            return true;
+        } catch (...) {
+            rt::RtError e = rt::ToRtError(std::current_exception());
+            if (e.number() == rt::errFileNotFound)
+                rt::Interaction().MsgBox(e.description() + " " + Tr("(You should re-install Quirelle)"), rt::vbOKOnly, "");
+            else
+                rt::RecordFailureDash(e, "LoadAndConvert", kModule);
+            return false;
+        }
+    };
+    if (!step([&] { sourcePath_ = cSharedFileSubs::Instance().PathOnly(Filename); }))
+        return {};
+    step([&] { Status("Reading file", true); });
+    if (!step([&] {
+            cSharedFileSubs::Instance().LoadTextFile(Filename, text);
+            text = bookencoding::ToBookText(std::move(text));
+        }))
+        return {};
+    step([&] {
+        double kb = std::nearbyint(static_cast<double>(text.size()) / 1024.0);
+        ShowOnStatus(std::to_string(static_cast<long long>(kb)) + " kb " + Tr("loaded"));
+    });
+    std::string result;
+    if (!step([&] { result = Convert(std::move(text)); }))
+        return {};
+    return result;
+}
+
+std::string clsHTML::Convert(std::string StringToConvert)
+{
+    cSharedHTML& html = cSharedHTML::Instance();
+    Status("Converting formatting tags", true);
+    if (IsBlank(StringToConvert))
+        return StringToConvert;
+    html.TrimHeadTags(StringToConvert);
+    html.ConvertToQUIRELLEFormatting(StringToConvert);
+    ParseImages(StringToConvert);
+    Status("Stripping HTML tags", true);
+    html.StripHtml(StringToConvert);
+    Status("Reformatting Paragraphs", true);
+    ReformatParagraphs(StringToConvert);
+    Status("Removing extra spaces", true);
+    html.RemoveExtraSpaces(StringToConvert);
+    return StringToConvert;
+}
+
+void clsHTML::ReformatParagraphs(std::string& text)
+{
+    rt::Guard("ReformatParagraphs", kModule, [&] {
+        clsStripCR reformatter;
+        text = reformatter.Reformat(text, false);
+    });
+}
+
+void clsHTML::ParseImages(std::string& text)
+{
+    rt::Guard("ParseImages", kModule, [&] {
+        clsNewImages& images = clsNewImages::Instance();
+        images.ClearAll();
+        images.LoadAllImages(sourcePath_, text, false);
+    });
+}

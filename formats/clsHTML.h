@@ -1,0 +1,19 @@
+#pragma once
+// HTML books: the file is read (UTF-8 files transcoded), the head dropped, the
+// known formatting turned into book-text codes, picture tags numbered against
+// the picture list, the remaining tags stripped, and the paragraphs reformatted.
+#include <string>
+
+class clsHTML {
+public:
+    // Reads the file and returns its book text; empty when it cannot be read.
+    std::string LoadAndConvert(const std::string& Filename);
+    // HTML text in memory to book text.
+    std::string Convert(std::string StringToConvert);
+
+private:
+    void ReformatParagraphs(std::string& text);
+    void ParseImages(std::string& text);
+
+    std::string sourcePath_ = "./"; // the book's folder, where its pictures are looked for
+};

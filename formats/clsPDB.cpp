@@ -1,0 +1,78 @@
+#include "formats/clsPDB.h"
+
+#include <memory>
+
+#include "core/cSHAREDSubs.h"
+#include "core/cSharedLang.h"
+#include "core/mSHAREDStatus.h"
+#include "formats/cSharedHTML.h"
+#include "formats/clsPDBConv.h"
+#include "formats/clsStripCR.h"
+#include "platform/Clock.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+
+namespace {
+
+const char* const kModule = "clsPDB";
+
+std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
+
+} // namespace
+
+void clsPDB::ConvertAndLoad(const std::string& Filename)
+{
+    auto step = [](auto&& body) { rt::Guard("ConvertAndLoad", kModule, body); };
+    std::unique_ptr<clsPDBConv> PDB;
+    step([&] { ShowOnStatus(Tr("Reading PDB/PRC file")); });
+    step([&] { ErrorOccurred = false; });
+    step([&] {
+        PDB = std::make_unique<clsPDBConv>();
+        PDB->Progress = [this](const std::string& m, int count, int current) { PDB_Progress(m, count, current); };
+        PDB->Error = [this](const std::string& m) { PDB_Error(m); };
+        PDB->ConvertFile(Filename, false);
+    });
+    step([&] {
+        ConvertedString = ErrorOccurred || !PDB ? std::string() : PDB->ConvertedString;
+        PDB.reset();
+    });
+    if (ConvertedString.find('<') != std::string::npos) {
+        cSharedHTML& html = cSharedHTML::Instance();
+        step([&] { html.ConvertToQUIRELLEFormatting(ConvertedString); });
+        step([&] {
+            ShowOnStatus(Tr("Converting HTML"));
+            rt::Pump().ProcessEvents();
+        });
+        step([&] {
+            html.HtmlToChar(ConvertedString);
+            html.HTMLConstToChar(ConvertedString);
+        });
+        step([&] {
+            ShowOnStatus(Tr("Stripping HTML tags"));
+            rt::Pump().ProcessEvents();
+        });
+        step([&] { html.StripHtml(ConvertedString); });
+    }
+    if (ConvertedString.empty())
+        return;
+    step([&] { ShowOnStatus(Tr("Reformatting text")); });
+    step([&] {
+        clsStripCR reformatter;
+        ConvertedString = reformatter.Reformat(ConvertedString, false);
+    });
+}
+
+void clsPDB::PDB_Progress(const std::string& Message, int Count, int Current)
+{
+    if (Count >= 1 && Current >= 1)
+        ShowOnStatus(Tr(Message) + " part " + std::to_string(Current) + " of " + std::to_string(Count));
+    else
+        ShowOnStatus(Tr(Message));
+}
+
+void clsPDB::PDB_Error(const std::string& Message)
+{
+    cSHAREDSubs::Instance().NormalMouse();
+    ShowOnStatus(Tr(Message));
+    ErrorOccurred = true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Palm database e-books (.pdb, .prc): the record table of the container, read
+// with every offset checked, and the text records behind record 0 unpacked,
+// stored or PalmDOC-compressed, into ConvertedString.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/PalmDocDecompressor.h"
+
+class clsPDBConv {
+public:
+    // The text of the last conversion; emptied when ConvertFile starts.
+    std::string ConvertedString;
+
+    // Events: a status message, and one of the four tested failures just before
+    // ConvertFile returns false (the message already translated).
+    std::function<void(const std::string& Message, int Count, int Current)> Progress;
+    std::function<void(const std::string& Message)> Error;
+
+    // True when the text was unpacked. Quiet: no message box is shown.
+    bool ConvertFile(const std::string& Filename, bool Quiet);
+
+    // The big-endian number the bytes hold; Unsigned false reads two's complement.
+    double BytesToNum(const std::vector<unsigned char>& ByteArray, bool Unsigned);
+
+private:
+    void RaiseProgress(const std::string& message, int count, int current);
+    void RaiseError(const std::string& message);
+    // Unpacks one compressed record into the output buffer at the output position.
+    void DecompressAndSave(std::string_view record, palmdoc::OutputBuffer& output);
+};

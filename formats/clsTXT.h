@@ -1,0 +1,16 @@
+#pragma once
+// Plain-text books read and reformatted in one object, reporting its two steps
+// through StatusChanged and the progress line it is given.
+#include <functional>
+#include <string>
+
+class clsTXT {
+public:
+    std::string ConvertedString;
+    // The line its status texts are printed into (translated), when set.
+    std::function<void(const std::string& text)> picProgress;
+    // Raised before each of the two steps, with the English text.
+    std::function<void(const std::string& text)> StatusChanged;
+
+    void ConvertAndLoad(const std::string& Filename);
+};

@@ -1,0 +1,336 @@
+// RTF: a text of groups in braces, control words (\word with an optional
+// signed number, ended by a blank that belongs to it) and control symbols
+// (\ and one other character). Only the text that a reader sees is kept.
+#include "platform/RtfReader.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "platform/Cp1252.h"
+
+namespace rtf {
+namespace {
+
+// Destinations whose whole group is left out of the text.
+const char* const kSkippedDestinations[] = {
+    "fonttbl", "colortbl", "stylesheet", "info", "pict", "shppict", "nonshppict", "shp", "shpinst",
+    "object", "objdata", "objclass", "result_ignore", "header", "headerl", "headerr", "headerf",
+    "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "themedata",
+    "colorschememapping", "datastore", "latentstyles", "listtable", "listoverridetable", "rsidtbl",
+    "generator", "xmlnstbl", "revtbl", "filetbl", "pgdsctbl", "bkmkstart", "bkmkend", "pn",
+    "pntxta", "pntxtb", "private", "template", "userprops", "docvar", "mmathPr", "wgrffmtfilter",
+    "fchars", "lchars", "author", "operator", "title", "subject", "keywords", "comment", "doccomm",
+    "company", "xe", "tc", "atnid", "atnauthor", "annotation", "blipuid", "txe", "ftnsep",
+    "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "protusertbl", "passwordhash",
+};
+
+bool IsSkippedDestination(const std::string& word)
+{
+    for (const char* name : kSkippedDestinations) {
+        if (word == name)
+            return true;
+    }
+    return false;
+}
+
+struct State {
+    int skipFallback = 1;  // \ucN: characters after \uN to skip
+    bool skip = false;     // inside a destination that leaves no text
+    int codePage = 1252;   // of \'hh and raw 8-bit bytes
+};
+
+class Decoder {
+public:
+    explicit Decoder(int codePage) { setCodePage(codePage); }
+
+    void setCodePage(int codePage)
+    {
+        codePage_ = codePage;
+        decoder_.reset();
+        if (codePage == 1252 || codePage == 0)
+            return;
+        QByteArray name = codePage == 10000 ? QByteArray("macintosh")
+                          : codePage == 65001 ? QByteArray("UTF-8")
+                                              : "windows-" + QByteArray::number(codePage);
+        decoder_.emplace(name.constData());
+        if (!decoder_->isValid())
+            decoder_.reset();
+    }
+
+    int codePage() const { return codePage_; }
+
+    QString decode(unsigned char byte)
+    {
+        if (!decoder_)
+            return QString(QChar(char16_t(cp1252::ToUnicode(byte))));
+        char c = static_cast<char>(byte);
+        QString text = decoder_->decode(QByteArrayView(&c, 1));
+        return text;
+    }
+
+private:
+    int codePage_ = 1252;
+    std::optional<QStringDecoder> decoder_;
+};
+
+} // namespace
+
+Result Read(std::string_view in)
+{
+    Result result;
+    if (in.size() > kMaxInput) {
+        result.error = "The document is too large.";
+        return result;
+    }
+    size_t start = 0;
+    while (start < in.size() && (in[start] == ' ' || in[start] == '\r' || in[start] == '\n' || in[start] == '\t'))
+        ++start;
+    if (in.substr(start, 5) != "{\\rtf") {
+        result.error = "The file is not an RTF document.";
+        return result;
+    }
+
+    std::vector<State> stack;
+    State state;
+    int documentCodePage = 1252;
+    Decoder decoder(documentCodePage);
+    QString& out = result.text;
+    int fallbackToSkip = 0;   // characters still to skip after a \uN
+    char16_t highSurrogate = 0;
+    bool destinationNext = false; // after \*: the group's first control word decides
+
+    auto putText = [&](const QString& text) {
+        if (state.skip)
+            return;
+        if (fallbackToSkip > 0) {
+            --fallbackToSkip;
+            return;
+        }
+        out += text;
+    };
+    auto putChar = [&](char16_t c) { putText(QString(QChar(c))); };
+    auto useCodePage = [&](int codePage) {
+        if (decoder.codePage() != codePage)
+            decoder.setCodePage(codePage);
+    };
+
+    size_t i = start;
+    const size_t n = in.size();
+    while (i < n) {
+        char c = in[i];
+        if (c == '{') {
+            if (stack.size() >= static_cast<size_t>(kMaxDepth)) {
+                result.error = "The document nests its groups too deeply.";
+                result.text.clear();
+                return result;
+            }
+            stack.push_back(state);
+            destinationNext = false;
+            fallbackToSkip = 0;
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            if (!stack.empty()) {
+                state = stack.back();
+                stack.pop_back();
+            }
+            destinationNext = false;
+            fallbackToSkip = 0;
+            ++i;
+            if (stack.empty())
+                break; // the document's own group has ended
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            ++i;
+            continue;
+        }
+        if (c != '\\') {
+            unsigned char byte = static_cast<unsigned char>(c);
+            if (byte < 0x80) {
+                if (byte == '\t')
+                    putChar(u'\t');
+                else if (byte >= 0x20)
+                    putChar(char16_t(byte));
+            } else {
+                useCodePage(state.codePage);
+                putText(decoder.decode(byte));
+            }
+            ++i;
+            continue;
+        }
+
+        // A backslash: control symbol or control word.
+        ++i;
+        if (i >= n)
+            break;
+        char s = in[i];
+        bool letter = (s >= 'a' && s <= 'z') || (s >= 'A' && s <= 'Z');
+        if (!letter) {
+            ++i;
+            switch (s) {
+            case '\\': case '{': case '}':
+                putChar(char16_t(s));
+                break;
+            case '~':
+                putChar(u'\u00A0');
+                break;
+            case '_':
+                putChar(u'-');
+                break;
+            case '-':
+                break; // optional hyphen
+            case '*':
+                destinationNext = true;
+                break;
+            case '\r': case '\n':
+                if (!state.skip)
+                    out += QStringLiteral("\r\n");
+                break;
+            case '\'': {
+                int value = 0;
+                int digits = 0;
+                while (digits < 2 && i < n) {
+                    char h = in[i];
+                    int d = (h >= '0' && h <= '9') ? h - '0'
+                            : (h >= 'a' && h <= 'f') ? h - 'a' + 10
+                            : (h >= 'A' && h <= 'F') ? h - 'A' + 10
+                                                     : -1;
+                    if (d < 0)
+                        break;
+                    value = value * 16 + d;
+                    ++digits;
+                    ++i;
+                }
+                if (digits == 2) {
+                    useCodePage(state.codePage);
+                    putText(decoder.decode(static_cast<unsigned char>(value)));
+                }
+                break;
+            }
+            default:
+                break;
+            }
+            continue;
+        }
+
+        std::string word;
+        while (i < n && word.size() < 32 && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
+            word += in[i++];
+        while (i < n && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
+            ++i; // an absurdly long word: the rest is dropped
+        bool hasParam = false;
+        bool negative = false;
+        long long param = 0;
+        if (i < n && in[i] == '-' && i + 1 < n && in[i + 1] >= '0' && in[i + 1] <= '9') {
+            negative = true;
+            ++i;
+        }
+        int digits = 0;
+        while (i < n && in[i] >= '0' && in[i] <= '9') {
+            if (digits < 10)
+                param = param * 10 + (in[i] - '0');
+            ++digits;
+            ++i;
+            hasParam = true;
+        }
+        if (negative)
+            param = -param;
+        if (i < n && in[i] == ' ')
+            ++i; // the delimiting blank belongs to the word
+
+        bool wasDestinationMark = destinationNext;
+        destinationNext = false;
+        if (wasDestinationMark || IsSkippedDestination(word)) {
+            // \* marks a destination this reader may not know: leave it out.
+            if (!(wasDestinationMark && (word == "listtext" || word == "pntext")))
+                state.skip = true;
+            continue;
+        }
+
+        if (word == "bin") {
+            size_t length = hasParam && param > 0 ? static_cast<size_t>(param) : 0;
+            if (length > n - i) {
+                result.error = "The document's binary data runs past its end.";
+                result.text.clear();
+                return result;
+            }
+            i += length;
+            continue;
+        }
+        if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
+            if (!state.skip)
+                out += QStringLiteral("\r\n");
+            continue;
+        }
+        if (word == "tab" || word == "cell")
+            putChar(u'\t');
+        else if (word == "emdash")
+            putChar(u'\u2014');
+        else if (word == "endash")
+            putChar(u'\u2013');
+        else if (word == "lquote")
+            putChar(u'\u2018');
+        else if (word == "rquote")
+            putChar(u'\u2019');
+        else if (word == "ldblquote")
+            putChar(u'\u201C');
+        else if (word == "rdblquote")
+            putChar(u'\u201D');
+        else if (word == "bullet")
+            putChar(u'\u2022');
+        else if (word == "emspace" || word == "enspace" || word == "qmspace")
+            putChar(u' ');
+        else if (word == "uc") {
+            state.skipFallback = hasParam && param >= 0 && param < 16 ? static_cast<int>(param) : 1;
+        } else if (word == "u" && hasParam) {
+            long long value = param < 0 ? param + 65536 : param;
+            char16_t unit = static_cast<char16_t>(value & 0xFFFF);
+            if (QChar::isHighSurrogate(unit)) {
+                highSurrogate = unit;
+            } else if (QChar::isLowSurrogate(unit) && highSurrogate) {
+                if (!state.skip) {
+                    out += QChar(highSurrogate);
+                    out += QChar(unit);
+                }
+                highSurrogate = 0;
+            } else {
+                highSurrogate = 0;
+                if (!state.skip)
+                    out += QChar(unit);
+            }
+            fallbackToSkip = state.skipFallback;
+            continue; // the fallback counter starts after this word
+        } else if (word == "ansicpg" && hasParam) {
+            documentCodePage = static_cast<int>(param);
+            state.codePage = documentCodePage;
+        } else if (word == "mac") {
+            documentCodePage = 10000;
+            state.codePage = documentCodePage;
+        } else if (word == "pc") {
+            documentCodePage = 437;
+            state.codePage = documentCodePage;
+        } else if (word == "pca") {
+            documentCodePage = 850;
+            state.codePage = documentCodePage;
+        } else if (fallbackToSkip > 0) {
+            --fallbackToSkip; // another control word stands for one fallback character
+        }
+    }
+    result.ok = true;
+    return result;
+}
+
+std::string ToPlainText(std::string_view rtfBytes)
+{
+    Result result = Read(rtfBytes);
+    if (!result.ok)
+        return {};
+    return cp1252::FromQString(result.text);
+}
+
+} // namespace rtf

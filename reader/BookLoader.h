@@ -1,0 +1,42 @@
+#pragma once
+// The one road by which a book reaches the reader window: archive members
+// are extracted, the file is converted by its extension (or by what a plain
+// text turns out to hold), counted into the caption, given chapter breaks and
+// its cover, recorded among the recent files, and paginated at its bookmark.
+// The loader never changes CurrentFile; its failures reach the caller.
+#include <string>
+
+#include "reader/ReaderState.h"
+
+namespace reader {
+
+class IReaderWindow;
+
+// The title line of the status window of a load.
+inline constexpr const char* kProductTitle = "Quirelle - a reader that turns pages";
+
+// The format a file's extension chooses (any case); anything else is Text.
+BookFormat FormatForExtension(const std::string& path);
+// True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
+bool LooksLikeHtml(const std::string& text);
+// True when a plain text holds the reader's own codes (128 with 129, or 130
+// with 131) or "[pb]" in any case.
+bool NeedsFormattingPass(const std::string& text);
+// "zip" or "rar" for the archive extensions (any case), else "".
+std::string ArchiveKind(const std::string& path);
+
+// The archive step: the path of the extracted member in the temporary folder,
+// or "" when the load stops (empty archive, Cancel, no book member).
+std::string ArchiveMember(const std::string& archivePath);
+// Extraction wrappers; a result other than 0 is shown as a message.
+void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member);
+void UnrarFile(const std::string& archive, const std::string& folder, const std::string& member);
+
+// Loads the book; returns when pagination has ended or the load stopped.
+void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename);
+
+// The cover picture beside the book; a picture that exists but cannot be
+// read raises the failure.
+void LoadCover(ReaderState& state, IReaderWindow& window, const std::string& Filename);
+
+} // namespace reader

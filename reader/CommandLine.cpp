@@ -1,0 +1,80 @@
+#include "reader/CommandLine.h"
+
+#include <algorithm>
+
+#include "core/cSharedLang.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/Cp1252.h"
+#include "reader/BookPattern.h"
+
+namespace reader {
+
+namespace {
+
+std::string WithoutQuotes(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+    return text;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string& StoredCommandLine()
+{
+    static std::string commandLine;
+    return commandLine;
+}
+
+} // namespace
+
+bool InBookPattern(const std::string& upperExtension)
+{
+    return std::string(kBookPattern).find(upperExtension) != std::string::npos;
+}
+
+CommandLineCheck CheckCommandLine(const std::string& commandLine)
+{
+    CommandLineCheck check;
+    if (Trimmed(commandLine).empty()) return check;
+
+    const std::string upper = cp1252::ToUpper(WithoutQuotes(commandLine));
+    // The extension of the file name only: a dot in a folder name ("~/.local/books/Emma")
+    // is no extension.
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string extension = files.ExtOnly(files.FileOnly(upper));
+    cSharedLang& lang = cSharedLang::Instance();
+    if (InBookPattern(extension)) {
+        check.verdict = CommandLineCheck::Verdict::Accepted;
+        check.logLine = "Contents of Command$: '" + upper + "'";
+        check.book = WithoutQuotes(commandLine);
+    } else {
+        check.verdict = CommandLineCheck::Verdict::Rejected;
+        check.logLine = lang.GetTranslation("Invalid filename supplied as parameter");
+        check.message = lang.GetTranslation("You can only read files with the following extensions:") +
+                        "\r\n" + kBookPattern + "\r\n" + commandLine + " " +
+                        lang.GetTranslation("doesn't apply");
+    }
+    return check;
+}
+
+std::string JoinArguments(int argc, char** argv)
+{
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) joined += ' ';
+        const std::string native = argv[i];
+        joined += cp1252::FromUtf8(native);
+    }
+    return joined;
+}
+
+const std::string& ProgramCommandLine() { return StoredCommandLine(); }
+
+void SetProgramCommandLine(const std::string& commandLine) { StoredCommandLine() = commandLine; }
+
+} // namespace reader

@@ -1,0 +1,30 @@
+#pragma once
+// The reader window's own state, shared by its controllers (start-up,
+// settings, loader, shutdown) and the window itself. The open book's record
+// (current file, text, page table, reading position, the bar and backdrop
+// options, the re-entry flags) belongs to the page view and is reached
+// through the window; the program-wide reader values are in ReaderOptions
+// (engine/ReaderOptions.h).
+#include <cstdint>
+#include <string>
+
+namespace reader {
+
+// The six formats a loaded book can have; None before the first load.
+enum class BookFormat { None, BRN, BFL, HTML, RTF, PalmDOC, Text };
+
+struct ReaderState {
+    // The format of the last load.
+    BookFormat Format = BookFormat::None;
+    // Where the settings live, the default e-book folder, and the system's
+    // colours the settings fall back to (0x00BBGGRR).
+    std::string SettingsFile;
+    std::string EbookPath;
+    uint32_t DefaultPaperColour = 0xFFFFFF;
+    uint32_t DefaultInkColour = 0x000000;
+
+    // The number of words of the last book loaded.
+    int32_t WordCount = 0;
+};
+
+} // namespace reader

@@ -1,0 +1,97 @@
+#pragma once
+// What the reader window's controllers (start-up, settings, loader, shutdown)
+// ask of the window: the page view's half (fonts, colours, textures, layout,
+// pagination, the cover), and the window's own controls (caption, menus,
+// busy lamp, size). frmMain answers with its widgets; tests answer with a
+// recording stand-in, so the controllers run without any window.
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+namespace reader {
+
+// Menu items whose check marks the controllers read and set.
+enum class MenuCheck { Formatting, UnderScores, SmartQuotes, ExtraLine, AutoLoadMostRecent };
+
+class IReaderWindow {
+public:
+    virtual ~IReaderWindow() = default;
+
+    // ---- the open book's record, kept by the page view ----
+    // Full path of the open book; empty when none. For an archive: the archive.
+    virtual std::string& CurrentFile() = 0;
+    virtual bool& BookLoaded() = 0;
+    virtual bool& BarHidden() = 0;
+    virtual bool& BlankDesktop() = 0;
+
+    // ---- the page view ----
+    virtual void SetFont(const std::string& name, double size) = 0;
+    virtual std::string FontName() = 0;
+    virtual double FontSize() = 0;
+    virtual void SetJustify(bool on) = 0;
+    virtual bool Justify() = 0;
+    virtual void SetIndent(bool on) = 0;
+    virtual bool Indented() = 0;
+    virtual double SentenceSpacingPercent() = 0;
+    // Paper and ink on every page box, then their textures.
+    virtual void SetPageColours() = 0;
+    virtual void LoadTextures() = 0;
+    // The chosen tile repeated into the hidden texture box (TextureNum 0 to 3).
+    virtual void TileHiddenTexture() = 0;
+    // Back colour PaperColour and the texture, for each of the eight page boxes.
+    virtual void RetextureAllPages() = 0;
+    virtual void ResetCache() = 0;
+    virtual void HideCover() = 0;
+    virtual void DrawBook() = 0;
+    virtual void SetPageBorders() = 0;
+    // The book text of the open book.
+    virtual std::string& BookText() = 0;
+    virtual void SetNumberPages(int32_t pages) = 0;
+    // Start position of the current page; raises 9 when there is no page table.
+    virtual int32_t CurrentPageStart() = 0;
+    // The current page from the bookmark of the current file.
+    virtual void ReadBookmark() = 0;
+    // Paginates the book; returns when pagination has ended.
+    virtual void ReindexFile(bool initialReindex) = 0;
+    virtual bool Reindexing() = 0;
+    // The cover picture box: a picture (null: an empty 1 x 1 picture) and the flag.
+    virtual void SetCover(const QImage& picture, bool present) = 0;
+    // One line of text on page box 0.
+    virtual void PrintOnFirstPage(const std::string& text) = 0;
+    virtual void ShowWelcomePage() = 0;
+
+    // ---- the re-entry guards (pagination, loading and dialogs pump messages) ----
+    virtual bool Busy() = 0;
+    virtual void SetBusy(bool on) = 0;
+    virtual bool DialogOpen() = 0;
+    virtual void SetDialogOpen(bool on) = 0;
+    virtual bool StartupResizing() = 0;
+    virtual void SetStartupResizing(bool on) = 0;
+
+    // ---- the window ----
+    virtual std::string Caption() = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void SetAboutToolTip(const std::string& tip) = 0;
+    // Print, Export, Copy page and Create ebook.
+    virtual void EnableBookCommands() = 0;
+    virtual void HideLanguageList() = 0;
+    virtual bool Checked(MenuCheck item) = 0;
+    virtual void SetChecked(MenuCheck item, bool on) = 0;
+    virtual void RedShape() = 0;
+    virtual void OrangeShape() = 0;
+    virtual void GreenShape() = 0;
+    virtual void NoShape() = 0;
+    // The window's outer size and the screen's, in twips.
+    virtual double WindowWidth() = 0;
+    virtual double WindowHeight() = 0;
+    virtual void SetWindowWidth(double twips) = 0;
+    virtual void SetWindowHeight(double twips) = 0;
+    virtual void Maximise() = 0;
+    virtual double ScreenWidth() = 0;
+    virtual double ScreenHeight() = 0;
+    // Lets pending window messages run.
+    virtual void Pump() = 0;
+};
+
+} // namespace reader

@@ -1,0 +1,128 @@
+#include "reader/clsRecentFiles.h"
+
+#include "core/cSharedLogging.h"
+#include "core/cSharedText.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/AppPaths.h"
+#include "platform/RtError.h"
+#include "reader/ReplaceFile.h"
+
+namespace {
+
+bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// "<number> - <description> in <procedure>" straight into the log.
+void LogFailure(const char* procedure)
+{
+    const rt::RtError e = rt::ToRtError(std::current_exception());
+    cSharedLogging::Instance().LogEvent(std::to_string(e.number()) + " - " + e.description() + " in " +
+                                        procedure);
+}
+
+} // namespace
+
+clsRecentFiles::clsRecentFiles() : clsRecentFiles(rt::DataFolder()) { }
+
+clsRecentFiles::clsRecentFiles(const std::string& folder) : recentListFile_(folder + "/recent.txt") { }
+
+clsRecentFiles& clsRecentFiles::Instance()
+{
+    static clsRecentFiles list;
+    return list;
+}
+
+void clsRecentFiles::ReadList()
+{
+    recentFiles_.Clear();
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    if (!files.FileExists(recentListFile_)) return;
+    std::string content;
+    if (!files.LoadTextFile(recentListFile_, content)) rt::Raise(rt::errPathFileAccess);
+    // Lines end at CR LF, a lone CR or a lone LF.
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = content.size();
+        std::string line = content.substr(start, end - start);
+        if (!IsBlank(line)) recentFiles_.Add(std::move(line));
+        start = end;
+        if (start < content.size() && content[start] == '\r') ++start;
+        if (start < content.size() && content[start] == '\n') ++start;
+    }
+}
+
+void clsRecentFiles::WriteList()
+{
+    std::string content;
+    for (const std::string& entry : recentFiles_) content += entry + "\r\n";
+    reader::ReplaceFileContent(recentListFile_, content);
+}
+
+void clsRecentFiles::LoadRecentFilelist()
+{
+    try {
+        ReadList();
+    } catch (...) {
+        LogFailure("LoadRecentFileList");
+    }
+}
+
+void clsRecentFiles::SaveRecentFilelist()
+{
+    try {
+        for (long i = recentFiles_.Count(); i >= 1; --i)
+            if (IsBlank(recentFiles_.Item(i))) recentFiles_.Remove(i);
+        while (recentFiles_.Count() > kMaxEntries) recentFiles_.Remove(1L);
+        WriteList();
+    } catch (...) {
+        LogFailure("SaveRecentFileList");
+    }
+}
+
+bool clsRecentFiles::AlreadyInRecentFileList(const std::string& path)
+{
+    try {
+        LoadRecentFilelist();
+        const cSharedText& text = cSharedText::Instance();
+        for (const std::string& entry : recentFiles_)
+            if (text.StringsEqual(entry, path)) return true;
+    } catch (...) {
+        LogFailure("AlreadyInRecentFileList");
+    }
+    return false;
+}
+
+void clsRecentFiles::AddToRecentFileList(const std::string& NewFilename)
+{
+    try {
+        if (AlreadyInRecentFileList(NewFilename)) return;
+        // The file as it stands plus one line; the in-memory list follows at the next load.
+        std::string content;
+        cSharedFileSubs& files = cSharedFileSubs::Instance();
+        if (files.FileExists(recentListFile_) && !files.LoadTextFile(recentListFile_, content))
+            rt::Raise(rt::errPathFileAccess);
+        if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += "\r\n";
+        reader::ReplaceFileContent(recentListFile_, content + NewFilename + "\r\n");
+    } catch (...) {
+        LogFailure("AddToRecentFileList");
+    }
+}
+
+void clsRecentFiles::RemoveFromRecentFileList(const std::string& FiletoFind)
+{
+    LoadRecentFilelist();
+    const cSharedText& text = cSharedText::Instance();
+    for (long i = recentFiles_.Count(); i >= 1; --i) {
+        if (text.StringsEqual(recentFiles_.Item(i), FiletoFind)) {
+            recentFiles_.Remove(i);
+            break;
+        }
+    }
+    SaveRecentFilelist();
+}
+
+void clsRecentFiles::ClearRecentFileList()
+{
+    cSharedFileSubs::Instance().EraseFile(recentListFile_);
+    LoadRecentFilelist();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The books the reader has opened, oldest first, in recent.txt in the data
+// folder: one full path per line, CR LF after each, at most 200 lines after a
+// rewrite (201 between a rewrite and the append that follows it). The file is
+// the truth: every operation that reads the list reloads it first, so nothing
+// needs saving at exit.
+#include <string>
+
+#include "platform/Collection.h"
+
+class clsRecentFiles {
+public:
+    // The list in the data folder, or in another folder.
+    clsRecentFiles();
+    explicit clsRecentFiles(const std::string& folder);
+
+    // The paths in file order, as the last load found them.
+    const rt::Collection<std::string>& RecentFiles() const { return recentFiles_; }
+    const std::string& RecentListFile() const { return recentListFile_; }
+
+    void LoadRecentFilelist();
+    // Drops blank entries and all but the newest 200, then rewrites the file.
+    void SaveRecentFilelist();
+    // Appends the path unless an equal one (trimmed, any case) is listed.
+    void AddToRecentFileList(const std::string& NewFilename);
+    // Deletes the file; the list is then empty.
+    void ClearRecentFileList();
+    // Removes the newest entry equal to the path, then rewrites the file.
+    // Failures reach the caller.
+    void RemoveFromRecentFileList(const std::string& FiletoFind);
+
+    static constexpr long kMaxEntries = 200;
+
+    // The program's one list, made and loaded by the start-up.
+    static clsRecentFiles& Instance();
+
+private:
+    bool AlreadyInRecentFileList(const std::string& path);
+    void ReadList();
+    void WriteList();
+
+    rt::Collection<std::string> recentFiles_;
+    std::string recentListFile_;
+};

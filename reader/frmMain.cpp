@@ -1,0 +1,479 @@
+// The reader window's controls: the page view filling the window, the control
+// bar, the welcome page's language list, the right-click menu, the busy lamp
+// and the desktop backdrop; and the window's answers to the page view.
+#include "reader/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedHelp.h"
+#include "core/cSharedLang.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/Surface.h"
+#include "reader/BookPattern.h"
+#include "reader/ReaderSettings.h"
+#include "reader/ShapeControl.h"
+#include "reader/Twips.h"
+#include "reader/frmBlank.h"
+#include "reader/frmSplash.h"
+#include "reader/mSharedBookmarks.h"
+
+using reader::Px;
+using reader::Twips;
+
+namespace {
+
+// Nominal window decorations in twips, so that sizes stored as outer sizes
+// come back unchanged.
+constexpr double kBorder = 60;
+constexpr double kCaption = 330;
+constexpr double kBarWidth = 8895;
+constexpr double kBarHeight = 555;
+
+QColor FromBgr(uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QString Q(const std::string& text) { return cp1252::ToQString(text); }
+
+// A label that reports its clicks.
+class ClickLabel : public QLabel {
+public:
+    ClickLabel(const QString& text, QWidget* parent, std::function<void()> click)
+        : QLabel(text, parent), click_(std::move(click))
+    {
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (click_) click_();
+    }
+
+private:
+    std::function<void()> click_;
+};
+
+} // namespace
+
+frmMain::frmMain()
+{
+    setObjectName("frmMain");
+    setWindowTitle("Quirelle");
+    resize(Px(9720 - 2 * kBorder), Px(7548 - kCaption - kBorder));
+
+    view = new PageView(this);
+    view->setObjectName("PageView");
+    view->SetHost(this);
+    view->setGeometry(rect());
+
+    BuildControlBar();
+    BuildMenus();
+
+    lstLanguages = new QListWidget(&view->Page(0));
+    lstLanguages->setObjectName("lstLanguages");
+    lstLanguages->resize(Px(1800), Px(900));
+    lblLanguages = new QLabel("Language:", &view->Page(0));
+    lblLanguages->setObjectName("lblLanguages");
+    lblLanguages->setAttribute(Qt::WA_TranslucentBackground);
+    lblLanguages->adjustSize();
+    connect(lstLanguages, &QListWidget::currentRowChanged, this, [this](int) { lstLanguages_Click(); });
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::BuildControlBar()
+{
+    Frame1 = new QWidget(this);
+    Frame1->setObjectName("Frame1");
+    Frame1->resize(Px(kBarWidth), Px(kBarHeight));
+    Frame1->setAutoFillBackground(true);
+    QFont barFont = Frame1->font();
+    barFont.setPointSizeF(8);
+    Frame1->setFont(barFont);
+
+    const int top = Px(120);
+    const int h = Px(315);
+    auto button = [&](const char* name, const char* caption, double left, double width, const char* tip) {
+        auto* b = new QPushButton(caption, Frame1);
+        b->setObjectName(name);
+        b->setGeometry(Px(left), top, Px(width), h);
+        if (*tip) b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        return b;
+    };
+    auto label = [&](const char* name, const char* caption, double left, double width, const char* tip, bool boxed,
+                     std::function<void()> click) {
+        auto* l = new ClickLabel(caption, Frame1, std::move(click));
+        l->setObjectName(name);
+        l->setGeometry(Px(left), top, Px(width), h);
+        l->setAlignment(Qt::AlignCenter);
+        if (*tip) l->setToolTip(tip);
+        if (boxed) l->setStyleSheet("background: white; color: black; border: 1px solid black;");
+        return l;
+    };
+
+    Picture1 = label("Picture1", "", 60, 195,
+                     "Hides the menu bar. Double-click page border to bring it back, or use the right-click menu.",
+                     false, [this] { Picture1_Click(); });
+    Picture1->setStyleSheet("background: #00C000;");
+    Picture1->setGeometry(Px(60), Px(180), Px(195), Px(195));
+    cmdFindPrev = button("cmdFindPrev", "<", 1485, 255, "Previous Match");
+    lblSearch = label("lblSearch", "Search...", 1755, 1020, "Click here to enter your search text", true,
+                      [this] { view->GetSearchTerm(); });
+    cmdFindNext = button("cmdFindNext", ">", 2790, 255, "Next Match");
+    Label1 = label("Label1", "Font:", 3192, 396, "Click here to change the font", false, [this] { view->Label1_Click(); });
+    cmdSmallerFont = button("cmdSmallerFont", "-", 3636, 255, "");
+    lblFontSize = label("lblFontSize", "0", 3936, 372, "Click here to enter your font size", true,
+                        [this] { view->lblFontSize_Click(); });
+    cmdBiggerFont = button("cmdBiggerFont", "+", 4356, 255, "");
+    QFont small("Arial", 9);
+    small.setPointSizeF(9.6);
+    cmdBiggerFont->setFont(small);
+    small.setBold(true);
+    cmdSmallerFont->setFont(small);
+
+    Shape1 = new ShapeControl(ShapeControl::Form::Circle, Frame1);
+    Shape1->setObjectName("Shape1");
+    Shape1->setGeometry(Px(4995), Px(225), Px(195), Px(195));
+    Shape1->SetFillColor(0x0000C000);
+    Shape1->hide();
+    Shape2 = new ShapeControl(ShapeControl::Form::Square, Frame1);
+    Shape2->setObjectName("Shape2");
+    Shape2->setGeometry(Px(5040), Px(270), std::max(2, Px(75)), std::max(2, Px(75)));
+    Shape2->SetFillColor(0xFFFFFF);
+
+    lblPageNum = label("lblPageNum", "", 5232, 1176, "Click here to choose your page", false, [this] { view->GotoPage(); });
+    cmdLoad = button("cmdLoad", "Load", 7200, 795, "Use Ctrl+L to reload the current file");
+    cmdExit = button("cmdExit", "Exit", 8040, 795, "");
+
+    connect(cmdFindPrev, &QPushButton::clicked, this, [this] { view->FindPrev(); });
+    connect(cmdFindNext, &QPushButton::clicked, this, [this] { view->FindNext(); });
+    connect(cmdSmallerFont, &QPushButton::clicked, this, [this] { view->cmdSmallerFont_Click(); });
+    connect(cmdBiggerFont, &QPushButton::clicked, this, [this] { view->cmdBiggerFont_Click(); });
+    connect(cmdLoad, &QPushButton::clicked, this, [this] { ChooseFile(); });
+    connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+}
+
+void frmMain::BuildMenus()
+{
+    mnuRightClick = new QMenu("Options", this);
+    mnuRightClick->setObjectName("mnuRightClick");
+    auto item = [&](QMenu* menu, const char* name, const char* caption, auto handler) {
+        QAction* a = menu->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, handler);
+        return a;
+    };
+    auto check = [&](QMenu* menu, const char* name, const char* caption, bool on, auto handler) {
+        QAction* a = item(menu, name, caption, handler);
+        a->setCheckable(true);
+        a->setChecked(on);
+        return a;
+    };
+
+    mnuBookmarks = mnuRightClick->addMenu("Bookmark");
+    mnuBookmarks->setObjectName("mnuBookmarks");
+    mnuSetBookmark = item(mnuBookmarks, "mnuSetBookmark", "Set Bookmark", &frmMain::mnuSetBookmark_Click);
+    mnuGetBookmark = item(mnuBookmarks, "mnuGetBookmark", "Jump to bookmark", &frmMain::mnuGetBookmark_Click);
+    mnuBookmarks->addSeparator();
+    mnuEraseBookmarks = item(mnuBookmarks, "mnuEraseBookmarks", "Erase All Bookmarks", &frmMain::mnuEraseBookmarks_Click);
+
+    mnuFile = mnuRightClick->addMenu("File");
+    mnuFile->setObjectName("mnuFile");
+    mnuLoad = item(mnuFile, "mnuLoad", "Load", [this] { ChooseFile(); });
+    mnuAutoLoadMostRecent = check(mnuFile, "mnuAutoLoadMostRecent", "Load most recent book on startup", true,
+                                  &frmMain::mnuAutoLoadMostRecent_Click);
+    mnuSelectFont = item(mnuRightClick, "mnuSelectFont", "Change Font", [this] { view->mnuSelectFont_Click(); });
+    mnuRightClick->addSeparator();
+
+    mnuSearch = mnuRightClick->addMenu("Search");
+    mnuSearch->setObjectName("mnuSearch");
+    mnuGetSearchTerm = item(mnuSearch, "mnuGetSearchTerm", "Enter search term", [this] { view->GetSearchTerm(); });
+    mnuFindNext = item(mnuSearch, "mnuFindNext", "Find Next Match (N)", [this] { view->FindNext(); });
+    mnuFindPrevious = item(mnuSearch, "mnuFindPrevious", "Find Previous Match (P)", [this] { view->FindPrev(); });
+    mnuGoto = item(mnuRightClick, "mnuGoto", "Goto Page...", [this] { view->GotoPage(); });
+    mnuRightClick->addSeparator();
+
+    mnuFormat = mnuRightClick->addMenu("Formatting");
+    mnuFormat->setObjectName("mnuFormat");
+    mnuFormatting = check(mnuFormat, "mnuFormatting", "Format Paragraphs (Reloads file)", true, &frmMain::mnuFormatting_Click);
+    mnuJustified = check(mnuFormat, "mnuJustified", "Justify Text", true, [this] { view->mnuJustified_Click(); });
+    mnuIndentParagraphs =
+        check(mnuFormat, "mnuIndentParagraphs", "Indent Paragraphs", false, [this] { view->mnuIndentParagraphs_Click(); });
+    mnuUnderscores = check(mnuFormat, "mnuUnderscores", "Change underscores to italics", false, &frmMain::mnuUnderscores_Click);
+    mnuSmartQuotes = check(mnuFormat, "mnuSmartQuotes", "Use smart quotes", false, &frmMain::mnuSmartQuotes_Click);
+    mnuExtraLine = check(mnuFormat, "mnuExtraLine", "Extra line between paragraphs", false, &frmMain::mnuExtraLine_Click);
+    mnuRightClick->addSeparator();
+
+    mnuLanguage = mnuRightClick->addMenu("Language");
+    mnuLanguage->setObjectName("mnuLanguage");
+    mnuRightClick->addSeparator();
+    mnuToggleBar = item(mnuRightClick, "mnuToggleBar", "Toggle menu bar", [this] { ToggleBar(); });
+    mnuRightClick->addSeparator();
+    mnuHelp = item(mnuRightClick, "mnuHelp", "Help", [this] { Help(); });
+    mnuExit = item(mnuRightClick, "mnuExit", "Exit Quirelle", &frmMain::mnuExit_Click);
+}
+
+void frmMain::BuildLanguageMenu()
+{
+    for (QAction* a : mnuSetLang) delete a;
+    mnuSetLang.clear();
+    for (int i = 0; i < lstLanguages->count(); ++i) {
+        QAction* a = mnuLanguage->addAction(lstLanguages->item(i)->text());
+        a->setObjectName(QString("mnuSetLang_%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { mnuSetLang_Click(i); });
+        mnuSetLang.push_back(a);
+    }
+}
+
+// ---- layout ----
+
+void frmMain::resizeEvent(QResizeEvent*)
+{
+    view->setGeometry(rect());
+    Frame1->raise();
+}
+
+void frmMain::keyReleaseEvent(QKeyEvent* event)
+{
+    if (!view->Form_KeyUp(event->key(), event->modifiers())) QWidget::keyReleaseEvent(event);
+}
+
+void frmMain::mouseDoubleClickEvent(QMouseEvent*)
+{
+    if (!view->cReindex.Reindexing) ToggleBar();
+}
+
+PageViewWindowMetrics frmMain::Metrics()
+{
+    PageViewWindowMetrics m;
+    m.Width = WindowWidth();
+    m.Height = WindowHeight();
+    m.ScaleHeight = Twips(height());
+    m.BarWidth = kBarWidth;
+    m.BarHeight = kBarHeight;
+    m.CaptionHeight = kCaption;
+    m.FrameWidth = kBorder;
+    return m;
+}
+
+void frmMain::PlaceBar(bool visible, double left, double top)
+{
+    barVisible_ = visible;
+    Frame1->setVisible(visible);
+    if (!visible) return;
+    Frame1->move(Px(left), Px(top));
+    Frame1->raise();
+}
+
+double frmMain::WindowWidth() { return Twips(width()) + 2 * kBorder; }
+double frmMain::WindowHeight() { return Twips(height()) + kCaption + kBorder; }
+void frmMain::SetWindowWidth(double twips) { resize(std::max(1, Px(twips - 2 * kBorder)), height()); }
+void frmMain::SetWindowHeight(double twips) { resize(width(), std::max(1, Px(twips - kCaption - kBorder))); }
+
+void frmMain::Maximise()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) resize(screen->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+double frmMain::ScreenWidth()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? Twips(screen->geometry().width()) : 19200;
+}
+
+double frmMain::ScreenHeight()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? Twips(screen->geometry().height()) : 14400;
+}
+
+void frmMain::Pump() { rt::Pump().ProcessEvents(); }
+
+// ---- window texts, menus ----
+
+std::string frmMain::Caption() { return cp1252::FromQString(windowTitle()); }
+void frmMain::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)); }
+
+void frmMain::ShowPageCounter(const std::string& text, uint32_t colour)
+{
+    lblPageNum->setText(Q(text));
+    lblPageNum->setStyleSheet(QString("color: %1;").arg(FromBgr(colour).name()));
+}
+
+void frmMain::ShowFontSize(const std::string& text) { lblFontSize->setText(Q(text)); }
+void frmMain::ShowSearchTerm(const std::string& term) { lblSearch->setText(Q(term)); }
+void frmMain::SetJustifyCheck(bool on) { mnuJustified->setChecked(on); }
+void frmMain::SetIndentCheck(bool on) { mnuIndentParagraphs->setChecked(on); }
+
+// The word count of the open book; the button that carried it belongs to the
+// About box, which this window does not offer, so the page counter carries it.
+void frmMain::SetAboutToolTip(const std::string& tip) { lblPageNum->setToolTip(Q(tip)); }
+
+// The book commands (print, export, copy page, e-book) are not offered by this window.
+void frmMain::EnableBookCommands() { }
+
+void frmMain::HideLanguageList()
+{
+    lstLanguages->hide();
+    lblLanguages->hide();
+}
+
+QAction* frmMain::CheckAction(reader::MenuCheck item)
+{
+    switch (item) {
+    case reader::MenuCheck::Formatting: return mnuFormatting;
+    case reader::MenuCheck::UnderScores: return mnuUnderscores;
+    case reader::MenuCheck::SmartQuotes: return mnuSmartQuotes;
+    case reader::MenuCheck::ExtraLine: return mnuExtraLine;
+    case reader::MenuCheck::AutoLoadMostRecent: return mnuAutoLoadMostRecent;
+    }
+    return mnuFormatting;
+}
+
+bool frmMain::Checked(reader::MenuCheck item) { return CheckAction(item)->isChecked(); }
+void frmMain::SetChecked(reader::MenuCheck item, bool on) { CheckAction(item)->setChecked(on); }
+
+void frmMain::PopupContextMenu(const QPoint& globalPos) { mnuRightClick->popup(globalPos); }
+
+// ---- the page view's book ----
+
+int32_t frmMain::CurrentPageStart()
+{
+    const PageTable& t = view->OpenBook.Pages;
+    const int32_t page = view->OpenBook.CurrentPage;
+    if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
+    return t.PageIndex[static_cast<size_t>(page)];
+}
+
+void frmMain::SetCover(const QImage& picture, bool present)
+{
+    view->SetCoverPicture(picture.isNull() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : picture);
+    view->OpenBook.CoverShown = present;
+}
+
+void frmMain::PrintOnFirstPage(const std::string& text)
+{
+    PageBox& box = view->Page(0);
+    box.surface().Print(text, true);
+    box.update();
+}
+
+void frmMain::RetextureAllPages()
+{
+    for (int b = 0; b < 8; ++b) {
+        rt::Guard("Form_Load", "frmMain", [&] { view->Page(b).surface().SetBackColor(Options().PaperColour); });
+        rt::Guard("Form_Load", "frmMain", [&] { view->SetTexture(b); });
+    }
+}
+
+// ---- settings and bookmarks for the page view ----
+
+std::string frmMain::sGet(const std::string& key, const std::string& defaultValue)
+{
+    std::string value = defaultValue;
+    rt::Guard("sGet", "frmMain", [&] { value = rt::CStr(reader::Settings().sGet(key, rt::Variant(defaultValue))); });
+    return value;
+}
+
+void frmMain::sSet(const std::string& key, const std::string& value) { reader::Settings().sSet(key, rt::Variant(value)); }
+
+int32_t frmMain::retrievebookmark(const std::string& file) { return mSharedBookmarks::retrievebookmark(file); }
+
+void frmMain::storebookmark(const std::string& file, int32_t position) { mSharedBookmarks::storebookmark(file, position); }
+
+// ---- the busy lamp ----
+
+void frmMain::SetLamp(uint32_t colour, const char* procedure)
+{
+    rt::Guard(procedure, "frmMain", [&] { Shape1->show(); });
+    rt::Guard(procedure, "frmMain", [&] { Shape2->show(); Shape2->raise(); });
+    rt::Guard(procedure, "frmMain", [&] { Shape1->SetFillColor(colour); });
+    rt::Guard(procedure, "frmMain", [&] { rt::Pump().ProcessEvents(); });
+}
+
+void frmMain::RedShape() { SetLamp(0x000000FF, "RedShape"); }
+void frmMain::OrangeShape() { SetLamp(0x000080FF, "OrangeShape"); }
+void frmMain::GreenShape() { SetLamp(0x0000B000, "GreenShape"); }
+void frmMain::NoShape() { SetLamp(0x00808080, "NoShape"); }
+
+// ---- the desktop backdrop ----
+
+void frmMain::ShowBlankDesktop()
+{
+    if (!blank_) blank_ = std::make_unique<frmBlank>();
+    blank_->show();
+    blank_->setWindowState(blank_->windowState() | Qt::WindowMaximized);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) blank_->setGeometry(screen->geometry());
+    const int texture = Options().TextureNum;
+    if (texture >= 0 && texture <= 3) {
+        QImage tiled;
+        view->TileTexture(tiled);
+        blank_->Picture1->setPixmap(QPixmap::fromImage(tiled));
+        blank_->Picture1->setGeometry(0, 0, tiled.width(), tiled.height());
+    } else {
+        blank_->Picture1->clear();
+        blank_->Picture1->setGeometry(blank_->rect());
+    }
+    blank_->raise();
+    raise();
+    activateWindow();
+}
+
+void frmMain::HideBlankDesktop()
+{
+    if (blank_ && blank_->isVisible()) blank_->hide();
+}
+
+bool frmMain::BlankDesktopVisible() { return blank_ && blank_->isVisible(); }
+
+// ---- small window commands ----
+
+void frmMain::Help() { cSharedHelp::Instance().ShowHelp(this, ""); }
+
+std::string frmMain::PickFont(const std::string& defaultFont, double currentSize)
+{
+    rt::FontRequest request;
+    request.title = "Change Font";
+    request.initial.name = defaultFont;
+    request.initial.size = currentSize;
+    request.effects = false;
+    const rt::FontResult result = rt::Interaction().ChooseFont(request);
+    return result.accepted ? result.font.name : defaultFont;
+}
+
+// Opens a book with the system's file dialog; the bookmark of the open book is kept first.
+void frmMain::ChooseFile()
+{
+    if (DialogOpen()) return;
+    SetDialogOpen(true);
+    RedShape();
+    rt::FileDialogRequest request;
+    request.title = "Choose a file to read";
+    request.initialFolder = state_.EbookPath;
+    request.filter = std::string("Books|") + reader::kBookPattern + "|All files|*";
+    request.fileMustExist = true;
+    const rt::FileDialogResult result = rt::Interaction().OpenFile(request);
+    SetDialogOpen(false);
+    if (!result.accepted || result.files.empty()) {
+        NoShape();
+        return;
+    }
+    if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0)
+        rt::Guard("ChooseFile", "frmMain", [&] { storebookmark(CurrentFile(), CurrentPageStart()); });
+    CurrentFile() = result.files.front();
+    LoadFile(CurrentFile());
+}

@@ -1,0 +1,224 @@
+#pragma once
+// The reader's main window: the page view (engine/PageView.h) with the open
+// book, the control bar along its bottom edge, the right-click menu, the
+// welcome page's language list and the busy lamp. The window's work lives in
+// controllers over its state (start-up, settings, loader, shutdown); the
+// window answers them through IReaderWindow and the page view through
+// IPageViewHost.
+//
+// Sources by concern: frmMain.cpp (controls, layout, menus, lamp, backdrop),
+// frmMain_startup.cpp, frmMain_settings.cpp, frmMain_loading.cpp,
+// frmMain_shutdown.cpp, frmMain_commands.cpp (menu and button handlers,
+// bookmarks, language choice, welcome page).
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/PageView.h"
+#include "reader/ReaderState.h"
+#include "reader/ReaderWindow.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class ShapeControl;
+class frmBlank;
+class frmSplash;
+
+class frmMain : public QWidget, public IPageViewHost, public reader::IReaderWindow {
+public:
+    // Builds the window's controls; Form_Load runs the start-up.
+    frmMain();
+    ~frmMain() override;
+
+    // Start-up; false when the program must end at once (no text library, a
+    // command line that names no book).
+    bool Form_Load();
+
+    // ---- public procedures ----
+    void LoadFile(const std::string& Filename) override;
+    void Quit() override;
+    void ReadSettings();
+    void StoreSettings();
+
+    // ---- controls ----
+    PageView* view;
+    QWidget* Frame1;
+    QLabel* Picture1;
+    QPushButton* cmdFindPrev;
+    QLabel* lblSearch;
+    QPushButton* cmdFindNext;
+    QLabel* Label1;
+    QPushButton* cmdSmallerFont;
+    QLabel* lblFontSize;
+    QPushButton* cmdBiggerFont;
+    ShapeControl* Shape1;
+    ShapeControl* Shape2;
+    QLabel* lblPageNum;
+    QPushButton* cmdLoad;
+    QPushButton* cmdExit;
+    QListWidget* lstLanguages;
+    QLabel* lblLanguages;
+
+    QMenu* mnuRightClick;
+    QMenu* mnuBookmarks;
+    QAction* mnuSetBookmark;
+    QAction* mnuGetBookmark;
+    QAction* mnuEraseBookmarks;
+    QMenu* mnuFile;
+    QAction* mnuLoad;
+    QAction* mnuAutoLoadMostRecent;
+    QAction* mnuSelectFont;
+    QMenu* mnuSearch;
+    QAction* mnuGetSearchTerm;
+    QAction* mnuFindNext;
+    QAction* mnuFindPrevious;
+    QAction* mnuGoto;
+    QMenu* mnuFormat;
+    QAction* mnuFormatting;
+    QAction* mnuJustified;
+    QAction* mnuIndentParagraphs;
+    QAction* mnuUnderscores;
+    QAction* mnuSmartQuotes;
+    QAction* mnuExtraLine;
+    QMenu* mnuLanguage;
+    std::vector<QAction*> mnuSetLang;
+    QAction* mnuToggleBar;
+    QAction* mnuHelp;
+    QAction* mnuExit;
+
+    // ---- handlers ----
+    void cmdExit_Click();
+    void mnuExit_Click();
+    void mnuSetBookmark_Click();
+    void mnuGetBookmark_Click();
+    void mnuEraseBookmarks_Click();
+    void mnuAutoLoadMostRecent_Click();
+    void lstLanguages_Click();
+    void mnuSetLang_Click(int Index);
+    void mnuFormatting_Click();
+    void mnuUnderscores_Click();
+    void mnuSmartQuotes_Click();
+    void mnuExtraLine_Click();
+    void Picture1_Click();
+    void Form_QueryUnload(bool& cancel, int reason);
+
+    // A close from outside the program (session end, a termination signal).
+    void CloseFromOutside(int reason);
+    // The last step of the shutdown ends the process; tests put a recorder there.
+    static void SetProcessEndForTests(std::function<void()> end);
+
+    // ---- the busy lamp, the backdrop, the welcome page (IPageViewHost) ----
+    void RedShape() override;
+    void OrangeShape() override;
+    void GreenShape() override;
+    void NoShape() override;
+    void ShowWelcomePage() override;
+    void ShowBlankDesktop() override;
+    void HideBlankDesktop() override;
+    bool BlankDesktopVisible() override;
+    frmBlank* Backdrop() { return blank_.get(); }
+
+    // ---- IPageViewHost ----
+    void Help() override;
+    void ToggleBar() override;
+    void UpdateBookMode(bool rememberSize) override;
+    void ChooseFile() override;
+    void PopupContextMenu(const QPoint& globalPos) override;
+    std::string PickFont(const std::string& defaultFont, double currentSize) override;
+    std::string sGet(const std::string& key, const std::string& defaultValue) override;
+    void sSet(const std::string& key, const std::string& value) override;
+    int32_t retrievebookmark(const std::string& file) override;
+    void storebookmark(const std::string& file, int32_t position) override;
+    PageViewWindowMetrics Metrics() override;
+    std::string Caption() override;
+    void SetCaption(const std::string& caption) override;
+    void ShowPageCounter(const std::string& text, uint32_t colour) override;
+    void ShowFontSize(const std::string& text) override;
+    void ShowSearchTerm(const std::string& term) override;
+    void SetJustifyCheck(bool on) override;
+    void SetIndentCheck(bool on) override;
+    void PlaceBar(bool visible, double left, double top) override;
+    std::string ProgramTitle() override { return "Quirelle"; }
+
+    // ---- IReaderWindow ----
+    std::string& CurrentFile() override { return view->OpenBook.CurrentFile; }
+    bool& BookLoaded() override { return view->OpenBook.BookLoaded; }
+    bool& BarHidden() override { return view->OpenBook.BarHidden; }
+    bool& BlankDesktop() override { return view->OpenBook.BlankDesktop; }
+    void SetFont(const std::string& name, double size) override { view->SetFont(name, size); }
+    std::string FontName() override { return view->OpenBook.FontName; }
+    double FontSize() override { return view->OpenBook.FontSize; }
+    void SetJustify(bool on) override { view->SetJustify(on); }
+    bool Justify() override { return view->OpenBook.Justify; }
+    void SetIndent(bool on) override { view->SetIndent(on); }
+    bool Indented() override { return view->OpenBook.Indented; }
+    double SentenceSpacingPercent() override { return view->OpenBook.SentenceSpacingPercent; }
+    void SetPageColours() override { view->SetPageColours(); }
+    void LoadTextures() override { view->LoadTextures(); }
+    void TileHiddenTexture() override { view->TileTexture(view->picHiddenTex); }
+    void RetextureAllPages() override;
+    void ResetCache() override { view->ResetCache(); }
+    void HideCover() override { view->HideCover(); }
+    void DrawBook() override { view->DrawBook(); }
+    void SetPageBorders() override { view->SetPageBorders(); }
+    std::string& BookText() override { return view->OpenBook.BookText; }
+    void SetNumberPages(int32_t pages) override { view->OpenBook.Pages.Numberpages = pages; }
+    int32_t CurrentPageStart() override;
+    void ReadBookmark() override { view->ReadBookmark(); }
+    void ReindexFile(bool initialReindex) override { view->ReindexFile(initialReindex); }
+    bool Reindexing() override { return view->cReindex.Reindexing; }
+    void SetCover(const QImage& picture, bool present) override;
+    void PrintOnFirstPage(const std::string& text) override;
+    bool Busy() override { return view->OpenBook.Busy; }
+    void SetBusy(bool on) override { view->OpenBook.Busy = on; }
+    bool DialogOpen() override { return view->DialogOpen; }
+    void SetDialogOpen(bool on) override { view->DialogOpen = on; }
+    bool StartupResizing() override { return view->StartingOrResizing; }
+    void SetStartupResizing(bool on) override { view->StartingOrResizing = on; }
+    void SetAboutToolTip(const std::string& tip) override;
+    void EnableBookCommands() override;
+    void HideLanguageList() override;
+    bool Checked(reader::MenuCheck item) override;
+    void SetChecked(reader::MenuCheck item, bool on) override;
+    double WindowWidth() override;
+    double WindowHeight() override;
+    void SetWindowWidth(double twips) override;
+    void SetWindowHeight(double twips) override;
+    void Maximise() override;
+    double ScreenWidth() override;
+    double ScreenHeight() override;
+    void Pump() override;
+
+    reader::ReaderState& State() { return state_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void BuildControlBar();
+    void BuildMenus();
+    void BuildLanguageMenu();
+    void ReadDefaultPath();
+    void SetLamp(uint32_t colour, const char* procedure);
+    void ReloadAfterOption();
+    void ShutDown();
+    void ShutDownprog();
+    QAction* CheckAction(reader::MenuCheck item);
+
+    reader::ReaderState state_;
+    std::unique_ptr<frmBlank> blank_;
+    std::unique_ptr<frmSplash> splash_;
+    bool closing_ = false;
+    int closeReason_ = -1;
+    double barLeft_ = 0, barTop_ = 0;
+    bool barVisible_ = true;
+};

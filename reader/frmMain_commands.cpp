@@ -1,0 +1,235 @@
+// The reader window's commands: the bookmark menu, the reloading options,
+// the control bar toggle, the language choice and the welcome page.
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+
+#include <ctime>
+
+#include "core/cSHAREDSettings.h"
+#include "core/cSHAREDSubs.h"
+#include "core/cSharedLang.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/Surface.h"
+#include "reader/BookLoader.h"
+#include "reader/ReaderSettings.h"
+#include "reader/Twips.h"
+#include "reader/frmMain.h"
+#include "reader/mSharedBookmarks.h"
+
+using reader::Px;
+using reader::Twips;
+
+namespace {
+
+const char* const kMakerLine = "Orrindale Software";
+const char* const kMakerAddress = "https://quirelle.example.org";
+
+} // namespace
+
+void frmMain::LoadFile(const std::string& Filename) { reader::LoadFile(state_, *this, Filename); }
+
+void frmMain::ReadSettings() { reader::ReadSettings(state_, *this, reader::Settings()); }
+
+void frmMain::StoreSettings() { reader::StoreSettings(state_, *this, reader::Settings()); }
+
+// ---- bookmarks ----
+
+void frmMain::mnuSetBookmark_Click()
+{
+    if (CurrentFile().empty()) return;
+    rt::Guard("mnuSetBookmark_Click", "frmMain",
+              [&] { mSharedBookmarks::storebookmark(CurrentFile(), CurrentPageStart()); });
+}
+
+void frmMain::mnuGetBookmark_Click()
+{
+    const int32_t position = view->LastBookmark();
+    view->cReindex_PassedPage(position);
+    GreenShape();
+}
+
+void frmMain::mnuEraseBookmarks_Click()
+{
+    rt::Guard("mnuEraseBookmarks_Click", "frmMain", [&] {
+        const std::string question =
+            cSharedLang::Instance().GetTranslation("This will erase bookmarks for all files. Are you sure?");
+        if (rt::Interaction().MsgBox(question, rt::vbYesNo, "") != rt::vbYes) return;
+        mSharedBookmarks::eraseallbookmarks();
+    });
+}
+
+// The item keeps its own check mark; the exit stores it.
+void frmMain::mnuAutoLoadMostRecent_Click() { }
+
+// ---- the options that reload the book ----
+
+void frmMain::ReloadAfterOption()
+{
+    if (CurrentFile().empty()) return;
+    rt::Guard("ReloadAfterOption", "frmMain", [&] { storebookmark(CurrentFile(), CurrentPageStart()); });
+    rt::Guard("ReloadAfterOption", "frmMain", [&] { LoadFile(CurrentFile()); });
+}
+
+void frmMain::mnuFormatting_Click()
+{
+    Options().Reformat = mnuFormatting->isChecked();
+    reader::Settings().sSet("Reformat", rt::Variant(Options().Reformat));
+    ReloadAfterOption();
+}
+
+void frmMain::mnuUnderscores_Click()
+{
+    Options().UnderScores = mnuUnderscores->isChecked();
+    ReloadAfterOption();
+}
+
+void frmMain::mnuSmartQuotes_Click()
+{
+    Options().SmartQuotes = mnuSmartQuotes->isChecked();
+    ReloadAfterOption();
+}
+
+void frmMain::mnuExtraLine_Click()
+{
+    Options().ExtraParagraphLine = mnuExtraLine->isChecked();
+    ReloadAfterOption();
+}
+
+// ---- control bar and page mode ----
+
+void frmMain::Picture1_Click()
+{
+    if (!view->cReindex.Reindexing) ToggleBar();
+}
+
+void frmMain::ToggleBar()
+{
+    if (view->cReindex.Reindexing) return;
+    if (BookLoaded() && !CurrentFile().empty())
+        rt::Guard("ToggleBar", "frmMain", [&] { storebookmark(CurrentFile(), CurrentPageStart()); });
+    BarHidden() = !BarHidden();
+    UpdateBookMode(false);
+}
+
+void frmMain::UpdateBookMode(bool)
+{
+    SetStartupResizing(true);
+    DrawBook();
+    SetPageBorders();
+    SetStartupResizing(false);
+    if (BookLoaded()) ReindexFile(false);
+    else ShowWelcomePage();
+}
+
+// ---- language ----
+
+void frmMain::lstLanguages_Click()
+{
+    const int row = lstLanguages->currentRow();
+    if (row < 0) return;
+    cSharedLang& lang = cSharedLang::Instance();
+    rt::Guard("lstLanguages_Click", "frmMain", [&] { lang.LangID = cp1252::FromQString(lstLanguages->item(row)->text()); });
+    rt::Guard("lstLanguages_Click", "frmMain", [&] { lang.Localise(this, static_cast<int16_t>(row)); });
+    rt::Guard("lstLanguages_Click", "frmMain", [&] {
+        if (!BookLoaded()) ShowWelcomePage();
+    });
+}
+
+void frmMain::mnuSetLang_Click(int Index)
+{
+    rt::Guard("mnuSetLang_Click", "frmMain", [&] {
+        if (Index >= 0 && Index < lstLanguages->count()) lstLanguages->setCurrentRow(Index);
+    });
+}
+
+// ---- the welcome page ----
+
+void frmMain::ShowWelcomePage()
+{
+    cSharedLang& lang = cSharedLang::Instance();
+    const bool single = Options().SinglePageMode;
+    PageBox& titleBox = view->Page(single ? 0 : 1);
+    PageBox& hintBox = view->Page(0);
+    Surface& t = titleBox.surface();
+    auto step = [](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+        }
+    };
+    auto centred = [](Surface& s, const std::string& text) {
+        s.SetCurrentX((s.ScaleWidth() - s.TextWidth(text)) / 2);
+        s.Print(text, true);
+    };
+    const std::string title = "Quirelle - a reader that turns pages";
+
+    step([&] { view->ClearPage(single ? 0 : 1); });
+    step([&] { t.SetCurrentY(550); });
+    step([&] { t.SetFontSize(10); });
+    step([&] { t.SetFontBold(true); });
+    step([&] { centred(t, title); });
+    step([&] { t.SetFontBold(false); });
+    step([&] { t.SetFontSize(9); });
+    step([&] {
+        if (lang.LangID != "English") centred(t, lang.GetTranslation(title));
+    });
+    step([&] { t.Print("", true); });
+    step([&] {
+        const std::time_t now = std::time(nullptr);
+        const std::tm* local = std::localtime(&now);
+        centred(t, std::string("(c) ") + std::to_string(1900 + local->tm_year) + " " + kMakerLine);
+    });
+    step([&] { t.SetForeColor(0xFF0000); });
+    step([&] { centred(t, kMakerAddress); });
+    step([&] { t.SetForeColor(Options().InkColour); });
+    for (int i = 0; i < 3; ++i) step([&] { t.Print("", true); });
+    step([&] { t.SetFontBold(true); });
+    step([&] { centred(t, "This is version " + cSHAREDSubs::Instance().AppVersion()); });
+    step([&] { t.SetFontBold(false); });
+    step([&] { t.Print("", true); });
+    for (const char* line : {"To check for a new version", "right-click this page and", "select 'Check for Update'",
+                             "from the menu"})
+        step([&] { centred(t, line); });
+    step([&] { t.SetFontSize(view->OpenBook.FontSize); });
+
+    Surface& h = hintBox.surface();
+    step([&] {
+        if (!single) view->ClearPage(0);
+    });
+    step([&] { h.SetCurrentY(0.35 * h.ScaleHeight()); });
+    step([&] { h.SetFontBold(false); });
+    step([&] { h.SetFontItalic(false); });
+    step([&] { h.SetFontSize(8); });
+    // Print column 3: two average character widths in from the left.
+    const double column = 2 * h.TextWidth("x");
+    auto hint = [&](const std::string& text) {
+        h.SetCurrentX(column);
+        h.Print(text, true);
+    };
+    step([&] { hint(lang.GetTranslation("Hints") + ":"); });
+    step([&] { h.SetFontBold(true); });
+    step([&] { hint(lang.GetTranslation("Right-click a page for the menu")); });
+    step([&] { h.SetFontBold(false); });
+    for (const char* line : {"Click LOAD to load a file", "Left-click a page to turn it", "Ctrl+L to reload the current file",
+                             "Press B to toggle the control bar", "Press H to toggle desktop hiding",
+                             "Press 1 and 2 for single/double page mode", "Use Unicode fonts for extended languages",
+                             "Press F1 for the Quirelle manual"})
+        step([&] { hint(lang.GetTranslation(line)); });
+    step([&] { h.Print("", true); });
+    step([&] { h.Print("", true); });
+    step([&] {
+        const double left = (hintBox.Width() - Twips(lstLanguages->width())) / 1.5;
+        const double top = hintBox.Height() - (Twips(lstLanguages->height()) + 300);
+        lstLanguages->move(Px(left), Px(top));
+        lblLanguages->move(Px(left - (Twips(lblLanguages->width()) + 100)), Px(top));
+        h.SetCurrentY(top + Twips(lstLanguages->height()) + 50);
+        centred(h, lang.GetTranslation("See the Languages folder for translation files"));
+    });
+    step([&] { titleBox.update(); });
+    step([&] { hintBox.update(); });
+}

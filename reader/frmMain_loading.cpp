@@ -1,0 +1,348 @@
+#include "reader/BookLoader.h"
+
+#include <QImage>
+#include <QImageReader>
+
+#include "core/cSharedLang.h"
+#include "core/cSharedLogging.h"
+#include "core/cSharedText.h"
+#include "core/mSHAREDStatus.h"
+#include "engine/ReaderOptions.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/clsBIN.h"
+#include "formats/clsHTML.h"
+#include "formats/clsNewImages.h"
+#include "formats/clsPDB.h"
+#include "formats/clsRTF.h"
+#include "formats/clsStripCR.h"
+#include "formats/cSharedHTML.h"
+#include "formats/frmZipContents.h"
+#include "formats/mSHAREDUnrar.h"
+#include "formats/mSHAREDUnzip2.h"
+#include "formats/modChapterSetup.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "reader/BookPattern.h"
+#include "reader/CommandLine.h"
+#include "reader/ReaderWindow.h"
+#include "reader/clsRecentFiles.h"
+
+namespace reader {
+
+namespace {
+
+void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
+
+std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
+
+std::string UpperExtension(const std::string& path)
+{
+    return cp1252::ToUpper(cSharedFileSubs::Instance().ExtOnly(path));
+}
+
+std::string WithSeparator(const std::string& folder)
+{
+    if (folder.empty() || folder.back() == '/') return folder;
+    return folder + "/";
+}
+
+void HtmlEntitySteps(std::string& text)
+{
+    cSharedHTML& html = cSharedHTML::Instance();
+    ShowOnStatus(Translate("Converting HTML tags"));
+    rt::Pump().ProcessEvents();
+    html.HtmlToChar(text);
+    ShowOnStatus(Translate("Converting HTML constants"));
+    rt::Pump().ProcessEvents();
+    html.HTMLConstToChar(text);
+}
+
+std::string HtmlRoad(const std::string& path)
+{
+    clsHTML converter;
+    std::string text = converter.LoadAndConvert(path);
+    HtmlEntitySteps(text);
+    return text;
+}
+
+std::string CompiledRoad(const std::string& path, bool bfl)
+{
+    clsBIN bin;
+    bin.Progress = [](short, short, const std::string& msg) { ShowOnStatus(msg); };
+    if (bfl) bin.ConvertAndLoadBFL(path);
+    else bin.ConvertAndLoadBRN(path);
+    std::string text = std::move(bin.ConvertedString);
+    if (text.find('<') != std::string::npos) HtmlEntitySteps(text);
+    return text;
+}
+
+// The plain-text road; a text that holds HTML moves the book to the HTML road.
+std::string TextRoad(const std::string& path, BookFormat& format)
+{
+    std::string text;
+    cSharedFileSubs::Instance().LoadTextFile(path, text);
+    if (LooksLikeHtml(text)) {
+        format = BookFormat::HTML;
+        return HtmlRoad(path);
+    }
+    if (NeedsFormattingPass(text)) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
+    return clsStripCR().Reformat(std::move(text), false);
+}
+
+std::string Convert(const std::string& path, BookFormat& format)
+{
+    switch (format) {
+    case BookFormat::RTF: {
+        clsRTF rtf;
+        rtf.ConvertAndLoad(path);
+        return std::move(rtf.ConvertedString);
+    }
+    case BookFormat::HTML:
+        return HtmlRoad(path);
+    case BookFormat::BRN:
+        return CompiledRoad(path, false);
+    case BookFormat::BFL:
+        return CompiledRoad(path, true);
+    case BookFormat::PalmDOC: {
+        clsPDB pdb;
+        pdb.ConvertAndLoad(path);
+        return std::move(pdb.ConvertedString);
+    }
+    default:
+        return TextRoad(path, format);
+    }
+}
+
+// Ends a load that stopped early: busy flag down, lamp off.
+void StopLoad(ReaderState& state, IReaderWindow& window)
+{
+    window.SetBusy(false);
+    window.NoShape();
+}
+
+} // namespace
+
+BookFormat FormatForExtension(const std::string& path)
+{
+    const std::string ext = UpperExtension(path);
+    if (ext == "BRN") return BookFormat::BRN;
+    if (ext == "BFL") return BookFormat::BFL;
+    if (ext == "HTM" || ext == "HTML" || ext == "QRHTM" || ext == "QRHTML") return BookFormat::HTML;
+    if (ext == "RTF" || ext == "QRRTF") return BookFormat::RTF;
+    if (ext == "PDB" || ext == "PRC") return BookFormat::PalmDOC;
+    return BookFormat::Text;
+}
+
+bool LooksLikeHtml(const std::string& text)
+{
+    return cp1252::FindNoCase(text, "<htm") != 0 || cp1252::FindNoCase(text, "<b>") != 0 ||
+           cp1252::FindNoCase(text, "<a href") != 0 || text.find("&#") != std::string::npos;
+}
+
+bool NeedsFormattingPass(const std::string& text)
+{
+    auto has = [&](unsigned char c) { return text.find(static_cast<char>(c)) != std::string::npos; };
+    return (has(128) && has(129)) || (has(130) && has(131)) || cp1252::FindNoCase(text, "[pb]") != 0;
+}
+
+std::string ArchiveKind(const std::string& path)
+{
+    const std::string ext = cp1252::ToLower(cSharedFileSubs::Instance().ExtOnly(path));
+    if (ext == "zip" || ext == "qrzip") return "zip";
+    if (ext == "rar" || ext == "qrrar") return "rar";
+    return {};
+}
+
+void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member)
+{
+    rt::Guard("UnzipFile", "frmMain", [&] {
+        const long result = mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member);
+        if (result != 0)
+            rt::Interaction().MsgBox("Error " + std::to_string(result) + " while unzipping", rt::vbOKOnly, "");
+    });
+}
+
+void UnrarFile(const std::string& archive, const std::string& folder, const std::string& member)
+{
+    rt::Guard("UnrarFile", "frmMain", [&] {
+        const long result = mSHAREDUnrar::UnrarSpecificFile(archive, folder, member);
+        if (result != 0)
+            rt::Interaction().MsgBox("Error " + std::to_string(result) + " while unraring", rt::vbOKOnly, "");
+    });
+}
+
+std::string ArchiveMember(const std::string& archivePath)
+{
+    const std::string kind = ArchiveKind(archivePath);
+    const std::string tempFolder = Options().TempFolder;
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+
+    rt::Collection<std::string> members;
+    if (kind == "zip") mSHAREDUnzip2::ListZipContents(archivePath, members);
+    else mSHAREDUnrar::ReadRarContents(archivePath, members);
+
+    if (members.Count() == 0) {
+        Log("Selected archive is empty - no files in " + archivePath);
+        rt::Interaction().MsgBox("Selected archive is empty", rt::vbOKOnly, "");
+        return {};
+    }
+
+    std::string member;
+    bool accepted = false;
+    if (members.Count() == 1) {
+        member = members.Item(1L);
+        if (InBookPattern(cp1252::ToUpper(files.ExtOnly(files.FileOnly(member))))) {
+            accepted = true;
+        } else {
+            // The one member is grey: the picker only informs.
+            frmZipContents picker;
+            picker.FillList(tempFolder, members);
+            rt::Interaction().ShowModal(picker);
+            member.clear();
+        }
+    } else {
+        frmZipContents picker;
+        picker.FillList(tempFolder, members);
+        do {
+            accepted = false;
+            picker.SelectedFile.clear();
+            rt::Interaction().ShowModal(picker);
+            member = files.FileOnly(picker.SelectedFile);
+            if (member.empty()) break;
+            if (InBookPattern(cp1252::ToUpper(files.ExtOnly(member)))) {
+                accepted = true;
+            } else {
+                rt::Interaction().MsgBox(std::string("You can only view files with the following extensions:") +
+                                             "\r\n" + kBookPattern,
+                                         rt::vbOKOnly, "");
+            }
+        } while (!accepted);
+    }
+    if (!accepted) return {};
+
+    if (kind == "zip") UnzipFile(archivePath, tempFolder, member);
+    else UnrarFile(archivePath, tempFolder, member);
+    // The extraction writes the member under its file name alone, inside the temporary folder.
+    return WithSeparator(tempFolder) + files.FileOnly(member);
+}
+
+void LoadCover(ReaderState& state, IReaderWindow& window, const std::string& Filename)
+{
+    try {
+        if (cSharedFileSubs::Instance().FileExists(Filename)) {
+            Log("Loading cover image");
+            QImageReader reader(QString::fromStdString(rt::NativePath(Filename)));
+            QImage picture = reader.read();
+            if (picture.isNull()) rt::Raise(481, "Invalid picture");
+            window.SetCover(picture, true);
+            
+        } else {
+            // Two-page mode keeps an empty cover page before the first page.
+            window.SetCover(QImage(), !Options().SinglePageMode);
+        }
+    } catch (...) {
+        const rt::RtError e = rt::ToRtError(std::current_exception());
+        Log(std::to_string(e.number()) + " - " + e.description() + " in LoadCover");
+        throw e;
+    }
+}
+
+void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    // A load or a pagination under way: every road in is refused until it ends.
+    if (window.Busy() || window.Reindexing()) {
+        Log("LoadFile refused while busy: " + Filename);
+        return;
+    }
+    try {
+        window.HideLanguageList();
+        Log("LoadFile started");
+        window.SetBusy(true);
+        window.HideCover();
+        clsNewImages::Instance().ClearAll();
+        window.RedShape();
+        window.ResetCache();
+        state.Format = BookFormat::None;
+
+        if (!ArchiveKind(Filename).empty()) Filename = ArchiveMember(Filename);
+        if (Filename.empty()) {
+            StopLoad(state, window);
+            return;
+        }
+
+        DisplayStatus(kProductTitle);
+        Log("Testing for " + Filename);
+        if (!files.FileExists(Filename)) {
+            Log("Cannot find " + Filename);
+            window.BookText().clear();
+            UnloadStatus();
+            StopLoad(state, window);
+            return;
+        }
+        Log(Filename + " present");
+
+        BookFormat format = FormatForExtension(Filename);
+        switch (format) {
+        case BookFormat::BRN: Log("BRN File"); break;
+        case BookFormat::BFL: Log("BFL File"); break;
+        case BookFormat::HTML: Log("HTM/HTML File"); break;
+        case BookFormat::RTF: Log("RTF File"); break;
+        case BookFormat::PalmDOC: Log("PDB/PRC File"); break;
+        default: Log("Text File"); break;
+        }
+        state.Format = format;
+
+        Log("Looking for cover image");
+        LoadCover(state, window, files.FileWithoutExt(Filename) + ".jpg");
+
+        clsRecentFiles& recent = clsRecentFiles::Instance();
+        recent.RemoveFromRecentFileList(Filename);
+        recent.AddToRecentFileList(Filename);
+        recent.LoadRecentFilelist();
+
+        Log("Loading file");
+        std::string text = Convert(Filename, format);
+        state.Format = format;
+        window.BookText() = std::move(text);
+        std::string& bookText = window.BookText();
+
+        const int32_t words = cSharedHTML::Instance().CalcWordCount(bookText);
+        state.WordCount = words;
+        window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
+
+        if (format != BookFormat::BRN && format != BookFormat::BFL &&
+            cp1252::FindNoCase(bookText, "project gutenberg") == 0)
+            modChapterSetup::InsertChapterBreaks(bookText);
+
+        window.BookLoaded() = true;
+        window.EnableBookCommands();
+
+        const bool fromCommandLine = !ProgramCommandLine().empty();
+        if (fromCommandLine) ShowOnStatus(Translate("Reindexing file..."));
+        else UnloadStatus();
+        window.SetBusy(false);
+        window.ReadBookmark();
+        Log("Reindexing file");
+        window.ReindexFile(true);
+        if (fromCommandLine) {
+            Log("Hiding status form");
+            UnloadStatus();
+        }
+
+        window.SetAboutToolTip("Words in file: " + std::to_string(words));
+        // The pagination has turned the lamp green: the whole book is ready.
+        // It stays green until the next turn or search, as the lamp promises.
+    } catch (...) {
+        const rt::RtError e = rt::ToRtError(std::current_exception());
+        rt::RecordFailureDash(e, "sub loadfile", "frmMain");
+        UnloadStatus();
+        StopLoad(state, window);
+        throw e;
+    }
+}
+
+} // namespace reader

@@ -1,0 +1,151 @@
+#include "reader/ReaderSettings.h"
+
+#include <cmath>
+
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLang.h"
+#include "engine/ReaderOptions.h"
+#include "platform/Guard.h"
+#include "platform/Variant.h"
+#include "reader/ReaderWindow.h"
+#include "reader/mSharedBookmarks.h"
+
+namespace reader {
+
+namespace {
+
+const char* const kModule = "frmMain";
+
+// A step of ReadSettings or StoreSettings: its failure is recorded, the next step runs.
+template <class F>
+void Step(const char* procedure, F&& body)
+{
+    rt::Guard(procedure, kModule, std::forward<F>(body));
+}
+
+// A Boolean key; a value that is no truth value and no number counts as True.
+bool ReadFlag(cSHAREDSettings& store, const char* key, bool defaultValue)
+{
+    bool value = true;
+    Step("ReadSettings", [&] { value = rt::CBool(store.sGet(key, rt::Variant(defaultValue))); });
+    return value;
+}
+
+// A window size; an unreadable value counts as 0.
+double ReadSize(cSHAREDSettings& store, const char* key, double defaultValue)
+{
+    double value = 0;
+    Step("ReadSettings", [&] { value = rt::CDbl(store.sGet(key, rt::Variant(defaultValue))); });
+    return value;
+}
+
+} // namespace
+
+cSHAREDSettings& Settings()
+{
+    static cSHAREDSettings store;
+    return store;
+}
+
+void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store)
+{
+    ReaderOptions& options = Options();
+
+    Step("ReadSettings", [&] { options.SinglePageMode = rt::CBool(store.sGet("SinglePageMode", rt::Variant(false))); });
+
+    Step("ReadSettings", [&] {
+        const std::string name = rt::CStr(store.sGet("FontName", rt::Variant("Times New Roman")));
+        const int16_t size = rt::CInt(store.sGet("FontSize", rt::Variant("10")));
+        window.SetFont(name, size);
+    });
+
+    const bool justify = ReadFlag(store, "Justify", true);
+    Step("ReadSettings", [&] { window.SetJustify(justify); });
+    const bool indented = ReadFlag(store, "Indented", true);
+    Step("ReadSettings", [&] { window.SetIndent(indented); });
+    window.BarHidden() = ReadFlag(store, "BarHidden", false);
+
+    options.UnderScores = ReadFlag(store, "UnderScores", false);
+    window.SetChecked(MenuCheck::UnderScores, options.UnderScores);
+    options.SmartQuotes = ReadFlag(store, "SmartQuotes", false);
+    window.SetChecked(MenuCheck::SmartQuotes, options.SmartQuotes);
+
+    const bool autoLoad = ReadFlag(store, "AutoLoadMostRecent", true);
+    window.SetChecked(MenuCheck::AutoLoadMostRecent, autoLoad);
+    if (autoLoad)
+        Step("ReadSettings", [&] { window.CurrentFile() = rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))); });
+
+    options.ExtraParagraphLine = ReadFlag(store, "ExtraParagraphLine", false);
+    window.SetChecked(MenuCheck::ExtraLine, options.ExtraParagraphLine);
+
+    auto colour = [&](const char* key, uint32_t defaultValue, uint32_t& target) {
+        Step("ReadSettings", [&] {
+            target = static_cast<uint32_t>(rt::CLng(store.sGet(key, rt::Variant(static_cast<long>(defaultValue)))));
+        });
+    };
+    colour("PaperColour", state.DefaultPaperColour, options.PaperColour);
+    colour("InkColour", state.DefaultInkColour, options.InkColour);
+    colour("HLColour", 0x00B000, options.HLColour);
+    colour("PNColour", 0x808080, options.PNColour);
+    Step("ReadSettings", [&] { window.SetPageColours(); });
+
+    Step("ReadSettings", [&] { options.PageSweepWidth = rt::CLng(store.sGet("PageSweepWidth", rt::Variant(2100))); });
+
+    const bool single = options.SinglePageMode;
+    const double width = ReadSize(store, single ? "SingleWinWidth" : "WinWidth", window.BarHidden() ? 3500 : 9500);
+    const double height = ReadSize(store, single ? "SingleWinHeight" : "WinHeight", 6570);
+    Step("ReadSettings", [&] {
+        if (height > 0.91 * window.ScreenHeight() && width > 0.91 * window.ScreenWidth()) {
+            window.Maximise();
+            return;
+        }
+        // The width alone causes no relayout; the height causes at most one.
+        window.SetStartupResizing(true);
+        window.SetWindowWidth(width);
+        window.SetStartupResizing(false);
+        window.SetWindowHeight(height);
+    });
+
+    options.InstantPageTurn = ReadFlag(store, "InstantPageTurn", false);
+    Step("ReadSettings", [&] { options.TextureNum = rt::CLng(store.sGet("TextureNum", rt::Variant(1))); });
+}
+
+void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store)
+{
+    const ReaderOptions& options = Options();
+    auto set = [&](const char* key, auto value) {
+        Step("StoreSettings", [&] { store.sSet(key, rt::Variant(value)); });
+    };
+
+    if (!window.CurrentFile().empty())
+        Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(window.CurrentFile(), window.CurrentPageStart()); });
+
+    Step("StoreSettings", [&] { store.sSet("SentenceSpacingPercent", rt::Variant(window.SentenceSpacingPercent())); });
+    set("SinglePageMode", options.SinglePageMode);
+    set("langID", cSharedLang::Instance().LangID);
+    Step("StoreSettings", [&] { store.sSet("FontSize", rt::Variant(window.FontSize())); });
+    set("BarHidden", window.BarHidden());
+    Step("StoreSettings", [&] { store.sSet("FontName", rt::Variant(window.FontName())); });
+    Step("StoreSettings", [&] { store.sSet("Justify", rt::Variant(window.Justify())); });
+    Step("StoreSettings", [&] { store.sSet("Indented", rt::Variant(window.Indented())); });
+    set("Path", state.EbookPath);
+    set("PaperColour", static_cast<long>(options.PaperColour));
+    set("InkColour", static_cast<long>(options.InkColour));
+    set("HLColour", static_cast<long>(options.HLColour));
+    set("PNColour", static_cast<long>(options.PNColour));
+
+    const bool single = options.SinglePageMode;
+    Step("StoreSettings", [&] { store.sSet(single ? "SingleWinWidth" : "WinWidth", rt::Variant(window.WindowWidth())); });
+    Step("StoreSettings", [&] { store.sSet(single ? "SingleWinHeight" : "WinHeight", rt::Variant(window.WindowHeight())); });
+
+    set("UnderScores", window.Checked(MenuCheck::UnderScores));
+    set("SmartQuotes", window.Checked(MenuCheck::SmartQuotes));
+    set("AutoLoadMostRecent", window.Checked(MenuCheck::AutoLoadMostRecent));
+    set("LastUsedFile", window.CurrentFile());
+    set("ExtraParagraphLine", window.Checked(MenuCheck::ExtraLine));
+
+    Step("StoreSettings", [&] { store.SaveSettings(state.SettingsFile); });
+    Step("StoreSettings", [&] { mSharedBookmarks::savebookmarks(); });
+}
+
+} // namespace reader

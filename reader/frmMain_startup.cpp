@@ -1,0 +1,243 @@
+// The reader's start-up, run before the window first shows: the text library
+// check, the working folders, the splash, the settings, the language, the
+// file types, the command line, and the book to open or the welcome page.
+// Every step is guarded on its own; a failure is handled by its number and
+// the next step runs. Only a missing text library and a command line that
+// names no book end the program.
+#include <QAction>
+#include <QListWidget>
+#include <QStandardPaths>
+
+#include "core/cSHAREDSettings.h"
+#include "core/cSHAREDSubs.h"
+#include "core/cSharedLang.h"
+#include "core/cSharedLogging.h"
+#include "core/mSHAREDRegistry.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/clsNewImages.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/Surface.h"
+#include "reader/CommandLine.h"
+#include "reader/ReaderSettings.h"
+#include "reader/clsRecentFiles.h"
+#include "reader/frmMain.h"
+#include "reader/frmSplash.h"
+
+namespace {
+
+const char* const kMakerAddress = "https://quirelle.example.org";
+
+void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
+
+std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
+
+// The temporary folder: beside the data of a run with its own home, else in
+// the desktop's cache folder.
+std::string TempFolderPath()
+{
+    if (!qEnvironmentVariableIsEmpty("QUIRELLE_HOME")) return rt::DataFolder() + "/Temp";
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty()) cache = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    return cp1252::FromQString(cache) + "/Quirelle";
+}
+
+} // namespace
+
+// The default e-book folder: the stored Path when that folder exists, else the program folder.
+void frmMain::ReadDefaultPath()
+{
+    std::string path = rt::ProgramFolder();
+    rt::Guard("ReadDefaultPath", "modSubs", [&] {
+        const std::string stored = rt::CStr(reader::Settings().sGet("Path", rt::Variant(path)));
+        if (cSharedFileSubs::Instance().FolderExists(stored)) path = stored;
+    });
+    state_.EbookPath = path;
+}
+
+bool frmMain::Form_Load()
+{
+    std::string phase = "Setting up";
+    // The start-up's failure handler: decides by the error number; the next step runs.
+    auto step = [&](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            const rt::RtError e = rt::ToRtError(std::current_exception());
+            switch (e.number()) {
+            case 360:
+                break;
+            case rt::errControlMissing:
+            case rt::errControlOutdated:
+                CurrentFile().clear();
+                break;
+            case rt::errObjectNotSet:
+                Log("Error 91 in Form_Load - " + phase);
+                break;
+            default:
+                rt::RecordFailureDash(e, "Form_Load", "frmMain");
+                CurrentFile().clear();
+                try {
+                    PrintOnFirstPage(e.description());
+                } catch (...) {
+                }
+                rt::Pump().ProcessEvents();
+                break;
+            }
+        }
+    };
+    auto status = [&](const std::string& text) {
+        if (splash_) splash_->SetStatus(text);
+    };
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    cSHAREDSettings& store = reader::Settings();
+    cSharedLang& lang = cSharedLang::Instance();
+    const std::string commandLine = reader::ProgramCommandLine();
+
+    cSharedLogging::Instance().LogEvent("Startup", true);
+
+    // The text library must lie in the program folder.
+    bool libraryPresent = false;
+    try {
+        libraryPresent = files.FileExists(rt::ProgramFolder() + "/libMarkstrip.so");
+    } catch (...) {
+    }
+    if (!libraryPresent) {
+        rt::Interaction().MsgBox(
+            Translate("Markstrip.dll is required. This DLL is contained in the Quirelle installer at ") + kMakerAddress,
+            rt::vbOKOnly, "");
+        return false;
+    }
+
+    step([&] {
+        Options().TempFolder = TempFolderPath();
+        Log("Setting temp folder to " + Options().TempFolder);
+        files.MkMissingDir(Options().TempFolder);
+    });
+    step([&] { state_.SettingsFile = rt::DataFolder() + "/Quirelle.ini"; });
+
+    phase = "Setting up page caches";
+    step([&] { NoShape(); });
+    phase = "Resetting cache";
+    step([&] { ResetCache(); });
+    phase = "Setting up";
+
+    step([&] { SetStartupResizing(true); });
+    step([&] {
+        state_.DefaultPaperColour = SystemWindowColour();
+        state_.DefaultInkColour = SystemWindowTextColour();
+    });
+
+    step([&] {
+        splash_ = std::make_unique<frmSplash>();
+        Log("Showing splash");
+        status(Translate("Setting up"));
+        splash_->show();
+        rt::Pump().ProcessEvents();
+    });
+
+    step([&] { store.LoadSettings(state_.SettingsFile); });
+
+    step([&] {
+        lang.LangID = rt::CStr(store.sGet("langID", rt::Variant("English")));
+        lang.FillLanguageList(lstLanguages);
+        lang.SetListToSelected(lang.LangID, lstLanguages);
+    });
+    step([&] { BuildLanguageMenu(); });
+
+    step([&] {
+        Log(Translate("Registering File Extensions"));
+        BlankDesktop() = rt::CBool(store.sGet("BlankDesktop", rt::Variant(false)));
+        for (const char* ext : {".text", ".qrtxt", ".qrhtm", ".bfl", ".brn", ".qrrtf", ".qrzip", ".qrrar"})
+            RegisterExt(ext, "Quirelle.exe", "Quirelle");
+    });
+
+    step([&] {
+        Log("Loading Textures");
+        LoadTextures();
+    });
+
+    Log(Translate("Checking Command$"));
+    const reader::CommandLineCheck check = reader::CheckCommandLine(commandLine);
+    if (check.verdict == reader::CommandLineCheck::Verdict::Rejected) {
+        Log(check.logLine);
+        status("Invalid Filename...");
+        rt::Interaction().MsgBox(check.message, rt::vbOKOnly, "");
+        splash_.reset();
+        return false;
+    }
+    if (check.verdict == reader::CommandLineCheck::Verdict::Accepted) Log(check.logLine);
+
+    step([&] { clsRecentFiles::Instance().LoadRecentFilelist(); });
+
+    step([&] {
+        Log("Scanning fonts");
+        status(Translate("Scanning fonts..."));
+        rt::Pump().ProcessEvents();
+    });
+    step([&] {
+        status(Translate("Setting up image containers..."));
+        clsNewImages::Instance().ClearAll();
+    });
+    step([&] { SetCaption("Quirelle"); });
+
+    step([&] {
+        status(Translate("Reading settings"));
+        Log("Reading settings");
+        ReadSettings();
+    });
+
+    step([&] {
+        const int texture = Options().TextureNum;
+        if (texture >= 0 && texture <= 3) TileHiddenTexture();
+        RetextureAllPages();
+    });
+    step([&] { SetNumberPages(0); });
+    step([&] {
+        Options().Reformat = rt::CBool(store.sGet("Reformat", rt::Variant(true)));
+        mnuFormatting->setChecked(Options().Reformat);
+    });
+
+    step([&] {
+        Log("Drawing blank book");
+        DrawBook();
+        SetPageBorders();
+    });
+
+    bool welcome = true;
+    step([&] { welcome = check.verdict == reader::CommandLineCheck::Verdict::NoBook && CurrentFile().empty(); });
+    if (welcome) {
+        step([&] { ShowWelcomePage(); });
+        step([&] { ReadDefaultPath(); });
+        SetStartupResizing(false);
+    } else {
+        step([&] {
+            status(Translate("Loading book"));
+            if (check.verdict == reader::CommandLineCheck::Verdict::Accepted) CurrentFile() = check.book;
+            Log("Attempting to load " + CurrentFile());
+            PrintOnFirstPage(CurrentFile());
+            rt::Pump().ProcessEvents();
+        });
+        step([&] { ReadDefaultPath(); });
+        SetStartupResizing(false);
+        step([&] { LoadFile(CurrentFile()); });
+    }
+
+    step([&] {
+        mnuExit->setText(QString::fromStdString("Exit Quirelle " + cSHAREDSubs::Instance().AppVersion()));
+        rt::Pump().ProcessEvents();
+    });
+
+    Log("Startup complete");
+    step([&] {
+        if (splash_) splash_->hide();
+        rt::Pump().ProcessEvents();
+        splash_.reset();
+    });
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// The splash window shown while the reader starts: the splash picture with
+// the version line near its top and the start-up status line at its bottom.
+#include <QWidget>
+
+#include <string>
+
+class QLabel;
+
+class frmSplash : public QWidget {
+public:
+    frmSplash();
+
+    QLabel* Picture1;
+    QLabel* lblTitle; // the status line
+    QLabel* lblinfo;  // the version line
+
+    // Shows a status text and lets the splash repaint.
+    void SetStatus(const std::string& text);
+
+private:
+    void Form_Load();
+};

@@ -1,0 +1,159 @@
+// Keys and mouse on the page view: which command each reaches and the guards
+// tested first (pagination running, dialog open).
+#include <gtest/gtest.h>
+
+#include "PageViewFixture.h"
+#include "support/ScriptedInteraction.h"
+
+namespace {
+
+TEST(Keys, PaginationBlocksEveryKeyButShiftSpaceAndH)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(8000));
+    f.view.OpenBook.CurrentPage = 6;
+    f.host.storebookmark("/books/book.txt", f.view.OpenBook.Pages.PageIndex[6]);
+    // Keys pressed while the run has just drawn the reading position.
+    std::vector<bool> consumed;
+    bool pressed = false;
+    f.host.onOrange = [&] {
+        if (pressed || !f.view.cReindex.Reindexing)
+            return;
+        pressed = true;
+        for (int key : {int(Qt::Key_Right), int(Qt::Key_G), int(Qt::Key_S), int(Qt::Key_Q), int(Qt::Key_1)})
+            consumed.push_back(f.view.Form_KeyUp(key, Qt::NoModifier));
+        f.view.OpenBook.Busy = false; // as once the position is drawn
+        f.view.Form_KeyUp(Qt::Key_H, Qt::NoModifier);
+    };
+    ScriptedInteraction nobody; // nothing may be asked
+    f.view.ReindexFile(false);
+    EXPECT_EQ(consumed, std::vector<bool>(5, false));
+    EXPECT_TRUE(f.host.commands.empty());
+    EXPECT_TRUE(f.host.desktopVisible);
+    EXPECT_TRUE(f.view.OpenBook.BlankDesktop);
+    EXPECT_FALSE(Options().SinglePageMode);
+
+    // Shift+Space turns back even while a run goes on.
+    f.view.cReindex.Reindexing = true;
+    EXPECT_TRUE(f.view.Form_KeyUp(Qt::Key_Space, Qt::ShiftModifier));
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 4);
+    EXPECT_FALSE(f.view.Form_KeyUp(Qt::Key_Space, Qt::NoModifier));
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 4);
+    f.view.cReindex.Reindexing = false;
+}
+
+TEST(Keys, KeysReachTheirCommands)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(4000));
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char* command;
+    };
+    const Case cases[] = {
+        {Qt::Key_Q, Qt::NoModifier, "Quit"},
+        {Qt::Key_B, Qt::NoModifier, "ToggleBar"},
+        {Qt::Key_F1, Qt::NoModifier, "Help"},
+        {Qt::Key_L, Qt::NoModifier, "ChooseFile"},
+        {Qt::Key_L, Qt::ControlModifier, "LoadFile /books/book.txt"},
+    };
+    for (const Case& c : cases) {
+        f.host.commands.clear();
+        EXPECT_TRUE(f.view.Form_KeyUp(c.key, c.mods));
+        ASSERT_EQ(f.host.commands.size(), 1u) << c.command;
+        EXPECT_EQ(f.host.commands[0], c.command);
+    }
+    // Ctrl+L keeps the reading position first.
+    EXPECT_EQ(f.host.retrievebookmark("book.txt"), f.view.OpenBook.Pages.PageIndex[2]);
+    f.view.OpenBook.CurrentFile.clear();
+    f.host.commands.clear();
+    f.view.Form_KeyUp(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_EQ(f.host.commands, std::vector<std::string>{"ChooseFile"});
+
+    for (int key : {int(Qt::Key_Right), int(Qt::Key_Space), int(Qt::Key_PageDown), int(Qt::Key_M)})
+        f.view.Form_KeyUp(key, Qt::NoModifier);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 10);
+    for (int key : {int(Qt::Key_Left), int(Qt::Key_Up), int(Qt::Key_Z)})
+        f.view.Form_KeyUp(key, Qt::NoModifier);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 4);
+    EXPECT_TRUE(f.view.Form_KeyUp(Qt::Key_X, Qt::NoModifier)); // unlisted keys are consumed too
+}
+
+TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
+{
+    PageViewFixture f;
+    ScriptedInteraction user;
+    user.AcknowledgeMessages(true);
+    f.view.Form_KeyUp(Qt::Key_1, Qt::KeypadModifier); // the keypad does not count
+    EXPECT_FALSE(Options().SinglePageMode);
+    f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
+    EXPECT_TRUE(Options().SinglePageMode);
+    EXPECT_TRUE(f.view.OpenBook.BarHidden);
+    f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier); // already there: nothing
+    f.view.Form_KeyUp(Qt::Key_2, Qt::NoModifier);
+    EXPECT_FALSE(Options().SinglePageMode);
+    EXPECT_FALSE(f.view.OpenBook.BarHidden);
+    f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
+    EXPECT_EQ(f.host.commands, (std::vector<std::string>{"UpdateBookMode(1)", "UpdateBookMode(1)", "UpdateBookMode(1)"}));
+    const auto messages = user.Asked(QuestionKind::MsgBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Press '2' to return to two-page mode. Press 'B' to toggle the menu bar");
+    EXPECT_EQ(f.host.settings["WarnedSinglePage"], "-1");
+}
+
+TEST(Mouse, ClicksTurnPagesAndOpenTheMenu)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(4000));
+    f.view.Page_MouseUp(1, Qt::LeftButton, Qt::NoModifier, 100, 100);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 4);
+    f.view.Page_MouseUp(0, Qt::LeftButton, Qt::NoModifier, 100, 100);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 2);
+    f.view.Page_MouseUp(1, Qt::RightButton, Qt::NoModifier, 100, 100);
+    EXPECT_EQ(f.view.OpenBook.ContextPageBox, 1);
+    f.view.DialogOpen = true;
+    f.view.Page_MouseUp(0, Qt::RightButton, Qt::NoModifier, 100, 100);
+    EXPECT_EQ(f.host.commands, std::vector<std::string>{"Menu"});
+    EXPECT_EQ(f.view.OpenBook.ContextPageBox, 1);
+    f.view.DialogOpen = false;
+    // One-page mode: Ctrl turns back.
+    Options().SinglePageMode = true;
+    f.view.Page_MouseUp(0, Qt::LeftButton, Qt::NoModifier, 100, 100);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 3);
+    f.view.Page_MouseUp(0, Qt::LeftButton, Qt::ControlModifier, 100, 100);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 2);
+}
+
+TEST(Mouse, ShiftMarksLineBands)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(4000));
+    const OpenBookRecord& b = f.view.OpenBook;
+    auto inverts = [&] {
+        int n = 0;
+        for (const auto& call : f.view.Page(0).Recording()->calls)
+            n += call.rfind("Invert", 0) == 0;
+        return n;
+    };
+    const double line3 = b.TopBorder + 2.5 * b.LineHeight;
+    f.view.Page_MouseDown(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3);
+    EXPECT_EQ(inverts(), 1);
+    // Moving within the line marks nothing more; entering the next line does.
+    f.view.Page_MouseMove(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3 + 1);
+    f.view.Page_MouseMove(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3 + 2);
+    f.view.Page_MouseMove(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3 + b.LineHeight);
+    EXPECT_EQ(inverts(), 3);
+    // Below the last line nothing is drawn; a Shift release turns no page.
+    f.view.Page_MouseDown(0, Qt::LeftButton, Qt::ShiftModifier, 500, b.TopBorder + (b.LinesPerPage + 1) * b.LineHeight);
+    f.view.Page_MouseUp(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3);
+    EXPECT_EQ(inverts(), 3);
+    EXPECT_EQ(b.CurrentPage, 2);
+    const std::string first = f.view.Page(0).Recording()->calls.back();
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "Invert %g %g %g %g", b.LeftBorder, b.TopBorder + 3 * b.LineHeight,
+                  f.view.Page(0).Width() - b.LeftBorder - b.RightBorder, b.LineHeight - 10);
+    EXPECT_EQ(first, expected);
+}
+
+} // namespace

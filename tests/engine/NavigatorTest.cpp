@@ -1,0 +1,121 @@
+// Go to page through the page navigator, played by a scripted user.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "PageViewFixture.h"
+#include "engine/frmPageNav.h"
+#include "support/ScriptedInteraction.h"
+
+namespace {
+
+// The user types a number into the box and presses OK.
+std::function<void(QDialog&)> Choose(int page)
+{
+    return [page](QDialog& d) {
+        auto& nav = static_cast<frmPageNav&>(d);
+        nav.txtGotoPage->setText(QString::number(page));
+        nav.txtGotoPage_KeyUp();
+        nav.cmdOK->click();
+    };
+}
+
+TEST(Navigator, OpensOnThePrintedNumberOfTheRightPage)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(6000));
+    f.view.OpenBook.CurrentPage = 8;
+    ScriptedInteraction user;
+    int shown = -1;
+    double filled = -1;
+    user.AnswerModal([&](QDialog& d) {
+        auto& nav = static_cast<frmPageNav&>(d);
+        shown = nav.txtGotoPage->text().toInt();
+        // The blue part of the bar covers 7 / MaxPage of it.
+        const QImage& bar = nav.BarImage();
+        int blue = 0;
+        for (int x = 0; x < bar.width(); ++x)
+            blue += bar.pixelColor(x, 5) == QColor(0, 0, 0xFF);
+        filled = static_cast<double>(blue) / bar.width();
+        EXPECT_EQ(nav.cmdLast->text().toInt(), f.view.OpenBook.Numberpages() - 1);
+        nav.cmdOK->click();
+    });
+    f.view.GotoPage();
+    EXPECT_EQ(shown, 7);
+    EXPECT_NEAR(filled, 7.0 / (f.view.OpenBook.Numberpages() - 1), 0.01);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 8);
+    EXPECT_TRUE(f.Holds(0, 7) && f.Holds(1, 8));
+    EXPECT_FALSE(f.view.DialogOpen);
+}
+
+TEST(Navigator, ChoicesLandOnTheSpreadThatHoldsThePrintedPage)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(6000));
+    const int32_t n = f.view.OpenBook.Numberpages();
+    struct Case {
+        std::function<void(QDialog&)> user;
+        int32_t left;
+    };
+    const Case cases[] = {
+        {Choose(8), 9},
+        {Choose(7), 7},
+        {[](QDialog& d) { static_cast<frmPageNav&>(d).cmdFirst->click(); }, 1},
+        {[](QDialog& d) { static_cast<frmPageNav&>(d).Form_KeyUp(Qt::Key_L); }, n % 2 ? n : n - 1},
+        {Choose(0), 1}, // ignored: the previous choice (the current spread) stays
+    };
+    for (const Case& c : cases) {
+        f.view.OpenBook.CurrentPage = 2;
+        ScriptedInteraction user;
+        user.AnswerModal(c.user);
+        f.view.GotoPage();
+        EXPECT_EQ(f.view.OpenBook.CurrentPage, c.left + 1);
+        EXPECT_TRUE(f.Holds(0, c.left)) << c.left;
+    }
+}
+
+TEST(Navigator, CancelAndGuardsLeaveThePagesAlone)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(6000));
+    f.view.OpenBook.CurrentPage = 6;
+    {
+        ScriptedInteraction user;
+        user.AnswerModal([](QDialog& d) {
+            auto& nav = static_cast<frmPageNav&>(d);
+            nav.Picture1_MouseMove(3);
+            nav.reject(); // Esc
+        });
+        f.view.GotoPage();
+    }
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 6);
+    ScriptedInteraction none; // nothing may be asked
+    f.view.DialogOpen = true;
+    f.view.GotoPage();
+    f.view.DialogOpen = false;
+    f.view.OpenBook.Pages.Numberpages = 0;
+    f.view.GotoPage();
+    EXPECT_TRUE(none.Asked().empty());
+}
+
+TEST(Navigator, TheBarSelectsFromOneToTheLastPage)
+{
+    frmPageNav nav;
+    ScriptedInteraction user;
+    user.AnswerModal([](QDialog&) {});
+    nav.ChoosePage(8, 21);
+    EXPECT_EQ(nav.SelectedPage, 7);
+    nav.Picture1_MouseMove(-4);
+    EXPECT_EQ(nav.SelectedPage, 1);
+    nav.Picture1_MouseMove(12.5);
+    EXPECT_EQ(nav.SelectedPage, 12);
+    nav.Picture1_MouseMove(99);
+    EXPECT_EQ(nav.SelectedPage, 20);
+    EXPECT_EQ(nav.txtGotoPage->text(), "20");
+    nav.txtGotoPage->setText("abc");
+    nav.txtGotoPage_KeyUp();
+    EXPECT_EQ(nav.SelectedPage, 20);
+}
+
+} // namespace

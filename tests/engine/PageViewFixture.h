@@ -1,0 +1,111 @@
+#pragma once
+// A recording page view of a known size with a host that records what the
+// view asked of the reader window, and a generated book of numbered words.
+#include <QApplication>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "platform/SurfaceRecording.h"
+
+class RecordingHost : public PageViewHostDefault {
+public:
+    using PageViewHostDefault::PageViewHostDefault;
+    void RedShape() override { lamp.push_back('R'); }
+    void OrangeShape() override
+    {
+        lamp.push_back('O');
+        if (onOrange)
+            onOrange();
+    }
+    void GreenShape() override { lamp.push_back('G'); }
+    void NoShape() override { lamp.push_back('N'); }
+    void ShowWelcomePage() override { ++welcome; }
+    void Quit() override { commands.push_back("Quit"); }
+    void Help() override { commands.push_back("Help"); }
+    void ToggleBar() override { commands.push_back("ToggleBar"); }
+    void UpdateBookMode(bool remember) override { commands.push_back(remember ? "UpdateBookMode(1)" : "UpdateBookMode(0)"); }
+    void ChooseFile() override { commands.push_back("ChooseFile"); }
+    void LoadFile(const std::string& f) override { commands.push_back("LoadFile " + f); }
+    void PopupContextMenu(const QPoint&) override { commands.push_back("Menu"); }
+    std::string PickFont(const std::string& d, double) override { return pickFont.empty() ? d : pickFont; }
+
+    std::string lamp;
+    int welcome = 0;
+    std::vector<std::string> commands;
+    std::string pickFont;
+    std::function<void()> onOrange;
+};
+
+// "w00001 w00002 ...": every word is unique and none is part of another.
+inline std::string NumberedWords(int count, int wordsPerParagraph = 40)
+{
+    std::string text;
+    char word[16];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(word, sizeof word, "w%05d", i);
+        if (i > 1)
+            text += (i - 1) % wordsPerParagraph == 0 ? "\n   " : " ";
+        text += word;
+    }
+    return text;
+}
+
+class PageViewFixture {
+public:
+    // Pixels of the view: 648 x 466 gives two frames 4585 twips wide.
+    explicit PageViewFixture(int widthPx = 648, int heightPx = 466)
+        : view(nullptr, PageView::SurfaceKind::Recording), host(&view)
+    {
+        ResetReaderOptions();
+        Options().InstantPageTurn = true;
+        Options().TextureNum = -1;
+        view.SetHost(&host);
+        view.resize(widthPx, heightPx);
+        view.OpenBook.BarHidden = true;
+        view.DrawBook();
+    }
+    ~PageViewFixture() { ResetReaderOptions(); }
+
+    // Loads the text as a book and paginates it from its bookmark.
+    void Open(const std::string& text, const std::string& file = "/books/book.txt")
+    {
+        view.OpenBook.BookText = text;
+        view.OpenBook.CurrentFile = file;
+        view.OpenBook.BookLoaded = true;
+        view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
+        view.SetPageBorders();
+        view.ReadBookmark();
+        view.ReindexFile(true);
+    }
+
+    // The first word of page p ("" for the cover page or a page past the end).
+    std::string FirstWord(int32_t p) const
+    {
+        const PageTable& t = view.OpenBook.Pages;
+        if (p < 1 || p > t.Numberpages || t.PageIndex[static_cast<size_t>(p)] < 1)
+            return {};
+        const std::string& text = view.OpenBook.BookText;
+        const size_t at = text.find('w', static_cast<size_t>(t.PageIndex[static_cast<size_t>(p)] - 1));
+        return at == std::string::npos ? std::string() : text.substr(at, 6);
+    }
+    // What box b shows, as printed text.
+    std::string Printed(int b) { return view.Page(b).Recording()->PrintedText(); }
+    // True when box b holds page p: its first word and no other page's.
+    bool Holds(int b, int32_t p)
+    {
+        const std::string printed = Printed(b);
+        const std::string first = FirstWord(p);
+        if (first.empty() || printed.find(first) == std::string::npos)
+            return false;
+        const std::string next = FirstWord(p + 1);
+        return next.empty() || printed.find(next) == std::string::npos;
+    }
+
+    PageView view;
+    RecordingHost host;
+};

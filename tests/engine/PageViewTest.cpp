@@ -1,0 +1,194 @@
+// The page view's layouts, page geometry, first drawing during pagination and
+// page drawing into boxes, on recording surfaces.
+#include <gtest/gtest.h>
+
+#include "PageViewFixture.h"
+#include "core/cSharedLogging.h"
+
+namespace {
+
+TEST(PageViewLayout, OnePageFrameFollowsClientHeightAndBar)
+{
+    PageViewFixture f(648, 400); // client height 6000 twips
+    Options().SinglePageMode = true;
+    f.view.OpenBook.BarHidden = false;
+    f.view.DrawBook();
+    EXPECT_EQ(f.view.FrameHeight(0), 5200);
+    EXPECT_EQ(f.view.FrameWidth(0), 648 * 15 - 385);
+    EXPECT_EQ(f.view.FrameLeft(0), 155);
+    f.view.OpenBook.BarHidden = true;
+    f.view.DrawBook();
+    EXPECT_EQ(f.view.FrameHeight(0), 5775);
+    EXPECT_FALSE(f.view.PageFrame(1).isVisibleTo(&f.view));
+    for (int b = 1; b < 8; ++b)
+        EXPECT_FALSE(f.view.Page(b).isVisibleTo(&f.view.PageFrame(b == 1 || b == 3 || b > 5 ? 1 : 0))) << b;
+}
+
+TEST(PageViewLayout, TwoPageFramesAndEdgeLines)
+{
+    PageViewFixture f(648, 466); // 9720 twips wide
+    EXPECT_EQ(f.view.FrameWidth(0), 4585);
+    EXPECT_EQ(f.view.FrameWidth(1), 4585);
+    EXPECT_EQ(f.view.FrameLeft(0), 185);
+    EXPECT_EQ(f.view.FrameLeft(1), 4795);
+    EXPECT_EQ(f.view.FrameTop(0), 120);
+    for (int b = 0; b < 8; ++b) {
+        EXPECT_EQ(f.view.Page(b).Width(), 4585) << b;
+        EXPECT_EQ(f.view.Page(b).Height(), f.view.FrameHeight(0)) << b;
+    }
+    EXPECT_TRUE(f.view.Page(1).isVisibleTo(&f.view.PageFrame(1)));
+    EXPECT_FALSE(f.view.Page(2).isVisibleTo(&f.view.PageFrame(0)));
+    EXPECT_FALSE(f.view.Page(3).isVisibleTo(&f.view.PageFrame(1)));
+    EXPECT_EQ(f.view.LineHardRight.X1 - f.view.LineRight.X1, 55);
+    EXPECT_EQ(f.view.LineLeft.X1 - f.view.LineHardLeft.X1, 50);
+    EXPECT_EQ(f.view.LineBottom.Y1, 466 * 15 - 50);
+    EXPECT_EQ(f.view.LineHardLeft.Y2, f.view.LineBottom.Y1 - 75);
+}
+
+TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
+{
+    // Box 4515 x 6615 twips with a text line 240 high: the Part's worked case.
+    PageViewFixture f(2 * (4515 + 275) / 15, 100);
+    f.view.Page(0).SetWidth(4515);
+    f.view.Page(0).SetHeight(6615);
+    f.view.SetPageBorders();
+    EXPECT_EQ(f.view.OpenBook.PageTextWidth, 3715);
+    EXPECT_EQ(f.view.OpenBook.PageTextHeight, 5765);
+    EXPECT_DOUBLE_EQ(f.view.OpenBook.LineHeight, 264);
+    EXPECT_EQ(f.view.OpenBook.LinesPerPage, 21);
+
+    struct Case {
+        const char* stored;
+        double percent;
+    };
+    for (const Case& c : {Case{"0", 10}, Case{"-80", -50}, Case{"300", 250}, Case{"25", 25}}) {
+        f.host.settings["SentenceSpacingPercent"] = c.stored;
+        f.view.SetPageBorders();
+        EXPECT_EQ(f.view.OpenBook.SentenceSpacingPercent, c.percent) << c.stored;
+        EXPECT_DOUBLE_EQ(f.view.OpenBook.ExtraLineSpacing, 240 * c.percent / 100) << c.stored;
+    }
+}
+
+TEST(PageViewGeometry, TinyLineHeightKeepsLinesPerPage)
+{
+    PageViewFixture f;
+    f.view.SetPageBorders();
+    const int16_t before = f.view.OpenBook.LinesPerPage;
+    f.view.Page(0).Recording()->lineHeightTwips = 0.4;
+    f.view.SetPageBorders();
+    EXPECT_EQ(f.view.OpenBook.LinesPerPage, before);
+    EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("in SetPageBorders of module frmMain"), std::string::npos);
+}
+
+TEST(PageViewPagination, DrawsTheBookmarkedSpreadAndFillsBothCaches)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(4000));
+    const int32_t n = f.view.OpenBook.Numberpages();
+    ASSERT_GT(n, 20);
+    // Bookmark on page 8: the spread 7 and 8.
+    f.host.storebookmark("/books/book.txt", f.view.OpenBook.Pages.PageIndex[8] + 3);
+    f.host.lamp.clear();
+    f.view.ReindexFile(false);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 8);
+    EXPECT_TRUE(f.Holds(0, 7));
+    EXPECT_TRUE(f.Holds(1, 8));
+    EXPECT_EQ(f.view.OpenBook.CachedPage[4], 5);
+    EXPECT_EQ(f.view.OpenBook.CachedPage[5], 6);
+    EXPECT_EQ(f.view.OpenBook.CachedPage[6], 9);
+    EXPECT_EQ(f.view.OpenBook.CachedPage[7], 10);
+    EXPECT_TRUE(f.Holds(4, 5) && f.Holds(5, 6) && f.Holds(6, 9) && f.Holds(7, 10));
+    EXPECT_EQ(f.host.lamp, "ROG");
+    EXPECT_FALSE(f.view.OpenBook.Busy);
+    EXPECT_FALSE(f.view.cReindex.Reindexing);
+    EXPECT_EQ(f.host.caption, "Quirelle");
+    EXPECT_EQ(f.host.pageCounter, std::to_string(n - 1) + " pages");
+}
+
+TEST(PageViewPagination, OnePageModeDrawsThePageItself)
+{
+    PageViewFixture f;
+    Options().SinglePageMode = true;
+    f.view.DrawBook();
+    f.Open(NumberedWords(3000));
+    f.host.storebookmark("/books/book.txt", f.view.OpenBook.Pages.PageIndex[4] + 1);
+    f.view.ReadBookmark();
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 3); // an even page becomes odd, in both modes
+    f.view.ReindexFile(false);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 4);
+    EXPECT_TRUE(f.Holds(0, 4));
+    EXPECT_EQ(f.view.OpenBook.CachedPage[4], 3);
+    EXPECT_EQ(f.view.OpenBook.CachedPage[5], -1);
+    EXPECT_EQ(f.view.OpenBook.CachedPage[6], 5);
+    EXPECT_EQ(f.view.OpenBook.CachedPage[7], -1);
+}
+
+TEST(PageViewPagination, WhichpageFindsThePageOfAPosition)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(2000));
+    const PageTable& t = f.view.OpenBook.Pages;
+    EXPECT_EQ(f.view.Whichpage(0), -1);
+    EXPECT_EQ(f.view.Whichpage(1), 1);
+    EXPECT_EQ(f.view.Whichpage(t.PageIndex[5]), 5);
+    EXPECT_EQ(f.view.Whichpage(t.PageIndex[5] - 1), 4);
+    EXPECT_EQ(f.view.Whichpage(static_cast<int32_t>(f.view.OpenBook.BookText.size())), t.Numberpages);
+}
+
+TEST(PageViewDrawing, PageNumbersFollowThePageMode)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(2000));
+    auto numberOn = [&](int b) {
+        const auto& prints = f.view.Page(b).Recording()->prints;
+        return prints.empty() ? std::string() : prints.back().text;
+    };
+    f.view.ClearPage(0);
+    f.view.PlotOnPage(0, 0, 5);
+    EXPECT_EQ(numberOn(0), "4");
+    EXPECT_EQ(f.view.Page(0).Recording()->prints.back().colour, Options().PNColour);
+    f.view.ClearPage(0);
+    f.view.PlotOnPage(0, 0, 1);
+    EXPECT_TRUE(f.Holds(0, 1));
+    EXPECT_NE(numberOn(0), "0"); // the first spread's left page carries no number
+    Options().SinglePageMode = true;
+    f.view.ClearPage(0);
+    f.view.PlotOnPage(0, 0, 5);
+    EXPECT_EQ(numberOn(0), "5");
+}
+
+TEST(PageViewDrawing, PageOutsideTheBookLeavesTheBoxOrShowsTheWelcomePage)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(600));
+    f.view.ClearPage(0);
+    f.view.PlotOnPage(0, 0, 2);
+    const std::string before = f.Printed(0);
+    f.view.PlotOnPage(0, 0, 0);
+    f.view.PlotOnPage(0, 0, f.view.OpenBook.Numberpages() + 1);
+    EXPECT_EQ(f.Printed(0), before);
+    EXPECT_EQ(f.host.welcome, 0);
+    f.view.OpenBook.BookLoaded = false;
+    f.view.PlotOnPage(0, 0, 0);
+    EXPECT_EQ(f.host.welcome, 1);
+}
+
+TEST(PageViewDrawing, CoverPageIsEmptyAndShowsTheCoverOnlyInBoxZero)
+{
+    PageViewFixture f;
+    QImage cover(100, 150, QImage::Format_RGB32);
+    cover.fill(Qt::darkBlue);
+    f.view.SetCoverPicture(cover);
+    f.view.OpenBook.CoverShown = true;
+    f.Open(NumberedWords(600));
+    EXPECT_EQ(f.view.OpenBook.Pages.PageIndex[2], 1); // text starts on page 2
+    EXPECT_TRUE(f.view.CoverVisible());
+    EXPECT_EQ(f.Printed(0), "");
+    EXPECT_TRUE(f.Holds(1, 2));
+    f.view.HideCover();
+    f.view.ClearPage(2);
+    f.view.PlotOnPage(0, 2, 1);
+    EXPECT_FALSE(f.view.CoverVisible());
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// Word search forwards and backwards over the book, the highlighted term, and
+// the cases that find nothing.
+#include <gtest/gtest.h>
+
+#include "PageViewFixture.h"
+#include "support/ScriptedInteraction.h"
+
+namespace {
+
+// A book of numbered words with "Needle" put at the start of the given pages.
+class SearchBook : public PageViewFixture {
+public:
+    SearchBook()
+    {
+        Open(NumberedWords(6000));
+        std::string text = view.OpenBook.BookText;
+        for (int32_t p : {3, 7, 12}) {
+            const size_t at = text.find(FirstWord(p));
+            text.replace(at, 6, "Needle");
+        }
+        view.OpenBook.BookText = text;
+    }
+};
+
+TEST(Search, ForwardAndBackwardLandOnTheMatchAsTheRightPage)
+{
+    SearchBook f;
+    ScriptedInteraction user;
+    user.AnswerInput("neEDLE");
+    f.view.GetSearchTerm();
+    EXPECT_EQ(f.host.searchTerm, "neEDLE");
+    f.view.FindNext(); // from the spread 1-2
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 3);
+    f.view.FindNext();
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 7);
+    EXPECT_TRUE(f.Holds(0, 6) && f.Holds(1, 7)); // the found page on the right
+    f.view.FindNext();
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 12);
+    f.view.FindPrev();
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 7);
+    f.view.FindPrev();
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 3);
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+}
+
+TEST(Search, TheTermIsHighlightedOnTheDrawnPage)
+{
+    SearchBook f;
+    f.view.SearchTerm = "needle";
+    f.view.FindNext();
+    ASSERT_EQ(f.view.OpenBook.CurrentPage, 3);
+    const auto& prints = f.view.Page(1).Recording()->prints;
+    std::string highlighted;
+    for (const auto& p : prints)
+        if (p.colour == Options().HLColour)
+            highlighted += p.text;
+    EXPECT_EQ(highlighted, "Needle");
+}
+
+TEST(Search, NoMoreMatches)
+{
+    SearchBook f;
+    ScriptedInteraction user;
+    user.AcknowledgeMessages(true);
+    // A term only on the visible spread is never found.
+    f.view.OpenBook.CurrentPage = 8;
+    f.view.SearchTerm = f.FirstWord(8);
+    f.view.FindNext();
+    f.view.FindPrev();
+    // The placeholder is an ordinary term and normally finds nothing.
+    f.view.SearchTerm = PageView::kPlaceholderTerm;
+    f.view.FindNext();
+    // Past the last match.
+    f.view.SearchTerm = "needle";
+    f.view.OpenBook.CurrentPage = 12;
+    f.view.FindNext();
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 12);
+    const auto messages = user.Asked(QuestionKind::MsgBox);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].text, "No more matches");
+    // Blanks only: nothing is searched and nothing is said.
+    f.view.SearchTerm = "   ";
+    f.view.FindNext();
+    f.view.FindPrev();
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), 4u);
+}
+
+TEST(Search, OnePageModeShowsThePageFound)
+{
+    SearchBook f;
+    Options().SinglePageMode = true;
+    f.view.OpenBook.CurrentPage = 1;
+    f.view.SearchTerm = "needle";
+    f.view.FindNext();
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 3);
+    EXPECT_TRUE(f.Holds(0, 3));
+}
+
+TEST(Search, CancelledTermKeepsTheOldOne)
+{
+    PageViewFixture f;
+    ScriptedInteraction user;
+    user.CancelInput();
+    f.view.GetSearchTerm();
+    EXPECT_EQ(f.view.SearchTerm, PageView::kPlaceholderTerm);
+    ASSERT_EQ(user.Asked(QuestionKind::InputBox).size(), 1u);
+    EXPECT_EQ(user.Asked()[0].title, "Search Terms");
+}
+
+} // namespace

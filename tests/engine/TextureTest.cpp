@@ -1,0 +1,103 @@
+// Texture tiles from the program folder, the tiled canvas, plain paper and
+// the cover picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PageViewFixture.h"
+#include "core/cSharedLogging.h"
+#include "platform/AppPaths.h"
+#include "platform/RtError.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// A program folder holding the named tiles, each a small picture of its colour.
+class TileFolder {
+public:
+    explicit TileFolder(std::initializer_list<int> tiles)
+    {
+        for (int n : tiles) {
+            QImage tile(20, 10, QImage::Format_RGB32);
+            tile.fill(QColor(n * 40, 100, 200));
+            tile.setPixelColor(19, 9, Qt::black); // the last column and row are never used
+            tile.save(QString::fromStdString(dir.file("Tile" + std::to_string(n) + ".jpg")), "PNG");
+        }
+        rt::SetProgramFolder(dir.path());
+    }
+    ~TileFolder() { rt::SetProgramFolder(""); }
+    TempDir dir;
+};
+
+TEST(Textures, LoadingStopsQuietlyAtTheFirstMissingTile)
+{
+    PageViewFixture f;
+    TileFolder folder({1, 2, 4});
+    cSharedLogging::Instance().AddAction("marker");
+    f.view.LoadTextures();
+    EXPECT_FALSE(f.view.picTile[0].isNull());
+    EXPECT_FALSE(f.view.picTile[1].isNull());
+    EXPECT_TRUE(f.view.picTile[2].isNull());
+    EXPECT_TRUE(f.view.picTile[3].isNull());
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "marker");
+    EXPECT_FALSE(Options().TexturesUnavailable);
+}
+
+TEST(Textures, TilingCoversTheScreenWithAbuttingTiles)
+{
+    PageViewFixture f;
+    TileFolder folder({1, 2});
+    f.view.LoadTextures();
+    Options().TextureNum = 1;
+    f.view.TileTexture(f.view.picHiddenTex);
+    const QImage& canvas = f.view.picHiddenTex;
+    ASSERT_GT(canvas.width(), 100);
+    const QColor tile = f.view.picTile[1].pixelColor(0, 0);
+    // Steps of 19 x 9 pixels: the tile's black corner never shows.
+    for (int x : {0, 18, 19, 57, 95})
+        for (int y : {0, 8, 9, 45})
+            EXPECT_EQ(canvas.pixelColor(x, y), tile) << x << "," << y;
+
+    Options().TextureNum = -1;
+    EXPECT_THROW(f.view.TileTexture(f.view.picHiddenTex), rt::RtError);
+}
+
+TEST(Textures, PlainPaperOrTheCanvasOnEveryBox)
+{
+    PageViewFixture f;
+    f.view.picHiddenTex = QImage(50, 50, QImage::Format_RGB32);
+    Options().TextureNum = 2;
+    Options().PaperColour = 0x80FFFF;
+    Options().InkColour = 0x400000;
+    f.view.SetPageColours();
+    for (int b = 0; b < 8; ++b) {
+        EXPECT_TRUE(f.view.Page(b).HasPicture()) << b;
+        EXPECT_EQ(f.view.Page(b).surface().BackColor(), 0x80FFFFu);
+        EXPECT_EQ(f.view.Page(b).surface().ForeColor(), 0x400000u);
+    }
+    Options().TextureNum = -1;
+    f.view.RetextureAllPages();
+    for (int b = 0; b < 8; ++b)
+        EXPECT_FALSE(f.view.Page(b).HasPicture()) << b;
+}
+
+TEST(Textures, CoverIsCentredAndCutEvenly)
+{
+    PageViewFixture f;
+    const double w = f.view.Page(0).Width();
+    const double h = f.view.Page(0).Height();
+    QImage big(static_cast<int>(w / 15) + 40, static_cast<int>(h / 15) + 20, QImage::Format_RGB32);
+    f.view.SetCoverPicture(big);
+    f.view.ShowCover(); // no cover in this book: nothing
+    EXPECT_FALSE(f.view.CoverVisible());
+    f.view.OpenBook.CoverShown = true;
+    f.view.ShowCover();
+    EXPECT_TRUE(f.view.CoverVisible());
+    EXPECT_EQ(f.view.CoverPosition(), QPoint(static_cast<int>(std::nearbyint((w - big.width() * 15) / 2)),
+                                              static_cast<int>(std::nearbyint((h - big.height() * 15) / 2))));
+    EXPECT_LT(f.view.CoverPosition().x(), 0);
+    f.view.HideCover();
+    EXPECT_FALSE(f.view.CoverVisible());
+}
+
+} // namespace

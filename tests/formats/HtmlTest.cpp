@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "formats/cSharedHTML.h"
+
+namespace {
+
+cSharedHTML& Html() { return cSharedHTML::Instance(); }
+
+TEST(HtmlReplaceTest, ReplaceAllScansOnceFromTheLeft)
+{
+    std::string text = "aaa";
+    Html().MyReplace(text, "a", "aa", true);
+    EXPECT_EQ(text, "aaaaaa");
+
+    text = "Abc abc";
+    Html().MyReplace(text, "a", "x", false);
+    EXPECT_EQ(text, "xbc xbc");
+    text = "Abc abc";
+    Html().MyReplace(text, "a", "x", true);
+    EXPECT_EQ(text, "Abc xbc");
+    text = "\xC9t\xE9";
+    Html().ReplaceWith(text, "\xE9", "e");
+    EXPECT_EQ(text, "ete");
+
+    text = "abc";
+    Html().MyReplace(text, "", "x", false);
+    EXPECT_EQ(text, "abc");
+    text = "aaaa";
+    Html().MyReplaceNoCaps(text, "aa", "b");
+    EXPECT_EQ(text, "bb");
+}
+
+TEST(HtmlReplaceTest, CutOffNull)
+{
+    std::string text("\0abc", 4);
+    Html().CutOffNull(text);
+    EXPECT_EQ(text, "");
+    text = std::string("ab\0c", 4);
+    Html().CutOffNull(text);
+    EXPECT_EQ(text, "ab");
+    text = "abc";
+    Html().CutOffNull(text);
+    EXPECT_EQ(text, "abc");
+}
+
+TEST(HtmlTest, BlankTextsStayAsTheyAre)
+{
+    for (auto op : {&cSharedHTML::StripHtml, &cSharedHTML::HtmlToChar, &cSharedHTML::ConvertToQUIRELLEFormatting,
+                    &cSharedHTML::HtmlToQUIRELLEText, &cSharedHTML::HtmlToPlainText}) {
+        std::string text = "   ";
+        (Html().*op)(text);
+        EXPECT_EQ(text, "   ");
+    }
+    std::string empty;
+    Html().RemoveExtraSpaces(empty);
+    EXPECT_EQ(empty, "");
+}
+
+TEST(HtmlTest, StripHtmlRemovesStyleBlocksThenTags)
+{
+    std::string text = "a<STYLE>p{}</style><style>b{}</STYLE>b<style>open";
+    Html().StripHtml(text);
+    EXPECT_EQ(text, "abopen");
+
+    text = "<style type=\"text/css\">p{}</style>x";
+    Html().StripHtml(text);
+    EXPECT_EQ(text, "p{}x");
+
+    text = std::string("x > y\0tail", 10);
+    Html().StripHtml(text);
+    EXPECT_EQ(text, "x > y");
+}
+
+TEST(HtmlTest, ConvertToQuirelleFormattingPutsALineEndBeforePageBreaks)
+{
+    std::string text = "one[PB]two <b>bold</b>";
+    Html().ConvertToQUIRELLEFormatting(text);
+    EXPECT_EQ(text, "one\r\n\x86two \x80" "bold\x81");
+}
+
+TEST(HtmlTest, RemoveCharUsesOnlyTheFirstCharacter)
+{
+    std::string text = "a,b;c,";
+    Html().RemoveChar(text, ",;");
+    EXPECT_EQ(text, "ab;c");
+    Html().RemoveChar(text, "");
+    EXPECT_EQ(text, "ab;c");
+}
+
+TEST(HtmlTest, WordCountAndReplaceUsingC)
+{
+    EXPECT_EQ(Html().CalcWordCount(""), 0);
+    EXPECT_EQ(Html().CalcWordCount("The cat sat."), 3);
+
+    EXPECT_EQ(Html().ReplaceUsingC("a-b-c  ", "-", "+"), "a+b+c");
+    EXPECT_EQ(Html().ReplaceUsingC("ab-ab", "ab", "xy"), "xy-xy");
+    EXPECT_EQ(Html().ReplaceUsingC("One one", "one", "1"), "1 1");
+    EXPECT_EQ(Html().ReplaceUsingC("", "a", "b"), "");
+}
+
+TEST(HtmlTest, PlainTextPipelineDropsTheHeadAndKeepsLineBreaks)
+{
+    std::string text =
+        "<html><head><title>Title</title></head><body>Line one<BR>Line &amp; two"
+        "<p>Para &lt;i&gt;x&lt;/i&gt; &#8220;q&#8221;</p></body></html>";
+    Html().HtmlToPlainText(text);
+    EXPECT_EQ(text, "Line one\r\nLine & two\r\nPara x \"q\"\r\n");
+}
+
+TEST(HtmlTest, BookTextPipelineWritesStyleCodes)
+{
+    std::string text = "<head>h</head><h1>One</h1><p>It <i>was</i>&nbsp;dark.</p>[pb]<p>Next</p>";
+    Html().HtmlToQUIRELLEText(text);
+    EXPECT_EQ(text, "\r\n\x84\x80One\x81\r\n\r\nIt \x82was\x83 dark.\r\n\r\n\x86\r\nNext\r\n");
+}
+
+TEST(HtmlTest, HeadAndBreakHelpers)
+{
+    std::string text = "<HEAD>x</Head>body";
+    Html().TrimHeadTags(text);
+    EXPECT_EQ(text, "body");
+    text = "no head";
+    Html().TrimHeadTags(text);
+    EXPECT_EQ(text, "no head");
+    text = "a<br>b<BR/>c";
+    Html().ConvertBR(text);
+    EXPECT_EQ(text, "a\r\nb<BR/>c");
+    EXPECT_EQ(Html().EndParaCRLF(), "\r\n\r\n");
+    EXPECT_EQ(Html().EndParaCR(), "\r\r");
+}
+
+} // namespace

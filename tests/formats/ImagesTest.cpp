@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+
+#include "formats/clsNewImages.h"
+#include "support/TempDir.h"
+
+namespace {
+
+void WritePicture(const std::string& path, int width, int height)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(QString::fromStdString(path), "PNG")) << path;
+}
+
+class ImagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = dir.path() + "/";
+        WritePicture(dir.file("a.jpg"), 20, 10);
+        QDir(QString::fromStdString(dir.path())).mkdir("PICS");
+        WritePicture(dir.file("PICS/B.JPG"), 8, 40);
+        QDir(QString::fromStdString(dir.path())).mkdir("lower");
+        WritePicture(dir.file("lower/c d.png"), 5, 5);
+    }
+
+    TempDir dir;
+    std::string folder;
+    clsNewImages images;
+};
+
+TEST_F(ImagesTest, PreconvertedBracketTag)
+{
+    std::string text = "before [img src='a.jpg'] after";
+    images.LoadAllImages(folder, text, true);
+    EXPECT_EQ(text, "before [IMG=0] after");
+    ASSERT_EQ(images.ImageCount(), 1);
+    const ImageBox* box = images.Image(0);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->Picture.width(), 20);
+    EXPECT_GT(box->Height, 0);
+    EXPECT_DOUBLE_EQ(box->Width, 2 * box->Height);
+}
+
+TEST_F(ImagesTest, HtmlTagsAreNumberedInTextOrderAndMissingOnesDeleted)
+{
+    std::string text = "<IMG SRC=\"pics/b.jpg\"><img alt=x src=\"missing.jpg\" width=100 height=200>"
+                       "<img src=unquoted.jpg><img 'a.jpg'>x<img src=\"LOWER/C%20D.PNG\"><img src=\"a.jpg\">";
+    images.LoadAllImages(folder, text, false);
+    EXPECT_EQ(text, "[IMG=0][IMG=1]x[IMG=2][IMG=3]");
+    ASSERT_EQ(images.ImageCount(), 4);
+    EXPECT_EQ(images.Image(0)->Picture.height(), 40);
+    EXPECT_EQ(images.Image(1)->Picture.width(), 20);
+    EXPECT_EQ(images.Image(2)->Picture.width(), 5);
+    EXPECT_EQ(images.Image(3)->Picture.width(), 20);
+    EXPECT_EQ(images.Image(-1), nullptr);
+    EXPECT_EQ(images.Image(4), nullptr);
+}
+
+TEST_F(ImagesTest, NumberedTagsInAPreconvertedScanAreDeleted)
+{
+    std::string text = "a[IMG=0]b[IMG src=\"a.jpg\"]";
+    images.LoadAllImages(folder, text, true);
+    EXPECT_EQ(text, "ab[IMG=0]");
+    EXPECT_EQ(images.ImageCount(), 1);
+}
+
+TEST_F(ImagesTest, UndecodablePictureKeepsItsNumber)
+{
+    WriteBytes(dir.file("bad.jpg"), "not a picture");
+    std::string text = "<img src=\"bad.jpg\"><img src=\"a.jpg\">";
+    images.LoadAllImages(folder, text, false);
+    EXPECT_EQ(text, "[IMG=0][IMG=1]");
+    ASSERT_EQ(images.ImageCount(), 2);
+    EXPECT_TRUE(images.Image(0)->Picture.isNull());
+    EXPECT_EQ(images.Image(1)->Picture.width(), 20);
+}
+
+TEST_F(ImagesTest, TagWithoutEndLeavesTheRestAsItIs)
+{
+    std::string text = "<img src=\"a.jpg\"> and <img src=\"a.jpg\" never closed";
+    images.LoadAllImages(folder, text, false);
+    EXPECT_EQ(text, "[IMG=0] and <img src=\"a.jpg\" never closed");
+}
+
+TEST_F(ImagesTest, ClearAllEmptiesTheList)
+{
+    std::string text = "<img src=\"a.jpg\">";
+    images.LoadAllImages(folder, text, false);
+    EXPECT_TRUE(images.Loaded());
+    images.ClearAll();
+    EXPECT_EQ(images.ImageCount(), 0);
+    EXPECT_FALSE(images.Loaded());
+    EXPECT_EQ(images.Image(0), nullptr);
+    images.ClearAll();
+    EXPECT_EQ(images.ImageCount(), 0);
+}
+
+TEST(ImagesNameTest, ExtractFilename)
+{
+    struct Case {
+        const char* tag;
+        const char* name;
+    } cases[] = {
+        {"<img src=\"pics\\a.jpg\">", "PICS/A.JPG"},
+        {"<img alt='x' SRC=\"b.png\">", "B.PNG"},
+        {"<img 'first' 'second'>", "FIRST"},
+        {"<img 'first' \"second\">", "SECOND"},
+        {"<img src=a.jpg>", ""},
+        {"<img src=\"a%20b%C3.jpg\">", "A B\x0C" "3.JPG"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clsNewImages::ExtractFilename(c.tag), c.name) << c.tag;
+}
+
+} // namespace

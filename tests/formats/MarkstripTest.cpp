@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include "core/cSharedLogging.h"
+#include "formats/MarkstripLibrary.h"
+#include "formats/cSharedHTML.h"
+#include "platform/AppPaths.h"
+#include "platform/RtError.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Case {
+    const char* in;
+    const char* out;
+};
+
+TEST(MarkstripTest, StripHtmlRemovesTagsAndBreaksBlocks)
+{
+    const Case cases[] = {
+        {"a<b>b</b>c", "abc"},
+        {"<p>One</p><p>Two</p>", "\n\nOne\n\n\n\nTwo\n\n"},
+        {"x<br>y<br/>z", "x\r\ny\r\nz"},
+        {"a<!-- <p> hidden > still -->b", "ab"},
+        {"1 < 2 and 3 > 2", "1 < 2 and 3 > 2"},
+        {"left <span never closed", "left <span never closed"},
+        {"[IMG=0] <img src='a.jpg'>", "[IMG=0] "},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        markstrip::StripHTML(text);
+        EXPECT_EQ(text, c.out) << c.in;
+    }
+}
+
+TEST(MarkstripTest, HtmlToCharDecodesNamedAndHexEntities)
+{
+    const Case cases[] = {
+        {"&quot;A&quot; &lt;b&gt; &amp;amp;", "\"A\" <b> &amp;"},
+        {"caf&eacute; &Eacute;T&Eacute; &yuml;", "caf\xE9 \xC9T\xC9 \xFF"},
+        {"a&nbsp;b", "a b"},
+        {"&ldquo;Hi&rdquo; &mdash; &hellip;", "\x93Hi\x94 \x97 \x85"},
+        {"&#x2019;s &#x41; &#x4E00;", "\x92s A ?"},
+        // Entities whose code is a style mark come out as look-alikes.
+        {"5&euro; &dagger; &bdquo;", "5EUR + \""},
+        {"&#65; &unknown; & alone &amp", "&#65; &unknown; & alone &amp"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(markstrip::HtmlToChar(c.in), c.out) << c.in;
+}
+
+TEST(MarkstripTest, KnownFormattingWritesBookTextCodes)
+{
+    const Case cases[] = {
+        {"<B>bold</b> <i>it</I> <u>un</u>", "\x80" "bold\x81 \x82it\x83 \x87un\x88"},
+        {"<strong class=x>s</strong><em>e</em>", "\x80s\x81\x82" "e\x83"},
+        {"<h2 id=c1>Chapter</h2>", "<h2 id=c1>\x84\x80" "Chapter\x81</h2>"},
+        {"<center>Mid</center>", "<center>\x84Mid</center>"},
+        {"<p align=\"center\">Mid</p><p>Left</p>", "<p align=\"center\">\x84Mid</p><p>Left</p>"},
+        {"end[PB]next", "end\x86next"},
+        {"<img src='a.jpg'><br><bold>", "<img src='a.jpg'><br><bold>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(markstrip::ConvertKnownFormatting(c.in), c.out) << c.in;
+}
+
+TEST(MarkstripTest, RemoveExtraSpacesKeepsLineEnds)
+{
+    const Case cases[] = {
+        {"  a    b  ", "a b"},
+        {"a \n  \n b", "a \n  \n b"},
+        {"x   \x80y  \x81", "x \x80y \x81"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(markstrip::RemoveExtraSpaces(c.in), c.out) << c.in;
+}
+
+TEST(MarkstripTest, WordCountSkipsMarkupAndLoneDashes)
+{
+    EXPECT_EQ(markstrip::WordCount(""), 0);
+    EXPECT_EQ(markstrip::WordCount("One two \n three"), 3);
+    EXPECT_EQ(markstrip::WordCount("\x80" "Bold\x81 - * caf\xE9"), 2);
+    EXPECT_EQ(markstrip::WordCount("it's 42"), 2);
+}
+
+TEST(MarkstripTest, InPlaceAndIntegerRoutines)
+{
+    std::string text = "a-b-c";
+    markstrip::RemoveChar(text, '-');
+    EXPECT_EQ(text, "abc");
+    markstrip::Replace(text, 'b', 'x');
+    EXPECT_EQ(text, "axc");
+    EXPECT_EQ(markstrip::ShiftLeft(1, 3), 8);
+    EXPECT_EQ(markstrip::ShiftRight(0x3FFF, 3), 0x7FF);
+    EXPECT_EQ(markstrip::RotateThenSum(0x80, 0x0A, 8), 0x800A);
+}
+
+TEST(MarkstripTest, MissingLibraryFailsTheCallAndTheWrapperKeepsTheText)
+{
+    // Any message box of this test is scripted, also the one a service that is
+    // used for the first time here shows.
+    ScriptedInteraction user;
+    cSharedHTML::Instance();
+    TempDir empty;
+    rt::SetProgramFolder(empty.path());
+    markstrip::UnloadForTests();
+    try {
+        markstrip::WordCount("x");
+        ADD_FAILURE() << "no failure without the library";
+    } catch (const rt::RtError& e) {
+        EXPECT_EQ(e.number(), rt::errLibraryLoad);
+    }
+    std::string text = "caf&eacute;";
+    cSharedHTML::Instance().HtmlToChar(text);
+    EXPECT_EQ(text, "caf&eacute;");
+    std::string last = cSharedLogging::Instance().CurrentAction();
+    EXPECT_NE(last.find("HtmlToChar"), std::string::npos) << last;
+    EXPECT_NE(last.find("cHtml"), std::string::npos) << last;
+
+    // The service's first use tells the user that the library is missing.
+    user.AnswerMsgBox(rt::vbOK);
+    cSharedHTML::ResetForTests();
+    cSharedHTML::Instance();
+    std::vector<Question> messages = user.Asked(QuestionKind::MsgBox);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text.rfind("This program requires 'libMarkstrip.so' to operate correctly. Please reinstall from ", 0),
+              0u)
+        << messages[0].text;
+
+    rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+    markstrip::UnloadForTests();
+    cSharedHTML::Instance().HtmlToChar(text);
+    EXPECT_EQ(text, "caf\xE9");
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include "PdbTestWriter.h"
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLogging.h"
+#include "formats/clsPDBConv.h"
+#include "platform/Clock.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using pdbtest::BackReference;
+using pdbtest::Database;
+using pdbtest::DocHeader;
+
+class FakeClock : public rt::IClock {
+public:
+    double Timer() override { return 0; }
+    double Now() override { return 0; }
+    void Sleep(int ms) override { slept += ms; }
+    int slept = 0;
+};
+
+class PdbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt::SetClock(&clock);
+        reader.Progress = [this](const std::string& m, int, int) { progress.push_back(m); };
+        reader.Error = [this](const std::string& m) { errors.push_back(m); };
+    }
+    void TearDown() override
+    {
+        rt::SetClock(nullptr);
+    }
+
+    bool Convert(const std::string& bytes, bool quiet = true)
+    {
+        WriteBytes(dir.file("book.pdb"), bytes);
+        return reader.ConvertFile(dir.file("book.pdb"), quiet);
+    }
+
+    bool SawProgress(const std::string& message) const
+    {
+        return std::find(progress.begin(), progress.end(), message) != progress.end();
+    }
+
+    TempDir dir;
+    FakeClock clock;
+    clsPDBConv reader;
+    ScriptedInteraction user;
+    std::vector<std::string> progress, errors;
+
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const Question& q : user.Asked(QuestionKind::MsgBox))
+            texts.push_back(q.text);
+        return texts;
+    }
+};
+
+TEST_F(PdbTest, StoredTextIsTheRecordsJoined)
+{
+    for (const char* id : {"TEXtREAd", "BOOKMOBI"}) {
+        EXPECT_TRUE(Convert(Database(id, {DocHeader(1, 11), "Hello ", "World  "})));
+        EXPECT_EQ(reader.ConvertedString, "Hello World  ");
+    }
+    EXPECT_TRUE(SawProgress("Found 2 parts. Unpacking ..."));
+    EXPECT_TRUE(SawProgress("Unpacked 2 parts."));
+    EXPECT_TRUE(errors.empty());
+    // The folder of an opened book becomes the default folder for the next one.
+    EXPECT_EQ(rt::CStr(cSHAREDSettings::Instance().sGet("DefaultPath")), dir.path() + "/");
+}
+
+TEST_F(PdbTest, CompressedRecordsShareTheOutput)
+{
+    std::string first = std::string("\x02" "ab", 3) + BackReference(1, 10) + "\xC1";
+    std::string second = "x" + BackReference(4, 3) + "  ";
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 20), first, second})));
+    EXPECT_EQ(reader.ConvertedString, "abbbbbbbbbbb Axb A");
+    // The trailing blanks of the last record go; nothing else is trimmed.
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 20), "ab  "})));
+    EXPECT_EQ(reader.ConvertedString, "ab");
+}
+
+TEST_F(PdbTest, DecodingProblemsEndOnlyTheirRecord)
+{
+    std::string cut = "ab\x85";                      // ends inside a back-reference
+    std::string far = "c" + BackReference(50, 3) + "d"; // reaches before the start
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 10), cut, far, "e"})));
+    EXPECT_EQ(reader.ConvertedString, "abce");
+    EXPECT_TRUE(SawProgress("Next char missing in DecompressAndSave"));
+    EXPECT_TRUE(SawProgress("Index value too high in DecompressAndSave"));
+}
+
+TEST_F(PdbTest, ZeroByteEndsTheText)
+{
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 10), std::string("ab\0cd", 5)})));
+    EXPECT_EQ(reader.ConvertedString, "ab");
+}
+
+TEST_F(PdbTest, TextLongerThanItsHeaderSaysFailsUnexpectedly)
+{
+    EXPECT_FALSE(Convert(Database("TEXtREAd", {DocHeader(2, 1), "abcdefgh"})));
+    EXPECT_EQ(reader.ConvertedString, "");
+    EXPECT_TRUE(errors.empty());
+    std::string last = cSharedLogging::Instance().CurrentAction();
+    EXPECT_NE(last.find("ConvertFile of module clsPDBConv"), std::string::npos) << last;
+}
+
+TEST_F(PdbTest, TestedFailures)
+{
+    EXPECT_FALSE(reader.ConvertFile(dir.file("none.pdb"), true));
+    EXPECT_EQ(errors.back(), "File does not exist");
+
+    std::string valid = Database("TEXtREAd", {DocHeader(1, 1), "x"});
+    EXPECT_FALSE(Convert(valid.substr(0, 78)));
+    EXPECT_EQ(errors.back(), "File is too short.");
+    std::string header79 = valid.substr(0, 78) + "x";
+    EXPECT_FALSE(Convert(header79));
+    EXPECT_EQ(errors.back(), "Error in file"); // read: its record list runs past the end
+
+    EXPECT_FALSE(Convert(Database("TEXtREAd", {DocHeader(0, 1), "x"})));
+    EXPECT_EQ(errors.back(), "Error in file");
+    EXPECT_EQ(clock.slept, 3000);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(PdbTest, UnknownIdentifierIsRefused)
+{
+    std::string file = Database("ABCDefgh", {DocHeader(1, 1), "x"});
+    EXPECT_FALSE(Convert(file, true));
+    EXPECT_EQ(errors.back(), "Unrecognised file format.");
+    EXPECT_TRUE(Messages().empty());
+
+    user.AnswerMsgBox(rt::vbOK);
+    EXPECT_FALSE(Convert(file, false));
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Sorry, I don't recognise PDB format ABCDefgh");
+    EXPECT_EQ(errors.back(), "Unrecognised file format.");
+}
+
+TEST_F(PdbTest, WarnedIdentifiersAreReadAfterTheirMessage)
+{
+    // These keep the document header directly behind the record list.
+    std::string file = "Test";
+    file.resize(60, '\0');
+    file += "ToGoToGo";
+    file += std::string(8, '\0');
+    pdbtest::PutBig(file, 2, 2);
+    pdbtest::PutBig(file, 110, 4); // its listed record 0: the "z"s, no header at all
+    pdbtest::PutBig(file, 0, 4);
+    pdbtest::PutBig(file, 126, 4);
+    pdbtest::PutBig(file, 0, 4);
+    file += DocHeader(1, 4); // at 94, behind the list
+    file += std::string(16, 'z');
+    file += "text";
+    user.AnswerMsgBox(rt::vbOK);
+    EXPECT_TRUE(Convert(file, false));
+    EXPECT_EQ(reader.ConvertedString, "text");
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "'ToGoToGo' file format not supported. I'll attempt to open the file, but don't be surprised if it "
+              "doesn't work.");
+
+    std::string pnr = Database("PNRdPPrs", {std::string("\0\2\0\0\0\x10\0\0\0\0\0\0\0\0\0\0", 16), "abc"});
+    EXPECT_TRUE(Convert(pnr, true));
+    EXPECT_EQ(reader.ConvertedString, "abc");
+}
+
+TEST_F(PdbTest, HostileOffsetsStayInsideTheFile)
+{
+    std::string file = Database("TEXtREAd", {DocHeader(1, 5), "abc", "def"});
+    // Record 2 claims to start far past the end of the file.
+    file[78 + 16 + 0] = '\x7F';
+    EXPECT_TRUE(Convert(file));
+    EXPECT_EQ(reader.ConvertedString, "abcdef");
+
+    std::string huge = Database("TEXtREAd", {DocHeader(2, 0xFFFFFFFF), "abc"});
+    EXPECT_TRUE(Convert(huge));
+    EXPECT_EQ(reader.ConvertedString, "abc");
+}
+
+TEST(PdbBytesTest, BytesToNum)
+{
+    clsPDBConv reader;
+    EXPECT_EQ(reader.BytesToNum({0x01, 0x02}, true), 258);
+    EXPECT_EQ(reader.BytesToNum({0xFF, 0xFE}, true), 65534);
+    EXPECT_EQ(reader.BytesToNum({0xFF, 0xFE}, false), -2);
+}
+
+} // namespace

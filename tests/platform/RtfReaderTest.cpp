@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/RtfReader.h"
+
+namespace {
+
+TEST(RtfReaderTest, PlainTextOfADocument)
+{
+    struct Case {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1\\ansi Hello\\par World}", "Hello\r\nWorld"},
+        {"{\\rtf1 {\\b bold} and {\\i it}\\line next\\tab x}", "bold and it\r\nnext\tx"},
+        {"{\\rtf1 caf\\'e9 \\'93q\\'94}", "caf\xE9 \x93q\x94"},
+        {"{\\rtf1 a\\u8212\\'97b \\uc2\\u233xxc \\u-3913?}", "a\x97" "b \xE9" "c ?"},
+        {"{\\rtf1{\\fonttbl{\\f0 Times;}}{\\colortbl;\\red0;}{\\*\\generator W;}{\\info{\\title T}}Body}", "Body"},
+        {"{\\rtf1 a{\\*\\unknown hidden}b{\\pict\\pngblip 89504e47}c}", "abc"},
+        {"{\\rtf1 \\{braces\\} \\\\ \\emdash\\ldblquote q\\rdblquote}", "{braces} \\ \x97\x93q\x94"},
+        {"{\\rtf1 a\\bin3 {}}b}", "ab"},
+        {"{\\rtf1 line\r\nbreaks\r\n in source}", "linebreaks in source"},
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'c0}", "?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rtf::ToPlainText(c.rtf), c.text) << c.rtf;
+}
+
+TEST(RtfReaderTest, CodePageOfTheDocumentDecodesHexBytes)
+{
+    rtf::Result result = rtf::Read("{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}");
+    ASSERT_TRUE(result.ok);
+    EXPECT_EQ(result.text, QString::fromUtf8("\xD0\x90\xD0\xB1"));
+}
+
+TEST(RtfReaderTest, RefusesWhatIsNoDocumentOrTooDeep)
+{
+    EXPECT_FALSE(rtf::Read("plain text").ok);
+    EXPECT_EQ(rtf::ToPlainText("plain text"), "");
+
+    std::string deep = "{\\rtf1 ";
+    for (int i = 0; i < rtf::kMaxDepth + 10; ++i)
+        deep += "{x";
+    EXPECT_FALSE(rtf::Read(deep).ok);
+
+    EXPECT_FALSE(rtf::Read("{\\rtf1 a\\bin999 short}").ok);
+    // An unclosed document keeps what it has.
+    EXPECT_EQ(rtf::ToPlainText("{\\rtf1 open {\\b end"), "open end");
+}
+
+} // namespace

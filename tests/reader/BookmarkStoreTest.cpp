@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "core/cSharedLogging.h"
+#include "platform/AppPaths.h"
+#include "reader/mSharedBookmarks.h"
+#include "support/TempDir.h"
+
+namespace bm = mSharedBookmarks;
+
+namespace {
+
+class BookmarkStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        bm::ResetForTests();
+        QFile::remove(QString::fromStdString(File()));
+    }
+    void TearDown() override { bm::ResetForTests(); }
+    static std::string File() { return rt::DataFolder() + "/BookMarks.ini"; }
+};
+
+} // namespace
+
+TEST_F(BookmarkStore, KeysAreFileNamesWithoutCaseOrCommas)
+{
+    EXPECT_EQ(bm::retrievebookmark("/books/Emma.txt"), 0) << "a first opening has no bookmark";
+
+    bm::storebookmark("/books/Emma.txt", 1200);
+    EXPECT_EQ(bm::retrievebookmark("/old/EMMA.TXT"), 1200);
+    bm::storebookmark("C:\\Old\\EMMA.TXT", 1500);
+    bm::storebookmark("/books/a,b.txt", 77);
+    EXPECT_EQ(bm::retrievebookmark("/other/ab.txt"), 77);
+
+    // Empty paths and paths ending in a separator change nothing.
+    bm::storebookmark("", 5);
+    bm::storebookmark("/books/", 5);
+
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(File()))) << "nothing reaches the disk before a save";
+    bm::savebookmarks();
+    EXPECT_EQ(ReadBytes(File()), "EMMA.TXT, 1500 \r\nAB.TXT, 77 \r\n");
+}
+
+TEST_F(BookmarkStore, ReadsTheFileOnFirstUseAndToleratesBadValues)
+{
+    WriteBytes(File(), "EMMA.TXT, 1500 \r\nBROKEN.TXT,lots\r\nSPACED.TXT,  42  \r\n");
+    EXPECT_EQ(bm::retrievebookmark("/x/Emma.txt"), 1500);
+    EXPECT_EQ(bm::retrievebookmark("/x/spaced.txt"), 42);
+    EXPECT_EQ(bm::retrievebookmark("/x/broken.txt"), 0);
+    cSharedLogging::Instance().WriteActionsToLog();
+
+    // A new name goes to the end; a known one changes in place.
+    bm::storebookmark("/x/New.txt", 9);
+    bm::storebookmark("/x/emma.txt", 1600);
+    bm::savebookmarks();
+    EXPECT_EQ(ReadBytes(File()), "EMMA.TXT, 1600 \r\nBROKEN.TXT,lots\r\nSPACED.TXT,  42  \r\nNEW.TXT, 9 \r\n");
+}
+
+TEST_F(BookmarkStore, EraseAllLeavesAnEmptyFileAtOnce)
+{
+    WriteBytes(File(), "EMMA.TXT, 1500 \r\n");
+    bm::storebookmark("/x/Other.txt", 3);
+    bm::eraseallbookmarks();
+    EXPECT_EQ(ReadBytes(File()), "");
+    EXPECT_EQ(bm::retrievebookmark("/x/Emma.txt"), 0);
+}

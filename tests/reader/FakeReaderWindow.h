@@ -1,0 +1,112 @@
+#pragma once
+// A reader window without widgets for the controller tests: it keeps what the
+// controllers set and records the calls that matter, in order.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/RtError.h"
+#include "reader/ReaderWindow.h"
+
+class FakeReaderWindow : public reader::IReaderWindow {
+public:
+    std::vector<std::string> calls;
+    std::string fontName = "Times New Roman";
+    double fontSize = 10;
+    bool justify = true, indented = true;
+    double spacing = 10;
+    std::string bookText;
+    int32_t pages = 0;
+    int32_t pageStart = 1;
+    bool hasPageTable = false;
+    bool reindexing = false;
+    bool busy = false, dialogOpen = false, startupResizing = false;
+    QImage cover;
+    bool coverPresent = false;
+    std::string caption = "Quirelle";
+    std::string aboutTip;
+    bool bookCommands = false;
+    bool languageListShown = true;
+    std::map<reader::MenuCheck, bool> checks;
+    double width = 9720, height = 7548;
+    double screenWidth = 19200, screenHeight = 14400;
+    bool maximised = false;
+    std::string lamp = "none";
+    // The flag state when ReindexFile was called.
+    bool busyAtReindex = true;
+
+    std::string currentFile;
+    bool bookLoaded = false, barHidden = false, blankDesktop = false;
+    std::string& CurrentFile() override { return currentFile; }
+    bool& BookLoaded() override { return bookLoaded; }
+    bool& BarHidden() override { return barHidden; }
+    bool& BlankDesktop() override { return blankDesktop; }
+
+    void SetFont(const std::string& name, double size) override { fontName = name, fontSize = size; }
+    std::string FontName() override { return fontName; }
+    double FontSize() override { return fontSize; }
+    void SetJustify(bool on) override { justify = on; }
+    bool Justify() override { return justify; }
+    void SetIndent(bool on) override { indented = on; }
+    bool Indented() override { return indented; }
+    double SentenceSpacingPercent() override { return spacing; }
+    void SetPageColours() override { calls.push_back("SetPageColours"); }
+    void LoadTextures() override { calls.push_back("LoadTextures"); }
+    void TileHiddenTexture() override { calls.push_back("TileHiddenTexture"); }
+    void RetextureAllPages() override { calls.push_back("RetextureAllPages"); }
+    void ResetCache() override { calls.push_back("ResetCache"); }
+    void HideCover() override { calls.push_back("HideCover"); }
+    void DrawBook() override { calls.push_back("DrawBook"); }
+    void SetPageBorders() override { calls.push_back("SetPageBorders"); }
+    std::string& BookText() override { return bookText; }
+    void SetNumberPages(int32_t n) override { pages = n; }
+    int32_t CurrentPageStart() override
+    {
+        if (!hasPageTable) rt::Raise(rt::errSubscript);
+        return pageStart;
+    }
+    void ReadBookmark() override { calls.push_back("ReadBookmark"); }
+    void ReindexFile(bool initial) override
+    {
+        busyAtReindex = busy;
+        calls.push_back(initial ? "ReindexFile(True)" : "ReindexFile(False)");
+        hasPageTable = true;
+    }
+    bool Reindexing() override { return reindexing; }
+    void SetCover(const QImage& picture, bool present) override { cover = picture, coverPresent = present; }
+    void PrintOnFirstPage(const std::string& text) override { calls.push_back("Print:" + text); }
+    void ShowWelcomePage() override { calls.push_back("ShowWelcomePage"); }
+    bool Busy() override { return busy; }
+    void SetBusy(bool on) override { busy = on; }
+    bool DialogOpen() override { return dialogOpen; }
+    void SetDialogOpen(bool on) override { dialogOpen = on; }
+    bool StartupResizing() override { return startupResizing; }
+    void SetStartupResizing(bool on) override { startupResizing = on; }
+    std::string Caption() override { return caption; }
+    void SetCaption(const std::string& c) override { caption = c; }
+    void SetAboutToolTip(const std::string& tip) override { aboutTip = tip; }
+    void EnableBookCommands() override { bookCommands = true; }
+    void HideLanguageList() override { languageListShown = false; }
+    bool Checked(reader::MenuCheck item) override { return checks[item]; }
+    void SetChecked(reader::MenuCheck item, bool on) override { checks[item] = on; }
+    void RedShape() override { lamp = "red"; }
+    void OrangeShape() override { lamp = "orange"; }
+    void GreenShape() override { lamp = "green"; }
+    void NoShape() override { lamp = "grey"; }
+    double WindowWidth() override { return width; }
+    double WindowHeight() override { return height; }
+    void SetWindowWidth(double w) override
+    {
+        calls.push_back(startupResizing ? "SetWidth(guarded)" : "SetWidth");
+        width = w;
+    }
+    void SetWindowHeight(double h) override
+    {
+        calls.push_back(startupResizing ? "SetHeight(guarded)" : "SetHeight");
+        height = h;
+    }
+    void Maximise() override { maximised = true; }
+    double ScreenWidth() override { return screenWidth; }
+    double ScreenHeight() override { return screenHeight; }
+    void Pump() override { }
+};

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+#include <archive.h>
+#include <archive_entry.h>
+
+#include "FakeReaderWindow.h"
+#include "core/cSharedLogging.h"
+#include "engine/ReaderOptions.h"
+#include "formats/frmZipContents.h"
+#include "platform/AppPaths.h"
+#include "reader/BookLoader.h"
+#include "reader/CommandLine.h"
+#include "reader/clsRecentFiles.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+using reader::BookFormat;
+
+namespace {
+
+void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    archive_write_open_filename(a, path.c_str());
+    for (const auto& [name, data] : members) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_write_header(a, e);
+        archive_write_data(a, data.data(), data.size());
+        archive_entry_free(e);
+    }
+    archive_write_close(a);
+    archive_write_free(a);
+}
+
+std::string LogText() { return ReadBytes(cSharedLogging::Instance().CurrentLogFilename()); }
+
+class Loader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The text library is found beside the built programs.
+        rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+        user.AcknowledgeMessages(true);
+        ResetReaderOptions();
+        Options().TempFolder = temp.path();
+        reader::SetProgramCommandLine("");
+        cSharedLogging::Instance().LogEvent("test start", true);
+        QFile::remove(QString::fromStdString(rt::DataFolder() + "/recent.txt"));
+    }
+    void TearDown() override { ResetReaderOptions(); }
+
+    std::string Book(const std::string& name, const std::string& text)
+    {
+        WriteBytes(dir.file(name), text);
+        return dir.file(name);
+    }
+    void Load(const std::string& path)
+    {
+        window.currentFile = path;
+        reader::LoadFile(state, window, path);
+    }
+
+    ScriptedInteraction user;
+    TempDir dir;
+    TempDir temp;
+    reader::ReaderState state;
+    FakeReaderWindow window;
+};
+
+} // namespace
+
+TEST(LoaderDispatch, ExtensionsChooseTheConverter)
+{
+    struct Case {
+        const char* path;
+        BookFormat format;
+    };
+    const Case cases[] = {
+        {"/b/x.brn", BookFormat::BRN},     {"/b/x.BFL", BookFormat::BFL},    {"/b/Book.Htm", BookFormat::HTML},
+        {"/b/book.qrhtml", BookFormat::HTML}, {"/b/x.QRHTM", BookFormat::HTML}, {"/b/x.rtf", BookFormat::RTF},
+        {"/b/x.qrrtf", BookFormat::RTF},   {"/b/x.pdb", BookFormat::PalmDOC}, {"/b/x.PRC", BookFormat::PalmDOC},
+        {"/b/notes.log", BookFormat::Text}, {"/b/readme", BookFormat::Text}, {"/b/x.qrtxt", BookFormat::Text},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reader::FormatForExtension(c.path), c.format) << c.path;
+}
+
+TEST(LoaderDispatch, ContentSniffing)
+{
+    struct Case {
+        const char* text;
+        bool html;
+    };
+    const Case cases[] = {
+        {"Fish &#38; chips", true}, {"Fish &amp; chips", false}, {"A <B>bold</B> word", true},
+        {"An <i>italic</i> word", false}, {"<HTML><body>x", true}, {"see <A HREF=\"x\">", true},
+        {"plain text", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reader::LooksLikeHtml(c.text), c.html) << c.text;
+
+    EXPECT_TRUE(reader::NeedsFormattingPass("one [PB] two"));
+    EXPECT_TRUE(reader::NeedsFormattingPass("a\x80" "b\x81"));
+    EXPECT_TRUE(reader::NeedsFormattingPass("a\x82" "b\x83"));
+    EXPECT_FALSE(reader::NeedsFormattingPass("a\x80" "b"));
+    EXPECT_EQ(reader::ArchiveKind("/b/book.QRZIP"), "zip");
+    EXPECT_EQ(reader::ArchiveKind("/b/book.rar"), "rar");
+    EXPECT_EQ(reader::ArchiveKind("/b/book.txt"), "");
+}
+
+TEST_F(Loader, PlainTextBookIsConvertedCountedRecordedAndPaginated)
+{
+    const std::string path = Book("Emma.txt", "Emma Woodhouse, handsome, clever, and rich.\r\n");
+    Load(path);
+    EXPECT_EQ(state.Format, BookFormat::Text);
+    EXPECT_NE(window.bookText.find("Emma Woodhouse"), std::string::npos);
+    EXPECT_EQ(window.caption, "Emma.txt (6 words)");
+    EXPECT_EQ(window.aboutTip, "Words in file: 6");
+    EXPECT_TRUE(window.bookLoaded);
+    EXPECT_TRUE(window.bookCommands);
+    EXPECT_FALSE(window.languageListShown);
+    EXPECT_FALSE(window.busyAtReindex) << "the busy flag is down before pagination starts";
+    EXPECT_FALSE(window.busy);
+    EXPECT_EQ(window.lamp, "red") << "the fake pagination leaves the lamp where the loader put it";
+    EXPECT_TRUE(window.coverPresent) << "two-page mode keeps an empty cover page";
+    const std::vector<std::string> tail(window.calls.end() - 2, window.calls.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"ReadBookmark", "ReindexFile(True)"}));
+    clsRecentFiles recent;
+    recent.LoadRecentFilelist();
+    ASSERT_EQ(recent.RecentFiles().Count(), 1);
+    EXPECT_EQ(recent.RecentFiles().Item(1L), path);
+}
+
+TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)
+{
+    Load(Book("notes.txt", "<html><body><p>Fish &#38; chips</p></body></html>"));
+    EXPECT_EQ(state.Format, BookFormat::HTML);
+    EXPECT_NE(window.bookText.find("Fish & chips"), std::string::npos);
+    EXPECT_EQ(window.bookText.find("<p>"), std::string::npos);
+}
+
+TEST_F(Loader, EmptyFileGivesAnEmptyBook)
+{
+    Load(Book("empty.txt", ""));
+    EXPECT_EQ(window.caption, "empty.txt (0 words)");
+    EXPECT_TRUE(window.bookLoaded);
+}
+
+TEST_F(Loader, MissingFileStopsQuietly)
+{
+    window.bookText = "previous book";
+    Load(dir.file("gone.txt"));
+    EXPECT_EQ(window.bookText, "");
+    EXPECT_EQ(window.caption, "Quirelle");
+    EXPECT_FALSE(window.busy);
+    EXPECT_EQ(window.lamp, "grey");
+    const std::string log = LogText();
+    const size_t testing = log.find("Testing for " + dir.file("gone.txt"));
+    ASSERT_NE(testing, std::string::npos);
+    EXPECT_NE(log.find("Cannot find " + dir.file("gone.txt"), testing), std::string::npos);
+}
+
+TEST_F(Loader, CoverPictureBesideTheBook)
+{
+    const std::string path = Book("Novel.txt", "text");
+    QImage cover(40, 60, QImage::Format_RGB32);
+    cover.fill(Qt::red);
+    ASSERT_TRUE(cover.save(QString::fromStdString(dir.file("Novel.jpg"))));
+    Load(path);
+    EXPECT_TRUE(window.coverPresent);
+    EXPECT_EQ(window.cover.size(), QSize(40, 60));
+
+    Options().SinglePageMode = true;
+    QFile::remove(QString::fromStdString(dir.file("Novel.jpg")));
+    Load(path);
+    EXPECT_FALSE(window.coverPresent) << "single-page mode has no empty cover page";
+
+    WriteBytes(dir.file("Novel.jpg"), "not a picture");
+    EXPECT_THROW(Load(path), rt::RtError);
+    EXPECT_FALSE(window.busy);
+    EXPECT_EQ(window.lamp, "grey");
+}
+
+TEST_F(Loader, EveryRoadIsRefusedWhileBusyOrPaginating)
+{
+    const std::string path = Book("Emma.txt", "text");
+    window.busy = true;
+    Load(path);
+    EXPECT_FALSE(window.bookLoaded);
+    window.busy = false;
+    window.reindexing = true;
+    Load(path);
+    EXPECT_FALSE(window.bookLoaded);
+    EXPECT_TRUE(window.calls.empty());
+}
+
+TEST_F(Loader, ArchiveRoads)
+{
+
+    // Empty archive: a message, nothing loaded.
+    const std::string empty = dir.file("empty.zip");
+    MakeZip(empty, {});
+    user.AnswerMsgBox(rt::vbOK);
+    Load(empty);
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text, "Selected archive is empty");
+    EXPECT_FALSE(window.bookLoaded);
+    EXPECT_EQ(window.lamp, "grey");
+
+    // One book member: opened at once, recorded by its extracted path; CurrentFile stays the archive.
+    const std::string one = dir.file("one.QRZIP");
+    MakeZip(one, {{"Book.txt", "A single book."}});
+    Load(one);
+    EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
+    EXPECT_NE(window.bookText.find("A single book."), std::string::npos);
+    EXPECT_EQ(window.currentFile, one);
+    clsRecentFiles recent;
+    recent.LoadRecentFilelist();
+    EXPECT_EQ(recent.RecentFiles().Item(recent.RecentFiles().Count()), temp.path() + "/Book.txt");
+
+    // One member that is no book: the picker only informs.
+    window.bookLoaded = false;
+    const std::string picture = dir.file("cover.zip");
+    MakeZip(picture, {{"cover.jpg", "jpeg"}});
+    user.AnswerModal([](QDialog& d) { static_cast<frmZipContents&>(d).cmdOK_Click(); });
+    Load(picture);
+    EXPECT_FALSE(window.bookLoaded);
+
+    // Several members: a grey pick and a Cancel stop the load; a book inside a folder opens by its name.
+    const std::string several = dir.file("three.zip");
+    MakeZip(several, {{"notes/readme.doc", "doc"}, {"text/Chapter1.txt", "Chapter one."}, {"cover.jpg", "jpg"}});
+    auto pick = [](int row) {
+        return [row](QDialog& d) {
+            auto& picker = static_cast<frmZipContents&>(d);
+            picker.ListView1_ItemClick(picker.ListView1->topLevelItem(row));
+            picker.cmdOK_Click();
+        };
+    };
+    user.AnswerModal(pick(0));
+    Load(several);
+    EXPECT_FALSE(window.bookLoaded);
+    user.AnswerModal([](QDialog& d) { static_cast<frmZipContents&>(d).cmdCancel_Click(); });
+    Load(several);
+    EXPECT_FALSE(window.bookLoaded);
+    user.AnswerModal(pick(1));
+    Load(several);
+    EXPECT_TRUE(window.bookLoaded);
+    EXPECT_NE(window.bookText.find("Chapter one."), std::string::npos);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(temp.path() + "/Chapter1.txt")));
+    EXPECT_EQ(user.PendingAnswers(), 0u);
+}
+
+TEST_F(Loader, StatusWindowStaysUpDuringPaginationInARunWithABookArgument)
+{
+    reader::SetProgramCommandLine("/books/Emma.txt");
+    Load(Book("Emma.txt", "text"));
+    reader::SetProgramCommandLine("");
+    EXPECT_NE(LogText().find("Reindexing file"), std::string::npos);
+    EXPECT_NE(LogText().find("Hiding status form"), std::string::npos);
+}

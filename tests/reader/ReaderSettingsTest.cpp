@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "FakeReaderWindow.h"
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLang.h"
+#include "engine/ReaderOptions.h"
+#include "platform/AppPaths.h"
+#include "reader/ReaderSettings.h"
+#include "reader/mSharedBookmarks.h"
+#include "support/TempDir.h"
+
+using reader::MenuCheck;
+
+namespace {
+
+class ReaderSettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetReaderOptions();
+        mSharedBookmarks::ResetForTests();
+        QFile::remove(QString::fromStdString(rt::DataFolder() + "/BookMarks.ini"));
+        cSharedLang::Instance().LangID = "English";
+        state.SettingsFile = dir.file("Quirelle.ini");
+        state.DefaultPaperColour = 0xF0F0F0;
+        state.DefaultInkColour = 0x101010;
+        state.EbookPath = "/books";
+    }
+    void TearDown() override
+    {
+        ResetReaderOptions();
+        mSharedBookmarks::ResetForTests();
+    }
+    void Read(const std::string& ini)
+    {
+        WriteBytes(state.SettingsFile, ini);
+        store.LoadSettings(state.SettingsFile);
+        reader::ReadSettings(state, window, store);
+    }
+
+    TempDir dir;
+    reader::ReaderState state;
+    FakeReaderWindow window;
+    cSHAREDSettings store;
+};
+
+} // namespace
+
+TEST_F(ReaderSettingsTest, FirstStartTakesTheDefaults)
+{
+    store.LoadSettings(state.SettingsFile);
+    reader::ReadSettings(state, window, store);
+    const ReaderOptions& o = Options();
+    EXPECT_FALSE(o.SinglePageMode);
+    EXPECT_EQ(window.fontName, "Times New Roman");
+    EXPECT_EQ(window.fontSize, 10);
+    EXPECT_TRUE(window.justify);
+    EXPECT_TRUE(window.indented);
+    EXPECT_FALSE(window.BarHidden());
+    EXPECT_TRUE(window.checks[MenuCheck::AutoLoadMostRecent]);
+    EXPECT_TRUE(window.CurrentFile().empty());
+    EXPECT_EQ(o.PaperColour, 0xF0F0F0u);
+    EXPECT_EQ(o.InkColour, 0x101010u);
+    EXPECT_EQ(o.HLColour, 0x00B000u);
+    EXPECT_EQ(o.PNColour, 0x808080u);
+    EXPECT_EQ(o.PageSweepWidth, 2100);
+    EXPECT_EQ(o.TextureNum, 1);
+    EXPECT_FALSE(o.InstantPageTurn);
+    EXPECT_EQ(window.width, 9500);
+    EXPECT_EQ(window.height, 6570);
+    // The width is set under the start-up flag, the height after it was lowered.
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"SetPageColours", "SetWidth(guarded)", "SetHeight"}));
+    EXPECT_FALSE(window.startupResizing);
+}
+
+TEST_F(ReaderSettingsTest, StoredValuesAndTheirOddCases)
+{
+    const uint32_t paperBefore = Options().PaperColour;
+    Read("FONTNAME,DejaVu Sans\r\nFONTSIZE,12.5\r\nJUSTIFY,maybe\r\nINDENTED,0\r\nAUTOLOADMOSTRECENT,0\r\n"
+         "LASTUSEDFILE,/books/Emma.txt\r\nUNDERSCORES,-1\r\nPAPERCOLOUR,red\r\nTEXTURENUM,-1\r\n"
+         "WINWIDTH,30000\r\nWINHEIGHT,10000\r\n");
+    EXPECT_EQ(window.fontName, "DejaVu Sans");
+    EXPECT_EQ(window.fontSize, 12) << "12.5 is read as the nearest whole number, half to even";
+    EXPECT_TRUE(window.justify) << "an unreadable truth value counts as True";
+    EXPECT_FALSE(window.indented);
+    EXPECT_TRUE(window.CurrentFile().empty()) << "the last book is only taken with AutoLoadMostRecent on";
+    EXPECT_TRUE(Options().UnderScores);
+    EXPECT_TRUE(window.checks[MenuCheck::UnderScores]);
+    EXPECT_EQ(Options().PaperColour, paperBefore) << "an unreadable colour leaves the value as it was";
+    EXPECT_EQ(Options().TextureNum, -1);
+    EXPECT_FALSE(window.maximised) << "only one direction exceeds 91 % of the screen";
+    EXPECT_EQ(window.width, 30000);
+}
+
+TEST_F(ReaderSettingsTest, WindowSizeByModeAndScreen)
+{
+    struct Case {
+        const char* ini;
+        bool maximised;
+        double width, height;
+    };
+    const Case cases[] = {
+        {"WINWIDTH,30000\r\nWINHEIGHT,20000\r\n", true, 9720, 7548},
+        {"BARHIDDEN,-1\r\n", false, 3500, 6570},
+        {"SINGLEPAGEMODE,-1\r\nSINGLEWINWIDTH,5000\r\nSINGLEWINHEIGHT,8000\r\nWINWIDTH,12000\r\n", false, 5000, 8000},
+        {"AUTOLOADMOSTRECENT,-1\r\nLASTUSEDFILE,/books/Emma.txt\r\n", false, 9500, 6570},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        ResetReaderOptions();
+        window = FakeReaderWindow();
+        window.CurrentFile().clear();
+        Read(c.ini);
+        EXPECT_EQ(window.maximised, c.maximised);
+        EXPECT_EQ(window.width, c.width);
+        EXPECT_EQ(window.height, c.height);
+    }
+    EXPECT_EQ(window.CurrentFile(), "/books/Emma.txt");
+}
+
+TEST_F(ReaderSettingsTest, QuitAfterFirstStartWritesTheTwentyKeysInOrder)
+{
+    store.LoadSettings(state.SettingsFile);
+    reader::ReadSettings(state, window, store);
+    reader::StoreSettings(state, window, store);
+    EXPECT_EQ(ReadBytes(state.SettingsFile),
+              "SENTENCESPACINGPERCENT, 10 \r\n"
+              "SINGLEPAGEMODE, 0 \r\n"
+              "LANGID,English\r\n"
+              "FONTSIZE, 10 \r\n"
+              "BARHIDDEN, 0 \r\n"
+              "FONTNAME,Times New Roman\r\n"
+              "JUSTIFY,-1 \r\n"
+              "INDENTED,-1 \r\n"
+              "PATH,/books\r\n"
+              "PAPERCOLOUR, 15790320 \r\n"
+              "INKCOLOUR, 1052688 \r\n"
+              "HLCOLOUR, 45056 \r\n"
+              "PNCOLOUR, 8421504 \r\n"
+              "WINWIDTH, 9500 \r\n"
+              "WINHEIGHT, 6570 \r\n"
+              "UNDERSCORES, 0 \r\n"
+              "SMARTQUOTES, 0 \r\n"
+              "AUTOLOADMOSTRECENT,-1 \r\n"
+              "LASTUSEDFILE,\r\n"
+              "EXTRAPARAGRAPHLINE, 0 \r\n");
+    EXPECT_EQ(ReadBytes(rt::DataFolder() + "/BookMarks.ini"), "") << "no book open, no bookmark";
+}
+
+TEST_F(ReaderSettingsTest, QuitStoresTheBookmarkAndTheSizeOfTheMode)
+{
+    Read("WINWIDTH,11111\r\nWINHEIGHT,7777\r\nSINGLEPAGEMODE,-1\r\n");
+    window.CurrentFile() = "/books/Emma.txt";
+    window.hasPageTable = true;
+    window.pageStart = 4321;
+    window.width = 5000;
+    window.height = 6000;
+    reader::StoreSettings(state, window, store);
+    cSHAREDSettings written;
+    written.LoadSettings(state.SettingsFile);
+    EXPECT_EQ(rt::CLng(written.sGet("WinWidth")), 11111);
+    EXPECT_EQ(rt::CLng(written.sGet("SingleWinWidth")), 5000);
+    EXPECT_EQ(rt::CLng(written.sGet("SingleWinHeight")), 6000);
+    EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile")), "/books/Emma.txt");
+    EXPECT_EQ(ReadBytes(rt::DataFolder() + "/BookMarks.ini"), "EMMA.TXT, 4321 \r\n");
+}
+
+TEST_F(ReaderSettingsTest, BookThatWasNeverPaginatedSkipsOnlyTheBookmark)
+{
+    store.LoadSettings(state.SettingsFile);
+    window.CurrentFile() = "/books/Missing.txt";
+    reader::StoreSettings(state, window, store);
+    cSHAREDSettings written;
+    written.LoadSettings(state.SettingsFile);
+    EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile")), "/books/Missing.txt");
+    EXPECT_EQ(ReadBytes(rt::DataFolder() + "/BookMarks.ini"), "");
+}
