@@ -41,8 +41,11 @@ std::string ProgramName()
 
 std::string DataFolder()
 {
-    if (const char* home = std::getenv("QUIRELLE_HOME"); home && *home)
+    if (const char* home = std::getenv("QUIRELLE_HOME"); home && *home) {
+        std::error_code ec;
+        std::filesystem::create_directories(home, ec);
         return FromNativePath(home).value_or(home);
+    }
     const std::string program = ProgramFolder();
     if (access(NativePath(program).c_str(), W_OK) == 0)
         return program;

@@ -93,7 +93,7 @@ bool frmMain::Form_Load()
     cSharedLang& lang = cSharedLang::Instance();
     const std::string commandLine = reader::ProgramCommandLine();
 
-    cSharedLogging::Instance().LogEvent("Startup", true);
+    step([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
 
     // The text library must lie in the program folder.
     bool libraryPresent = false;
