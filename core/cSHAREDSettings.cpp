@@ -14,6 +14,7 @@
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
 #include "platform/Guard.h"
@@ -49,16 +50,7 @@ std::string WithoutCommas(const std::string& text)
     return out;
 }
 
-std::string TrimBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-std::string UpperTrimmed(const std::string& text) { return cp1252::ToUpper(TrimBlanks(text)); }
+std::string UpperTrimmed(const std::string& text) { return cp1252::ToUpper(rt::TrimBlanks(text)); }
 
 // The lines of a settings file: each ends at CR LF or at a lone LF. The piece
 // after the last line end is a line of its own (empty for a file that ends

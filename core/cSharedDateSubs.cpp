@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/cSharedLogging.h"
+#include "formats/cSharedHTML_Replace.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
@@ -49,18 +50,6 @@ std::string Proc(const char* name)
 const char* Module()
 {
     return Older() ? "mSHAREDGetDate" : "cDateSubs";
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    std::string out;
-    size_t pos = 0;
-    for (size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-        out.append(text, pos, hit - pos);
-        out += to;
-    }
-    out.append(text, pos, std::string::npos);
-    text.swap(out);
 }
 
 // 1-based character-code position, 0 when absent.
@@ -212,9 +201,9 @@ std::string cSharedDateSubs::fLocalDateFormatString()
             sysDateDayField_ = 2;
         }
     }
-    if (probe.find('.') != std::string::npos) ReplaceAll(pattern, "/", ".");
-    if (probe.find('-') != std::string::npos) ReplaceAll(pattern, "/", "-");
-    if (shortYear) ReplaceAll(pattern, "YYYY", "YY");
+    if (probe.find('.') != std::string::npos) cHtml::ReplaceAll(pattern, "/", ".", true);
+    if (probe.find('-') != std::string::npos) cHtml::ReplaceAll(pattern, "/", "-", true);
+    if (shortYear) cHtml::ReplaceAll(pattern, "YYYY", "YY", true);
     return pattern;
 }
 
@@ -222,8 +211,8 @@ std::string cSharedDateSubs::fLocalFullDateFormat()
 {
     std::string probe, pattern = "DD/MMM/YYYY";
     rt::Guard(Proc("fLocalFullDateFormat"), Module(), [&] { probe = ProbeText(); });
-    if (probe.find('.') != std::string::npos) ReplaceAll(pattern, "/", ".");
-    if (probe.find('-') != std::string::npos) ReplaceAll(pattern, "/", "-");
+    if (probe.find('.') != std::string::npos) cHtml::ReplaceAll(pattern, "/", ".", true);
+    if (probe.find('-') != std::string::npos) cHtml::ReplaceAll(pattern, "/", "-", true);
     return pattern;
 }
 

@@ -9,6 +9,7 @@
 
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/Blanks.h"
 #include "platform/Collection.h"
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
@@ -22,18 +23,10 @@ const char* const kModule = "mLang";
 // Positions in the table are 16-bit; further entries of a file are not read.
 constexpr size_t kMaxEntries = 32767;
 
-std::string TrimBlanks(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // A line of a language file as the rules read it: trimmed, tabs removed.
 std::string CleanLine(const std::string& raw)
 {
-    std::string line = TrimBlanks(raw);
+    std::string line = rt::TrimBlanks(raw);
     line.erase(std::remove(line.begin(), line.end(), '\t'), line.end());
     return line;
 }
@@ -42,7 +35,7 @@ bool IsComment(const std::string& line) { return line.empty() || line[0] == '#';
 
 bool StringsEqual(const std::string& a, const std::string& b)
 {
-    return cp1252::EqualsNoCase(TrimBlanks(a), TrimBlanks(b));
+    return cp1252::EqualsNoCase(rt::TrimBlanks(a), rt::TrimBlanks(b));
 }
 
 bool ReducedService() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
@@ -138,7 +131,7 @@ std::string cSharedLang::BeforeBreak(const std::string& line)
     rt::Guard("BeforeBreak", kModule, [&] {
         const size_t at = line.find("||");
         if (at != std::string::npos)
-            result = TrimBlanks(line.substr(0, at));
+            result = rt::TrimBlanks(line.substr(0, at));
     });
     return result;
 }
@@ -149,7 +142,7 @@ std::string cSharedLang::AfterBreak(const std::string& line)
     rt::Guard("AfterBreak", kModule, [&] {
         const size_t at = line.find("||");
         if (at != std::string::npos)
-            result = TrimBlanks(line.substr(at + 2));
+            result = rt::TrimBlanks(line.substr(at + 2));
     });
     return result;
 }

@@ -29,6 +29,7 @@
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "files/cSharedFileSubs.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 
@@ -39,14 +40,6 @@ const char* const kModule = "mLang";
 bool DeveloperMode() { return cSHAREDSubs::Instance().InIDE(); }
 
 std::string Text(const QString& s) { return cp1252::FromQString(s); }
-
-std::string TrimBlanks(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
 
 // The entry line of one text: "text||text", or empty for an empty text and a separator.
 std::string EntryLine(const std::string& text)
@@ -210,7 +203,7 @@ void cSharedLang::UpdateTemplates(const std::string& LanguagePath)
         // A text the template holds twice is added once.
         std::vector<std::string> added;
         for (const std::string& raw : lines) {
-            const std::string line = TrimBlanks(raw);
+            const std::string line = rt::TrimBlanks(raw);
             if (line.find("||") == std::string::npos || line[0] == '#')
                 continue;
             const std::string english = BeforeBreak(line);

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "formats/cSharedHTML_Replace.h"
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -20,19 +22,6 @@ std::string UpToNul(const std::string& text)
     return text.substr(0, text.find('\0'));
 }
 
-std::string TrimRight(std::string text)
-{
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-}
-
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The runtime's case-insensitive position search from `start` (1-based): an
 // empty sought text is found at the start unless the searched text is empty
 // or the start lies past its end.
@@ -42,20 +31,6 @@ long Instr(long start, const std::string& haystack, const std::string& needle)
     if (haystack.empty() || static_cast<size_t>(start) > haystack.size()) return 0;
     if (needle.empty()) return start;
     return static_cast<long>(cp1252::FindNoCase(haystack, needle, static_cast<size_t>(start)));
-}
-
-void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
-{
-    if (from.empty()) return;
-    std::string out;
-    out.reserve(text.size());
-    size_t pos = 0;
-    for (size_t hit; (hit = text.find(from, pos)) != std::string::npos; pos = hit + from.size()) {
-        out.append(text, pos, hit - pos);
-        out += to;
-    }
-    out.append(text, pos, std::string::npos);
-    text.swap(out);
 }
 
 void RemoveAll(std::string& text, char c)
@@ -167,12 +142,12 @@ bool cSharedText::StringsEqual(std::string First, std::string Second) const
 
 bool cSharedText::StringLower(const std::string& First, const std::string& Second) const
 {
-    return rt::CompareText(cp1252::ToLower(Trim(First)), cp1252::ToLower(Trim(Second))) < 0;
+    return rt::CompareText(cp1252::ToLower(rt::TrimBlanks(First)), cp1252::ToLower(rt::TrimBlanks(Second))) < 0;
 }
 
 bool cSharedText::StringHigher(const std::string& First, const std::string& Second) const
 {
-    return rt::CompareText(cp1252::ToLower(Trim(First)), cp1252::ToLower(Trim(Second))) > 0;
+    return rt::CompareText(cp1252::ToLower(rt::TrimBlanks(First)), cp1252::ToLower(rt::TrimBlanks(Second))) > 0;
 }
 
 bool cSharedText::StringContains(const std::string& Parent, const std::string& Child) const
@@ -244,7 +219,7 @@ std::string cSharedText::SentenceCase(std::string TextString) const
 
 std::string cSharedText::TrimNull(const std::string& sStringToTrim) const
 {
-    return TrimRight(UpToNul(sStringToTrim));
+    return rt::TrimBlanksRight(UpToNul(sStringToTrim));
 }
 
 std::string cSharedText::cTrim(std::string StringToTrim) const
@@ -254,14 +229,14 @@ std::string cSharedText::cTrim(std::string StringToTrim) const
 
 std::string cSharedText::TrimcTrim(std::string StringToTrim) const
 {
-    return Trim(TrimNull(StringToTrim));
+    return rt::TrimBlanks(TrimNull(StringToTrim));
 }
 
 void cSharedText::EatCrapFromEnd(std::string& Content) const
 {
     rt::Guard("EatCrapFromEnd", kModule, [&] {
         while (!Content.empty() && IsCrap(Content.back()))
-            Content = TrimRight(Content.substr(0, Content.size() - 1));
+            Content = rt::TrimBlanksRight(Content.substr(0, Content.size() - 1));
     });
 }
 
@@ -291,13 +266,13 @@ void cSharedText::RemoveNonAlphaNumeric(std::string& StringToClean) const
             if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ')
                 kept += c;
         }
-        StringToClean = Trim(kept);
+        StringToClean = rt::TrimBlanks(kept);
     });
 }
 
 void cSharedText::RemoveDoubleSpaces(std::string& StringToAlter) const
 {
-    while (StringToAlter.find("  ") != std::string::npos) ReplaceAll(StringToAlter, "  ", " ");
+    while (StringToAlter.find("  ") != std::string::npos) cHtml::ReplaceAll(StringToAlter, "  ", " ", true);
 }
 
 void cSharedText::CRLFToSpaces(std::string& StringToAlter) const
@@ -308,7 +283,7 @@ void cSharedText::CRLFToSpaces(std::string& StringToAlter) const
 
 void cSharedText::CleanCRLF(std::string& StringToClean) const
 {
-    ReplaceAll(StringToClean, "\r\n", " ");
+    cHtml::ReplaceAll(StringToClean, "\r\n", " ", true);
     std::replace(StringToClean.begin(), StringToClean.end(), '\r', ' ');
     std::replace(StringToClean.begin(), StringToClean.end(), '\n', ' ');
 }
@@ -318,9 +293,9 @@ void cSharedText::RemovePunctuation(std::string& StringToClean) const
     rt::Guard("RemovePunctuation", kModule, [&] {
         for (const char c : {',', '!', ':', '.', '?', '-'}) RemoveAll(StringToClean, c);
         RemoveAll(StringToClean, '\'');
-        StringToClean = Trim(StringToClean);
+        StringToClean = rt::TrimBlanks(StringToClean);
         RemoveAll(StringToClean, '"');
-        StringToClean = Trim(StringToClean);
+        StringToClean = rt::TrimBlanks(StringToClean);
     });
 }
 

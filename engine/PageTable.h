@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/RtError.h"
+
 struct PageTable {
     std::vector<int32_t> PageIndex;
     std::vector<uint8_t> BoldIndex;
@@ -16,6 +18,13 @@ struct PageTable {
 
     // The highest index the arrays hold.
     int32_t UBound() const { return PageIndex.empty() ? 0 : static_cast<int32_t>(PageIndex.size()) - 1; }
+    // Where page starts; a subscript error for a page outside 1 to UBound().
+    int32_t StartOf(int32_t page) const
+    {
+        if (page < 1 || page > UBound())
+            rt::Raise(rt::errSubscript);
+        return PageIndex[static_cast<size_t>(page)];
+    }
     // Indexes 1 to upper, all starts 0 and all flags false.
     void Reallocate(int32_t upper)
     {

@@ -228,6 +228,12 @@ private:
         PagePrinter_AddImage(PageIndex, ImageIndex, LeftBorder, LineNumber);
     }
 
+    // Bookmarks the start of the current page for the open file.
+    void StoreBookmarkHere();
+    // After a new font or size: new page borders, then the welcome page when
+    // no book is open, else a bookmark here and a new pagination; each step
+    // guarded under proc.
+    void RepaginateForNewFont(const char* proc);
     void ShowOrHideBackdrop();
     void SetFrameWidth(int frame, double twips);
     void SetFrameHeight(int frame, double twips);

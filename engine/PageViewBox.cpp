@@ -46,6 +46,9 @@ Surface& PageBox::surface()
 {
     if (recording_)
         return *record_;
+    // Whatever is drawn now reaches the screen with the next repaint, also
+    // when a repaint already ran between an erase and the drawing after it.
+    update();
     return *screen_;
 }
 

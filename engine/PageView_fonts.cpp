@@ -71,9 +71,27 @@ void PageView::RedrawShownPages()
     }
 }
 
+void PageView::StoreBookmarkHere()
+{
+    host_->storebookmark(OpenBook.CurrentFile, OpenBook.Pages.StartOf(OpenBook.CurrentPage));
+}
+
+void PageView::RepaginateForNewFont(const char* proc)
+{
+    auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
+    step([&] { SetPageBorders(); });
+    if (OpenBook.Numberpages() <= 0) {
+        step([&] { host_->ShowWelcomePage(); });
+        return;
+    }
+    step([&] { StoreBookmarkHere(); });
+    step([&] { ReindexFile(false); });
+}
+
 void PageView::ChangeFontSize(int32_t newSize, bool force)
 {
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ChangeFontSize", "sub changefontsize"), kModule, body); };
+    const char* proc = modSubs::ProcName("ChangeFontSize", "sub changefontsize");
+    auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
     // The tables and the geometry never change under a running pagination.
     if (cReindex.Reindexing || newSize == 0)
         return;
@@ -82,40 +100,17 @@ void PageView::ChangeFontSize(int32_t newSize, bool force)
     step([&] { SetFont(OpenBook.FontName, newSize); });
     if (OpenBook.FontSize != newSize)
         return;
-    step([&] { SetPageBorders(); });
-    if (OpenBook.Numberpages() <= 0) {
-        step([&] { host_->ShowWelcomePage(); });
-        return;
-    }
-    step([&] {
-        const PageTable& t = OpenBook.Pages;
-        const int32_t page = OpenBook.CurrentPage;
-        if (page < 1 || page > t.UBound())
-            rt::Raise(rt::errSubscript);
-        host_->storebookmark(OpenBook.CurrentFile, t.PageIndex[static_cast<size_t>(page)]);
-    });
-    step([&] { ReindexFile(false); });
+    RepaginateForNewFont(proc);
 }
 
 void PageView::ChangeFontStyle(const std::string& newFontName)
 {
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ChangeFontStyle", "sub changefontstyle"), kModule, body); };
+    const char* proc = modSubs::ProcName("ChangeFontStyle", "sub changefontstyle");
+    auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
     if (cReindex.Reindexing)
         return;
     step([&] { SetFont(newFontName, OpenBook.FontSize); });
-    step([&] { SetPageBorders(); });
-    if (OpenBook.Numberpages() <= 0) {
-        step([&] { host_->ShowWelcomePage(); });
-        return;
-    }
-    step([&] {
-        const PageTable& t = OpenBook.Pages;
-        const int32_t page = OpenBook.CurrentPage;
-        if (page < 1 || page > t.UBound())
-            rt::Raise(rt::errSubscript);
-        host_->storebookmark(OpenBook.CurrentFile, t.PageIndex[static_cast<size_t>(page)]);
-    });
-    step([&] { ReindexFile(false); });
+    RepaginateForNewFont(proc);
 }
 
 void PageView::ChooseNewFont()

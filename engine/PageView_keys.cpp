@@ -90,13 +90,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_F1: step([&] { host_->Help(); }); break;
     case Qt::Key_L:
         if (ctrl && !OpenBook.CurrentFile.empty()) {
-            step([&] {
-                const PageTable& t = OpenBook.Pages;
-                const int32_t page = OpenBook.CurrentPage;
-                if (page < 1 || page > t.UBound())
-                    rt::Raise(rt::errSubscript);
-                host_->storebookmark(OpenBook.CurrentFile, t.PageIndex[static_cast<size_t>(page)]);
-            });
+            step([&] { StoreBookmarkHere(); });
             step([&] { host_->LoadFile(OpenBook.CurrentFile); });
         } else if (older) {
             step([&] { rt::Interaction().MsgBox("Loading is not supported in this version.", rt::vbOKOnly, ""); });

@@ -15,21 +15,6 @@ namespace {
 
 const char* kModule = "frmMain";
 
-std::string Trimmed(const std::string& s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-int32_t StartOf(const PageTable& t, int32_t page)
-{
-    if (page < 1 || page > t.UBound())
-        rt::Raise(rt::errSubscript);
-    return t.PageIndex[static_cast<size_t>(page)];
-}
-
 } // namespace
 
 void PageView::RedrawSearchPages()
@@ -64,7 +49,7 @@ void PageView::GetSearchTerm()
 void PageView::FindNext()
 {
     rt::Guard(modSubs::ProcName("FindNext", "sub findnext"), kModule, [&] {
-        if (Trimmed(SearchTerm).empty())
+        if (modSubs::Trim(SearchTerm).empty())
             return;
         if (FindMatch(SearchTerm, true))
             RedrawSearchPages();
@@ -74,7 +59,7 @@ void PageView::FindNext()
 void PageView::FindPrev()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("FindPrev", "sub findprev"), kModule, body); };
-    if (Trimmed(SearchTerm).empty())
+    if (modSubs::Trim(SearchTerm).empty())
         return;
     step([&] { cSHAREDSubs::Instance().BusyMouse(); });
     step([&] {
@@ -103,7 +88,7 @@ bool PageView::FindMatch(const std::string& find, bool forward)
                     found = false;
                     break;
                 }
-                const int32_t start = std::max<int32_t>(StartOf(t, page), 1);
+                const int32_t start = std::max<int32_t>(t.StartOf(page), 1);
                 const size_t at = term.empty() ? std::string::npos : text.find(term, static_cast<size_t>(start - 1));
                 pos = at == std::string::npos ? 0 : at + 1;
             } else {
@@ -112,7 +97,7 @@ bool PageView::FindMatch(const std::string& find, bool forward)
                     break;
                 }
                 // The last match that ends at or before the page's start.
-                const int64_t end = StartOf(t, page);
+                const int64_t end = t.StartOf(page);
                 const int64_t latest = end - static_cast<int64_t>(term.size());
                 if (!term.empty() && latest >= 0) {
                     const size_t at = text.rfind(term, static_cast<size_t>(latest));

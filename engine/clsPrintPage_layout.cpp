@@ -240,21 +240,11 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
         step([&] {
             if (word.size() <= 20)
                 return;
-            const auto& table = FM.Table(bold, italic);
-            std::vector<float> prefix;
-            prefix.reserve(64);
-            float w = 0;
-            size_t first = 0;
-            for (size_t i = 0; i < word.size(); ++i) {
-                w += table[static_cast<unsigned char>(word[i])];
-                prefix.push_back(w);
-                if (w > lineWidthSingle) {
-                    first = i + 1;
-                    break;
-                }
-            }
-            if (first == 0)
+            const std::vector<float> prefix =
+                modSubs::WidthsPastLine(word, FM.Table(bold, italic), lineWidthSingle);
+            if (prefix.empty())
                 return;
+            const size_t first = prefix.size();
             // Widths of beginnings of first or more characters exceed the line.
             // Shortening by 25 stops at the first length below first (or at 1).
             const int64_t len = static_cast<int64_t>(word.size());

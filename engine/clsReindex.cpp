@@ -331,21 +331,11 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
         step([&] {
             if (word.size() <= 20)
                 return;
-            const auto& table = cFM.Table(r.bold, r.italic);
-            std::vector<float> prefix;
-            prefix.reserve(64);
-            float w = 0;
-            size_t first = 0; // 1-based length of the first beginning wider than a line
-            for (size_t i = 0; i < word.size(); ++i) {
-                w += table[static_cast<unsigned char>(word[i])];
-                prefix.push_back(w);
-                if (w > lineWidthSingle) {
-                    first = i + 1;
-                    break;
-                }
-            }
-            if (first == 0)
+            const std::vector<float> prefix =
+                modSubs::WidthsPastLine(word, cFM.Table(r.bold, r.italic), lineWidthSingle);
+            if (prefix.empty())
                 return; // not wider than a line
+            const size_t first = prefix.size(); // length of the first beginning wider than a line
             size_t n = first;
             if (first > 1 && prefix[first - 2] == lineWidthSingle)
                 n = first - 1;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/cSharedText.h"
+#include "platform/Blanks.h"
 #include "platform/LibraryForm.h"
 
 namespace modSubs {
@@ -37,27 +38,27 @@ double LeadingNumber(std::string_view text)
     return std::strtod(number.c_str(), nullptr);
 }
 
+std::vector<float> WidthsPastLine(std::string_view Word, const std::array<float, 256>& Widths,
+                                  float LineWidth)
+{
+    std::vector<float> prefix;
+    prefix.reserve(64);
+    float w = 0;
+    for (const char c : Word) {
+        w += Widths[static_cast<unsigned char>(c)];
+        prefix.push_back(w);
+        if (w > LineWidth)
+            return prefix;
+    }
+    return {};
+}
+
 bool OlderForm() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
 
 const char* ProcName(const char* current, const char* older) { return OlderForm() ? older : current; }
 
-std::string Trim(std::string_view s)
-{
-    size_t b = 0;
-    size_t e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(b, e - b));
-}
+std::string Trim(std::string_view s) { return rt::TrimBlanks(s); }
 
-std::string TrimRight(std::string_view s)
-{
-    size_t e = s.size();
-    while (e > 0 && s[e - 1] == ' ')
-        --e;
-    return std::string(s.substr(0, e));
-}
+std::string TrimRight(std::string_view s) { return rt::TrimBlanksRight(s); }
 
 } // namespace modSubs

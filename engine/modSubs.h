@@ -1,8 +1,10 @@
 #pragma once
 // Small text helpers the pagination engine and the page renderer share.
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/Guard.h"
 
@@ -16,6 +18,12 @@ std::string JoinWordPart(std::string_view Word, bool CutAtHyphen);
 // leading blanks, a sign, digits and a decimal fraction; 0 when it starts with
 // no number.
 double LeadingNumber(std::string_view text);
+
+// The running widths of the word's beginnings (element i is the width of its
+// first i + 1 characters, summed from Widths), up to and including the first
+// beginning wider than LineWidth; empty when the whole word fits in the line.
+std::vector<float> WidthsPastLine(std::string_view Word, const std::array<float, 256>& Widths,
+                                  float LineWidth);
 
 // The text without blanks at either end, and without blanks at its end.
 std::string Trim(std::string_view s);

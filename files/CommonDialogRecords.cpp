@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/Blanks.h"
+
 namespace {
 
 std::uint32_t& LastExtendedError()
 {
     static std::uint32_t code = 0;
     return code;
-}
-
-std::string Trim(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 std::string UntilNul(const std::string& s)
@@ -99,7 +93,7 @@ FileQuestion QuestionOf(const OpenFileRecord& r, bool save)
         const std::string description = list.substr(at, d - at);
         const size_t p = list.find('\0', d + 1);
         const std::string pattern = list.substr(d + 1, p == std::string::npos ? std::string::npos : p - d - 1);
-        q.filters.emplace_back(description, Trim(pattern));
+        q.filters.emplace_back(description, rt::TrimBlanks(pattern));
         if (p == std::string::npos)
             break;
         at = p + 1;

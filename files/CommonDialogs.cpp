@@ -65,6 +65,32 @@ void PutName(DevModeRecord& mode, const std::string& name)
     std::copy_n(name.begin(), n, mode.dmDeviceName);
 }
 
+// What both print dialogs start from: the current printer with its
+// orientation, paper, quality and copies.
+template <class Settings>
+void StartFromPrinter(Settings& s, const rt::RuntimePrinter& current)
+{
+    s.printerName = current.DeviceName;
+    s.orientation = current.Orientation();
+    s.paperSize = current.PaperSize();
+    s.printQuality = current.PrintQuality();
+    s.copies = current.Copies();
+}
+
+// The device mode both print dialogs return: the chosen printer with its
+// orientation, paper, copies and quality.
+template <class Settings>
+DevModeRecord ChosenMode(const Settings& s)
+{
+    DevModeRecord mode;
+    PutName(mode, s.printerName);
+    mode.dmOrientation = static_cast<std::int16_t>(s.orientation);
+    mode.dmPaperSize = static_cast<std::int16_t>(s.paperSize);
+    mode.dmCopies = static_cast<std::int16_t>(s.copies);
+    mode.dmPrintQuality = static_cast<std::int16_t>(s.printQuality);
+    return mode;
+}
+
 // The file a print to file or on the PDF printer goes to; "" when the user cancelled.
 std::string AskOutputFile()
 {
@@ -163,7 +189,6 @@ int PrintDlg(PrintRecord& record)
     SetExtendedError(0);
     const rt::RuntimePrinter& current = rt::Printer();
     rt::PrintSettings s;
-    s.printerName = current.DeviceName;
     s.range = (record.Flags & PD_PAGENUMS) ? 1 : (record.Flags & PD_SELECTION) ? 2 : 0;
     s.fromPage = record.nFromPage;
     s.toPage = record.nToPage;
@@ -175,10 +200,7 @@ int PrintDlg(PrintRecord& record)
     s.printToFileEnabled = (record.Flags & PD_DISABLEPRINTTOFILE) == 0;
     s.printToFile = (record.Flags & PD_PRINTTOFILE) != 0;
     s.collate = (record.Flags & PD_COLLATE) != 0;
-    s.copies = current.Copies();
-    s.orientation = current.Orientation();
-    s.paperSize = current.PaperSize();
-    s.printQuality = current.PrintQuality();
+    StartFromPrinter(s, current);
     s.duplex = current.Duplex();
     if (!rt::Interaction().PrintDialog(s))
         return 0;
@@ -204,12 +226,7 @@ int PrintDlg(PrintRecord& record)
     record.nFromPage = static_cast<std::uint16_t>(s.fromPage);
     record.nToPage = static_cast<std::uint16_t>(s.toPage);
     record.nCopies = 1;
-    DevModeRecord mode;
-    PutName(mode, s.printerName);
-    mode.dmOrientation = static_cast<std::int16_t>(s.orientation);
-    mode.dmPaperSize = static_cast<std::int16_t>(s.paperSize);
-    mode.dmCopies = static_cast<std::int16_t>(s.copies);
-    mode.dmPrintQuality = static_cast<std::int16_t>(s.printQuality);
+    DevModeRecord mode = ChosenMode(s);
     mode.dmDuplex = static_cast<std::int16_t>(s.duplex);
     mode.dmCollate = s.collate ? 1 : 0;
     record.hDevMode = DevModeBlock(mode);
@@ -228,7 +245,6 @@ int PageSetupDlg(PageSetupRecord& record)
         return static_cast<std::int32_t>(std::nearbyint(inches ? mm * 1000.0 / 25.4 : mm * 100.0));
     };
     rt::PageSetupSettings s;
-    s.printerName = current.DeviceName;
     s.marginsEnabled = (record.Flags & PSD_DISABLEMARGINS) == 0;
     s.orientationEnabled = (record.Flags & PSD_DISABLEORIENTATION) == 0;
     s.paperEnabled = (record.Flags & PSD_DISABLEPAPER) == 0;
@@ -241,22 +257,13 @@ int PageSetupDlg(PageSetupRecord& record)
     s.minTopMargin = toMm(record.rtMinMargin.top);
     s.minRightMargin = toMm(record.rtMinMargin.right);
     s.minBottomMargin = toMm(record.rtMinMargin.bottom);
-    s.orientation = current.Orientation();
-    s.paperSize = current.PaperSize();
-    s.printQuality = current.PrintQuality();
-    s.copies = current.Copies();
+    StartFromPrinter(s, current);
     if (!rt::Interaction().PageSetupDialog(s))
         return 0;
     record.rtMargin = {fromMm(s.leftMargin), fromMm(s.topMargin), fromMm(s.rightMargin), fromMm(s.bottomMargin)};
     record.rtMinMargin = {fromMm(s.minLeftMargin), fromMm(s.minTopMargin), fromMm(s.minRightMargin),
                           fromMm(s.minBottomMargin)};
-    DevModeRecord mode;
-    PutName(mode, s.printerName);
-    mode.dmOrientation = static_cast<std::int16_t>(s.orientation);
-    mode.dmPaperSize = static_cast<std::int16_t>(s.paperSize);
-    mode.dmCopies = static_cast<std::int16_t>(s.copies);
-    mode.dmPrintQuality = static_cast<std::int16_t>(s.printQuality);
-    record.hDevMode = DevModeBlock(mode);
+    record.hDevMode = DevModeBlock(ChosenMode(s));
     return 1;
 }
 

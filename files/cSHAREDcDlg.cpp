@@ -60,18 +60,10 @@ void cSHAREDcDlg::CommonDialogError(const std::string& source)
     throw cDlgError(number, rt::DescriptionFor(number), source);
 }
 
-void cSHAREDcDlg::ShowOpen()
+void cSHAREDcDlg::PutFileArgs(cSHAREDcDlgG::FileArgs& a)
 {
-    fileDialog_ = true;
-    cSHAREDcDlgG::OpenArgs a;
-    a.FileMustExist = FlagSet(flags_, cdlOFNFileMustExist);
-    a.Multiselect = FlagSet(flags_, cdlOFNAllowMultiselect);
-    a.ReadOnly = FlagSet(flags_, cdlOFNReadOnly);
-    a.HideReadOnly = FlagSet(flags_, cdlOFNHideReadOnly);
     if (FlagSet(flags_, cdlOFNEnableTemplate) && hInstance_ <= 0)
         flags_ &= ~cdlOFNEnableTemplate;
-    if (filterIndex_ == 0)
-        filterIndex_ = 1;
     a.Filename = filename_;
     a.FileTitle = fileTitle_;
     a.Filter = filter_;
@@ -84,13 +76,31 @@ void cSHAREDcDlg::ShowOpen()
     a.hInstance = hInstance_;
     a.TemplateName = templateName_;
     a.EventSink = this;
-    const bool confirmed = Calls().VBGetOpenFileName2(a);
+}
+
+void cSHAREDcDlg::TakeFileArgs(const cSHAREDcDlgG::FileArgs& a)
+{
     filename_ = a.Filename;
     fileTitle_ = a.FileTitle;
     filter_ = a.Filter;
     filterIndex_ = a.FilterIndex;
-    // The read-only answer comes back in the final flags.
     flags_ = a.flags;
+}
+
+void cSHAREDcDlg::ShowOpen()
+{
+    fileDialog_ = true;
+    cSHAREDcDlgG::OpenArgs a;
+    a.FileMustExist = FlagSet(flags_, cdlOFNFileMustExist);
+    a.Multiselect = FlagSet(flags_, cdlOFNAllowMultiselect);
+    a.ReadOnly = FlagSet(flags_, cdlOFNReadOnly);
+    a.HideReadOnly = FlagSet(flags_, cdlOFNHideReadOnly);
+    if (filterIndex_ == 0)
+        filterIndex_ = 1;
+    PutFileArgs(a);
+    const bool confirmed = Calls().VBGetOpenFileName2(a);
+    // The read-only answer comes back in the final flags.
+    TakeFileArgs(a);
     if (!confirmed)
         CommonDialogError(rt::ProgramName() + ".cSHAREDcDlg");
     BackToProgramFolder();
@@ -102,26 +112,9 @@ void cSHAREDcDlg::ShowSave()
         fileDialog_ = true;
         cSHAREDcDlgG::SaveArgs a;
         a.OverwritePrompt = FlagSet(flags_, cdlOFNOverwritePrompt);
-        if (FlagSet(flags_, cdlOFNEnableTemplate) && hInstance_ <= 0)
-            flags_ &= ~cdlOFNEnableTemplate;
-        a.Filename = filename_;
-        a.FileTitle = fileTitle_;
-        a.Filter = filter_;
-        a.FilterIndex = filterIndex_;
-        a.InitDir = initDir_;
-        a.DlgTitle = dialogTitle_;
-        a.DefaultExt = defaultExt_;
-        a.Owner = hWnd_;
-        a.flags = flags_;
-        a.hInstance = hInstance_;
-        a.TemplateName = templateName_;
-        a.EventSink = this;
+        PutFileArgs(a);
         const bool confirmed = Calls().VBGetSaveFileName2(a);
-        filename_ = a.Filename;
-        fileTitle_ = a.FileTitle;
-        filter_ = a.Filter;
-        filterIndex_ = a.FilterIndex;
-        flags_ = a.flags;
+        TakeFileArgs(a);
         if (!confirmed)
             CommonDialogError(rt::ProgramName() + ".cSHAREDcDlg");
         BackToProgramFolder();

@@ -180,6 +180,11 @@ private:
     StdFont& TheFont();
     void CommonDialogError(const std::string& source);
     void BackToProgramFolder();
+    // The open and save-as calls: this control's settings into the call's
+    // arguments (a template without an instance is dropped first), and the
+    // answer back into the settings.
+    void PutFileArgs(cSHAREDcDlgG::FileArgs& a);
+    void TakeFileArgs(const cSHAREDcDlgG::FileArgs& a);
     QWidget* DialogWindow(QWidget* hDlg) const;
 
     bool cancelError_ = false;

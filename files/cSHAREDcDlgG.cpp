@@ -124,6 +124,29 @@ std::string cSHAREDcDlgG::StrZToStr(const std::string& s)
     return nul == std::string::npos ? s : s.substr(0, nul);
 }
 
+void cSHAREDcDlgG::FillFileRecord(cdlg::OpenFileRecord& r, std::uint32_t f, const FileArgs& a, std::int32_t length,
+                                  const char* proc)
+{
+    f &= ~static_cast<std::uint32_t>(cdlg::OFN_ENABLEHOOK);
+    if ((a.flags & cdlg::OFN_ENABLETEMPLATE) && a.hInstance > 0) {
+        f |= cdlg::OFN_ENABLETEMPLATE;
+        r.hInstance = a.hInstance;
+        r.lpTemplateName = a.TemplateName;
+    }
+    if (a.Owner)
+        r.hwndOwner = a.Owner;
+    r.lpstrInitialDir = a.InitDir;
+    r.lpstrTitle = a.DlgTitle;
+    r.lpstrDefExt = a.DefaultExt;
+    r.lpstrFilter = ConvertFilter(a.Filter);
+    r.nFilterIndex = a.FilterIndex;
+    FillBuffer(r.lpstrFile, a.Filename, length, proc);
+    FillBuffer(r.lpstrFileTitle, a.FileTitle, length, proc);
+    r.nMaxFile = length;
+    r.nMaxFileTitle = length;
+    r.Flags = f;
+}
+
 bool cSHAREDcDlgG::VBGetOpenFileName2(OpenArgs& a)
 {
     bool confirmed = false;
@@ -139,25 +162,7 @@ bool cSHAREDcDlgG::VBGetOpenFileName2(OpenArgs& a)
             f |= cdlg::OFN_READONLY;
         if (a.HideReadOnly)
             f |= cdlg::OFN_HIDEREADONLY;
-        f &= ~static_cast<std::uint32_t>(cdlg::OFN_ENABLEHOOK);
-        if ((a.flags & cdlg::OFN_ENABLETEMPLATE) && a.hInstance > 0) {
-            f |= cdlg::OFN_ENABLETEMPLATE;
-            r.hInstance = a.hInstance;
-            r.lpTemplateName = a.TemplateName;
-        }
-        if (a.Owner)
-            r.hwndOwner = a.Owner;
-        r.lpstrInitialDir = a.InitDir;
-        r.lpstrTitle = a.DlgTitle;
-        r.lpstrDefExt = a.DefaultExt;
-        r.lpstrFilter = ConvertFilter(a.Filter);
-        r.nFilterIndex = a.FilterIndex;
-        const std::int32_t length = a.Multiselect ? kMultiBuffer : kSingleBuffer;
-        FillBuffer(r.lpstrFile, a.Filename, length, "VBGetOpenFileName2");
-        FillBuffer(r.lpstrFileTitle, a.FileTitle, length, "VBGetOpenFileName2");
-        r.nMaxFile = length;
-        r.nMaxFileTitle = length;
-        r.Flags = f;
+        FillFileRecord(r, f, a, a.Multiselect ? kMultiBuffer : kSingleBuffer, "VBGetOpenFileName2");
 
         SetResult(cdlg::GetOpenFileName(r));
         eventSink_ = nullptr;
@@ -182,13 +187,18 @@ bool cSHAREDcDlgG::VBGetOpenFileName2(OpenArgs& a)
     return confirmed;
 }
 
+void cSHAREDcDlgG::DropTemplate(FileArgs& a)
+{
+    a.flags &= ~static_cast<std::int32_t>(cdlg::OFN_ENABLETEMPLATE);
+    a.hInstance = 0;
+    a.TemplateName = 0;
+}
+
 bool cSHAREDcDlgG::VBGetOpenFileName(OpenArgs& a)
 {
     bool confirmed = false;
     Step("VBGetOpenFileName", [&] {
-        a.flags &= ~static_cast<std::int32_t>(cdlg::OFN_ENABLETEMPLATE);
-        a.hInstance = 0;
-        a.TemplateName = 0;
+        DropTemplate(a);
         confirmed = VBGetOpenFileName2(a);
     });
     return confirmed;
@@ -203,24 +213,7 @@ bool cSHAREDcDlgG::VBGetSaveFileName2(SaveArgs& a)
         std::uint32_t f = cdlg::OFN_HIDEREADONLY;
         if (a.OverwritePrompt)
             f |= cdlg::OFN_OVERWRITEPROMPT;
-        f &= ~static_cast<std::uint32_t>(cdlg::OFN_ENABLEHOOK);
-        if ((a.flags & cdlg::OFN_ENABLETEMPLATE) && a.hInstance > 0) {
-            f |= cdlg::OFN_ENABLETEMPLATE;
-            r.hInstance = a.hInstance;
-            r.lpTemplateName = a.TemplateName;
-        }
-        if (a.Owner)
-            r.hwndOwner = a.Owner;
-        r.lpstrInitialDir = a.InitDir;
-        r.lpstrTitle = a.DlgTitle;
-        r.lpstrDefExt = a.DefaultExt;
-        r.lpstrFilter = ConvertFilter(a.Filter);
-        r.nFilterIndex = a.FilterIndex;
-        FillBuffer(r.lpstrFile, a.Filename, kSingleBuffer, "VBGetSaveFileName2");
-        FillBuffer(r.lpstrFileTitle, a.FileTitle, kSingleBuffer, "VBGetSaveFileName2");
-        r.nMaxFile = kSingleBuffer;
-        r.nMaxFileTitle = kSingleBuffer;
-        r.Flags = f;
+        FillFileRecord(r, f, a, kSingleBuffer, "VBGetSaveFileName2");
 
         SetResult(cdlg::GetSaveFileName(r));
         eventSink_ = nullptr;
@@ -246,9 +239,7 @@ bool cSHAREDcDlgG::VBGetSaveFileName(SaveArgs& a)
 {
     bool confirmed = false;
     Step("VBGetSaveFileName", [&] {
-        a.flags &= ~static_cast<std::int32_t>(cdlg::OFN_ENABLETEMPLATE);
-        a.hInstance = 0;
-        a.TemplateName = 0;
+        DropTemplate(a);
         confirmed = VBGetSaveFileName2(a);
     });
     return confirmed;

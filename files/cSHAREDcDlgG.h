@@ -40,13 +40,10 @@ public:
     // The default filter of the open and save-as calls.
     static constexpr const char* kDefaultFilter = "All (*.*)| *.*";
 
-    struct OpenArgs {
+    // What the open and save-as calls share.
+    struct FileArgs {
         std::string Filename;
         std::string FileTitle;
-        bool FileMustExist = true;
-        bool Multiselect = false;
-        bool ReadOnly = false;        // out: True when the user ticked read-only
-        bool HideReadOnly = false;
         std::string Filter = kDefaultFilter;
         std::int32_t FilterIndex = 1;
         std::string InitDir;
@@ -60,21 +57,15 @@ public:
         cSHAREDcDlg* EventSink = nullptr; // not used
     };
 
-    struct SaveArgs {
-        std::string Filename;
-        std::string FileTitle;
+    struct OpenArgs : FileArgs {
+        bool FileMustExist = true;
+        bool Multiselect = false;
+        bool ReadOnly = false;        // out: True when the user ticked read-only
+        bool HideReadOnly = false;
+    };
+
+    struct SaveArgs : FileArgs {
         bool OverwritePrompt = true;
-        std::string Filter = kDefaultFilter;
-        std::int32_t FilterIndex = 1;
-        std::string InitDir;
-        std::string DlgTitle;
-        std::string DefaultExt;
-        QWidget* Owner = nullptr;
-        std::int32_t flags = 0;
-        bool Hook = false;
-        std::int32_t hInstance = 0;
-        std::int32_t TemplateName = 0;
-        cSHAREDcDlg* EventSink = nullptr;
     };
 
     struct ColorArgs {
@@ -185,6 +176,13 @@ private:
     void Reset();
     void SetResult(int result);
     bool FillBuffer(std::string& buffer, const std::string& text, std::int32_t length, const char* proc);
+    // The open and save-as record from what both calls share: the extra flags
+    // f (hooks off, the template when one is given), owner, folder, title,
+    // extension, filter, and the two name buffers of length characters.
+    void FillFileRecord(cdlg::OpenFileRecord& r, std::uint32_t f, const FileArgs& a, std::int32_t length,
+                        const char* proc);
+    // The plain calls never use a dialog template.
+    static void DropTemplate(FileArgs& a);
 
     std::int32_t apiReturn_ = 0;
     std::int32_t extendedError_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/AppPaths.h"
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -38,14 +39,6 @@ std::string CTrim(const unsigned char* bytes, size_t size)
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
     return s;
-}
-
-std::string TrimBlanks(const std::string& s)
-{
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos)
-        return "";
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
 }
 
 // Copies the device mode out of its global block.
@@ -143,7 +136,7 @@ bool cSHAREDcDlgG::VBPrintDlg(PrintArgs& a)
         const std::vector<rt::RuntimePrinter> printers = rt::Printers();
         const rt::RuntimePrinter* found = nullptr;
         for (const rt::RuntimePrinter& p : printers)
-            if (cp1252::EqualsNoCase(TrimBlanks(p.DeviceName), TrimBlanks(name))) {
+            if (cp1252::EqualsNoCase(rt::TrimBlanks(p.DeviceName), rt::TrimBlanks(name))) {
                 found = &p;
                 break;
             }

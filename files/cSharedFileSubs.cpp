@@ -10,6 +10,7 @@
 #include "core/cSharedLogging.h"
 #include "files/FileSubsInternal.h"
 #include "platform/AppPaths.h"
+#include "platform/Blanks.h"
 #include "platform/FileTable.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
@@ -250,13 +251,7 @@ void cSharedFileSubs::CleanString(std::string& StringToClean)
     for (char& c : s)
         if (c == '"')
             c = ' ';
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) {
-        StringToClean.clear();
-        return;
-    }
-    const size_t last = s.find_last_not_of(' ');
-    StringToClean = s.substr(first, last - first + 1);
+    StringToClean = rt::TrimBlanks(s);
 }
 
 // --- existence, folders and attributes ---------------------------------------

@@ -34,6 +34,29 @@ std::set<int>& OpenHandles()
 
 bool Known(std::int32_t handle) { return handle >= 0 && OpenHandles().count(handle) > 0; }
 
+// Reads or writes a block: Transfer(done, count) moves count bytes at done
+// bytes into the block (a pread or a pwrite) and is repeated until the block
+// is done, the file ends or a call fails. The block is never more than the
+// array holds from its first element. Returns the bytes moved.
+template <class Transfer>
+std::int32_t TransferBlock(std::int32_t FileNumber, std::int64_t Position, std::int32_t BlockSize, size_t available,
+                           Transfer transfer)
+{
+    const std::int64_t wanted = std::clamp<std::int64_t>(BlockSize, 0, static_cast<std::int64_t>(available));
+    if (!Known(FileNumber) || Position < 0 || wanted == 0)
+        return 0;
+    std::int64_t done = 0;
+    while (done < wanted) {
+        const ssize_t n = transfer(done, static_cast<size_t>(wanted - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return static_cast<std::int32_t>(done);
+}
+
 // Drive types of the classic drive query.
 enum DriveType : std::int32_t {
     DriveUnknown = 0,
@@ -110,40 +133,17 @@ void cSharedFileSubs::API_FileSize(std::int32_t FileNumber, std::int64_t& FileSi
 void cSharedFileSubs::API_ReadFile(std::int32_t FileNumber, std::int64_t Position, std::int32_t& BlockSize,
                                    std::vector<unsigned char>& Data)
 {
-    // Never more than the array holds from its first element.
-    const std::int64_t wanted = std::clamp<std::int64_t>(BlockSize, 0, static_cast<std::int64_t>(Data.size()));
-    BlockSize = 0;
-    if (!Known(FileNumber) || Position < 0 || wanted == 0)
-        return;
-    std::int64_t done = 0;
-    while (done < wanted) {
-        const ssize_t n = ::pread(FileNumber, Data.data() + done, static_cast<size_t>(wanted - done), Position + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    BlockSize = static_cast<std::int32_t>(done);
+    BlockSize = TransferBlock(FileNumber, Position, BlockSize, Data.size(), [&](std::int64_t done, size_t count) {
+        return ::pread(FileNumber, Data.data() + done, count, Position + done);
+    });
 }
 
 void cSharedFileSubs::API_WriteFile(std::int32_t FileNumber, std::int64_t Position, std::int32_t& BlockSize,
                                     const std::vector<unsigned char>& Data)
 {
-    const std::int64_t wanted = std::clamp<std::int64_t>(BlockSize, 0, static_cast<std::int64_t>(Data.size()));
-    BlockSize = 0;
-    if (!Known(FileNumber) || Position < 0 || wanted == 0)
-        return;
-    std::int64_t done = 0;
-    while (done < wanted) {
-        const ssize_t n = ::pwrite(FileNumber, Data.data() + done, static_cast<size_t>(wanted - done), Position + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    BlockSize = static_cast<std::int32_t>(done);
+    BlockSize = TransferBlock(FileNumber, Position, BlockSize, Data.size(), [&](std::int64_t done, size_t count) {
+        return ::pwrite(FileNumber, Data.data() + done, count, Position + done);
+    });
 }
 
 void cSharedFileSubs::API_SetEndOfFile(std::int32_t FileNumber, std::int64_t Position)

@@ -4,32 +4,22 @@
 #include "formats/PalmDocDecompressor.h"
 
 #include "formats/MarkstripLibrary.h"
-#include "platform/RtError.h"
 
 namespace palmdoc {
-namespace {
-
-void Put(OutputBuffer& out, unsigned char byte)
-{
-    if (out.position >= out.bytes.size())
-        rt::Raise(rt::errSubscript); // the text is longer than its header said
-    out.bytes[out.position++] = byte;
-}
-
-} // namespace
 
 RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out)
 {
     const int32_t lengthMask = markstrip::ShiftLeft(1, 3) - 1;
+    std::string& output = out.bytes;
     size_t r = 0;
     while (r < record.size()) {
         unsigned char b = static_cast<unsigned char>(record[r]);
         if (b == 0 || (b >= 9 && b <= 127)) {
-            Put(out, b);
+            output += static_cast<char>(b);
             ++r;
         } else if (b <= 8) {
-            for (size_t k = 1; k <= b && r + k < record.size(); ++k)
-                Put(out, static_cast<unsigned char>(record[r + k]));
+            // As many of the announced literals as the record still holds.
+            output.append(record.substr(r + 1, b));
             r += b + 1;
         } else if (b <= 191) {
             if (r + 1 >= record.size())
@@ -38,18 +28,17 @@ RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out)
             int32_t w = markstrip::RotateThenSum(b, c, 8);
             size_t distance = static_cast<size_t>(markstrip::ShiftRight(w & 0x3FFF, 3));
             size_t length = static_cast<size_t>((w & lengthMask) + 3);
-            if (distance > out.position)
+            if (distance > output.size())
                 return RecordEnd::IndexTooHigh;
-            for (size_t k = 0; k < length; ++k) {
-                if (out.position >= out.bytes.size())
-                    rt::Raise(rt::errSubscript);
-                // One byte at a time: an overlapping copy repeats what it has just written.
-                Put(out, out.bytes[out.position - distance]);
-            }
+            // One byte at a time: an overlapping copy repeats what it has just
+            // written. A distance of 0 copies from the output position itself,
+            // which holds nothing yet: those bytes come out as zero.
+            for (size_t k = 0; k < length; ++k)
+                output += distance == 0 ? '\0' : output[output.size() - distance];
             r += 2;
         } else {
-            Put(out, ' ');
-            Put(out, static_cast<unsigned char>(b - 128));
+            output += ' ';
+            output += static_cast<char>(b - 128);
             ++r;
         }
     }

@@ -1,15 +1,15 @@
 #pragma once
 // The PalmDOC compression (a byte-oriented LZ77): one record at a time into a
-// shared output buffer, the output position carried from record to record.
-// The bit operations are the text library's integer routines.
+// shared output, the output position carried from record to record. The
+// output grows as it is written; no declared length is trusted. The bit
+// operations are the text library's integer routines.
+#include <string>
 #include <string_view>
-#include <vector>
 
 namespace palmdoc {
 
 struct OutputBuffer {
-    std::vector<unsigned char> bytes; // zero-filled; its size is the limit
-    size_t position = 0;              // the next byte to write
+    std::string bytes; // everything decoded so far; its end is the output position
 };
 
 enum class RecordEnd {
@@ -18,8 +18,8 @@ enum class RecordEnd {
     IndexTooHigh,    // a back-reference reached before the start of the output
 };
 
-// Decodes one record. A byte that would land past the buffer raises 9
-// (subscript out of range); what was written before stays.
+// Decodes one record onto the end of out. Each record byte yields at most ten
+// output bytes, so the output stays within five times the input.
 RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out);
 
 } // namespace palmdoc

@@ -11,23 +11,11 @@
 #include <cstdio>
 
 #include "formats/cSharedHTML_detail.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
-
-namespace {
-
-std::string TrimBlanks(const std::string& text)
-{
-    size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 std::string cSharedHTML::ExtractData(const std::string& strData, const std::string& StartTag,
                                      const std::string& EndTag, bool WithTags)
@@ -195,7 +183,7 @@ std::string cSharedHTML::CleanWord(std::string Word)
         MyReplace(Word, "_", " ", false);
         for (const char* c : {"-", "~", "(", ")", "{", "}"})
             RemoveChar(Word, c);
-        Word = TrimBlanks(Word);
+        Word = rt::TrimBlanks(Word);
     });
     return Word;
 }
@@ -211,7 +199,7 @@ std::string cSharedHTML::ByteArrayToString(const std::vector<unsigned char>& Byt
                 break;
             text += static_cast<char>(byte);
         }
-        text = TrimBlanks(text);
+        text = rt::TrimBlanks(text);
     });
     return text;
 }

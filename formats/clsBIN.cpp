@@ -1,6 +1,7 @@
 #include "formats/clsBIN.h"
 
 #include "core/cSharedLang.h"
+#include "formats/cSharedHTML_Replace.h"
 #include "formats/modBookMakingSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/FileTable.h"
@@ -20,19 +21,7 @@ const char* Name(const char* current, const char* older)
 // Exact replace-all of every non-overlapping occurrence, from the left.
 void ReplaceAll(std::string& text, const std::string& find, const std::string& with)
 {
-    std::string out;
-    size_t from = 0;
-    size_t at = text.find(find);
-    if (at == std::string::npos)
-        return;
-    while (at != std::string::npos) {
-        out.append(text, from, at - from);
-        out.append(with);
-        from = at + find.size();
-        at = text.find(find, from);
-    }
-    out.append(text, from, std::string::npos);
-    text.swap(out);
+    cHtml::ReplaceAll(text, find, with, true);
 }
 
 } // namespace

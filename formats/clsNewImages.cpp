@@ -39,59 +39,69 @@ bool IsFile(const fs::path& path)
     return fs::is_regular_file(path, ec);
 }
 
-// Finds an existing file whose name matches path without regard to case: the
-// picture names of a book are upper-cased before they are looked up, and the
-// file system tells case apart. base (code-page text, may be empty for the
-// current folder) is taken as it stands; the components of relative are
-// matched one by one.
-std::optional<std::string> FindFileNoCase(const std::string& base, const std::string& relative)
+// A picture name that stays inside the book's folder: relative, without a
+// drive, and without ".." among its parts.
+bool StaysInside(const std::string& name)
 {
-    std::string joined = base + relative;
-    if (IsFile(fs::path(rt::NativePath(joined))))
-        return joined;
-
-    std::string current = base;
-    size_t pos = 0;
-    if (current.empty() && !relative.empty() && relative[0] == '/') {
-        current = "/";
-        pos = 1;
+    if (name.empty() || name[0] == '/' || (name.size() >= 2 && name[1] == ':'))
+        return false;
+    for (size_t pos = 0; pos <= name.size();) {
+        size_t slash = name.find('/', pos);
+        size_t end = slash == std::string::npos ? name.size() : slash;
+        if (name.compare(pos, end - pos, "..") == 0)
+            return false;
+        pos = end + 1;
     }
-    while (pos <= relative.size()) {
+    return true;
+}
+
+// Finds the file that relative names inside folder, matching each part of
+// the name without regard to case: the picture names of a book are
+// upper-cased before they are looked up, and the file system tells case
+// apart. A file that a link places outside folder is not found.
+std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& relative)
+{
+    std::string current = folder.empty() ? std::string("./") : folder;
+    if (current.back() != '/')
+        current += '/';
+    const std::string root = current;
+    bool first = true;
+    for (size_t pos = 0; pos <= relative.size();) {
         size_t slash = relative.find('/', pos);
         std::string part = relative.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-        bool last = slash == std::string::npos;
-        pos = last ? relative.size() + 1 : slash + 1;
-        if (part.empty() || part == ".") {
-            if (last)
-                return std::nullopt;
+        pos = slash == std::string::npos ? relative.size() + 1 : slash + 1;
+        if (part.empty() || part == ".")
+            continue;
+        std::string prefix = current;
+        if (!first && prefix.back() != '/')
+            prefix += '/';
+        first = false;
+        std::error_code ec;
+        if (fs::exists(fs::path(rt::NativePath(prefix + part)), ec)) {
+            current = prefix + part;
             continue;
         }
-        std::string prefix = current.empty() ? std::string() : current;
-        if (!prefix.empty() && prefix.back() != '/')
-            prefix += '/';
-        std::string exact = prefix + part;
-        std::error_code ec;
-        fs::path exactNative(rt::NativePath(exact));
-        if (part == ".." || fs::exists(exactNative, ec)) {
-            current = exact;
-        } else {
-            fs::path folder(rt::NativePath(prefix.empty() ? std::string(".") : prefix));
-            std::optional<std::string> match;
-            for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-                std::optional<std::string> name = rt::FromNativePath(it->path().filename().string());
-                if (name && cp1252::EqualsNoCase(*name, part)) {
-                    match = prefix + *name;
-                    break;
-                }
+        std::optional<std::string> match;
+        for (fs::directory_iterator it(fs::path(rt::NativePath(prefix)), ec), end; !ec && it != end; it.increment(ec)) {
+            std::optional<std::string> name = rt::FromNativePath(it->path().filename().string());
+            if (name && cp1252::EqualsNoCase(*name, part)) {
+                match = prefix + *name;
+                break;
             }
-            if (!match)
-                return std::nullopt;
-            current = *match;
         }
-        if (last)
-            return IsFile(fs::path(rt::NativePath(current))) ? std::optional<std::string>(current) : std::nullopt;
+        if (!match)
+            return std::nullopt;
+        current = *match;
     }
-    return std::nullopt;
+    if (current == root || !IsFile(fs::path(rt::NativePath(current))))
+        return std::nullopt;
+    std::error_code ec;
+    const std::string base = fs::canonical(fs::path(rt::NativePath(root)), ec).string();
+    const std::string target = ec ? std::string() : fs::canonical(fs::path(rt::NativePath(current)), ec).string();
+    if (ec || target.size() <= base.size() || target.compare(0, base.size(), base) != 0 ||
+        (base.back() != '/' && target[base.size()] != '/'))
+        return std::nullopt;
+    return current;
 }
 
 } // namespace
@@ -222,11 +232,12 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
             std::string tag = LoadedString.substr(start - 1, end - (start - 1) + 1);
             std::string name = ExtractFilename(tag);
             std::optional<std::string> found;
-            if (!name.empty() && paths.size() < static_cast<size_t>(std::numeric_limits<int16_t>::max())) {
+            // Pictures are looked up inside the book's folder only.
+            if (!name.empty() && !StaysInside(name))
+                cSharedLogging::Instance().AddDebug("Picture outside the book's folder refused: " + name,
+                                                    "LoadAllImages", kModule);
+            else if (!name.empty() && paths.size() < static_cast<size_t>(std::numeric_limits<int16_t>::max()))
                 found = FindFileNoCase(SourcePath, name);
-                if (!found)
-                    found = FindFileNoCase("", name);
-            }
             std::string replacement;
             if (found) {
                 paths.push_back(*found);

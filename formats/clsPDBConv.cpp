@@ -2,8 +2,10 @@
 //   0  name (32)   60 type and creator (8)   76 record count n (2)
 //   78 record list: n entries of 8 bytes, bytes 0-3 the record's offset
 // Record 0 begins with the PalmDOC header: compression (2; 1 stored,
-// 2 compressed), 2 reserved, text length (4). Records 1..n-1 hold the text;
-// record i runs to the offset of record i+1, the last one to the end of file.
+// 2 compressed), 2 reserved, text length (4), text record count (2), record
+// size (2), and for Mobipocket books the encryption (2). Records 1..count hold
+// the text; record i runs to the offset of record i+1, the last one to the end
+// of the file. Records behind the text (pictures, indexes) are not read.
 #include "formats/clsPDBConv.h"
 
 #include <algorithm>
@@ -25,6 +27,7 @@ const char* const kModule = "clsPDBConv";
 constexpr size_t kHeaderSize = 78;     // up to and including the record count
 constexpr size_t kEntrySize = 8;       // one record-list entry
 constexpr size_t kDocHeaderSize = 16;  // the part of record 0 that is read
+constexpr uint32_t kHuffCdic = 17480;  // the Mobipocket dictionary compression
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
@@ -66,6 +69,120 @@ Handling HandlingOf(const std::string& id)
         return Handling::WarnedBehindList;
     return Handling::Refused;
 }
+
+// Checks a Palm database against the file that holds it. Every offset and
+// length is tested before it is used; Check names what is wrong, or nothing.
+class Layout {
+public:
+    Layout(std::string_view file, const std::string& id, Handling handling) : file_(file), id_(id), handling_(handling) {}
+
+    std::string Check()
+    {
+        n_ = BigEndian(file_, 76, 2);
+        if (n_ == 0)
+            return "the database has no records";
+        const size_t listEnd = kHeaderSize + kEntrySize * n_;
+        if (listEnd > file_.size())
+            return "the record list runs past the end of the file";
+        for (size_t i = 0; i < n_; ++i) {
+            size_t offset = BigEndian(file_, kHeaderSize + kEntrySize * i, 4);
+            if (offset > file_.size())
+                return "record " + std::to_string(i) + " starts past the end of the file";
+            if (offset < listEnd && (i > 0 || handling_ != Handling::WarnedBehindList))
+                return "record " + std::to_string(i) + " starts inside the record list";
+            if (i > 0 && offset < offsets_.back())
+                return "record " + std::to_string(i) + " starts before the record in front of it";
+            offsets_.push_back(offset);
+        }
+        // Record 0's header: at its listed offset, or directly behind the list.
+        docHeader_ = handling_ == Handling::WarnedBehindList ? listEnd : offsets_[0];
+        const size_t headerEnd = handling_ == Handling::WarnedBehindList ? file_.size() : RecordEnd(0);
+        if (headerEnd < docHeader_ + kDocHeaderSize)
+            return "the document header is cut short";
+        compression = BigEndian(file_, docHeader_, 2);
+        textLength = BigEndian(file_, docHeader_ + (id_ == "PNRdPPrs" ? 2 : 4), 4);
+        if (handling_ != Handling::Accepted) {
+            // The layout of these formats is not known here: every record after
+            // record 0 is taken as text and no count or length is checked.
+            textRecords = n_ - 1;
+            checkLength = false;
+            return {};
+        }
+        textRecords = BigEndian(file_, docHeader_ + 8, 2);
+        if (textRecords > n_ - 1)
+            return "the header counts " + std::to_string(textRecords) + " text records, the file holds " +
+                   std::to_string(n_ - 1);
+        if (id_ == "BOOKMOBI")
+            return CheckMobi();
+        return {};
+    }
+
+    // Record i's bytes: up to the next record, the last one to the end of the file.
+    std::string_view Record(size_t i) const { return file_.substr(offsets_[i], RecordEnd(i) - offsets_[i]); }
+
+    // Trailing entries a Mobipocket writer hangs behind each text record's data.
+    std::string_view TextOf(std::string_view record) const
+    {
+        size_t size = record.size();
+        for (int bit = 1; bit < 16; ++bit) {
+            if (extraFlags_ & (1u << bit))
+                size -= std::min(size, TrailingEntrySize(record.substr(0, size)));
+        }
+        if ((extraFlags_ & 1) && size > 0)
+            size -= std::min(size, static_cast<size_t>((static_cast<unsigned char>(record[size - 1]) & 3) + 1));
+        return record.substr(0, size);
+    }
+
+    size_t Records() const { return n_; }
+
+    uint32_t compression = 0;
+    uint32_t textLength = 0;
+    size_t textRecords = 0;
+    bool checkLength = true;
+    bool encrypted = false;
+
+private:
+    size_t RecordEnd(size_t i) const { return i + 1 < n_ ? offsets_[i + 1] : file_.size(); }
+
+    std::string CheckMobi()
+    {
+        std::string_view header = Record(0);
+        encrypted = BigEndian(header, 12, 2) != 0;
+        // The Mobipocket header behind the 16 bytes: its length, its version, and
+        // from version 5 on the flags of the trailing entries of text records.
+        if (header.size() >= 40 && header.substr(16, 4) == "MOBI") {
+            size_t length = BigEndian(header, 20, 4);
+            size_t version = BigEndian(header, 36, 4);
+            if (length >= 0xE4 && version >= 5 && header.size() >= 0xF4)
+                extraFlags_ = BigEndian(header, 0xF2, 2);
+        }
+        return {};
+    }
+
+    // The size of one trailing entry: a number written backwards from the end
+    // of the record, seven bits a byte, the byte with the top bit set first.
+    static size_t TrailingEntrySize(std::string_view data)
+    {
+        size_t value = 0;
+        int shift = 0;
+        for (size_t at = data.size(); at > 0 && shift < 28;) {
+            unsigned char byte = static_cast<unsigned char>(data[--at]);
+            value |= static_cast<size_t>(byte & 0x7F) << shift;
+            shift += 7;
+            if (byte & 0x80)
+                break;
+        }
+        return value;
+    }
+
+    std::string_view file_;
+    std::string id_;
+    Handling handling_;
+    size_t n_ = 0;
+    std::vector<size_t> offsets_;
+    size_t docHeader_ = 0;
+    uint32_t extraFlags_ = 0;
+};
 
 } // namespace
 
@@ -122,6 +239,15 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
     RaiseProgress(Tr("Loading..."), 0, 0);
     BusyPointer pointer;
 
+    // A file that cannot be read as a book: the reason goes to the log, the
+    // message to the caller, and after a pause the conversion gives up.
+    auto refuse = [&](const std::string& message, const std::string& reason) {
+        cSharedLogging::Instance().LogEvent(message + ": " + reason);
+        RaiseError(Tr(message));
+        cSHAREDDelay::Instance().Delay(1.5f);
+        pointer.Normal();
+    };
+
     bool compressed = false;
     bool finished = false;
     bool converted = rt::Guard("ConvertFile", kModule, [&] {
@@ -153,47 +279,22 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
                                      rt::vbOKOnly, "");
         }
 
-        // The record list must lie inside the file, and so must the 16 bytes of record 0.
-        const size_t n = BigEndian(file, 76, 2);
-        const size_t listEnd = kHeaderSize + kEntrySize * n;
-        std::vector<size_t> offsets;
-        if (n > 0 && listEnd <= file.size()) {
-            for (size_t i = 0; i < n; ++i)
-                offsets.push_back(BigEndian(file, kHeaderSize + kEntrySize * i, 4));
-        }
-        size_t docHeader = handling == Handling::WarnedBehindList ? listEnd : (offsets.empty() ? 0 : offsets[0]);
-        uint32_t compression = 0;
-        uint32_t textLength = 0;
-        bool headerInside = !offsets.empty() && docHeader <= file.size() &&
-                            file.size() - docHeader >= kDocHeaderSize;
-        if (headerInside) {
-            compression = BigEndian(file, docHeader, 2);
-            textLength = BigEndian(file, docHeader + (id == "PNRdPPrs" ? 2 : 4), 4);
-        }
-        if (compression != 1 && compression != 2) {
-            RaiseError(Tr("Error in file"));
-            cSHAREDDelay::Instance().Delay(1.5f);
-            pointer.Normal();
-            return;
-        }
-        compressed = compression == 2;
+        Layout layout(file, id, handling);
+        if (std::string problem = layout.Check(); !problem.empty())
+            return refuse("Error in file", problem);
+        if (layout.compression == kHuffCdic)
+            return refuse("The book is packed in a way this reader cannot unpack.", "Huffman (HUFF/CDIC) compression");
+        if (layout.compression != 1 && layout.compression != 2)
+            return refuse("Error in file", "unknown compression " + std::to_string(layout.compression));
+        if (layout.encrypted)
+            return refuse("The book is encrypted and cannot be read.", "encrypted Mobipocket book");
+        compressed = layout.compression == 2;
 
-        // At most three bytes per byte the header announces, and never more than
-        // the file's records could decode to (five bytes out per byte in).
         palmdoc::OutputBuffer output;
-        if (compressed) {
-            size_t wanted = 3 * static_cast<size_t>(textLength) + 1;
-            output.bytes.assign(std::min(wanted, 5 * file.size() + 1), 0);
-        }
-
-        const int parts = static_cast<int>(n) - 1;
+        const int parts = static_cast<int>(layout.Records()) - 1;
         RaiseProgress(Tr("Found ") + std::to_string(parts) + Tr(" parts. Unpacking ..."), 0, 1);
-        for (size_t i = 1; i < n; ++i) {
-            // A record whose offsets point outside the file or run backwards is
-            // taken as far as it lies inside the file.
-            size_t start = std::min(offsets[i], file.size());
-            size_t end = i + 1 < n ? std::min(offsets[i + 1], file.size()) : file.size();
-            std::string_view record(file.data() + start, end > start ? end - start : 0);
+        for (size_t i = 1; i <= layout.textRecords; ++i) {
+            std::string_view record = layout.TextOf(layout.Record(i));
             if (compressed)
                 DecompressAndSave(record, output);
             else
@@ -201,13 +302,19 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         }
         RaiseProgress(Tr("Unpacked ") + std::to_string(parts) + Tr(" parts."), 0, 1);
 
+        const size_t decoded = compressed ? output.bytes.size() : ConvertedString.size();
         if (compressed) {
-            auto nul = std::find(output.bytes.begin(), output.bytes.end(), 0);
-            std::string text(output.bytes.begin(), nul);
+            std::string& text = output.bytes;
+            text.resize(std::min(text.find('\0'), text.size()));
             size_t last = text.find_last_not_of(' ');
             text.resize(last == std::string::npos ? 0 : last + 1);
             ConvertedString = std::move(text);
         }
+        // Less text than the header announces: the file has been cut short.
+        // What was decoded stays in ConvertedString for a caller that keeps it.
+        if (layout.checkLength && decoded < layout.textLength)
+            return refuse("Error in file", "the text ends after " + std::to_string(decoded) + " of " +
+                                               std::to_string(layout.textLength) + " bytes");
         finished = true;
     });
     if (!converted && compressed)

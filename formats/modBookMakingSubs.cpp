@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "formats/cSharedHTML_Replace.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
 
@@ -37,22 +38,7 @@ constexpr Entry kTable[kWordCount] = {
 // Every non-overlapping occurrence, scanning from the left, compared exactly.
 void ReplaceAll(std::string& text, std::string_view find, std::string_view with)
 {
-    if (find.empty() || text.size() < find.size())
-        return;
-    std::string out;
-    size_t from = 0;
-    size_t at = text.find(find);
-    if (at == std::string::npos)
-        return;
-    out.reserve(text.size());
-    while (at != std::string::npos) {
-        out.append(text, from, at - from);
-        out.append(with);
-        from = at + find.size();
-        at = text.find(find, from);
-    }
-    out.append(text, from, std::string::npos);
-    text.swap(out);
+    cHtml::ReplaceAll(text, find, with, true);
 }
 
 // Which bytes must travel escaped: the upper-half codes of the table and the

@@ -5,6 +5,7 @@
 
 #include "core/cSHAREDSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
@@ -80,8 +81,7 @@ std::string cSharedWWW::SearchKeywords(const std::string& SearchString, bool IsN
         ReplaceAll(text, mark, " ");
     ReplaceAll(text, "by", " ");
     CollapseBlanks(text);
-    const size_t first = text.find_first_not_of(' ');
-    text = first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    text = rt::TrimBlanks(text);
 
     if (IsNotISBN) {
         std::vector<std::string> words;

@@ -28,6 +28,7 @@
 #include "reader/ShapeControl.h"
 #include "reader/Twips.h"
 #include "reader/frmBlank.h"
+#include "reader/frmFontSel.h"
 #include "reader/frmSplash.h"
 #include "reader/mSharedBookmarks.h"
 
@@ -89,6 +90,12 @@ frmMain::frmMain()
     lblLanguages->setAttribute(Qt::WA_TranslucentBackground);
     lblLanguages->adjustSize();
     connect(lstLanguages, &QListWidget::currentRowChanged, this, [this](int) { lstLanguages_Click(); });
+
+    // A file dropped on any page box opens it.
+    for (int i = 0; i <= 7; ++i) {
+        view->Page(i).setAcceptDrops(true);
+        view->Page(i).installEventFilter(this);
+    }
 }
 
 frmMain::~frmMain() = default;
@@ -193,6 +200,8 @@ void frmMain::BuildMenus()
     mnuFile = mnuRightClick->addMenu("File");
     mnuFile->setObjectName("mnuFile");
     mnuLoad = item(mnuFile, "mnuLoad", "Load", [this] { ChooseFile(); });
+    mnuReadFromClipboard =
+        item(mnuFile, "mnuReadFromClipboard", "Read from Clipboard", &frmMain::mnuReadFromClipboard_Click);
     mnuAutoLoadMostRecent = check(mnuFile, "mnuAutoLoadMostRecent", "Load most recent book on startup", true,
                                   &frmMain::mnuAutoLoadMostRecent_Click);
     mnuSelectFont = item(mnuRightClick, "mnuSelectFont", "Change Font", [this] { view->mnuSelectFont_Click(); });
@@ -208,13 +217,25 @@ void frmMain::BuildMenus()
 
     mnuFormat = mnuRightClick->addMenu("Formatting");
     mnuFormat->setObjectName("mnuFormat");
-    mnuFormatting = check(mnuFormat, "mnuFormatting", "Format Paragraphs (Reloads file)", true, &frmMain::mnuFormatting_Click);
+    // The reloading options flip their own tick after the reload: the menu's flip is undone first.
+    auto option = [&](const char* name, const char* caption, bool on, void (frmMain::*handler)()) {
+        QAction* a = mnuFormat->addAction(caption);
+        a->setObjectName(name);
+        a->setCheckable(true);
+        a->setChecked(on);
+        connect(a, &QAction::triggered, this, [this, a, handler](bool ticked) {
+            a->setChecked(!ticked);
+            (this->*handler)();
+        });
+        return a;
+    };
+    mnuFormatting = option("mnuFormatting", "Format Paragraphs (Reloads file)", true, &frmMain::mnuFormatting_Click);
     mnuJustified = check(mnuFormat, "mnuJustified", "Justify Text", true, [this] { view->mnuJustified_Click(); });
     mnuIndentParagraphs =
         check(mnuFormat, "mnuIndentParagraphs", "Indent Paragraphs", false, [this] { view->mnuIndentParagraphs_Click(); });
-    mnuUnderscores = check(mnuFormat, "mnuUnderscores", "Change underscores to italics", false, &frmMain::mnuUnderscores_Click);
-    mnuSmartQuotes = check(mnuFormat, "mnuSmartQuotes", "Use smart quotes", false, &frmMain::mnuSmartQuotes_Click);
-    mnuExtraLine = check(mnuFormat, "mnuExtraLine", "Extra line between paragraphs", false, &frmMain::mnuExtraLine_Click);
+    mnuUnderscores = option("mnuUnderscores", "Change underscores to italics", false, &frmMain::mnuUnderscores_Click);
+    mnuSmartQuotes = option("mnuSmartQuotes", "Use smart quotes", false, &frmMain::mnuSmartQuotes_Click);
+    mnuExtraLine = option("mnuExtraLine", "Extra line between paragraphs", false, &frmMain::mnuExtraLine_Click);
     mnuRightClick->addSeparator();
 
     mnuLanguage = mnuRightClick->addMenu("Language");
@@ -444,36 +465,10 @@ bool frmMain::BlankDesktopVisible() { return blank_ && blank_->isVisible(); }
 
 void frmMain::Help() { cSharedHelp::Instance().ShowHelp(this, ""); }
 
+// The font picker made at start-up; an OK without a chosen face changes nothing.
 std::string frmMain::PickFont(const std::string& defaultFont, double currentSize)
 {
-    rt::FontRequest request;
-    request.title = "Change Font";
-    request.initial.name = defaultFont;
-    request.initial.size = currentSize;
-    request.effects = false;
-    const rt::FontResult result = rt::Interaction().ChooseFont(request);
-    return result.accepted ? result.font.name : defaultFont;
-}
-
-// Opens a book with the system's file dialog; the bookmark of the open book is kept first.
-void frmMain::ChooseFile()
-{
-    if (DialogOpen()) return;
-    SetDialogOpen(true);
-    RedShape();
-    rt::FileDialogRequest request;
-    request.title = "Choose a file to read";
-    request.initialFolder = state_.EbookPath;
-    request.filter = std::string("Books|") + reader::kBookPattern + "|All files|*";
-    request.fileMustExist = true;
-    const rt::FileDialogResult result = rt::Interaction().OpenFile(request);
-    SetDialogOpen(false);
-    if (!result.accepted || result.files.empty()) {
-        NoShape();
-        return;
-    }
-    if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0)
-        rt::Guard("ChooseFile", "frmMain", [&] { storebookmark(CurrentFile(), CurrentPageStart()); });
-    CurrentFile() = result.files.front();
-    LoadFile(CurrentFile());
+    if (!fontSel_) fontSel_ = std::make_unique<frmFontSel>(reader::Settings(), this);
+    const std::string chosen = fontSel_->PickFont(defaultFont, rt::Variant(currentSize));
+    return chosen.empty() ? defaultFont : chosen;
 }

@@ -9,7 +9,8 @@
 // Sources by concern: frmMain.cpp (controls, layout, menus, lamp, backdrop),
 // frmMain_startup.cpp, frmMain_settings.cpp, frmMain_loading.cpp,
 // frmMain_shutdown.cpp, frmMain_commands.cpp (menu and button handlers,
-// bookmarks, language choice, welcome page).
+// bookmarks, language choice, welcome page), frmMain_roads.cpp (the roads
+// into the loader: the chooser, a drop on a page, the clipboard).
 #include <QWidget>
 
 #include <functional>
@@ -25,9 +26,11 @@ class QAction;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QMimeData;
 class QPushButton;
 class ShapeControl;
 class frmBlank;
+class frmFontSel;
 class frmSplash;
 
 class frmMain : public QWidget, public IPageViewHost, public reader::IReaderWindow {
@@ -72,6 +75,7 @@ public:
     QAction* mnuEraseBookmarks;
     QMenu* mnuFile;
     QAction* mnuLoad;
+    QAction* mnuReadFromClipboard;
     QAction* mnuAutoLoadMostRecent;
     QAction* mnuSelectFont;
     QMenu* mnuSearch;
@@ -105,6 +109,10 @@ public:
     void mnuUnderscores_Click();
     void mnuSmartQuotes_Click();
     void mnuExtraLine_Click();
+    void mnuReadFromClipboard_Click();
+    // A drag over and a drop on page box Index; the effect the drag may have.
+    Qt::DropAction Page_OLEDragOver(int Index, const QMimeData* data, Qt::DropActions proposed);
+    void Page_OLEDragDrop(int Index, const QMimeData* data);
     void Picture1_Click();
     void Form_QueryUnload(bool& cancel, int reason);
 
@@ -123,6 +131,8 @@ public:
     void HideBlankDesktop() override;
     bool BlankDesktopVisible() override;
     frmBlank* Backdrop() { return blank_.get(); }
+    // The font picker, made at start-up (or by the first font choice).
+    frmFontSel* FontPicker() { return fontSel_.get(); }
 
     // ---- IPageViewHost ----
     void Help() override;
@@ -202,6 +212,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The page boxes' drag and drop events.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControlBar();
@@ -209,7 +221,9 @@ private:
     void BuildLanguageMenu();
     void ReadDefaultPath();
     void SetLamp(uint32_t colour, const char* procedure);
-    void ReloadAfterOption();
+    void ReloadAfterOption(const char* procedure);
+    bool OpenRoadsBlocked();
+    void KeepOpenBookmark();
     void ShutDown();
     void ShutDownprog();
     QAction* CheckAction(reader::MenuCheck item);
@@ -217,6 +231,7 @@ private:
     reader::ReaderState state_;
     std::unique_ptr<frmBlank> blank_;
     std::unique_ptr<frmSplash> splash_;
+    std::unique_ptr<frmFontSel> fontSel_;
     bool closing_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;

@@ -68,36 +68,46 @@ void frmMain::mnuAutoLoadMostRecent_Click() { }
 
 // ---- the options that reload the book ----
 
-void frmMain::ReloadAfterOption()
+// The book is converted again under the changed option.
+void frmMain::ReloadAfterOption(const char* procedure)
 {
     if (CurrentFile().empty()) return;
-    rt::Guard("ReloadAfterOption", "frmMain", [&] { storebookmark(CurrentFile(), CurrentPageStart()); });
-    rt::Guard("ReloadAfterOption", "frmMain", [&] { LoadFile(CurrentFile()); });
+    rt::Guard(procedure, "frmMain", [&] { storebookmark(CurrentFile(), CurrentPageStart()); });
+    rt::Guard(procedure, "frmMain", [&] { LoadFile(CurrentFile()); });
 }
 
+// Each option takes the opposite of its tick, reloads the open book, then flips the tick.
 void frmMain::mnuFormatting_Click()
 {
-    Options().Reformat = mnuFormatting->isChecked();
-    reader::Settings().sSet("Reformat", rt::Variant(Options().Reformat));
-    ReloadAfterOption();
+    const char* procedure = "mnuFormatting_Click";
+    rt::Guard(procedure, "frmMain", [&] { Options().Reformat = !mnuFormatting->isChecked(); });
+    ReloadAfterOption(procedure);
+    rt::Guard(procedure, "frmMain", [&] { mnuFormatting->setChecked(!mnuFormatting->isChecked()); });
+    rt::Guard(procedure, "frmMain", [&] { reader::Settings().sSet("Reformat", rt::Variant(Options().Reformat)); });
 }
 
 void frmMain::mnuUnderscores_Click()
 {
-    Options().UnderScores = mnuUnderscores->isChecked();
-    ReloadAfterOption();
+    const char* procedure = "mnuUnderscores_Click";
+    rt::Guard(procedure, "frmMain", [&] { Options().UnderScores = !mnuUnderscores->isChecked(); });
+    ReloadAfterOption(procedure);
+    rt::Guard(procedure, "frmMain", [&] { mnuUnderscores->setChecked(!mnuUnderscores->isChecked()); });
 }
 
 void frmMain::mnuSmartQuotes_Click()
 {
-    Options().SmartQuotes = mnuSmartQuotes->isChecked();
-    ReloadAfterOption();
+    const char* procedure = "mnuSmartQuotes_Click";
+    rt::Guard(procedure, "frmMain", [&] { Options().SmartQuotes = !mnuSmartQuotes->isChecked(); });
+    ReloadAfterOption(procedure);
+    rt::Guard(procedure, "frmMain", [&] { mnuSmartQuotes->setChecked(!mnuSmartQuotes->isChecked()); });
 }
 
 void frmMain::mnuExtraLine_Click()
 {
-    Options().ExtraParagraphLine = mnuExtraLine->isChecked();
-    ReloadAfterOption();
+    const char* procedure = "mnuExtraLine_Click";
+    rt::Guard(procedure, "frmMain", [&] { Options().ExtraParagraphLine = !mnuExtraLine->isChecked(); });
+    ReloadAfterOption(procedure);
+    rt::Guard(procedure, "frmMain", [&] { mnuExtraLine->setChecked(!mnuExtraLine->isChecked()); });
 }
 
 // ---- control bar and page mode ----

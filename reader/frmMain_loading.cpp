@@ -9,6 +9,7 @@
 #include "core/mSHAREDStatus.h"
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/BookEncoding.h"
 #include "formats/clsBIN.h"
 #include "formats/clsHTML.h"
 #include "formats/clsNewImages.h"
@@ -84,6 +85,7 @@ std::string TextRoad(const std::string& path, BookFormat& format)
 {
     std::string text;
     cSharedFileSubs::Instance().LoadTextFile(path, text);
+    text = bookencoding::ToBookText(std::move(text));
     if (LooksLikeHtml(text)) {
         format = BookFormat::HTML;
         return HtmlRoad(path);

@@ -12,6 +12,7 @@
 #include "reader/ReaderShutdown.h"
 #include "reader/ReaderWindow.h"
 #include "reader/frmBlank.h"
+#include "reader/frmFontSel.h"
 #include "reader/frmMain.h"
 
 namespace reader {
@@ -112,6 +113,7 @@ void frmMain::ShutDown()
     });
     step([&] { hide(); });
     step([&] { rt::Pump().ProcessEvents(); });
+    step([&] { fontSel_.reset(); });
     step([&] { clsNewImages::Instance().ClearAll(); });
     step([&] { rt::Pump().ProcessEvents(); });
     ShutDownprog();

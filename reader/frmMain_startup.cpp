@@ -26,6 +26,8 @@
 #include "reader/CommandLine.h"
 #include "reader/ReaderSettings.h"
 #include "reader/clsRecentFiles.h"
+#include "reader/frmDefaultPath.h"
+#include "reader/frmFontSel.h"
 #include "reader/frmMain.h"
 #include "reader/frmSplash.h"
 
@@ -50,15 +52,7 @@ std::string TempFolderPath()
 } // namespace
 
 // The default e-book folder: the stored Path when that folder exists, else the program folder.
-void frmMain::ReadDefaultPath()
-{
-    std::string path = rt::ProgramFolder();
-    rt::Guard("ReadDefaultPath", "modSubs", [&] {
-        const std::string stored = rt::CStr(reader::Settings().sGet("Path", rt::Variant(path)));
-        if (cSharedFileSubs::Instance().FolderExists(stored)) path = stored;
-    });
-    state_.EbookPath = path;
-}
+void frmMain::ReadDefaultPath() { modSubs::ReadDefaultPath(reader::Settings(), state_.EbookPath); }
 
 bool frmMain::Form_Load()
 {
@@ -178,6 +172,8 @@ bool frmMain::Form_Load()
     step([&] {
         Log("Scanning fonts");
         status(Translate("Scanning fonts..."));
+        // Loading the font picker scans the installed fonts; it stays hidden until a font is chosen.
+        fontSel_ = std::make_unique<frmFontSel>(store, this);
         rt::Pump().ProcessEvents();
     });
     step([&] {

@@ -7,6 +7,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "ArchiveFixtures.h"
 #include "core/cSharedLogging.h"
 #include "platform/Archive.h"
@@ -169,6 +173,106 @@ TEST(ArchiveAccess, ChosenMembersOnlyAndExistingFilesKeptWhenAsked)
     options.overwrite = true;
     r = Extract(dir.file("a.zip"), dir.file("out"), options);
     EXPECT_EQ(ReadBytes(dir.file("out/a.txt")), "new a");
+}
+
+// The contents of the generated members of the rar 5 fixtures: little-endian
+// 32-bit words k*k - 3k + 1 + seed for k = 1, 2, ..., never below 0.
+std::string Pattern(int seed, int size)
+{
+    std::string data;
+    for (int k = 1; k <= size / 4; ++k) {
+        const long long value = std::max(0LL, 1LL * k * k - 3LL * k + 1 + seed);
+        for (int b = 0; b < 4; ++b)
+            data.push_back(static_cast<char>((value >> (8 * b)) & 0xFF));
+    }
+    return data;
+}
+
+TEST(ArchiveAccess, RealRarFivesListAndExtractEveryMember)
+{
+    struct Expected {
+        std::string name;
+        int seed, size;
+    };
+    struct Case {
+        std::string archive;
+        std::vector<Expected> members;
+    } cases[] = {
+        {"test_read_format_rar5_stored.rar", {}},
+        {"test_read_format_rar5_compressed.rar", {{"test.bin", 0, 1200}}},
+        {"test_read_format_rar5_multiple_files.rar",
+         {{"test1.bin", 1, 4096}, {"test2.bin", 2, 4096}, {"test3.bin", 3, 4096}, {"test4.bin", 4, 4096}}},
+        {"test_read_format_rar5_solid.rar",
+         {{"test.bin", 0, 1200}, {"test1.bin", 1, 4096}, {"test2.bin", 2, 4096}, {"test3.bin", 3, 4096},
+          {"test4.bin", 4, 4096}, {"test5.bin", 5, 4096}, {"test6.bin", 6, 4096}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        TempDir dir;
+        const Listing l = List(ArchiveFixture(c.archive));
+        ASSERT_EQ(l.status, Status::Ok);
+        const ExtractResult r = Extract(ArchiveFixture(c.archive), dir.file("out"), {});
+        EXPECT_EQ(r.status, Status::Ok);
+        if (c.members.empty()) { // the stored one: a text member
+            ASSERT_EQ(l.members.size(), 1u);
+            EXPECT_EQ(ReadBytes(dir.file("out/helloworld.txt")), "hello libarchive test suite!\n");
+            continue;
+        }
+        ASSERT_EQ(l.members.size(), c.members.size());
+        EXPECT_EQ(r.extracted, static_cast<int>(c.members.size()));
+        for (size_t i = 0; i < c.members.size(); ++i) {
+            EXPECT_EQ(l.members[i].name, c.members[i].name);
+            EXPECT_EQ(l.members[i].size, c.members[i].size);
+            EXPECT_FALSE(l.members[i].encrypted);
+            EXPECT_EQ(ReadBytes(dir.file("out/" + c.members[i].name)), Pattern(c.members[i].seed, c.members[i].size))
+                << c.members[i].name;
+        }
+    }
+}
+
+TEST(ArchiveAccess, RealRarFourWithFoldersAndALink)
+{
+    TempDir dir;
+    const Listing l = List(ArchiveFixture("test_read_format_rar.rar"));
+    ASSERT_EQ(l.status, Status::Ok);
+    std::vector<std::string> names;
+    for (const Member& m : l.members)
+        names.push_back(m.name + (m.folder ? " (folder)" : "") + (m.link ? " (link)" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"test.txt", "testlink (link)", "testdir/test.txt",
+                                               "testdir (folder)", "testemptydir (folder)"}));
+    ExtractOptions keep;
+    keep.keepFolders = true;
+    const ExtractResult r = Extract(ArchiveFixture("test_read_format_rar.rar"), dir.file("out"), keep);
+    EXPECT_EQ(r.status, Status::Refused); // the link
+    EXPECT_EQ(r.extracted, 2);
+    EXPECT_EQ(Everything(dir.file("out")),
+              (QStringList{"test.txt", "testdir", "testdir/test.txt", "testemptydir"}));
+    EXPECT_EQ(ReadBytes(dir.file("out/test.txt")), ReadBytes(dir.file("out/testdir/test.txt")));
+    EXPECT_EQ(ReadBytes(dir.file("out/test.txt")).size(), 20u);
+}
+
+TEST(ArchiveAccess, RealZipWithADamagedMember)
+{
+    // The second member of this archive carries a wrong checksum.
+    TempDir dir;
+    const ExtractResult r = Extract(ArchiveFixture("test_read_format_zip.zip"), dir.file("out"), {});
+    EXPECT_EQ(r.status, Status::Damaged);
+    EXPECT_EQ(r.extracted, 1);
+    EXPECT_EQ(Everything(dir.file("out")), QStringList{"file1"});
+    EXPECT_EQ(ReadBytes(dir.file("out/file1")), "hello\nhello\nhello\n");
+}
+
+TEST(ArchiveAccess, ExistingLinkAtTheTargetNameIsReplacedNotFollowed)
+{
+    TempDir dir;
+    QDir().mkpath(QString::fromStdString(dir.file("out")));
+    WriteBytes(dir.file("outside.txt"), "keep me");
+    ASSERT_EQ(symlink(dir.file("outside.txt").c_str(), dir.file("out/book.txt").c_str()), 0);
+    MakeZip(dir.file("a.zip"), {{ZipItem::File, "book.txt", "the book"}});
+    EXPECT_EQ(Extract(dir.file("a.zip"), dir.file("out"), {}).status, Status::Ok);
+    EXPECT_EQ(ReadBytes(dir.file("outside.txt")), "keep me");
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(dir.file("out/book.txt"))).isSymLink());
+    EXPECT_EQ(ReadBytes(dir.file("out/book.txt")), "the book");
 }
 
 } // namespace

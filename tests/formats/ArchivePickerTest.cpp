@@ -1,10 +1,16 @@
 // The archive member picker: rows, grey members and what the caller reads.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include "formats/frmZipContents.h"
 #include "platform/Cp1252.h"
+#include "platform/Interaction.h"
+#include "support/ScriptedInteraction.h"
 
 namespace {
 
@@ -98,6 +104,66 @@ TEST(ArchivePicker, EmptyListLeavesTheChoiceAlone)
     EXPECT_EQ(f.SelectedFile, "before");
     EXPECT_EQ(f.windowTitle(), "Zip file contents");
     EXPECT_EQ(f.ListView1->headerItem()->text(0), "Filename");
+}
+
+// The user's hand on the shown picker: mouse clicks on rows and buttons.
+void ClickRow(frmZipContents& f, int row, bool twice = false)
+{
+    QTreeWidgetItem* item = f.ListView1->topLevelItem(row);
+    const QPoint at = f.ListView1->visualItemRect(item).center();
+    // A double click begins with an ordinary click.
+    QTest::mouseClick(f.ListView1->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(f.ListView1->viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST(ArchivePicker, ScriptedChoicesOnTheShownWindow)
+{
+    using Hand = std::function<void(frmZipContents&)>;
+    struct Case {
+        const char* name;
+        Hand hand;
+        std::string chosen;
+    } cases[] = {
+        {"OK at once", [](frmZipContents& f) { QTest::mouseClick(f.cmdOk, Qt::LeftButton); }, kBase + "/a.txt"},
+        {"click and OK",
+         [](frmZipContents& f) {
+             ClickRow(f, 2);
+             QTest::mouseClick(f.cmdOk, Qt::LeftButton);
+         },
+         kBase + "/in/c.rtf"},
+        {"double click", [](frmZipContents& f) { ClickRow(f, 2, true); }, kBase + "/in/c.rtf"},
+        {"grey and OK",
+         [](frmZipContents& f) {
+             ClickRow(f, 1);
+             QTest::mouseClick(f.cmdOk, Qt::LeftButton);
+         },
+         ""},
+        {"click and Cancel",
+         [](frmZipContents& f) {
+             ClickRow(f, 2);
+             QTest::mouseClick(f.cmdCancel, Qt::LeftButton);
+         },
+         ""},
+        {"title bar", [](frmZipContents& f) { f.close(); }, ""},
+    };
+    for (const Case& c : cases) {
+        ScriptedInteraction user;
+        bool shown = false;
+        user.AnswerModal([&](QDialog& d) {
+            auto& picker = static_cast<frmZipContents&>(d);
+            shown = picker.isVisible();
+            c.hand(picker);
+        });
+        frmZipContents f;
+        f.FillList(kBase, Names({"a.txt", "b.exe", "in/c.rtf"}));
+        rt::Interaction().ShowModal(f);
+        EXPECT_TRUE(shown) << c.name;
+        EXPECT_FALSE(f.isVisible()) << c.name;
+        EXPECT_EQ(f.SelectedFile, c.chosen) << c.name;
+        ASSERT_EQ(user.Asked(QuestionKind::Modal).size(), 1u);
+        EXPECT_EQ(user.Asked(QuestionKind::Modal)[0].text, "frmZipContents");
+    }
 }
 
 } // namespace

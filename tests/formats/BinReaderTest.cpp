@@ -2,6 +2,8 @@
 // and failures.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "support/TempDir.h"
 #include "core/cSharedLogging.h"
 #include "formats/clsBIN.h"
+#include "formats/clsMakeBook.h"
+#include "formats/clsNewImages.h"
 #include "formats/modBookMakingSubs.h"
 #include "platform/AppPaths.h"
 
@@ -110,6 +114,48 @@ TEST(BinReader, KeyStringDoesNotChangeTheResult)
     keyed.ConvertLoadedBRN();
     EXPECT_EQ(plain.ConvertedString, keyed.ConvertedString);
     EXPECT_EQ(plain.ConvertedString, "\x80" "A\x81 book");
+}
+
+// A book as the compiler writes it, read back through every pass of the reader:
+// decoding, entities, the paragraph reformatter, the line-break code and the
+// pictures beside the book.
+TEST(BinReader, WrittenBookComesBackAsBookText)
+{
+    TempDir dir;
+    QImage picture(4, 2, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir.file("pic.png")), "PNG"));
+    const std::string book = "<B>Chapter One</B>\r\n\r\nIt was a dark night,\r\nand cold &amp; wet.\r\n"
+                             "[IMG SRC=\"pic.png\"]\r\nShe said \x93hi\x94\xC8 and left\x85\r\n";
+    for (const char* name : {"book.brn", "book.bfl"}) {
+        clsBookDetails job;
+        job.RawText = book;
+        job.WriteToFile = "True";
+        job.BookOutputFile = dir.file(name);
+        clsMakeBook().MakeBookFile(job);
+    }
+    // Bold codes, the entity made a character, the wrapped lines joined, the
+    // picture numbered, character 200 and its blank a line break, quotes and
+    // the ellipsis as the reformatter writes them.
+    const std::string expected = "\x80" "Chapter One\x81 \n  It was a dark night, and cold & wet. \n "
+                                 "[IMG=0] She said \"hi\" \n and left\x85 \n ";
+    clsBIN brn, bfl;
+    brn.ConvertAndLoadBRN(dir.file("book.brn"));
+    EXPECT_EQ(brn.ConvertedString, expected);
+    bfl.ConvertAndLoadBFL(dir.file("book.bfl"));
+    EXPECT_EQ(bfl.ConvertedString, expected);
+    ASSERT_EQ(clsNewImages::Instance().ImageCount(), 1);
+    EXPECT_EQ(clsNewImages::Instance().Image(0)->Picture.width(), 4);
+
+    // The embedded road leaves the entities to its caller, and looks for
+    // pictures beside the program, where there are none.
+    clsBIN embedded;
+    embedded.BinString = ReadBytes(dir.file("book.brn"));
+    embedded.ConvertLoadedBRN();
+    EXPECT_NE(embedded.ConvertedString.find("cold &amp; wet."), std::string::npos);
+    EXPECT_EQ(embedded.ConvertedString.find("[IMG"), std::string::npos);
+    EXPECT_EQ(clsNewImages::Instance().ImageCount(), 0);
+    clsNewImages::Instance().ClearAll();
 }
 
 } // namespace

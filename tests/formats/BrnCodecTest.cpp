@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "formats/modBookMakingSubs.h"
 
@@ -112,6 +113,80 @@ TEST(BrnCodec, RandomTextsRoundTrip)
                 prepared.push_back(c);
         }
         ASSERT_EQ(Decode(Encode(prepared)), prepared) << "round " << round;
+    }
+}
+
+// The prepared text: the first three encoding steps, written out plainly here
+// as the check for the codec.
+std::string Prepared(std::string text)
+{
+    auto replaceAll = [&](const std::string& find, const std::string& with) {
+        std::string out;
+        size_t from = 0;
+        for (size_t at = text.find(find); at != std::string::npos; at = text.find(find, from)) {
+            out += text.substr(from, at - from) + with;
+            from = at + find.size();
+        }
+        text = out + text.substr(from);
+    };
+    const std::pair<const char*, int> tags[] = {{"<B>", 128}, {"</B>", 129}, {"<I>", 130}, {"</I>", 131},
+                                                {"<U>", 135}, {"</U>", 136}, {"<C>", 132}, {"<P>", 134}};
+    for (const auto& [tag, code] : tags)
+        replaceAll(tag, Bytes({code}));
+    replaceAll("\r\n", "\r");
+    replaceAll(Bytes({145}), "'");
+    replaceAll(Bytes({146}), "'");
+    replaceAll(Bytes({147}), "\"");
+    replaceAll(Bytes({148}), "\"");
+    replaceAll(Bytes({133}), "...");
+    return text;
+}
+
+TEST(BrnCodec, AnyBookTextComesBackAsItsPreparedText)
+{
+    // Random book texts over all 256 byte values, salted with what the
+    // encoder treats specially: tags in both cases, line ends, typographic
+    // characters, the table's codes and the escape, and frequent words.
+    std::mt19937 random(8);
+    const std::string pieces[] = {"<B>", "</B>", "<I>", "</I>", "<U>", "</U>", "<C>", "<P>", "<b>", "</i>",
+                                  "< B>", "<</B>>", "\r\n", "\r\n\n", "\r\r\n", "\r", "\n", Bytes({133}),
+                                  Bytes({145}), Bytes({146}), Bytes({147}), Bytes({148}), Bytes({127}),
+                                  Bytes({127, 161}), Bytes({161}), Bytes({190}), "~", "|", " the ", "ing",
+                                  "tion", "as", "ll", "The ", "...", Bytes({200}), " "};
+    for (int round = 0; round < 1000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 300);
+        for (int i = 0; i < length; ++i) {
+            if (random() % 3 == 0)
+                text += pieces[random() % std::size(pieces)];
+            else
+                text.push_back(static_cast<char>(random() % 256));
+        }
+        const std::string encoded = Encode(text);
+        ASSERT_EQ(Decode(encoded), Prepared(text)) << "round " << round;
+    }
+}
+
+TEST(BrnCodec, EdgeCasesOfThePreparingSteps)
+{
+    struct Case {
+        std::string book, prepared;
+    } cases[] = {
+        {"A\r\nB", "A\rB"},
+        {"A\rB\nC\n\rD", "A\rB\nC\n\rD"}, // lone CR and LF stay
+        {"\r\r\n\n", "\r\r\n"},
+        {"<B>x</B>", Bytes({128}) + "x" + Bytes({129})},
+        {"<b>x</b><Bx></ B>", "<b>x</b><Bx></ B>"},
+        {"<<B>>", "<" + Bytes({128}) + ">"},
+        {"<C><P><U>u</U><I>i</I>", Bytes({132, 134, 135}) + "u" + Bytes({136, 130}) + "i" + Bytes({131})},
+        {Bytes({145}) + "a" + Bytes({146}), "'a'"},
+        {Bytes({147}) + "q" + Bytes({148}), "\"q\""},
+        {"so" + Bytes({133}) + Bytes({133}), "so......"},
+        {Bytes({151, 200, 134}), Bytes({151, 200, 134})},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Prepared(c.book), c.prepared);
+        EXPECT_EQ(Decode(Encode(c.book)), c.prepared);
     }
 }
 

@@ -1,6 +1,7 @@
 // The e-book builder window and the layout of an e-book program.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -115,6 +116,42 @@ TEST_F(EbookBuilder, BuildsStubMarkersAndCompiledBook)
     EXPECT_EQ(ReadBytes(program + "/NewBook").size(), stubBytes.size() + 28 + Compiled("x").size());
 }
 
+TEST_F(EbookBuilder, RealProgramAsStubKeepsItsBytesAndYieldsTheBook)
+{
+    // The stub program when it is built, else the reader: a real program of
+    // the suite, whose own bytes must not be mistaken for the book.
+    std::string stub = std::string(QUIRELLE_BIN_DIR) + "/Quirelle_Stub";
+    if (!QFile::exists(QString::fromStdString(stub)))
+        stub = std::string(QUIRELLE_BIN_DIR) + "/Quirelle";
+    const std::string stubProgram = ReadBytes(stub);
+    ASSERT_GT(stubProgram.size(), 10000u);
+    WriteBytes(program + "/Quirelle_Stub", stubProgram);
+
+    std::string content;
+    for (int c = 0; c < 256; ++c)
+        content += std::string(1, static_cast<char>(c)) + " the ";
+    frmEbook form;
+    form.QuirelleLoadedFile = dir.file("book.txt");
+    form.QuirelleLoadedContent = content;
+    form.Form_Load();
+    form.cmdCreate_Click();
+    ASSERT_TRUE(Messages().empty());
+
+    const std::string built = ReadBytes(program + "/NewBook");
+    const std::string compiled = Compiled(content);
+    ASSERT_EQ(built.size(), stubProgram.size() + 28 + compiled.size());
+    EXPECT_TRUE(built.compare(0, stubProgram.size(), stubProgram) == 0);
+    std::string appended = Narrow(u"[START][HEADER]");
+    appended += Narrow(u"[START][BOOK]");
+    appended += compiled;
+    EXPECT_TRUE(built.compare(stubProgram.size(), std::string::npos, appended) == 0);
+    std::string header, book;
+    ASSERT_TRUE(EmbeddedBook::Find(built, header, book));
+    EXPECT_EQ(header, "");
+    EXPECT_TRUE(book == compiled);
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(program + "/NewBook")).isExecutable());
+}
+
 TEST_F(EbookBuilder, ChecksStopTheBuildWithAMessage)
 {
     struct Case {
@@ -172,6 +209,37 @@ TEST(EmbeddedBookMarkers, NeverStoredAsEightBitText)
     for (const std::string& path : binaries) {
         const std::string bytes = ReadBytes(path);
         ASSERT_GT(bytes.size(), 1000u) << path;
+        EXPECT_EQ(bytes.find(header), std::string::npos) << path;
+        EXPECT_EQ(bytes.find(book), std::string::npos) << path;
+    }
+}
+
+// Every program and shared library of the program folder: the stub (and any
+// library it loads) must never hold the markers as 8-bit text.
+std::vector<std::string> BuiltBinaries()
+{
+    std::vector<std::string> found;
+    const QDir bin(QString::fromStdString(QUIRELLE_BIN_DIR));
+    for (const QFileInfo& info : bin.entryInfoList(QDir::Files, QDir::Name)) {
+        const bool library = info.fileName().endsWith(".so") || info.fileName().contains(".so.");
+        if (!info.isExecutable() && !library)
+            continue;
+        if (ReadBytes(info.absoluteFilePath().toStdString()).compare(0, 4, "\x7f" "ELF") == 0)
+            found.push_back(info.absoluteFilePath().toStdString());
+    }
+    return found;
+}
+
+TEST(EmbeddedBookMarkers, BuiltProgramsHoldNoMarker)
+{
+    const std::string header = Narrow(u"[START][HEADER]");
+    const std::string book = Narrow(u"[START][BOOK]");
+    const std::vector<std::string> binaries = BuiltBinaries();
+    // The reader carries the builder, so it must be among them.
+    EXPECT_NE(std::find(binaries.begin(), binaries.end(), std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
+              binaries.end());
+    for (const std::string& path : binaries) {
+        const std::string bytes = ReadBytes(path);
         EXPECT_EQ(bytes.find(header), std::string::npos) << path;
         EXPECT_EQ(bytes.find(book), std::string::npos) << path;
     }

@@ -129,4 +129,36 @@ TEST(HtmlTest, HeadAndBreakHelpers)
     EXPECT_EQ(Html().EndParaCR(), "\r\r");
 }
 
+// The two pipelines side by side: the book text keeps styles as markup codes
+// and turns "[pb]" into the page-break code; the plain text drops both.
+// Entities are decoded before tags are handled.
+TEST(HtmlTest, PipelinesToBookTextAndToPlainText)
+{
+    struct Case {
+        const char* html;
+        const char* book;
+        const char* plain;
+    } cases[] = {
+        {"<p>One</p><p>Two</p>", "\r\nOne\r\n\r\nTwo\r\n", "\r\nOne\r\n\r\nTwo\r\n"},
+        {"<html><head><title>T</title></head><body>a<BR>b</body></html>", "a\r\nb", "a\r\nb"},
+        {"<h1>Title</h1>", "\r\n\x84\x80Title\x81\r\n", "\r\nTitle\r\n"},
+        {"<i>a</i> <em>b</em> <u>c</u> <strong>d</strong>", "\x82" "a\x83 \x82" "b\x83 \x87" "c\x88 \x80" "d\x81",
+         "a b c d"},
+        {"x[PB]y", "x\r\n\x86y", "x[PB]y"},
+        {"&lt;b&gt;x&lt;/b&gt; &amp;lt;", "\x80x\x81 &lt;", "x &lt;"},
+        {"&#8220;q&#8221; &eacute;&#233;&#x41;&#8212;", "\"q\" \xE9\xE9" "A-", "\"q\" \xE9\xE9" "A-"},
+        {"a &bogus; b &amp c & d &#;", "a &bogus; b &amp c & d ", "a &bogus; b &amp c & d "},
+        {"<!-- note -->x<style>p{}</style>y", "xy", "xy"},
+        {"&#128;&euro;", "\x80" "EUR", "\x80" "EUR"},
+    };
+    for (const Case& c : cases) {
+        std::string book = c.html;
+        Html().HtmlToQUIRELLEText(book);
+        EXPECT_EQ(book, c.book) << c.html;
+        std::string plain = c.html;
+        Html().HtmlToPlainText(plain);
+        EXPECT_EQ(plain, c.plain) << c.html;
+    }
+}
+
 } // namespace

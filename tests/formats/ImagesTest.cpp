@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include "formats/clsNewImages.h"
@@ -97,6 +98,33 @@ TEST_F(ImagesTest, ClearAllEmptiesTheList)
     EXPECT_EQ(images.Image(0), nullptr);
     images.ClearAll();
     EXPECT_EQ(images.ImageCount(), 0);
+}
+
+// Pictures are found only inside the book's folder, whatever the case of
+// their names; a name that leads out of it finds nothing, even when the file
+// is there.
+TEST_F(ImagesTest, PicturesStayInsideTheBooksFolder)
+{
+    TempDir outside;
+    WritePicture(outside.file("x.png"), 3, 3);
+    QDir(QString::fromStdString(dir.path())).mkdir("book");
+    WritePicture(dir.file("book/Inner.PNG"), 4, 4);
+    QFile::link(QString::fromStdString(outside.file("x.png")), QString::fromStdString(dir.file("book/link.png")));
+    const std::string book = dir.path() + "/book/";
+    const std::string escapes[] = {
+        "../a.jpg", "sub/../../a.jpg", "..\\a.jpg", outside.file("x.png"), "/" + outside.file("x.png").substr(1),
+        "C:\\x.png", "link.png",
+    };
+    for (const std::string& name : escapes) {
+        std::string text = "a<img src=\"" + name + "\">b";
+        images.LoadAllImages(book, text, false);
+        EXPECT_EQ(text, "ab") << name;
+        EXPECT_EQ(images.ImageCount(), 0) << name;
+    }
+    std::string text = "<img src=\"inner.png\"><img src=\"./INNER.png\">";
+    images.LoadAllImages(book, text, false);
+    EXPECT_EQ(text, "[IMG=0][IMG=1]");
+    EXPECT_EQ(images.ImageCount(), 2);
 }
 
 TEST(ImagesNameTest, ExtractFilename)

@@ -102,7 +102,7 @@ TEST_F(LoaderTest, PlainTextLoaderReportsItsSteps)
 TEST_F(LoaderTest, PalmDocWithMarkupGoesThroughTheHtmlSteps)
 {
     WriteBytes(dir.file("book.pdb"),
-               pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 30), "<b>Bold</b> &amp; ", "&#65;fter."}));
+               pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 28), "<b>Bold</b> &amp; ", "&#65;fter."}));
     clsPDB loader;
     loader.ConvertAndLoad(dir.file("book.pdb"));
     EXPECT_FALSE(loader.ErrorOccurred);

@@ -7,9 +7,13 @@
 #include <utility>
 #include <vector>
 
+#include "core/cSharedLang.h"
+#include "formats/clsBIN.h"
 #include "formats/clsMakeBook.h"
 #include "formats/modBookMakingSubs.h"
+#include "platform/AppPaths.h"
 #include "support/TempDir.h"
+#include "support/TestProgram.h"
 
 namespace {
 
@@ -86,6 +90,35 @@ TEST(MakeBook, ProgressArrivesInFourSteps)
     writer.MakeBookFile(d);
     EXPECT_EQ(events, (std::vector<std::pair<short, std::string>>{
                           {0, "Setting up..."}, {40, "Encrypting Book"}, {80, "Saving Book"}, {100, "Done!"}}));
+}
+
+TEST(MakeBook, OnlyTheWritersFirstMessageIsTranslatedTheReadersAllAre)
+{
+    TempDir program;
+    QDir().mkpath(QString::fromStdString(program.file("Languages")));
+    WriteBytes(program.file("Languages/Test.txt"), "Test\r\nSetting up...||Preparing\r\nEncrypting Book||Coding\r\n"
+                                                   "Saving Book||Storing\r\nDone!||Ready\r\nUnpacking||Opening\r\n"
+                                                   "Reformatting Text||Shaping\r\nFinishing||Closing\r\n");
+    rt::SetProgramFolder(program.path());
+    cSharedLang& lang = cSharedLang::Instance();
+    lang.ResetForTests();
+    lang.LoadAllLanguages();
+    lang.LoadLanguage(1);
+
+    std::vector<std::string> written, read;
+    clsMakeBook writer;
+    writer.Progress = [&](short, short, const std::string& msg) { written.push_back(msg); };
+    clsBookDetails d = Job("x", "False");
+    writer.MakeBookFile(d);
+    clsBIN reader;
+    reader.Progress = [&](short, short, const std::string& msg) { read.push_back(msg); };
+    reader.BinString = d.CompiledText;
+    reader.ConvertLoadedBRN();
+
+    lang.ResetForTests();
+    RestoreTestProgramFolder();
+    EXPECT_EQ(written, (std::vector<std::string>{"Preparing", "Encrypting Book", "Saving Book", "Done!"}));
+    EXPECT_EQ(read, (std::vector<std::string>{"Opening", "Shaping", "Closing"}));
 }
 
 TEST(MakeBook, FailuresAreRaisedWithTheirSource)

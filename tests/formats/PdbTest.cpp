@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "PdbTestWriter.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
@@ -9,6 +12,12 @@
 #include "support/TempDir.h"
 
 namespace {
+
+std::string LogText()
+{
+    std::ifstream in(cSharedLogging::Instance().CurrentLogFilename(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 using pdbtest::BackReference;
 using pdbtest::Database;
@@ -81,7 +90,7 @@ TEST_F(PdbTest, CompressedRecordsShareTheOutput)
     EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 20), first, second})));
     EXPECT_EQ(reader.ConvertedString, "abbbbbbbbbbb Axb A");
     // The trailing blanks of the last record go; nothing else is trimmed.
-    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 20), "ab  "})));
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 4), "ab  "})));
     EXPECT_EQ(reader.ConvertedString, "ab");
 }
 
@@ -89,7 +98,7 @@ TEST_F(PdbTest, DecodingProblemsEndOnlyTheirRecord)
 {
     std::string cut = "ab\x85";                      // ends inside a back-reference
     std::string far = "c" + BackReference(50, 3) + "d"; // reaches before the start
-    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 10), cut, far, "e"})));
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 4), cut, far, "e"})));
     EXPECT_EQ(reader.ConvertedString, "abce");
     EXPECT_TRUE(SawProgress("Next char missing in DecompressAndSave"));
     EXPECT_TRUE(SawProgress("Index value too high in DecompressAndSave"));
@@ -97,17 +106,15 @@ TEST_F(PdbTest, DecodingProblemsEndOnlyTheirRecord)
 
 TEST_F(PdbTest, ZeroByteEndsTheText)
 {
-    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 10), std::string("ab\0cd", 5)})));
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 5), std::string("ab\0cd", 5)})));
     EXPECT_EQ(reader.ConvertedString, "ab");
 }
 
-TEST_F(PdbTest, TextLongerThanItsHeaderSaysFailsUnexpectedly)
+TEST_F(PdbTest, OutputGrowsPastTheLengthTheHeaderGives)
 {
-    EXPECT_FALSE(Convert(Database("TEXtREAd", {DocHeader(2, 1), "abcdefgh"})));
-    EXPECT_EQ(reader.ConvertedString, "");
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 1), "abcdefgh" + BackReference(8, 10)})));
+    EXPECT_EQ(reader.ConvertedString, "abcdefghabcdefghab");
     EXPECT_TRUE(errors.empty());
-    std::string last = cSharedLogging::Instance().CurrentAction();
-    EXPECT_NE(last.find("ConvertFile of module clsPDBConv"), std::string::npos) << last;
 }
 
 TEST_F(PdbTest, TestedFailures)
@@ -170,17 +177,77 @@ TEST_F(PdbTest, WarnedIdentifiersAreReadAfterTheirMessage)
     EXPECT_EQ(reader.ConvertedString, "abc");
 }
 
-TEST_F(PdbTest, HostileOffsetsStayInsideTheFile)
+TEST_F(PdbTest, OnlyTheTextRecordsAreRead)
 {
-    std::string file = Database("TEXtREAd", {DocHeader(1, 5), "abc", "def"});
-    // Record 2 claims to start far past the end of the file.
-    file[78 + 16 + 0] = '\x7F';
-    EXPECT_TRUE(Convert(file));
-    EXPECT_EQ(reader.ConvertedString, "abcdef");
+    // Record 0 counts one text record; a picture record follows it.
+    std::string header = DocHeader(1, 5);
+    header[9] = 1;
+    EXPECT_TRUE(Convert(Database("BOOKMOBI", {header, "words", "\x89PNG picture"})));
+    EXPECT_EQ(reader.ConvertedString, "words");
+}
 
-    std::string huge = Database("TEXtREAd", {DocHeader(2, 0xFFFFFFFF), "abc"});
-    EXPECT_TRUE(Convert(huge));
-    EXPECT_EQ(reader.ConvertedString, "abc");
+TEST_F(PdbTest, MobipocketTrailingEntriesAreNotText)
+{
+    // A version 6 Mobipocket header whose flags announce one trailing entry
+    // (bit 1) and the multibyte count (bit 0) behind each text record.
+    std::string header = DocHeader(2, 5);
+    header += "MOBI";
+    pdbtest::PutBig(header, 0xE8, 4); // header length
+    header.resize(36, '\0');
+    pdbtest::PutBig(header, 6, 4);    // version
+    header.resize(0xF2, '\0');
+    pdbtest::PutBig(header, 3, 2);
+    header.resize(0x100, '\0');
+    std::string first("abc\0xy\x83", 7);    // count byte 0, then the entry "xy\x83" of size 3
+    std::string second("de\xE9\x01\x81", 5); // one more byte under count byte 1, entry "\x81" of size 1
+    EXPECT_TRUE(Convert(Database("BOOKMOBI", {header, first, second})));
+    EXPECT_EQ(reader.ConvertedString, "abcde");
+}
+
+// Damaged and unsupported databases take the failure road: an error message,
+// the pause, False, and the reason in the log.
+TEST_F(PdbTest, DamagedAndUnsupportedFilesAreRefused)
+{
+    const std::string good = Database("TEXtREAd", {DocHeader(1, 6), "abc", "def"});
+    auto patched = [&](size_t at, uint32_t value, int width) {
+        std::string file = good;
+        std::string bytes;
+        pdbtest::PutBig(bytes, value, width);
+        file.replace(at, static_cast<size_t>(width), bytes);
+        return file;
+    };
+    const size_t doc = 78 + 3 * 8 + 2; // record 0, behind the list and its gap
+    std::string encryptedHeader = DocHeader(2, 3);
+    encryptedHeader[13] = 2;
+    struct Case {
+        std::string name;
+        std::string file;
+        std::string message;
+    } cases[] = {
+        {"no records", patched(76, 0, 2), "Error in file"},
+        {"record list past the end", patched(76, 400, 2), "Error in file"},
+        {"record past the end", patched(78 + 16, 0x7F000000, 4), "Error in file"},
+        {"record inside the list", patched(78 + 8, 80, 4), "Error in file"},
+        {"records out of order", patched(78 + 8, good.size() - 1, 4), "Error in file"},
+        {"header cut short", patched(78, 110, 4), "Error in file"},
+        {"more text records than records", patched(doc + 8, 3, 2), "Error in file"},
+        {"text shorter than announced", patched(doc + 4, 7, 4), "Error in file"},
+        {"unknown compression", patched(doc, 3, 2), "Error in file"},
+        {"dictionary compression", Database("BOOKMOBI", {DocHeader(17480, 3), "abc"}),
+         "The book is packed in a way this reader cannot unpack."},
+        {"encrypted", Database("BOOKMOBI", {encryptedHeader, "abc"}), "The book is encrypted and cannot be read."},
+    };
+    ASSERT_TRUE(Convert(good));
+    ASSERT_EQ(reader.ConvertedString, "abcdef");
+    for (const Case& c : cases) {
+        errors.clear();
+        clock.slept = 0;
+        EXPECT_FALSE(Convert(c.file)) << c.name;
+        ASSERT_EQ(errors.size(), 1u) << c.name;
+        EXPECT_EQ(errors[0], c.message) << c.name;
+        EXPECT_EQ(clock.slept, 1500) << c.name;
+        EXPECT_NE(LogText().find(c.message + ": "), std::string::npos) << c.name;
+    }
 }
 
 TEST(PdbBytesTest, BytesToNum)

@@ -12,7 +12,8 @@ inline void PutBig(std::string& out, uint32_t value, int width)
         out += static_cast<char>((value >> (8 * k)) & 0xFF);
 }
 
-// Record 0: compression, two reserved bytes, the text length, eight more bytes.
+// Record 0: compression, two reserved bytes, the text length, the number of
+// text records (left 0 here: Database fills it in), six more bytes.
 inline std::string DocHeader(uint16_t compression, uint32_t textLength)
 {
     std::string record;
@@ -24,9 +25,15 @@ inline std::string DocHeader(uint16_t compression, uint32_t textLength)
 }
 
 // A database of the given type and creator: the header, the record list, the
-// usual two-byte gap and the records one after the other.
-inline std::string Database(const std::string& id, const std::vector<std::string>& records)
+// usual two-byte gap and the records one after the other. A document header
+// whose text record count is 0 gets the number of records behind it.
+inline std::string Database(const std::string& id, std::vector<std::string> records)
 {
+    if (!records.empty() && records[0].size() >= 10 && records[0][8] == 0 && records[0][9] == 0) {
+        std::string count;
+        PutBig(count, static_cast<uint32_t>(records.size() - 1), 2);
+        records[0].replace(8, 2, count);
+    }
     std::string out = "Test book";
     out.resize(32, '\0');
     out += std::string(28, '\0');

@@ -95,4 +95,24 @@ TEST(RarAccess, LinksAndEncryptedMembersFailCleanly)
     EXPECT_TRUE(Files(dir.file("e5")).isEmpty());
 }
 
+TEST(RarAccess, OneMemberOfASolidArchiveAlone)
+{
+    // Each member of a solid archive depends on those before it; taking the
+    // last one alone still gives its exact bytes.
+    TempDir dir;
+    const std::string rar = ArchiveFixture("test_read_format_rar5_solid.rar");
+    rt::Collection<std::string> names;
+    mSHAREDUnrar::ReadRarContents(rar, names);
+    EXPECT_EQ(Items(names), (std::vector<std::string>{"test.bin", "test1.bin", "test2.bin", "test3.bin",
+                                                      "test4.bin", "test5.bin", "test6.bin"}));
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(rar, dir.file("out"), "Test6.bin"), 0);
+    EXPECT_EQ(Files(dir.file("out")), QStringList{"test6.bin"});
+    const std::string data = ReadBytes(dir.file("out/test6.bin"));
+    ASSERT_EQ(data.size(), 4096u);
+    // Its last word: k = 1024, k*k - 3k + 1 + 6.
+    const unsigned last = 1024u * 1024u - 3u * 1024u + 7u;
+    EXPECT_EQ(data.substr(4092), std::string({static_cast<char>(last & 0xFF), static_cast<char>((last >> 8) & 0xFF),
+                                              static_cast<char>((last >> 16) & 0xFF), static_cast<char>(last >> 24)}));
+}
+
 } // namespace

@@ -118,4 +118,23 @@ TEST(ZipAccess, FailuresGiveNonZeroResults)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("s.txt"))));
 }
 
+TEST(ZipAccess, RealArchiveGoodAndDamagedMembers)
+{
+    // The second member of this archive carries a wrong checksum.
+    TempDir dir;
+    const std::string zip = ArchiveFixture("test_read_format_zip.zip");
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(zip, dir.file("a"), "file1"), 0);
+    EXPECT_EQ(ReadBytes(dir.file("a/file1")), "hello\nhello\nhello\n");
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(zip, dir.file("b"), "file2"), 2);
+    EXPECT_TRUE(Files(dir.file("b")).isEmpty());
+
+    cSHAREDUnzip2 all;
+    all.Zipfile(zip);
+    all.UnzipFolder(dir.file("c"));
+    all.UseFolderNames(true);
+    EXPECT_EQ(all.Unzip(), 2);
+    EXPECT_EQ(Files(dir.file("c")), QStringList{"file1"});
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file("c/dir"))).isDir());
+}
+
 } // namespace

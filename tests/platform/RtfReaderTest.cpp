@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "platform/RtfReader.h"
 
 namespace {
@@ -45,6 +48,23 @@ TEST(RtfReaderTest, RefusesWhatIsNoDocumentOrTooDeep)
     EXPECT_FALSE(rtf::Read("{\\rtf1 a\\bin999 short}").ok);
     // An unclosed document keeps what it has.
     EXPECT_EQ(rtf::ToPlainText("{\\rtf1 open {\\b end"), "open end");
+}
+
+// A document written by another program (see tests/fixtures/formats/README.md):
+// its font and colour tables, paragraph properties, \uN with fallbacks and
+// the bullet symbol all reduce to the text a reader sees.
+TEST(RtfReaderTest, DocumentWrittenByPandoc)
+{
+    std::ifstream in(std::string(QUIRELLE_FIXTURES) + "/formats/pandoc-sample.rtf", std::ios::binary);
+    ASSERT_TRUE(in) << "fixture missing";
+    const std::string rtfBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(rtf::ToPlainText(rtfBytes),
+              "Chapter One\r\n"
+              "It was a bright cold day in April, and the clocks were striking thirteen.\r\n"
+              "Caf\xE9 cr\xE8me \x97 \x93quoted\x94 and \x91single\x92 \x85 na\xEFve Zo\xEB paid 5 \x80.\r\n"
+              "\x95\tfirst item\r\n"
+              "\x95\tsecond item\r\n"
+              "Last line.\r\n");
 }
 
 } // namespace

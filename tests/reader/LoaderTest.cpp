@@ -143,6 +143,36 @@ TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)
     EXPECT_EQ(window.bookText.find("<p>"), std::string::npos);
 }
 
+// Ten lines of blanks before a bold heading start a new chapter page; a
+// Project Gutenberg text (any letter case) keeps its layout as it is.
+TEST_F(Loader, ChapterBreaksExceptInProjectGutenbergTexts)
+{
+    std::string novel = "It was the end.\r\n";
+    for (int i = 0; i < 10; ++i)
+        novel += " \r\n";
+    novel += "\x80" "CHAPTER II\x81\r\nText.\r\n";
+    struct Case {
+        std::string text;
+        bool breaks;
+    } cases[] = {
+        {novel, true},
+        {novel + "The PROJECT GUTENBERG eBook.\r\n", false},
+        {"Produced by Project Gutenberg volunteers.\r\n" + novel, false},
+    };
+    for (const Case& c : cases) {
+        Load(Book("novel.txt", c.text));
+        EXPECT_EQ(window.bookText.find('\x86') != std::string::npos, c.breaks) << c.text;
+    }
+}
+
+// A plain-text book saved as UTF-8 reads as the same letters.
+TEST_F(Loader, Utf8PlainTextBecomesCodePageText)
+{
+    Load(Book("cafe.txt", "Caf\xC3\xA9 cr\xC3\xA8me \xE2\x80\x94 na\xC3\xAFve.\r\n"));
+    EXPECT_NE(window.bookText.find("Caf\xE9 cr\xE8me"), std::string::npos) << window.bookText;
+    EXPECT_EQ(window.bookText.find('\xC3'), std::string::npos) << window.bookText;
+}
+
 TEST_F(Loader, EmptyFileGivesAnEmptyBook)
 {
     Load(Book("empty.txt", ""));

@@ -1,0 +1,275 @@
+// The roads into the loader: the Load command with its chooser, a drop on a
+// page, the clipboard; and the parts of them that need no window.
+#include "reader/frmMain_roads.h"
+
+#include <QClipboard>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <random>
+
+#include "core/cSharedLang.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/RtError.h"
+#include "reader/BookPattern.h"
+#include "reader/ReaderSettings.h"
+#include "reader/clsRecentFiles.h"
+#include "reader/frmMain.h"
+#include "reader/frmPickFile.h"
+
+namespace reader {
+
+namespace {
+
+// A list of local files; a dragged web address is none.
+bool HasFileList(const QMimeData* data)
+{
+    return data && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile();
+}
+
+} // namespace
+
+DropRequest ReadDrop(const QMimeData* data)
+{
+    DropRequest request;
+    if (!HasFileList(data))
+        return request;
+    const QUrl first = data->urls().first();
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string path = cp1252::FromQString(first.toLocalFile());
+    // The extension of the file name, so that a dot in a folder name does not count.
+    const std::string extension = cp1252::ToUpper(files.ExtOnly(files.FileOnly(path)));
+    if (path.empty() || cp1252::FindNoCase(kBookPattern, extension) == 0) {
+        request.kind = DropRequest::Refused;
+        return request;
+    }
+    request.kind = DropRequest::Book;
+    request.path = path;
+    return request;
+}
+
+Qt::DropAction DragOverEffect(const QMimeData* data, Qt::DropActions proposed)
+{
+    return HasFileList(data) && (proposed & Qt::CopyAction) ? Qt::CopyAction : Qt::IgnoreAction;
+}
+
+ClipboardBookFile::ClipboardBookFile(const std::string& folder, const std::string& text)
+{
+    static std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<int> number(0, 99999);
+    cSharedFileSubs::Instance().MkMissingDir(folder);
+    const std::string base = cSharedFileSubs::Instance().AddSlashIfMissing(folder) + "temp_";
+    int fd = -1;
+    // O_EXCL: a name in use (or a link planted under it) is never opened; draw again.
+    for (int attempt = 0; attempt < 1000 && fd < 0; ++attempt) {
+        path_ = base + std::to_string(number(random)) + ".html";
+        fd = ::open(rt::NativePath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        path_.clear();
+        rt::Raise(rt::errPathFileAccess);
+    }
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const int error = errno == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess;
+            ::close(fd);
+            ::unlink(rt::NativePath(path_).c_str());
+            path_.clear();
+            rt::Raise(error);
+        }
+        written += static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
+ClipboardBookFile::~ClipboardBookFile()
+{
+    if (!path_.empty())
+        cSharedFileSubs::Instance().EraseFile(path_);
+}
+
+} // namespace reader
+
+// ---- the reader window's roads into the loader ----
+
+namespace {
+
+const char* const kModule = "frmMain";
+
+} // namespace
+
+// A load or a pagination under way refuses every road in; nothing of the open
+// book changes then.
+bool frmMain::OpenRoadsBlocked() { return Busy() || Reindexing(); }
+
+// Stores the open book's reading position (nothing when no book is open).
+void frmMain::KeepOpenBookmark()
+{
+    if (!CurrentFile().empty()) storebookmark(CurrentFile(), CurrentPageStart());
+}
+
+// The Load command: the chooser with the history; an existing file it returns is opened.
+void frmMain::ChooseFile()
+{
+    if (DialogOpen() || OpenRoadsBlocked()) return;
+    SetDialogOpen(true);
+    bool ended = false;
+    // A failure lowers the flag first; the chooser's own cancel ends the command,
+    // a missing control forgets the open book, and the next step runs.
+    auto step = [&](auto&& body) {
+        if (ended) return;
+        try {
+            body();
+        } catch (...) {
+            const rt::RtError e = rt::ToRtError(std::current_exception());
+            SetDialogOpen(false);
+            switch (e.number()) {
+            case rt::errControlMissing:
+            case rt::errControlOutdated:
+                CurrentFile().clear();
+                break;
+            case 3421:
+                break;
+            default:
+                ended = true;
+                break;
+            }
+        }
+    };
+    std::unique_ptr<frmPickFile> chooser;
+    step([&] { RedShape(); });
+    step([&] {
+        chooser = std::make_unique<frmPickFile>(reader::Settings(), clsRecentFiles::Instance(), state_.EbookPath, this);
+        chooser->setWindowTitle("Choose a file to read");
+        chooser->Filename(CurrentFile());
+        rt::Interaction().ShowModal(*chooser);
+    });
+    step([&] {
+        if (chooser && chooser->Cancelled) {
+            chooser.reset();
+            NoShape();
+            SetDialogOpen(false);
+            ended = true;
+        }
+    });
+    step([&] {
+        const std::string chosen = chooser ? chooser->Filename() : std::string();
+        if (chosen.empty() || !cSharedFileSubs::Instance().FileExists(chosen)) {
+            NoShape();
+            return;
+        }
+        if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0) KeepOpenBookmark();
+        CurrentFile() = chosen;
+        LoadFile(CurrentFile());
+    });
+    chooser.reset();
+    SetDialogOpen(false);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto* box = dynamic_cast<PageBox*>(watched);
+    if (!box) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        const Qt::DropAction effect = Page_OLEDragOver(box->Index(), drag->mimeData(), drag->possibleActions());
+        drag->setDropAction(effect);
+        if (effect == Qt::IgnoreAction) drag->ignore();
+        else drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        drop->setDropAction(Qt::CopyAction);
+        drop->accept();
+        Page_OLEDragDrop(box->Index(), drop->mimeData());
+        return true;
+    }
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
+Qt::DropAction frmMain::Page_OLEDragOver(int, const QMimeData* data, Qt::DropActions proposed)
+{
+    Qt::DropAction effect = Qt::IgnoreAction;
+    if (Reindexing()) return effect;
+    rt::Guard("Page_OLEDragOver", kModule, [&] { effect = reader::DragOverEffect(data, proposed); });
+    return effect;
+}
+
+// Only the first dropped file counts; a picture or another unknown kind is refused.
+void frmMain::Page_OLEDragDrop(int, const QMimeData* data)
+{
+    if (OpenRoadsBlocked()) return;
+    auto step = [](auto&& body) { rt::Guard("Page_OLEDragDrop", kModule, body); };
+    reader::DropRequest request;
+    step([&] { request = reader::ReadDrop(data); });
+    if (request.kind == reader::DropRequest::Nothing) return;
+    if (request.kind == reader::DropRequest::Refused) {
+        step([&] {
+            rt::Interaction().MsgBox(cSharedLang::Instance().GetTranslation("Cannot load that type of file"),
+                                     rt::vbOKOnly, "");
+        });
+        return;
+    }
+    step([&] { KeepOpenBookmark(); });
+    step([&] { CurrentFile() = request.path; });
+    step([&] { LoadFile(CurrentFile()); });
+}
+
+// The clipboard's text is read as an HTML book from a private file that is
+// erased once loaded. The text has no file of its own to keep a bookmark
+// under, so no book is current afterwards: neither the book read before nor
+// the erased file receives its reading position.
+void frmMain::mnuReadFromClipboard_Click()
+{
+    if (DialogOpen() || OpenRoadsBlocked()) return;
+    SetDialogOpen(true);
+    auto step = [&](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            SetDialogOpen(false);
+            rt::RecordFailure(rt::ToRtError(std::current_exception()), "mnuReadFromClipboard_Click", kModule);
+        }
+    };
+    std::unique_ptr<reader::ClipboardBookFile> file;
+    step([&] { RedShape(); });
+    step([&] { KeepOpenBookmark(); });
+    step([&] {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const std::string text = clipboard ? cp1252::FromQString(clipboard->text()) : std::string();
+        file = std::make_unique<reader::ClipboardBookFile>(Options().TempFolder, text);
+    });
+    if (file) {
+        step([&] { CurrentFile().clear(); });
+        step([&] { LoadFile(file->path()); });
+    } else {
+        step([&] { NoShape(); });
+    }
+    step([&] { file.reset(); });
+    SetDialogOpen(false);
+}

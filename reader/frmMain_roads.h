@@ -1,0 +1,49 @@
+#pragma once
+// The parts of the reader window's loading roads that need no window: what a
+// drop on a page asks for, and the private file a clipboard text is loaded from.
+#include <QtCore/qnamespace.h>
+
+#include <string>
+
+class QMimeData;
+
+namespace reader {
+
+// What a drop on a page box asks the reader to do.
+struct DropRequest {
+    enum Kind {
+        Nothing, // no list of files in the dropped data
+        Refused, // the first file's extension is no book's
+        Book,    // load path
+    };
+    Kind kind = Nothing;
+    std::string path;
+};
+
+// Only the first file of a dropped list counts. Its extension (of the file
+// name, upper-cased) must occur somewhere in the book pattern; a name without
+// extension passes and is read as text.
+DropRequest ReadDrop(const QMimeData* data);
+// The effect allowed while files are dragged over a page: copy when the data
+// holds a file list and copy was proposed, else none.
+Qt::DropAction DragOverEffect(const QMimeData* data, Qt::DropActions proposed);
+
+// The clipboard's text as a file for the loader: "temp_", a random number
+// below 100000 and ".html" in the folder, made new (never an existing file)
+// and readable by its owner only, holding the text unchanged. Erased when the
+// object goes.
+class ClipboardBookFile {
+public:
+    // Raises the runtime's file failure when no file can be made.
+    ClipboardBookFile(const std::string& folder, const std::string& text);
+    ~ClipboardBookFile();
+    ClipboardBookFile(const ClipboardBookFile&) = delete;
+    ClipboardBookFile& operator=(const ClipboardBookFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+} // namespace reader

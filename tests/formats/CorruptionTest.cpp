@@ -1,0 +1,150 @@
+// Every loader given damaged bytes finishes: a valid book cut short at several
+// places, the same book with bytes overwritten at random (a fixed seed, so a
+// failure can be replayed), and plain noise. The PalmDOC reader refuses what
+// is cut short or noise; the RTF loader gives noise an empty text; plain text
+// and HTML take any bytes as text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "PdbTestWriter.h"
+#include "core/cSharedLogging.h"
+#include "formats/clsHTML.h"
+#include "formats/clsNewImages.h"
+#include "formats/clsPDB.h"
+#include "formats/clsPDBConv.h"
+#include "formats/clsRTF.h"
+#include "formats/clsTXT.h"
+#include "platform/Clock.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class NoSleepClock : public rt::IClock {
+public:
+    double Timer() override { return 0; }
+    double Now() override { return 0; }
+    void Sleep(int) override {}
+};
+
+struct Damage {
+    std::vector<std::string> cut, mutated, noise;
+};
+
+Damage Damaged(const std::string& good, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    Damage damage;
+    for (size_t cut : {size_t(0), size_t(1), size_t(79), good.size() / 3, good.size() / 2, good.size() - 1})
+        damage.cut.push_back(good.substr(0, std::min(cut, good.size() - 1)));
+    for (int i = 0; i < 60; ++i) {
+        std::string bytes = good;
+        for (int flips = 1 + static_cast<int>(random() % 8); flips > 0; --flips)
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        damage.mutated.push_back(std::move(bytes));
+    }
+    for (int i = 0; i < 15; ++i) {
+        std::string bytes(random() % 3000, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        damage.noise.push_back(std::move(bytes));
+    }
+    return damage;
+}
+
+std::string Fixture(const std::string& name)
+{
+    std::ifstream in(std::string(QUIRELLE_FIXTURES) + "/formats/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class CorruptionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        rt::SetClock(&clock);
+        user.AcknowledgeMessages(true);
+    }
+    void TearDown() override
+    {
+        rt::SetClock(nullptr);
+        clsNewImages::Instance().ClearAll();
+        // Hundreds of logged failures: the next test starts with an empty trail.
+        cSharedLogging::Instance().ResetForTests();
+    }
+    std::string Put(const std::string& name, const std::string& bytes)
+    {
+        WriteBytes(dir.file(name), bytes);
+        return dir.file(name);
+    }
+
+    TempDir dir;
+    NoSleepClock clock;
+    ScriptedInteraction user;
+};
+
+TEST_F(CorruptionTest, PalmDocReader)
+{
+    std::string first = "It was the best of times, " + pdbtest::BackReference(19, 10) + "\xE9t\xE9 \x03\x01\x02\x03";
+    std::string second = "worst" + pdbtest::BackReference(40, 7) + " of times.";
+    const std::vector<std::string> records = {first, second, std::string(200, 'x')};
+    auto book = [&](uint32_t textLength) {
+        std::vector<std::string> all = {pdbtest::DocHeader(2, textLength)};
+        all.insert(all.end(), records.begin(), records.end());
+        return pdbtest::Database("TEXtREAd", all);
+    };
+    clsPDBConv reader;
+    ASSERT_TRUE(reader.ConvertFile(Put("good.pdb", book(1)), true));
+    const std::string good = book(static_cast<uint32_t>(reader.ConvertedString.size()));
+    ASSERT_TRUE(reader.ConvertFile(Put("good.pdb", good), true));
+
+    const Damage damage = Damaged(good, 20240601);
+    for (const std::string& bytes : damage.cut)
+        EXPECT_FALSE(reader.ConvertFile(Put("cut.pdb", bytes), true)) << bytes.size();
+    for (const std::string& bytes : damage.noise)
+        EXPECT_FALSE(reader.ConvertFile(Put("noise.pdb", bytes), true)) << bytes.size();
+    for (const std::string& bytes : damage.mutated) {
+        clsPDB loader;
+        loader.ConvertAndLoad(Put("mutated.pdb", bytes));
+        if (loader.ErrorOccurred)
+            EXPECT_EQ(loader.ConvertedString, "");
+    }
+}
+
+TEST_F(CorruptionTest, RtfLoader)
+{
+    const std::string good = Fixture("pandoc-sample.rtf");
+    ASSERT_FALSE(good.empty());
+    const Damage damage = Damaged(good, 7);
+    auto load = [&](const std::string& bytes) {
+        clsRTF loader;
+        loader.ConvertAndLoad(Put("book.rtf", bytes));
+        return loader.ConvertedString;
+    };
+    for (const std::string& bytes : damage.noise)
+        EXPECT_EQ(load(bytes), "");
+    for (const std::vector<std::string>* set : {&damage.cut, &damage.mutated}) {
+        for (const std::string& bytes : *set)
+            load(bytes);
+    }
+}
+
+TEST_F(CorruptionTest, HtmlAndPlainTextLoaders)
+{
+    const std::string good = "<html><head><title>T</title><style>p{}</style></head><body><h1>One</h1>"
+                             "<p>It &amp; <b>was</b> &#8220;dark&#8221; &eacute;<img src=\"pic.png\"> [pb]</p>"
+                             "<p><i>Next</i><br>line &#x41; &bogus; &#;</p></body></html>";
+    const Damage damage = Damaged(good, 99);
+    for (const std::vector<std::string>* set : {&damage.cut, &damage.mutated, &damage.noise}) {
+        for (const std::string& bytes : *set) {
+            clsHTML().LoadAndConvert(Put("book.htm", bytes));
+            clsTXT text;
+            text.ConvertAndLoad(Put("book.txt", bytes));
+        }
+    }
+}
+
+} // namespace

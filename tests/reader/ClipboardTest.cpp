@@ -1,0 +1,45 @@
+#include <sys/stat.h>
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "files/cSharedFileSubs.h"
+#include "platform/RtError.h"
+#include "reader/frmMain_roads.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(ClipboardFile, PrivateUniqueFileHoldingTheTextUnchangedAndErasedAfterwards)
+{
+    TempDir dir;
+    const std::string folder = dir.file("made/on/demand");
+    const std::string text = "Line one\r\nplain \x93quoted\x94 text, no line end";
+    std::string first;
+    {
+        reader::ClipboardBookFile file(folder, text);
+        reader::ClipboardBookFile other(folder, "");
+        first = file.path();
+        EXPECT_TRUE(QRegularExpression("^.*/made/on/demand/temp_[0-9]{1,5}\\.html$")
+                        .match(QString::fromStdString(first))
+                        .hasMatch())
+            << first;
+        EXPECT_NE(other.path(), first);
+        EXPECT_EQ(ReadBytes(first), text);
+        EXPECT_EQ(ReadBytes(other.path()), "");
+        struct stat st {};
+        ASSERT_EQ(::stat(first.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    EXPECT_FALSE(cSharedFileSubs::Instance().FileExists(first));
+}
+
+TEST(ClipboardFile, AFolderThatCannotHoldItFails)
+{
+    TempDir dir;
+    WriteBytes(dir.file("plain"), "a file, not a folder");
+    EXPECT_THROW(reader::ClipboardBookFile(dir.file("plain"), "text"), rt::RtError);
+}
+
+} // namespace

@@ -1,0 +1,343 @@
+// The reader window's roads into the loader, driven through the window: the
+// Load command with its chooser, files dropped on the page boxes, the
+// clipboard, the options that reload the book, and the font picker.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include "core/cSHAREDSettings.h"
+#include "core/mSHAREDRegistry.h"
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "platform/AppPaths.h"
+#include "reader/CommandLine.h"
+#include "reader/ReaderSettings.h"
+#include "reader/ShapeControl.h"
+#include "reader/clsRecentFiles.h"
+#include "reader/frmFontSel.h"
+#include "reader/frmMain.h"
+#include "reader/frmPickFile.h"
+#include "reader/mSharedBookmarks.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr uint32_t kLampOff = 0x00808080;
+
+std::unique_ptr<QMimeData> Files(const std::vector<std::string>& paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const std::string& p : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(p)));
+    data->setUrls(urls);
+    return data;
+}
+
+class ReaderRoads : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
+        registry::SetRefreshDatabases(false);
+        rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+        reader::SetProgramCommandLine("");
+        user.AcknowledgeMessages(true);
+        frmMain::SetProcessEndForTests([] {});
+        ResetReaderOptions();
+        mSharedBookmarks::ResetForTests();
+        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+            QFile::remove(QString::fromStdString(rt::DataFolder() + "/" + name));
+        clsRecentFiles::Instance().LoadRecentFilelist();
+        window = std::make_unique<frmMain>();
+        window->resize(700, 500);
+        ASSERT_TRUE(window->Form_Load());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        frmMain::SetProcessEndForTests(nullptr);
+        mSharedBookmarks::ResetForTests();
+        ResetReaderOptions();
+    }
+    std::string Book(const std::string& name, int paragraphs = 60, const std::string& words = "holds words")
+    {
+        std::string text;
+        for (int i = 0; i < paragraphs; ++i)
+            text += "Paragraph " + std::to_string(i) + " " + words + " enough to fill a line or two of the page.\r\n\r\n";
+        WriteBytes(books.file(name), text);
+        return books.file(name);
+    }
+    // A book open and turned to a later page, so that its reading position is worth keeping.
+    void OpenAtLaterPage(const std::string& path)
+    {
+        window->CurrentFile() = path;
+        window->LoadFile(path);
+        ASSERT_TRUE(window->BookLoaded());
+        window->view->OpenBook.CurrentPage = 5;
+    }
+    // Drags the data over page box `box` and drops it there; the effect the drag was allowed.
+    Qt::DropAction DragAndDrop(int box, const QMimeData& data)
+    {
+        PageBox& page = window->view->Page(box);
+        const QPoint at(10, 10);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page, &enter);
+        const Qt::DropAction effect = enter.isAccepted() ? enter.dropAction() : Qt::IgnoreAction;
+        QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&page, &drop);
+        return effect;
+    }
+    std::vector<std::string> Messages()
+    {
+        std::vector<std::string> texts;
+        for (const Question& q : user.Asked(QuestionKind::MsgBox)) texts.push_back(q.text);
+        return texts;
+    }
+
+    TempDir xdg;
+    TempDir books;
+    ScriptedInteraction user;
+    std::unique_ptr<frmMain> window;
+};
+
+TEST_F(ReaderRoads, DroppingSeveralFilesOpensTheFirstAndKeepsThePreviousBookmark)
+{
+    const std::string before = Book("Before.txt", 200);
+    const std::string first = Book("First.txt");
+    OpenAtLaterPage(before);
+    const int32_t position = window->CurrentPageStart();
+    ASSERT_GT(position, 0);
+
+    const auto data = Files({first, Book("Second.txt"), books.file("cover.jpg")});
+    EXPECT_EQ(DragAndDrop(1, *data), Qt::CopyAction);
+    EXPECT_EQ(window->CurrentFile(), first);
+    EXPECT_TRUE(window->BookLoaded());
+    EXPECT_EQ(window->Caption().rfind("First.txt (", 0), 0u);
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(before), position);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ReaderRoads, DroppedPictureIsRefusedWithAMessageAndUnknownKindsReadAsText)
+{
+    const std::string open = Book("Open.txt");
+    OpenAtLaterPage(open);
+    WriteBytes(books.file("cover.jpg"), "\xFF\xD8\xFF");
+    DragAndDrop(0, *Files({books.file("cover.jpg"), Book("Other.txt")}));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot load that type of file"});
+    EXPECT_EQ(window->CurrentFile(), open);
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(open), 0) << "a refused drop keeps nothing";
+
+    for (const char* name : {"notes.T", "README"}) {
+        const std::string path = Book(name);
+        DragAndDrop(0, *Files({path}));
+        EXPECT_EQ(window->CurrentFile(), path);
+        EXPECT_EQ(window->State().Format, reader::BookFormat::Text) << name;
+        EXPECT_EQ(window->Caption().rfind(std::string(name) + " (", 0), 0u) << window->Caption();
+    }
+    EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(ReaderRoads, DropWhilePaginationRunsOrWithoutFilesIsIgnored)
+{
+    const std::string open = Book("Open.txt");
+    OpenAtLaterPage(open);
+    const std::string text = window->BookText();
+
+    window->view->cReindex.Reindexing = true;
+    EXPECT_EQ(DragAndDrop(0, *Files({Book("Other.txt")})), Qt::IgnoreAction);
+    window->view->cReindex.Reindexing = false;
+
+    QMimeData words;
+    words.setText(QString::fromStdString(Book("Third.txt")));
+    EXPECT_EQ(DragAndDrop(0, words), Qt::IgnoreAction);
+
+    EXPECT_EQ(window->CurrentFile(), open);
+    EXPECT_EQ(window->BookText(), text);
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(open), 0);
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ReaderRoads, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards)
+{
+    const std::string before = Book("Before.txt", 200);
+    OpenAtLaterPage(before);
+    const int32_t position = window->CurrentPageStart();
+
+    QGuiApplication::clipboard()->setText("Copied words, no markup at all.\nA second line.");
+    window->mnuReadFromClipboard_Click();
+
+    EXPECT_TRUE(window->BookLoaded());
+    EXPECT_EQ(window->State().Format, reader::BookFormat::HTML);
+    EXPECT_NE(window->BookText().find("Copied words, no markup at all."), std::string::npos);
+    EXPECT_TRUE(window->CurrentFile().empty()) << "the text has no file to keep a bookmark under";
+    EXPECT_FALSE(window->DialogOpen());
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(before), position);
+
+    // The private file entered the history like any loaded file and is gone.
+    const rt::Collection<std::string>& recent = clsRecentFiles::Instance().RecentFiles();
+    ASSERT_GE(recent.Count(), 2);
+    const std::string temp = recent.Item(recent.Count());
+    EXPECT_EQ(temp.rfind(Options().TempFolder + "/temp_", 0), 0u) << temp;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp)));
+    EXPECT_TRUE(QDir(QString::fromStdString(Options().TempFolder)).entryList({"temp_*"}, QDir::Files).isEmpty());
+
+    // A later page turn's bookmark goes nowhere: the book read before keeps its own.
+    window->view->OpenBook.CurrentPage = 1;
+    window->mnuSetBookmark_Click();
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(before), position);
+}
+
+TEST_F(ReaderRoads, ClipboardRoadIsRefusedWhileADialogIsOpen)
+{
+    QGuiApplication::clipboard()->setText("Some text");
+    window->SetDialogOpen(true);
+    window->mnuReadFromClipboard_Click();
+    EXPECT_FALSE(window->BookLoaded());
+    EXPECT_TRUE(window->DialogOpen());
+    window->SetDialogOpen(false);
+}
+
+TEST_F(ReaderRoads, OptionsReloadTheOpenBookAndFlipTheirTicks)
+{
+    // Without a book only the option and its tick change.
+    window->mnuExtraLine->trigger();
+    EXPECT_TRUE(Options().ExtraParagraphLine);
+    EXPECT_TRUE(window->mnuExtraLine->isChecked());
+    EXPECT_FALSE(window->BookLoaded());
+    window->mnuExtraLine->trigger();
+    EXPECT_FALSE(Options().ExtraParagraphLine);
+
+    const std::string path = Book("Quoted.txt", 60, "says \"quoted words\" and holds words");
+    OpenAtLaterPage(path);
+    const int32_t position = window->CurrentPageStart();
+    ASSERT_EQ(window->BookText().find('\x93'), std::string::npos);
+
+    window->mnuSmartQuotes->trigger();
+    EXPECT_TRUE(Options().SmartQuotes);
+    EXPECT_TRUE(window->mnuSmartQuotes->isChecked());
+    EXPECT_NE(window->BookText().find('\x93'), std::string::npos) << "reloaded under the new option";
+    EXPECT_EQ(window->CurrentFile(), path);
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(path), position);
+
+    ASSERT_TRUE(window->mnuFormatting->isChecked());
+    window->mnuFormatting_Click();
+    EXPECT_FALSE(Options().Reformat);
+    EXPECT_FALSE(window->mnuFormatting->isChecked());
+    EXPECT_FALSE(rt::CBool(reader::Settings().sGet("Reformat", rt::Variant(true))));
+}
+
+class ChooserRoad : public ReaderRoads {
+protected:
+    // Books opened one after another, the last one stays open.
+    void History(const std::vector<std::string>& paths)
+    {
+        for (const std::string& p : paths) {
+            window->CurrentFile() = p;
+            window->LoadFile(p);
+        }
+    }
+};
+
+TEST_F(ChooserRoad, LoadShowsTheHistoryAndOpensTheEntryChosen)
+{
+    const std::string oldest = Book("Oldest.txt");
+    const std::string newest = Book("Newest.txt", 200);
+    History({oldest, newest});
+    window->view->OpenBook.CurrentPage = 5;
+    const int32_t position = window->CurrentPageStart();
+
+    std::vector<std::string> listed;
+    std::string box;
+    user.AnswerModal([&](QDialog& shown) {
+        auto& chooser = dynamic_cast<frmPickFile&>(shown);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < chooser.lstFiles->count(); ++i) listed.push_back(chooser.lstFiles->item(i)->text().toStdString());
+        box = chooser.Filename();
+        EXPECT_EQ(window->Shape1->FillColor(), 0x000000FFu) << "the lamp is red while the chooser is up";
+        chooser.lstFiles->setCurrentRow(1);
+        chooser.lstFiles_DblClick();
+    });
+    window->cmdLoad->click();
+
+    ASSERT_EQ(user.Asked(QuestionKind::Modal).size(), 1u);
+    EXPECT_EQ(user.Asked(QuestionKind::Modal)[0].title, "Choose a file to read");
+    EXPECT_EQ(listed, (std::vector<std::string>{"Newest.txt", "Oldest.txt"}));
+    EXPECT_EQ(box, newest) << "the box shows the open book";
+    EXPECT_EQ(window->CurrentFile(), oldest);
+    EXPECT_EQ(window->Caption().rfind("Oldest.txt (", 0), 0u);
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(newest), position);
+    EXPECT_FALSE(window->DialogOpen());
+}
+
+TEST_F(ChooserRoad, CancelOrAMissingFileOpensNothing)
+{
+    const std::string open = Book("Open.txt");
+    History({open});
+    const std::string text = window->BookText();
+
+    user.AnswerModal([](QDialog& shown) { dynamic_cast<frmPickFile&>(shown).cmdCancel->click(); });
+    window->mnuLoad->trigger();
+    user.AnswerModal([&](QDialog& shown) {
+        auto& chooser = dynamic_cast<frmPickFile&>(shown);
+        chooser.Filename(books.file("Gone.txt"));
+        chooser.cmdOK->click();
+    });
+    window->ChooseFile();
+
+    EXPECT_EQ(user.Asked(QuestionKind::Modal).size(), 2u);
+    EXPECT_EQ(window->CurrentFile(), open);
+    EXPECT_EQ(window->BookText(), text);
+    EXPECT_EQ(window->Shape1->FillColor(), kLampOff);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_FALSE(window->DialogOpen());
+
+    // A second Load while one is open (the flag up) shows no chooser.
+    window->SetDialogOpen(true);
+    window->ChooseFile();
+    EXPECT_EQ(user.Asked(QuestionKind::Modal).size(), 2u);
+    window->SetDialogOpen(false);
+}
+
+TEST_F(ReaderRoads, FontChangeGoesThroughThePickerMadeAtStartUp)
+{
+    frmFontSel* picker = window->FontPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GT(picker->lstFonts->count(), 1);
+    const std::string current = window->FontName();
+    std::string other;
+    user.AnswerModal([&](QDialog& shown) {
+        auto& fonts = dynamic_cast<frmFontSel&>(shown);
+        EXPECT_EQ(&fonts, picker);
+        const int row = fonts.lstFonts->item(0)->text().toStdString() == current ? 1 : 0;
+        fonts.lstFonts->setCurrentRow(row);
+        other = fonts.lstFonts->item(row)->text().toStdString();
+        fonts.cmdOK->click();
+    });
+    window->mnuSelectFont->trigger();
+    EXPECT_EQ(window->FontName(), other);
+
+    // OK with nothing selected leaves the font as it was.
+    user.AnswerModal([](QDialog& shown) {
+        auto& fonts = dynamic_cast<frmFontSel&>(shown);
+        fonts.lstFonts->clearSelection();
+        fonts.cmdOK->click();
+    });
+    window->mnuSelectFont->trigger();
+    EXPECT_EQ(window->FontName(), other);
+
+    window->Quit();
+    EXPECT_EQ(window->FontPicker(), nullptr) << "unloaded at shutdown";
+}
+
+} // namespace
