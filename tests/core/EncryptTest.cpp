@@ -10,6 +10,7 @@
 #include "core/cSharedLogging.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
+#include "support/TestProgram.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -30,7 +31,7 @@ std::string ThroughEntities(std::string s)
 class Scrambler : public ::testing::Test {
 protected:
     void SetUp() override { rt::SetProgramFolder(QUIRELLE_BIN_DIR); }
-    void TearDown() override { rt::SetProgramFolder(""); }
+    void TearDown() override { RestoreTestProgramFolder(); }
     ScriptedInteraction user; // a message would fail the test instead of waiting
 };
 

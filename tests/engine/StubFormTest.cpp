@@ -11,6 +11,7 @@
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
+#include "support/TestProgram.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -105,6 +106,8 @@ TEST(StubForms, FailureLinesNameTheProcedureOfEachForm)
         for (const Case& c : cases) {
             PageViewFixture f;
             f.Open(NumberedWords(2000));
+            // An empty trail: a flush at its 21st entry would take the failure away.
+            cSharedLogging::Instance().ResetForTests();
             cSharedLogging::Instance().AddAction("marker");
             c.fail(f);
             const std::string expected =
@@ -129,6 +132,7 @@ TEST(StubForms, SweepsNameThemselvesInLowerCase)
         Options().InstantPageTurn = false;
         Options().PageSweepWidth = 2500;
         f.Open(NumberedWords(4000));
+        cSharedLogging::Instance().ResetForTests();
         f.view.NextPage();
         f.view.NextPage();
         f.view.PrevPage();
@@ -212,7 +216,7 @@ public:
         }
         rt::SetProgramFolder(dir.path());
     }
-    ~TextureFolder() { rt::SetProgramFolder(""); }
+    ~TextureFolder() { RestoreTestProgramFolder(); }
     void Save(const std::string& name, const QColor& colour)
     {
         QImage picture(30, 20, QImage::Format_RGB32);

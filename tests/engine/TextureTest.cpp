@@ -8,6 +8,7 @@
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
 #include "platform/RtError.h"
+#include "support/TestProgram.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -25,7 +26,7 @@ public:
         }
         rt::SetProgramFolder(dir.path());
     }
-    ~TileFolder() { rt::SetProgramFolder(""); }
+    ~TileFolder() { RestoreTestProgramFolder(); }
     TempDir dir;
 };
 
@@ -33,6 +34,7 @@ TEST(Textures, LoadingStopsQuietlyAtTheFirstMissingTile)
 {
     PageViewFixture f;
     TileFolder folder({1, 2, 4});
+    cSharedLogging::Instance().ResetForTests(); // an empty trail, so the marker is not flushed away
     cSharedLogging::Instance().AddAction("marker");
     f.view.LoadTextures();
     EXPECT_FALSE(f.view.picTile[0].isNull());

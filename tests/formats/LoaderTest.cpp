@@ -81,6 +81,7 @@ TEST_F(LoaderTest, RtfBookIsReadAndReformatted)
 TEST_F(LoaderTest, UnreadableRtfGivesAnEmptyTextAndIsOnlyLogged)
 {
     WriteBytes(dir.file("bad.rtf"), "this is no rtf");
+    cSharedLogging::Instance().ResetForTests(); // a flush at the 21st entry would empty the trail
     clsRTF loader;
     EXPECT_NO_THROW(loader.ConvertAndLoad(dir.file("bad.rtf")));
     EXPECT_EQ(loader.ConvertedString, "");
