@@ -1,22 +1,36 @@
 #include "engine/EngineHost.h"
 
+#include "core/mSHAREDStatus.h"
+#include "platform/Interaction.h"
+
+#include <cstdint>
+
 namespace engine {
 namespace {
 
-class QuietHost : public IEngineHost {
+// The program's own services.
+class ServicesHost : public IEngineHost {
 public:
-    int ImageCount() const override { return 0; }
-    const PictureBox* Image(int) const override { return nullptr; }
-    void ShowOnStatus(const std::string&) override {}
-    void ShowMessage(const std::string&, const std::string&) override {}
+    int ImageCount() const override { return clsNewImages::Instance().ImageCount(); }
+    const PictureBox* Image(int index) const override
+    {
+        if (index < 0 || index > INT16_MAX)
+            return nullptr;
+        return clsNewImages::Instance().Image(static_cast<int16_t>(index));
+    }
+    void ShowOnStatus(const std::string& text) override { ::ShowOnStatus(text); }
+    void ShowMessage(const std::string& text, const std::string& title) override
+    {
+        rt::Interaction().MsgBox(text, rt::vbOKOnly, title);
+    }
 };
 
-QuietHost g_quiet;
-IEngineHost* g_host = &g_quiet;
+ServicesHost g_services;
+IEngineHost* g_host = &g_services;
 
 } // namespace
 
 IEngineHost& Host() { return *g_host; }
-void SetHost(IEngineHost* host) { g_host = host ? host : &g_quiet; }
+void SetHost(IEngineHost* host) { g_host = host ? host : &g_services; }
 
 } // namespace engine

@@ -1,21 +1,17 @@
 #pragma once
-// What the text preparation and the reader engine need from the reader window
-// and its picture list, behind one narrow interface. The reader window
-// installs its implementation at start-up; until then (and in tests that
-// install none) a quiet host answers: no pictures, no status window.
-#include <QImage>
-
+// What the text preparation and the reader engine need from the program: the
+// open book's pictures, the status window of long loads and a message box,
+// behind one narrow interface. The default host answers from the program's
+// picture list, status window and interaction service; tests install their own.
 #include <string>
+
+#include "formats/clsNewImages.h"
 
 namespace engine {
 
 // One picture of the open book as its picture box holds it: the picture and
 // the box's size in twips.
-struct PictureBox {
-    QImage Picture;
-    double Width = 0;
-    double Height = 0;
-};
+using PictureBox = ::ImageBox;
 
 class IEngineHost {
 public:
@@ -31,7 +27,7 @@ public:
 };
 
 IEngineHost& Host();
-// Installs a host (not owned); nullptr puts the quiet one back.
+// Installs a host (not owned); nullptr puts the program's own services back.
 void SetHost(IEngineHost* host);
 
 } // namespace engine

@@ -13,9 +13,7 @@
 class Surface;
 class clsFontMetrics;
 
-namespace engine {
-struct PictureBox;
-}
+#include "engine/EngineHost.h"
 
 // One page to draw. Flags are -1 for true and 0 for false; lengths and
 // positions are twips of the output surface.
