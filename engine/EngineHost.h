@@ -1,8 +1,9 @@
 #pragma once
-// What the text preparation and the reader engine need from the reader window
-// and its picture list, behind one narrow interface. The reader window
-// installs its implementation at start-up; until then (and in tests that
-// install none) a quiet host answers: no pictures, no status window.
+// What the text preparation and the reader engine need from the program: the
+// open book's pictures, the status window of long loads and a message box,
+// behind one narrow interface. The default host shows status lines and
+// messages through the program's own services and knows no pictures; tests
+// install their own.
 #include <QImage>
 
 #include <string>
@@ -31,7 +32,7 @@ public:
 };
 
 IEngineHost& Host();
-// Installs a host (not owned); nullptr puts the quiet one back.
+// Installs a host (not owned); nullptr puts the default one back.
 void SetHost(IEngineHost* host);
 
 } // namespace engine
