@@ -30,6 +30,7 @@
 #include "reader/mSharedBookmarks.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "ReaderStart.h"
 
 namespace {
 
@@ -48,16 +49,8 @@ class ReaderRoads : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
-        registry::SetRefreshDatabases(false);
-        rt::SetProgramFolder(QUIRELLE_BIN_DIR);
-        reader::SetProgramCommandLine("");
+        PrepareFirstStart(xdg, [] {});
         user.AcknowledgeMessages(true);
-        frmMain::SetProcessEndForTests([] {});
-        ResetReaderOptions();
-        mSharedBookmarks::ResetForTests();
-        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
-            QFile::remove(QString::fromStdString(rt::DataFolder() + "/" + name));
         clsRecentFiles::Instance().LoadRecentFilelist();
         window = std::make_unique<frmMain>();
         window->resize(700, 500);
@@ -66,17 +59,11 @@ protected:
     void TearDown() override
     {
         window.reset();
-        frmMain::SetProcessEndForTests(nullptr);
-        mSharedBookmarks::ResetForTests();
-        ResetReaderOptions();
+        EndReaderTest();
     }
     std::string Book(const std::string& name, int paragraphs = 60, const std::string& words = "holds words")
     {
-        std::string text;
-        for (int i = 0; i < paragraphs; ++i)
-            text += "Paragraph " + std::to_string(i) + " " + words + " enough to fill a line or two of the page.\r\n\r\n";
-        WriteBytes(books.file(name), text);
-        return books.file(name);
+        return ParagraphBook(books, name, paragraphs, words);
     }
     // A book open and turned to a later page, so that its reading position is worth keeping.
     void OpenAtLaterPage(const std::string& path)

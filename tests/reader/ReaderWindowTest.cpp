@@ -17,6 +17,7 @@
 #include "reader/mSharedBookmarks.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "ReaderStart.h"
 
 namespace {
 
@@ -43,33 +44,15 @@ class ReaderWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
-        registry::SetRefreshDatabases(false);
-        rt::SetProgramFolder(QUIRELLE_BIN_DIR);
-        reader::SetProgramCommandLine("");
+        PrepareFirstStart(xdg, [this] { ++ended; });
         user.AcknowledgeMessages(true);
-        frmMain::SetProcessEndForTests([this] { ++ended; });
-        ResetReaderOptions();
-        mSharedBookmarks::ResetForTests();
         cSharedLang::Instance().LangID = "English";
-        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"}) QFile::remove(QString::fromStdString(Data(name)));
     }
     void TearDown() override
     {
-        frmMain::SetProcessEndForTests(nullptr);
-        reader::SetProgramCommandLine("");
-        rt::SetProgramFolder(QUIRELLE_BIN_DIR);
-        mSharedBookmarks::ResetForTests();
-        ResetReaderOptions();
+        EndReaderTest();
     }
-    std::string Book(const std::string& name, int paragraphs)
-    {
-        std::string text;
-        for (int i = 0; i < paragraphs; ++i)
-            text += "Paragraph " + std::to_string(i) + " holds words enough to fill a line or two of the page.\r\n\r\n";
-        WriteBytes(books.file(name), text);
-        return books.file(name);
-    }
+    std::string Book(const std::string& name, int paragraphs) { return ParagraphBook(books, name, paragraphs); }
 
     TempDir xdg;
     TempDir books;

@@ -1,0 +1,51 @@
+#pragma once
+// The state a reader-window test starts from: a first start (no settings,
+// bookmarks or recent list), the build's program folder, file types
+// registered into a private XDG folder, and a process end the test observes.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "core/mSHAREDRegistry.h"
+#include "engine/ReaderOptions.h"
+#include "platform/AppPaths.h"
+#include "reader/CommandLine.h"
+#include "reader/frmMain.h"
+#include "reader/mSharedBookmarks.h"
+#include "support/TempDir.h"
+
+inline void PrepareFirstStart(const TempDir& xdg, std::function<void()> processEnd)
+{
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
+    registry::SetRefreshDatabases(false);
+    rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+    reader::SetProgramCommandLine("");
+    frmMain::SetProcessEndForTests(std::move(processEnd));
+    ResetReaderOptions();
+    mSharedBookmarks::ResetForTests();
+    for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+        QFile::remove(QString::fromStdString(rt::DataFolder() + "/" + name));
+}
+
+inline void EndReaderTest()
+{
+    frmMain::SetProcessEndForTests(nullptr);
+    reader::SetProgramCommandLine("");
+    rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+    mSharedBookmarks::ResetForTests();
+    ResetReaderOptions();
+}
+
+// A plain-text book of numbered paragraphs, written into folder.
+inline std::string ParagraphBook(const TempDir& folder, const std::string& name, int paragraphs,
+                                 const std::string& words = "holds words")
+{
+    std::string text;
+    for (int i = 0; i < paragraphs; ++i)
+        text += "Paragraph " + std::to_string(i) + " " + words + " enough to fill a line or two of the page.\r\n\r\n";
+    WriteBytes(folder.file(name), text);
+    return folder.file(name);
+}
