@@ -18,6 +18,7 @@
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
 #include "platform/AppPaths.h"
+#include "tests/formats/PdbTestWriter.h"
 
 namespace {
 
@@ -69,11 +70,7 @@ std::string PlainBook()
     return text;
 }
 
-void PutBig(std::string& out, uint32_t value, int width)
-{
-    for (int k = width - 1; k >= 0; --k)
-        out += static_cast<char>((value >> (8 * k)) & 0xFF);
-}
+using pdbtest::PutBig;
 
 // One 4 KB record in the PalmDOC scheme: greedy back-references found through
 // a table of the last place of each three-byte sequence, blank-and-letter
@@ -137,21 +134,7 @@ std::string PalmDocBook(const std::string& text)
     for (size_t at = 0; at < text.size(); at += 4096)
         records.push_back(CompressRecord(std::string_view(text).substr(at, 4096)));
 
-    std::string out = "Generated";
-    out.resize(60, '\0');
-    out += "TEXtREAd";
-    out += std::string(8, '\0');
-    PutBig(out, static_cast<uint32_t>(records.size()), 2);
-    uint32_t offset = static_cast<uint32_t>(78 + 8 * records.size() + 2);
-    for (const std::string& record : records) {
-        PutBig(out, offset, 4);
-        PutBig(out, 0, 4);
-        offset += static_cast<uint32_t>(record.size());
-    }
-    out += std::string(2, '\0');
-    for (const std::string& record : records)
-        out += record;
-    return out;
+    return pdbtest::Database("TEXtREAd", std::move(records));
 }
 
 void Write(const std::filesystem::path& path, const std::string& bytes)
