@@ -1,5 +1,6 @@
 // Book conversion throughput: a generated 3 MB HTML book to book text and to
-// plain text, and a generated 3 MB PalmDOC book (compressed records) to text.
+// plain text, and the same book's plain text packed by txt2pdbdoc (compressed
+// records, when the tool is installed) to text.
 // Prints MB/s (of the HTML input, of the unpacked PalmDOC text) for the best of
 // several runs. The generated files stay
 // in the folder named on the first line, so other tools can be timed on the
@@ -8,17 +9,16 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
-#include <unordered_map>
 
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
 #include "platform/AppPaths.h"
-#include "tests/formats/PdbTestWriter.h"
 
 namespace {
 
@@ -70,73 +70,6 @@ std::string PlainBook()
     return text;
 }
 
-using pdbtest::PutBig;
-
-// One 4 KB record in the PalmDOC scheme: greedy back-references found through
-// a table of the last place of each three-byte sequence, blank-and-letter
-// bytes, and escaped runs for bytes the scheme reserves.
-std::string CompressRecord(std::string_view in)
-{
-    std::string out;
-    std::unordered_map<uint32_t, size_t> last;
-    auto key = [&](size_t i) {
-        return (uint32_t(uint8_t(in[i])) << 16) | (uint32_t(uint8_t(in[i + 1])) << 8) | uint8_t(in[i + 2]);
-    };
-    size_t i = 0;
-    while (i < in.size()) {
-        if (i + 3 <= in.size()) {
-            auto found = last.find(key(i));
-            const size_t from = found == last.end() ? i : found->second;
-            last[key(i)] = i;
-            if (from < i && i - from <= 2047) {
-                size_t length = 0;
-                while (length < 10 && i + length < in.size() && in[from + length] == in[i + length])
-                    ++length;
-                if (length >= 3) {
-                    unsigned value = 0x8000 | unsigned((i - from) << 3) | unsigned(length - 3);
-                    out += static_cast<char>(value >> 8);
-                    out += static_cast<char>(value & 0xFF);
-                    for (size_t k = 1; k < length && i + k + 3 <= in.size(); ++k)
-                        last[key(i + k)] = i + k;
-                    i += length;
-                    continue;
-                }
-            }
-        }
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        unsigned char next = i + 1 < in.size() ? static_cast<unsigned char>(in[i + 1]) : 0;
-        if (c == ' ' && next >= 0x40 && next <= 0x7F) {
-            out += static_cast<char>(next ^ 0x80);
-            i += 2;
-        } else if ((c >= 1 && c <= 8) || c >= 0x80) {
-            out += '\x01';
-            out += static_cast<char>(c);
-            ++i;
-        } else {
-            out += static_cast<char>(c);
-            ++i;
-        }
-    }
-    return out;
-}
-
-std::string PalmDocBook(const std::string& text)
-{
-    std::vector<std::string> records;
-    std::string header;
-    PutBig(header, 2, 2);
-    PutBig(header, 0, 2);
-    PutBig(header, static_cast<uint32_t>(text.size()), 4);
-    PutBig(header, static_cast<uint32_t>((text.size() + 4095) / 4096), 2);
-    PutBig(header, 4096, 2);
-    PutBig(header, 0, 4);
-    records.push_back(header);
-    for (size_t at = 0; at < text.size(); at += 4096)
-        records.push_back(CompressRecord(std::string_view(text).substr(at, 4096)));
-
-    return pdbtest::Database("TEXtREAd", std::move(records));
-}
-
 void Write(const std::filesystem::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -167,12 +100,14 @@ int main(int argc, char** argv)
 
     const std::string html = HtmlBook();
     const std::string text = PlainBook();
-    const std::string pdb = PalmDocBook(text);
     Write(folder / "book.html", html);
     Write(folder / "book.txt", text);
-    Write(folder / "book.pdb", pdb);
-    std::printf("files in %s: book.html %zu bytes, book.pdb %zu bytes (book.txt %zu bytes unpacked)\n",
-                folder.string().c_str(), html.size(), pdb.size(), text.size());
+    std::filesystem::remove(folder / "book.pdb");
+    const std::string pack = "txt2pdbdoc -c Book '" + (folder / "book.txt").string() + "' '" +
+                             (folder / "book.pdb").string() + "' >/dev/null 2>&1";
+    const bool havePdb = std::system(pack.c_str()) == 0 && std::filesystem::exists(folder / "book.pdb");
+    std::printf("files in %s: book.html %zu bytes, book.txt %zu bytes, book.pdb %s\n", folder.string().c_str(),
+                html.size(), text.size(), havePdb ? "made by txt2pdbdoc" : "not made (txt2pdbdoc missing)");
 
     cSharedHTML& service = cSharedHTML::Instance();
     Report("HTML to book text", html.size(), [&] {
@@ -183,6 +118,8 @@ int main(int argc, char** argv)
         std::string work = html;
         service.HtmlToPlainText(work);
     });
+    if (!havePdb)
+        return 0;
     const std::string pdbPath = (folder / "book.pdb").string();
     bool exact = true;
     Report("PalmDOC to text", text.size(), [&] {

@@ -12,7 +12,7 @@
 #include "core/cSharedDateSubs.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedText.h"
-#include "files/cSharedFileSubs.h"
+#include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
@@ -265,16 +265,15 @@ void cSHAREDSettings::DeleteSetting(std::int32_t position)
 void cSHAREDSettings::LoadSettings(const std::string& SettingsFile)
 {
     DeleteAllSettings();
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    if (!files.FileExists(SettingsFile))
+    if (!rt::FileExists(SettingsFile))
         return;
-    if (files.FileSize(SettingsFile) > kMaxSettingsFileBytes) {
+    if (rt::FileLength(SettingsFile) > kMaxSettingsFileBytes) {
         cSharedLogging::Instance().AddAction("Settings file too large, not read: " + SettingsFile, "LoadSettings",
                                              kModule);
         return;
     }
     std::string text;
-    files.ReadTextFile(SettingsFile, text);
+    rt::Guard("LoadSettings", kModule, [&] { text = rt::ReadWholeFile(SettingsFile); });
 
     std::string previousName; // older form: the last name taken
     bool havePrevious = false;
@@ -360,7 +359,7 @@ bool cSHAREDSettings::MakeWritable(const std::string& SettingsFile)
     } catch (...) {
         return false;
     }
-    return cSharedFileSubs::Instance().MakeReadWrite(SettingsFile);
+    return rt::MakeWritable(SettingsFile);
 }
 
 bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
@@ -385,7 +384,7 @@ bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
                 return false;
             case rt::errDiskFull:
                 if (rt::Interaction().MsgBox("You've run out of disk space on drive " +
-                                                 cSharedFileSubs::Instance().DriveOnly(SettingsFile) + ":\r" +
+                                                 rt::DriveOnly(SettingsFile) + ":\r" +
                                                  "Please clear some space and then click Retry, else click "
                                                  "Cancel to abort.",
                                              rt::vbRetryCancel, "") == rt::vbRetry)

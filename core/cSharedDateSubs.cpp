@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/cSharedLogging.h"
-#include "formats/cSharedHTML_Replace.h"
+#include "platform/ReplaceAll.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
@@ -201,9 +201,9 @@ std::string cSharedDateSubs::fLocalDateFormatString()
             sysDateDayField_ = 2;
         }
     }
-    if (probe.find('.') != std::string::npos) cHtml::ReplaceAll(pattern, "/", ".", true);
-    if (probe.find('-') != std::string::npos) cHtml::ReplaceAll(pattern, "/", "-", true);
-    if (shortYear) cHtml::ReplaceAll(pattern, "YYYY", "YY", true);
+    if (probe.find('.') != std::string::npos) rt::ReplaceAll(pattern, "/", ".", true);
+    if (probe.find('-') != std::string::npos) rt::ReplaceAll(pattern, "/", "-", true);
+    if (shortYear) rt::ReplaceAll(pattern, "YYYY", "YY", true);
     return pattern;
 }
 
@@ -211,8 +211,8 @@ std::string cSharedDateSubs::fLocalFullDateFormat()
 {
     std::string probe, pattern = "DD/MMM/YYYY";
     rt::Guard(Proc("fLocalFullDateFormat"), Module(), [&] { probe = ProbeText(); });
-    if (probe.find('.') != std::string::npos) cHtml::ReplaceAll(pattern, "/", ".", true);
-    if (probe.find('-') != std::string::npos) cHtml::ReplaceAll(pattern, "/", "-", true);
+    if (probe.find('.') != std::string::npos) rt::ReplaceAll(pattern, "/", ".", true);
+    if (probe.find('-') != std::string::npos) rt::ReplaceAll(pattern, "/", "-", true);
     return pattern;
 }
 

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "files/cSharedFileSubs.h"
-#include "online/cSharedWWW.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
+#include "platform/Shell.h"
 #include "platform/Interaction.h"
 
 namespace {
@@ -58,7 +58,7 @@ void ShowIndex(const char* procedure, const char* module)
         exists = !found.empty();
     });
     if (exists)
-        rt::Guard(procedure, module, [&] { cSharedWWW::Instance().WebSiteVisit(nullptr, found); });
+        rt::Guard(procedure, module, [&] { rt::ShellOpen(found); });
     else
         rt::Guard(procedure, module, [&] { TellMissing(cSharedHelp::HelpIndexPath()); });
 }
@@ -87,12 +87,9 @@ void cSharedHelp::ShowHelp(QWidget* /*hWnd*/, const std::string& /*DisplayTopic*
 void cSharedHelp::ShowHelpFile(const std::string& Helpfile)
 {
     bool exists = false;
-    rt::Guard("ShowHelpFile", "cHelp", [&] { exists = cSharedFileSubs::Instance().FileExists(Helpfile); });
+    rt::Guard("ShowHelpFile", "cHelp", [&] { exists = rt::FileExists(Helpfile); });
     if (exists) {
-        rt::Guard("ShowHelpFile", "cHelp", [&] {
-            auto& files = cSharedFileSubs::Instance();
-            files.RunFile(Helpfile, files.PathOnly(Helpfile));
-        });
+        rt::Guard("ShowHelpFile", "cHelp", [&] { rt::ShellOpen(Helpfile, rt::PathOnly(Helpfile)); });
     } else {
         rt::Guard("ShowHelpFile", "cHelp", [&] { TellMissing(Helpfile); });
     }

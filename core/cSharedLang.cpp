@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "files/cSharedFileSubs.h"
+#include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Blanks.h"
 #include "platform/Collection.h"
@@ -156,10 +156,9 @@ void cSharedLang::LoadAllLanguages()
         if (ReducedService())
             return;
         const std::string folder = LanguageFolder();
-        rt::Collection<std::string> names;
-        cSharedFileSubs::Instance().FillFiles(folder, ".txt", names);
-        for (long i = 1; i <= names.Count(); ++i)
-            languageFiles_.push_back(names.Item(i));
+        for (const rt::FolderEntry& e : rt::ReadFolder(folder))
+            if (!e.folder && rt::ExtensionListed(e.name, ".txt"))
+                languageFiles_.push_back(e.name);
         if (languageFiles_.empty())
             return;
         for (size_t i = languageFiles_.size(); i-- > 0;)

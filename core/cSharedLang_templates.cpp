@@ -28,7 +28,7 @@
 
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
-#include "files/cSharedFileSubs.h"
+#include "platform/FileSystem.h"
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -133,7 +133,7 @@ void cSharedLang::GenerateLanguageTemplate()
     if (!DeveloperMode())
         return;
     const std::string file = FormsTextFilename();
-    cSharedFileSubs::Instance().WriteTextFile(file, "");
+    rt::Guard("GenerateLanguageTemplate", kModule, [&] { rt::WriteWholeFile(file, ""); });
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMenu*>(window) || window->objectName().startsWith(QLatin1String("qt_")))
             continue;
@@ -146,8 +146,7 @@ void cSharedLang::WriteStrings(QWidget* aForm, const std::string& Filename)
     if (!DeveloperMode() || !aForm)
         return;
     const std::string file = Filename.empty() ? FormsTextFilename() : Filename;
-    cSharedFileSubs& fs = cSharedFileSubs::Instance();
-    const auto write = [&](const std::string& text) { fs.AppendToTextFile(file, EntryLine(text)); };
+    const auto write = [&](const std::string& text) { rt::AppendWholeFile(file, EntryLine(text) + "\r\n"); };
     rt::Guard("WriteStrings", kModule, [&] { write(Text(aForm->windowTitle())); });
     // Controls and menu items in the order the window made them.
     for (QObject* child : aForm->findChildren<QObject*>()) {
@@ -182,9 +181,10 @@ void cSharedLang::UpdateTemplates(const std::string& LanguagePath)
     cSHAREDSubs::Instance().BusyMouse();
     OverrideLanguagePath(LanguagePath);
     LoadAllLanguages();
-    cSharedFileSubs& fs = cSharedFileSubs::Instance();
     std::string whole;
-    fs.ReadTextFile(LanguageFolder() + "/Template.txt", whole);
+    const std::string templateFile = LanguageFolder() + "/Template.txt";
+    if (rt::FileExists(templateFile))
+        rt::Guard("UpdateTemplates", kModule, [&] { whole = rt::ReadWholeFile(templateFile); });
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= whole.size()) {
@@ -210,7 +210,7 @@ void cSharedLang::UpdateTemplates(const std::string& LanguagePath)
             if (FindTranslationIndex(english) >= 0 ||
                 std::find(added.begin(), added.end(), english) != added.end())
                 continue;
-            fs.AppendToTextFile(file, "\r\n" + english + "||" + english);
+            rt::Guard("UpdateTemplates", kModule, [&] { rt::AppendWholeFile(file, "\r\n" + english + "||" + english + "\r\n"); });
             added.push_back(english);
         }
     }

@@ -9,12 +9,14 @@
 
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedOSInfo.h"
-#include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTable.h"
+#include "platform/Trail.h"
+#include "platform/Guard.h"
 #include "platform/LibraryForm.h"
 
 namespace {
@@ -72,6 +74,18 @@ std::string EntryText(const std::string& text, const std::string& subname, const
 
 } // namespace
 
+namespace {
+
+void TrailSink(std::string_view text, std::string_view procedure, std::string_view module)
+{
+    cSharedLogging::Instance().AddAction(std::string(text), std::string(procedure), std::string(module));
+}
+
+// The layers below the log service record into the trail through this sink.
+const bool g_trailInstalled = (rt::SetTrailSink(&TrailSink), true);
+
+} // namespace
+
 cSharedLogging& cSharedLogging::Instance()
 {
     // The file table must outlive the logger, whose end writes the trail out:
@@ -106,13 +120,6 @@ void cSharedLogging::ResetForTests()
     flushing_ = false;
 }
 
-cSharedFileSubs& cSharedLogging::Files()
-{
-    if (!files_)
-        files_ = std::make_unique<cSharedFileSubs>();
-    return *files_;
-}
-
 cSHAREDSubs& cSharedLogging::Version()
 {
     if (!version_)
@@ -129,15 +136,15 @@ cSharedOSInfo& cSharedLogging::OS()
 
 void cSharedLogging::SetDefaultLogFilename()
 {
-    currentLogFilename_ = Files().AddSlashIfMissing(rt::DataFolder()) + "log.txt";
+    currentLogFilename_ = rt::AddSlashIfMissing(rt::DataFolder()) + "log.txt";
 }
 
 void cSharedLogging::OverrideLogFilename(const std::string& newFilename)
 {
-    if (Files().FolderExists(Files().ExtractPath(newFilename)))
+    if (rt::FolderExists(rt::ExtractPath(newFilename)))
         currentLogFilename_ = newFilename;
     else
-        currentLogFilename_ = Files().AddSlashIfMissing(rt::DataFolder()) + Files().FileOnly(newFilename);
+        currentLogFilename_ = rt::AddSlashIfMissing(rt::DataFolder()) + rt::FileOnly(newFilename);
 }
 
 std::string cSharedLogging::FormatLogLine(int fileNumber, const std::string& text, double time) const
@@ -185,8 +192,11 @@ void cSharedLogging::LogToFile(const std::string& logFilename, const std::string
     bool header = false;
     if (deleteFirst) {
         // When the old file cannot be erased the line goes after its content.
-        Files().EraseFile(logFilename);
-        header = !Files().FileExists(logFilename);
+        try {
+            rt::RemoveFile(logFilename);
+        } catch (...) {
+        }
+        header = !rt::FileExists(logFilename);
     }
     const int n = rt::FreeFile();
     rt::Open(n, logFilename, header ? rt::OpenMode::Output : rt::OpenMode::Append);
@@ -275,9 +285,18 @@ void cSharedLogging::WriteActionsToLog()
         bool& flag;
         ~Reset() { flag = false; }
     } reset {flushing_};
-    const int n = Files().OpenAppendFile(currentLogFilename_);
-    if (n <= 0)
+    int n = 0;
+    try {
+        n = rt::FreeFile();
+        rt::Open(n, currentLogFilename_, rt::OpenMode::Append);
+    } catch (...) {
+        // Recorded as the file service's opener records it; the trail keeps
+        // every entry for the next flush.
+        const bool older = Older();
+        rt::RecordFailure(rt::ToRtError(std::current_exception()), older ? "createoutputfile" : "CreateOutputFile",
+                          older ? "FileSubs" : "cFile");
         return;
+    }
     try {
         while (!trail_.empty()) {
             rt::PrintLine(n, FormatLogLine(n, trail_.front().text, trail_.front().time));

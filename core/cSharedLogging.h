@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-class cSharedFileSubs;
 class cSHAREDSubs;
 class cSharedOSInfo;
 
@@ -70,7 +69,6 @@ private:
         std::string time; // "HH:MM:SS"
     };
 
-    cSharedFileSubs& Files();
     cSHAREDSubs& Version();
     cSharedOSInfo& OS();
 
@@ -81,7 +79,6 @@ private:
     void ListRing();
 
     std::unique_ptr<cSHAREDSubs> version_;
-    std::unique_ptr<cSharedFileSubs> files_;
     std::unique_ptr<cSharedOSInfo> os_;
     std::deque<Entry> trail_;
     std::array<RingSlot, kRingSize> ring_;

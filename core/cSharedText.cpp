@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "formats/cSharedHTML_Replace.h"
+#include "platform/ReplaceAll.h"
 #include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -272,7 +272,7 @@ void cSharedText::RemoveNonAlphaNumeric(std::string& StringToClean) const
 
 void cSharedText::RemoveDoubleSpaces(std::string& StringToAlter) const
 {
-    while (StringToAlter.find("  ") != std::string::npos) cHtml::ReplaceAll(StringToAlter, "  ", " ", true);
+    while (StringToAlter.find("  ") != std::string::npos) rt::ReplaceAll(StringToAlter, "  ", " ", true);
 }
 
 void cSharedText::CRLFToSpaces(std::string& StringToAlter) const
@@ -283,7 +283,7 @@ void cSharedText::CRLFToSpaces(std::string& StringToAlter) const
 
 void cSharedText::CleanCRLF(std::string& StringToClean) const
 {
-    cHtml::ReplaceAll(StringToClean, "\r\n", " ", true);
+    rt::ReplaceAll(StringToClean, "\r\n", " ", true);
     std::replace(StringToClean.begin(), StringToClean.end(), '\r', ' ');
     std::replace(StringToClean.begin(), StringToClean.end(), '\n', ' ');
 }

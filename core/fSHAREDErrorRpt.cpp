@@ -16,18 +16,16 @@
 #include "core/cSharedHelp.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedOSInfo.h"
-#include "files/cSharedFileSubs.h"
-#include "files/cSharedGetSpecialFolder.h"
-#include "online/cSharedWWW.h"
+#include "platform/ReplaceAll.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
+#include "platform/Shell.h"
 #include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
-#include "platform/Shell.h"
-#include "formats/cSharedHTML_Replace.h"
 
 namespace {
 
@@ -65,7 +63,7 @@ QPushButton* Button(QWidget* parent, const char* name, const char* text, const c
 
 void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
 {
-    cHtml::ReplaceAll(text, what, with, true);
+    rt::ReplaceAll(text, what, with, true);
 }
 
 bool PlainAddressPart(const std::string& s)
@@ -179,13 +177,10 @@ void fSHAREDErrorRpt::ShowError(const std::string& ErrorMessage, const std::stri
     txtError->setPlainText(cp1252::ToQString(ErrorMessage));
     commentsEntered_ = false;
 
-    auto& files = cSharedFileSubs::Instance();
     const std::string logName = cSharedLogging::Instance().CurrentLogFilename();
-    std::string log;
-    if (!logName.empty() && files.FileExists(logName) && files.LoadTextFile(logName, log))
-        logText_ = log;
-    else
-        logText_ = "No log file";
+    logText_ = "No log file";
+    if (!logName.empty() && rt::FileExists(logName))
+        rt::Guard("ShowError", kModule, [&] { logText_ = rt::ReadWholeFile(logName); });
     txtLog->setPlainText(cp1252::ToQString(logText_));
 
     rt::Interaction().ShowModal(*this);
@@ -257,7 +252,7 @@ std::string fSHAREDErrorRpt::MailLink()
     rt::Guard(proc, kModule, [&] {
         // The plain part; the escapes keep a "&" or "#" in a name from ending the body early.
         body = EncodeForMail(ReportHeader(proc) + " (Please click Attach and add the file " +
-                             cSharedFileSubs::Instance().FileOnly(cSharedLogging::Instance().CurrentLogFilename()) +
+                             rt::FileOnly(cSharedLogging::Instance().CurrentLogFilename()) +
                              ")");
     });
     body += "%0D%0A%0D%0A";
@@ -282,7 +277,7 @@ void fSHAREDErrorRpt::cmdEmail_Click()
 {
     std::string link;
     rt::Guard("cmdEmail_Click", kModule, [&] { link = MailLink(); });
-    rt::Guard("cmdEmail_Click", kModule, [&] { cSharedWWW::Instance().WebSiteVisit(this, link); });
+    rt::Guard("cmdEmail_Click", kModule, [&] { rt::ShellOpen(link); });
 }
 
 std::string fSHAREDErrorRpt::ReportFileText()
@@ -318,7 +313,7 @@ void fSHAREDErrorRpt::cmdViewReport_Click()
     // A fresh file only this user can read, never a fixed name another user could have placed.
     std::string file;
     rt::Guard(proc, kModule, [&] {
-        const std::string folder = cSharedGetSpecialFolder::Instance().SystemTempFolder(this);
+        const std::string folder = rt::SystemTempFolder();
         QTemporaryFile temp(QString::fromUtf8(rt::NativePath(folder + "FullLog-XXXXXX.txt")));
         temp.setAutoRemove(false);
         if (!temp.open())
@@ -331,11 +326,11 @@ void fSHAREDErrorRpt::cmdViewReport_Click()
     if (file.empty())
         return;
     rt::Guard(proc, kModule, [&] {
-        if (cSharedFileSubs::Instance().WriteTextFile(file, text))
-            reportFile_ = file;
+        rt::WriteWholeFile(file, text);
+        reportFile_ = file;
     });
     if (reportFile_ == file)
-        rt::Guard(proc, kModule, [&] { cSharedFileSubs::Instance().RunFile(file, ""); });
+        rt::Guard(proc, kModule, [&] { rt::ShellOpen(file); });
 }
 
 void fSHAREDErrorRpt::cmdHelp_Click()

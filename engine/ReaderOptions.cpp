@@ -1,5 +1,8 @@
 #include "engine/ReaderOptions.h"
 
+#include "engine/EngineHost.h"
+#include "formats/clsStripCR.h"
+
 #include <QColor>
 #include <QGuiApplication>
 #include <QPalette>
@@ -47,6 +50,22 @@ uint32_t SystemWindowTextColour()
         return 0x000000;
     return ToBgr(QGuiApplication::palette().color(QPalette::Text));
 }
+
+namespace {
+
+ReformatOptions CurrentReformatOptions()
+{
+    const ReaderOptions& o = Options();
+    return ReformatOptions{o.Reformat, o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine};
+}
+
+void EngineStatus(const std::string& text) { engine::Host().ShowOnStatus(text); }
+
+// Reformatters made by the loaders follow the reader's options and show their
+// steps through the engine's host.
+const bool g_reformatDefaults = (clsStripCR::SetProgramDefaults(&CurrentReformatOptions, &EngineStatus), true);
+
+} // namespace
 
 ReaderOptions& Options()
 {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/RtError.h"
 
@@ -14,10 +15,10 @@ bool Older();
 // The module name failures are recorded under.
 const char* Module();
 // The procedure name: the older form writes several in lower case.
-std::string Proc(const char* current, const char* older);
+const char* Proc(const char* current, const char* older);
 
 // Records "<description> (<number>)<suffix>" in the action trail.
-void LogFailure(const rt::RtError& e, const std::string& procedure, const std::string& suffix = "");
+void LogFailure(const rt::RtError& e, std::string_view procedure, const std::string& suffix = "");
 // The runtime failure for a failed system call's errno.
 [[noreturn]] void RaiseErrno(int err);
 

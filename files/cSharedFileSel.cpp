@@ -18,7 +18,7 @@ const char* const kModule = "cSHAREDFileSel";
 bool Older() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
 
 // The older library form logs some procedures under other names.
-std::string ProcName(const char* current, const char* older) { return Older() ? older : current; }
+const char* ProcName(const char* current, const char* older) { return Older() ? older : current; }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 

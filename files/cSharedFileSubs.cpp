@@ -11,6 +11,7 @@
 #include "files/FileSubsInternal.h"
 #include "platform/AppPaths.h"
 #include "platform/Blanks.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTable.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
@@ -21,36 +22,20 @@ bool Older() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
 
 const char* Module() { return Older() ? "FileSubs" : "cFile"; }
 
-std::string Proc(const char* current, const char* older) { return Older() ? older : current; }
+const char* Proc(const char* current, const char* older) { return Older() ? older : current; }
 
-void LogFailure(const rt::RtError& e, const std::string& procedure, const std::string& suffix)
+void LogFailure(const rt::RtError& e, std::string_view procedure, const std::string& suffix)
 {
     try {
-        cSharedLogging::Instance().AddAction(rt::FailureText(e) + suffix, procedure, Module());
+        cSharedLogging::Instance().AddAction(rt::FailureText(e) + suffix, std::string(procedure), Module());
     } catch (...) {
         // The trail could not take it either; nothing is left to record it in.
     }
 }
 
-void RaiseErrno(int err)
-{
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR: rt::Raise(rt::errPathNotFound);
-    case ENOSPC: rt::Raise(rt::errDiskFull);
-    case EACCES:
-    case EPERM:
-    case EROFS: rt::Raise(rt::errPermissionDenied);
-    default: rt::Raise(rt::errPathFileAccess);
-    }
-}
+void RaiseErrno(int err) { rt::RaiseErrno(err); }
 
-bool Stat(const std::string& name, struct stat& st)
-{
-    if (name.empty())
-        return false;
-    return ::stat(rt::NativePath(name).c_str(), &st) == 0;
-}
+bool Stat(const std::string& name, struct stat& st) { return rt::StatPath(name, st); }
 
 std::string ReadOnlyLine(const std::string& name)
 {
@@ -87,7 +72,7 @@ bool IsBlank(const std::string& s) { return s.find_first_not_of(' ') == std::str
 // Runs body under the error convention; a failure is recorded and the
 // fallback comes back.
 template <class T, class F>
-T Guarded(const std::string& procedure, T fallback, F&& body)
+T Guarded(std::string_view procedure, T fallback, F&& body)
 {
     try {
         return body();
@@ -119,23 +104,19 @@ cSHAREDDelay& cSharedFileSubs::Pacer()
 
 std::string cSharedFileSubs::FileOnly(const std::string& PathPlusFile)
 {
-    const std::string s = Backslashes(PathPlusFile);
-    const size_t p = s.rfind('/');
-    return p == std::string::npos ? s : s.substr(p + 1);
+    return rt::FileOnly(PathPlusFile);
 }
 
 std::string cSharedFileSubs::FileExPath(const std::string& Filename) { return FileOnly(Filename); }
 
 std::string cSharedFileSubs::PathOnly(const std::string& PathPlusFile)
 {
-    const size_t p = PathPlusFile.find_last_of("/\\");
-    return p == std::string::npos ? std::string("./") : PathPlusFile.substr(0, p + 1);
+    return rt::PathOnly(PathPlusFile);
 }
 
 std::string cSharedFileSubs::ExtractPath(const std::string& PathPlusFile)
 {
-    const size_t p = PathPlusFile.find_last_of("/\\");
-    return p == std::string::npos ? std::string() : PathPlusFile.substr(0, p + 1);
+    return rt::ExtractPath(PathPlusFile);
 }
 
 std::string cSharedFileSubs::ExtOnly(const std::string& Filename)
@@ -160,11 +141,7 @@ std::string cSharedFileSubs::Fileroot(const std::string& Filename) { return File
 
 std::string cSharedFileSubs::DriveOnly(const std::string& DrivePlusFolder)
 {
-    if (DrivePlusFolder.empty())
-        return std::string();
-    if (IsSep(DrivePlusFolder[0]))
-        return DrivePlusFolder;
-    return DrivePlusFolder.substr(0, 1);
+    return rt::DriveOnly(DrivePlusFolder);
 }
 
 std::string cSharedFileSubs::FolderExDrive(const std::string& DrivePlusFolder)
@@ -183,9 +160,7 @@ std::string cSharedFileSubs::FolderExDrive(const std::string& DrivePlusFolder)
 
 std::string cSharedFileSubs::AddSlashIfMissing(const std::string& Path)
 {
-    if (Path.empty() || Path.back() == '/')
-        return Path;
-    return Path + "/";
+    return rt::AddSlashIfMissing(Path);
 }
 
 std::string cSharedFileSubs::AddForwardSlashIfMissing(const std::string& Url)
@@ -258,25 +233,13 @@ void cSharedFileSubs::CleanString(std::string& StringToClean)
 
 bool cSharedFileSubs::FileExists(const std::string& Filename)
 {
-    return Guarded("FileExists", false, [&] {
-        struct stat st {};
-        return Stat(Filename, st) && !S_ISDIR(st.st_mode);
-    });
+    return Guarded("FileExists", false, [&] { return rt::FileExists(Filename); });
 }
 
 bool cSharedFileSubs::FolderExists(const std::string& Foldername)
 {
     try {
-        if (Foldername.empty())
-            return false;
-        // A drive letter and ":" names a root that is taken as present.
-        if (Foldername.size() <= 3 && Foldername.size() >= 2 && Foldername[1] == ':')
-            return true;
-        std::string name = Foldername;
-        if (name.size() > 1 && name.back() == '/')
-            name.pop_back();
-        struct stat st {};
-        return Stat(name, st) && S_ISDIR(st.st_mode);
+        return rt::FolderExists(Foldername);
     } catch (...) {
         return false;
     }

@@ -21,46 +21,13 @@
 #include "platform/AppPaths.h"
 #include "platform/Collection.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 
 namespace {
 
-struct Entry {
-    std::string name;
-    struct stat st {};
-    bool folder = false;
-};
-
-// The entries of a folder (not "." and ".."), in name order without regard
-// to case; links are described by what they point at. A missing or unreadable
-// folder has none. Names the code page cannot hold are passed over.
-std::vector<Entry> ReadFolder(const std::string& folder)
-{
-    std::vector<Entry> entries;
-    const std::string native = rt::NativePath(folder);
-    DIR* dir = ::opendir(native.c_str());
-    if (!dir)
-        return entries;
-    while (const dirent* d = ::readdir(dir)) {
-        const std::string raw = d->d_name;
-        if (raw == "." || raw == "..")
-            continue;
-        const auto name = rt::FromNativePath(raw);
-        if (!name)
-            continue;
-        Entry e;
-        e.name = *name;
-        if (::stat((native + "/" + raw).c_str(), &e.st) != 0 && ::lstat((native + "/" + raw).c_str(), &e.st) != 0)
-            continue;
-        e.folder = S_ISDIR(e.st.st_mode);
-        entries.push_back(std::move(e));
-    }
-    ::closedir(dir);
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return cp1252::ToLower(a.name) < cp1252::ToLower(b.name);
-    });
-    return entries;
-}
+using Entry = rt::FolderEntry;
+using rt::ReadFolder;
 
 std::string WithSlash(const std::string& path)
 {
@@ -75,13 +42,8 @@ double LocalDate(time_t seconds) { return filedates::FileTimeToDate(seconds); }
 // in the list without regard to case) and the date cut-offs.
 bool Passes(const Entry& e, const std::string& extensions, bool after, bool before, double cutoff)
 {
-    if (!extensions.empty()) {
-        const size_t dot = e.name.rfind('.');
-        if (dot == std::string::npos)
-            return false;
-        if (cp1252::FindNoCase(extensions, e.name.substr(dot + 1)) == 0)
-            return false;
-    }
+    if (!rt::ExtensionListed(e.name, extensions))
+        return false;
     if (after || before) {
         const double modified = LocalDate(e.st.st_mtim.tv_sec);
         if (after && modified < cutoff)

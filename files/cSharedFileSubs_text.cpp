@@ -52,18 +52,19 @@ bool cSharedFileSubs::WriteTextFile(const std::string& Filename, const std::stri
     const int n = CreateOutputFile(Filename);
     if (n <= 0)
         return false;
-    const std::string suffix = Older() ? std::string() : " writing " + Filename;
+    // The file's name joins a failure's record only when there is one.
+    const auto suffix = [&] { return Older() ? std::string() : " writing " + Filename; };
     bool ok = true;
     try {
         rt::Print(n, TextString);
     } catch (...) {
-        LogFailure(rt::ToRtError(std::current_exception()), "WriteTextFile", suffix);
+        LogFailure(rt::ToRtError(std::current_exception()), "WriteTextFile", suffix());
         ok = false;
     }
     try {
         rt::Close(n);
     } catch (...) {
-        LogFailure(rt::ToRtError(std::current_exception()), "WriteTextFile", suffix);
+        LogFailure(rt::ToRtError(std::current_exception()), "WriteTextFile", suffix());
         ok = false;
     }
     return ok;

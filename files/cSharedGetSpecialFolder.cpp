@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
 
@@ -56,10 +57,4 @@ std::string cSharedGetSpecialFolder::MyDocsFolder(QWidget* hWnd) { return GetSpe
 
 std::string cSharedGetSpecialFolder::DesktopFolder(QWidget* hWnd) { return GetSpecialFolder(hWnd, kDesktop); }
 
-std::string cSharedGetSpecialFolder::SystemTempFolder(QWidget* /*hWnd*/)
-{
-    std::string path = FromSystem(QDir::tempPath());
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
+std::string cSharedGetSpecialFolder::SystemTempFolder(QWidget* /*hWnd*/) { return rt::SystemTempFolder(); }

@@ -19,8 +19,8 @@ bool g_resetRequested = false;
 // The stub reader and the folder converter log these wrappers under their older
 // module, with lower-case procedure names.
 bool Older() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
-std::string Module() { return Older() ? "mSHAREDHtmlDLL" : "cHtml"; }
-std::string Proc(const char* current, const char* older) { return Older() ? older : current; }
+const char* Module() { return Older() ? "mSHAREDHtmlDLL" : "cHtml"; }
+const char* Proc(const char* current, const char* older) { return Older() ? older : current; }
 
 } // namespace
 

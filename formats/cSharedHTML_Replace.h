@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ReplaceAll.h"
+
 namespace cHtml {
 
 // Ignoring letter case (ASCII and the Windows-1252 letters).
@@ -21,9 +23,7 @@ void MyReplaceNoCaps(std::string& StringToAlter, std::string_view LookFor, std::
 // Keeps what precedes the first NUL character.
 void CutOffNull(std::string& StringToCut);
 
-// The unguarded replace-all the operations above share; returns the number of
-// replacements made.
-size_t ReplaceAll(std::string& text, std::string_view lookFor, std::string_view replacement,
-                  bool matchCase);
+// The unguarded replace-all the operations above share.
+using rt::ReplaceAll;
 
 } // namespace cHtml

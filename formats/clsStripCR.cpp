@@ -3,8 +3,7 @@
 #include <cstring>
 
 #include "core/cSharedLang.h"
-#include "engine/EngineHost.h"
-#include "engine/ReaderOptions.h"
+#include "core/mSHAREDStatus.h"
 #include "formats/BookText.h"
 #include "formats/cSharedHTML_Replace.h"
 #include "platform/Guard.h"
@@ -17,10 +16,10 @@ namespace {
 constexpr char CR = '\r';
 const std::string kToken(kBreakToken);
 
-void Status(const std::string& english)
-{
-    engine::Host().ShowOnStatus(cSharedLang::Instance().GetTranslation(english));
-}
+ReformatOptions (*g_programOptions)() = nullptr;
+ReformatStatus g_programStatus = nullptr;
+
+void StatusWindowLine(const std::string& text) { ShowOnStatus(text); }
 
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
@@ -147,10 +146,28 @@ void SmartenQuotes(std::string& text)
 
 } // namespace
 
+void clsStripCR::SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status)
+{
+    g_programOptions = options;
+    g_programStatus = status;
+}
+
+clsStripCR::clsStripCR()
+    : options_(g_programOptions ? g_programOptions() : ReformatOptions()),
+      status_(g_programStatus ? g_programStatus : &StatusWindowLine)
+{
+}
+
+clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
+    : options_(options), status_(status ? status : &StatusWindowLine)
+{
+}
+
 std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
 {
     std::string& text = TXTstring;
-    const ReaderOptions& options = Options();
+    const ReformatOptions& options = options_;
+    const auto Status = [this](const char* english) { status_(cSharedLang::Instance().GetTranslation(english)); };
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
     auto step = [](auto&& body) { rt::GuardDash("Reformat", "clsStripCR", body); };
     Rewriter rewriter(text);

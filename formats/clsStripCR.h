@@ -6,8 +6,32 @@
 // ExtraParagraphLine switch parts of the work on and off.
 #include <string>
 
+// The choices that switch parts of the reformatting on and off.
+struct ReformatOptions {
+    bool Reformat = true;            // join wrapped lines into paragraphs
+    bool UnderScores = false;        // pairs of underscores become italics
+    bool SmartQuotes = false;        // straight double quotes become curly ones
+    bool ExtraParagraphLine = false; // an empty line after every line end
+};
+
+// Receives each step's status line, already translated.
+using ReformatStatus = void (*)(const std::string& text);
+
 class clsStripCR {
 public:
+    // Takes the options and status line the program installed (SetProgramDefaults);
+    // without them, the default options and the status window.
+    clsStripCR();
+    clsStripCR(const ReformatOptions& options, ReformatStatus status);
+
     // Returns the reformatted text. Dummy has no effect.
     std::string Reformat(std::string TXTstring, bool Dummy);
+
+    // Installed once by the program: where a reformatter made without
+    // arguments reads the current options and shows its steps.
+    static void SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status);
+
+private:
+    ReformatOptions options_;
+    ReformatStatus status_;
 };

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/cSharedLogging.h"
+#include "platform/Trail.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
@@ -43,7 +43,7 @@ Reader OpenReader(const std::string& archivePath)
 
 void Log(const std::string& text)
 {
-    cSharedLogging::Instance().AddAction(text, "Extract", "Archive");
+    RecordInTrail(text, "Extract", "Archive");
 }
 
 std::string StoredName(struct archive_entry* e)

@@ -1,7 +1,7 @@
 #include "platform/Guard.h"
 
-#include "core/cSharedLogging.h"
 #include "platform/LibraryForm.h"
+#include "platform/Trail.h"
 
 namespace rt {
 
@@ -16,21 +16,14 @@ std::string FailureTextDash(const RtError& e)
     return std::to_string(e.number()) + "-" + e.description();
 }
 
-void RecordFailure(const RtError& e, const std::string& procedure, const std::string& module)
+void RecordFailure(const RtError& e, std::string_view procedure, std::string_view module)
 {
-    try {
-        cSharedLogging::Instance().AddAction(FailureText(e), procedure, module);
-    } catch (...) {
-        // The trail could not take it either; there is nowhere left to record it.
-    }
+    RecordInTrail(FailureText(e), procedure, module);
 }
 
-void RecordFailureDash(const RtError& e, const std::string& procedure, const std::string& module)
+void RecordFailureDash(const RtError& e, std::string_view procedure, std::string_view module)
 {
-    try {
-        cSharedLogging::Instance().AddAction(FailureTextDash(e), procedure, module);
-    } catch (...) {
-    }
+    RecordInTrail(FailureTextDash(e), procedure, module);
 }
 
 } // namespace rt

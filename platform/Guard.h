@@ -4,6 +4,7 @@
 // next step. Use one Guard per step that must not stop the steps after it.
 #include <exception>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/RtError.h"
@@ -15,13 +16,14 @@ std::string FailureText(const RtError& e);
 // "<number>-<description>", the form a few procedures log.
 std::string FailureTextDash(const RtError& e);
 
-// Records the failure in the action trail (cSharedLogging::AddAction).
-void RecordFailure(const RtError& e, const std::string& procedure, const std::string& module);
-void RecordFailureDash(const RtError& e, const std::string& procedure, const std::string& module);
+// Records the failure in the action trail. Procedure and module names are
+// views, so that a guard built from literals costs nothing while nothing fails.
+void RecordFailure(const RtError& e, std::string_view procedure, std::string_view module);
+void RecordFailureDash(const RtError& e, std::string_view procedure, std::string_view module);
 
 // Runs body; a failure is recorded and swallowed. True when body finished.
 template <class F>
-bool Guard(const std::string& procedure, const std::string& module, F&& body)
+bool Guard(std::string_view procedure, std::string_view module, F&& body)
 {
     try {
         std::forward<F>(body)();
@@ -34,7 +36,7 @@ bool Guard(const std::string& procedure, const std::string& module, F&& body)
 
 // As Guard, recording "<number>-<description>".
 template <class F>
-bool GuardDash(const std::string& procedure, const std::string& module, F&& body)
+bool GuardDash(std::string_view procedure, std::string_view module, F&& body)
 {
     try {
         std::forward<F>(body)();

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QUrl>
 
-#include "core/cSharedLogging.h"
+#include "platform/Trail.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/Interaction.h"
@@ -40,8 +40,7 @@ std::string SchemeOf(const std::string& target)
 
 void RecordRefusal(const std::string& target, const std::string& reason)
 {
-    cSharedLogging::Instance().AddAction("Not opened (" + reason + "): " + target, "ShellOpen",
-                                         "Shell");
+    RecordInTrail("Not opened (" + reason + "): " + target, "ShellOpen", "Shell");
 }
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail)

@@ -15,7 +15,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedDateSubs.h"
 #include "core/cSharedLogging.h"
-#include "files/cSharedFileSubs.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTable.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
@@ -55,7 +55,7 @@ protected:
         rt::SetLibraryForm(LibraryForm::Current);
         rt::SetSystemLocale(nullptr);
         EXPECT_EQ(rt::OpenCount(), 0) << "every file number is closed again";
-        EXPECT_FALSE(cSharedFileSubs::Instance().FileExists(file + ".saving")) << "no temporary file is left";
+        EXPECT_FALSE(rt::FileExists(file + ".saving")) << "no temporary file is left";
         cSharedLogging::Instance().ResetForTests();
     }
 
@@ -300,7 +300,7 @@ TEST_F(SettingsFileTest, AFullDiskAsksRetryOrCancel)
     s.sSet("A", Variant("x"));
     s.sSet("B", Variant("y"));
     const std::string question = "You've run out of disk space on drive " +
-                                 cSharedFileSubs::Instance().DriveOnly(file) +
+                                 rt::DriveOnly(file) +
                                  ":\rPlease clear some space and then click Retry, else click Cancel to abort.";
     {
         FailAt(Step::WriteLine, rt::errDiskFull, {2, 3});

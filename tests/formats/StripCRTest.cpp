@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "engine/EngineHost.h"
-#include "engine/ReaderOptions.h"
 #include "formats/clsStripCR.h"
 #include "platform/LibraryForm.h"
 
@@ -9,16 +7,14 @@ namespace {
 
 const std::string T = " \n "; // break token
 
+std::vector<std::string> g_statusLines;
+void RecordStatus(const std::string& text) { g_statusLines.push_back(text); }
+
 class StripCRTest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetReaderOptions(); }
-    void TearDown() override
-    {
-        ResetReaderOptions();
-        rt::SetLibraryForm(LibraryForm::Current);
-        engine::SetHost(nullptr);
-    }
-    std::string Run(const std::string& text) { return clsStripCR().Reformat(text, false); }
+    void TearDown() override { rt::SetLibraryForm(LibraryForm::Current); }
+    std::string Run(const std::string& text) { return clsStripCR(options, &RecordStatus).Reformat(text, false); }
+    ReformatOptions options;
 };
 
 struct Case {
@@ -68,20 +64,20 @@ TEST_F(StripCRTest, NoCarriageReturnOrGraveAccentSurvives)
 
 TEST_F(StripCRTest, UnderscoresBecomeItalicsWithinTwoHundredCharacters)
 {
-    Options().UnderScores = true;
+    options.UnderScores = true;
     EXPECT_EQ(Run("_word_"), "\x82word\x83");
     EXPECT_EQ(Run("a _single"), "a \x82single");
     const std::string far = "_" + std::string(200, 'x') + "_ _y_";
     EXPECT_EQ(Run(far), "_" + std::string(200, 'x') + "_ \x82y\x83");
     const std::string near = "_" + std::string(199, 'x') + "_";
     EXPECT_EQ(Run(near), "\x82" + std::string(199, 'x') + "\x83");
-    Options().UnderScores = false;
+    options.UnderScores = false;
     EXPECT_EQ(Run("_word_"), "_word_");
 }
 
 TEST_F(StripCRTest, OlderFormPairsEveryUnderscoreAndKeepsAsterisks)
 {
-    Options().UnderScores = true;
+    options.UnderScores = true;
     rt::SetLibraryForm(LibraryForm::Older);
     const std::string far = "_" + std::string(300, 'x') + "_";
     EXPECT_EQ(Run(far), "\x82" + std::string(300, 'x') + "\x83");
@@ -90,15 +86,15 @@ TEST_F(StripCRTest, OlderFormPairsEveryUnderscoreAndKeepsAsterisks)
 
 TEST_F(StripCRTest, ReformatOffKeepsEveryLineEnd)
 {
-    Options().Reformat = false;
+    options.Reformat = false;
     EXPECT_EQ(Run("one\ntwo,\nthree"), "one" + T + "two," + T + "three");
-    Options().ExtraParagraphLine = true;
+    options.ExtraParagraphLine = true;
     EXPECT_EQ(Run("one\ntwo"), "one" + T + T + "two");
 }
 
 TEST_F(StripCRTest, SmartQuotesOpenAndClose)
 {
-    Options().SmartQuotes = true;
+    options.SmartQuotes = true;
     EXPECT_EQ(Run("say \"a\" or \"b\" now"), "say \x93" "a\x94 or \x93" "b\x94 now");
     // Inside a quotation, a quote after a blank opens again.
     EXPECT_EQ(Run("\"a \"b\" c"), "\x93" "a \x93" "b\x94 c");
@@ -111,19 +107,13 @@ TEST_F(StripCRTest, CentredSceneBreakStandsOnItsOwnLine)
 
 TEST_F(StripCRTest, DummyChangesNothingAndStatusLinesAreShown)
 {
-    struct Recorder : engine::IEngineHost {
-        std::vector<std::string> lines;
-        int ImageCount() const override { return 0; }
-        const engine::PictureBox* Image(int) const override { return nullptr; }
-        void ShowOnStatus(const std::string& t) override { lines.push_back(t); }
-        void ShowMessage(const std::string&, const std::string&) override {}
-    } host;
-    engine::SetHost(&host);
+    g_statusLines.clear();
     const std::string text = "One.\nTwo -- three...\n\"x\"";
-    EXPECT_EQ(clsStripCR().Reformat(text, true), clsStripCR().Reformat(text, false));
-    ASSERT_FALSE(host.lines.empty());
-    EXPECT_EQ(host.lines.front(), "Standardising end of line markers");
-    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), "Pondering the meaning of life"), host.lines.end());
+    clsStripCR strip(options, &RecordStatus);
+    EXPECT_EQ(strip.Reformat(text, true), strip.Reformat(text, false));
+    ASSERT_FALSE(g_statusLines.empty());
+    EXPECT_EQ(g_statusLines.front(), "Standardising end of line markers");
+    EXPECT_NE(std::find(g_statusLines.begin(), g_statusLines.end(), "Pondering the meaning of life"), g_statusLines.end());
 }
 
 } // namespace
@@ -136,7 +126,7 @@ namespace {
 
 // The reformatter's steps read one by one, each a plain replace-all over the
 // whole text, as the reference for the faster passes of clsStripCR.
-std::string ReformatStepByStep(std::string text, const ReaderOptions& o)
+std::string ReformatStepByStep(std::string text, const ReformatOptions& o)
 {
     auto rep = [&](const std::string& from, const std::string& to) { cHtml::MyReplace(text, from, to, false); };
     const std::string CR = "\r";
@@ -225,12 +215,12 @@ TEST_F(StripCRTest, GivesWhatTheStepsReadOneByOneGive)
         const int n = 1 + static_cast<int>(rng() % 300);
         for (int i = 0; i < n; ++i)
             text += pieces[rng() % std::size(pieces)];
-        ResetReaderOptions();
-        Options().Reformat = round % 2 == 0;
-        Options().UnderScores = round % 3 == 0;
-        Options().SmartQuotes = round % 5 < 2;
-        Options().ExtraParagraphLine = round % 7 == 0;
-        ASSERT_EQ(Run(text), ReformatStepByStep(text, Options())) << "round " << round;
+        options = ReformatOptions();
+        options.Reformat = round % 2 == 0;
+        options.UnderScores = round % 3 == 0;
+        options.SmartQuotes = round % 5 < 2;
+        options.ExtraParagraphLine = round % 7 == 0;
+        ASSERT_EQ(Run(text), ReformatStepByStep(text, options)) << "round " << round;
     }
 }
 

@@ -10,9 +10,9 @@
 
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
-#include "core/cSharedLogging.h"
 #include "platform/Interaction.h"
 #include "platform/Shell.h"
+#include "platform/Trail.h"
 
 namespace {
 
@@ -229,16 +229,20 @@ TEST(ShellOpen, AddressesAndLocalNamesReachTheDesktopOthersAreRefusedAndLogged)
                                                        dir.file("Report.txt")}));
     EXPECT_EQ(user.Asked(QuestionKind::OpenLocal).size(), 3u);
 
-    auto& log = cSharedLogging::Instance();
-    log.ResetForTests();
+    static std::string lastEntry;
+    rt::SetTrailSink([](std::string_view text, std::string_view procedure, std::string_view) {
+        lastEntry = std::string(text) + " in " + std::string(procedure);
+    });
     const std::vector<std::string> refused = {"javascript:alert(1)", "ftp://example.org/x",
                                               dir.file("run.sh"), dir.file("app.desktop"),
                                               "file://otherhost/share/x.txt"};
     for (const std::string& target : refused) {
+        lastEntry.clear();
         EXPECT_EQ(rt::ShellOpen(target), rt::ShellResult::Refused) << target;
-        EXPECT_NE(log.CurrentAction().find(target), std::string::npos) << log.CurrentAction();
-        EXPECT_NE(log.CurrentAction().find("ShellOpen"), std::string::npos);
+        EXPECT_NE(lastEntry.find(target), std::string::npos) << lastEntry;
+        EXPECT_NE(lastEntry.find("ShellOpen"), std::string::npos);
     }
+    rt::SetTrailSink(nullptr);
     EXPECT_EQ(rt::ShellOpen(dir.file("missing.txt")), rt::ShellResult::NotFound);
     user.SetDesktopOpens(false);
     EXPECT_EQ(rt::ShellOpen(dir.file("Report.txt")), rt::ShellResult::Failed);

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 
 #include "core/cSHAREDSettings.h"
-#include "core/cSharedDecrypt.h"
-#include "core/cSharedEncrypt.h"
+#include "online/cSharedDecrypt.h"
+#include "online/cSharedEncrypt.h"
 #include "core/cSharedLogging.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"

@@ -1,4 +1,4 @@
-#include "core/cSharedEncrypt.h"
+#include "online/cSharedEncrypt.h"
 
 #include "formats/cSharedHTML.h"
 #include "platform/Guard.h"

@@ -1,6 +1,6 @@
-#include "core/cSharedDecrypt.h"
+#include "online/cSharedDecrypt.h"
 
-#include "core/cSharedEncrypt.h"
+#include "online/cSharedEncrypt.h"
 #include "formats/cSharedHTML.h"
 #include "platform/Guard.h"
 

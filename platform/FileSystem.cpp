@@ -1,0 +1,210 @@
+#include "platform/FileSystem.h"
+
+#include <QDir>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "platform/FileTable.h"
+#include "platform/RtError.h"
+
+namespace rt {
+
+namespace {
+
+bool IsSep(char c) { return c == '/' || c == '\\'; }
+
+void CloseQuietly(int number)
+{
+    try {
+        Close(number);
+    } catch (...) {
+    }
+}
+
+void WriteWith(const std::string& name, const std::string& text, OpenMode mode)
+{
+    const int n = FreeFile();
+    Open(n, name, mode);
+    try {
+        Print(n, text);
+    } catch (...) {
+        CloseQuietly(n);
+        throw;
+    }
+    Close(n);
+}
+
+} // namespace
+
+std::string FileOnly(const std::string& pathPlusFile)
+{
+    const size_t p = pathPlusFile.find_last_of("/\\");
+    std::string name = p == std::string::npos ? pathPlusFile : pathPlusFile.substr(p + 1);
+    return name;
+}
+
+std::string PathOnly(const std::string& pathPlusFile)
+{
+    const size_t p = pathPlusFile.find_last_of("/\\");
+    return p == std::string::npos ? std::string("./") : pathPlusFile.substr(0, p + 1);
+}
+
+std::string ExtractPath(const std::string& pathPlusFile)
+{
+    const size_t p = pathPlusFile.find_last_of("/\\");
+    return p == std::string::npos ? std::string() : pathPlusFile.substr(0, p + 1);
+}
+
+std::string AddSlashIfMissing(const std::string& path)
+{
+    if (path.empty() || path.back() == '/')
+        return path;
+    return path + "/";
+}
+
+std::string DriveOnly(const std::string& drivePlusFolder)
+{
+    if (drivePlusFolder.empty())
+        return std::string();
+    if (IsSep(drivePlusFolder[0]))
+        return drivePlusFolder;
+    return drivePlusFolder.substr(0, 1);
+}
+
+std::string SystemTempFolder()
+{
+    const QByteArray utf8 = QDir::tempPath().toUtf8();
+    std::string path = FromNativePath(std::string(utf8.constData(), static_cast<size_t>(utf8.size()))).value_or("");
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+bool StatPath(const std::string& name, struct stat& st)
+{
+    if (name.empty())
+        return false;
+    return ::stat(NativePath(name).c_str(), &st) == 0;
+}
+
+bool FileExists(const std::string& name)
+{
+    struct stat st {};
+    return StatPath(name, st) && !S_ISDIR(st.st_mode);
+}
+
+bool FolderExists(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    if (name.size() <= 3 && name.size() >= 2 && name[1] == ':')
+        return true;
+    std::string folder = name;
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    struct stat st {};
+    return StatPath(folder, st) && S_ISDIR(st.st_mode);
+}
+
+long long FileLength(const std::string& name)
+{
+    struct stat st {};
+    if (!StatPath(name, st) || S_ISDIR(st.st_mode))
+        return -1;
+    return static_cast<long long>(st.st_size);
+}
+
+std::vector<FolderEntry> ReadFolder(const std::string& folder)
+{
+    std::vector<FolderEntry> entries;
+    const std::string native = NativePath(folder);
+    DIR* dir = ::opendir(native.c_str());
+    if (!dir)
+        return entries;
+    while (const dirent* d = ::readdir(dir)) {
+        const std::string raw = d->d_name;
+        if (raw == "." || raw == "..")
+            continue;
+        const auto name = FromNativePath(raw);
+        if (!name)
+            continue;
+        FolderEntry e;
+        e.name = *name;
+        if (::stat((native + "/" + raw).c_str(), &e.st) != 0 && ::lstat((native + "/" + raw).c_str(), &e.st) != 0)
+            continue;
+        e.folder = S_ISDIR(e.st.st_mode);
+        entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    std::stable_sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return cp1252::ToLower(a.name) < cp1252::ToLower(b.name);
+    });
+    return entries;
+}
+
+bool ExtensionListed(const std::string& name, const std::string& extensions)
+{
+    if (extensions.empty())
+        return true;
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return false;
+    return cp1252::FindNoCase(extensions, name.substr(dot + 1)) != 0;
+}
+
+void RaiseErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR: Raise(errPathNotFound);
+    case ENOSPC: Raise(errDiskFull);
+    case EACCES:
+    case EPERM:
+    case EROFS: Raise(errPermissionDenied);
+    default: Raise(errPathFileAccess);
+    }
+}
+
+std::string ReadWholeFile(const std::string& name)
+{
+    const int n = FreeFile();
+    Open(n, name, OpenMode::Binary);
+    std::string content;
+    try {
+        content = ReadAll(n);
+    } catch (...) {
+        CloseQuietly(n);
+        throw;
+    }
+    Close(n);
+    return content;
+}
+
+void WriteWholeFile(const std::string& name, const std::string& text) { WriteWith(name, text, OpenMode::Output); }
+
+void AppendWholeFile(const std::string& name, const std::string& text) { WriteWith(name, text, OpenMode::Append); }
+
+bool MakeWritable(const std::string& name)
+{
+    struct stat st {};
+    if (!StatPath(name, st) || S_ISDIR(st.st_mode))
+        return false;
+    return ::chmod(NativePath(name).c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+void RemoveFile(const std::string& name)
+{
+    if (!FileExists(name))
+        return;
+    MakeWritable(name);
+    if (::unlink(NativePath(name).c_str()) != 0)
+        RaiseErrno(errno);
+}
+
+} // namespace rt

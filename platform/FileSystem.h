@@ -1,0 +1,66 @@
+#pragma once
+// Plain file-system steps on code-page names, below every service that logs:
+// they record nothing themselves. Failures that a caller must see are raised
+// as runtime errors (76 path not found, 61 disk full, 70 permission denied, 75
+// access error); queries answer false, -1 or nothing instead.
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+namespace rt {
+
+// --- names (both "/" and "\" separate folders) ----------------------------
+
+// The name behind the last separator.
+std::string FileOnly(const std::string& pathPlusFile);
+// Everything up to and with the last separator; "./" when there is none.
+std::string PathOnly(const std::string& pathPlusFile);
+// Everything up to and with the last separator; "" when there is none.
+std::string ExtractPath(const std::string& pathPlusFile);
+// path with a "/" at its end (an empty path stays empty).
+std::string AddSlashIfMissing(const std::string& path);
+// The drive letter of "C:\..."; a name that starts with a separator whole.
+std::string DriveOnly(const std::string& drivePlusFolder);
+
+// The system's temporary folder, with a "/" at its end.
+std::string SystemTempFolder();
+
+// --- queries ----------------------------------------------------------------
+
+// stat of a code-page name; false when it cannot be read.
+bool StatPath(const std::string& name, struct stat& st);
+bool FileExists(const std::string& name);
+// A drive letter with ":" names a root that is taken as present.
+bool FolderExists(const std::string& name);
+// Bytes in the file; -1 when there is no such file.
+long long FileLength(const std::string& name);
+
+struct FolderEntry {
+    std::string name;
+    struct stat st {};
+    bool folder = false;
+};
+// The entries of a folder (not "." and ".."), in name order without regard
+// to case; links are described by what they point at. A missing or
+// unreadable folder has none; names the code page cannot hold are passed over.
+std::vector<FolderEntry> ReadFolder(const std::string& folder);
+// True when the name's extension (the text after its last ".") occurs in
+// extensions, without regard to case; an empty list lets every name pass.
+bool ExtensionListed(const std::string& name, const std::string& extensions);
+
+// --- changes ----------------------------------------------------------------
+
+// The runtime failure for a failed system call's errno.
+[[noreturn]] void RaiseErrno(int err);
+// The whole file, bytes unchanged.
+std::string ReadWholeFile(const std::string& name);
+// Writes text as the whole file (replacing it) or appends it.
+void WriteWholeFile(const std::string& name, const std::string& text);
+void AppendWholeFile(const std::string& name, const std::string& text);
+// Gives the owner write access; false when the name is no file or that failed.
+bool MakeWritable(const std::string& name);
+// Removes the file when it exists (made writable first).
+void RemoveFile(const std::string& name);
+
+} // namespace rt
