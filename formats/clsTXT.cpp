@@ -16,13 +16,22 @@ void clsTXT::ConvertAndLoad(const std::string& Filename)
             picProgress(cSharedLang::Instance().GetTranslation(text));
     };
     rt::Guard("ConvertAndLoad", "clsTxt", [&] { status("Reading TXT file"); });
-    rt::Guard("ConvertAndLoad", "clsTxt", [&] {
-        cSharedFileSubs::Instance().LoadTextFile(Filename, ConvertedString);
-        ConvertedString = bookencoding::ToBookText(std::move(ConvertedString));
-    });
+    rt::Guard("ConvertAndLoad", "clsTxt", [&] { ConvertedString = ReadText(Filename); });
     rt::Guard("ConvertAndLoad", "clsTxt", [&] { status("Reformatting Text"); });
     rt::Guard("ConvertAndLoad", "clsTxt", [&] {
-        clsStripCR reformatter;
-        ConvertedString = reformatter.Reformat(ConvertedString, false);
+        // A copy: a reformat that fails leaves the text as it was read.
+        ConvertedString = ReformatText(ConvertedString);
     });
+}
+
+std::string clsTXT::ReadText(const std::string& Filename)
+{
+    std::string text;
+    cSharedFileSubs::Instance().LoadTextFile(Filename, text);
+    return bookencoding::ToBookText(std::move(text));
+}
+
+std::string clsTXT::ReformatText(std::string text)
+{
+    return clsStripCR().Reformat(std::move(text), false);
 }

@@ -13,4 +13,11 @@ public:
     std::function<void(const std::string& text)> StatusChanged;
 
     void ConvertAndLoad(const std::string& Filename);
+
+    // The two steps of a plain-text load, shared with the loader table's
+    // plain-text road (formats/BookLoaders.h); their failures reach the caller.
+    // ReadText: the whole file as book text (a UTF-8 file transcoded).
+    // ReformatText: the text through a fresh reformatter.
+    static std::string ReadText(const std::string& Filename);
+    static std::string ReformatText(std::string text);
 };

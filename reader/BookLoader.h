@@ -1,7 +1,7 @@
 #pragma once
 // The one road by which a book reaches the reader window: archive members
-// are extracted, the file is converted by its extension (or by what a plain
-// text turns out to hold), counted into the caption, given chapter breaks and
+// are extracted, the file is converted by the loader table of formats/
+// (formats/BookLoaders.h), counted into the caption, given chapter breaks and
 // its cover, recorded among the recent files, and paginated at its bookmark.
 // The loader never changes CurrentFile; its failures reach the caller.
 #include <string>
@@ -15,13 +15,6 @@ class IReaderWindow;
 // The title line of the status window of a load.
 inline constexpr const char* kProductTitle = "Quirelle - a reader that turns pages";
 
-// The format a file's extension chooses (any case); anything else is Text.
-BookFormat FormatForExtension(const std::string& path);
-// True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
-bool LooksLikeHtml(const std::string& text);
-// True when a plain text holds the reader's own codes (128 with 129, or 130
-// with 131) or "[pb]" in any case.
-bool NeedsFormattingPass(const std::string& text);
 // "zip" or "rar" for the archive extensions (any case), else "".
 std::string ArchiveKind(const std::string& path);
 

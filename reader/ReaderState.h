@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/BookLoaders.h"
+
 namespace reader {
 
-// The six formats a loaded book can have; None before the first load.
-enum class BookFormat { None, BRN, BFL, HTML, RTF, PalmDOC, Text };
+// The format of a book, as the loader table gives it.
+using BookFormat = bookloaders::BookFormat;
 
 struct ReaderState {
     // The format of the last load.

@@ -5,24 +5,17 @@
 
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
-#include "core/cSharedText.h"
 #include "core/mSHAREDStatus.h"
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
-#include "formats/BookEncoding.h"
-#include "formats/clsBIN.h"
-#include "formats/clsHTML.h"
+#include "formats/BookLoaders.h"
 #include "formats/clsNewImages.h"
-#include "formats/clsPDB.h"
-#include "formats/clsRTF.h"
-#include "formats/clsStripCR.h"
 #include "formats/cSharedHTML.h"
 #include "formats/frmZipContents.h"
 #include "formats/mSHAREDUnrar.h"
 #include "formats/mSHAREDUnzip2.h"
 #include "formats/modChapterSetup.h"
 #include "platform/AppPaths.h"
-#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
@@ -39,83 +32,10 @@ void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
 std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
-std::string UpperExtension(const std::string& path)
-{
-    return cp1252::ToUpper(cSharedFileSubs::Instance().ExtOnly(path));
-}
-
 std::string WithSeparator(const std::string& folder)
 {
     if (folder.empty() || folder.back() == '/') return folder;
     return folder + "/";
-}
-
-void HtmlEntitySteps(std::string& text)
-{
-    cSharedHTML& html = cSharedHTML::Instance();
-    ShowOnStatus(Translate("Converting HTML tags"));
-    rt::Pump().ProcessEvents();
-    html.HtmlToChar(text);
-    ShowOnStatus(Translate("Converting HTML constants"));
-    rt::Pump().ProcessEvents();
-    html.HTMLConstToChar(text);
-}
-
-std::string HtmlRoad(const std::string& path)
-{
-    clsHTML converter;
-    std::string text = converter.LoadAndConvert(path);
-    HtmlEntitySteps(text);
-    return text;
-}
-
-std::string CompiledRoad(const std::string& path, bool bfl)
-{
-    clsBIN bin;
-    bin.Progress = [](short, short, const std::string& msg) { ShowOnStatus(msg); };
-    if (bfl) bin.ConvertAndLoadBFL(path);
-    else bin.ConvertAndLoadBRN(path);
-    std::string text = std::move(bin.ConvertedString);
-    if (text.find('<') != std::string::npos) HtmlEntitySteps(text);
-    return text;
-}
-
-// The plain-text road; a text that holds HTML moves the book to the HTML road.
-std::string TextRoad(const std::string& path, BookFormat& format)
-{
-    std::string text;
-    cSharedFileSubs::Instance().LoadTextFile(path, text);
-    text = bookencoding::ToBookText(std::move(text));
-    if (LooksLikeHtml(text)) {
-        format = BookFormat::HTML;
-        return HtmlRoad(path);
-    }
-    if (NeedsFormattingPass(text)) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
-    return clsStripCR().Reformat(std::move(text), false);
-}
-
-std::string Convert(const std::string& path, BookFormat& format)
-{
-    switch (format) {
-    case BookFormat::RTF: {
-        clsRTF rtf;
-        rtf.ConvertAndLoad(path);
-        return std::move(rtf.ConvertedString);
-    }
-    case BookFormat::HTML:
-        return HtmlRoad(path);
-    case BookFormat::BRN:
-        return CompiledRoad(path, false);
-    case BookFormat::BFL:
-        return CompiledRoad(path, true);
-    case BookFormat::PalmDOC: {
-        clsPDB pdb;
-        pdb.ConvertAndLoad(path);
-        return std::move(pdb.ConvertedString);
-    }
-    default:
-        return TextRoad(path, format);
-    }
 }
 
 // Ends a load that stopped early: busy flag down, lamp off.
@@ -126,29 +46,6 @@ void StopLoad(ReaderState& state, IReaderWindow& window)
 }
 
 } // namespace
-
-BookFormat FormatForExtension(const std::string& path)
-{
-    const std::string ext = UpperExtension(path);
-    if (ext == "BRN") return BookFormat::BRN;
-    if (ext == "BFL") return BookFormat::BFL;
-    if (ext == "HTM" || ext == "HTML" || ext == "QRHTM" || ext == "QRHTML") return BookFormat::HTML;
-    if (ext == "RTF" || ext == "QRRTF") return BookFormat::RTF;
-    if (ext == "PDB" || ext == "PRC") return BookFormat::PalmDOC;
-    return BookFormat::Text;
-}
-
-bool LooksLikeHtml(const std::string& text)
-{
-    return cp1252::FindNoCase(text, "<htm") != 0 || cp1252::FindNoCase(text, "<b>") != 0 ||
-           cp1252::FindNoCase(text, "<a href") != 0 || text.find("&#") != std::string::npos;
-}
-
-bool NeedsFormattingPass(const std::string& text)
-{
-    auto has = [&](unsigned char c) { return text.find(static_cast<char>(c)) != std::string::npos; };
-    return (has(128) && has(129)) || (has(130) && has(131)) || cp1252::FindNoCase(text, "[pb]") != 0;
-}
 
 std::string ArchiveKind(const std::string& path)
 {
@@ -287,16 +184,9 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         }
         Log(Filename + " present");
 
-        BookFormat format = FormatForExtension(Filename);
-        switch (format) {
-        case BookFormat::BRN: Log("BRN File"); break;
-        case BookFormat::BFL: Log("BFL File"); break;
-        case BookFormat::HTML: Log("HTM/HTML File"); break;
-        case BookFormat::RTF: Log("RTF File"); break;
-        case BookFormat::PalmDOC: Log("PDB/PRC File"); break;
-        default: Log("Text File"); break;
-        }
-        state.Format = format;
+        const bookloaders::BookLoader& loader = bookloaders::LoaderForExtension(Filename);
+        Log(loader.LogLine);
+        state.Format = loader.Format;
 
         Log("Looking for cover image");
         LoadCover(state, window, files.FileWithoutExt(Filename) + ".jpg");
@@ -307,9 +197,10 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         recent.LoadRecentFilelist();
 
         Log("Loading file");
-        std::string text = Convert(Filename, format);
+        bookloaders::LoadedBook book = loader.Load(Filename);
+        const BookFormat format = book.Format;
         state.Format = format;
-        window.BookText() = std::move(text);
+        window.BookText() = std::move(book.Text);
         std::string& bookText = window.BookText();
 
         const int32_t words = cSharedHTML::Instance().CalcWordCount(bookText);

@@ -75,41 +75,16 @@ protected:
 
 } // namespace
 
-TEST(LoaderDispatch, ExtensionsChooseTheConverter)
+// The book formats are chosen by the loader table (tests/formats/BookLoadersTest.cpp);
+// the archives are the reader's own step before it.
+TEST(LoaderDispatch, ArchiveExtensions)
 {
-    struct Case {
-        const char* path;
-        BookFormat format;
-    };
-    const Case cases[] = {
-        {"/b/x.brn", BookFormat::BRN},     {"/b/x.BFL", BookFormat::BFL},    {"/b/Book.Htm", BookFormat::HTML},
-        {"/b/book.qrhtml", BookFormat::HTML}, {"/b/x.QRHTM", BookFormat::HTML}, {"/b/x.rtf", BookFormat::RTF},
-        {"/b/x.qrrtf", BookFormat::RTF},   {"/b/x.pdb", BookFormat::PalmDOC}, {"/b/x.PRC", BookFormat::PalmDOC},
-        {"/b/notes.log", BookFormat::Text}, {"/b/readme", BookFormat::Text}, {"/b/x.qrtxt", BookFormat::Text},
-    };
-    for (const Case& c : cases) EXPECT_EQ(reader::FormatForExtension(c.path), c.format) << c.path;
-}
-
-TEST(LoaderDispatch, ContentSniffing)
-{
-    struct Case {
-        const char* text;
-        bool html;
-    };
-    const Case cases[] = {
-        {"Fish &#38; chips", true}, {"Fish &amp; chips", false}, {"A <B>bold</B> word", true},
-        {"An <i>italic</i> word", false}, {"<HTML><body>x", true}, {"see <A HREF=\"x\">", true},
-        {"plain text", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(reader::LooksLikeHtml(c.text), c.html) << c.text;
-
-    EXPECT_TRUE(reader::NeedsFormattingPass("one [PB] two"));
-    EXPECT_TRUE(reader::NeedsFormattingPass("a\x80" "b\x81"));
-    EXPECT_TRUE(reader::NeedsFormattingPass("a\x82" "b\x83"));
-    EXPECT_FALSE(reader::NeedsFormattingPass("a\x80" "b"));
     EXPECT_EQ(reader::ArchiveKind("/b/book.QRZIP"), "zip");
+    EXPECT_EQ(reader::ArchiveKind("/b/book.zip"), "zip");
     EXPECT_EQ(reader::ArchiveKind("/b/book.rar"), "rar");
+    EXPECT_EQ(reader::ArchiveKind("/b/book.QrRar"), "rar");
     EXPECT_EQ(reader::ArchiveKind("/b/book.txt"), "");
+    EXPECT_EQ(reader::ArchiveKind("/b/zip"), "");
 }
 
 TEST_F(Loader, PlainTextBookIsConvertedCountedRecordedAndPaginated)

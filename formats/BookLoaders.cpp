@@ -1,0 +1,126 @@
+#include "formats/BookLoaders.h"
+
+#include "core/cSharedLang.h"
+#include "core/mSHAREDStatus.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/cSharedHTML.h"
+#include "formats/clsBIN.h"
+#include "formats/clsHTML.h"
+#include "formats/clsPDB.h"
+#include "formats/clsRTF.h"
+#include "formats/clsTXT.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+
+namespace bookloaders {
+
+namespace {
+
+constexpr BookLoader kLoaders[] = {
+    {BookFormat::BRN, {"BRN"}, "BRN File", LoadBRN},
+    {BookFormat::BFL, {"BFL"}, "BFL File", LoadBFL},
+    {BookFormat::HTML, {"HTM", "HTML", "QRHTM", "QRHTML"}, "HTM/HTML File", LoadHTML},
+    {BookFormat::RTF, {"RTF", "QRRTF"}, "RTF File", LoadRTF},
+    {BookFormat::PalmDOC, {"PDB", "PRC"}, "PDB/PRC File", LoadPalmDOC},
+    {BookFormat::Text, {}, "Text File", LoadText},
+};
+
+const BookLoader& TextRow() { return kLoaders[std::size(kLoaders) - 1]; }
+
+// The entities and the tags the loaders leave, as the status window shows them.
+void HtmlEntitySteps(std::string& text)
+{
+    cSharedHTML& html = cSharedHTML::Instance();
+    ShowOnStatus(cSharedLang::Instance().GetTranslation("Converting HTML tags"));
+    rt::Pump().ProcessEvents();
+    html.HtmlToChar(text);
+    ShowOnStatus(cSharedLang::Instance().GetTranslation("Converting HTML constants"));
+    rt::Pump().ProcessEvents();
+    html.HTMLConstToChar(text);
+}
+
+LoadedBook Compiled(const std::string& path, BookFormat format)
+{
+    clsBIN bin;
+    bin.Progress = [](short, short, const std::string& msg) { ShowOnStatus(msg); };
+    if (format == BookFormat::BFL) bin.ConvertAndLoadBFL(path);
+    else bin.ConvertAndLoadBRN(path);
+    LoadedBook book{std::move(bin.ConvertedString), format};
+    if (book.Text.find('<') != std::string::npos) HtmlEntitySteps(book.Text);
+    return book;
+}
+
+} // namespace
+
+std::span<const BookLoader> Loaders() { return kLoaders; }
+
+const BookLoader& LoaderForExtension(const std::string& path)
+{
+    const std::string ext = cp1252::ToUpper(cSharedFileSubs::Instance().ExtOnly(path));
+    for (const BookLoader& row : kLoaders) {
+        for (std::string_view known : row.Extensions) {
+            if (!known.empty() && known == ext) return row;
+        }
+    }
+    return TextRow();
+}
+
+const BookLoader& LoaderFor(BookFormat format)
+{
+    for (const BookLoader& row : kLoaders) {
+        if (row.Format == format) return row;
+    }
+    return TextRow();
+}
+
+BookFormat FormatForExtension(const std::string& path) { return LoaderForExtension(path).Format; }
+
+LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path); }
+
+LoadedBook LoadBRN(const std::string& path) { return Compiled(path, BookFormat::BRN); }
+
+LoadedBook LoadBFL(const std::string& path) { return Compiled(path, BookFormat::BFL); }
+
+LoadedBook LoadHTML(const std::string& path)
+{
+    LoadedBook book{clsHTML().LoadAndConvert(path), BookFormat::HTML};
+    HtmlEntitySteps(book.Text);
+    return book;
+}
+
+LoadedBook LoadRTF(const std::string& path)
+{
+    clsRTF rtf;
+    rtf.ConvertAndLoad(path);
+    return {std::move(rtf.ConvertedString), BookFormat::RTF};
+}
+
+LoadedBook LoadPalmDOC(const std::string& path)
+{
+    clsPDB pdb;
+    pdb.ConvertAndLoad(path);
+    return {std::move(pdb.ConvertedString), BookFormat::PalmDOC};
+}
+
+LoadedBook LoadText(const std::string& path)
+{
+    std::string text = clsTXT::ReadText(path);
+    // The HTML loader reads the file again itself.
+    if (LooksLikeHtml(text)) return LoadHTML(path);
+    if (NeedsFormattingPass(text)) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
+    return {clsTXT::ReformatText(std::move(text)), BookFormat::Text};
+}
+
+bool LooksLikeHtml(const std::string& text)
+{
+    return cp1252::FindNoCase(text, "<htm") != 0 || cp1252::FindNoCase(text, "<b>") != 0 ||
+           cp1252::FindNoCase(text, "<a href") != 0 || text.find("&#") != std::string::npos;
+}
+
+bool NeedsFormattingPass(const std::string& text)
+{
+    auto has = [&](unsigned char c) { return text.find(static_cast<char>(c)) != std::string::npos; };
+    return (has(128) && has(129)) || (has(130) && has(131)) || cp1252::FindNoCase(text, "[pb]") != 0;
+}
+
+} // namespace bookloaders

@@ -1,0 +1,61 @@
+#pragma once
+// The loader table: which loader a book file goes to, by its extension (any
+// case), and one function of one shape per book format. A load takes a path
+// and gives the book text with the format the book turned out to have (a
+// plain text that holds HTML is read as HTML). Status lines go to the status
+// window. Each loader handles the failures its converter class handles (an
+// unreadable file mostly gives an empty text); what it raises (RtError)
+// reaches the caller, which ends the load.
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace bookloaders {
+
+// The six formats a loaded book can have; None before the first load.
+enum class BookFormat { None, BRN, BFL, HTML, RTF, PalmDOC, Text };
+
+struct LoadedBook {
+    std::string Text;
+    BookFormat Format = BookFormat::None;
+};
+
+using LoadFunction = LoadedBook (*)(const std::string& path);
+
+// One row of the table: the extensions (upper case, without the dot) that
+// choose the format, the log line of the choice, and the loader.
+struct BookLoader {
+    BookFormat Format;
+    std::array<std::string_view, 4> Extensions;
+    const char* LogLine;
+    LoadFunction Load;
+};
+
+// The rows in the order they are tried; the last one, Text, has no
+// extensions and takes every file that no other row takes.
+std::span<const BookLoader> Loaders();
+// The row an extension chooses (any case); Text for any other or none.
+const BookLoader& LoaderForExtension(const std::string& path);
+// The row of a format; Text for None.
+const BookLoader& LoaderFor(BookFormat format);
+BookFormat FormatForExtension(const std::string& path);
+
+// Loads the book by the row its extension chooses.
+LoadedBook LoadBook(const std::string& path);
+
+LoadedBook LoadBRN(const std::string& path);
+LoadedBook LoadBFL(const std::string& path);
+LoadedBook LoadHTML(const std::string& path);
+LoadedBook LoadRTF(const std::string& path);
+LoadedBook LoadPalmDOC(const std::string& path);
+// Plain text; a text that holds HTML comes back as an HTML book.
+LoadedBook LoadText(const std::string& path);
+
+// True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
+bool LooksLikeHtml(const std::string& text);
+// True when a plain text holds the book text's own codes (128 with 129, or
+// 130 with 131) or "[pb]" in any case.
+bool NeedsFormattingPass(const std::string& text);
+
+} // namespace bookloaders

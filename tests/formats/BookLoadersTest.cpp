@@ -1,0 +1,166 @@
+// The loader table: the extension picks the row (any case), a plain text
+// that holds HTML is read as HTML, and every row's loader gives its format.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "PdbTestWriter.h"
+#include "formats/BookLoaders.h"
+#include "formats/clsBookDetails.h"
+#include "formats/clsMakeBook.h"
+#include "formats/clsNewImages.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+using bookloaders::BookFormat;
+
+namespace bookloaders {
+void PrintTo(BookFormat format, std::ostream* os)
+{
+    static const char* const names[] = {"None", "BRN", "BFL", "HTML", "RTF", "PalmDOC", "Text"};
+    *os << names[static_cast<int>(format)];
+}
+} // namespace bookloaders
+
+namespace {
+
+TEST(BookLoaders, ExtensionChoosesTheRow)
+{
+    struct Case {
+        const char* path;
+        BookFormat format;
+        const char* logLine;
+    };
+    const Case cases[] = {
+        {"/b/x.brn", BookFormat::BRN, "BRN File"},
+        {"/b/x.BFL", BookFormat::BFL, "BFL File"},
+        {"/b/Book.Htm", BookFormat::HTML, "HTM/HTML File"},
+        {"/b/x.HTML", BookFormat::HTML, "HTM/HTML File"},
+        {"/b/book.qrhtml", BookFormat::HTML, "HTM/HTML File"},
+        {"/b/x.QRHTM", BookFormat::HTML, "HTM/HTML File"},
+        {"/b/x.rtf", BookFormat::RTF, "RTF File"},
+        {"/b/x.qrRTF", BookFormat::RTF, "RTF File"},
+        {"/b/x.pdb", BookFormat::PalmDOC, "PDB/PRC File"},
+        {"/b/x.PRC", BookFormat::PalmDOC, "PDB/PRC File"},
+        {"/b/x.txt", BookFormat::Text, "Text File"},
+        {"/b/x.qrtxt", BookFormat::Text, "Text File"},
+        {"/b/notes.log", BookFormat::Text, "Text File"},
+        {"/b/readme", BookFormat::Text, "Text File"},
+        {"/b/x.htm.bak", BookFormat::Text, "Text File"},
+        {"/b/x.htmx", BookFormat::Text, "Text File"},
+        {"/b/book.zip", BookFormat::Text, "Text File"},
+        {"/b.htm/readme", BookFormat::Text, "Text File"},
+    };
+    for (const Case& c : cases) {
+        const bookloaders::BookLoader& row = bookloaders::LoaderForExtension(c.path);
+        EXPECT_EQ(row.Format, c.format) << c.path;
+        EXPECT_STREQ(row.LogLine, c.logLine) << c.path;
+        EXPECT_EQ(bookloaders::FormatForExtension(c.path), c.format) << c.path;
+    }
+    for (const bookloaders::BookLoader& row : bookloaders::Loaders())
+        EXPECT_EQ(&bookloaders::LoaderFor(row.Format), &row);
+    EXPECT_EQ(bookloaders::LoaderFor(BookFormat::None).Format, BookFormat::Text);
+}
+
+TEST(BookLoaders, ContentSniffing)
+{
+    struct Case {
+        const char* text;
+        bool html;
+    };
+    const Case cases[] = {
+        {"Fish &#38; chips", true}, {"Fish &amp; chips", false}, {"A <B>bold</B> word", true},
+        {"An <i>italic</i> word", false}, {"<HTML><body>x", true}, {"see <A HREF=\"x\">", true},
+        {"plain text", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bookloaders::LooksLikeHtml(c.text), c.html) << c.text;
+
+    EXPECT_TRUE(bookloaders::NeedsFormattingPass("one [PB] two"));
+    EXPECT_TRUE(bookloaders::NeedsFormattingPass("a\x80" "b\x81"));
+    EXPECT_TRUE(bookloaders::NeedsFormattingPass("a\x82" "b\x83"));
+    EXPECT_FALSE(bookloaders::NeedsFormattingPass("a\x80" "b"));
+    EXPECT_FALSE(bookloaders::NeedsFormattingPass("a\x81" "b\x82"));
+}
+
+class BookLoadersLoad : public ::testing::Test {
+protected:
+    void TearDown() override { clsNewImages::Instance().ClearAll(); }
+
+    std::string Book(const std::string& name, const std::string& bytes)
+    {
+        WriteBytes(dir.file(name), bytes);
+        return dir.file(name);
+    }
+    std::string Compiled(const std::string& name, const std::string& text)
+    {
+        clsBookDetails job;
+        job.RawText = text;
+        job.WriteToFile = "True";
+        job.BookOutputFile = dir.file(name);
+        clsMakeBook().MakeBookFile(job);
+        return dir.file(name);
+    }
+
+    TempDir dir;
+    ScriptedInteraction user; // any message box fails the test: none was prepared
+};
+
+// LoadBook follows the table: each file comes back in the format its row (or
+// its content) gives, with the text its loader makes of it.
+TEST_F(BookLoadersLoad, EachFormatThroughTheTable)
+{
+    struct Case {
+        std::string path;
+        BookFormat format;
+        std::string found;   // in the book text
+        std::string absent;  // never in the book text
+    };
+    const Case cases[] = {
+        {Book("plain.txt", "One line.\r\nTwo line.\r\n"), BookFormat::Text, "One line. \n Two line.", "\r"},
+        {Book("notes.txt", "<html><body><p>Fish &#38; chips</p></body></html>"), BookFormat::HTML,
+         "Fish & chips", "<p>"},
+        {Book("entity.LOG", "Fish &#38; chips"), BookFormat::HTML, "Fish & chips", "&#"},
+        {Book("italic.txt", "An <i>italic</i> word &amp; more"), BookFormat::Text, "<i>italic</i>", "\x82"},
+        {Book("codes.txt", "It was \x80" "dark\x81.\r\n"), BookFormat::Text, "It was \x80" "dark\x81.", "<"},
+        {Book("README", "No extension at all."), BookFormat::Text, "No extension at all.", "<"},
+        {Book("book.HTM", "<head><title>T</title></head><p>It was <b>dark</b> &amp; &#65;fter.</p>"),
+         BookFormat::HTML, "It was \x80" "dark\x81 & After.", "Title"},
+        {Book("book.qrrtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}First line.\\par Caf\\'e9 two.\\par}"),
+         BookFormat::RTF, "Caf\xE9 two.", "Times"},
+        {Book("book.prc", pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 28), "<b>Bold</b> &amp; ", "&#65;fter."})),
+         BookFormat::PalmDOC, "\x80" "Bold\x81 & After.", "<b>"},
+        {Compiled("book.brn", "<B>Chapter One</B>\r\nand cold &amp; wet.\r\n"), BookFormat::BRN,
+         "\x80" "Chapter One\x81", "&amp;"},
+        {Compiled("book.BFL", "<B>Chapter One</B>\r\nand cold &amp; wet.\r\n"), BookFormat::BFL,
+         "and cold & wet.", "<B>"},
+    };
+    for (const Case& c : cases) {
+        const bookloaders::LoadedBook book = bookloaders::LoadBook(c.path);
+        EXPECT_EQ(book.Format, c.format) << c.path;
+        EXPECT_NE(book.Text.find(c.found), std::string::npos) << c.path << ": " << book.Text;
+        EXPECT_EQ(book.Text.find(c.absent), std::string::npos) << c.path << ": " << book.Text;
+    }
+}
+
+// The "[pb]" marker of a plain text reaches the formatting pass, which puts
+// it on a line of its own before the reformatter joins the wrapped lines.
+TEST_F(BookLoadersLoad, PlainTextFormattingPass)
+{
+    const std::string with = bookloaders::LoadText(Book("pb.txt", "End of one.[pb]Start of two.\r\n")).Text;
+    const std::string without = bookloaders::LoadText(Book("no.txt", "End of one.Start of two.\r\n")).Text;
+    EXPECT_NE(with.find("End of one. \n"), std::string::npos) << with;
+    EXPECT_EQ(without.find(" \n"), without.rfind(" \n")) << without;
+}
+
+// A file that is not there reads as an empty book of the format its name gives.
+TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
+{
+    for (const char* name : {"gone.txt", "gone.htm", "gone.pdb"}) {
+        const bookloaders::LoadedBook book = bookloaders::LoadBook(dir.file(name));
+        EXPECT_EQ(book.Text, "") << name;
+        EXPECT_EQ(book.Format, bookloaders::FormatForExtension(name)) << name;
+    }
+}
+
+} // namespace
