@@ -87,13 +87,23 @@ void CloseQuietly(int number)
     rt::Raise(err == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
 }
 
+// The program's store; empty until its first use.
+std::unique_ptr<cSHAREDSettings>& ProgramStore()
+{
+    static std::unique_ptr<cSHAREDSettings> store;
+    return store;
+}
+
 } // namespace
 
 cSHAREDSettings& cSHAREDSettings::Instance()
 {
-    static cSHAREDSettings instance;
-    return instance;
+    if (!ProgramStore())
+        ProgramStore() = std::make_unique<cSHAREDSettings>();
+    return *ProgramStore();
 }
+
+void cSHAREDSettings::ResetForTests() { ProgramStore().reset(); }
 
 cSHAREDSettings::cSHAREDSettings(cSharedDateSubs* localeWords)
     : form_(rt::CurrentLibraryForm()), localeWords_(localeWords)
@@ -489,30 +499,17 @@ void cSHAREDSettings::DeleteASet(const std::string& SetName)
     DeleteSettingByName(set + "_INDEX");
 }
 
-// ---- the older programs' program-wide store -------------------------------
+// ---- the older programs' wrappers around the program's store -------------
 
 namespace mSHAREDSettings {
 namespace {
 
 const char* const kWrapperModule = "mSHAREDSettingsGetSet";
 
-std::unique_ptr<cSHAREDSettings>& Store()
-{
-    static std::unique_ptr<cSHAREDSettings> store;
-    return store;
-}
-
 bool& Keeps()
 {
     static bool keeps = true;
     return keeps;
-}
-
-cSHAREDSettings& StoreMadeOnFirstUse()
-{
-    if (!Store())
-        Store() = std::make_unique<cSHAREDSettings>();
-    return *Store();
 }
 
 } // namespace
@@ -523,14 +520,14 @@ void LoadSettings(const std::string& SettingsFile)
 {
     if (!Keeps())
         return;
-    rt::Guard("LoadSettings", kWrapperModule, [&] { StoreMadeOnFirstUse().LoadSettings(SettingsFile); });
+    rt::Guard("LoadSettings", kWrapperModule, [&] { cSHAREDSettings::Instance().LoadSettings(SettingsFile); });
 }
 
 void SaveSettings(const std::string& SettingsFile)
 {
-    if (!Keeps() || !Store())
+    if (!Keeps() || !ProgramStore())
         return;
-    rt::Guard("savesettings", kWrapperModule, [&] { Store()->SaveSettings(SettingsFile); });
+    rt::Guard("savesettings", kWrapperModule, [&] { ProgramStore()->SaveSettings(SettingsFile); });
 }
 
 rt::Variant sGet(const std::string& SettingTitle)
@@ -538,7 +535,7 @@ rt::Variant sGet(const std::string& SettingTitle)
     rt::Variant value;
     if (!Keeps())
         return value;
-    rt::Guard("sget", kWrapperModule, [&] { value = StoreMadeOnFirstUse().sGet(SettingTitle); });
+    rt::Guard("sget", kWrapperModule, [&] { value = cSHAREDSettings::Instance().sGet(SettingTitle); });
     return value;
 }
 
@@ -546,7 +543,7 @@ void sSet(const std::string& SettingTitle, const rt::Variant& SettingValue)
 {
     if (!Keeps())
         return;
-    rt::Guard("sset", kWrapperModule, [&] { StoreMadeOnFirstUse().sSet(SettingTitle, SettingValue); });
+    rt::Guard("sset", kWrapperModule, [&] { cSHAREDSettings::Instance().sSet(SettingTitle, SettingValue); });
 }
 
 } // namespace mSHAREDSettings

@@ -37,8 +37,14 @@ public:
     // localeWords: where the locale's words for True and False come from (not
     // owned); nullptr is the program-wide cSharedDateSubs.
     explicit cSHAREDSettings(cSharedDateSubs* localeWords = nullptr);
-    // The program's own settings (Quirelle.ini), made on first use.
+    // The program's one store for its own settings file (the reader's
+    // Quirelle.ini), made on first use in the library form current then.
+    // Every part of a program that keeps a setting in that file (the reader
+    // window, its dialogs, the PalmDOC reader, the older programs' wrappers
+    // below) reads and writes this store, and the program saves it.
     static cSHAREDSettings& Instance();
+    // Test seam: drops the program's store; the next use makes a new, empty one.
+    static void ResetForTests();
     ~cSHAREDSettings();
     cSHAREDSettings(const cSHAREDSettings&) = delete;
     cSHAREDSettings& operator=(const cSHAREDSettings&) = delete;
@@ -119,9 +125,11 @@ private:
     cSharedDateSubs* localeWords_;
 };
 
-// The older programs' one program-wide store, reached through four wrappers
-// that record their own failures. The folder converter keeps no settings: it
-// switches the store off, and then reading gives empty and writing does nothing.
+// The older programs reach the program's store (cSHAREDSettings::Instance)
+// through four wrappers that record their own failures; a save before the
+// store was first used writes nothing. The folder converter keeps no
+// settings: it switches the wrappers off, and then reading gives empty and
+// writing does nothing.
 namespace mSHAREDSettings {
 void LoadSettings(const std::string& SettingsFile);
 void SaveSettings(const std::string& SettingsFile);

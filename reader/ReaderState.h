@@ -24,6 +24,8 @@ struct ReaderState {
     std::string EbookPath;
     uint32_t DefaultPaperColour = 0xFFFFFF;
     uint32_t DefaultInkColour = 0x000000;
+    // Reopen the last book at the next start; its menu item shows it.
+    bool AutoLoadMostRecent = true;
 
     // The number of words of the last book loaded.
     int32_t WordCount = 0;

@@ -11,7 +11,7 @@
 
 namespace reader {
 
-// Menu items whose check marks the controllers read and set.
+// Menu items whose check marks show a value the controllers keep.
 enum class MenuCheck { Formatting, UnderScores, SmartQuotes, ExtraLine, AutoLoadMostRecent };
 
 class IReaderWindow {
@@ -76,7 +76,6 @@ public:
     // Print, Export, Copy page and Create ebook.
     virtual void EnableBookCommands() = 0;
     virtual void HideLanguageList() = 0;
-    virtual bool Checked(MenuCheck item) = 0;
     virtual void SetChecked(MenuCheck item, bool on) = 0;
     virtual void RedShape() = 0;
     virtual void OrangeShape() = 0;

@@ -24,7 +24,6 @@
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
 #include "reader/BookPattern.h"
-#include "reader/ReaderSettings.h"
 #include "reader/ShapeControl.h"
 #include "reader/Twips.h"
 #include "reader/frmBlank.h"
@@ -365,7 +364,6 @@ QAction* frmMain::CheckAction(reader::MenuCheck item)
     return mnuFormatting;
 }
 
-bool frmMain::Checked(reader::MenuCheck item) { return CheckAction(item)->isChecked(); }
 void frmMain::SetChecked(reader::MenuCheck item, bool on) { CheckAction(item)->setChecked(on); }
 
 void frmMain::PopupContextMenu(const QPoint& globalPos) { mnuRightClick->popup(globalPos); }
@@ -406,11 +404,15 @@ void frmMain::RetextureAllPages()
 std::string frmMain::sGet(const std::string& key, const std::string& defaultValue)
 {
     std::string value = defaultValue;
-    rt::Guard("sGet", "frmMain", [&] { value = rt::CStr(reader::Settings().sGet(key, rt::Variant(defaultValue))); });
+    rt::Guard("sGet", "frmMain",
+              [&] { value = rt::CStr(cSHAREDSettings::Instance().sGet(key, rt::Variant(defaultValue))); });
     return value;
 }
 
-void frmMain::sSet(const std::string& key, const std::string& value) { reader::Settings().sSet(key, rt::Variant(value)); }
+void frmMain::sSet(const std::string& key, const std::string& value)
+{
+    cSHAREDSettings::Instance().sSet(key, rt::Variant(value));
+}
 
 int32_t frmMain::retrievebookmark(const std::string& file) { return mSharedBookmarks::retrievebookmark(file); }
 
@@ -468,7 +470,7 @@ void frmMain::Help() { cSharedHelp::Instance().ShowHelp(this, ""); }
 // The font picker made at start-up; an OK without a chosen face changes nothing.
 std::string frmMain::PickFont(const std::string& defaultFont, double currentSize)
 {
-    if (!fontSel_) fontSel_ = std::make_unique<frmFontSel>(reader::Settings(), this);
+    if (!fontSel_) fontSel_ = std::make_unique<frmFontSel>(cSHAREDSettings::Instance(), this);
     const std::string chosen = fontSel_->PickFont(defaultFont, rt::Variant(currentSize));
     return chosen.empty() ? defaultFont : chosen;
 }

@@ -194,7 +194,6 @@ public:
     void SetAboutToolTip(const std::string& tip) override;
     void EnableBookCommands() override;
     void HideLanguageList() override;
-    bool Checked(reader::MenuCheck item) override;
     void SetChecked(reader::MenuCheck item, bool on) override;
     double WindowWidth() override;
     double WindowHeight() override;

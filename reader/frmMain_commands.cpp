@@ -33,9 +33,9 @@ const char* const kMakerAddress = "https://quirelle.example.org";
 
 void frmMain::LoadFile(const std::string& Filename) { reader::LoadFile(state_, *this, Filename); }
 
-void frmMain::ReadSettings() { reader::ReadSettings(state_, *this, reader::Settings()); }
+void frmMain::ReadSettings() { reader::ReadSettings(state_, *this, cSHAREDSettings::Instance()); }
 
-void frmMain::StoreSettings() { reader::StoreSettings(state_, *this, reader::Settings()); }
+void frmMain::StoreSettings() { reader::StoreSettings(state_, *this, cSHAREDSettings::Instance()); }
 
 // ---- bookmarks ----
 
@@ -63,8 +63,12 @@ void frmMain::mnuEraseBookmarks_Click()
     });
 }
 
-// The item keeps its own check mark; the exit stores it.
-void frmMain::mnuAutoLoadMostRecent_Click() { }
+// The choice flips and its item shows it; the exit stores it.
+void frmMain::mnuAutoLoadMostRecent_Click()
+{
+    state_.AutoLoadMostRecent = !state_.AutoLoadMostRecent;
+    mnuAutoLoadMostRecent->setChecked(state_.AutoLoadMostRecent);
+}
 
 // ---- the options that reload the book ----
 
@@ -76,38 +80,39 @@ void frmMain::ReloadAfterOption(const char* procedure)
     rt::Guard(procedure, "frmMain", [&] { LoadFile(CurrentFile()); });
 }
 
-// Each option takes the opposite of its tick, reloads the open book, then flips the tick.
+// Each option flips, reloads the open book, then its tick shows the option.
 void frmMain::mnuFormatting_Click()
 {
     const char* procedure = "mnuFormatting_Click";
-    rt::Guard(procedure, "frmMain", [&] { Options().Reformat = !mnuFormatting->isChecked(); });
+    rt::Guard(procedure, "frmMain", [&] { Options().Reformat = !Options().Reformat; });
     ReloadAfterOption(procedure);
-    rt::Guard(procedure, "frmMain", [&] { mnuFormatting->setChecked(!mnuFormatting->isChecked()); });
-    rt::Guard(procedure, "frmMain", [&] { reader::Settings().sSet("Reformat", rt::Variant(Options().Reformat)); });
+    rt::Guard(procedure, "frmMain", [&] { mnuFormatting->setChecked(Options().Reformat); });
+    rt::Guard(procedure, "frmMain",
+              [&] { cSHAREDSettings::Instance().sSet("Reformat", rt::Variant(Options().Reformat)); });
 }
 
 void frmMain::mnuUnderscores_Click()
 {
     const char* procedure = "mnuUnderscores_Click";
-    rt::Guard(procedure, "frmMain", [&] { Options().UnderScores = !mnuUnderscores->isChecked(); });
+    rt::Guard(procedure, "frmMain", [&] { Options().UnderScores = !Options().UnderScores; });
     ReloadAfterOption(procedure);
-    rt::Guard(procedure, "frmMain", [&] { mnuUnderscores->setChecked(!mnuUnderscores->isChecked()); });
+    rt::Guard(procedure, "frmMain", [&] { mnuUnderscores->setChecked(Options().UnderScores); });
 }
 
 void frmMain::mnuSmartQuotes_Click()
 {
     const char* procedure = "mnuSmartQuotes_Click";
-    rt::Guard(procedure, "frmMain", [&] { Options().SmartQuotes = !mnuSmartQuotes->isChecked(); });
+    rt::Guard(procedure, "frmMain", [&] { Options().SmartQuotes = !Options().SmartQuotes; });
     ReloadAfterOption(procedure);
-    rt::Guard(procedure, "frmMain", [&] { mnuSmartQuotes->setChecked(!mnuSmartQuotes->isChecked()); });
+    rt::Guard(procedure, "frmMain", [&] { mnuSmartQuotes->setChecked(Options().SmartQuotes); });
 }
 
 void frmMain::mnuExtraLine_Click()
 {
     const char* procedure = "mnuExtraLine_Click";
-    rt::Guard(procedure, "frmMain", [&] { Options().ExtraParagraphLine = !mnuExtraLine->isChecked(); });
+    rt::Guard(procedure, "frmMain", [&] { Options().ExtraParagraphLine = !Options().ExtraParagraphLine; });
     ReloadAfterOption(procedure);
-    rt::Guard(procedure, "frmMain", [&] { mnuExtraLine->setChecked(!mnuExtraLine->isChecked()); });
+    rt::Guard(procedure, "frmMain", [&] { mnuExtraLine->setChecked(Options().ExtraParagraphLine); });
 }
 
 // ---- control bar and page mode ----

@@ -16,6 +16,7 @@
 #include <memory>
 #include <random>
 
+#include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
@@ -26,7 +27,6 @@
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 #include "reader/BookPattern.h"
-#include "reader/ReaderSettings.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
 #include "reader/frmPickFile.h"
@@ -159,7 +159,7 @@ void frmMain::ChooseFile()
     std::unique_ptr<frmPickFile> chooser;
     step([&] { RedShape(); });
     step([&] {
-        chooser = std::make_unique<frmPickFile>(reader::Settings(), clsRecentFiles::Instance(), state_.EbookPath, this);
+        chooser = std::make_unique<frmPickFile>(cSHAREDSettings::Instance(), clsRecentFiles::Instance(), state_.EbookPath, this);
         chooser->setWindowTitle("Choose a file to read");
         chooser->Filename(CurrentFile());
         rt::Interaction().ShowModal(*chooser);

@@ -41,12 +41,6 @@ double ReadSize(cSHAREDSettings& store, const char* key, double defaultValue)
 
 } // namespace
 
-cSHAREDSettings& Settings()
-{
-    static cSHAREDSettings store;
-    return store;
-}
-
 void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store)
 {
     ReaderOptions& options = Options();
@@ -70,9 +64,9 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     options.SmartQuotes = ReadFlag(store, "SmartQuotes", false);
     window.SetChecked(MenuCheck::SmartQuotes, options.SmartQuotes);
 
-    const bool autoLoad = ReadFlag(store, "AutoLoadMostRecent", true);
-    window.SetChecked(MenuCheck::AutoLoadMostRecent, autoLoad);
-    if (autoLoad)
+    state.AutoLoadMostRecent = ReadFlag(store, "AutoLoadMostRecent", true);
+    window.SetChecked(MenuCheck::AutoLoadMostRecent, state.AutoLoadMostRecent);
+    if (state.AutoLoadMostRecent)
         Step("ReadSettings", [&] { window.CurrentFile() = rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))); });
 
     options.ExtraParagraphLine = ReadFlag(store, "ExtraParagraphLine", false);
@@ -138,11 +132,11 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     Step("StoreSettings", [&] { store.sSet(single ? "SingleWinWidth" : "WinWidth", rt::Variant(window.WindowWidth())); });
     Step("StoreSettings", [&] { store.sSet(single ? "SingleWinHeight" : "WinHeight", rt::Variant(window.WindowHeight())); });
 
-    set("UnderScores", window.Checked(MenuCheck::UnderScores));
-    set("SmartQuotes", window.Checked(MenuCheck::SmartQuotes));
-    set("AutoLoadMostRecent", window.Checked(MenuCheck::AutoLoadMostRecent));
+    set("UnderScores", options.UnderScores);
+    set("SmartQuotes", options.SmartQuotes);
+    set("AutoLoadMostRecent", state.AutoLoadMostRecent);
     set("LastUsedFile", window.CurrentFile());
-    set("ExtraParagraphLine", window.Checked(MenuCheck::ExtraLine));
+    set("ExtraParagraphLine", options.ExtraParagraphLine);
 
     Step("StoreSettings", [&] { store.SaveSettings(state.SettingsFile); });
     Step("StoreSettings", [&] { mSharedBookmarks::savebookmarks(); });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+#include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "formats/clsNewImages.h"
 #include "platform/Clock.h"
@@ -56,7 +57,7 @@ void frmMain::SetProcessEndForTests(std::function<void()> end)
 
 void frmMain::Quit()
 {
-    if (!reader::Quit(state_, *this, reader::Settings())) return;
+    if (!reader::Quit(state_, *this, cSHAREDSettings::Instance())) return;
     ShutDown();
 }
 

@@ -24,7 +24,6 @@
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
 #include "reader/CommandLine.h"
-#include "reader/ReaderSettings.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmDefaultPath.h"
 #include "reader/frmFontSel.h"
@@ -52,7 +51,7 @@ std::string TempFolderPath()
 } // namespace
 
 // The default e-book folder: the stored Path when that folder exists, else the program folder.
-void frmMain::ReadDefaultPath() { modSubs::ReadDefaultPath(reader::Settings(), state_.EbookPath); }
+void frmMain::ReadDefaultPath() { modSubs::ReadDefaultPath(cSHAREDSettings::Instance(), state_.EbookPath); }
 
 bool frmMain::Form_Load()
 {
@@ -89,7 +88,7 @@ bool frmMain::Form_Load()
         if (splash_) splash_->SetStatus(text);
     };
     cSharedFileSubs& files = cSharedFileSubs::Instance();
-    cSHAREDSettings& store = reader::Settings();
+    cSHAREDSettings& store = cSHAREDSettings::Instance();
     cSharedLang& lang = cSharedLang::Instance();
     const std::string commandLine = reader::ProgramCommandLine();
 

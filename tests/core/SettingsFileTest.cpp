@@ -52,6 +52,7 @@ protected:
     void TearDown() override
     {
         cSHAREDSettings::SetSaveFaultForTests(nullptr);
+        cSHAREDSettings::ResetForTests();
         rt::SetLibraryForm(LibraryForm::Current);
         rt::SetSystemLocale(nullptr);
         EXPECT_EQ(rt::OpenCount(), 0) << "every file number is closed again";
@@ -355,19 +356,25 @@ TEST_F(SettingsFileTest, TheOlderStoreKeepsNamesSortedAndWritesTrueAndFalse)
 TEST_F(SettingsFileTest, TheOlderProgramsOneStoreAndTheConverterWithoutSettings)
 {
     rt::SetLibraryForm(LibraryForm::Older);
+    cSHAREDSettings::ResetForTests();
     WriteBytes(file, "ZOOM, 3 \r\n");
+    mSHAREDSettings::SaveSettings(file);
+    EXPECT_EQ(ReadBytes(file), "ZOOM, 3 \r\n") << "a save before the store was first used writes nothing";
+
     mSHAREDSettings::LoadSettings(file);
     EXPECT_EQ(rt::CStr(mSHAREDSettings::sGet("zoom")), " 3 ");
     mSHAREDSettings::sSet("Auto", Variant(true));
+    // What the shared services keep in the program's store is saved with it.
+    cSHAREDSettings::Instance().sSet("DefaultPath", Variant("/books/"));
     mSHAREDSettings::SaveSettings(file);
-    EXPECT_EQ(ReadBytes(file), "AUTO,True\r\nZOOM, 3 \r\n");
+    EXPECT_EQ(ReadBytes(file), "AUTO,True\r\nDEFAULTPATH,/books/\r\nZOOM, 3 \r\n");
 
     mSHAREDSettings::SetKeepsSettings(false);
     mSHAREDSettings::sSet("Other", Variant(1));
     EXPECT_TRUE(mSHAREDSettings::sGet("zoom").IsEmpty());
     mSHAREDSettings::SaveSettings(file);
     mSHAREDSettings::SetKeepsSettings(true);
-    EXPECT_EQ(ReadBytes(file), "AUTO,True\r\nZOOM, 3 \r\n");
+    EXPECT_EQ(ReadBytes(file), "AUTO,True\r\nDEFAULTPATH,/books/\r\nZOOM, 3 \r\n");
     EXPECT_FALSE(mSHAREDSettings::sGet("Other").IsNull());
     EXPECT_TRUE(mSHAREDSettings::sGet("Other").IsEmpty());
 }

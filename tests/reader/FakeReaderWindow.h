@@ -87,7 +87,6 @@ public:
     void SetAboutToolTip(const std::string& tip) override { aboutTip = tip; }
     void EnableBookCommands() override { bookCommands = true; }
     void HideLanguageList() override { languageListShown = false; }
-    bool Checked(reader::MenuCheck item) override { return checks[item]; }
     void SetChecked(reader::MenuCheck item, bool on) override { checks[item] = on; }
     void RedShape() override { lamp = "red"; }
     void OrangeShape() override { lamp = "orange"; }

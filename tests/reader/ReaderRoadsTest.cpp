@@ -221,7 +221,25 @@ TEST_F(ReaderRoads, OptionsReloadTheOpenBookAndFlipTheirTicks)
     window->mnuFormatting_Click();
     EXPECT_FALSE(Options().Reformat);
     EXPECT_FALSE(window->mnuFormatting->isChecked());
-    EXPECT_FALSE(rt::CBool(reader::Settings().sGet("Reformat", rt::Variant(true))));
+    EXPECT_FALSE(rt::CBool(cSHAREDSettings::Instance().sGet("Reformat", rt::Variant(true))));
+}
+
+TEST_F(ReaderRoads, MenuChoicesReachTheSettingsFileAtExit)
+{
+    window->mnuUnderscores->trigger();
+    window->mnuExtraLine->trigger();
+    window->mnuFormatting->trigger();
+    window->mnuAutoLoadMostRecent->trigger();
+    EXPECT_FALSE(window->mnuAutoLoadMostRecent->isChecked());
+    window->Quit();
+
+    cSHAREDSettings written;
+    written.LoadSettings(rt::DataFolder() + "/Quirelle.ini");
+    EXPECT_EQ(rt::CStr(written.sGet("UnderScores")), "-1 ");
+    EXPECT_EQ(rt::CStr(written.sGet("SmartQuotes")), " 0 ");
+    EXPECT_EQ(rt::CStr(written.sGet("ExtraParagraphLine")), "-1 ");
+    EXPECT_EQ(rt::CStr(written.sGet("Reformat")), " 0 ");
+    EXPECT_EQ(rt::CStr(written.sGet("AutoLoadMostRecent")), " 0 ");
 }
 
 class ChooserRoad : public ReaderRoads {

@@ -57,6 +57,7 @@ TEST_F(ReaderSettingsTest, FirstStartTakesTheDefaults)
     EXPECT_TRUE(window.justify);
     EXPECT_TRUE(window.indented);
     EXPECT_FALSE(window.BarHidden());
+    EXPECT_TRUE(state.AutoLoadMostRecent);
     EXPECT_TRUE(window.checks[MenuCheck::AutoLoadMostRecent]);
     EXPECT_TRUE(window.CurrentFile().empty());
     EXPECT_EQ(o.PaperColour, 0xF0F0F0u);
@@ -84,6 +85,8 @@ TEST_F(ReaderSettingsTest, StoredValuesAndTheirOddCases)
     EXPECT_TRUE(window.justify) << "an unreadable truth value counts as True";
     EXPECT_FALSE(window.indented);
     EXPECT_TRUE(window.CurrentFile().empty()) << "the last book is only taken with AutoLoadMostRecent on";
+    EXPECT_FALSE(state.AutoLoadMostRecent);
+    EXPECT_FALSE(window.checks[MenuCheck::AutoLoadMostRecent]);
     EXPECT_TRUE(Options().UnderScores);
     EXPECT_TRUE(window.checks[MenuCheck::UnderScores]);
     EXPECT_EQ(Options().PaperColour, paperBefore) << "an unreadable colour leaves the value as it was";
@@ -163,6 +166,23 @@ TEST_F(ReaderSettingsTest, QuitStoresTheBookmarkAndTheSizeOfTheMode)
     EXPECT_EQ(rt::CLng(written.sGet("SingleWinHeight")), 6000);
     EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile")), "/books/Emma.txt");
     EXPECT_EQ(ReadBytes(rt::DataFolder() + "/BookMarks.ini"), "EMMA.TXT, 4321 \r\n");
+}
+
+TEST_F(ReaderSettingsTest, QuitStoresTheReaderOptionsThemselves)
+{
+    Read("UNDERSCORES,-1\r\n");
+    // The values changed after start-up; the menus only show them.
+    Options().UnderScores = false;
+    Options().SmartQuotes = true;
+    Options().ExtraParagraphLine = true;
+    state.AutoLoadMostRecent = false;
+    reader::StoreSettings(state, window, store);
+    cSHAREDSettings written;
+    written.LoadSettings(state.SettingsFile);
+    EXPECT_EQ(rt::CStr(written.sGet("UnderScores")), " 0 ");
+    EXPECT_EQ(rt::CStr(written.sGet("SmartQuotes")), "-1 ");
+    EXPECT_EQ(rt::CStr(written.sGet("ExtraParagraphLine")), "-1 ");
+    EXPECT_EQ(rt::CStr(written.sGet("AutoLoadMostRecent")), " 0 ");
 }
 
 TEST_F(ReaderSettingsTest, BookThatWasNeverPaginatedSkipsOnlyTheBookmark)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QListWidget>
 
+#include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDRegistry.h"
@@ -18,6 +19,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
+#include "../formats/PdbTestWriter.h"
 
 namespace {
 
@@ -166,4 +168,21 @@ TEST_F(ReaderWindow, BookFromTheCommandLineReopensAtItsBookmark)
     ASSERT_TRUE(again.Form_Load());
     EXPECT_EQ(again.CurrentFile(), path);
     EXPECT_EQ(again.view->OpenBook.CurrentPage, bookmarkedPage);
+}
+
+TEST_F(ReaderWindow, PalmDocBookLeavesItsFolderInTheSettingsFile)
+{
+    const std::string path = books.file("Palm.pdb");
+    WriteBytes(path, pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 25), "A short book from a Palm."}));
+    frmMain window;
+    ASSERT_TRUE(window.Form_Load());
+    window.CurrentFile() = path;
+    window.LoadFile(path);
+    ASSERT_TRUE(window.BookLoaded());
+    window.Quit();
+    EXPECT_EQ(ended, 1);
+
+    cSHAREDSettings written;
+    written.LoadSettings(Data("Quirelle.ini"));
+    EXPECT_EQ(rt::CStr(written.sGet("DefaultPath")), books.path() + "/");
 }
