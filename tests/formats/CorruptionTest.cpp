@@ -5,8 +5,6 @@
 // and HTML take any bytes as text.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "PdbTestWriter.h"
@@ -17,18 +15,12 @@
 #include "formats/clsPDBConv.h"
 #include "formats/clsRTF.h"
 #include "formats/clsTXT.h"
-#include "platform/Clock.h"
+#include "support/FakeClock.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
-
-class NoSleepClock : public rt::IClock {
-public:
-    double Timer() override { return 0; }
-    double Now() override { return 0; }
-    void Sleep(int) override {}
-};
 
 struct Damage {
     std::vector<std::string> cut, mutated, noise;
@@ -55,22 +47,14 @@ Damage Damaged(const std::string& good, uint32_t seed)
     return damage;
 }
 
-std::string Fixture(const std::string& name)
-{
-    std::ifstream in(std::string(QUIRELLE_FIXTURES) + "/formats/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class CorruptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rt::SetClock(&clock);
         user.AcknowledgeMessages(true);
     }
     void TearDown() override
     {
-        rt::SetClock(nullptr);
         clsNewImages::Instance().ClearAll();
         // Hundreds of logged failures: the next test starts with an empty trail.
         cSharedLogging::Instance().ResetForTests();
@@ -82,7 +66,7 @@ protected:
     }
 
     TempDir dir;
-    NoSleepClock clock;
+    FakeClock clock;
     ScriptedInteraction user;
 };
 
@@ -116,7 +100,7 @@ TEST_F(CorruptionTest, PalmDocReader)
 
 TEST_F(CorruptionTest, RtfLoader)
 {
-    const std::string good = Fixture("pandoc-sample.rtf");
+    const std::string good = FixtureBytes("formats/pandoc-sample.rtf");
     ASSERT_FALSE(good.empty());
     const Damage damage = Damaged(good, 7);
     auto load = [&](const std::string& bytes) {

@@ -1,26 +1,22 @@
 // Zip members as the reader, the library and the catalogue browser use them.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFileInfo>
 
-#include "ArchiveFixtures.h"
 #include "formats/cSHAREDUnzip2.h"
 #include "formats/mSHAREDUnzip2.h"
 #include "platform/RtError.h"
+#include "support/Fixtures.h"
+#include "support/Lists.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
-
-QStringList Files(const std::string& folder)
-{
-    return QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
-}
 
 TEST(ZipAccess, ListsFileNamesWithoutFolders)
 {
     rt::Collection<std::string> names;
-    mSHAREDUnzip2::ListZipContents(ArchiveFixture("test_read_format_zip.zip"), names);
+    mSHAREDUnzip2::ListZipContents(FixturePath("archives/test_read_format_zip.zip"), names);
     EXPECT_EQ(Items(names), (std::vector<std::string>{"file1", "file2"}));
     EXPECT_EQ(names.Item("I2"), "file2");
 
@@ -37,8 +33,8 @@ TEST(ZipAccess, DirectoryGivesNameFolderAndSize)
 {
     TempDir dir;
     MakeZip(dir.file("a.zip"), {{ZipItem::Folder, "books/", ""},
-                                {ZipItem::File, "books/old/tale.txt", "Once upon a time"},
-                                {ZipItem::File, "/rooted.txt", "r"}});
+                                {"books/old/tale.txt", "Once upon a time"},
+                                {"/rooted.txt", "r"}});
     cSHAREDUnzip2 zip;
     zip.Zipfile(dir.file("a.zip"));
     EXPECT_EQ(zip.Directory(), 0);
@@ -59,24 +55,24 @@ TEST(ZipAccess, DirectoryGivesNameFolderAndSize)
 TEST(ZipAccess, SpecificMemberFoundByItsFileNameAndWrittenFlat)
 {
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "one/book.txt", "first"},
-                                {ZipItem::File, "two/book.txt", "second"},
-                                {ZipItem::File, "other.htm", "<p>"}});
+    MakeZip(dir.file("a.zip"), {{"one/book.txt", "first"},
+                                {"two/book.txt", "second"},
+                                {"other.htm", "<p>"}});
     const std::string out = dir.file("tmp/new");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), out, "BOOK.txt "), 0);
     // Both members match; the later one is written last.
-    EXPECT_EQ(Files(out).size(), 1);
+    EXPECT_EQ(FilesIn(out).size(), 1);
     EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
 
     const std::string none = dir.file("none");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), none, "missing.txt"), 0);
-    EXPECT_TRUE(Files(none).isEmpty());
+    EXPECT_TRUE(FilesIn(none).isEmpty());
 }
 
 TEST(ZipAccess, UnzipWithEmptyTableTakesEverything)
 {
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "a/b.txt", "b"}, {ZipItem::File, "c.txt", "c"}});
+    MakeZip(dir.file("a.zip"), {{"a/b.txt", "b"}, {"c.txt", "c"}});
     cSHAREDUnzip2 zip;
     zip.Zipfile(dir.file("a.zip"));
     zip.UnzipFolder(dir.file("save"));
@@ -93,28 +89,28 @@ TEST(ZipAccess, UnzipWithEmptyTableTakesEverything)
 TEST(ZipAccess, SelectionDecidesWhatIsWritten)
 {
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "x.txt", "x"}, {ZipItem::File, "y.txt", "y"}});
+    MakeZip(dir.file("a.zip"), {{"x.txt", "x"}, {"y.txt", "y"}});
     cSHAREDUnzip2 zip;
     zip.Zipfile(dir.file("a.zip"));
     zip.UnzipFolder(dir.file("out"));
     zip.Directory();
     zip.FileSelected(1, false);
     EXPECT_EQ(zip.Unzip(), 0);
-    EXPECT_EQ(Files(dir.file("out")), QStringList{"y.txt"});
+    EXPECT_EQ(FilesIn(dir.file("out")), QStringList{"y.txt"});
     zip.FileSelected(2, false);
     EXPECT_EQ(zip.Unzip(), 0);
-    EXPECT_EQ(Files(dir.file("out")), QStringList{"y.txt"});
+    EXPECT_EQ(FilesIn(dir.file("out")), QStringList{"y.txt"});
 }
 
 TEST(ZipAccess, FailuresGiveNonZeroResults)
 {
     TempDir dir;
-    MakeZip(dir.file("secret.zip"), {{ZipItem::File, "s.txt", "words"}}, "pw");
-    MakeZip(dir.file("bad.zip"), {{ZipItem::File, "../s.txt", "words"}});
+    MakeZip(dir.file("secret.zip"), {{"s.txt", "words"}}, {.password = "pw"});
+    MakeZip(dir.file("bad.zip"), {{"../s.txt", "words"}});
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("secret.zip"), dir.file("o1"), "s.txt"), 82);
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("bad.zip"), dir.file("o2"), "s.txt"), 1);
-    EXPECT_TRUE(Files(dir.file("o1")).isEmpty());
-    EXPECT_TRUE(Files(dir.file("o2")).isEmpty());
+    EXPECT_TRUE(FilesIn(dir.file("o1")).isEmpty());
+    EXPECT_TRUE(FilesIn(dir.file("o2")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("s.txt"))));
 }
 
@@ -122,18 +118,18 @@ TEST(ZipAccess, RealArchiveGoodAndDamagedMembers)
 {
     // The second member of this archive carries a wrong checksum.
     TempDir dir;
-    const std::string zip = ArchiveFixture("test_read_format_zip.zip");
+    const std::string zip = FixturePath("archives/test_read_format_zip.zip");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(zip, dir.file("a"), "file1"), 0);
     EXPECT_EQ(ReadBytes(dir.file("a/file1")), "hello\nhello\nhello\n");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(zip, dir.file("b"), "file2"), 2);
-    EXPECT_TRUE(Files(dir.file("b")).isEmpty());
+    EXPECT_TRUE(FilesIn(dir.file("b")).isEmpty());
 
     cSHAREDUnzip2 all;
     all.Zipfile(zip);
     all.UnzipFolder(dir.file("c"));
     all.UseFolderNames(true);
     EXPECT_EQ(all.Unzip(), 2);
-    EXPECT_EQ(Files(dir.file("c")), QStringList{"file1"});
+    EXPECT_EQ(FilesIn(dir.file("c")), QStringList{"file1"});
     EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file("c/dir"))).isDir());
 }
 
