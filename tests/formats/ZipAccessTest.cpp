@@ -52,6 +52,57 @@ TEST(ZipAccess, DirectoryGivesNameFolderAndSize)
     EXPECT_EQ(zip.FileCount(), 0);
 }
 
+TEST(ZipAccess, DirectoryGivesCrcAndPackedSizeFromTheArchive)
+{
+    struct Member {
+        const char* name;
+        long long size;
+        long factor;      // the packed size as a percentage of the size
+        long long packed; // factor x size / 100
+        long crc;
+    };
+    auto check = [](const std::string& archive, const std::vector<Member>& expected) {
+        SCOPED_TRACE(archive);
+        cSHAREDUnzip2 zip;
+        zip.Zipfile(archive);
+        zip.Directory();
+        ASSERT_EQ(zip.FileCount(), static_cast<long>(expected.size()));
+        for (long i = 1; i <= zip.FileCount(); ++i) {
+            const Member& m = expected[static_cast<size_t>(i - 1)];
+            EXPECT_EQ(zip.Filename(i), m.name);
+            EXPECT_EQ(zip.FileSize(i), m.size) << m.name;
+            EXPECT_EQ(zip.FileCompressionRatio(i), m.factor) << m.name;
+            EXPECT_EQ(zip.FilePackedSize(i), m.packed) << m.name;
+            EXPECT_EQ(zip.FileCRC(i), m.crc) << m.name;
+        }
+    };
+    // A zip this project did not write: 18 bytes packed into 10 each; the CRC
+    // of file2 is wrong on purpose and is given as the archive stores it.
+    check(FixturePath("archives/test_read_format_zip.zip"),
+          {{"file1", 18, 56, 10, 0x3D66373A}, {"file2", 18, 56, 10, 0x78787878}});
+
+    // Stored members keep their size; a name that stands twice keeps the
+    // values of each of its members; "123456789" has the CRC-32 check value.
+    TempDir dir;
+    MakeZip(dir.file("stored.zip"),
+            {{"check.txt", "123456789"}, {"same.txt", "one"}, {"same.txt", "two!"}, {"empty.txt", ""}},
+            {.password = "", .stored = true});
+    check(dir.file("stored.zip"), {{"check.txt", 9, 100, 9, 0xCBF43926},
+                                   {"same.txt", 3, 100, 3, 0x7A6C86F1},
+                                   {"same.txt", 4, 100, 4, 0x3AABF134},
+                                   {"empty.txt", 0, 0, 0, 0}});
+
+    // A deflated member far smaller than its text.
+    MakeZip(dir.file("deflated.zip"), {{"xs.txt", std::string(20000, 'x')}});
+    cSHAREDUnzip2 zip;
+    zip.Zipfile(dir.file("deflated.zip"));
+    zip.Directory();
+    ASSERT_EQ(zip.FileCount(), 1);
+    EXPECT_EQ(zip.FileCRC(1), 0x41654703);
+    EXPECT_LE(zip.FileCompressionRatio(1), 1);
+    EXPECT_EQ(zip.FilePackedSize(1), zip.FileCompressionRatio(1) * 200);
+}
+
 TEST(ZipAccess, SpecificMemberFoundByItsFileNameAndWrittenFlat)
 {
     TempDir dir;
