@@ -1,5 +1,6 @@
 #include "formats/cSHAREDUnzip2.h"
 
+#include <cmath>
 #include <set>
 
 #include "platform/Archive.h"
@@ -22,6 +23,16 @@ void SplitZipPath(const std::string& stored, std::string& folder, std::string& n
         folder = path.substr(0, cut);
         name = path.substr(cut + 1);
     }
+}
+
+// The packed size as a whole percentage of the member's size (half to
+// even), so that the packed size comes back as factor x size / 100; 0 for an
+// empty member or when the archive does not tell.
+long CompressionFactor(long long size, long long packedSize)
+{
+    if (size <= 0 || packedSize < 0)
+        return 0;
+    return static_cast<long>(std::nearbyint(static_cast<double>(packedSize) * 100.0 / static_cast<double>(size)));
 }
 
 int ZipResult(rt::archive::Status status)
@@ -101,6 +112,8 @@ long cSHAREDUnzip2::Directory()
         Entry entry;
         SplitZipPath(m.name, entry.folder, entry.name);
         entry.size = m.size < 0 ? 0 : m.size;
+        entry.factor = CompressionFactor(entry.size, m.packedSize);
+        entry.crc = m.crc < 0 ? 0 : m.crc;
         entry.method = m.method;
         entry.date = m.date;
         entry.encrypted = m.encrypted;

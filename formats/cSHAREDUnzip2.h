@@ -21,9 +21,13 @@ public:
     std::string Filename(long lIndex) const;
     std::string FileDirectory(long lIndex) const;
     long long FileSize(long lIndex) const;
+    // FileCompressionRatio x FileSize / 100, the remainder dropped: the bytes
+    // the member takes in the archive, to within a hundredth of its size.
     long long FilePackedSize(long lIndex) const;
+    // The packed size as a whole percentage of the size (0 for an empty member).
     long FileCompressionRatio(long lIndex) const;
     double FileDate(long lIndex) const;
+    // The CRC-32 the archive stores for the member, 0 to 4294967295.
     long FileCRC(long lIndex) const;
     std::string FileCompressionMethod(long lIndex) const;
     bool FileEncrypted(long lIndex) const;

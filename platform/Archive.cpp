@@ -17,6 +17,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/ZipDirectory.h"
 
 namespace rt::archive {
 namespace {
@@ -269,6 +270,48 @@ private:
     long long written_ = 0;
 };
 
+// A directory entry's stored name as the listing spells it.
+std::string ListedName(const zip::DirectoryEntry& e)
+{
+    return e.utf8Name || cp1252::LooksLikeUtf8(e.name) ? cp1252::FromUtf8(e.name) : e.name;
+}
+
+// Fills the packed size and CRC of zip members from the zip's own directory,
+// matched by name. The reader lists members in local-header order, so a name
+// that stands more than once takes its entries in that order.
+void AddZipDetails(const std::string& archivePath, std::vector<archive::Member>& members)
+{
+    struct Named {
+        std::string name;
+        const zip::DirectoryEntry* entry;
+    };
+    const std::vector<zip::DirectoryEntry> entries = zip::ReadCentralDirectory(archivePath);
+    std::vector<Named> named;
+    named.reserve(entries.size());
+    for (const zip::DirectoryEntry& e : entries)
+        named.push_back({ListedName(e), &e});
+    std::sort(named.begin(), named.end(), [](const Named& x, const Named& y) {
+        return x.name != y.name ? x.name < y.name : x.entry->localHeader < y.entry->localHeader;
+    });
+    // next[i]: the first unused entry of the run of names that starts at i.
+    std::vector<size_t> next(named.size());
+    for (size_t i = 0; i < next.size(); ++i)
+        next[i] = i;
+    for (archive::Member& m : members) {
+        const auto first = std::lower_bound(named.begin(), named.end(), m.name,
+                                            [](const Named& x, const std::string& name) { return x.name < name; });
+        const size_t run = static_cast<size_t>(first - named.begin());
+        if (run == named.size() || named[run].name != m.name)
+            continue;
+        const size_t at = next[run];
+        if (at == named.size() || named[at].name != m.name)
+            continue; // more members of this name than entries
+        next[run] = at + 1;
+        m.packedSize = static_cast<long long>(named[at].entry->packedSize);
+        m.crc = named[at].entry->crc;
+    }
+}
+
 Status FailureOfHeader(struct archive* a)
 {
     return archive_read_has_encrypted_entries(a) > 0 ? Status::Encrypted : Status::Damaged;
@@ -304,6 +347,8 @@ Listing List(const std::string& archivePath)
         }
         listing.members.push_back(Describe(a.get(), e));
     }
+    if (!listing.members.empty() && (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP)
+        AddZipDetails(archivePath, listing.members);
     return listing;
 }
 

@@ -16,6 +16,8 @@ namespace rt::archive {
 struct Member {
     std::string name;     // the stored name as code-page text, '/' between folders
     long long size = -1;  // size as the archive declares it, -1 when it does not
+    long long packedSize = -1; // bytes the contents take in the archive, -1 when unknown
+    long long crc = -1;   // CRC-32 of the contents as the archive stores it, -1 when unknown
     double date = 0;      // modification time as a date value
     std::string method;   // the reader's name for the format and method
     bool encrypted = false;
@@ -39,6 +41,7 @@ struct Listing {
 };
 
 // Lists every member in archive order. A failure part way keeps the members read so far.
+// Zip members also get their packed size and CRC from the zip's own directory.
 Listing List(const std::string& archivePath);
 
 struct ExtractOptions {

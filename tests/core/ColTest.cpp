@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cSharedLogging.h"
+#include "support/Lists.h"
 
 using rt::ColRef;
 using rt::Collection;
@@ -26,11 +27,6 @@ ColRef<std::string> Texts(const std::vector<std::pair<std::string, std::string>>
         else col->Add(item, key);
     }
     return col;
-}
-
-std::vector<std::string> Items(const Collection<std::string>& col)
-{
-    return {col.begin(), col.end()};
 }
 
 } // namespace

@@ -1,19 +1,20 @@
 #include "core/cSharedDateSubs.h"
 
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/TempDir.h"
 #include "core/cSharedLogging.h"
-#include "platform/Clock.h"
 #include "platform/DateValue.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
+#include "support/ErrorOf.h"
+#include "support/FakeClock.h"
+#include "support/Lists.h"
+#include "support/TempDir.h"
+#include "support/UseLocale.h"
 
 namespace {
 
@@ -37,32 +38,11 @@ public:
     std::string BooleanText(bool value) override { return value ? yes : no; }
 };
 
-class FixedClock : public rt::IClock {
-public:
-    double now = 0;
-    double Timer() override { return 0; }
-    double Now() override { return now; }
-    void Sleep(int) override { }
-};
-
-class UseLocale {
-public:
-    explicit UseLocale(const char* name)
-    {
-        const QLocale locale{QString::fromLatin1(name)};
-        rt::SetSystemLocale(&locale);
-    }
-    ~UseLocale() { rt::SetSystemLocale(nullptr); }
-};
-
 std::vector<std::string> TrailLines(const TempDir& dir)
 {
     cSharedLogging::Instance().WriteActionsToLog();
     std::vector<std::string> lines;
-    const std::string text = ReadBytes(dir.file("log.txt"));
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        const std::string line = text.substr(start, end - start);
+    for (const std::string& line : CrLfLines(ReadBytes(dir.file("log.txt")))) {
         const size_t comma = line.find(", ");
         lines.push_back(comma == std::string::npos ? line : line.substr(comma + 2));
     }
@@ -131,14 +111,8 @@ TEST(DateSubs, DecimalMarkMonthNamesAndTruthWords)
         EXPECT_EQ(en.ShortMonthNames(edge), "");
         EXPECT_EQ(en.FullEnglishMonthNames(edge), "");
     }
-    for (int bad : {-1, 14}) {
-        try {
-            en.ShortMonthNames(bad);
-            ADD_FAILURE() << "index " << bad;
-        } catch (const rt::RtError& e) {
-            EXPECT_EQ(e.number(), 9);
-        }
-    }
+    for (int bad : {-1, 14})
+        EXPECT_EQ(ErrorOf([&] { en.ShortMonthNames(bad); }), 9) << "index " << bad;
 
     FakeProbe german;
     german.months[2] = "M\xE4r"; // März, short
@@ -191,9 +165,8 @@ TEST(DateSubs, FormattingAndTokens)
     EXPECT_DOUBLE_EQ(subs.RemoveSeconds(rt::MakeDate({2001, 12, 25, 10, 11, 12})),
                      rt::MakeDate({2001, 12, 25, 10, 11, 0}));
 
-    FixedClock clock;
+    FakeClock clock;
     clock.now = when; // a Wednesday
-    rt::SetClock(&clock);
     struct Case {
         const char* in;
         const char* out;
@@ -207,7 +180,6 @@ TEST(DateSubs, FormattingAndTokens)
         {"no tokens $here", "no tokens $here"},
     };
     for (const Case& c : cases) EXPECT_EQ(subs.ConvertMyDateVar(c.in), c.out) << c.in;
-    rt::SetClock(nullptr);
 }
 
 TEST(DateSubs, ProbeReportsOnceInTheTrail)
@@ -244,10 +216,8 @@ TEST(DateSubs, OlderFormWritesTheReportStraightToTheLog)
     // The older log layout puts the text at column 15; read the file as it stands,
     // since a flush of the older trail would list its ring after the report.
     std::vector<std::string> lines;
-    const std::string text = ReadBytes(dir.file("log.txt"));
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(text.substr(start + 14, end - start - 14));
+    for (const std::string& line : CrLfLines(ReadBytes(dir.file("log.txt"))))
+        lines.push_back(line.substr(std::min<size_t>(14, line.size())));
     ASSERT_GE(lines.size(), 5u);
     EXPECT_EQ(lines[lines.size() - 5], "Date format: YYYY-MM-DD");
     EXPECT_EQ(lines.back(), "True string: TRUE False string: FALSE");

@@ -10,7 +10,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -24,9 +23,10 @@
 #include "platform/DateValue.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
-#include "support/TestProgram.h"
+#include "support/EnvSetting.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/TestProgram.h"
 
 namespace {
 
@@ -46,9 +46,6 @@ class ErrorRptTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (const char* old = std::getenv("TMPDIR"))
-            oldTmp_ = old;
-        setenv("TMPDIR", tmp.path().c_str(), 1);
         rt::SetProgramName("Quirelle");
         rt::SetProgramFolder(program.path()); // no help pages here
         cSharedLogging::Instance().ResetForTests();
@@ -59,10 +56,6 @@ protected:
     }
     void TearDown() override
     {
-        if (oldTmp_)
-            setenv("TMPDIR", oldTmp_->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
         rt::SetProgramName("");
         RestoreTestProgramFolder();
         rt::SetLibraryForm(LibraryForm::Current);
@@ -89,11 +82,11 @@ protected:
     }
 
     TempDir tmp, logDir, program;
+    EnvSetting tmpdir{"TMPDIR", tmp.path()};
     ScriptedInteraction user;
     std::string header, address;
 
 private:
-    std::optional<std::string> oldTmp_;
 };
 
 TEST_F(ErrorRptTest, WindowShowsTheErrorAndTheLogOnRequest)

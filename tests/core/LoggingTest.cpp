@@ -1,38 +1,28 @@
 // The log file's header and line layout in both library forms, the batched
 // trail of the current form and the ring of the older form.
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "support/TestProgram.h"
-#include "support/TempDir.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedOSInfo.h"
 #include "platform/AppPaths.h"
-#include "platform/Clock.h"
 #include "platform/DateValue.h"
 #include "platform/LibraryForm.h"
+#include "support/FakeClock.h"
+#include "support/TempDir.h"
+#include "support/TestProgram.h"
+#include "support/UseLocale.h"
 
 namespace {
-
-class SteppingClock : public rt::IClock {
-public:
-    double now = rt::MakeDate({2026, 11, 23, 14, 5, 9});
-    double Timer() override { return 0; }
-    double Now() override { return now; }
-    void Sleep(int) override {}
-    void Advance(int seconds) { now += seconds / 86400.0; }
-};
 
 class LoggingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rt::SetClock(&clock);
+        clock.now = rt::MakeDate({2026, 11, 23, 14, 5, 9});
         rt::SetProgramFolder("/opt/quirelle");
         rt::SetProgramName("Quirelle");
         log().ResetForTests();
@@ -42,17 +32,15 @@ protected:
     {
         log().ResetForTests();
         rt::SetLibraryForm(LibraryForm::Current);
-        rt::SetClock(nullptr);
         RestoreTestProgramFolder();
         rt::SetProgramName("");
-        QLocale::setDefault(QLocale::system());
     }
     static cSharedLogging& log() { return cSharedLogging::Instance(); }
     std::string content() const { return ReadBytes(logName); }
 
     TempDir dir;
     std::string logName = dir.file("log.txt");
-    SteppingClock clock;
+    FakeClock clock;
 };
 
 std::string Lines(const std::vector<std::string>& lines)
@@ -84,7 +72,7 @@ TEST_F(LoggingTest, StartupWritesTheSixLineHeaderAndTheMessage)
 TEST_F(LoggingTest, OlderFormWritesFourHeaderLinesInPrintZones)
 {
     rt::SetLibraryForm(LibraryForm::Older);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    UseLocale english("en_GB");
     log().LogEvent("Startup", true);
     const std::string version = cSHAREDSubs::Instance().AppVersion();
     const std::string os = cSharedOSInfo::Instance().fOSName();

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,22 +15,10 @@
 #include "core/cSharedOSInfo.h"
 #include "platform/Clock.h"
 #include "platform/LibraryForm.h"
+#include "support/EnvSetting.h"
+#include "support/FakeClock.h"
 
 namespace {
-
-// Seconds since midnight that only move when a test or a sleep moves them.
-class FakeClock : public rt::IClock {
-public:
-    double timer = 3600;
-    std::vector<int> sleeps;
-    double Timer() override { return timer; }
-    double Now() override { return 0; }
-    void Sleep(int ms) override
-    {
-        sleeps.push_back(ms);
-        timer += ms / 1000.0;
-    }
-};
 
 class FakePump : public rt::IPump {
 public:
@@ -44,12 +32,11 @@ class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rt::SetClock(&clock);
+        clock.timer = 3600;
         rt::SetPump(&pump);
     }
     void TearDown() override
     {
-        rt::SetClock(nullptr);
         rt::SetPump(nullptr);
         rt::SetLibraryForm(LibraryForm::Current);
         while (QGuiApplication::overrideCursor())
@@ -161,12 +148,14 @@ TEST_F(ProcessTest, VersionHasNoLeadingZeros)
 
 TEST_F(ProcessTest, DeveloperModeFollowsTheEnvironment)
 {
-    setenv("QUIRELLE_DEVELOPER", "1", 1);
-    EXPECT_TRUE(cSHAREDSubs::Instance().InIDE());
-    setenv("QUIRELLE_DEVELOPER", "yes", 1);
-    EXPECT_FALSE(cSHAREDSubs::Instance().InIDE());
-    unsetenv("QUIRELLE_DEVELOPER");
-    EXPECT_FALSE(cSHAREDSubs::Instance().InIDE());
+    struct Case {
+        std::optional<std::string> value;
+        bool on;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"yes", false}, Case{std::nullopt, false}}) {
+        EnvSetting developer("QUIRELLE_DEVELOPER", c.value);
+        EXPECT_EQ(cSHAREDSubs::Instance().InIDE(), c.on) << c.value.value_or("(unset)");
+    }
 }
 
 TEST_F(ProcessTest, SystemAnswersAsTheModernFamily)

@@ -6,18 +6,10 @@
 #include "core/PictureBox.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedProgress.h"
-#include "platform/Clock.h"
 #include "platform/SurfaceRecording.h"
+#include "support/FakeClock.h"
 
 namespace {
-
-class FakeClock : public rt::IClock {
-public:
-    double Timer() override { return seconds; }
-    double Now() override { return 45000.5; }
-    void Sleep(int) override {}
-    double seconds = 100;
-};
 
 QRgb Bar() { return qRgb(128, 255, 128); }
 
@@ -25,16 +17,15 @@ class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rt::SetClock(&clock);
+        clock.now = 45000.5;
         cSharedLogging::Instance().ResetForTests();
         box.resize(200, 20);
         other.resize(200, 20);
         // Move the shared redraw time past anything earlier tests left.
-        clock.seconds = 50000;
+        clock.timer = 50000;
         progress.ShowProgressStringForced(&box, 0, 1, "x");
-        clock.seconds = 60000;
+        clock.timer = 60000;
     }
-    void TearDown() override { rt::SetClock(nullptr); }
     // The colour near the top edge at a fraction of the width (clear of the text).
     static QRgb At(PictureBox& b, double fraction)
     {
@@ -53,14 +44,14 @@ TEST_F(ProgressTest, RedrawsAtMostEveryFifteenHundredthsButNeverLosesTheEnd)
     EXPECT_EQ(At(box, 0.2), Bar());
     EXPECT_NE(At(box, 0.3), Bar());
 
-    clock.seconds += 0.1;
+    clock.timer += 0.1;
     progress.ShowProgressString(&box, 50, 100, "book.txt");
     EXPECT_NE(At(box, 0.4), Bar()); // throttled
 
     progress.ShowProgressString(&box, 100, 100, "book.txt");
     EXPECT_EQ(At(box, 0.95), Bar()); // the final value always draws
 
-    clock.seconds += 0.16;
+    clock.timer += 0.16;
     progress.ShowProgressString(&box, 10, 100, "");
     EXPECT_NE(At(box, 0.2), Bar());
 }
@@ -68,7 +59,7 @@ TEST_F(ProgressTest, RedrawsAtMostEveryFifteenHundredthsButNeverLosesTheEnd)
 TEST_F(ProgressTest, OneRedrawClockForEveryBox)
 {
     progress.ShowProgressString(&box, 1, 2, "a");
-    clock.seconds += 0.05;
+    clock.timer += 0.05;
     progress.ShowProgressString(&other, 1, 2, "b");
     EXPECT_NE(At(other, 0.25), Bar());
     progress.ShowProgressStringForced(&other, 1, 2, "b");
@@ -77,9 +68,9 @@ TEST_F(ProgressTest, OneRedrawClockForEveryBox)
 
 TEST_F(ProgressTest, TheClockPassingMidnightDoesNotStopRedraws)
 {
-    clock.seconds = 86399.95;
+    clock.timer = 86399.95;
     progress.ShowProgressString(&box, 1, 4, "");
-    clock.seconds = 0.02;
+    clock.timer = 0.02;
     progress.ShowProgressString(&box, 3, 4, "");
     EXPECT_EQ(At(box, 0.7), Bar());
 }
@@ -103,7 +94,7 @@ TEST_F(ProgressTest, FractionsAndTheirTexts)
         SurfaceRecording surface;
         surface.scaleWidth = 3000;
         surface.scaleHeight = 300;
-        clock.seconds += 1;
+        clock.timer += 1;
         progress.ShowProgressString(surface, c.current, c.max, c.text);
         ASSERT_EQ(surface.prints.size(), 1u) << c.printed;
         EXPECT_EQ(surface.prints[0].text, c.printed);

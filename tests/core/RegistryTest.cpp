@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
-#include "support/TestProgram.h"
-#include "support/TempDir.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDRegistry.h"
 #include "platform/AppPaths.h"
+#include "support/EnvSetting.h"
+#include "support/TempDir.h"
+#include "support/TestProgram.h"
 
 namespace {
 
@@ -21,7 +21,6 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        setenv("XDG_DATA_HOME", data.path().c_str(), 1);
         rt::SetProgramFolder(program.path());
         registry::SetRefreshDatabases(false);
         cSharedLogging::Instance().ResetForTests();
@@ -29,7 +28,6 @@ protected:
     void TearDown() override
     {
         RestoreTestProgramFolder();
-        unsetenv("XDG_DATA_HOME");
     }
     void RegisterAll()
     {
@@ -40,6 +38,7 @@ protected:
     std::string Desktop() const { return data.file("applications/quirelle.desktop"); }
 
     TempDir data;
+    EnvSetting xdg{"XDG_DATA_HOME", data.path()};
     TempDir program;
 };
 

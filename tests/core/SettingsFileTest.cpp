@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <QDialog>
-#include <QLocale>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -22,6 +21,7 @@
 #include "platform/Variant.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/UseLocale.h"
 
 using rt::Variant;
 using Step = cSHAREDSettings::SaveStep;
@@ -43,8 +43,6 @@ class SettingsFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QLocale english(QLocale::English, QLocale::UnitedStates);
-        rt::SetSystemLocale(&english);
         cSharedDateSubs::Instance().TrueStr();
         cSharedLogging::Instance().ResetForTests();
         cSharedLogging::Instance().OverrideLogFilename(dir.file("log.txt"));
@@ -54,7 +52,6 @@ protected:
         cSHAREDSettings::SetSaveFaultForTests(nullptr);
         cSHAREDSettings::ResetForTests();
         rt::SetLibraryForm(LibraryForm::Current);
-        rt::SetSystemLocale(nullptr);
         EXPECT_EQ(rt::OpenCount(), 0) << "every file number is closed again";
         EXPECT_FALSE(rt::FileExists(file + ".saving")) << "no temporary file is left";
         cSharedLogging::Instance().ResetForTests();
@@ -74,6 +71,7 @@ protected:
         });
     }
 
+    UseLocale english{QLocale(QLocale::English, QLocale::UnitedStates)};
     TempDir dir;
     std::string file = dir.file("Quirelle.ini");
 };

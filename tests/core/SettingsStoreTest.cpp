@@ -10,6 +10,7 @@
 #include "core/cSharedLogging.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
+#include "support/ErrorOf.h"
 
 using rt::Variant;
 
@@ -168,12 +169,7 @@ TEST_F(SettingsStoreTest, SetCountWarnsAboutGapsAndDeleteASetReachesPastThem)
 TEST_F(SettingsStoreTest, ASetIndexThatIsNoNumberReachesTheCaller)
 {
     s.sSet("S_INDEX", Variant("many"));
-    try {
-        s.AddToSet("S", Variant("x"));
-        FAIL() << "no failure";
-    } catch (const rt::RtError& e) {
-        EXPECT_EQ(e.number(), rt::errTypeMismatch);
-    }
+    EXPECT_EQ(ErrorOf([&] { s.AddToSet("S", Variant("x")); }), rt::errTypeMismatch);
 }
 
 } // namespace

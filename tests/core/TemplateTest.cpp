@@ -15,9 +15,11 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <cstdlib>
+#include <optional>
 
 #include "core/cSharedLang.h"
+#include "support/EnvSetting.h"
+#include "support/Lists.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -27,39 +29,18 @@ class DeveloperMode {
 public:
     explicit DeveloperMode(bool on)
     {
-        if (const char* v = std::getenv("QUIRELLE_DEVELOPER"))
-            old_ = v;
-        setenv("QUIRELLE_DEVELOPER", on ? "1" : "0", 1);
+        setting_.emplace("QUIRELLE_DEVELOPER", on ? "1" : "0");
         cSharedLang::Instance().ResetForTests();
     }
     ~DeveloperMode()
     {
-        if (old_.empty())
-            unsetenv("QUIRELLE_DEVELOPER");
-        else
-            setenv("QUIRELLE_DEVELOPER", old_.c_str(), 1);
+        setting_.reset();
         cSharedLang::Instance().ResetForTests();
     }
 
 private:
-    std::string old_;
+    std::optional<EnvSetting> setting_;
 };
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
 
 struct OptionsWindow {
     QWidget window;
@@ -119,7 +100,7 @@ TEST(Template, WindowTextsBecomeEntriesInDeveloperMode)
         "Pick one||Pick one",
         "General||General", "Fonts||Fonts",
     };
-    EXPECT_EQ(Lines(ReadBytes(file)), expected);
+    EXPECT_EQ(CrLfLines(ReadBytes(file)), expected);
 }
 
 TEST(Template, LanguageFilesAreCompletedFromTheTemplate)

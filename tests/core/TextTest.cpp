@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/RtError.h"
+#include "support/ErrorOf.h"
 
 using namespace std::string_literals;
 
@@ -67,12 +67,7 @@ TEST(Text, ComparingAndSearching)
     EXPECT_EQ(T().SubstringLocation("abcabc", "BC", 0), 2);
     EXPECT_EQ(T().SubstringLocation("abcabc", "BC", 3), 5);
     EXPECT_EQ(T().SubstringLocation("abcabc", "BC", 99), 0);
-    try {
-        T().SubstringLocation("abc", "b", -1);
-        ADD_FAILURE() << "a negative start must fail";
-    } catch (const rt::RtError& e) {
-        EXPECT_EQ(e.number(), 5);
-    }
+    EXPECT_EQ(ErrorOf([] { T().SubstringLocation("abc", "b", -1); }), 5) << "a negative start must fail";
 
     EXPECT_EQ(T().SubstringLocationRev("abcabc", "bc", 5), 2);
     EXPECT_EQ(T().SubstringLocationRev("abcabc", "bc", 0), 5);

@@ -47,7 +47,9 @@ TEST(PageViewLayout, TwoPageFramesAndEdgeLines)
 
 TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
 {
-    // Box 4515 x 6615 twips with a text line 240 high: the Part's worked case.
+    // A page box of 4515 x 6615 twips and a text line 240 high: the default
+    // borders (400 at each side, 300 above, 550 below) leave 3715 x 5765 twips,
+    // and lines of 264 (240 and 10% spacing) fit 21 times.
     PageViewFixture f(2 * (4515 + 275) / 15, 100);
     f.view.Page(0).SetWidth(4515);
     f.view.Page(0).SetHeight(6615);

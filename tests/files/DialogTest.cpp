@@ -12,6 +12,7 @@
 #include "files/cSHAREDcDlg.h"
 #include "files/cSHAREDcDlgG.h"
 #include "platform/AppPaths.h"
+#include "support/ErrorOf.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -240,12 +241,7 @@ TEST(DialogWrapper, PrintDialogChoosesThePrinter)
 
     // Too many copies fail before any dialog shows.
     dlg.Copies(40000);
-    try {
-        dlg.ShowPrinter();
-        ADD_FAILURE() << "no overflow";
-    } catch (const rt::RtError& e) {
-        EXPECT_EQ(e.number(), rt::errOverflow);
-    }
+    EXPECT_EQ(ErrorOf([&] { dlg.ShowPrinter(); }), rt::errOverflow);
 
     // Without a printer object the current printer stays as it was.
     dlg.Copies(1);

@@ -14,20 +14,13 @@
 #include "files/cSharedFileSel.h"
 #include "files/cSharedFileSelect.h"
 #include "platform/AppPaths.h"
+#include "support/Lists.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
 
 const char* const kPlaceholder = "Select path then click OPEN";
-
-std::vector<std::string> Items(const rt::Collection<std::string>& c)
-{
-    std::vector<std::string> items;
-    for (long i = 1; i <= c.Count(); ++i)
-        items.push_back(c.Item(i));
-    return items;
-}
 
 } // namespace
 

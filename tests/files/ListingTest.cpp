@@ -11,17 +11,11 @@
 #include "platform/Collection.h"
 #include "platform/DateValue.h"
 #include "platform/RtError.h"
+#include "support/ErrorOf.h"
+#include "support/Lists.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::vector<std::string> Items(rt::Collection<std::string>& c)
-{
-    std::vector<std::string> out;
-    for (long i = 1; i <= c.Count(); ++i)
-        out.push_back(c.Item(i));
-    return out;
-}
 
 class ListingTest : public ::testing::Test {
 protected:
@@ -132,12 +126,7 @@ TEST_F(ListingTest, ADuplicateKeyFailsAfterTheNamesBeforeIt)
 {
     rt::Collection<std::string> found;
     found.Add("z.txt", "Z.TXT");
-    try {
-        files.FillFiles(dir.path(), ".txt", found);
-        FAIL() << "no failure";
-    } catch (const rt::RtError& e) {
-        EXPECT_EQ(e.number(), 457);
-    }
+    EXPECT_EQ(ErrorOf([&] { files.FillFiles(dir.path(), ".txt", found); }), 457);
     EXPECT_EQ(Items(found), (std::vector<std::string>{"z.txt", "Notes.TXT"}));
 }
 

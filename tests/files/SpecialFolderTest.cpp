@@ -2,36 +2,14 @@
 // exactly one separator appended; the temporary folder follows TMPDIR.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 
 #include "core/cSharedLogging.h"
 #include "files/cSharedGetSpecialFolder.h"
+#include "support/EnvSetting.h"
 #include "support/TempDir.h"
 
 namespace {
-
-// Sets an environment variable for the life of the object.
-class EnvSetting {
-public:
-    EnvSetting(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvSetting()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class Lookup : public cSharedGetSpecialFolder {
 public:

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveFixtures.h"
 #include "core/cSharedLogging.h"
 #include "platform/Archive.h"
+#include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ private:
 
 TEST(ArchiveAccess, ListsRealZipInOrder)
 {
-    const Listing l = List(ArchiveFixture("test_read_format_zip.zip"));
+    const Listing l = List(FixturePath("archives/test_read_format_zip.zip"));
     ASSERT_EQ(l.status, Status::Ok);
     ASSERT_EQ(l.members.size(), 3u);
     EXPECT_EQ(l.members[0].name, "dir/");
@@ -69,8 +70,8 @@ TEST(ArchiveAccess, MissingOrForeignFilesDoNotOpen)
 TEST(ArchiveAccess, FoldersKeptOrFlattened)
 {
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::Folder, "d/", ""}, {ZipItem::File, "d/e/f.txt", "deep"},
-                                {ZipItem::File, "top.txt", "top"}});
+    MakeZip(dir.file("a.zip"), {{ZipItem::Folder, "d/", ""}, {"d/e/f.txt", "deep"},
+                                {"top.txt", "top"}});
     ExtractOptions keep;
     keep.keepFolders = true;
     ExtractResult r = Extract(dir.file("a.zip"), dir.file("keep/new"), keep);
@@ -89,13 +90,13 @@ TEST(ArchiveAccess, UnsafeMembersAreRefusedAndLogged)
     cSharedLogging::Instance().ResetForTests();
     TempDir dir;
     MakeZip(dir.file("bad.zip"), {
-                                     {ZipItem::File, "../evil1.txt", "x"},
-                                     {ZipItem::File, "/tmp/evil2.txt", "x"},
-                                     {ZipItem::File, "a/../../evil3.txt", "x"},
-                                     {ZipItem::File, "a\\..\\..\\evil4.txt", "x"},
-                                     {ZipItem::File, "C:evil5.txt", "x"},
+                                     {"../evil1.txt", "x"},
+                                     {"/tmp/evil2.txt", "x"},
+                                     {"a/../../evil3.txt", "x"},
+                                     {"a\\..\\..\\evil4.txt", "x"},
+                                     {"C:evil5.txt", "x"},
                                      {ZipItem::Symlink, "link", "/etc/passwd"},
-                                     {ZipItem::File, "fine.txt", "fine"},
+                                     {"fine.txt", "fine"},
                                  });
     const std::string out = dir.file("box/out");
     for (bool keepFolders : {true, false}) {
@@ -117,7 +118,7 @@ TEST(ArchiveAccess, LinkedFolderInTheDestinationIsNotFollowed)
     QDir().mkpath(QString::fromStdString(dir.file("outside")));
     QDir().mkpath(QString::fromStdString(dir.file("out")));
     ASSERT_EQ(symlink(dir.file("outside").c_str(), dir.file("out/d").c_str()), 0);
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "d/x.txt", "x"}});
+    MakeZip(dir.file("a.zip"), {{"d/x.txt", "x"}});
     ExtractOptions keep;
     keep.keepFolders = true;
     EXPECT_NE(Extract(dir.file("a.zip"), dir.file("out"), keep).status, Status::Ok);
@@ -128,11 +129,11 @@ TEST(ArchiveAccess, SizeLimitStopsBombs)
 {
     TempDir dir;
     const LimitsGuard limits({1000, 1500});
-    MakeZip(dir.file("big.zip"), {{ZipItem::File, "big.txt", std::string(5000, '0')}});
-    MakeZip(dir.file("liar.zip"), {{ZipItem::File, "liar.txt", std::string(5000, '0')}});
+    MakeZip(dir.file("big.zip"), {{"big.txt", std::string(5000, '0')}});
+    MakeZip(dir.file("liar.zip"), {{"liar.txt", std::string(5000, '0')}});
     PatchZipSizes(dir.file("liar.zip"), 10);
-    MakeZip(dir.file("many.zip"), {{ZipItem::File, "1.txt", std::string(900, '1')},
-                                   {ZipItem::File, "2.txt", std::string(900, '2')}});
+    MakeZip(dir.file("many.zip"), {{"1.txt", std::string(900, '1')},
+                                   {"2.txt", std::string(900, '2')}});
 
     EXPECT_EQ(Extract(dir.file("big.zip"), dir.file("big"), {}).status, Status::TooLarge);
     EXPECT_TRUE(Everything(dir.file("big")).isEmpty());
@@ -147,7 +148,7 @@ TEST(ArchiveAccess, SizeLimitStopsBombs)
 TEST(ArchiveAccess, EncryptedMembersFailCleanly)
 {
     TempDir dir;
-    MakeZip(dir.file("secret.zip"), {{ZipItem::File, "secret.txt", "hidden words"}}, "pass");
+    MakeZip(dir.file("secret.zip"), {{"secret.txt", "hidden words"}}, {.password = "pass"});
     const Listing l = List(dir.file("secret.zip"));
     ASSERT_EQ(l.members.size(), 1u);
     EXPECT_TRUE(l.members[0].encrypted);
@@ -159,7 +160,7 @@ TEST(ArchiveAccess, EncryptedMembersFailCleanly)
 TEST(ArchiveAccess, ChosenMembersOnlyAndExistingFilesKeptWhenAsked)
 {
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "a.txt", "new a"}, {ZipItem::File, "b.txt", "new b"}});
+    MakeZip(dir.file("a.zip"), {{"a.txt", "new a"}, {"b.txt", "new b"}});
     QDir().mkpath(QString::fromStdString(dir.file("out")));
     WriteBytes(dir.file("out/a.txt"), "old a");
     ExtractOptions options;
@@ -209,9 +210,9 @@ TEST(ArchiveAccess, RealRarFivesListAndExtractEveryMember)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
         TempDir dir;
-        const Listing l = List(ArchiveFixture(c.archive));
+        const Listing l = List(FixturePath("archives/" + std::string(c.archive)));
         ASSERT_EQ(l.status, Status::Ok);
-        const ExtractResult r = Extract(ArchiveFixture(c.archive), dir.file("out"), {});
+        const ExtractResult r = Extract(FixturePath("archives/" + std::string(c.archive)), dir.file("out"), {});
         EXPECT_EQ(r.status, Status::Ok);
         if (c.members.empty()) { // the stored one: a text member
             ASSERT_EQ(l.members.size(), 1u);
@@ -233,7 +234,7 @@ TEST(ArchiveAccess, RealRarFivesListAndExtractEveryMember)
 TEST(ArchiveAccess, RealRarFourWithFoldersAndALink)
 {
     TempDir dir;
-    const Listing l = List(ArchiveFixture("test_read_format_rar.rar"));
+    const Listing l = List(FixturePath("archives/test_read_format_rar.rar"));
     ASSERT_EQ(l.status, Status::Ok);
     std::vector<std::string> names;
     for (const Member& m : l.members)
@@ -242,7 +243,7 @@ TEST(ArchiveAccess, RealRarFourWithFoldersAndALink)
                                                "testdir (folder)", "testemptydir (folder)"}));
     ExtractOptions keep;
     keep.keepFolders = true;
-    const ExtractResult r = Extract(ArchiveFixture("test_read_format_rar.rar"), dir.file("out"), keep);
+    const ExtractResult r = Extract(FixturePath("archives/test_read_format_rar.rar"), dir.file("out"), keep);
     EXPECT_EQ(r.status, Status::Refused); // the link
     EXPECT_EQ(r.extracted, 2);
     EXPECT_EQ(Everything(dir.file("out")),
@@ -255,7 +256,7 @@ TEST(ArchiveAccess, RealZipWithADamagedMember)
 {
     // The second member of this archive carries a wrong checksum.
     TempDir dir;
-    const ExtractResult r = Extract(ArchiveFixture("test_read_format_zip.zip"), dir.file("out"), {});
+    const ExtractResult r = Extract(FixturePath("archives/test_read_format_zip.zip"), dir.file("out"), {});
     EXPECT_EQ(r.status, Status::Damaged);
     EXPECT_EQ(r.extracted, 1);
     EXPECT_EQ(Everything(dir.file("out")), QStringList{"file1"});
@@ -268,7 +269,7 @@ TEST(ArchiveAccess, ExistingLinkAtTheTargetNameIsReplacedNotFollowed)
     QDir().mkpath(QString::fromStdString(dir.file("out")));
     WriteBytes(dir.file("outside.txt"), "keep me");
     ASSERT_EQ(symlink(dir.file("outside.txt").c_str(), dir.file("out/book.txt").c_str()), 0);
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "book.txt", "the book"}});
+    MakeZip(dir.file("a.zip"), {{"book.txt", "the book"}});
     EXPECT_EQ(Extract(dir.file("a.zip"), dir.file("out"), {}).status, Status::Ok);
     EXPECT_EQ(ReadBytes(dir.file("outside.txt")), "keep me");
     EXPECT_FALSE(QFileInfo(QString::fromStdString(dir.file("out/book.txt"))).isSymLink());

@@ -1,12 +1,13 @@
 // Every loader given damaged bytes finishes: a valid book cut short at several
 // places, the same book with bytes overwritten at random (a fixed seed, so a
 // failure can be replayed), and plain noise. The PalmDOC reader refuses what
-// is cut short or noise; the RTF loader gives noise an empty text; plain text
-// and HTML take any bytes as text.
+// is cut short or noise. The RTF loader gives noise an empty text; of a
+// damaged document it gives no more text than the file holds, and every
+// paragraph the damage left alone. Plain text keeps every letter up to the
+// first NUL byte (where the reformatter ends a text); HTML gives no more text
+// than the file holds, and a paragraph the damage left alone comes through.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "PdbTestWriter.h"
@@ -17,18 +18,12 @@
 #include "formats/clsPDBConv.h"
 #include "formats/clsRTF.h"
 #include "formats/clsTXT.h"
-#include "platform/Clock.h"
+#include "support/FakeClock.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
-
-class NoSleepClock : public rt::IClock {
-public:
-    double Timer() override { return 0; }
-    double Now() override { return 0; }
-    void Sleep(int) override {}
-};
 
 struct Damage {
     std::vector<std::string> cut, mutated, noise;
@@ -55,22 +50,35 @@ Damage Damaged(const std::string& good, uint32_t seed)
     return damage;
 }
 
-std::string Fixture(const std::string& name)
+// True when the damaged bytes still hold the stretch of the good book from
+// `from` to the end of `upTo` unchanged.
+bool Intact(const std::string& good, const std::string& bytes, size_t from, const std::string& upTo)
 {
-    std::ifstream in(std::string(QUIRELLE_FIXTURES) + "/formats/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t at = good.find(upTo);
+    if (at == std::string::npos)
+        return false;
+    const size_t to = at + upTo.size();
+    return bytes.size() >= to && bytes.compare(from, to - from, good, from, to - from) == 0;
+}
+
+// The ASCII letters of a text, in order.
+std::string Letters(const std::string& text)
+{
+    std::string letters;
+    for (char c : text)
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            letters += c;
+    return letters;
 }
 
 class CorruptionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rt::SetClock(&clock);
         user.AcknowledgeMessages(true);
     }
     void TearDown() override
     {
-        rt::SetClock(nullptr);
         clsNewImages::Instance().ClearAll();
         // Hundreds of logged failures: the next test starts with an empty trail.
         cSharedLogging::Instance().ResetForTests();
@@ -82,7 +90,7 @@ protected:
     }
 
     TempDir dir;
-    NoSleepClock clock;
+    FakeClock clock;
     ScriptedInteraction user;
 };
 
@@ -116,7 +124,7 @@ TEST_F(CorruptionTest, PalmDocReader)
 
 TEST_F(CorruptionTest, RtfLoader)
 {
-    const std::string good = Fixture("pandoc-sample.rtf");
+    const std::string good = FixtureBytes("formats/pandoc-sample.rtf");
     ASSERT_FALSE(good.empty());
     const Damage damage = Damaged(good, 7);
     auto load = [&](const std::string& bytes) {
@@ -126,10 +134,29 @@ TEST_F(CorruptionTest, RtfLoader)
     };
     for (const std::string& bytes : damage.noise)
         EXPECT_EQ(load(bytes), "");
+    // A paragraph comes through when the document is intact up to its end.
+    const struct {
+        const char* line;  // the end of the paragraph in the file
+        const char* words; // what the reader sees of it
+    } paragraphs[] = {
+        {"Chapter One\\par}", "Chapter One"},
+        {"striking thirteen.\\par}", "striking thirteen."},
+        {"Last line.\\par}", "Last line."},
+    };
+    int whole = 0;
     for (const std::vector<std::string>* set : {&damage.cut, &damage.mutated}) {
-        for (const std::string& bytes : *set)
-            load(bytes);
+        for (const std::string& bytes : *set) {
+            const std::string text = load(bytes);
+            EXPECT_LE(text.size(), bytes.size());
+            for (const auto& p : paragraphs) {
+                if (!Intact(good, bytes, 0, p.line))
+                    continue;
+                ++whole;
+                EXPECT_NE(text.find(p.words), std::string::npos) << p.words << " from " << bytes.size() << " bytes";
+            }
+        }
     }
+    EXPECT_GT(whole, 20) << "enough damaged books keep a paragraph whole for the check to count";
 }
 
 TEST_F(CorruptionTest, HtmlAndPlainTextLoaders)
@@ -137,14 +164,25 @@ TEST_F(CorruptionTest, HtmlAndPlainTextLoaders)
     const std::string good = "<html><head><title>T</title><style>p{}</style></head><body><h1>One</h1>"
                              "<p>It &amp; <b>was</b> &#8220;dark&#8221; &eacute;<img src=\"pic.png\"> [pb]</p>"
                              "<p><i>Next</i><br>line &#x41; &bogus; &#;</p></body></html>";
+    const size_t last = good.find("<p><i>Next");
     const Damage damage = Damaged(good, 99);
+    int whole = 0;
     for (const std::vector<std::string>* set : {&damage.cut, &damage.mutated, &damage.noise}) {
         for (const std::string& bytes : *set) {
-            clsHTML().LoadAndConvert(Put("book.htm", bytes));
+            const std::string html = clsHTML().LoadAndConvert(Put("book.htm", bytes));
+            EXPECT_LE(html.size(), bytes.size());
+            if (Intact(good, bytes, last, "line &#x41;")) {
+                ++whole;
+                EXPECT_NE(html.find("Next"), std::string::npos) << html;
+                EXPECT_NE(html.find("line &#x41;"), std::string::npos) << html;
+            }
+
             clsTXT text;
             text.ConvertAndLoad(Put("book.txt", bytes));
+            EXPECT_EQ(Letters(text.ConvertedString), Letters(bytes.substr(0, bytes.find('\0'))));
         }
     }
+    EXPECT_GT(whole, 20) << "enough damaged books keep the last paragraph whole for the check to count";
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
 #include "platform/RtError.h"
+#include "support/ErrorOf.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -104,12 +105,7 @@ TEST(MarkstripTest, MissingLibraryFailsTheCallAndTheWrapperKeepsTheText)
     TempDir empty;
     rt::SetProgramFolder(empty.path());
     markstrip::UnloadForTests();
-    try {
-        markstrip::WordCount("x");
-        ADD_FAILURE() << "no failure without the library";
-    } catch (const rt::RtError& e) {
-        EXPECT_EQ(e.number(), rt::errLibraryLoad);
-    }
+    EXPECT_EQ(ErrorOf([] { markstrip::WordCount("x"); }), rt::errLibraryLoad) << "no failure without the library";
     std::string text = "caf&eacute;";
     cSharedHTML::Instance().HtmlToChar(text);
     EXPECT_EQ(text, "caf&eacute;");

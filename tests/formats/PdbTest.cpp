@@ -1,49 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "PdbTestWriter.h"
 #include "core/cSHAREDSettings.h"
-#include "core/cSharedLogging.h"
 #include "formats/clsPDBConv.h"
-#include "platform/Clock.h"
+#include "support/FakeClock.h"
+#include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string LogText()
-{
-    std::ifstream in(cSharedLogging::Instance().CurrentLogFilename(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 using pdbtest::BackReference;
 using pdbtest::Database;
 using pdbtest::DocHeader;
-
-class FakeClock : public rt::IClock {
-public:
-    double Timer() override { return 0; }
-    double Now() override { return 0; }
-    void Sleep(int ms) override { slept += ms; }
-    int slept = 0;
-};
 
 class PdbTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rt::SetClock(&clock);
         reader.Progress = [this](const std::string& m, int, int) { progress.push_back(m); };
         reader.Error = [this](const std::string& m) { errors.push_back(m); };
     }
-    void TearDown() override
-    {
-        rt::SetClock(nullptr);
-    }
-
     bool Convert(const std::string& bytes, bool quiet = true)
     {
         WriteBytes(dir.file("book.pdb"), bytes);
@@ -131,7 +108,7 @@ TEST_F(PdbTest, TestedFailures)
 
     EXPECT_FALSE(Convert(Database("TEXtREAd", {DocHeader(0, 1), "x"})));
     EXPECT_EQ(errors.back(), "Error in file");
-    EXPECT_EQ(clock.slept, 3000);
+    EXPECT_EQ(clock.Slept(), 3000);
     EXPECT_TRUE(Messages().empty());
 }
 
@@ -241,11 +218,11 @@ TEST_F(PdbTest, DamagedAndUnsupportedFilesAreRefused)
     ASSERT_EQ(reader.ConvertedString, "abcdef");
     for (const Case& c : cases) {
         errors.clear();
-        clock.slept = 0;
+        clock.sleeps.clear();
         EXPECT_FALSE(Convert(c.file)) << c.name;
         ASSERT_EQ(errors.size(), 1u) << c.name;
         EXPECT_EQ(errors[0], c.message) << c.name;
-        EXPECT_EQ(clock.slept, 1500) << c.name;
+        EXPECT_EQ(clock.Slept(), 1500) << c.name;
         EXPECT_NE(LogText().find(c.message + ": "), std::string::npos) << c.name;
     }
 }

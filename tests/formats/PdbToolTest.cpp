@@ -7,17 +7,10 @@
 #include <QStandardPaths>
 
 #include "formats/clsPDBConv.h"
-#include "platform/Clock.h"
+#include "support/FakeClock.h"
 #include "support/TempDir.h"
 
 namespace {
-
-class NoSleepClock : public rt::IClock {
-public:
-    double Timer() override { return 0; }
-    double Now() override { return 0; }
-    void Sleep(int) override {}
-};
 
 // Several 4 KB records: repeated phrases for back-references, blanks before
 // letters for the blank-and-letter bytes, Windows-1252 letters, line ends.
@@ -39,11 +32,9 @@ protected:
         tool = QStandardPaths::findExecutable("txt2pdbdoc");
         if (tool.isEmpty())
             GTEST_SKIP() << "txt2pdbdoc is not installed (apt-get install txt2pdbdoc): PalmDOC tool fixtures skipped";
-        rt::SetClock(&clock);
         reader.Error = [this](const std::string& m) { errors.push_back(m); };
         WriteBytes(dir.file("book.txt"), text);
     }
-    void TearDown() override { rt::SetClock(nullptr); }
 
     // The book as txt2pdbdoc writes it; -b keeps the 8-bit letters.
     std::string Make(const QStringList& options)
@@ -64,7 +55,7 @@ protected:
 
     QString tool;
     TempDir dir;
-    NoSleepClock clock;
+    FakeClock clock;
     clsPDBConv reader;
     std::vector<std::string> errors;
     const std::string text = SampleBook();

@@ -1,37 +1,24 @@
 // Rar members: listing in archive order and extracting one by name.
 #include <gtest/gtest.h>
 
-#include <QDir>
-
-#include "ArchiveFixtures.h"
-#include "core/cSharedLogging.h"
 #include "formats/mSHAREDUnrar.h"
+#include "support/Fixtures.h"
+#include "support/Lists.h"
+#include "support/LogText.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
-
-QStringList Files(const std::string& folder)
-{
-    return QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
-}
-
-std::string LogText()
-{
-    cSharedLogging& log = cSharedLogging::Instance();
-    if (log.CurrentLogFilename().empty())
-        return {};
-    return ReadBytes(log.CurrentLogFilename());
-}
 
 TEST(RarAccess, ListsStoredNamesAndLogsTheOpen)
 {
     rt::Collection<std::string> names;
-    mSHAREDUnrar::ReadRarContents(ArchiveFixture("test_read_format_rar.rar"), names);
+    mSHAREDUnrar::ReadRarContents(FixturePath("archives/test_read_format_rar.rar"), names);
     EXPECT_EQ(Items(names), (std::vector<std::string>{"test.txt", "testlink", "testdir/test.txt"}));
     EXPECT_NE(LogText().find("OPEN: 0"), std::string::npos);
 
     rt::Collection<std::string> stored;
-    mSHAREDUnrar::ReadRarContents(ArchiveFixture("test_read_format_rar5_stored.rar"), stored);
+    mSHAREDUnrar::ReadRarContents(FixturePath("archives/test_read_format_rar5_stored.rar"), stored);
     EXPECT_EQ(Items(stored), std::vector<std::string>{"helloworld.txt"});
 }
 
@@ -54,15 +41,15 @@ TEST(RarAccess, MissingAndForeignFiles)
 TEST(RarAccess, ExtractsTheFirstMatchingMemberFlat)
 {
     TempDir dir;
-    const std::string rar = ArchiveFixture("test_read_format_rar.rar");
+    const std::string rar = FixturePath("archives/test_read_format_rar.rar");
     EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(rar, dir.file("a"), "TESTDIR/test.txt"), 0);
-    EXPECT_EQ(Files(dir.file("a")), QStringList{"test.txt"});
+    EXPECT_EQ(FilesIn(dir.file("a")), QStringList{"test.txt"});
     EXPECT_EQ(ReadBytes(dir.file("a/test.txt")).size(), 20u);
 
     EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(rar, dir.file("b"), "nothing.txt"), 0);
-    EXPECT_TRUE(Files(dir.file("b")).isEmpty());
+    EXPECT_TRUE(FilesIn(dir.file("b")).isEmpty());
 
-    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar5_stored.rar"),
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(FixturePath("archives/test_read_format_rar5_stored.rar"),
                                               dir.file("c"), "helloworld.txt"),
               0);
     EXPECT_EQ(ReadBytes(dir.file("c/helloworld.txt")).size(), 29u);
@@ -73,7 +60,7 @@ TEST(RarAccess, MemberInsideAFolderFoundByItsFileName)
     // The picker hands back the file name alone; the lookup does not depend on
     // the container, so a small zip shows it.
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "deep/inside/book.txt", "the book"}});
+    MakeZip(dir.file("a.zip"), {{"deep/inside/book.txt", "the book"}});
     EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(dir.file("a.zip"), dir.file("out"), "book.txt"), 0);
     EXPECT_EQ(ReadBytes(dir.file("out/book.txt")), "the book");
 }
@@ -81,18 +68,18 @@ TEST(RarAccess, MemberInsideAFolderFoundByItsFileName)
 TEST(RarAccess, LinksAndEncryptedMembersFailCleanly)
 {
     TempDir dir;
-    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar.rar"), dir.file("l"),
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(FixturePath("archives/test_read_format_rar.rar"), dir.file("l"),
                                               "testlink"),
               16);
-    EXPECT_TRUE(Files(dir.file("l")).isEmpty());
-    EXPECT_NE(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar_encryption_data.rar"),
+    EXPECT_TRUE(FilesIn(dir.file("l")).isEmpty());
+    EXPECT_NE(mSHAREDUnrar::UnrarSpecificFile(FixturePath("archives/test_read_format_rar_encryption_data.rar"),
                                               dir.file("e"), "foo.txt"),
               0);
-    EXPECT_TRUE(Files(dir.file("e")).isEmpty());
-    EXPECT_NE(mSHAREDUnrar::UnrarSpecificFile(ArchiveFixture("test_read_format_rar5_encrypted.rar"),
+    EXPECT_TRUE(FilesIn(dir.file("e")).isEmpty());
+    EXPECT_NE(mSHAREDUnrar::UnrarSpecificFile(FixturePath("archives/test_read_format_rar5_encrypted.rar"),
                                               dir.file("e5"), "b.txt"), // encrypted
               0);
-    EXPECT_TRUE(Files(dir.file("e5")).isEmpty());
+    EXPECT_TRUE(FilesIn(dir.file("e5")).isEmpty());
 }
 
 TEST(RarAccess, OneMemberOfASolidArchiveAlone)
@@ -100,13 +87,13 @@ TEST(RarAccess, OneMemberOfASolidArchiveAlone)
     // Each member of a solid archive depends on those before it; taking the
     // last one alone still gives its exact bytes.
     TempDir dir;
-    const std::string rar = ArchiveFixture("test_read_format_rar5_solid.rar");
+    const std::string rar = FixturePath("archives/test_read_format_rar5_solid.rar");
     rt::Collection<std::string> names;
     mSHAREDUnrar::ReadRarContents(rar, names);
     EXPECT_EQ(Items(names), (std::vector<std::string>{"test.bin", "test1.bin", "test2.bin", "test3.bin",
                                                       "test4.bin", "test5.bin", "test6.bin"}));
     EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(rar, dir.file("out"), "Test6.bin"), 0);
-    EXPECT_EQ(Files(dir.file("out")), QStringList{"test6.bin"});
+    EXPECT_EQ(FilesIn(dir.file("out")), QStringList{"test6.bin"});
     const std::string data = ReadBytes(dir.file("out/test6.bin"));
     ASSERT_EQ(data.size(), 4096u);
     // Its last word: k = 1024, k*k - 3k + 1 + 6.

@@ -1,26 +1,22 @@
 // Zip members as the reader, the library and the catalogue browser use them.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFileInfo>
 
-#include "ArchiveFixtures.h"
 #include "formats/cSHAREDUnzip2.h"
 #include "formats/mSHAREDUnzip2.h"
 #include "platform/RtError.h"
+#include "support/Fixtures.h"
+#include "support/Lists.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
-
-QStringList Files(const std::string& folder)
-{
-    return QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
-}
 
 TEST(ZipAccess, ListsFileNamesWithoutFolders)
 {
     rt::Collection<std::string> names;
-    mSHAREDUnzip2::ListZipContents(ArchiveFixture("test_read_format_zip.zip"), names);
+    mSHAREDUnzip2::ListZipContents(FixturePath("archives/test_read_format_zip.zip"), names);
     EXPECT_EQ(Items(names), (std::vector<std::string>{"file1", "file2"}));
     EXPECT_EQ(names.Item("I2"), "file2");
 
@@ -37,8 +33,8 @@ TEST(ZipAccess, DirectoryGivesNameFolderAndSize)
 {
     TempDir dir;
     MakeZip(dir.file("a.zip"), {{ZipItem::Folder, "books/", ""},
-                                {ZipItem::File, "books/old/tale.txt", "Once upon a time"},
-                                {ZipItem::File, "/rooted.txt", "r"}});
+                                {"books/old/tale.txt", "Once upon a time"},
+                                {"/rooted.txt", "r"}});
     cSHAREDUnzip2 zip;
     zip.Zipfile(dir.file("a.zip"));
     EXPECT_EQ(zip.Directory(), 0);
@@ -56,27 +52,78 @@ TEST(ZipAccess, DirectoryGivesNameFolderAndSize)
     EXPECT_EQ(zip.FileCount(), 0);
 }
 
+TEST(ZipAccess, DirectoryGivesCrcAndPackedSizeFromTheArchive)
+{
+    struct Member {
+        const char* name;
+        long long size;
+        long factor;      // the packed size as a percentage of the size
+        long long packed; // factor x size / 100
+        long crc;
+    };
+    auto check = [](const std::string& archive, const std::vector<Member>& expected) {
+        SCOPED_TRACE(archive);
+        cSHAREDUnzip2 zip;
+        zip.Zipfile(archive);
+        zip.Directory();
+        ASSERT_EQ(zip.FileCount(), static_cast<long>(expected.size()));
+        for (long i = 1; i <= zip.FileCount(); ++i) {
+            const Member& m = expected[static_cast<size_t>(i - 1)];
+            EXPECT_EQ(zip.Filename(i), m.name);
+            EXPECT_EQ(zip.FileSize(i), m.size) << m.name;
+            EXPECT_EQ(zip.FileCompressionRatio(i), m.factor) << m.name;
+            EXPECT_EQ(zip.FilePackedSize(i), m.packed) << m.name;
+            EXPECT_EQ(zip.FileCRC(i), m.crc) << m.name;
+        }
+    };
+    // A zip this project did not write: 18 bytes packed into 10 each; the CRC
+    // of file2 is wrong on purpose and is given as the archive stores it.
+    check(FixturePath("archives/test_read_format_zip.zip"),
+          {{"file1", 18, 56, 10, 0x3D66373A}, {"file2", 18, 56, 10, 0x78787878}});
+
+    // Stored members keep their size; a name that stands twice keeps the
+    // values of each of its members; "123456789" has the CRC-32 check value.
+    TempDir dir;
+    MakeZip(dir.file("stored.zip"),
+            {{"check.txt", "123456789"}, {"same.txt", "one"}, {"same.txt", "two!"}, {"empty.txt", ""}},
+            {.password = "", .stored = true});
+    check(dir.file("stored.zip"), {{"check.txt", 9, 100, 9, 0xCBF43926},
+                                   {"same.txt", 3, 100, 3, 0x7A6C86F1},
+                                   {"same.txt", 4, 100, 4, 0x3AABF134},
+                                   {"empty.txt", 0, 0, 0, 0}});
+
+    // A deflated member far smaller than its text.
+    MakeZip(dir.file("deflated.zip"), {{"xs.txt", std::string(20000, 'x')}});
+    cSHAREDUnzip2 zip;
+    zip.Zipfile(dir.file("deflated.zip"));
+    zip.Directory();
+    ASSERT_EQ(zip.FileCount(), 1);
+    EXPECT_EQ(zip.FileCRC(1), 0x41654703);
+    EXPECT_LE(zip.FileCompressionRatio(1), 1);
+    EXPECT_EQ(zip.FilePackedSize(1), zip.FileCompressionRatio(1) * 200);
+}
+
 TEST(ZipAccess, SpecificMemberFoundByItsFileNameAndWrittenFlat)
 {
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "one/book.txt", "first"},
-                                {ZipItem::File, "two/book.txt", "second"},
-                                {ZipItem::File, "other.htm", "<p>"}});
+    MakeZip(dir.file("a.zip"), {{"one/book.txt", "first"},
+                                {"two/book.txt", "second"},
+                                {"other.htm", "<p>"}});
     const std::string out = dir.file("tmp/new");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), out, "BOOK.txt "), 0);
     // Both members match; the later one is written last.
-    EXPECT_EQ(Files(out).size(), 1);
+    EXPECT_EQ(FilesIn(out).size(), 1);
     EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
 
     const std::string none = dir.file("none");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), none, "missing.txt"), 0);
-    EXPECT_TRUE(Files(none).isEmpty());
+    EXPECT_TRUE(FilesIn(none).isEmpty());
 }
 
 TEST(ZipAccess, UnzipWithEmptyTableTakesEverything)
 {
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "a/b.txt", "b"}, {ZipItem::File, "c.txt", "c"}});
+    MakeZip(dir.file("a.zip"), {{"a/b.txt", "b"}, {"c.txt", "c"}});
     cSHAREDUnzip2 zip;
     zip.Zipfile(dir.file("a.zip"));
     zip.UnzipFolder(dir.file("save"));
@@ -93,28 +140,28 @@ TEST(ZipAccess, UnzipWithEmptyTableTakesEverything)
 TEST(ZipAccess, SelectionDecidesWhatIsWritten)
 {
     TempDir dir;
-    MakeZip(dir.file("a.zip"), {{ZipItem::File, "x.txt", "x"}, {ZipItem::File, "y.txt", "y"}});
+    MakeZip(dir.file("a.zip"), {{"x.txt", "x"}, {"y.txt", "y"}});
     cSHAREDUnzip2 zip;
     zip.Zipfile(dir.file("a.zip"));
     zip.UnzipFolder(dir.file("out"));
     zip.Directory();
     zip.FileSelected(1, false);
     EXPECT_EQ(zip.Unzip(), 0);
-    EXPECT_EQ(Files(dir.file("out")), QStringList{"y.txt"});
+    EXPECT_EQ(FilesIn(dir.file("out")), QStringList{"y.txt"});
     zip.FileSelected(2, false);
     EXPECT_EQ(zip.Unzip(), 0);
-    EXPECT_EQ(Files(dir.file("out")), QStringList{"y.txt"});
+    EXPECT_EQ(FilesIn(dir.file("out")), QStringList{"y.txt"});
 }
 
 TEST(ZipAccess, FailuresGiveNonZeroResults)
 {
     TempDir dir;
-    MakeZip(dir.file("secret.zip"), {{ZipItem::File, "s.txt", "words"}}, "pw");
-    MakeZip(dir.file("bad.zip"), {{ZipItem::File, "../s.txt", "words"}});
+    MakeZip(dir.file("secret.zip"), {{"s.txt", "words"}}, {.password = "pw"});
+    MakeZip(dir.file("bad.zip"), {{"../s.txt", "words"}});
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("secret.zip"), dir.file("o1"), "s.txt"), 82);
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("bad.zip"), dir.file("o2"), "s.txt"), 1);
-    EXPECT_TRUE(Files(dir.file("o1")).isEmpty());
-    EXPECT_TRUE(Files(dir.file("o2")).isEmpty());
+    EXPECT_TRUE(FilesIn(dir.file("o1")).isEmpty());
+    EXPECT_TRUE(FilesIn(dir.file("o2")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("s.txt"))));
 }
 
@@ -122,18 +169,18 @@ TEST(ZipAccess, RealArchiveGoodAndDamagedMembers)
 {
     // The second member of this archive carries a wrong checksum.
     TempDir dir;
-    const std::string zip = ArchiveFixture("test_read_format_zip.zip");
+    const std::string zip = FixturePath("archives/test_read_format_zip.zip");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(zip, dir.file("a"), "file1"), 0);
     EXPECT_EQ(ReadBytes(dir.file("a/file1")), "hello\nhello\nhello\n");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(zip, dir.file("b"), "file2"), 2);
-    EXPECT_TRUE(Files(dir.file("b")).isEmpty());
+    EXPECT_TRUE(FilesIn(dir.file("b")).isEmpty());
 
     cSHAREDUnzip2 all;
     all.Zipfile(zip);
     all.UnzipFolder(dir.file("c"));
     all.UseFolderNames(true);
     EXPECT_EQ(all.Unzip(), 2);
-    EXPECT_EQ(Files(dir.file("c")), QStringList{"file1"});
+    EXPECT_EQ(FilesIn(dir.file("c")), QStringList{"file1"});
     EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file("c/dir"))).isDir());
 }
 

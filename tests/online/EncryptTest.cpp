@@ -10,9 +10,10 @@
 #include "core/cSharedLogging.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
-#include "support/TestProgram.h"
+#include "support/ErrorOf.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/TestProgram.h"
 
 namespace {
 
@@ -66,12 +67,7 @@ TEST_F(Scrambler, ValuesWrittenByHandAndRefusedCharacters)
     EXPECT_EQ(Unscramble("hunter2"), "hunter2");
     EXPECT_EQ(Unscramble("&lt;top&gt;"), "<top>");
     // A character the entity step keeps and the shift would push past 255 is refused.
-    try {
-        Scramble("x\x85y");
-        ADD_FAILURE() << "no error";
-    } catch (const rt::RtError& e) {
-        EXPECT_EQ(e.number(), 5);
-    }
+    EXPECT_EQ(ErrorOf([] { Scramble("x\x85y"); }), 5);
     const std::string record = cSharedLogging::Instance().CurrentAction();
     EXPECT_NE(record.find("in Encrypt of module modEncrypt"), std::string::npos);
     EXPECT_EQ(record.find("x\x85y"), std::string::npos);

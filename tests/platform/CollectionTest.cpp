@@ -2,23 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "support/ErrorOf.h"
 
 using rt::Collection;
 
 namespace {
-
-int ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const rt::RtError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 std::string Joined(const Collection<std::string>& c)
 {

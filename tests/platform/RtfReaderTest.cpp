@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
 #include "platform/RtfReader.h"
+#include "support/Fixtures.h"
 
 namespace {
 
@@ -55,9 +53,8 @@ TEST(RtfReaderTest, RefusesWhatIsNoDocumentOrTooDeep)
 // the bullet symbol all reduce to the text a reader sees.
 TEST(RtfReaderTest, DocumentWrittenByPandoc)
 {
-    std::ifstream in(std::string(QUIRELLE_FIXTURES) + "/formats/pandoc-sample.rtf", std::ios::binary);
-    ASSERT_TRUE(in) << "fixture missing";
-    const std::string rtfBytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string rtfBytes = FixtureBytes("formats/pandoc-sample.rtf");
+    ASSERT_FALSE(rtfBytes.empty()) << "fixture missing";
     EXPECT_EQ(rtf::ToPlainText(rtfBytes),
               "Chapter One\r\n"
               "It was a bright cold day in April, and the clocks were striking thirteen.\r\n"

@@ -1,42 +1,16 @@
 #include "platform/Variant.h"
 
-#include <QLocale>
-
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/DateValue.h"
 #include "platform/RtError.h"
+#include "support/ErrorOf.h"
+#include "support/UseLocale.h"
 
 using rt::Variant;
-
-namespace {
-
-// Installs a locale for the length of a test.
-class UseLocale {
-public:
-    explicit UseLocale(const char* name)
-    {
-        const QLocale locale{QString::fromLatin1(name)};
-        rt::SetSystemLocale(&locale);
-    }
-    ~UseLocale() { rt::SetSystemLocale(nullptr); }
-};
-
-int ErrorOf(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const rt::RtError& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
 
 TEST(Variant, ConversionsToText)
 {

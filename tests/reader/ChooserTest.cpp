@@ -17,18 +17,11 @@
 #include "reader/clsRecentFiles.h"
 #include "reader/frmDefaultPath.h"
 #include "reader/frmPickFile.h"
+#include "support/QtLists.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::vector<std::string> Entries(const QListWidget* list)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < list->count(); ++i)
-        names.push_back(list->item(i)->text().toStdString());
-    return names;
-}
 
 class ChooserTest : public ::testing::Test {
 protected:

@@ -4,18 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "reader/frmMain_roads.h"
+#include "support/QtLists.h"
 
 namespace {
-
-std::unique_ptr<QMimeData> Files(const std::vector<std::string>& paths)
-{
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const std::string& p : paths)
-        urls.append(QUrl::fromLocalFile(QString::fromStdString(p)));
-    data->setUrls(urls);
-    return data;
-}
 
 TEST(Drop, OnlyTheFirstFileCountsAndItsExtensionDecides)
 {
@@ -35,7 +26,7 @@ TEST(Drop, OnlyTheFirstFileCountsAndItsExtensionDecides)
         {{"/books/picture.png"}, K::Refused},
     };
     for (const Case& c : cases) {
-        const reader::DropRequest request = reader::ReadDrop(Files(c.files).get());
+        const reader::DropRequest request = reader::ReadDrop(DroppedFiles(c.files).get());
         EXPECT_EQ(request.kind, c.kind) << c.files[0];
         EXPECT_EQ(request.path, c.kind == K::Book ? c.files[0] : "") << c.files[0];
     }
@@ -56,7 +47,7 @@ TEST(Drop, DataWithoutAFileListAsksNothing)
 
 TEST(Drop, DragOverAllowsCopyOnly)
 {
-    const auto files = Files({"/books/First.txt"});
+    const auto files = DroppedFiles({"/books/First.txt"});
     EXPECT_EQ(reader::DragOverEffect(files.get(), Qt::CopyAction | Qt::MoveAction), Qt::CopyAction);
     EXPECT_EQ(reader::DragOverEffect(files.get(), Qt::MoveAction), Qt::IgnoreAction);
 }

@@ -14,17 +14,10 @@
 #include "engine/ReaderOptions.h"
 #include "platform/Surface.h"
 #include "reader/frmFontSel.h"
+#include "support/QtLists.h"
 #include "support/ScriptedInteraction.h"
 
 namespace {
-
-std::vector<std::string> Entries(const QListWidget* list)
-{
-    std::vector<std::string> names;
-    for (int i = 0; i < list->count(); ++i)
-        names.push_back(list->item(i)->text().toStdString());
-    return names;
-}
 
 std::string Selected(const QListWidget* list)
 {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
-#include <archive.h>
-#include <archive_entry.h>
 
 #include "FakeReaderWindow.h"
 #include "core/cSharedLogging.h"
@@ -12,33 +10,14 @@
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/clsRecentFiles.h"
+#include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 using reader::BookFormat;
 
 namespace {
-
-void MakeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
-{
-    archive* a = archive_write_new();
-    archive_write_set_format_zip(a);
-    archive_write_open_filename(a, path.c_str());
-    for (const auto& [name, data] : members) {
-        archive_entry* e = archive_entry_new();
-        archive_entry_set_pathname(e, name.c_str());
-        archive_entry_set_size(e, static_cast<la_int64_t>(data.size()));
-        archive_entry_set_filetype(e, AE_IFREG);
-        archive_entry_set_perm(e, 0644);
-        archive_write_header(a, e);
-        archive_write_data(a, data.data(), data.size());
-        archive_entry_free(e);
-    }
-    archive_write_close(a);
-    archive_write_free(a);
-}
-
-std::string LogText() { return ReadBytes(cSharedLogging::Instance().CurrentLogFilename()); }
 
 class Loader : public ::testing::Test {
 protected:

@@ -12,7 +12,6 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
-#include <QUrl>
 
 #include "core/cSHAREDSettings.h"
 #include "core/mSHAREDRegistry.h"
@@ -28,6 +27,7 @@
 #include "reader/frmMain.h"
 #include "reader/frmPickFile.h"
 #include "reader/mSharedBookmarks.h"
+#include "support/QtLists.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
@@ -35,15 +35,6 @@
 namespace {
 
 constexpr uint32_t kLampOff = 0x00808080;
-
-std::unique_ptr<QMimeData> Files(const std::vector<std::string>& paths)
-{
-    auto data = std::make_unique<QMimeData>();
-    QList<QUrl> urls;
-    for (const std::string& p : paths) urls.append(QUrl::fromLocalFile(QString::fromStdString(p)));
-    data->setUrls(urls);
-    return data;
-}
 
 class ReaderRoads : public ::testing::Test {
 protected:
@@ -106,7 +97,7 @@ TEST_F(ReaderRoads, DroppingSeveralFilesOpensTheFirstAndKeepsThePreviousBookmark
     const int32_t position = window->CurrentPageStart();
     ASSERT_GT(position, 0);
 
-    const auto data = Files({first, Book("Second.txt"), books.file("cover.jpg")});
+    const auto data = DroppedFiles({first, Book("Second.txt"), books.file("cover.jpg")});
     EXPECT_EQ(DragAndDrop(1, *data), Qt::CopyAction);
     EXPECT_EQ(window->CurrentFile(), first);
     EXPECT_TRUE(window->BookLoaded());
@@ -120,14 +111,14 @@ TEST_F(ReaderRoads, DroppedPictureIsRefusedWithAMessageAndUnknownKindsReadAsText
     const std::string open = Book("Open.txt");
     OpenAtLaterPage(open);
     WriteBytes(books.file("cover.jpg"), "\xFF\xD8\xFF");
-    DragAndDrop(0, *Files({books.file("cover.jpg"), Book("Other.txt")}));
+    DragAndDrop(0, *DroppedFiles({books.file("cover.jpg"), Book("Other.txt")}));
     EXPECT_EQ(Messages(), std::vector<std::string>{"Cannot load that type of file"});
     EXPECT_EQ(window->CurrentFile(), open);
     EXPECT_EQ(mSharedBookmarks::retrievebookmark(open), 0) << "a refused drop keeps nothing";
 
     for (const char* name : {"notes.T", "README"}) {
         const std::string path = Book(name);
-        DragAndDrop(0, *Files({path}));
+        DragAndDrop(0, *DroppedFiles({path}));
         EXPECT_EQ(window->CurrentFile(), path);
         EXPECT_EQ(window->State().Format, reader::BookFormat::Text) << name;
         EXPECT_EQ(window->Caption().rfind(std::string(name) + " (", 0), 0u) << window->Caption();
@@ -142,7 +133,7 @@ TEST_F(ReaderRoads, DropWhilePaginationRunsOrWithoutFilesIsIgnored)
     const std::string text = window->BookText();
 
     window->view->cReindex.Reindexing = true;
-    EXPECT_EQ(DragAndDrop(0, *Files({Book("Other.txt")})), Qt::IgnoreAction);
+    EXPECT_EQ(DragAndDrop(0, *DroppedFiles({Book("Other.txt")})), Qt::IgnoreAction);
     window->view->cReindex.Reindexing = false;
 
     QMimeData words;

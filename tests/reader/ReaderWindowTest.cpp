@@ -5,7 +5,6 @@
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
-#include "core/cSharedLogging.h"
 #include "core/mSHAREDRegistry.h"
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
@@ -16,6 +15,8 @@
 #include "reader/ShapeControl.h"
 #include "reader/frmMain.h"
 #include "reader/mSharedBookmarks.h"
+#include "support/Lists.h"
+#include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
@@ -30,15 +31,8 @@ bool Exists(const std::string& path) { return QFile::exists(QString::fromStdStri
 std::vector<std::string> Keys(const std::string& path)
 {
     std::vector<std::string> keys;
-    const std::string bytes = ReadBytes(path);
-    size_t start = 0;
-    while (start < bytes.size()) {
-        const size_t end = bytes.find("\r\n", start);
-        const std::string line = bytes.substr(start, end - start);
+    for (const std::string& line : CrLfLines(ReadBytes(path)))
         keys.push_back(line.substr(0, line.find(',')));
-        if (end == std::string::npos) break;
-        start = end + 2;
-    }
     return keys;
 }
 
@@ -74,7 +68,7 @@ TEST_F(ReaderWindow, WithoutTheTextLibraryTheReaderEndsAndWritesNothing)
     EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text,
               "Markstrip.dll is required. This DLL is contained in the Quirelle installer at https://quirelle.example.org");
     for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"}) EXPECT_FALSE(Exists(Data(name))) << name;
-    const std::string log = ReadBytes(cSharedLogging::Instance().CurrentLogFilename());
+    const std::string log = LogText();
     EXPECT_NE(log.find("Startup"), std::string::npos);
     EXPECT_EQ(log.find("Setting temp folder"), std::string::npos);
 }
@@ -110,7 +104,7 @@ TEST_F(ReaderWindow, FirstStartShowsTheWelcomePageAndQuitWritesTheSettings)
                                         "PNCOLOUR", "WINWIDTH", "WINHEIGHT", "UNDERSCORES", "SMARTQUOTES",
                                         "AUTOLOADMOSTRECENT", "LASTUSEDFILE", "EXTRAPARAGRAPHLINE"}));
     EXPECT_EQ(ReadBytes(Data("BookMarks.ini")), "");
-    const std::string log = ReadBytes(cSharedLogging::Instance().CurrentLogFilename());
+    const std::string log = LogText();
     EXPECT_EQ(log.substr(log.size() - 10), "Shutdown\r\n");
 }
 

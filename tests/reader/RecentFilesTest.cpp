@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "reader/clsRecentFiles.h"
+#include "support/Lists.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -16,25 +17,11 @@ void Open(clsRecentFiles& list, const std::string& path)
     list.LoadRecentFilelist();
 }
 
-std::vector<std::string> Entries(const clsRecentFiles& list)
-{
-    std::vector<std::string> out;
-    for (const std::string& e : list.RecentFiles()) out.push_back(e);
-    return out;
-}
-
 std::string Lines(int from, int to)
 {
     std::string s;
     for (int i = from; i <= to; ++i) s += "/books/b" + std::to_string(i) + ".txt\r\n";
     return s;
-}
-
-size_t LineCount(const std::string& bytes)
-{
-    size_t n = 0;
-    for (size_t p = bytes.find("\r\n"); p != std::string::npos; p = bytes.find("\r\n", p + 2)) ++n;
-    return n;
 }
 
 } // namespace
@@ -53,7 +40,7 @@ TEST(RecentFiles, OpeningBooksKeepsOneEntryEachNewestLast)
 
     // Another letter case replaces the old entry with the new spelling.
     Open(list, "/BOOKS/persuasion.TXT");
-    EXPECT_EQ(Entries(list), (std::vector<std::string>{"/books/Emma.txt", "/BOOKS/persuasion.TXT"}));
+    EXPECT_EQ(Items(list.RecentFiles()), (std::vector<std::string>{"/books/Emma.txt", "/BOOKS/persuasion.TXT"}));
 }
 
 TEST(RecentFiles, TwoHundredLimitAppliesBeforeTheAppend)
@@ -64,12 +51,12 @@ TEST(RecentFiles, TwoHundredLimitAppliesBeforeTheAppend)
 
     Open(list, "/books/new1.txt");
     std::string bytes = ReadBytes(dir.file("recent.txt"));
-    EXPECT_EQ(LineCount(bytes), 201u);
+    EXPECT_EQ(CrLfLines(bytes).size(), 201u);
     EXPECT_EQ(bytes.rfind("/books/b1.txt", 0), 0u);
 
     Open(list, "/books/new2.txt");
     bytes = ReadBytes(dir.file("recent.txt"));
-    EXPECT_EQ(LineCount(bytes), 201u);
+    EXPECT_EQ(CrLfLines(bytes).size(), 201u);
     EXPECT_EQ(bytes.rfind("/books/b2.txt", 0), 0u) << "the oldest entry went";
     EXPECT_NE(bytes.find("/books/new1.txt\r\n/books/new2.txt\r\n"), std::string::npos);
 }
@@ -80,7 +67,7 @@ TEST(RecentFiles, HandEditedFileBlanksDuplicatesAndLoneLineFeeds)
     WriteBytes(dir.file("recent.txt"), "/a.txt\r\n   \r\n/b.txt\n/a.txt\r\n\r\n/c.txt");
     clsRecentFiles list(dir.path());
     list.LoadRecentFilelist();
-    EXPECT_EQ(Entries(list), (std::vector<std::string>{"/a.txt", "/b.txt", "/a.txt", "/c.txt"}));
+    EXPECT_EQ(Items(list.RecentFiles()), (std::vector<std::string>{"/a.txt", "/b.txt", "/a.txt", "/c.txt"}));
 
     // Only the later duplicate goes; the earlier one keeps the book at its place.
     Open(list, "/a.txt");

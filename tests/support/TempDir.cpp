@@ -1,5 +1,7 @@
 #include "TempDir.h"
 
+#include <QDir>
+
 #include <fstream>
 #include <iterator>
 
@@ -13,4 +15,9 @@ void WriteBytes(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+QStringList FilesIn(const std::string& folder)
+{
+    return QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden);
 }

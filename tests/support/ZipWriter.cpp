@@ -1,4 +1,4 @@
-#include "ArchiveFixtures.h"
+#include "ZipWriter.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -7,13 +7,15 @@
 
 #include "support/TempDir.h"
 
-void MakeZip(const std::string& path, const std::vector<ZipItem>& items, const std::string& password)
+void MakeZip(const std::string& path, const std::vector<ZipItem>& items, const ZipOptions& options)
 {
     struct archive* a = archive_write_new();
     archive_write_set_format_zip(a);
-    if (!password.empty()) {
+    if (options.stored)
+        archive_write_set_options(a, "zip:compression=store");
+    if (!options.password.empty()) {
         archive_write_set_options(a, "zip:encryption=traditional");
-        archive_write_set_passphrase(a, password.c_str());
+        archive_write_set_passphrase(a, options.password.c_str());
     }
     if (archive_write_open_filename(a, path.c_str()) != ARCHIVE_OK)
         throw std::runtime_error(archive_error_string(a));
@@ -63,14 +65,4 @@ void PatchZipSizes(const std::string& path, unsigned value)
             put(i + 24);
     }
     WriteBytes(path, zip);
-}
-
-std::vector<std::string> Items(const rt::Collection<std::string>& names)
-{
-    return std::vector<std::string>(names.begin(), names.end());
-}
-
-std::string ArchiveFixture(const std::string& name)
-{
-    return std::string(QUIRELLE_FIXTURES) + "/archives/" + name;
 }

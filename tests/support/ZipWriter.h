@@ -1,0 +1,30 @@
+#pragma once
+// Small zip archives written at test time, for members that real archives
+// rarely hold: unsafe names, links, lying sizes, encryption.
+#include <string>
+#include <vector>
+
+struct ZipItem {
+    enum Kind { File, Folder, Symlink };
+    // A file with its contents.
+    ZipItem(std::string name, std::string data) : name(std::move(name)), data(std::move(data)) {}
+    ZipItem(Kind kind, std::string name, std::string data)
+        : kind(kind), name(std::move(name)), data(std::move(data))
+    {
+    }
+
+    Kind kind = File;
+    std::string name; // stored name, UTF-8
+    std::string data; // file contents, or the link target
+};
+
+struct ZipOptions {
+    std::string password; // when set, members are encrypted the traditional way
+    bool stored = false;  // members kept as they are, not deflated
+};
+
+void MakeZip(const std::string& path, const std::vector<ZipItem>& items, const ZipOptions& options = {});
+
+// Rewrites every uncompressed-size field of a zip (local headers, data
+// descriptors, central directory) to the given value.
+void PatchZipSizes(const std::string& path, unsigned value);
