@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "PdbTestWriter.h"
+#include "support/PdbTestWriter.h"
 #include "formats/BookLoaders.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"

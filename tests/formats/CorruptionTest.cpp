@@ -10,7 +10,7 @@
 
 #include <random>
 
-#include "PdbTestWriter.h"
+#include "support/PdbTestWriter.h"
 #include "core/cSharedLogging.h"
 #include "formats/clsHTML.h"
 #include "formats/clsNewImages.h"

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "PdbTestWriter.h"
+#include "support/PdbTestWriter.h"
 #include "core/PictureBox.h"
 #include "core/cSharedLogging.h"
 #include "core/fSHAREDStatus.h"

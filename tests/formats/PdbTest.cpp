@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "PdbTestWriter.h"
+#include "support/PdbTestWriter.h"
 #include "core/cSHAREDSettings.h"
 #include "formats/clsPDBConv.h"
 #include "support/FakeClock.h"

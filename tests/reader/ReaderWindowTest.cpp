@@ -20,7 +20,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
-#include "../formats/PdbTestWriter.h"
+#include "support/PdbTestWriter.h"
 
 namespace {
 
