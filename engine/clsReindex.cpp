@@ -18,7 +18,18 @@ namespace {
 
 const char* kModule = "clsReindex";
 
-bool Holds(std::string_view s, char c) { return s.find(c) != std::string_view::npos; }
+// The codes a word holds, one bit each, found in one pass over the word.
+struct CodeSet {
+    uint32_t bits = 0;
+    explicit CodeSet(std::string_view s)
+    {
+        for (char c : s)
+            if (c == kLineFeed || (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x88))
+                bits |= Bit(c);
+    }
+    bool Holds(char c) const { return (bits & Bit(c)) != 0; }
+    static uint32_t Bit(char c) { return c == kLineFeed ? 1u << 9 : 1u << (static_cast<unsigned char>(c) - 0x80); }
+};
 
 } // namespace
 
@@ -44,8 +55,11 @@ struct clsReindex::Run {
     int64_t startOverride = 0;
     std::string lineText;
     double lineWidth = 0;
-    std::string pageText;
+    // The last style code of each kind (bold, italic, underline) in the lines
+    // placed on the page so far: 1 an opening code, 0 a closing one, -1 none.
+    std::array<int8_t, 3> pageStyles{-1, -1, -1};
     bool passed = false;
+    const char* addPageProc = modSubs::ProcName("AddPage", "sub addpage");
 
     // A word too wide for a line is placed piece by piece. The pieces are
     // views into one copy of the word; the remainder is the suffix from
@@ -70,6 +84,22 @@ struct clsReindex::Run {
     double pictureLines = 0;
 
     Run(std::string& t, PageTable& p, int32_t l) : text(t), table(p), linesPerPage(l) {}
+
+    // The line so far joins the page: its style codes count for the page.
+    void CommitLine()
+    {
+        for (char c : lineText) {
+            switch (c) {
+            case kBoldOn: pageStyles[0] = 1; break;
+            case kBoldOff: pageStyles[0] = 0; break;
+            case kItalicOn: pageStyles[1] = 1; break;
+            case kItalicOff: pageStyles[1] = 0; break;
+            case kUnderlineOn: pageStyles[2] = 1; break;
+            case kUnderlineOff: pageStyles[2] = 0; break;
+            default: break;
+            }
+        }
+    }
 
     int64_t Length() const { return static_cast<int64_t>(text.size()); }
 
@@ -159,7 +189,7 @@ void clsReindex::AddLines(Run& r, int64_t position, int32_t count)
 
 void clsReindex::AddPage(Run& r)
 {
-    rt::Guard(modSubs::ProcName("AddPage", "sub addpage"), kModule, [&] {
+    rt::Guard(r.addPageProc, kModule, [&] {
         PageTable& t = r.table;
         ++t.Numberpages;
         if (t.Numberpages >= t.UBound())
@@ -178,20 +208,15 @@ void clsReindex::AddPage(Run& r)
         }
         const int32_t p = t.Numberpages;
         t.PageIndex[p] = static_cast<int32_t>(start);
-        auto flag = [&](char open, char close, std::vector<uint8_t>& index) {
-            const size_t lastOpen = r.pageText.rfind(open);
-            const size_t lastClose = r.pageText.rfind(close);
-            if (lastOpen != std::string::npos)
-                index[p] = lastClose == std::string::npos || lastOpen > lastClose;
-            else if (lastClose != std::string::npos)
-                index[p] = 0;
-            else
-                index[p] = index[p - 1];
+        // A style is open on the next page when the last of its codes on this
+        // page opens it; a page without its codes passes the state on.
+        auto flag = [&](int8_t last, std::vector<uint8_t>& index) {
+            index[p] = last < 0 ? index[p - 1] : static_cast<uint8_t>(last);
         };
-        flag(kBoldOn, kBoldOff, t.BoldIndex);
-        flag(kItalicOn, kItalicOff, t.ItalicIndex);
-        flag(kUnderlineOn, kUnderlineOff, t.UnderlineIndex);
-        r.pageText.clear();
+        flag(r.pageStyles[0], t.BoldIndex);
+        flag(r.pageStyles[1], t.ItalicIndex);
+        flag(r.pageStyles[2], t.UnderlineIndex);
+        r.pageStyles = {-1, -1, -1};
         r.lineCount = 0;
     });
 }
@@ -202,7 +227,8 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
 {
     Run r(FileString, Table, LinesPerPage);
     const float lineWidthSingle = static_cast<float>(MaxSentenceLength);
-    auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("NewReindexFile", "sub newreindexfile"), kModule, body); };
+    const char* proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
+    auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
 
     spacers_ = InitialReindex;
     Reindexing = true;
@@ -259,10 +285,11 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
         });
 
         // Codes anywhere in the word: opening codes count from this word on.
+        const CodeSet wordCodes(wordInLong ? std::string_view() : word);
         auto holds = [&](char c) {
             if (wordInLong)
                 return r.lastCode[static_cast<unsigned char>(c)] >= static_cast<int64_t>(wordAt);
-            return Holds(word, c);
+            return wordCodes.Holds(c);
         };
         r.pageBreak = false;
         step([&] {
@@ -355,14 +382,23 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
 
         // Place the word.
         step([&] {
-            const std::string joined = modSubs::JoinWordPart(word, r.cutAtHyphen);
-            const float w = cFM.WordWidth(r.bold, r.italic, joined);
+            // The word as placed: up to any NUL, then the hyphen it was cut
+            // at or a blank. Widths add up character by character, so the
+            // joined word's width is the sum of its two parts.
+            const std::string_view head = word.substr(0, word.find('\0'));
+            const char tail = r.cutAtHyphen ? '-' : ' ';
+            const float w = cFM.WordWidth(r.bold, r.italic, head) + cFM.Table(r.bold, r.italic)[static_cast<unsigned char>(tail)];
+            auto appendJoined = [&](std::string& to) {
+                to.append(head);
+                to += tail;
+            };
             auto closeStyles = [&] {
-                if (Holds(word, kBoldOff))
+                const CodeSet codes(word);
+                if (codes.Holds(kBoldOff))
                     r.bold = false;
-                if (Holds(word, kItalicOff))
+                if (codes.Holds(kItalicOff))
                     r.italic = false;
-                if (Holds(word, kUnderlineOff))
+                if (codes.Holds(kUnderlineOff))
                     r.underline = false;
             };
             const bool fits = r.lineWidth + static_cast<double>(w) <= MaxSentenceLength;
@@ -374,7 +410,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 // the line width. A bare line feed word has nothing to place.
                 const bool visible = word.find_first_not_of(kLineFeed) != std::string_view::npos;
                 if (!fits && visible && (r.runOver || (r.lineEnd && !r.lineText.empty()))) {
-                    r.pageText += r.lineText;
+                    r.CommitLine();
                     r.lineText.clear();
                     r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + 1;
                     if (r.lineCount >= LinesPerPage) {
@@ -387,17 +423,18 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                         r.lineCount = LinesPerPage - 1;
                 }
                 if (r.runOver) {
-                    r.lineText += joined;
-                    r.pageText += r.lineText;
+                    appendJoined(r.lineText);
+                    r.CommitLine();
                     r.lineText.clear();
                 } else if (!r.lineEnd) {
-                    r.pageText += r.lineText;
-                    r.lineText = joined;
+                    r.CommitLine();
+                    r.lineText.clear();
+                    appendJoined(r.lineText);
                 } else {
                     r.lineEnd = false;
                     r.lineText += ' ';
                     r.lineText.append(word);
-                    r.pageText += r.lineText;
+                    r.CommitLine();
                     r.lineText = "   ";
                     // A page closed by the page-break code ends after the word
                     // that holds it: the next page starts at the separator
@@ -414,7 +451,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 r.lineWidth = cFM.WordWidth(r.bold, r.italic, r.lineText);
                 closeStyles();
             } else {
-                r.lineText += joined;
+                appendJoined(r.lineText);
                 r.lineWidth += w;
                 closeStyles();
             }
