@@ -1,0 +1,69 @@
+#include "spare/cSharedSound.h"
+
+#include <QApplication>
+
+#include "files/cSharedFileSubs.h"
+#include "platform/Guard.h"
+
+namespace {
+
+constexpr const char* kModule = "cSound";
+
+class NoSoundDevice : public ISoundDevice {
+public:
+    int WaveOutputCount() override { return 0; }
+    void PlayFile(const std::string&) override {}
+    void StopAll() override {}
+    void Beep() override { QApplication::beep(); }
+};
+
+} // namespace
+
+std::unique_ptr<ISoundDevice> MakeSystemSoundDevice()
+{
+    return std::make_unique<NoSoundDevice>();
+}
+
+cSharedSound::cSharedSound(ISoundDevice* device) : device_(device) {}
+
+cSharedSound::~cSharedSound() = default;
+
+ISoundDevice& cSharedSound::Device()
+{
+    if (device_) return *device_;
+    if (!system_) system_ = MakeSystemSoundDevice();
+    return *system_;
+}
+
+bool cSharedSound::HasSound()
+{
+    if (!SoundChecked) {
+        SoundChecked = true;
+        SoundPresent = SoundAvailable();
+    }
+    return SoundPresent;
+}
+
+bool cSharedSound::SoundAvailable()
+{
+    bool present = false;
+    rt::Guard("SoundAvailable", kModule, [&] { present = Device().WaveOutputCount() > 0; });
+    return present;
+}
+
+void cSharedSound::PlayWav(const std::string& SoundFile)
+{
+    rt::Guard("PlayWav", kModule, [&] { StopPlayingWAV(); });
+    bool exists = false; // a failing test for the file ends in the beep
+    rt::Guard("PlayWav", kModule, [&] { exists = cSharedFileSubs::Instance().FileExists(SoundFile); });
+    if (!exists) {
+        rt::Guard("PlayWav", kModule, [&] { Device().Beep(); });
+        return;
+    }
+    rt::Guard("PlayWav", kModule, [&] { Device().PlayFile(SoundFile); });
+}
+
+void cSharedSound::StopPlayingWAV()
+{
+    Device().StopAll();
+}
