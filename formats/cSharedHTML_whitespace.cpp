@@ -51,11 +51,13 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
     const std::string& in = LoadedString;
     bool inPre = false;
     bool skipFirstLineEnd = false; // the line end right behind <pre> belongs to the tag
+    bool noTagEnd = false;         // no ">" further on: searched once, not again
     for (size_t i = 0; i < in.size(); ++i) {
         char c = in[i];
         if (c == '<') {
-            if (!inPre && IsTag(in, i, "pre", false)) {
+            if (!inPre && !noTagEnd && IsTag(in, i, "pre", false)) {
                 size_t end = in.find('>', i);
+                noTagEnd = end == std::string::npos;
                 if (end != std::string::npos) {
                     out.append(in, i, end - i + 1);
                     i = end;

@@ -206,25 +206,22 @@ int32_t cStripHTML(char* text)
     const char* r = text;
     // Blanks at the start of a line are the source's layout, not text.
     bool lineStart = false;
+    // The line written so far holds more than blanks and style codes.
+    bool lineHasText = false;
     // Ends the line written so far: its trailing blanks go. A block ends its
     // paragraph once, however many block tags meet there; a line break always
     // ends a line. Either is written as an empty line, which the reformatter
-    // keeps as a paragraph end.
+    // keeps as a paragraph end. A line that holds only style codes so far is
+    // no line yet: the codes go with the text that follows.
     auto endLine = [&](bool always) {
         while (w > text && w[-1] == ' ')
             --w;
-        bool ended = w - text >= 2 && w[-1] == '\n' && w[-2] == '\n';
-        // A line that holds only style codes so far is no line yet: the codes
-        // go with the text that follows.
-        const char* back = w;
-        while (back > text && (back[-1] == ' ' || IsStyleCode(uchar(back[-1]))))
-            --back;
-        bool empty = back == text || back[-1] == '\n';
-        if (back < w && empty)
-            ended = true;
-        if (w > text && (always ? back == w || !empty : !ended)) {
+        const bool ended = w - text >= 2 && w[-1] == '\n' && w[-2] == '\n';
+        const bool codesOnly = !lineHasText && w > text && w[-1] != '\n';
+        if (w > text && !codesOnly && (always || !ended)) {
             *w++ = '\n';
             *w++ = '\n';
+            lineHasText = false;
         }
         lineStart = true;
     };
@@ -263,6 +260,10 @@ int32_t cStripHTML(char* text)
             continue;
         }
         lineStart = false;
+        if (*r == '\n')
+            lineHasText = false;
+        else if (*r != ' ' && !IsStyleCode(uchar(*r)))
+            lineHasText = true;
         *w++ = *r++;
     }
     *w = 0;
