@@ -263,6 +263,9 @@ TEST_F(OutsideTextTest, GutenbergHtmlEditionReadsLikeItsPlainTextEdition)
             << line;
     }
     EXPECT_GT(paragraphs, 30);
+    // Paragraph breaks as a text browser makes them: "w3m -dump" of the file
+    // gives the same 61 lines of text (and a rule for its hr).
+    EXPECT_EQ(std::count_if(htmlLines.begin(), htmlLines.end(), [](const std::string& l) { return !l.empty(); }), 61);
     // The letter in its pre block keeps its lines.
     auto at = std::find(htmlLines.begin(), htmlLines.end(), "Dear Sir,");
     ASSERT_NE(at, htmlLines.end());
