@@ -1,5 +1,10 @@
 #include "formats/BookEncoding.h"
 
+#include <QList>
+
+#include <optional>
+
+#include "formats/Markstrip/CodePoints.h"
 #include "platform/Cp1252.h"
 
 namespace bookencoding {
@@ -34,21 +39,148 @@ bool DeclaresUtf8(std::string_view bytes)
     return false;
 }
 
+// The UTF-8 sequence at pos, advancing pos past it; nothing (pos unchanged)
+// for a byte that starts no valid sequence.
+std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos)
+{
+    const auto b0 = static_cast<unsigned char>(s[pos]);
+    int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : 0;
+    if (b0 < 0x80) {
+        ++pos;
+        return b0;
+    }
+    if (extra == 0 || pos + extra >= s.size())
+        return std::nullopt;
+    char32_t cp = b0 & (0x3F >> extra);
+    for (int i = 1; i <= extra; ++i) {
+        const auto b = static_cast<unsigned char>(s[pos + i]);
+        if ((b & 0xC0) != 0x80)
+            return std::nullopt;
+        cp = (cp << 6) | (b & 0x3F);
+    }
+    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return std::nullopt; // overlong, a surrogate, past Unicode
+    pos += static_cast<size_t>(extra) + 1;
+    return cp;
+}
+
+// True when the text holds more valid UTF-8 sequences of two or more bytes
+// than bytes that are no UTF-8: a UTF-8 text with a stray code-page byte.
+bool MostlyUtf8(std::string_view bytes)
+{
+    size_t valid = 0;
+    size_t stray = 0;
+    for (size_t pos = 0; pos < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+        } else if (NextUtf8(bytes, pos)) {
+            ++valid;
+        } else {
+            ++stray;
+            ++pos;
+        }
+    }
+    return valid > stray;
+}
+
+// Appends the book text of one code point.
+void AppendCodePoint(std::string& out, char32_t cp, int depth = 0)
+{
+    if (cp < 128) {
+        out += static_cast<char>(cp);
+        return;
+    }
+    if (!codepoints::CodePageByte(cp) && !codepoints::OtherLookAlike(cp) && depth < 4) {
+        // A character the code page lacks: its decomposition, when it has one
+        // ("s" with a dot below gives "s", the "fi" ligature "fi"); the
+        // combining marks in it go.
+        const QString parts = QChar::decomposition(cp);
+        if (!parts.isEmpty()) {
+            for (char32_t part : parts.toUcs4())
+                AppendCodePoint(out, part, depth + 1);
+            return;
+        }
+    }
+    char text[8];
+    out.append(text, codepoints::BookText(cp, text));
+}
+
+// Windows-1252 bytes of a file: the style-code bytes that do not pair up
+// become the characters the code page gives them.
+std::string FromCodePage(std::string bytes)
+{
+    bool has[9] = {};
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 128 && b <= 136)
+            has[b - 128] = true;
+    }
+    const bool bold = has[0] && has[1];
+    const bool italic = has[2] && has[3];
+    const bool underline = has[7] && has[8];
+    const bool marked = bold || italic || underline;
+    auto isCode = [&](unsigned char b) {
+        switch (b) {
+        case 128: case 129: return bold;
+        case 130: case 131: return italic;
+        case 135: case 136: return underline;
+        case 132: case 134: return marked;
+        default: return true;
+        }
+    };
+    bool allCodes = true;
+    for (unsigned char b = 128; b <= 136; ++b)
+        allCodes = allCodes && (!has[b - 128] || isCode(b));
+    if (allCodes)
+        return bytes;
+    std::string out;
+    out.reserve(bytes.size() + 16);
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const char* alike = isCode(b) ? nullptr : codepoints::MarkupLookAlike(b);
+        if (alike)
+            out += alike;
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 bool IsUtf8Book(std::string_view bytes)
 {
-    return bytes.substr(0, kBom.size()) == kBom || DeclaresUtf8(bytes) || cp1252::LooksLikeUtf8(bytes);
+    return bytes.substr(0, kBom.size()) == kBom || DeclaresUtf8(bytes) || MostlyUtf8(bytes);
 }
 
 std::string ToBookText(std::string bytes)
 {
     if (!IsUtf8Book(bytes))
-        return bytes;
+        return FromCodePage(std::move(bytes));
     std::string_view text(bytes);
     if (text.substr(0, kBom.size()) == kBom)
         text.remove_prefix(kBom.size());
-    return cp1252::FromUtf8(text);
+    // A byte that is no UTF-8 is taken as the code page's character.
+    std::u32string codePoints;
+    codePoints.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        if (const auto cp = NextUtf8(text, pos))
+            codePoints += *cp;
+        else
+            codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
+    }
+    return FromUnicode(QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size())));
+}
+
+std::string FromUnicode(const QString& text)
+{
+    const QString composed = text.normalized(QString::NormalizationForm_C);
+    std::string out;
+    out.reserve(static_cast<size_t>(composed.size()));
+    for (char32_t cp : composed.toUcs4())
+        AppendCodePoint(out, cp);
+    return out;
 }
 
 } // namespace bookencoding

@@ -1,8 +1,24 @@
 #pragma once
-// Book text is Windows-1252. A plain-text or HTML book saved as UTF-8 (a byte
-// order mark, an HTML or XML declaration of UTF-8, or high bytes that all form
-// valid UTF-8 sequences) is transcoded when it is loaded; characters the code
-// page lacks become "?". Anything else is taken byte for byte.
+// Book text is Windows-1252, and nine of its bytes are style codes. A book
+// file's text becomes book text here:
+// - A file saved as UTF-8 (a byte order mark, an HTML or XML declaration of
+//   UTF-8, or more valid UTF-8 sequences than bytes that are no UTF-8) is
+//   decoded as UTF-8; a stray byte that is no UTF-8 is taken as the code
+//   page's character. Letters followed by combining marks are composed first
+//   (NFC), so "e" and a combining acute give the code page's letter.
+// - Any other file is taken byte for byte as Windows-1252. Its bytes 128 to
+//   136 (the ellipsis 133 aside) are the suite's style codes only where they
+//   pair up as the formatting pass expects: bold on and off (128, 129) when
+//   both occur, italic (130, 131) and underline (135, 136) likewise, and the
+//   centre and page-break codes (132, 134) when one of those pairs does.
+//   Otherwise they are the characters the code page gives them.
+// - A character that comes from outside as a real character never becomes a
+//   style code: it is its code-page byte where that byte is no style code,
+//   else a look-alike ("EUR" for the euro sign, "+" for the daggers, a double
+//   quote for the low double quote); a letter the code page lacks becomes its
+//   base letter, anything else "?".
+#include <QString>
+
 #include <string>
 #include <string_view>
 
@@ -13,5 +29,8 @@ bool IsUtf8Book(std::string_view bytes);
 
 // The file's bytes as book text.
 std::string ToBookText(std::string bytes);
+
+// Text from outside in Unicode (an RTF document) as book text.
+std::string FromUnicode(const QString& text);
 
 } // namespace bookencoding

@@ -200,6 +200,7 @@ void cSharedHTML::HtmlToQUIRELLEText(std::string& StringToConvert)
     if (IsBlank(StringToConvert))
         return;
     TrimHeadTags(StringToConvert);
+    CollapseSourceLines(StringToConvert);
     ConvertBR(StringToConvert);
     HtmlToChar(StringToConvert);
     HTMLConstToChar(StringToConvert);
@@ -213,6 +214,7 @@ void cSharedHTML::HtmlToPlainText(std::string& StringToConvert)
     if (IsBlank(StringToConvert))
         return;
     TrimHeadTags(StringToConvert);
+    CollapseSourceLines(StringToConvert);
     ConvertBR(StringToConvert);
     HtmlToChar(StringToConvert);
     HTMLConstToChar(StringToConvert);

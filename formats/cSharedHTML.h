@@ -18,6 +18,12 @@ public:
     void RemoveExtraSpaces(std::string& StringToClean);
     void RemoveChar(std::string& Sentence, const std::string& CharToRemove);
     void TrimHeadTags(std::string& LoadedString);
+    // HTML's whitespace in the source: outside a <pre> block a line end or tab
+    // is a blank and a run of blanks one blank (only tags end lines); inside
+    // one every line keeps its end, written as an empty line. A text without
+    // a tag that ends a line keeps its own line ends. Every HTML road runs it
+    // right after TrimHeadTags.
+    void CollapseSourceLines(std::string& LoadedString);
     void ConvertBR(std::string& LoadedString);
     void HtmlToQUIRELLEText(std::string& StringToConvert);
     void HtmlToPlainText(std::string& StringToConvert);

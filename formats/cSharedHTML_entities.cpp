@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "formats/Markstrip/CodePoints.h"
 #include "formats/Markstrip/EntityNames.h"
 #include "formats/cSharedHTML_detail.h"
 #include "platform/Guard.h"
@@ -21,6 +22,39 @@ bool IsLetterCode(int code)
 }
 
 const std::string kBullet(1, '\x95');
+
+// The text of a numeric reference (what stands between "&#" and ";"). A
+// decimal number and the same number in hexadecimal ("x" and hex digits) give
+// the same text: 1 to 255 the code page's byte (128 to 136 are the book text's
+// own codes); above that the fixed references, the character the code page
+// holds under another number, its look-alike, or "?"; 0, a value past
+// Unicode or no number at all give nothing.
+std::string ReferencedText(std::string_view number)
+{
+    double value = 0;
+    if (!number.empty() && (number[0] == 'x' || number[0] == 'X')) {
+        for (char c : number.substr(1)) {
+            int digit = (c >= '0' && c <= '9') ? c - '0'
+                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                                 : -1;
+            if (digit < 0 || value > 0x10FFFF)
+                break;
+            value = value * 16 + digit;
+        }
+    } else {
+        value = std::nearbyint(htmldetail::ValOf(number));
+    }
+    if (!(value >= 1 && value <= 0x10FFFF))
+        return {};
+    const auto cp = static_cast<char32_t>(value);
+    if (cp <= 255)
+        return std::string(1, static_cast<char>(cp));
+    if (const char* fixed = codepoints::FixedReference(cp))
+        return fixed;
+    char text[8];
+    return std::string(text, codepoints::BookText(cp, text));
+}
 
 } // namespace
 
@@ -69,7 +103,7 @@ void cSharedHTML::HTMLConstToChar(std::string& StringToStrip)
         static const std::pair<const char*, const char*> fixed[] = {
             {"&#8230;", "..."}, {"&#8220;", "\""}, {"&#8221;", "\""}, {"&#8243;", "\""},
             {"&#8216;", "'"},   {"&#8217;", "'"},  {"&#8242;", "'"},  {"&#8211;", "-"},
-            {"&#8212;", "-"},   {"&#8364;", "\x80"}, {"&#8226;", "\x95"},
+            {"&#8212;", "-"},   {"&#8226;", "\x95"},
         };
         for (const auto& [reference, character] : fixed)
             ReplaceWith(StringToStrip, reference, character);
@@ -84,11 +118,7 @@ void cSharedHTML::HTMLConstToChar(std::string& StringToStrip)
             if (semi == std::string::npos)
                 return;
             std::string reference = StringToStrip.substr(start, semi - start + 1);
-            double value = htmldetail::ValOf(std::string_view(reference).substr(2, reference.size() - 3));
-            std::string character;
-            if (value > 0 && value < 255)
-                character = std::string(1, char(static_cast<int>(std::nearbyint(value))));
-            ReplaceWith_NC(StringToStrip, reference, character);
+            ReplaceWith_NC(StringToStrip, reference, ReferencedText(reference.substr(2, reference.size() - 3)));
         }
     });
 }

@@ -73,6 +73,7 @@ std::string clsHTML::Convert(std::string StringToConvert)
     if (IsBlank(StringToConvert))
         return StringToConvert;
     html.TrimHeadTags(StringToConvert);
+    html.CollapseSourceLines(StringToConvert);
     html.ConvertToQUIRELLEFormatting(StringToConvert);
     ParseImages(StringToConvert);
     Status("Stripping HTML tags", true);

@@ -5,6 +5,7 @@
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "core/mSHAREDStatus.h"
+#include "formats/BookEncoding.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
 #include "formats/clsStripCR.h"
@@ -33,11 +34,17 @@ void clsPDB::ConvertAndLoad(const std::string& Filename)
         PDB->ConvertFile(Filename, false);
     });
     step([&] {
-        ConvertedString = ErrorOccurred || !PDB ? std::string() : PDB->ConvertedString;
+        ConvertedString = ErrorOccurred || !PDB ? std::string() : bookencoding::ToBookText(PDB->ConvertedString);
         PDB.reset();
     });
     if (ConvertedString.find('<') != std::string::npos) {
         cSharedHTML& html = cSharedHTML::Instance();
+        // A book that holds HTML goes the HTML file's way: its head is no
+        // text, and its source line ends are blanks.
+        step([&] {
+            html.TrimHeadTags(ConvertedString);
+            html.CollapseSourceLines(ConvertedString);
+        });
         step([&] { html.ConvertToQUIRELLEFormatting(ConvertedString); });
         step([&] {
             ShowOnStatus(Tr("Converting HTML"));

@@ -86,8 +86,9 @@ public:
             return "the record list runs past the end of the file";
         for (size_t i = 0; i < n_; ++i) {
             size_t offset = BigEndian(file_, kHeaderSize + kEntrySize * i, 4);
-            if (offset > file_.size())
-                return "record " + std::to_string(i) + " starts past the end of the file";
+            // A file cut short: this record and every one behind it are missing.
+            if (offset > file_.size() && missingFrom == 0)
+                missingFrom = i;
             if (offset < listEnd && (i > 0 || handling_ != Handling::WarnedBehindList))
                 return "record " + std::to_string(i) + " starts inside the record list";
             if (i > 0 && offset < offsets_.back())
@@ -109,16 +110,22 @@ public:
             return {};
         }
         textRecords = BigEndian(file_, docHeader_ + 8, 2);
-        if (textRecords > n_ - 1)
-            return "the header counts " + std::to_string(textRecords) + " text records, the file holds " +
-                   std::to_string(n_ - 1);
+        if (textRecords > n_ - 1) {
+            // The records that are there are read; the log tells what is missing.
+            announcedRecords = textRecords;
+            textRecords = n_ - 1;
+        }
         if (id_ == "BOOKMOBI")
             return CheckMobi();
         return {};
     }
 
     // Record i's bytes: up to the next record, the last one to the end of the file.
-    std::string_view Record(size_t i) const { return file_.substr(offsets_[i], RecordEnd(i) - offsets_[i]); }
+    std::string_view Record(size_t i) const
+    {
+        size_t start = std::min(offsets_[i], file_.size());
+        return file_.substr(start, RecordEnd(i) - start);
+    }
 
     // Trailing entries a Mobipocket writer hangs behind each text record's data.
     std::string_view TextOf(std::string_view record) const
@@ -140,9 +147,11 @@ public:
     size_t textRecords = 0;
     bool checkLength = true;
     bool encrypted = false;
+    size_t missingFrom = 0;      // the first record that starts past the end of the file, or 0
+    size_t announcedRecords = 0; // the header's count of text records when the file holds fewer
 
 private:
-    size_t RecordEnd(size_t i) const { return i + 1 < n_ ? offsets_[i + 1] : file_.size(); }
+    size_t RecordEnd(size_t i) const { return std::min(i + 1 < n_ ? offsets_[i + 1] : file_.size(), file_.size()); }
 
     std::string CheckMobi()
     {
@@ -310,11 +319,28 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
             text.resize(last == std::string::npos ? 0 : last + 1);
             ConvertedString = std::move(text);
         }
-        // Less text than the header announces: the file has been cut short.
-        // What was decoded stays in ConvertedString for a caller that keeps it.
-        if (layout.checkLength && decoded < layout.textLength)
-            return refuse("Error in file", "the text ends after " + std::to_string(decoded) + " of " +
-                                               std::to_string(layout.textLength) + " bytes");
+        // Less text than the header announces. Some writers count each line
+        // end as CR LF and store a line feed alone: that is no shortfall. A
+        // real one (a file cut short, records missing) is logged, and the book
+        // shows the text that is there.
+        cSharedLogging& log = cSharedLogging::Instance();
+        if (layout.missingFrom != 0)
+            log.LogEvent("The file is cut short: records " + std::to_string(layout.missingFrom) + " to " +
+                         std::to_string(layout.Records() - 1) + " are missing");
+        if (layout.announcedRecords != 0)
+            log.LogEvent("The header counts " + std::to_string(layout.announcedRecords) +
+                         " text records, the file holds " + std::to_string(layout.Records() - 1));
+        if (layout.checkLength && decoded < layout.textLength) {
+            const std::string& text = ConvertedString;
+            size_t lineFeeds = 0;
+            for (size_t k = 0; k < text.size(); ++k) {
+                if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r'))
+                    ++lineFeeds;
+            }
+            if (decoded + lineFeeds < layout.textLength)
+                log.LogEvent("The text ends after " + std::to_string(decoded) + " of the " +
+                             std::to_string(layout.textLength) + " bytes the header announces");
+        }
         finished = true;
     });
     if (!converted && compressed)

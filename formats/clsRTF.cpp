@@ -5,6 +5,7 @@
 #include "core/cSharedLang.h"
 #include "core/mSHAREDStatus.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/BookEncoding.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsStripCR.h"
 #include "platform/Guard.h"
@@ -19,6 +20,29 @@ constexpr int kInvalidFileFormat = 321;
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
+// Every line end of an RTF document's text ends a paragraph (or a line the
+// writer broke on purpose), unlike the line ends of a plain text, which the
+// reformatter joins unless the line ends a sentence. Written as an empty line
+// each, with the blanks in front of it dropped, they stay paragraph ends.
+std::string EndParagraphsWithEmptyLines(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            while (!out.empty() && (out.back() == ' ' || out.back() == '\t'))
+                out.pop_back();
+            out += "\r\n\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 std::string frmRTF::LoadRTF(const std::string& Filename)
@@ -31,7 +55,7 @@ std::string frmRTF::LoadRTF(const std::string& Filename)
         rtf::Result result = rtf::Read(bytes);
         if (!result.ok)
             rt::Raise(kInvalidFileFormat, result.error);
-        text = cp1252::FromQString(result.text);
+        text = bookencoding::FromUnicode(result.text);
     });
     return text;
 }
@@ -45,7 +69,7 @@ void clsRTF::ConvertAndLoad(const std::string& Filename)
         window.reset();
         ShowOnStatus(Tr("Reformatting"));
         clsStripCR reformatter;
-        ConvertedString = reformatter.Reformat(ConvertedString, false);
+        ConvertedString = reformatter.Reformat(EndParagraphsWithEmptyLines(ConvertedString), false);
     } catch (...) {
         rt::RtError e = rt::ToRtError(std::current_exception());
         if (e.number() == rt::errControlOutdated) {

@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -18,7 +19,7 @@ namespace {
 const char* const kSkippedDestinations[] = {
     "fonttbl", "colortbl", "stylesheet", "info", "pict", "shppict", "nonshppict", "shp", "shpinst",
     "object", "objdata", "objclass", "result_ignore", "header", "headerl", "headerr", "headerf",
-    "footer", "footerl", "footerr", "footerf", "footnote", "fldinst", "themedata",
+    "footer", "footerl", "footerr", "footerf", "fldinst", "themedata",
     "colorschememapping", "datastore", "latentstyles", "listtable", "listoverridetable", "rsidtbl",
     "generator", "xmlnstbl", "revtbl", "filetbl", "pgdsctbl", "bkmkstart", "bkmkend", "pn",
     "pntxta", "pntxtb", "private", "template", "userprops", "docvar", "mmathPr", "wgrffmtfilter",
@@ -40,6 +41,8 @@ struct State {
     int skipFallback = 1;  // \ucN: characters after \uN to skip
     bool skip = false;     // inside a destination that leaves no text
     int codePage = 1252;   // of \'hh and raw 8-bit bytes
+    bool note = false;     // inside a footnote: its text goes to the notes
+    bool inTable = false;  // \intbl: the paragraph stands in a table cell
 };
 
 class Decoder {
@@ -97,7 +100,33 @@ Result Read(std::string_view in)
     State state;
     int documentCodePage = 1252;
     Decoder decoder(documentCodePage);
-    QString& out = result.text;
+    QString body;
+    // Footnotes are gathered behind the text, each a paragraph of its own
+    // that begins with its number in brackets; \chftn marks the number's
+    // place in the text and in the note.
+    QString notes;
+    int noteCount = 0;
+    qsizetype noteStart = 0;   // where the open note begins in notes
+    bool noteNumbered = false; // the open note has written its number
+    auto target = [&]() -> QString& { return state.note ? notes : body; };
+    auto endNote = [&] {
+        if (!noteNumbered)
+            notes.insert(noteStart, QStringLiteral("[%1] ").arg(noteCount));
+        while (notes.endsWith(QLatin1Char(' ')) || notes.endsWith(QLatin1Char('\t')))
+            notes.chop(1);
+        if (!notes.endsWith(QStringLiteral("\r\n")))
+            notes += QStringLiteral("\r\n");
+    };
+    auto finish = [&] {
+        if (state.note || std::any_of(stack.begin(), stack.end(), [](const State& s) { return s.note; }))
+            endNote(); // a note cut off with the document
+        result.text = body;
+        if (!notes.isEmpty()) {
+            if (!result.text.isEmpty() && !result.text.endsWith(QStringLiteral("\r\n")))
+                result.text += QStringLiteral("\r\n");
+            result.text += notes;
+        }
+    };
     int fallbackToSkip = 0;   // characters still to skip after a \uN
     char16_t highSurrogate = 0;
     bool destinationNext = false; // after \*: the group's first control word decides
@@ -109,7 +138,7 @@ Result Read(std::string_view in)
             --fallbackToSkip;
             return;
         }
-        out += text;
+        target() += text;
     };
     auto putChar = [&](char16_t c) { putText(QString(QChar(c))); };
     auto useCodePage = [&](int codePage) {
@@ -135,8 +164,11 @@ Result Read(std::string_view in)
         }
         if (c == '}') {
             if (!stack.empty()) {
+                const bool wasNote = state.note;
                 state = stack.back();
                 stack.pop_back();
+                if (wasNote && !state.note)
+                    endNote();
             }
             destinationNext = false;
             fallbackToSkip = 0;
@@ -189,7 +221,7 @@ Result Read(std::string_view in)
                 break;
             case '\r': case '\n':
                 if (!state.skip)
-                    out += QStringLiteral("\r\n");
+                    target() += QStringLiteral("\r\n");
                 break;
             case '\'': {
                 int value = 0;
@@ -245,6 +277,26 @@ Result Read(std::string_view in)
 
         bool wasDestinationMark = destinationNext;
         destinationNext = false;
+        if (word == "footnote" && !state.skip) {
+            if (!state.note) {
+                ++noteCount;
+                noteStart = notes.size();
+                noteNumbered = false;
+                state.note = true;
+            }
+            continue;
+        }
+        if (word == "chftn") {
+            // The footnote's number: the coming note's in the text, its own in a note.
+            if (!state.skip && fallbackToSkip == 0) {
+                target() += QStringLiteral("[%1]").arg(state.note ? noteCount : noteCount + 1);
+                if (state.note && !noteNumbered) {
+                    noteNumbered = true;
+                    notes += QLatin1Char(' ');
+                }
+            }
+            continue;
+        }
         if (wasDestinationMark || IsSkippedDestination(word)) {
             // \* marks a destination this reader may not know: leave it out.
             if (!(wasDestinationMark && (word == "listtext" || word == "pntext")))
@@ -262,9 +314,23 @@ Result Read(std::string_view in)
             i += length;
             continue;
         }
+        if (word == "intbl") {
+            state.inTable = true;
+            continue;
+        }
+        if (word == "pard") {
+            state.inTable = false;
+            continue;
+        }
+        if (word == "par" && state.inTable) {
+            // A paragraph inside a table cell: the cell's text goes on in the
+            // same row, which \row ends.
+            putChar(u' ');
+            continue;
+        }
         if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
             if (!state.skip)
-                out += QStringLiteral("\r\n");
+                target() += QStringLiteral("\r\n");
             continue;
         }
         if (word == "tab" || word == "cell")
@@ -294,14 +360,14 @@ Result Read(std::string_view in)
                 highSurrogate = unit;
             } else if (QChar::isLowSurrogate(unit) && highSurrogate) {
                 if (!state.skip) {
-                    out += QChar(highSurrogate);
-                    out += QChar(unit);
+                    target() += QChar(highSurrogate);
+                    target() += QChar(unit);
                 }
                 highSurrogate = 0;
             } else {
                 highSurrogate = 0;
                 if (!state.skip)
-                    out += QChar(unit);
+                    target() += QChar(unit);
             }
             fallbackToSkip = state.skipFallback;
             continue; // the fallback counter starts after this word
@@ -321,6 +387,7 @@ Result Read(std::string_view in)
             --fallbackToSkip; // another control word stands for one fallback character
         }
     }
+    finish();
     result.ok = true;
     return result;
 }

@@ -4,7 +4,9 @@
 // with its fallback characters skipped, \par \line \tab and the special
 // characters; skipped destinations (\*, font, colour and style tables, info,
 // headers and footers, fields' instructions, pictures and objects) leave
-// nothing. Paragraphs end with CR LF. The reader is iterative and bounded:
+// nothing. Paragraphs end with CR LF. Footnotes follow the text, each a
+// paragraph beginning with its number in brackets, the number also standing
+// at the note's place in the text. The reader is iterative and bounded:
 // nesting deeper than kMaxDepth, a \bin longer than what is left, or input
 // larger than kMaxInput makes it refuse the document.
 #include <QString>

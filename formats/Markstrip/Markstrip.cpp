@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "CodePoints.h"
 #include "EntityNames.h"
 
 namespace {
@@ -27,6 +28,8 @@ bool IsLetter(uchar c)
 }
 
 bool IsLineEnd(uchar c) { return c == '\n' || c == '\r'; }
+// The book text's style codes (the ellipsis 133 is a character).
+bool IsStyleCode(uchar c) { return c >= 128 && c <= 136 && c != 133; }
 
 // True when text at p starts with word, compared without regard to ASCII case.
 bool StartsNoCase(const char* p, const char* word)
@@ -90,7 +93,12 @@ bool NameIn(const char* name, const char* const* list)
 
 const char* const kBlockTags[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "dt", "dd",
                                   "tr", "table", "blockquote", "pre", "title", "hr", "ul", "ol", "dl",
-                                  "center", "section", "article", nullptr};
+                                  "center", "section", "article", "caption", "address", "figure",
+                                  "figcaption", "header", "footer", "nav", "aside", "main", "form",
+                                  "fieldset", "legend", "details", "summary", "body", "thead", "tbody",
+                                  "tfoot", nullptr};
+// Table cells: their contents are separated by a blank.
+const char* const kCellTags[] = {"td", "th", nullptr};
 
 struct Entity {
     const char* name;
@@ -111,53 +119,24 @@ const Entity kOtherEntities[] = {
     {"dagger", "+"}, {"Dagger", "+"},
 };
 
-// Windows-1252 bytes 128..159 as code points (0 where the code page has none).
-const unsigned kHighCodePoints[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0, 0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013,
-    0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-
-// Look-alikes for the code points whose Windows-1252 byte is a markup code.
-const char* MarkupLookAlike(uchar byte)
-{
-    switch (byte) {
-    case 128: return "EUR";
-    case 130: return ",";
-    case 131: return "f";
-    case 132: return "\"";
-    case 134: case 135: return "+";
-    case 136: return "^";
-    default: return nullptr;
-    }
-}
-
-// The text a code point becomes: a look-alike, a code-page byte, or "?".
+// The text a character reference to cp becomes. Numbers up to 255 are the
+// code page's bytes, as decimal references are (so 128 to 136 are the book
+// text's own codes); above that the fixed references, the code page's
+// character, its look-alike or "?".
 void PutCodePoint(Out& out, unsigned cp)
 {
-    if (cp < 32) {
-        if (cp == '\t' || cp == '\n' || cp == '\r')
-            out.put(char(cp));
+    if (cp == 0 || cp > 0x10FFFF)
         return;
-    }
-    if (cp < 128 || (cp >= 160 && cp <= 255)) {
+    if (cp <= 255) {
         out.put(char(cp));
         return;
     }
-    for (unsigned i = 0; i < 32; ++i) {
-        if (kHighCodePoints[i] != 0 && kHighCodePoints[i] == cp) {
-            uchar byte = uchar(128 + i);
-            if (const char* alike = MarkupLookAlike(byte))
-                out.put(alike);
-            else
-                out.put(char(byte));
-            return;
-        }
+    if (const char* fixed = codepoints::FixedReference(cp)) {
+        out.put(fixed);
+        return;
     }
-    switch (cp) {
-    case 0x2032: out.put('\''); return;
-    case 0x2033: out.put('"'); return;
-    default: out.put('?'); return;
-    }
+    char text[8];
+    out.put(text, codepoints::BookText(cp, text));
 }
 
 // Decodes the entity whose name runs from p (behind "&") to its ";"; false when unknown.
@@ -225,6 +204,27 @@ int32_t cStripHTML(char* text)
         return 0;
     char* w = text;
     const char* r = text;
+    // Blanks at the start of a line are the source's layout, not text.
+    bool lineStart = false;
+    // The line written so far holds more than blanks and style codes.
+    bool lineHasText = false;
+    // Ends the line written so far: its trailing blanks go. A block ends its
+    // paragraph once, however many block tags meet there; a line break always
+    // ends a line. Either is written as an empty line, which the reformatter
+    // keeps as a paragraph end. A line that holds only style codes so far is
+    // no line yet: the codes go with the text that follows.
+    auto endLine = [&](bool always) {
+        while (w > text && w[-1] == ' ')
+            --w;
+        const bool ended = w - text >= 2 && w[-1] == '\n' && w[-2] == '\n';
+        const bool codesOnly = !lineHasText && w > text && w[-1] != '\n';
+        if (w > text && !codesOnly && (always || !ended)) {
+            *w++ = '\n';
+            *w++ = '\n';
+            lineHasText = false;
+        }
+        lineStart = true;
+    };
     while (*r) {
         if (std::strncmp(r, "<!--", 4) == 0) {
             const char* end = std::strstr(r + 4, "-->");
@@ -241,18 +241,29 @@ int32_t cStripHTML(char* text)
                     ++nameStart;
                 char name[16];
                 TagName(nameStart, name, sizeof name);
-                // The replacement is never longer than the shortest tag it replaces ("<p>").
+                // The replacement is never longer than the shortest tag it
+                // replaces ("<p>" gives two line feeds, "<td>" one blank).
                 if (std::strcmp(name, "br") == 0) {
-                    *w++ = '\r';
-                    *w++ = '\n';
+                    endLine(true);
                 } else if (NameIn(name, kBlockTags)) {
-                    *w++ = '\n';
-                    *w++ = '\n';
+                    endLine(false);
+                } else if (NameIn(name, kCellTags)) {
+                    if (w > text && w[-1] != ' ' && w[-1] != '\n')
+                        *w++ = ' ';
                 }
                 r = end + 1;
                 continue;
             }
         }
+        if (lineStart && *r == ' ') {
+            ++r;
+            continue;
+        }
+        lineStart = false;
+        if (*r == '\n')
+            lineHasText = false;
+        else if (*r != ' ' && !IsStyleCode(uchar(*r)))
+            lineHasText = true;
         *w++ = *r++;
     }
     *w = 0;
@@ -279,7 +290,7 @@ int32_t cHtmlToChar(const char* text, char* out)
                     for (size_t i = 2; i < len && ok; ++i) {
                         int h = HexValue(uchar(name[i]));
                         ok = h >= 0;
-                        value = value * 16 + unsigned(h < 0 ? 0 : h);
+                        value = value > 0x10FFFF ? value : value * 16 + unsigned(h < 0 ? 0 : h);
                     }
                     if (ok) {
                         PutCodePoint(o, value);
@@ -306,8 +317,70 @@ int32_t cConvertKnownFormatting(const char* text, char* out)
     static const char* const underlineTags[] = {"u", "ins", nullptr};
     static const char* const headingTags[] = {"h1", "h2", "h3", "h4", "h5", "h6", nullptr};
     static const char* const centreTags[] = {"p", "div", nullptr};
+    // Blocks that close a paragraph still open in front of them.
+    static const char* const closesParagraph[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol",
+                                                  "dl", "table", "blockquote", "pre", "hr", "center", nullptr};
+
+    // The styles open now (bold, italic, underline) and, for each block that
+    // is open, the styles that were open when it began: a style switched on
+    // inside a block is switched off where the block ends, closed or not.
+    struct Styles {
+        int open[3] = {0, 0, 0};
+    };
+    static const char kOff[3] = {'\x81', '\x83', '\x88'};
+    struct Block {
+        char name[16];
+        Styles before;
+    };
+    constexpr int kMaxBlocks = 64;
+    Block blocks[kMaxBlocks];
+    int depth = 0;       // blocks on the stack
+    int untracked = 0;   // blocks opened beyond the stack's room
+    Styles now;
 
     Out o = MakeOut(text, out);
+    auto switchOn = [&](int style, char code) {
+        o.put(code);
+        ++now.open[style];
+    };
+    auto switchOff = [&](int style) {
+        o.put(kOff[style]);
+        if (now.open[style] > 0)
+            --now.open[style];
+    };
+    // Closes the styles that the block at index opened, and the blocks above it.
+    auto closeBlock = [&](int index) {
+        for (int style = 2; style >= 0; --style) {
+            while (now.open[style] > blocks[index].before.open[style])
+                switchOff(style);
+        }
+        depth = index;
+    };
+    auto openBlock = [&](const char* name) {
+        if (depth > 0 && std::strcmp(blocks[depth - 1].name, "p") == 0 && NameIn(name, closesParagraph))
+            closeBlock(depth - 1);
+        if (depth == kMaxBlocks) {
+            ++untracked;
+            return;
+        }
+        std::strncpy(blocks[depth].name, name, sizeof blocks[depth].name - 1);
+        blocks[depth].name[sizeof blocks[depth].name - 1] = 0;
+        blocks[depth].before = now;
+        ++depth;
+    };
+    auto endBlock = [&](const char* name) {
+        if (untracked > 0) {
+            --untracked;
+            return;
+        }
+        for (int i = depth - 1; i >= 0; --i) {
+            if (std::strcmp(blocks[i].name, name) == 0) {
+                closeBlock(i);
+                return;
+            }
+        }
+    };
+
     const char* p = text;
     while (*p) {
         if (p[0] == '[' && StartsNoCase(p, "[pb]")) {
@@ -326,29 +399,28 @@ int32_t cConvertKnownFormatting(const char* text, char* out)
                             *afterName == '\r' || *afterName == '\n' || *afterName == '/';
             if (end && nameLen > 0 && plainEnd) {
                 size_t tagLen = size_t(end - p) + 1;
-                if (NameIn(name, boldTags)) {
-                    o.put(closing ? '\x81' : '\x80');
+                int style = NameIn(name, boldTags) ? 0 : NameIn(name, italicTags) ? 1 : NameIn(name, underlineTags) ? 2 : -1;
+                if (style >= 0) {
+                    static const char kOn[3] = {'\x80', '\x82', '\x87'};
+                    if (closing)
+                        switchOff(style);
+                    else
+                        switchOn(style, kOn[style]);
                     p = end + 1;
                     continue;
                 }
-                if (NameIn(name, italicTags)) {
-                    o.put(closing ? '\x83' : '\x82');
-                    p = end + 1;
-                    continue;
-                }
-                if (NameIn(name, underlineTags)) {
-                    o.put(closing ? '\x88' : '\x87');
-                    p = end + 1;
-                    continue;
+                bool block = NameIn(name, kBlockTags) || NameIn(name, kCellTags);
+                bool selfClosing = end > p && end[-1] == '/';
+                if (block && closing) {
+                    endBlock(name); // its styles go off in front of the closing tag
+                } else if (block && !selfClosing && std::strcmp(name, "hr") != 0) {
+                    openBlock(name);
                 }
                 if (NameIn(name, headingTags)) {
-                    if (closing) {
-                        o.put('\x81');
-                        o.put(p, tagLen);
-                    } else {
-                        o.put(p, tagLen);
+                    o.put(p, tagLen);
+                    if (!closing) {
                         o.put('\x84');
-                        o.put('\x80');
+                        switchOn(0, '\x80');
                     }
                     p = end + 1;
                     continue;
@@ -360,6 +432,9 @@ int32_t cConvertKnownFormatting(const char* text, char* out)
                     p = end + 1;
                     continue;
                 }
+                o.put(p, tagLen);
+                p = end + 1;
+                continue;
             }
         }
         o.put(*p++);

@@ -15,11 +15,16 @@
  * cStripHTML - a tag starts at "<" followed by a letter, "/", "!" or "?" and
  *   ends at the next ">"; a "<" followed by anything else ("a < b") is text,
  *   and a tag start with no ">" after it is left as it stands. Comments
- *   ("<!--" .. "-->") go whole. Tags that end a block (p, div, h1-h6, li, dt,
- *   dd, tr, table, blockquote, pre, title, hr, ul, ol, dl, center, section,
- *   article) become two line feeds, so a paragraph stays a paragraph when the
- *   source has no line ends of its own; "<br>" becomes CR LF; every other tag
- *   simply goes.
+ *   ("<!--" .. "-->") go whole. Tags that begin or end a block (p, div,
+ *   h1-h6, li, dt, dd, tr, table, blockquote, pre, title, hr, ul, ol, dl,
+ *   center, section, article and the other HTML block elements) end the
+ *   paragraph with an empty line (two line feeds), once where several meet;
+ *   "<br>" always ends the line the same way, so "<br><br>" leaves an empty
+ *   line; the reformatter keeps both as line ends. Blanks in front of such an
+ *   end and at the start of the line after it go. A table cell (td, th) is
+ *   set off from the next by a blank. Every other tag simply goes. Line ends
+ *   already in the text stay (the callers turn the source's own line ends
+ *   into blanks first).
  *
  * cHtmlToChar - named entities: the HTML 4 Latin-1 set (&nbsp; .. &yuml;),
  *   &quot; &amp; &lt; &gt; &apos; (also &QUOT; &AMP; &LT; &GT; &NBSP;) and the
@@ -30,9 +35,14 @@
  *   book-text markup code become look-alikes instead (&euro; "EUR",
  *   &sbquo; ",", &bdquo; a double quote, &fnof; "f", &circ; "^", &dagger; and
  *   &Dagger; "+"), so an entity never switches styles on. Hexadecimal
- *   references (&#x..;) become the Windows-1252 character of the code point
- *   with the same look-alikes, "?" when the code page lacks it; decimal
- *   references are left for the caller's own numeric pass. Unknown names and
+ *   references (&#x..;) give what the same number written in decimal gives in
+ *   the caller's own numeric pass: 1 to 255 the code page's byte (&#x80; to
+ *   &#x88; are the book text's own codes, as &#128; to &#136; are); above
+ *   that the fixed references of that pass (&#x201C; a straight double quote
+ *   like &#8220;), else the Windows-1252 character of the code point with the
+ *   same look-alikes (&#x20AC; "EUR"), a blank for the wide blanks, nothing
+ *   for zero-width marks, "?" when nothing fits; decimal references are left
+ *   for the caller's own numeric pass. Unknown names and
  *   anything without its ";" stay as they are. One pass: "&amp;lt;" gives
  *   "&lt;".
  *
@@ -41,7 +51,11 @@
  *   <var> -> 130, their closing tags -> 131; <u> <ins> -> 135, </u> </ins> ->
  *   136. Headings are kept as tags (for the block break of cStripHTML) with
  *   codes beside them: <h1>..<h6> is followed by 132 128 and </h1>..</h6> is
- *   preceded by 129, a centred bold line of its own. <center>, and a p or div
+ *   preceded by 129, a centred bold line of its own. A style switched on
+ *   inside a block element (p, div, li, a heading, a table cell ...) is
+ *   switched off where that element ends, also when the source never closes
+ *   it; a new p, div, heading, list or table ends a p still open, as in a
+ *   browser. <center>, and a p or div
  *   tag that asks for centred text (align=center, text-align:center), are
  *   followed by 132. "[pb]" in any case -> 134. Everything else, "<img" tags
  *   included, is copied.

@@ -1,7 +1,7 @@
 // Every loader given damaged bytes finishes: a valid book cut short at several
 // places, the same book with bytes overwritten at random (a fixed seed, so a
-// failure can be replayed), and plain noise. The PalmDOC reader refuses what
-// is cut short or noise. The RTF loader gives noise an empty text; of a
+// failure can be replayed), and plain noise. The PalmDOC reader refuses noise
+// and shows what is left of a book cut short. The RTF loader gives noise an empty text; of a
 // damaged document it gives no more text than the file holds, and every
 // paragraph the damage left alone. Plain text keeps every letter up to the
 // first NUL byte (where the reformatter ends a text); HTML gives no more text
@@ -12,6 +12,7 @@
 
 #include "support/PdbTestWriter.h"
 #include "core/cSharedLogging.h"
+#include "formats/BookEncoding.h"
 #include "formats/clsHTML.h"
 #include "formats/clsNewImages.h"
 #include "formats/clsPDB.h"
@@ -109,9 +110,16 @@ TEST_F(CorruptionTest, PalmDocReader)
     const std::string good = book(static_cast<uint32_t>(reader.ConvertedString.size()));
     ASSERT_TRUE(reader.ConvertFile(Put("good.pdb", good), true));
 
+    const std::string goodText = reader.ConvertedString;
+
     const Damage damage = Damaged(good, 20240601);
-    for (const std::string& bytes : damage.cut)
-        EXPECT_FALSE(reader.ConvertFile(Put("cut.pdb", bytes), true)) << bytes.size();
+    // A book cut short shows the text that is left, the start of its text.
+    for (const std::string& bytes : damage.cut) {
+        if (reader.ConvertFile(Put("cut.pdb", bytes), true))
+            EXPECT_EQ(goodText.substr(0, reader.ConvertedString.size()), reader.ConvertedString) << bytes.size();
+        else
+            EXPECT_LT(bytes.size(), 79u + 8 * 4 + 2 + 16) << "refused with its header whole";
+    }
     for (const std::string& bytes : damage.noise)
         EXPECT_FALSE(reader.ConvertFile(Put("noise.pdb", bytes), true)) << bytes.size();
     for (const std::string& bytes : damage.mutated) {
@@ -179,7 +187,8 @@ TEST_F(CorruptionTest, HtmlAndPlainTextLoaders)
 
             clsTXT text;
             text.ConvertAndLoad(Put("book.txt", bytes));
-            EXPECT_EQ(Letters(text.ConvertedString), Letters(bytes.substr(0, bytes.find('\0'))));
+            const std::string book = bookencoding::ToBookText(bytes);
+            EXPECT_EQ(Letters(text.ConvertedString), Letters(book.substr(0, book.find('\0'))));
         }
     }
     EXPECT_GT(whole, 20) << "enough damaged books keep the last paragraph whole for the check to count";

@@ -52,9 +52,11 @@ TEST(EntityTest, HtmlConstToCharNamedAndFixedReferences)
     } cases[] = {
         {"a&HELLIP;b&Bull;", "a...b\x95"},
         {"&prime;&Prime;&PRIME;", "'\"&PRIME;"},
-        {"&#8230;&#8220;x&#8221; &#8217;&#8212;&#8364;&#8226;", "...\"x\" '-\x80\x95"},
+        // The euro sign's reference gives its look-alike: code 128 is bold on.
+        {"&#8230;&#8220;x&#8221; &#8217;&#8212;&#8364;&#8226;", "...\"x\" '-EUR\x95"},
         {"&#65;&#66;&#65;", "ABA"},
-        {"&#0;x&#255;y&#300;z&#x41;", "xyz"},
+        // 255 is a letter; above it the character or "?"; hexadecimal as decimal.
+        {"&#0;x&#255;y&#300;z&#x41;&#8224;", "x\xFFy?zA+"},
         {"&#65.5;", "B"},
         {"&#66.5;", "B"},
         {"a&#b&#66;", "a"},

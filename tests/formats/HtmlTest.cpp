@@ -111,7 +111,7 @@ TEST(HtmlTest, BookTextPipelineWritesStyleCodes)
 {
     std::string text = "<head>h</head><h1>One</h1><p>It <i>was</i>&nbsp;dark.</p>[pb]<p>Next</p>";
     Html().HtmlToQUIRELLEText(text);
-    EXPECT_EQ(text, "\r\n\x84\x80One\x81\r\n\r\nIt \x82was\x83 dark.\r\n\r\n\x86\r\nNext\r\n");
+    EXPECT_EQ(text, "\x84\x80One\x81\r\nIt \x82was\x83 dark.\r\n\r\n\x86Next\r\n");
 }
 
 TEST(HtmlTest, HeadAndBreakHelpers)
@@ -139,9 +139,10 @@ TEST(HtmlTest, PipelinesToBookTextAndToPlainText)
         const char* book;
         const char* plain;
     } cases[] = {
-        {"<p>One</p><p>Two</p>", "\r\nOne\r\n\r\nTwo\r\n", "\r\nOne\r\n\r\nTwo\r\n"},
-        {"<html><head><title>T</title></head><body>a<BR>b</body></html>", "a\r\nb", "a\r\nb"},
-        {"<h1>Title</h1>", "\r\n\x84\x80Title\x81\r\n", "\r\nTitle\r\n"},
+        {"<p>One</p><p>Two</p>", "One\r\nTwo\r\n", "One\r\nTwo\r\n"},
+        {"<p>One\nline</p>\n\n<p>Two</p>", "One line\r\nTwo\r\n", "One line\r\nTwo\r\n"},
+        {"<html><head><title>T</title></head><body>a<BR>b</body></html>", "a\r\nb\r\n", "a\r\nb\r\n"},
+        {"<h1>Title</h1>", "\x84\x80Title\x81\r\n", "Title\r\n"},
         {"<i>a</i> <em>b</em> <u>c</u> <strong>d</strong>", "\x82" "a\x83 \x82" "b\x83 \x87" "c\x88 \x80" "d\x81",
          "a b c d"},
         {"x[PB]y", "x\r\n\x86y", "x[PB]y"},

@@ -10,7 +10,7 @@ TEST(LoaderEncodingTest, Utf8BooksBecomeCodePageText)
         std::string in;
         std::string out;
     } cases[] = {
-        {"caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC \xE4\xB8\x80", "caf\xE9 \x97 \x80 ?"},
+        {"caf\xC3\xA9 \xE2\x80\x94 \xE2\x82\xAC \xE4\xB8\x80", "caf\xE9 \x97 EUR ?"},
         {"\xEF\xBB\xBFplain", "plain"},
         {"<meta charset=\"UTF-8\">a\xC3", "<meta charset=\"UTF-8\">a\xC3"},
         {"<?xml version='1.0' encoding='utf-8'?><p>\xC3\xBC</p>", "<?xml version='1.0' encoding='utf-8'?><p>\xFC</p>"},

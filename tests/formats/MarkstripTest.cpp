@@ -20,8 +20,14 @@ TEST(MarkstripTest, StripHtmlRemovesTagsAndBreaksBlocks)
 {
     const Case cases[] = {
         {"a<b>b</b>c", "abc"},
-        {"<p>One</p><p>Two</p>", "\n\nOne\n\n\n\nTwo\n\n"},
-        {"x<br>y<br/>z", "x\r\ny\r\nz"},
+        // A block ends its paragraph once, with an empty line; so does a line
+        // break, each time; blanks around them go.
+        {"<p>One</p><p>Two</p>", "One\n\nTwo\n\n"},
+        {"<div> <p> One </p>  </div> Two", "One\n\nTwo"},
+        {"x<br>y<br/><br>z", "x\n\ny\n\n\n\nz"},
+        {"<tr><td>a</td><td>b</td></tr>", "a b\n\n"},
+        // Codes alone in front of a block go with the text behind it.
+        {"\x82<p>one</p>", "\x82one\n\n"},
         {"a<!-- <p> hidden > still -->b", "ab"},
         {"1 < 2 and 3 > 2", "1 < 2 and 3 > 2"},
         {"left <span never closed", "left <span never closed"},
@@ -41,7 +47,8 @@ TEST(MarkstripTest, HtmlToCharDecodesNamedAndHexEntities)
         {"caf&eacute; &Eacute;T&Eacute; &yuml;", "caf\xE9 \xC9T\xC9 \xFF"},
         {"a&nbsp;b", "a b"},
         {"&ldquo;Hi&rdquo; &mdash; &hellip;", "\x93Hi\x94 \x97 \x85"},
-        {"&#x2019;s &#x41; &#x4E00;", "\x92s A ?"},
+        // Hexadecimal as the numeric pass reads decimal: &#x2019; as &#8217;.
+        {"&#x2019;s &#x41; &#x4E00; &#x80;&#x89;", "'s A ? \x80\x89"},
         // Entities whose code is a style mark come out as look-alikes.
         {"5&euro; &dagger; &bdquo;", "5EUR + \""},
         {"&#65; &unknown; & alone &amp", "&#65; &unknown; & alone &amp"},

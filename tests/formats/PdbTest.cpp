@@ -182,7 +182,8 @@ TEST_F(PdbTest, MobipocketTrailingEntriesAreNotText)
 }
 
 // Damaged and unsupported databases take the failure road: an error message,
-// the pause, False, and the reason in the log.
+// the pause, False, and the reason in the log; a book cut short or with
+// records missing shows the text it has.
 TEST_F(PdbTest, DamagedAndUnsupportedFilesAreRefused)
 {
     const std::string good = Database("TEXtREAd", {DocHeader(1, 6), "abc", "def"});
@@ -203,12 +204,9 @@ TEST_F(PdbTest, DamagedAndUnsupportedFilesAreRefused)
     } cases[] = {
         {"no records", patched(76, 0, 2), "Error in file"},
         {"record list past the end", patched(76, 400, 2), "Error in file"},
-        {"record past the end", patched(78 + 16, 0x7F000000, 4), "Error in file"},
         {"record inside the list", patched(78 + 8, 80, 4), "Error in file"},
         {"records out of order", patched(78 + 8, good.size() - 1, 4), "Error in file"},
         {"header cut short", patched(78, 110, 4), "Error in file"},
-        {"more text records than records", patched(doc + 8, 3, 2), "Error in file"},
-        {"text shorter than announced", patched(doc + 4, 7, 4), "Error in file"},
         {"unknown compression", patched(doc, 3, 2), "Error in file"},
         {"dictionary compression", Database("BOOKMOBI", {DocHeader(17480, 3), "abc"}),
          "The book is packed in a way this reader cannot unpack."},
@@ -216,6 +214,23 @@ TEST_F(PdbTest, DamagedAndUnsupportedFilesAreRefused)
     };
     ASSERT_TRUE(Convert(good));
     ASSERT_EQ(reader.ConvertedString, "abcdef");
+    // Damage that leaves text to show: the book shows it.
+    const struct {
+        const char* name;
+        std::string file;
+        std::string text;
+    } shown[] = {
+        // Record 2 lies past the end: record 1 holds the rest of the file.
+        {"record past the end", patched(78 + 16, 0x7F000000, 4), "abcdef"},
+        {"more text records than records", patched(doc + 8, 3, 2), "abcdef"},
+        {"text shorter than announced", patched(doc + 4, 7, 4), "abcdef"},
+    };
+    for (const auto& c : shown) {
+        errors.clear();
+        EXPECT_TRUE(Convert(c.file)) << c.name;
+        EXPECT_EQ(reader.ConvertedString, c.text) << c.name;
+        EXPECT_TRUE(errors.empty()) << c.name;
+    }
     for (const Case& c : cases) {
         errors.clear();
         clock.sleeps.clear();

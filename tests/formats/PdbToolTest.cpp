@@ -8,6 +8,7 @@
 
 #include "formats/clsPDBConv.h"
 #include "support/FakeClock.h"
+#include "support/LogText.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -75,7 +76,7 @@ TEST_F(PdbToolTest, StoredAndCompressedBooksDecodeExactly)
     EXPECT_TRUE(errors.empty());
 }
 
-TEST_F(PdbToolTest, CutShortOrDamagedBooksAreRefused)
+TEST_F(PdbToolTest, CutShortBooksShowWhatIsLeftDamagedOnesAreRefused)
 {
     const std::string compressed = Make({});
     const std::string stored = Make({"-c"});
@@ -90,10 +91,33 @@ TEST_F(PdbToolTest, CutShortOrDamagedBooksAreRefused)
     std::string backwards = stored;
     backwards[78 + 8 * 3 + 2] = 0; // record 3 now starts before record 2
     backwards[78 + 8 * 3 + 3] = 0;
-    const std::string cases[] = {
+    // Cut inside the text: the start of the book, as far as it goes, with the
+    // shortfall in the log. txt2pdbdoc counts the text's length in the header.
+    const std::string cut[] = {
         compressed.substr(0, compressed.size() - 100), // inside the last record
         compressed.substr(0, offset(compressed, 2) + 10),
         stored.substr(0, stored.size() - 1),
+    };
+    for (const std::string& file : cut) {
+        errors.clear();
+        EXPECT_TRUE(Read(file)) << file.size();
+        EXPECT_TRUE(errors.empty());
+        EXPECT_GT(reader.ConvertedString.size(), 4000u);
+        EXPECT_EQ(text.substr(0, reader.ConvertedString.size()), reader.ConvertedString);
+    }
+    // A header that counts CR LF line ends where the text holds line feeds is
+    // no shortfall: the whole text, nothing logged.
+    std::string crlf = compressed;
+    const size_t doc = offset(compressed, 0);
+    const uint32_t counted = static_cast<uint32_t>(text.size() + std::count(text.begin(), text.end(), '\n'));
+    for (int k = 0; k < 4; ++k)
+        crlf[doc + 4 + k] = static_cast<char>((counted >> (8 * (3 - k))) & 0xFF);
+    const size_t logged = LogText().size();
+    EXPECT_TRUE(Read(crlf));
+    EXPECT_EQ(reader.ConvertedString, text);
+    EXPECT_EQ(LogText().find("the header announces", logged), std::string::npos);
+
+    const std::string cases[] = {
         stored.substr(0, offset(stored, 0) + 8), // inside the document header
         compressed.substr(0, 90),                 // inside the record list
         badOffset,

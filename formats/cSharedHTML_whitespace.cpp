@@ -1,0 +1,97 @@
+// HTML's own whitespace rules, applied to the source before the tag steps.
+#include "formats/cSharedHTML.h"
+
+#include "platform/Cp1252.h"
+
+namespace {
+
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// True when text at i is the opening or closing tag of name ("<pre", "</pre"),
+// the name ended by something other than a letter or digit.
+bool IsTag(const std::string& text, size_t i, std::string_view name, bool closing)
+{
+    size_t at = i + (closing ? 2 : 1);
+    if (text[i] != '<' || (closing && (i + 1 >= text.size() || text[i + 1] != '/')))
+        return false;
+    if (at + name.size() > text.size() ||
+        !cp1252::EqualsNoCase(std::string_view(text).substr(at, name.size()), name))
+        return false;
+    return at + name.size() == text.size() || !IsNameChar(text[at + name.size()]);
+}
+
+// True when the text holds a tag that ends a line. A text without one (plain
+// text that merely holds a bold tag or a character reference) has only its
+// own line ends to show its paragraphs, and keeps them.
+bool HasLineEndingTags(const std::string& text)
+{
+    static constexpr std::string_view kNames[] = {"p", "br", "div", "h1", "h2", "h3", "h4", "h5", "h6",
+                                                  "li", "tr", "pre", "table", "body", "html", "blockquote"};
+    for (size_t i = text.find('<'); i != std::string::npos; i = text.find('<', i + 1)) {
+        bool closing = i + 1 < text.size() && text[i + 1] == '/';
+        for (std::string_view name : kNames) {
+            if (IsTag(text, i, name, closing))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
+{
+    if (!HasLineEndingTags(LoadedString))
+        return;
+    std::string out;
+    out.reserve(LoadedString.size() + LoadedString.size() / 16);
+    const std::string& in = LoadedString;
+    bool inPre = false;
+    bool skipFirstLineEnd = false; // the line end right behind <pre> belongs to the tag
+    bool noTagEnd = false;         // no ">" further on: searched once, not again
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '<') {
+            if (!inPre && !noTagEnd && IsTag(in, i, "pre", false)) {
+                size_t end = in.find('>', i);
+                noTagEnd = end == std::string::npos;
+                if (end != std::string::npos) {
+                    out.append(in, i, end - i + 1);
+                    i = end;
+                    inPre = true;
+                    skipFirstLineEnd = true;
+                    continue;
+                }
+            } else if (inPre && IsTag(in, i, "pre", true)) {
+                inPre = false;
+            }
+            skipFirstLineEnd = false;
+            out += c;
+            continue;
+        }
+        if (inPre) {
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && i + 1 < in.size() && in[i + 1] == '\n')
+                    ++i;
+                // Each line of a preformatted block keeps its end, written as an
+                // empty line so that the reformatter does not join the lines.
+                if (!skipFirstLineEnd)
+                    out += "\n\n";
+            } else {
+                out += c;
+            }
+            skipFirstLineEnd = false;
+            continue;
+        }
+        if (c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == ' ') {
+            if (out.empty() || out.back() != ' ')
+                out += ' ';
+            continue;
+        }
+        out += c;
+    }
+    LoadedString.swap(out);
+}
