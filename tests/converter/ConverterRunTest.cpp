@@ -234,3 +234,33 @@ TEST_F(ConverterRunTest, ExitAndGoDoNothingDuringARun)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConverterRunTest, ASourceStaysWhenItsTextFileCannotBeWritten)
+{
+    Put("a.htm", "<i>A</i>");
+    Put("b.htm", "<i>B</i>");
+    // A folder where the text file would go: the write fails, the run goes on.
+    QDir().mkpath(QString::fromStdString(Path("a.txt")));
+    Go(false, true);
+    EXPECT_TRUE(Exists("a.htm"));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path("a.txt"))).isDir());
+    EXPECT_FALSE(Exists("b.htm"));
+    EXPECT_EQ(ReadBytes(Path("b.txt")), "B");
+    EXPECT_NE(LogText().find("writing " + Path("a.txt")), std::string::npos) << LogText();
+}
+
+TEST_F(ConverterRunTest, TheFolderPickerSetsThePathAndACancelKeepsIt)
+{
+    // The folder is picked in an open dialog that names a placeholder file in it.
+    user.AnswerFiles({dir.path() + "/Select path then click OPEN"});
+    window.cmdPickSource_Click();
+    EXPECT_EQ(window.txtPath->text().toStdString().rfind(dir.path(), 0), 0u) << window.txtPath->text().toStdString();
+    const QString chosen = window.txtPath->text();
+    user.CancelFileDialog();
+    window.cmdPickSource_Click();
+    EXPECT_EQ(window.txtPath->text(), chosen);
+}
+
+} // namespace
