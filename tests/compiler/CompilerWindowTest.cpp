@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -218,6 +219,22 @@ TEST_F(CompilerWindowTest, AFailedSaveIsReportedAndTheWindowGoesOn)
     window.cmdSave_Click();
     ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
     EXPECT_NE(user.Asked(QuestionKind::MsgBox)[0].text.find("book.cfg"), std::string::npos);
+}
+
+TEST_F(CompilerWindowTest, AboutShowsTheAboutBoxAndQuitEndsTheProgram)
+{
+    std::string shown;
+    user.AnswerModal([&](QDialog& box) { shown = box.objectName().toStdString(); });
+    window.cmdInfo_Click();
+    EXPECT_EQ(shown, "fSHAREDAbout");
+
+    int code = -1;
+    window.EndProgram = [&](int exitCode) { code = exitCode; };
+    window.show();
+    window.cmdQuit_Click();
+    EXPECT_TRUE(window.Ended());
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(window.isVisible());
 }
 
 } // namespace
