@@ -118,6 +118,7 @@ void fSHAREDAbout::BuildFull()
         x += part->sizeHint().width() + gap;
     x = (width() - (x - gap)) / 2;
     for (QLabel* part : {Label1, lblMySpace, Label4, lblFacebook}) {
+        part->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         part->setGeometry(x, Px(2100), part->sizeHint().width(), Px(300));
         x += part->sizeHint().width() + gap;
     }
