@@ -1,0 +1,52 @@
+#pragma once
+// The compiler window's rules, apart from the window: the checks of the four
+// entries, the output extension of each book mode, and what the two file
+// pickers accept. Extensions are always the end of the name ("story.brn"),
+// never a piece found somewhere in the path ("old.brn/story").
+#include <string>
+
+namespace pressling {
+
+// The book modes; 0 only until start-up sets the first mode.
+constexpr short kModeNone = 0;
+constexpr short kModeBFL = 1;
+constexpr short kModeBRN = 2;
+
+// The reader version a compiled book needs.
+inline constexpr const char* kMinimumReaderVersion = "1.4.11";
+
+struct Entries {
+    std::string title;
+    std::string author;
+    std::string input;
+    std::string output;
+};
+
+struct Verdict {
+    bool ok = false;
+    std::string message; // the status line
+};
+
+// The checks in their fixed order; the first that fails gives the message.
+Verdict CheckEntries(const Entries& entries, short bookMode);
+
+// True when name ends in extension (".brn"), letter case ignored.
+bool EndsWithExtension(const std::string& name, const std::string& extension);
+
+// The output path after a switch to mode: an ending of the other mode's
+// extension becomes this mode's (in the same letter case); the rest of the
+// path, and a path without either ending, stay exactly as they are.
+std::string OutputForMode(const std::string& output, short mode);
+
+// The mode a loaded output path asks for: BRN when it ends in ".brn", else BFL.
+short ModeForOutput(const std::string& output);
+
+// The input picker takes an existing file whose extension is one of the book
+// kinds the compiler reads (.txt, .htm, .html, .qrtxt, .qrhtm, .qrhtml).
+bool AcceptInputPick(const std::string& picked);
+
+// What the output box takes from the save dialog: "" for a cancel or a bare
+// pattern; the name with ".BRN" or ".BFL" appended when it lacks the mode's.
+std::string OutputFromPick(const std::string& picked, short bookMode);
+
+} // namespace pressling

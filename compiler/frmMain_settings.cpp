@@ -1,0 +1,98 @@
+// The compiler's settings files: four lines (author, title, input file,
+// output file), each ended by CR LF, values exactly as the boxes hold them.
+#include "compiler/frmMain.h"
+
+#include <QLineEdit>
+#include <QSaveFile>
+
+#include "files/cSHAREDcDlg.h"
+#include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
+#include "platform/FileTable.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/RtError.h"
+
+namespace pressling {
+
+namespace {
+
+constexpr const char* kPattern = "*.cfg";
+
+// The name the user picked in a settings-file dialog; "" after a cancel.
+std::string PickSettingsFile(QWidget* owner, bool save)
+{
+    cSHAREDcDlg dialog;
+    dialog.hWnd(owner);
+    dialog.InitDir(rt::ProgramFolder() + "/");
+    dialog.Filename(kPattern);
+    dialog.Filter(std::string(kPattern) + "|" + kPattern);
+    if (save)
+        dialog.ShowSave();
+    else
+        dialog.ShowOpen();
+    return dialog.Filename();
+}
+
+} // namespace
+
+void frmMain::cmdSave_Click()
+{
+    std::string name;
+    rt::Guard("cmdSave_Click", "frmMain", [&] { name = PickSettingsFile(this, true); });
+    if (name.empty() || name == kPattern)
+        return;
+    try {
+        SaveConfig(name);
+    } catch (...) {
+        const rt::RtError e = rt::ToRtError(std::current_exception());
+        rt::RecordFailure(e, "cmdSave_Click", "frmMain");
+        rt::Interaction().MsgBox("Unable to save the settings to " + name + "\r" + e.description(), rt::vbOKOnly,
+                                 "Pressling");
+    }
+}
+
+void frmMain::SaveConfig(const std::string& ConfigFile)
+{
+    const Entries e = CurrentEntries();
+    const std::string text = e.author + "\r\n" + e.title + "\r\n" + e.input + "\r\n" + e.output + "\r\n";
+    // Written beside the old file and renamed over it, so a failed save keeps it.
+    QSaveFile file(QString::fromUtf8(rt::NativePath(ConfigFile)));
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        rt::Raise(file.error() == QFileDevice::PermissionsError ? rt::errPermissionDenied : rt::errPathFileAccess);
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        rt::Raise(rt::errDiskFull);
+    }
+    if (!file.commit())
+        rt::Raise(rt::errPathFileAccess);
+}
+
+void frmMain::cmdLoad_Click()
+{
+    std::string name;
+    rt::Guard("cmdLoad_Click", "frmMain", [&] { name = PickSettingsFile(this, false); });
+    if (name != kPattern)
+        rt::Guard("cmdLoad_Click", "frmMain", [&] { LoadConfig(name); });
+    rt::Guard("cmdLoad_Click", "frmMain", [&] { ValidateForm(); });
+}
+
+void frmMain::LoadConfig(const std::string& ConfigFile)
+{
+    const int number = rt::FreeFile();
+    rt::Open(number, ConfigFile, rt::OpenMode::Input);
+    // Closed whatever happens, so that later loads and saves can open files.
+    struct Closer {
+        int number;
+        ~Closer() { rt::Close(number); }
+    } closer{number};
+    for (QLineEdit* box : {txtAuthor, txtTitle, txtBookFile, txtOutputFile}) {
+        if (rt::Eof(number))
+            rt::Raise(rt::errInputPastEnd);
+        box->setText(cp1252::ToQString(rt::LineInput(number)));
+    }
+    SetBookMode(ModeForOutput(cp1252::FromQString(txtOutputFile->text())));
+}
+
+} // namespace pressling

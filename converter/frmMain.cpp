@@ -1,0 +1,286 @@
+#include "converter/frmMain.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+
+#include <cmath>
+
+#include "converter/ConversionRules.h"
+#include "core/cSHAREDSubs.h"
+#include "core/cSharedGraphicsAPI.h"
+#include "core/cSharedLogging.h"
+#include "files/cSharedFileSelect.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/cSharedHTML.h"
+#include "formats/clsPDBConv.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Collection.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/RtError.h"
+#include "platform/RtfReader.h"
+
+namespace recaster {
+
+namespace {
+
+constexpr const char* kModule = "frmMain";
+
+int Px(double twips) { return static_cast<int>(std::nearbyint(twips / cSharedGraphicsAPI::TwipsPerPixel(true))); }
+
+std::string TrimBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Writes the whole text beside the target and renames it into place; the old
+// file, if any, stays as it was when anything fails. Raises on failure.
+void WriteWhole(const std::string& path, const std::string& text)
+{
+    QSaveFile file(QString::fromUtf8(rt::NativePath(path)));
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        rt::Raise(file.error() == QFileDevice::PermissionsError ? rt::errPermissionDenied : rt::errPathFileAccess);
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        rt::Raise(rt::errDiskFull);
+    }
+    if (!file.commit())
+        rt::Raise(rt::errPathFileAccess);
+}
+
+void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
+
+} // namespace
+
+frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName("frmMain");
+    setWindowTitle("Recaster");
+    BuildControls();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::BuildControls()
+{
+    const int width = Px(6300);
+    const int margin = Px(120);
+
+    Label2 = new QLabel(this);
+    Label2->setObjectName("Label2");
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setWordWrap(true);
+    Label2->setGeometry(margin, Px(120), width - 2 * margin, Px(480));
+
+    auto* source = new QLabel("Source Folder:", this);
+    source->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    source->setGeometry(margin, Px(720), Px(1200), Px(315));
+    txtPath = new QLineEdit(this);
+    txtPath->setObjectName("txtPath");
+    txtPath->setGeometry(Px(1440), Px(720), width - Px(1440) - Px(720), Px(315));
+    cmdPickSource = new QPushButton(". . .", this);
+    cmdPickSource->setObjectName("cmdPickSource");
+    cmdPickSource->setGeometry(width - Px(600), Px(690), Px(480), Px(375));
+
+    chkRecurse = new QCheckBox("Recurse Subdirectories", this);
+    chkRecurse->setObjectName("chkRecurse");
+    chkRecurse->setGeometry(Px(1440), Px(1200), Px(3000), Px(315));
+    chkDelete = new QCheckBox("Delete source files", this);
+    chkDelete->setObjectName("chkDelete");
+    chkDelete->setGeometry(Px(1440), Px(1560), Px(3000), Px(315));
+
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName("lblProgress");
+    lblProgress->setAlignment(Qt::AlignCenter);
+    lblProgress->setTextFormat(Qt::PlainText); // "&" is a plain character here
+    lblProgress->setGeometry(margin, Px(2040), width - 2 * margin, Px(315));
+
+    cmdExit = new QPushButton("Exit", this);
+    cmdExit->setObjectName("cmdExit");
+    cmdExit->setGeometry(margin, Px(2520), Px(1200), Px(420));
+    cmdGo = new QPushButton("Go", this);
+    cmdGo->setObjectName("cmdGo");
+    cmdGo->setGeometry(width - margin - Px(1200), Px(2520), Px(1200), Px(420));
+
+    setFixedSize(width, Px(3120));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(this->width() / 2, height() / 2));
+
+    connect(cmdPickSource, &QPushButton::clicked, this, [this] { cmdPickSource_Click(); });
+    connect(cmdGo, &QPushButton::clicked, this, [this] { cmdGo_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+}
+
+void frmMain::Form_Load()
+{
+    Label2->setText(cp1252::ToQString(DescriptionLine()));
+    txtPath->setText(cp1252::ToQString(cSharedFileSubs::Instance().AddSlashIfMissing(rt::ProgramFolder())));
+    rt::Pump().ProcessEvents();
+    cSharedLogging::Instance().LogEvent("Program startup", true);
+}
+
+void frmMain::Form_Unload() { cSharedLogging::Instance().LogEvent("Program end"); }
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // The close box does nothing while a run works through its list.
+    if (running_ && event->spontaneous()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    Form_Unload();
+    if (EndProgram)
+        EndProgram();
+}
+
+void frmMain::cmdPickSource_Click()
+{
+    rt::Guard("cmdPickSource_Click", kModule, [&] {
+        const std::string chosen = cSharedFileSelect::Instance().GetPath(cp1252::FromQString(txtPath->text()));
+        txtPath->setText(cp1252::ToQString(chosen));
+    });
+}
+
+void frmMain::cmdExit_Click()
+{
+    if (running_)
+        return;
+    hide();
+    rt::Pump().ProcessEvents();
+    // Ends at once: the window's unload step does not run.
+    if (EndProgram)
+        EndProgram();
+}
+
+void frmMain::SetIdle(bool idle)
+{
+    cmdExit->setEnabled(idle);
+    cmdGo->setEnabled(idle);
+    txtPath->setEnabled(idle);
+}
+
+void frmMain::cmdGo_Click()
+{
+    if (running_)
+        return;
+    SetIdle(false);
+    std::string folder = TrimBlanks(cp1252::FromQString(txtPath->text()));
+    folder = cSharedFileSubs::Instance().AddSlashIfMissing(folder);
+    txtPath->setText(cp1252::ToQString(folder));
+    if (folder.empty()) {
+        rt::Interaction().MsgBox("Please specify a source path", rt::vbOKOnly, "");
+        SetIdle(true);
+        return;
+    }
+    if (!cSharedFileSubs::Instance().FolderExists(folder)) {
+        rt::Interaction().MsgBox("Source folder does not exist", rt::vbOKOnly, "");
+        SetIdle(true);
+        return;
+    }
+
+    // The listing takes every name whose extension is a piece of the list;
+    // the run keeps only the kinds it converts.
+    rt::Collection<std::string> files;
+    rt::Guard("cmdGo_Click", kModule, [&] {
+        if (chkRecurse->isChecked())
+            cSharedFileSubs::Instance().FillFilesRecursed(folder, "", kExtensionList, files);
+        else
+            cSharedFileSubs::Instance().FillFiles(folder, kExtensionList, files);
+    });
+    const bool deleteSources = chkDelete->isChecked();
+    running_ = true;
+    cSHAREDSubs::Instance().BusyMouse();
+
+    std::set<std::string> claimed;
+    const long count = files.Count();
+    for (long i = 1; i <= count; ++i) {
+        const std::string entry = files.Item(i);
+        if (KindOf(entry) == Kind::None)
+            continue;
+        lblProgress->setText(cp1252::ToQString(entry));
+        rt::Pump().ProcessEvents();
+        if (OnFile)
+            OnFile(entry);
+        rt::Guard("cmdGo_Click", kModule, [&] { ConvertEntry(folder, entry, deleteSources, claimed); });
+    }
+
+    files.Clear();
+    cSHAREDSubs::Instance().NormalMouse();
+    if (!deleteSources)
+        rt::Interaction().MsgBox(ReminderText(), rt::vbOKOnly, "");
+    running_ = false;
+    SetIdle(true);
+    rt::Pump().ProcessEvents();
+}
+
+void frmMain::ConvertEntry(const std::string& folder, const std::string& entry, bool deleteSources,
+                           std::set<std::string>& claimed)
+{
+    const std::string source = folder + entry;
+    const std::string target = TextFileFor(source);
+    // Another source of this run already wrote this text file (a.htm, a.html).
+    if (claimed.count(target)) {
+        Log("Skipped " + source + ": " + target + " already holds the text of another file");
+        return;
+    }
+
+    std::string text;
+    switch (KindOf(entry)) {
+    case Kind::Rtf: {
+        std::string rtf;
+        cSharedFileSubs::Instance().LoadTextFile(source, rtf);
+        text = rtf::ToPlainText(rtf);
+        break;
+    }
+    case Kind::PalmDoc:
+        if (ConvertPalm(source, text))
+            cSharedHTML::Instance().HtmlToPlainText(text);
+        else
+            text.clear();
+        break;
+    default:
+        cSharedFileSubs::Instance().LoadTextFile(source, text);
+        cSharedHTML::Instance().HtmlToPlainText(text);
+        break;
+    }
+    if (text.empty())
+        return;
+    CollapseLineBreaks(text);
+    try {
+        WriteWhole(target, text);
+    } catch (...) {
+        // The source stays when its text did not reach the disk.
+        const rt::RtError e = rt::ToRtError(std::current_exception());
+        Log(rt::FailureText(e) + " writing " + target);
+        return;
+    }
+    claimed.insert(target);
+    if (deleteSources)
+        cSharedFileSubs::Instance().EraseFile(source);
+}
+
+bool frmMain::ConvertPalm(const std::string& Filename, std::string& text)
+{
+    bool ok = false;
+    clsPDBConv converter;
+    rt::Guard("ConvertPalm", kModule, [&] { ok = converter.ConvertFile(Filename, true); });
+    const std::string output = ok ? TextFileFor(Filename) : FailedFileFor(Filename);
+    rt::Guard("ConvertPalm", kModule, [&] { WriteWhole(output, converter.ConvertedString); });
+    text = converter.ConvertedString;
+    return ok;
+}
+
+} // namespace recaster
