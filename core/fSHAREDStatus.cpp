@@ -1,5 +1,6 @@
 #include "core/fSHAREDStatus.h"
 
+#include <QEvent>
 #include <QLabel>
 
 #include <cmath>
@@ -35,4 +36,16 @@ fSHAREDStatus::fSHAREDStatus() : QDialog(nullptr, Qt::Tool | Qt::FramelessWindow
     QPalette grey = lblDesc->palette();
     grey.setColor(QPalette::WindowText, QColor(128, 128, 128));
     lblDesc->setPalette(grey);
+}
+
+bool fSHAREDStatus::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked && isVisible()) {
+        steppedAside_ = true;
+        hide();
+    } else if (event->type() == QEvent::WindowUnblocked && steppedAside_) {
+        steppedAside_ = false;
+        show();
+    }
+    return QDialog::event(event);
 }

@@ -12,4 +12,13 @@ public:
 
     PictureBox* pb;
     QLabel* lblDesc;
+
+protected:
+    // The window stays on top of the others; while a modal window (a message,
+    // a question) is up it steps aside, so that nothing of it is covered, and
+    // comes back when that window closes.
+    bool event(QEvent* event) override;
+
+private:
+    bool steppedAside_ = false;
 };

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <array>
+#include <map>
 #include <cstdint>
 #include <string>
 
@@ -161,6 +162,13 @@ public:
     // Keys and mouse. Form_KeyUp takes a Qt key code and answers whether the
     // key was consumed; the mouse handlers take twips inside the box.
     bool Form_KeyUp(int key, Qt::KeyboardModifiers mods);
+    // Key strokes as the window receives them. A command runs once per
+    // stroke, when its key is released, with the modifiers that were held
+    // when the key went down (a quick Ctrl+L may let Ctrl go first); the
+    // repeats of a held key run nothing. KeyReleased answers whether the key
+    // was consumed.
+    void KeyPressed(int key, Qt::KeyboardModifiers mods, bool autoRepeat);
+    bool KeyReleased(int key, Qt::KeyboardModifiers mods, bool autoRepeat);
     void Page_MouseDown(int box, Qt::MouseButton button, Qt::KeyboardModifiers mods, double X, double Y);
     void Page_MouseMove(int box, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, double X, double Y);
     void Page_MouseUp(int box, Qt::MouseButton button, Qt::KeyboardModifiers mods, double X, double Y,
@@ -248,6 +256,8 @@ private:
     // Copies page p from cache box k into box b when the cache holds it, else draws it.
     void PutPage(int32_t p, int b, int k, int32_t side);
     void InvertLine(int box, int32_t line);
+    // The modifiers held when each key now down was pressed.
+    std::map<int, Qt::KeyboardModifiers> keysDown_;
     int32_t LineAt(double Y) const;
 
     PageViewHostDefault quietHost_;

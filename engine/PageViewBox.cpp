@@ -52,6 +52,29 @@ Surface& PageBox::surface()
     return *screen_;
 }
 
+Surface& PageBox::MeasuringSurface()
+{
+    if (recording_)
+        return *record_;
+    if (ratio_ == 1)
+        return *screen_;
+    if (!measure_) {
+        measureImage_ = SurfaceScreen::MakePageImage(1, 1);
+        measure_ = std::make_unique<SurfaceScreen>(measureImage_);
+    }
+    if (measure_->FontName() != screen_->FontName())
+        measure_->SetFontName(screen_->FontName());
+    if (measure_->FontSize() != screen_->FontSize())
+        measure_->SetFontSize(screen_->FontSize());
+    if (measure_->FontBold() != screen_->FontBold())
+        measure_->SetFontBold(screen_->FontBold());
+    if (measure_->FontItalic() != screen_->FontItalic())
+        measure_->SetFontItalic(screen_->FontItalic());
+    if (measure_->FontUnderline() != screen_->FontUnderline())
+        measure_->SetFontUnderline(screen_->FontUnderline());
+    return *measure_;
+}
+
 SurfaceRecording* PageBox::Recording() { return record_.get(); }
 
 void PageBox::EndPainting()
@@ -74,10 +97,21 @@ void PageBox::Rebuild(int widthPx, int heightPx)
     if (old)
         old->End();
     const uint32_t back = old ? old->BackColor() : 0xFFFFFF;
-    QImage image = SurfaceScreen::MakePageImage(widthPx, heightPx, back);
+    const double oldRatio = ratio_;
+    ratio_ = std::max(devicePixelRatioF(), 1.0);
+    size_ = QSize(widthPx, heightPx);
+    QImage image = SurfaceScreen::MakePageImage(static_cast<int>(std::ceil(widthPx * ratio_)),
+                                                static_cast<int>(std::ceil(heightPx * ratio_)), back);
+    // The surface measures in twips at the image's resolution: ratio_ times
+    // the screen's, so a twip covers as much of the screen as before.
+    image.setDotsPerMeterX(static_cast<int>(std::nearbyint(image.dotsPerMeterX() * ratio_)));
+    image.setDotsPerMeterY(static_cast<int>(std::nearbyint(image.dotsPerMeterY() * ratio_)));
     if (!image_.isNull()) {
         QPainter p(&image);
-        p.drawImage(0, 0, image_);
+        if (oldRatio == ratio_)
+            p.drawImage(0, 0, image_);
+        else
+            p.drawImage(QRectF(0, 0, image_.width() * ratio_ / oldRatio, image_.height() * ratio_ / oldRatio), image_);
     }
     image_ = image;
     screen_ = std::make_unique<SurfaceScreen>(image_);
@@ -92,7 +126,7 @@ void PageBox::Rebuild(int widthPx, int heightPx)
 void PageBox::Place()
 {
     const double tpp = TwipsPerPixel();
-    setGeometry(ToPixels(left_, tpp), ToPixels(top_, tpp), image_.width(), image_.height());
+    setGeometry(ToPixels(left_, tpp), ToPixels(top_, tpp), size_.width(), size_.height());
 }
 
 void PageBox::SetLeft(double twips)
@@ -112,7 +146,7 @@ void PageBox::SetWidth(double twips)
     if (twips < 0)
         rt::Raise(380, "Invalid property value");
     width_ = twips;
-    Rebuild(ToPixels(width_, TwipsPerPixel()), image_.height());
+    Rebuild(ToPixels(width_, TwipsPerPixel()), size_.height());
     Place();
 }
 
@@ -121,7 +155,7 @@ void PageBox::SetHeight(double twips)
     if (twips < 0)
         rt::Raise(380, "Invalid property value");
     height_ = twips;
-    Rebuild(image_.width(), ToPixels(height_, TwipsPerPixel()));
+    Rebuild(size_.width(), ToPixels(height_, TwipsPerPixel()));
     Place();
 }
 
@@ -131,8 +165,15 @@ void PageBox::Erase()
     const uint32_t back = surface().BackColor();
     image_.fill(QColor(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF));
     if (!picture_.isNull()) {
+        // The background lies at its own size in screen pixels.
         QPainter p(&image_);
-        p.drawImage(0, 0, picture_);
+        if (ratio_ == 1) {
+            p.drawImage(0, 0, picture_);
+        } else {
+            const QRectF part(0, 0, std::min(picture_.width(), size_.width()),
+                              std::min(picture_.height(), size_.height()));
+            p.drawImage(QRectF(0, 0, part.width() * ratio_, part.height() * ratio_), picture_, part);
+        }
     }
     screen_->SetCurrentX(0);
     screen_->SetCurrentY(0);
@@ -193,7 +234,8 @@ void PageBox::InvertRect(double x, double y, double width, double height)
 {
     EndPainting();
     const double tpp = TwipsPerPixel();
-    QRect r(ToPixels(x, tpp), ToPixels(y, tpp), ToPixels(width, tpp), ToPixels(height, tpp));
+    const double dtpp = tpp / ratio_; // twips per image pixel
+    QRect r(ToPixels(x, dtpp), ToPixels(y, dtpp), ToPixels(width, dtpp), ToPixels(height, dtpp));
     r = r.normalized().intersected(image_.rect());
     if (!r.isEmpty()) {
         QImage band = image_.copy(r);
@@ -213,7 +255,7 @@ void PageBox::paintEvent(QPaintEvent*)
 {
     EndPainting();
     QPainter p(this);
-    p.drawImage(0, 0, image_);
+    p.drawImage(QRectF(0, 0, size_.width(), size_.height()), image_);
 }
 
 void PageBox::Mouse(MouseKind kind, QMouseEvent* event)

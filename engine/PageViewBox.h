@@ -28,9 +28,14 @@ public:
 
     int Index() const { return index_; }
     Surface& surface();
+    // A surface that measures as the box's own does at one image pixel to the
+    // screen pixel: widths and heights taken from it do not depend on the
+    // screen's pixel ratio (the font, size and styles are the box's).
+    Surface& MeasuringSurface();
     // The recording surface of a recording box, else nullptr.
     SurfaceRecording* Recording();
-    // The drawing as it stands (ends any painting in progress).
+    // The drawing as it stands (ends any painting in progress), PixelRatio()
+    // image pixels to each screen pixel of the box.
     const QImage& Image();
 
     // Geometry inside the frame, in twips. A negative width or height raises
@@ -43,9 +48,12 @@ public:
     void SetTop(double twips);
     void SetWidth(double twips);
     void SetHeight(double twips);
-    // Size of the image in pixels.
-    int PixelWidth() const { return image_.width(); }
-    int PixelHeight() const { return image_.height(); }
+    // Size of the box in the screen's (logical) pixels.
+    int PixelWidth() const { return size_.width(); }
+    int PixelHeight() const { return size_.height(); }
+    // Image pixels per screen pixel: the page is drawn at the screen's own
+    // resolution, so its text stays sharp on a high-density screen.
+    double PixelRatio() const { return ratio_; }
     static double TwipsPerPixel();
 
     // Clears the drawing to the back colour and lays the background picture
@@ -80,9 +88,13 @@ private:
 
     int index_;
     bool recording_;
+    QSize size_;        // screen pixels
+    double ratio_ = 1;  // image pixels per screen pixel
     QImage image_;
     QImage picture_;
     std::unique_ptr<SurfaceScreen> screen_;
+    QImage measureImage_;
+    std::unique_ptr<SurfaceScreen> measure_;
     std::unique_ptr<SurfaceRecording> record_;
     double left_ = 0;
     double top_ = 0;

@@ -29,7 +29,13 @@ std::string PageText(const OpenBookRecord& b, int32_t page)
         if (page + 1 > t.UBound())
             rt::Raise(rt::errSubscript);
         const int64_t next = t.PageIndex[static_cast<size_t>(page + 1)];
-        const int64_t length = next - start + 1;
+        // The slice ends with the separator the next page starts at; a page
+        // that starts inside a long word starts at a character of its own,
+        // which stays off this page.
+        const bool separator = next >= 1 && next <= static_cast<int64_t>(b.BookText.size()) &&
+                               (b.BookText[static_cast<size_t>(next - 1)] == ' ' ||
+                                b.BookText[static_cast<size_t>(next - 1)] == '\n');
+        const int64_t length = separator ? next - start + 1 : next - start;
         if (length < 0)
             rt::Raise(rt::errInvalidCall);
         return b.BookText.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));

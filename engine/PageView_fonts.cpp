@@ -54,7 +54,7 @@ void PageView::SetFont(const std::string& name, double size)
     const bool stale = cReindex.cFM.FontName() != OpenBook.FontName ||
                        cReindex.cFM.FontSize() != static_cast<float>(OpenBook.FontSize);
     if (changed || stale)
-        step([&] { cReindex.cFM.MakeArrays(Page(0).surface(), OpenBook.FontName, OpenBook.FontSize); });
+        step([&] { cReindex.cFM.MakeArrays(Page(0).MeasuringSurface(), OpenBook.FontName, OpenBook.FontSize); });
 }
 
 void PageView::RedrawShownPages()

@@ -56,7 +56,7 @@ void PageView::SetPageBorders()
         if (static_cast<float>(s.FontSize()) != static_cast<float>(OpenBook.FontSize))
             s.SetFontSize(OpenBook.FontSize);
     });
-    step([&] { OpenBook.LineHeight = Page(0).surface().TextHeight("hg^,!"); });
+    step([&] { OpenBook.LineHeight = Page(0).MeasuringSurface().TextHeight("hg^,!"); });
     // The stub reader has no spacing setting: its extra spacing is always a
     // tenth of the line height.
     const bool older = modSubs::OlderForm();

@@ -112,6 +112,24 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     return true;
 }
 
+void PageView::KeyPressed(int key, Qt::KeyboardModifiers mods, bool autoRepeat)
+{
+    if (!autoRepeat)
+        keysDown_[key] = mods;
+}
+
+bool PageView::KeyReleased(int key, Qt::KeyboardModifiers mods, bool autoRepeat)
+{
+    if (autoRepeat)
+        return true;
+    const auto down = keysDown_.find(key);
+    if (down != keysDown_.end()) {
+        mods = down->second;
+        keysDown_.erase(down);
+    }
+    return Form_KeyUp(key, mods);
+}
+
 int32_t PageView::LineAt(double Y) const
 {
     if (OpenBook.LineHeight == 0)

@@ -164,8 +164,13 @@ void PageView::ShowCover()
     rt::Guard(modSubs::ProcName("ShowCover", "sub showcover"), kModule, [&] {
         if (!OpenBook.CoverShown)
             return;
-        const double tpp = PageBox::TwipsPerPixel();
         const QImage& pic = coverPic_->Picture();
+        // The empty cover page of a book without a cover shows nothing.
+        if (pic.isNull()) {
+            coverPic_->hide();
+            return;
+        }
+        const double tpp = PageBox::TwipsPerPixel();
         const PageBox& box = Page(0);
         coverPic_->Move((box.Width() - pic.width() * tpp) / 2, (box.Height() - pic.height() * tpp) / 2);
         coverPic_->show();

@@ -122,19 +122,6 @@ void clsPrintPage::NewPrintLine(const PageFormat& Format, std::string& Line)
             cHtml::ReplaceAll(Line, "   ", "", true);
     });
     step([&] { ink = output_->ForeColor(); });
-    step([&] {
-        if (!Trim(searchTerm_).empty() && searchTerm_ != "Search Term") {
-            upperLine = cp1252::ToUpper(Line);
-            upperTerm = cp1252::ToUpper(searchTerm_);
-            const size_t m = Find(upperLine, upperTerm, 1);
-            if (m != 0) {
-                highlight = true;
-                moreHighlights = true;
-                hlStart = m;
-                hlEnd = m + upperTerm.size();
-            }
-        }
-    });
     double w = 0;
     step([&] { w = std::nearbyint(output_->TextWidth(Trim(Line))); });
     step([&] {
@@ -161,6 +148,21 @@ void clsPrintPage::NewPrintLine(const PageFormat& Format, std::string& Line)
             gap = CalcSlice(output_->CurrentX(), TrimRight(Line), Format.LineWidth, Format.LeftX);
         } else {
             gap = 0;
+        }
+    });
+    // The hits are found in the line as it is drawn: after the centring code,
+    // the indent and the line ends are gone, so positions match characters.
+    step([&] {
+        if (!Trim(searchTerm_).empty() && searchTerm_ != "Search Term") {
+            upperLine = cp1252::ToUpper(Line);
+            upperTerm = cp1252::ToUpper(searchTerm_);
+            const size_t m = Find(upperLine, upperTerm, 1);
+            if (m != 0) {
+                highlight = true;
+                moreHighlights = true;
+                hlStart = m;
+                hlEnd = m + upperTerm.size();
+            }
         }
     });
     // Characters are drawn without filling their background.

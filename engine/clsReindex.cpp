@@ -380,6 +380,11 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             r.lineEnd = false;
         });
 
+        // A later piece of a cut word has no separator in front of it: a page
+        // that opens with it starts at its first character, so that every
+        // page of a long word holds its own share of it.
+        const int64_t pieceStart = wordInLong && wordAt > 0 ? r.wordStart + static_cast<int64_t>(wordAt) : 0;
+
         // Place the word.
         step([&] {
             // The word as placed: up to any NUL, then the hyphen it was cut
@@ -415,7 +420,8 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                     r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + 1;
                     if (r.lineCount >= LinesPerPage) {
                         // The next page starts at the separator in front of the word.
-                        r.startOverride = std::max<int64_t>(1, r.LastSeparator(r.wordStart - 1));
+                        r.startOverride =
+                            pieceStart > 0 ? pieceStart : std::max<int64_t>(1, r.LastSeparator(r.wordStart - 1));
                         AddPage(r);
                     }
                     // The page break closes the page after the word's own line.
@@ -430,6 +436,8 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                     r.CommitLine();
                     r.lineText.clear();
                     appendJoined(r.lineText);
+                    if (pieceStart > 0 && r.lineCount + 1 >= LinesPerPage)
+                        r.startOverride = pieceStart;
                 } else {
                     r.lineEnd = false;
                     r.lineText += ' ';

@@ -143,6 +143,9 @@ void frmPageNav::UpdateForm()
         const double part = maxPage_ > 0 ? static_cast<double>(SelectedPage) / maxPage_ : 0;
         bar_->Fill(std::clamp(part, 0.0, 1.0));
         txtGotoPage->setText(QString::number(SelectedPage));
+        // The number shown is selected, so that a number typed into the box
+        // replaces it instead of joining it.
+        txtGotoPage->selectAll();
     });
 }
 

@@ -2,9 +2,12 @@
 // record is turned into a request, and the answer written back into the record.
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "files/CommonDialogRecords.h"
 #include "files/RuntimePrinter.h"
 #include "files/cSHAREDcDlgMem.h"
+#include "platform/Cp1252.h"
 #include "platform/Interaction.h"
 
 namespace cdlg {
@@ -12,6 +15,59 @@ namespace cdlg {
 void SetExtendedError(std::uint32_t code);
 
 namespace {
+
+std::string TrimBlanks(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The name a filter shows in the dialog, in the dialog's own form:
+// "Books (*.txt *.brn)". The patterns are shown in lower case ("*.*" as "*");
+// matching stays case-blind whatever is shown. A description that only
+// repeats the patterns ("*.TXT;*.BRN") becomes "Files"; one that already
+// ends in its pattern list in brackets is kept as it is.
+std::string ShownFilterName(const std::string& description, const std::string& patterns)
+{
+    std::vector<std::string> list;
+    size_t from = 0;
+    while (from <= patterns.size()) {
+        size_t semi = patterns.find(';', from);
+        if (semi == std::string::npos)
+            semi = patterns.size();
+        const std::string one = TrimBlanks(patterns.substr(from, semi - from));
+        if (!one.empty())
+            list.push_back(one);
+        from = semi + 1;
+    }
+    std::string name = TrimBlanks(description);
+    if (!name.empty() && name.back() == ')' && name.find('(') != std::string::npos)
+        return name;
+    // Only patterns (and their separators) in the description: no name of its own.
+    bool onlyPatterns = true;
+    from = 0;
+    while (from <= name.size()) {
+        size_t semi = name.find_first_of("; ", from);
+        if (semi == std::string::npos)
+            semi = name.size();
+        const std::string one = name.substr(from, semi - from);
+        if (!one.empty() && std::none_of(list.begin(), list.end(),
+                                         [&](const std::string& p) { return cp1252::EqualsNoCase(p, one); }))
+            onlyPatterns = false;
+        from = semi + 1;
+    }
+    if (onlyPatterns)
+        name = "Files";
+    std::string shown;
+    for (const std::string& p : list) {
+        if (!shown.empty())
+            shown += ' ';
+        shown += p == "*.*" ? std::string("*") : cp1252::ToLower(p);
+    }
+    return shown.empty() ? name : name + " (" + shown + ")";
+}
 
 rt::FileDialogRequest RequestOf(const FileQuestion& q)
 {
@@ -22,7 +78,7 @@ rt::FileDialogRequest RequestOf(const FileQuestion& q)
     for (const auto& [description, pattern] : q.filters) {
         if (!request.filter.empty())
             request.filter += '|';
-        request.filter += description + '|' + pattern;
+        request.filter += ShownFilterName(description, pattern) + '|' + pattern;
     }
     request.filterIndex = q.filterIndex;
     request.defaultExt = q.defaultExt;

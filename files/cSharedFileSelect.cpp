@@ -36,12 +36,15 @@ std::string cSharedFileSelect::GetPath(const std::string& PathString)
     return result;
 }
 
-std::string cSharedFileSelect::GetFile(const std::string& DefaultPath, const std::string& FileMask)
+std::string cSharedFileSelect::GetFile(const std::string& DefaultPath, const std::string& FileMask,
+                                       const std::string& FilterName)
 {
     std::string result;
     rt::Guard("GetFile", kModule, [&] {
         cSharedFileSel sel;
-        if (!FileMask.empty())
+        if (!FileMask.empty() && !FilterName.empty())
+            sel.Filter(FilterName + "|" + FileMask);
+        else if (!FileMask.empty())
             sel.Filepattern(FileMask);
         sel.DefaultPath(DefaultPath);
         sel.GetFilename();

@@ -11,8 +11,10 @@ public:
 
     // The folder the user picked, starting in PathString; PathString after a cancel.
     std::string GetPath(const std::string& PathString);
-    // A file of DefaultPath, filtered by FileMask when it is not "".
-    std::string GetFile(const std::string& DefaultPath, const std::string& FileMask);
+    // A file of DefaultPath, filtered by FileMask when it is not "", under the
+    // name FilterName when one is given.
+    std::string GetFile(const std::string& DefaultPath, const std::string& FileMask,
+                        const std::string& FilterName = "");
     // As GetFile, titled Prompt, starting in DefaultFile's folder.
     std::string AskForFilename(const std::string& Prompt, const std::string& DefaultFile,
                                const std::string& DefaultExtension);

@@ -10,4 +10,6 @@ add_custom_command(OUTPUT ${QUIRELLE_BIN_DIR}/Help/Index.htm
   DEPENDS ${CMAKE_SOURCE_DIR}/reader/Help/Index.htm)
 add_custom_target(QuirelleHelp DEPENDS ${QUIRELLE_BIN_DIR}/Help/Index.htm)
 add_dependencies(quirelle_programs QuirelleHelp)
-add_dependencies(Quirelle QuirelleHelp)
+# Building the reader alone also builds what it loads at run time: the text
+# library, the paper textures and the help pages.
+add_dependencies(Quirelle QuirelleHelp Markstrip quirelle_textures)

@@ -1,12 +1,14 @@
 #include "reader/frmDefaultPath.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "core/cSHAREDSettings.h"
 #include "files/cSharedFileSelect.h"
+#include "files/cSharedGetSpecialFolder.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -54,7 +56,7 @@ void frmDefaultPath::Form_Load()
 {
     setWindowIcon(parentWidget() ? parentWidget()->windowIcon() : QApplication::windowIcon());
     rt::Guard("Form_Load", "frmDefaultPath", [&] {
-        const std::string path = rt::CStr(settings_.sGet("Path", rt::ProgramFolder()));
+        const std::string path = rt::CStr(settings_.sGet("Path", modSubs::DefaultBookFolder()));
         txtPath->setText(cp1252::ToQString(cSharedFileSubs::Instance().AddSlashIfMissing(path)));
     });
 }
@@ -82,13 +84,27 @@ void frmDefaultPath::cmdOK_Click()
 
 void frmDefaultPath::cmdCancel_Click() { hide(); }
 
+std::string modSubs::DefaultBookFolder()
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string documents = cSharedGetSpecialFolder::Instance().MyDocsFolder();
+    if (!documents.empty() && files.FolderExists(documents))
+        return documents;
+    const QByteArray home = QDir::homePath().toUtf8();
+    const std::string homeFolder =
+        rt::FromNativePath(std::string(home.constData(), static_cast<size_t>(home.size()))).value_or(std::string());
+    if (!homeFolder.empty() && files.FolderExists(homeFolder))
+        return files.AddSlashIfMissing(homeFolder);
+    return rt::ProgramFolder();
+}
+
 void modSubs::ReadDefaultPath(cSHAREDSettings& settings, std::string& EbookPath)
 {
     try {
-        EbookPath = rt::CStr(settings.sGet("Path", rt::ProgramFolder()));
+        EbookPath = rt::CStr(settings.sGet("Path", DefaultBookFolder()));
         if (!cSharedFileSubs::Instance().FolderExists(EbookPath))
-            EbookPath = rt::ProgramFolder();
+            EbookPath = DefaultBookFolder();
     } catch (...) {
-        EbookPath = rt::ProgramFolder();
+        EbookPath = DefaultBookFolder();
     }
 }

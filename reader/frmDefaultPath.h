@@ -34,7 +34,10 @@ private:
 };
 
 namespace modSubs {
+// The book folder when none is stored: the user's documents folder, else the
+// home folder, else the program folder (whichever exists first).
+std::string DefaultBookFolder();
 // EbookPath := the folder named by the setting Path when it exists, else the
-// program folder (also when anything fails).
+// default book folder (also when anything fails).
 void ReadDefaultPath(cSHAREDSettings& settings, std::string& EbookPath);
 } // namespace modSubs

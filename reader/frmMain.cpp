@@ -266,9 +266,16 @@ void frmMain::resizeEvent(QResizeEvent*)
     Frame1->raise();
 }
 
+void frmMain::keyPressEvent(QKeyEvent* event)
+{
+    view->KeyPressed(event->key(), event->modifiers(), event->isAutoRepeat());
+    QWidget::keyPressEvent(event);
+}
+
 void frmMain::keyReleaseEvent(QKeyEvent* event)
 {
-    if (!view->Form_KeyUp(event->key(), event->modifiers())) QWidget::keyReleaseEvent(event);
+    if (!view->KeyReleased(event->key(), event->modifiers(), event->isAutoRepeat()))
+        QWidget::keyReleaseEvent(event);
 }
 
 void frmMain::mouseDoubleClickEvent(QMouseEvent*)
@@ -380,7 +387,8 @@ int32_t frmMain::CurrentPageStart()
 
 void frmMain::SetCover(const QImage& picture, bool present)
 {
-    view->SetCoverPicture(picture.isNull() ? QImage(1, 1, QImage::Format_ARGB32_Premultiplied) : picture);
+    // An absent cover keeps its empty first page; nothing is drawn on it.
+    view->SetCoverPicture(picture);
     view->OpenBook.CoverShown = present;
 }
 

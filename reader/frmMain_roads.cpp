@@ -256,14 +256,22 @@ void frmMain::mnuReadFromClipboard_Click()
             rt::RecordFailure(rt::ToRtError(std::current_exception()), "mnuReadFromClipboard_Click", kModule);
         }
     };
+    std::string text;
+    step([&] {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        if (clipboard) text = cp1252::FromQString(clipboard->text());
+    });
+    // Nothing to read: no book is opened and no file enters the history.
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        rt::Interaction().MsgBox(cSharedLang::Instance().GetTranslation("The clipboard holds no text."), rt::vbOKOnly,
+                                 "");
+        SetDialogOpen(false);
+        return;
+    }
     std::unique_ptr<reader::ClipboardBookFile> file;
     step([&] { RedShape(); });
     step([&] { KeepOpenBookmark(); });
-    step([&] {
-        const QClipboard* clipboard = QGuiApplication::clipboard();
-        const std::string text = clipboard ? cp1252::FromQString(clipboard->text()) : std::string();
-        file = std::make_unique<reader::ClipboardBookFile>(Options().TempFolder, text);
-    });
+    step([&] { file = std::make_unique<reader::ClipboardBookFile>(Options().TempFolder, text); });
     if (file) {
         step([&] { CurrentFile().clear(); });
         step([&] { LoadFile(file->path()); });

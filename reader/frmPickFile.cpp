@@ -144,9 +144,9 @@ void frmPickFile::cmdPickFile_Click()
     picking_ = true;
     std::string folder;
     rt::Guard("cmdPickFile_Click", kModule,
-              [&] { folder = rt::CStr(settings_.sGet("DefaultBookPath", rt::ProgramFolder())); });
+              [&] { folder = rt::CStr(settings_.sGet("DefaultBookPath", modSubs::DefaultBookFolder())); });
     rt::Guard("cmdPickFile_Click", kModule, [&] {
-        Filename(cSharedFileSelect::Instance().GetFile(folder, reader::kBookPattern));
+        Filename(cSharedFileSelect::Instance().GetFile(folder, reader::kBookPattern, "Books"));
     });
     picking_ = false;
     // Also after a cancelled dialog: the chooser closes with nothing to open.

@@ -1,5 +1,6 @@
 #include "reader/frmSplash.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -82,4 +83,16 @@ void frmSplash::SetStatus(const std::string& text)
     lblTitle->setText(cp1252::ToQString(text));
     lblTitle->repaint();
     rt::Pump().ProcessEvents();
+}
+
+bool frmSplash::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked && isVisible()) {
+        steppedAside_ = true;
+        hide();
+    } else if (event->type() == QEvent::WindowUnblocked && steppedAside_) {
+        steppedAside_ = false;
+        show();
+    }
+    return QWidget::event(event);
 }

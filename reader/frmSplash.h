@@ -18,6 +18,13 @@ public:
     // Shows a status text and lets the splash repaint.
     void SetStatus(const std::string& text);
 
+protected:
+    // The splash stays on top of the other windows; while a modal window (a
+    // message, a question, a chooser) is up it steps aside, so that nothing of
+    // it is covered, and comes back when that window closes.
+    bool event(QEvent* event) override;
+
 private:
     void Form_Load();
+    bool steppedAside_ = false;
 };

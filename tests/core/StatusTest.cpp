@@ -82,4 +82,29 @@ TEST_F(StatusTest, WhileAModalDialogIsOpenTheWindowStaysHidden)
     EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "");
 }
 
+TEST_F(StatusTest, AModalWindowOpenedLaterIsNeverCoveredByTheStatusWindow)
+{
+    DisplayStatus("Quirelle");
+    ShowOnStatus("Reading file");
+    fSHAREDStatus* window = StatusWindow();
+    ASSERT_TRUE(window->isVisible());
+    {
+        QDialog message;
+        message.setModal(true);
+        message.show();
+        EXPECT_FALSE(window->isVisible()) << "the status window stays on top: it must step aside";
+        ShowOnStatus("Still reading");
+        EXPECT_FALSE(window->isVisible());
+        message.hide();
+        EXPECT_TRUE(window->isVisible()) << "back once the message is gone";
+    }
+    // Hidden for good, it does not come back with the next message.
+    window->hide();
+    QDialog another;
+    another.setModal(true);
+    another.show();
+    another.hide();
+    EXPECT_FALSE(window->isVisible());
+}
+
 } // namespace

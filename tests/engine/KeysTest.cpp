@@ -80,6 +80,32 @@ TEST(Keys, KeysReachTheirCommands)
     EXPECT_TRUE(f.view.Form_KeyUp(Qt::Key_X, Qt::NoModifier)); // unlisted keys are consumed too
 }
 
+TEST(Keys, AStrokeRunsOnceOnReleaseWithTheModifiersOfItsPress)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(4000));
+    // Ctrl let go before L: still the reload.
+    f.view.KeyPressed(Qt::Key_Control, Qt::ControlModifier, false);
+    f.view.KeyPressed(Qt::Key_L, Qt::ControlModifier, false);
+    f.view.KeyReleased(Qt::Key_Control, Qt::NoModifier, false);
+    f.view.KeyReleased(Qt::Key_L, Qt::NoModifier, false);
+    // Ctrl pressed only after L went down: the chooser.
+    f.view.KeyPressed(Qt::Key_L, Qt::NoModifier, false);
+    f.view.KeyReleased(Qt::Key_L, Qt::ControlModifier, false);
+    EXPECT_EQ(f.host.commands, (std::vector<std::string>{"LoadFile /books/book.txt", "ChooseFile"}));
+
+    // Right held down: the repeats turn nothing; one spread on release.
+    f.view.OpenBook.CurrentPage = 2;
+    f.view.KeyPressed(Qt::Key_Right, Qt::NoModifier, false);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(f.view.KeyReleased(Qt::Key_Right, Qt::NoModifier, true));
+        f.view.KeyPressed(Qt::Key_Right, Qt::NoModifier, true);
+    }
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 2);
+    f.view.KeyReleased(Qt::Key_Right, Qt::NoModifier, false);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 4);
+}
+
 TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
 {
     PageViewFixture f;

@@ -43,6 +43,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                     int L, double lineHeight, const PictureHeightFn& pictureHeight)
 {
     long scan = 1, blankPos = 0, wordStart = 1, startOverride = 0;
+    long longAt = 0, nextAt = 0; // offsets in a cut word of the word and of its remainder
     int countBeforeBreak = 0;
     bool cut = false, runOver = false, lineEnd = false, bold = false, italic = false;
     std::string remainder, lineText, pageText;
@@ -96,6 +97,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         std::string word;
         const bool fromRemainder = remainderPending;
         if (remainderPending) {
+            longAt = nextAt;
             word = remainder;
             remainder.clear();
             remainderPending = false;
@@ -103,6 +105,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             if (blankPos == 0)
                 runOver = true;
         } else {
+            longAt = 0;
             wordStart = scan;
             const long blank = InStr(scan, text, " ");
             const long dash = InStr(scan, text, "-");
@@ -164,12 +167,15 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             while (fm.WordWidth(bold, italic, Left(remainder, len)) < lw)
                 ++len;
             word = Left(remainder, len);
+            nextAt = longAt + len;
             remainder = Mid(remainder, len + 1);
             remainderPending = !remainder.empty();
             if (remainderPending)
                 runOver = false;
             lineEnd = false;
         }
+        // A page that opens with a later piece of a cut word starts at the piece.
+        const long pieceStart = longAt > 0 ? wordStart + longAt : 0;
         const std::string joined = modSubs::JoinWordPart(word, cut);
         const float w = fm.WordWidth(bold, italic, joined);
         auto closing = [&] {
@@ -187,7 +193,9 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 lineText.clear();
                 lineCount = (pageBreak ? countBeforeBreak : lineCount) + 1;
                 if (lineCount >= L) {
-                    startOverride = std::max({1L, InStrRev(text, " ", wordStart - 1), InStrRev(text, "\n", wordStart - 1)});
+                    startOverride = pieceStart > 0 ? pieceStart
+                                                   : std::max({1L, InStrRev(text, " ", wordStart - 1),
+                                                               InStrRev(text, "\n", wordStart - 1)});
                     addPage();
                 }
                 if (pageBreak)
@@ -200,6 +208,8 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             } else if (!lineEnd) {
                 pageText += lineText;
                 lineText = joined;
+                if (pieceStart > 0 && lineCount + 1 >= L)
+                    startOverride = pieceStart;
             } else {
                 lineEnd = false;
                 lineText = lineText + " " + word;

@@ -1,8 +1,11 @@
 // Go to page through the page navigator, played by a scripted user.
 #include <gtest/gtest.h>
 
+#include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "PageViewFixture.h"
 #include "engine/frmPageNav.h"
@@ -97,6 +100,54 @@ TEST(Navigator, CancelAndGuardsLeaveThePagesAlone)
     f.view.OpenBook.Pages.Numberpages = 0;
     f.view.GotoPage();
     EXPECT_TRUE(none.Asked().empty());
+}
+
+TEST(Navigator, ATypedNumberReplacesTheOneShown)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(6000));
+    ASSERT_LT(f.view.OpenBook.Numberpages(), 91) << "9 joined with the typed digits must be out of range";
+    f.view.OpenBook.CurrentPage = 10; // the box shows 9
+    ScriptedInteraction user;
+    user.AnswerModal([](QDialog& d) {
+        auto& nav = static_cast<frmPageNav&>(d);
+        EXPECT_EQ(nav.txtGotoPage->text(), "9");
+        QTest::keyClicks(nav.txtGotoPage, "23");
+        EXPECT_EQ(nav.txtGotoPage->text(), "23");
+        QTest::keyClick(nav.txtGotoPage, Qt::Key_Return);
+    });
+    f.view.GotoPage();
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 24); // the spread of pages 23 and 24 shows the number 23
+    EXPECT_TRUE(f.Holds(0, 23));
+}
+
+TEST(Navigator, TheCloseBoxCancelsAMovedChoice)
+{
+    PageViewFixture f;
+    f.Open(NumberedWords(6000));
+    f.view.OpenBook.CurrentPage = 6;
+    f.view.ClearPage(0);
+    f.view.PlotOnPage(0, 0, 5);
+    ScriptedInteraction user;
+    bool cancelledByOtherClose = true; // what a close from the program leaves
+    user.AnswerModal([&](QDialog& d) {
+        auto& nav = static_cast<frmPageNav&>(d);
+        nav.Picture1_MouseMove(12);
+        // Closing for any other reason than the close box changes nothing.
+        QCloseEvent programClose;
+        QCoreApplication::sendEvent(&nav, &programClose);
+        cancelledByOtherClose = nav.Cancelled;
+        QCloseEvent closeBox;
+        QSpontaneKeyEvent::setSpontaneous(&closeBox); // as the window system sends it
+        QCoreApplication::instance()->notify(&nav, &closeBox);
+        EXPECT_TRUE(nav.Cancelled);
+        EXPECT_FALSE(nav.isVisible());
+    });
+    f.view.GotoPage();
+    EXPECT_FALSE(cancelledByOtherClose);
+    EXPECT_EQ(f.view.OpenBook.CurrentPage, 6);
+    EXPECT_TRUE(f.Holds(0, 5));
+    EXPECT_FALSE(f.view.DialogOpen);
 }
 
 TEST(Navigator, TheBarSelectsFromOneToTheLastPage)

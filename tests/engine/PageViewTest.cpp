@@ -193,6 +193,55 @@ TEST(PageViewDrawing, CoverPageIsEmptyAndShowsTheCoverOnlyInBoxZero)
     EXPECT_FALSE(f.view.CoverVisible());
 }
 
+TEST(PageViewDrawing, AnAbsentCoverLeavesItsPageEmpty)
+{
+    PageViewFixture f;
+    f.view.SetCoverPicture(QImage());
+    f.view.OpenBook.CoverShown = true; // two-page mode keeps the empty cover page
+    f.Open(NumberedWords(600));
+    f.view.ShowCover();
+    EXPECT_FALSE(f.view.CoverVisible());
+    EXPECT_EQ(f.Printed(0), "");
+}
+
+// A book of one long word without any blank: every page holds its own share
+// of the word, drawn between the page's margins, and nothing is logged.
+TEST(PageViewDrawing, EveryPageOfAOneWordBookHoldsItsShareInsideTheMargins)
+{
+    std::string word;
+    for (int i = 0; i < 60000; ++i)
+        word += static_cast<char>('a' + (i * 7) % 26);
+    PageViewFixture f;
+    cSharedLogging::Instance().ResetForTests();
+    f.Open(word);
+    const OpenBookRecord& b = f.view.OpenBook;
+    ASSERT_GT(b.Numberpages(), 10);
+    PageBox& box = f.view.Page(0);
+    const double right = box.Width() - b.RightBorder + 100; // a piece may pass the line end by under a character
+    const double bottom = box.Height() - b.BottomBorder;
+    std::string shown;
+    for (int32_t p = 1; p <= b.Numberpages(); ++p) {
+        f.view.ClearPage(0);
+        f.view.PlotOnPage(0, 0, p);
+        int lines = 0;
+        for (const SurfaceRecording::PrintCall& c : box.Recording()->prints) {
+            lines += c.endLine;
+            if (c.text.empty() || (c.text[0] >= '0' && c.text[0] <= '9'))
+                continue; // line ends and the page number
+            shown += c.text;
+            EXPECT_GE(c.x, b.LeftBorder) << "page " << p;
+            EXPECT_LE(c.x + 100 * c.text.size(), right) << "page " << p;
+            EXPECT_GE(c.y, b.TopBorder) << "page " << p;
+            EXPECT_LE(c.y + b.LineHeight, bottom) << "page " << p;
+        }
+        EXPECT_LE(lines, b.LinesPerPage) << "page " << p;
+        if (HasFailure())
+            break;
+    }
+    EXPECT_EQ(shown, word) << "each part of the word on exactly one page, in order";
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "");
+}
+
 } // namespace
 
 #include "engine/clsReindex.h"

@@ -113,10 +113,10 @@ TEST(ReindexTest, LongWordsAreCutIntoLineWidePieces)
 {
     // 100 letters on 1000-twip lines: pieces of 10 letters, one a line, the
     // last piece too. Lines: the empty one the first piece ends and ten
-    // pieces, three to a page. Every page of a text without separators starts
-    // at its beginning.
+    // pieces, three to a page. A page that opens with a later piece starts at
+    // that piece's first letter, so each page holds its own share of the word.
     const Result r = Paginate(std::string(100, 'a'), 1000, 3);
-    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 1, 1, 1}));
+    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 21, 51, 81}));
     // A last word a little wider than a line ends the run.
     EXPECT_EQ(Paginate("aa " + std::string(21, 'a'), 2050, 3).table.Numberpages, 1);
 }

@@ -96,6 +96,39 @@ TEST(Search, OnePageModeShowsThePageFound)
     EXPECT_TRUE(f.Holds(0, 3));
 }
 
+// The runs of characters drawn in the highlight colour, in drawing order.
+std::vector<std::string> HighlightedRuns(const SurfaceRecording& page)
+{
+    std::vector<std::string> runs;
+    bool inRun = false;
+    for (const auto& p : page.prints) {
+        const bool lit = p.colour == Options().HLColour && !p.text.empty();
+        if (lit && !inRun)
+            runs.emplace_back();
+        if (lit)
+            runs.back() += p.text;
+        inRun = lit && !p.endLine;
+    }
+    return runs;
+}
+
+TEST(Search, TheWholeHitIsHighlightedInHeadingsAndUnindentedLines)
+{
+    // A chapter heading is drawn centred, without its indent and codes; a
+    // page without indents loses the paragraph blanks before drawing.
+    for (const bool indented : {true, false}) {
+        PageViewFixture f;
+        f.view.OpenBook.Indented = indented;
+        f.Open("   The opening words.\n   CHAPTER 15\n   Here begins what chapter 15 tells.");
+        f.view.SearchTerm = "Chapter 15";
+        f.view.ClearPage(0);
+        f.view.PlotOnPage(0, 0, 1);
+        EXPECT_EQ(HighlightedRuns(*f.view.Page(0).Recording()),
+                  (std::vector<std::string>{"CHAPTER 15", "chapter 15"}))
+            << (indented ? "indented" : "not indented");
+    }
+}
+
 TEST(Search, CancelledTermKeepsTheOldOne)
 {
     PageViewFixture f;

@@ -139,7 +139,7 @@ TEST(DialogWrapper, OpenAndSaveOverTheScriptedUser)
 
     const std::vector<Question> asked = user.Asked(QuestionKind::OpenFile);
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].file.filter, "Text|*.txt|Books|*.brn");
+    EXPECT_EQ(asked[0].file.filter, "Text (*.txt)|*.txt|Books (*.brn)|*.brn");
     EXPECT_EQ(asked[0].file.filterIndex, 2);
     EXPECT_EQ(asked[0].file.initialFolder, dir.path());
     EXPECT_EQ(asked[0].file.initialFile, "*.brn");
@@ -176,6 +176,32 @@ TEST(DialogWrapper, OpenAndSaveOverTheScriptedUser)
     multi.ParseMultiFileName(folder, files, count);
     EXPECT_EQ(folder, dir.path());
     EXPECT_EQ(files, (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+// The runtime's filter texts reach the dialog in its own form: a name with
+// its patterns in brackets, the patterns themselves passed on for matching.
+TEST(DialogWrapper, FiltersReachTheDialogInItsOwnForm)
+{
+    struct Case {
+        const char* runtime;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"*.TXT;*.BRN;*.BFL | *.TXT;*.BRN;*.BFL", "Files (*.txt *.brn *.bfl)|*.TXT;*.BRN;*.BFL"},
+        {"Books|*.TXT;*.BRN", "Books (*.txt *.brn)|*.TXT;*.BRN"},
+        {"Text files (*.txt)|*.txt", "Text files (*.txt)|*.txt"},
+        {"Text|*.txt|All files|*.*", "Text (*.txt)|*.txt|All files (*)|*.*"},
+        {"*.pdf|*.pdf", "Files (*.pdf)|*.pdf"},
+        {"Pictures|*.JPG; *.Png", "Pictures (*.jpg *.png)|*.JPG; *.Png"},
+    };
+    ScriptedInteraction user;
+    for (const Case& c : cases) {
+        cSHAREDcDlg dlg;
+        dlg.Filter(c.runtime);
+        user.CancelFileDialog();
+        dlg.ShowOpen();
+        EXPECT_EQ(user.Asked(QuestionKind::OpenFile).back().file.filter, c.shown) << c.runtime;
+    }
 }
 
 TEST(DialogWrapper, CancelWithAndWithoutTheCancelError)
@@ -415,6 +441,40 @@ TEST(DialogWrapper, ColourFontAndHelp)
     EXPECT_EQ(help.number(), 13705);
     EXPECT_EQ(help.description(), "Invalid WinHelp Command Passed to ShowHelp Function.");
     EXPECT_EQ(help.source(), rt::ProgramName() + ".cSHAREDcDlg");
+}
+
+// The font dialog's strike-through and the print dialog's collate choice
+// start from the caller's values and come back as the user left them.
+TEST(DialogWrapper, StrikethroughAndCollateReachTheirResults)
+{
+    ScriptedInteraction user;
+    for (const bool before : {false, true}) {
+        cSHAREDcDlg dlg;
+        dlg.FontStrikethru(before);
+        user.AnswerFont(std::nullopt);
+        rt::FontChoice chosen;
+        chosen.name = "Liberation Serif";
+        chosen.size = 12;
+        chosen.strikethrough = !before;
+        user.AnswerFont(chosen);
+        dlg.ShowFont(); // cancelled: the old value stays
+        EXPECT_EQ(dlg.FontStrikethru(), before);
+        dlg.ShowFont();
+        EXPECT_EQ(dlg.FontStrikethru(), !before) << before;
+
+        cSHAREDcDlgG calls;
+        cSHAREDcDlgG::PrintArgs a;
+        a.Collate = before;
+        bool shown = !before;
+        user.AnswerPrint([&](rt::PrintSettings& s) {
+            shown = s.collate;
+            s.collate = !s.collate;
+            return true;
+        });
+        ASSERT_TRUE(calls.VBPrintDlg(a));
+        EXPECT_EQ(shown, before);
+        EXPECT_EQ(a.Collate, !before) << before;
+    }
 }
 
 TEST(DialogWrapper, HelpPositionAndPlacement)

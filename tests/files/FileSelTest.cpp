@@ -89,7 +89,7 @@ TEST(FileSel, FoldersAndDefaultPaths)
     EXPECT_EQ(user.Asked(QuestionKind::OpenFile).back().file.filter, "");
     user.AnswerFiles({dir.file("book.txt")});
     EXPECT_EQ(select.GetFile(dir.path(), "*.txt"), dir.file("book.txt"));
-    EXPECT_EQ(user.Asked(QuestionKind::OpenFile).back().file.filter, "*.txt |*.txt");
+    EXPECT_EQ(user.Asked(QuestionKind::OpenFile).back().file.filter, "Files (*.txt)|*.txt");
     user.CancelFileDialog();
     EXPECT_EQ(select.GetFile(dir.path(), "*.txt"), "");
 
@@ -118,7 +118,7 @@ TEST(FileSel, OutputNamesGetThePatternsExtension)
         user.AnswerFiles({c.typed});
         EXPECT_EQ(cSharedFileSelect::Instance().GetOutputFilename("Save as", dir.path(), "notes", "*.txt"), c.result)
             << c.typed;
-        EXPECT_EQ(user.Asked(QuestionKind::SaveFile).back().file.filter, "*.TXT |*.TXT");
+        EXPECT_EQ(user.Asked(QuestionKind::SaveFile).back().file.filter, "Files (*.txt)|*.TXT");
     }
     user.CancelFileDialog();
     EXPECT_EQ(cSharedFileSelect::Instance().GetOutputFilename("Save as", dir.path(), "notes", "*.txt"), "");

@@ -48,6 +48,46 @@ TEST(RtfReaderTest, RefusesWhatIsNoDocumentOrTooDeep)
     EXPECT_EQ(rtf::ToPlainText("{\\rtf1 open {\\b end"), "open end");
 }
 
+// A file cut off before its closing brace gives exactly the text so far. The
+// document is read from a larger buffer whose next byte would change the text
+// if the reader looked past the end.
+TEST(RtfReaderTest, ACutOffDocumentGivesTheTextSoFar)
+{
+    struct Case {
+        const char* document;
+        char next; // the byte behind the cut
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1 Hello wor", 'X', "Hello wor"},
+        {"{\\rtf1 Hello {\\b bo", 'X', "Hello bo"},
+        {"{\\rtf1 caf\\'e", '9', "caf"},
+        {"{\\rtf1 end\\", '{', "end"},
+        {"{\\rtf1 tab\\ta", 'b', "tab"},
+    };
+    for (const Case& c : cases) {
+        const std::string buffer = std::string(c.document) + c.next + "}";
+        const std::string_view cut(buffer.data(), buffer.size() - 2);
+        EXPECT_EQ(rtf::ToPlainText(cut), c.text) << c.document;
+    }
+}
+
+// A list item's number lives in a destination the reader keeps: the number and
+// its tab stay, also when font or size words come first inside the group.
+TEST(RtfReaderTest, ListNumbersAreKeptAfterFurtherControlWords)
+{
+    struct Case {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1{\\*\\pntext\\f1 1.\\tab}First}", "1.\tFirst"},
+        {"{\\rtf1{\\*\\pntext\\f1\\fs20\\b 2.\\tab}Second}", "2.\tSecond"},
+        {"{\\rtf1{\\*\\listtext\\f2\\fs24 3.\\tab}Third}", "3.\tThird"},
+        {"{\\rtf1{\\*\\pntext 4.\\tab}Fourth}", "4.\tFourth"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rtf::ToPlainText(c.rtf), c.text) << c.rtf;
+}
+
 // A document written by another program (see tests/fixtures/formats/README.md):
 // its font and colour tables, paragraph properties, \uN with fallbacks and
 // the bullet symbol all reduce to the text a reader sees.

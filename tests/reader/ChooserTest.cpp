@@ -113,7 +113,10 @@ TEST_F(ChooserTest, NoHistoryOpensTheFileDialogAtOnce)
     ASSERT_EQ(user.Asked(QuestionKind::OpenFile).size(), 1u);
     const Question asked = user.Asked(QuestionKind::OpenFile)[0];
     EXPECT_EQ(asked.file.initialFolder, dir.path() + "/");
-    EXPECT_NE(asked.file.filter.find(reader::kBookPattern), std::string::npos);
+    // The book pattern under a name of its own, as the dialog shows filters.
+    EXPECT_EQ(asked.file.filter, std::string("Books (*.txt *.brn *.bfl *.htm *.html *.rtf *.text *.qrtxt *.qrhtm "
+                                             "*.qrrtf *.pdb *.prc *.zip *.qrzip *.qrrar *.rar)|") +
+                                     reader::kBookPattern);
     EXPECT_FALSE(chooser->isVisible());
     EXPECT_FALSE(chooser->Cancelled);
     EXPECT_EQ(chooser->Filename(), dir.file("new/Chosen.txt"));
@@ -125,6 +128,12 @@ TEST_F(ChooserTest, NoHistoryOpensTheFileDialogAtOnce)
     EXPECT_FALSE(again->Cancelled);
     EXPECT_EQ(again->Filename(), "");
     EXPECT_EQ(rt::CStr(settings.sGet("DefaultBookPath")), "./");
+
+    // With no folder stored the dialog starts in the default book folder.
+    settings.DeleteAllSettings();
+    auto fresh = Chooser();
+    Show(*fresh, [](frmPickFile&) {}, [&] { user.CancelFileDialog(); });
+    EXPECT_EQ(user.Asked(QuestionKind::OpenFile).back().file.initialFolder, modSubs::DefaultBookFolder());
 }
 
 TEST_F(ChooserTest, CancelAndTitleBarCloseKeepTheFolder)

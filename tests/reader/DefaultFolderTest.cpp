@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -8,13 +9,22 @@
 #include "core/cSHAREDSettings.h"
 #include "platform/AppPaths.h"
 #include "reader/frmDefaultPath.h"
+#include "support/EnvSetting.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
 
+// The user's home holds a documents folder; no user-dirs file names another.
 class DefaultFolderTest : public ::testing::Test {
 protected:
+    DefaultFolderTest() { QDir().mkpath(QString::fromStdString(documents)); }
+
+    TempDir home;
+    TempDir config;
+    EnvSetting homeSetting{"HOME", home.path()};
+    EnvSetting configSetting{"XDG_CONFIG_HOME", config.path()};
+    const std::string documents = home.file("Documents/");
     TempDir dir;
     cSHAREDSettings settings;
     std::string ebookPath;
@@ -25,7 +35,7 @@ TEST_F(DefaultFolderTest, LoadsThePathWithATrailingSeparator)
 {
     frmDefaultPath absent(settings, ebookPath);
     EXPECT_EQ(absent.windowTitle().toStdString(), "Set your default ebook path");
-    EXPECT_EQ(absent.txtPath->text().toStdString(), rt::ProgramFolder() + "/");
+    EXPECT_EQ(absent.txtPath->text().toStdString(), documents);
     settings.sSet("Path", dir.path());
     frmDefaultPath stored(settings, ebookPath);
     EXPECT_EQ(stored.txtPath->text().toStdString(), dir.path() + "/");
@@ -37,7 +47,7 @@ TEST_F(DefaultFolderTest, OkStoresAsTypedAndReadsTheFolderAgain)
     dialog.txtPath->setText(QString::fromStdString(dir.file("Books")));
     dialog.cmdOK->click();
     EXPECT_EQ(rt::CStr(settings.sGet("Path")), dir.file("Books/"));
-    EXPECT_EQ(ebookPath, rt::ProgramFolder()) << "a folder that does not exist";
+    EXPECT_EQ(ebookPath, documents) << "a folder that does not exist";
 
     frmDefaultPath existing(settings, ebookPath);
     existing.txtPath->setText(QString::fromStdString(dir.path()));
@@ -66,17 +76,17 @@ TEST_F(DefaultFolderTest, FolderPickerFillsTheBox)
     EXPECT_EQ(settings.SettingsCount(), 1) << "nothing stored before OK";
 }
 
-TEST_F(DefaultFolderTest, ReadDefaultPathFallsBackToTheProgramFolder)
+TEST_F(DefaultFolderTest, ReadDefaultPathFallsBackToTheDocumentsFolder)
 {
     struct Case {
         std::optional<std::string> stored;
         std::string expected;
     };
     const Case cases[] = {
-        {std::nullopt, rt::ProgramFolder()},
+        {std::nullopt, documents},
         {dir.path() + "/", dir.path() + "/"},
-        {dir.file("missing/"), rt::ProgramFolder()},
-        {"", rt::ProgramFolder()},
+        {dir.file("missing/"), documents},
+        {"", documents},
     };
     for (const Case& c : cases) {
         settings.DeleteAllSettings();
@@ -85,6 +95,12 @@ TEST_F(DefaultFolderTest, ReadDefaultPathFallsBackToTheProgramFolder)
         modSubs::ReadDefaultPath(settings, ebookPath);
         EXPECT_EQ(ebookPath, c.expected) << c.stored.value_or("(absent)");
     }
+    // Without a documents folder the home folder serves; the program folder
+    // only when there is no home either.
+    QDir(QString::fromStdString(documents)).removeRecursively();
+    EXPECT_EQ(modSubs::DefaultBookFolder(), home.path() + "/");
+    EnvSetting noHome("HOME", dir.file("no such home"));
+    EXPECT_EQ(modSubs::DefaultBookFolder(), rt::ProgramFolder());
 }
 
 } // namespace

@@ -176,6 +176,24 @@ TEST_F(ReaderRoads, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards)
     EXPECT_EQ(mSharedBookmarks::retrievebookmark(before), position);
 }
 
+TEST_F(ReaderRoads, AnEmptyClipboardIsSaidAndOpensNothing)
+{
+    const std::string before = Book("Before.txt");
+    OpenAtLaterPage(before);
+    const std::string text = window->BookText();
+    const int recentBefore = clsRecentFiles::Instance().RecentFiles().Count();
+    for (const char* held : {"", " \r\n\t "}) {
+        QGuiApplication::clipboard()->setText(held);
+        window->mnuReadFromClipboard_Click();
+    }
+    EXPECT_EQ(Messages(), (std::vector<std::string>{"The clipboard holds no text.", "The clipboard holds no text."}));
+    EXPECT_EQ(window->CurrentFile(), before);
+    EXPECT_EQ(window->BookText(), text);
+    EXPECT_EQ(clsRecentFiles::Instance().RecentFiles().Count(), recentBefore);
+    EXPECT_FALSE(window->DialogOpen());
+    EXPECT_TRUE(QDir(QString::fromStdString(Options().TempFolder)).entryList({"temp_*"}, QDir::Files).isEmpty());
+}
+
 TEST_F(ReaderRoads, ClipboardRoadIsRefusedWhileADialogIsOpen)
 {
     QGuiApplication::clipboard()->setText("Some text");

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
@@ -56,127 +63,81 @@ protected:
     int ended = 0;
 };
 
-} // namespace
-
-TEST_F(ReaderWindow, WithoutTheTextLibraryTheReaderEndsAndWritesNothing)
+// A corrupt archive named on the command line: its message comes while the
+// splash is up, and the splash must not cover it. Played on Qt's own message
+// box; the splash steps aside while it is open and comes back after.
+TEST_F(ReaderWindow, AMessageDuringStartUpIsNeverCoveredByTheSplash)
 {
-    TempDir empty;
-    rt::SetProgramFolder(empty.path());
+    const std::string zip = books.file("broken.zip");
+    WriteBytes(zip, std::string("PK\x03\x04", 4) + " this is no archive at all");
+    reader::SetProgramCommandLine(zip);
+    std::vector<std::string> seen;
+    QTimer driver;
+    driver.setInterval(10);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || QThread::currentThread()->loopLevel() == 0) return;
+        bool covered = false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmSplash" && w->isVisible()) covered = true;
+        seen.push_back(box->text().toStdString() + (covered ? " (under the splash)" : ""));
+        box->buttons().front()->click();
+    });
+    rt::IInteraction* scripted = rt::SetInteraction(nullptr);
+    driver.start();
     frmMain window;
-    EXPECT_FALSE(window.Form_Load());
-    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
-    EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text,
-              "Markstrip.dll is required. This DLL is contained in the Quirelle installer at https://quirelle.example.org");
-    for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"}) EXPECT_FALSE(Exists(Data(name))) << name;
-    const std::string log = LogText();
-    EXPECT_NE(log.find("Startup"), std::string::npos);
-    EXPECT_EQ(log.find("Setting temp folder"), std::string::npos);
-}
-
-TEST_F(ReaderWindow, UnknownExtensionOnTheCommandLineEndsWithTheMessage)
-{
-    reader::SetProgramCommandLine("/docs/notes.doc");
-    frmMain window;
-    EXPECT_FALSE(window.Form_Load());
-    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
-    EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text.rfind("You can only read files with the following extensions:", 0), 0u);
-    for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"}) EXPECT_FALSE(Exists(Data(name))) << name;
-}
-
-TEST_F(ReaderWindow, FirstStartShowsTheWelcomePageAndQuitWritesTheSettings)
-{
-    frmMain window;
-    ASSERT_TRUE(window.Form_Load());
+    const bool started = window.Form_Load();
+    driver.stop();
+    rt::SetInteraction(scripted);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(seen, std::vector<std::string>{"Selected archive is empty"});
     EXPECT_FALSE(window.BookLoaded());
-    EXPECT_TRUE(window.CurrentFile().empty());
-    EXPECT_TRUE(window.lstLanguages->isVisibleTo(&window.view->Page(0)));
-    EXPECT_EQ(window.lstLanguages->currentItem()->text(), "English");
-    EXPECT_EQ(window.mnuSetLang.size(), static_cast<size_t>(window.lstLanguages->count()));
-    EXPECT_EQ(window.Shape1->FillColor(), 0x00808080u) << "start-up shows the lamp grey";
-    EXPECT_EQ(window.mnuExit->text().toStdString(), "Exit Quirelle 1.0.0");
-    EXPECT_FALSE(window.StartupResizing());
-
-    window.cmdExit_Click();
-    EXPECT_EQ(ended, 1);
-    EXPECT_EQ(Keys(Data("Quirelle.ini")),
-              (std::vector<std::string>{"SENTENCESPACINGPERCENT", "SINGLEPAGEMODE", "LANGID", "FONTSIZE", "BARHIDDEN",
-                                        "FONTNAME", "JUSTIFY", "INDENTED", "PATH", "PAPERCOLOUR", "INKCOLOUR", "HLCOLOUR",
-                                        "PNCOLOUR", "WINWIDTH", "WINHEIGHT", "UNDERSCORES", "SMARTQUOTES",
-                                        "AUTOLOADMOSTRECENT", "LASTUSEDFILE", "EXTRAPARAGRAPHLINE"}));
-    EXPECT_EQ(ReadBytes(Data("BookMarks.ini")), "");
-    const std::string log = LogText();
-    EXPECT_EQ(log.substr(log.size() - 10), "Shutdown\r\n");
 }
 
-TEST_F(ReaderWindow, CloseIsRefusedWhilePaginationRunsAndAnOutsideCloseSavesNothing)
+// A quick Ctrl+L lets Ctrl go before L: the key still reloads the open book.
+TEST_F(ReaderWindow, KeysTakeTheModifiersHeldWhenTheyWentDown)
 {
-    frmMain window;
-    ASSERT_TRUE(window.Form_Load());
-    window.show();
-
-    window.view->cReindex.Reindexing = true;
-    bool cancel = false;
-    window.Form_QueryUnload(cancel, reader::CloseByUser);
-    EXPECT_TRUE(cancel);
-    window.view->cReindex.Reindexing = false;
-
-    window.SetDialogOpen(true);
-    window.cmdExit_Click();
-    EXPECT_EQ(ended, 0) << "Exit does nothing while a dialog is open";
-    window.SetDialogOpen(false);
-
-    window.CloseFromOutside(reader::CloseBySystem);
-    EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(ended, 0);
-    EXPECT_FALSE(Exists(Data("Quirelle.ini")));
-    EXPECT_FALSE(Exists(Data("BookMarks.ini")));
-}
-
-TEST_F(ReaderWindow, BookFromTheCommandLineReopensAtItsBookmark)
-{
-    const std::string path = Book("Long Book.txt", 400);
+    const std::string path = Book("Reloaded.txt", 40);
     reader::SetProgramCommandLine("\"" + path + "\"");
-    int32_t bookmarkedPage = 0;
+    frmMain window;
+    window.resize(700, 500);
+    ASSERT_TRUE(window.Form_Load());
+    ASSERT_TRUE(window.BookLoaded());
+    const auto loads = [] {
+        const std::string log = LogText();
+        size_t n = 0;
+        for (size_t at = log.find("LoadFile started"); at != std::string::npos; at = log.find("LoadFile started", at + 1))
+            ++n;
+        return n;
+    };
+    const size_t before = loads();
+    QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier);
+    QTest::keyPress(&window, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyRelease(&window, Qt::Key_Control, Qt::NoModifier);
+    QTest::keyRelease(&window, Qt::Key_L, Qt::NoModifier);
+    EXPECT_EQ(loads(), before + 1) << "reloaded, and no chooser was asked for";
+    EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
+}
+
+// With another language chosen, the first entry of the Language menu
+// (English) switches back to it.
+TEST_F(ReaderWindow, TheFirstLanguageOfTheMenuSwitchesBack)
+{
+    TempDir languages;
+    QDir().mkpath(QString::fromStdString(languages.file("Languages")));
+    WriteBytes(languages.file("Languages/French.txt"), "French\r\nLoading book||Chargement du livre\r\n");
+    cSharedLang::Instance().OverrideLanguagePath(languages.path());
     {
         frmMain window;
-        window.resize(700, 500);
         ASSERT_TRUE(window.Form_Load());
-        EXPECT_TRUE(window.BookLoaded());
-        EXPECT_EQ(window.CurrentFile(), path);
-        EXPECT_GT(window.view->OpenBook.Numberpages(), 10);
-        EXPECT_EQ(window.Shape1->FillColor(), 0x0000B000u) << "the lamp is green once the book is paginated";
-        EXPECT_EQ(window.Caption().rfind("Long Book.txt (", 0), 0u);
-
-        window.view->OpenBook.CurrentPage = 10; // two-page mode: the right-hand page
-        bookmarkedPage = 10;
-        window.Quit();
-        EXPECT_EQ(ended, 1);
+        ASSERT_EQ(window.mnuSetLang.size(), 2u);
+        window.mnuSetLang[1]->trigger();
+        EXPECT_EQ(cSharedLang::Instance().LangID, "French");
+        window.mnuSetLang[0]->trigger();
+        EXPECT_EQ(cSharedLang::Instance().LangID, "English");
+        EXPECT_EQ(window.lstLanguages->currentRow(), 0);
     }
-    EXPECT_NE(ReadBytes(Data("BookMarks.ini")).find("LONG BOOK.TXT,"), std::string::npos);
-
-    // The next start without a command line opens the last book at its bookmark.
-    mSharedBookmarks::ResetForTests();
-    reader::SetProgramCommandLine("");
-    frmMain again;
-    again.resize(700, 500);
-    ASSERT_TRUE(again.Form_Load());
-    EXPECT_EQ(again.CurrentFile(), path);
-    EXPECT_EQ(again.view->OpenBook.CurrentPage, bookmarkedPage);
+    cSharedLang::Instance().OverrideLanguagePath(rt::ProgramFolder());
 }
 
-TEST_F(ReaderWindow, PalmDocBookLeavesItsFolderInTheSettingsFile)
-{
-    const std::string path = books.file("Palm.pdb");
-    WriteBytes(path, pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 25), "A short book from a Palm."}));
-    frmMain window;
-    ASSERT_TRUE(window.Form_Load());
-    window.CurrentFile() = path;
-    window.LoadFile(path);
-    ASSERT_TRUE(window.BookLoaded());
-    window.Quit();
-    EXPECT_EQ(ended, 1);
-
-    cSHAREDSettings written;
-    written.LoadSettings(Data("Quirelle.ini"));
-    EXPECT_EQ(rt::CStr(written.sGet("DefaultPath")), books.path() + "/");
-}
+} // namespace

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Pictures of the running reader on a virtual screen, for looking at by eye:
+#   reader-scale2.png   the reader at a device pixel ratio of 2 with a book open
+#   corrupt-zip.png     start-up with a corrupt archive: its message in front
+# Usage: reader/tools/ReaderShots.sh [build folder]   (pictures go to <build>/artefacts)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=$(realpath "${1:-build}")
+out="$build/artefacts"
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# A plain book of a few chapters.
+book="$work/Harbour.txt"
+for c in 1 2 3; do
+  printf 'CHAPTER %s\r\n\r\n' "$c"
+  for p in $(seq 1 12); do
+    printf 'The lamp burned low while the reader turned one more page of the old story, and outside the rain kept falling on the quiet harbour. Paragraph %s of chapter %s goes on a little longer, so that the lines fill the page.\r\n\r\n' "$p" "$c"
+  done
+done > "$book"
+printf 'PK\003\004 this is no archive at all' > "$work/broken.zip"
+
+# Starts the reader with one argument on a fresh virtual screen, waits, and
+# saves the whole screen.
+shot() {
+  local picture=$1 wait=$2 argument=$3
+  shift 3
+  mkdir -p "$work/home-$picture"
+  env QUIRELLE_HOME="$work/home-$picture" "$@" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
+    "$0" "$1" & pid=$!
+    sleep "$2"
+    xwd -root -silent | convert xwd:- png:"$3"
+    kill $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true' "$build/bin/Quirelle" "$argument" "$wait" "$out/$picture"
+  echo "wrote $out/$picture"
+}
+
+shot reader-scale2.png 8 "$book" QT_SCALE_FACTOR=2
+shot corrupt-zip.png 5 "$work/broken.zip"
