@@ -23,7 +23,7 @@ void SheetPicture::SetScale(double w, double h)
 double SheetPicture::TextHeight(const std::string& text) const
 {
     const double pixels = QFontMetricsF(font()).height();
-    return height_px() > 0 ? pixels * scaleHeight / height_px() : 0;
+    return height() > 0 ? pixels * scaleHeight / height() : 0;
 }
 
 void SheetPicture::PrintMark(double x, double y, const std::string& fontName, const std::string& text)
@@ -41,9 +41,9 @@ void SheetPicture::paintEvent(QPaintEvent*)
     p.fillRect(rect(), Qt::white);
     p.setPen(Qt::gray);
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    const double sx = width_px() / scaleWidth;
-    const double sy = height_px() / scaleHeight;
-    const QRectF block(left * sx, top * sy, width * sx, height * sy);
+    const double sx = width() / scaleWidth;
+    const double sy = height() / scaleHeight;
+    const QRectF block(blockLeft * sx, blockTop * sy, blockWidth * sx, blockHeight * sy);
     p.fillRect(block, QColor(224, 224, 224));
     QPen dotted(Qt::black);
     dotted.setStyle(Qt::DotLine);

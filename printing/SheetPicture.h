@@ -13,22 +13,20 @@ public:
     void Cls();
     void SetScale(double width, double height);
     // The text block, in the user scale.
-    void SetBlockLeft(double v) { left = v; update(); }
-    void SetBlockTop(double v) { top = v; update(); }
-    void SetBlockWidth(double v) { width = v; update(); }
-    void SetBlockHeight(double v) { height = v; update(); }
+    void SetBlockLeft(double v) { blockLeft = v; update(); }
+    void SetBlockTop(double v) { blockTop = v; update(); }
+    void SetBlockWidth(double v) { blockWidth = v; update(); }
+    void SetBlockHeight(double v) { blockHeight = v; update(); }
     // The height of a text in the picture's font, in the user scale.
     double TextHeight(const std::string& text) const;
     void PrintMark(double x, double y, const std::string& fontName, const std::string& text);
 
     double scaleWidth = 1, scaleHeight = 1;
-    double left = 0, top = 0, width = 0, height = 0;
+    double blockLeft = 0, blockTop = 0, blockWidth = 0, blockHeight = 0;
     std::string mark;
     std::string markFont;
     double markX = 0, markY = 0;
 
 protected:
-    double width_px() const { return QWidget::width(); }
-    double height_px() const { return QWidget::height(); }
     void paintEvent(QPaintEvent* event) override;
 };

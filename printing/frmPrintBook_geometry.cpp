@@ -134,7 +134,7 @@ void frmPrintBook::DisplayPages()
         double y = 0;
         step([&] { y = pic->scaleHeight - v.footerPixels.value() - pic->TextHeight("1"); });
         step([&] {
-            pic->PrintMark(pic->left + pic->width / 2, y, cp1252::FromQString(lblSelectedFont->text()), mark);
+            pic->PrintMark(pic->blockLeft + pic->blockWidth / 2, y, cp1252::FromQString(lblSelectedFont->text()), mark);
         });
     }
 }

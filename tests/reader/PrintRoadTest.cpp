@@ -47,6 +47,12 @@ TEST(PrintRoad, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
         window.LoadFile(window.CurrentFile());
         ASSERT_TRUE(window.mnuPrint->isEnabled());
 
+        // No print dialog while the reader is busy with a load, a turn or a pagination.
+        window.view->OpenBook.Busy = true;
+        window.mnuPrint_Click();
+        window.view->OpenBook.Busy = false;
+        EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
+
         std::string shot;
         user.AnswerModal([&](QDialog& shown) {
             auto* dialog = dynamic_cast<frmPrintBook*>(&shown);
