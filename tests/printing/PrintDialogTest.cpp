@@ -321,3 +321,59 @@ TEST_F(PrintDialog, TwoUpDebugModeLogsInsteadOfPrinting)
     EXPECT_NE(log.find("New Page"), std::string::npos);
     EXPECT_NE(log.find("End Document"), std::string::npos);
 }
+
+TEST_F(PrintDialog, SaveMakesAFileThatLoadReadsBack)
+{
+    TempDir folder;
+    frmPrintBook& d = f.Open(SectionBook(2));
+    d.txtTop->setText("2.25");
+    d.optRagged->setChecked(true);
+    f.user.AnswerFiles({folder.file("Mine.ini")});
+    d.cmdSaveSettings_Click();
+    ASSERT_EQ(f.user.Asked(QuestionKind::SaveFile).size(), 1u);
+    EXPECT_EQ(f.user.Asked(QuestionKind::SaveFile)[0].title, "Save to which file?");
+    EXPECT_EQ(d.PrintSettingsFile(), folder.file("Mine.ini"));
+    EXPECT_EQ(d.windowTitle().toStdString(), "Book: Tale.txt  Settings file: Mine.ini");
+    EXPECT_NE(ReadBytes(folder.file("Mine.ini")).find("PB_FRONTTOP,2.25\r\n"), std::string::npos);
+
+    // Cancelling Load changes nothing; loading brings the saved values back.
+    d.cmdDefaultSettings_Click();
+    EXPECT_EQ(Field(d.txtTop), "1.5");
+    f.user.CancelFileDialog();
+    d.cmdLoadSettings_Click();
+    EXPECT_EQ(Field(d.txtTop), "1.5");
+    f.user.AnswerFiles({folder.file("Mine.ini")});
+    d.cmdLoadSettings_Click();
+    EXPECT_EQ(Field(d.txtTop), "2.25");
+    EXPECT_TRUE(d.optRagged->isChecked());
+    EXPECT_FALSE(d.PrintJustify());
+    f.Close();
+}
+
+TEST_F(PrintDialog, PageRangeCheckAgainstThePageCount)
+{
+    struct Case {
+        int pages; // 0: before any repagination
+        const char *first, *last;
+        const char *firstAfter, *lastAfter;
+    };
+    const Case cases[] = {
+        {0, "", "", "1", "0"},
+        {0, "2", "5", "2", "0"},
+        {4, "", "", "1", "4"},
+        {4, "0", "500", "1", "4"},
+        {4, "6", "-2", "6", "-2"},
+    };
+    for (const Case& c : cases) {
+        frmPrintBook& d = f.Open(SectionBook(c.pages ? c.pages : 1));
+        if (c.pages)
+            d.cmdReindex_Click();
+        d.txtFirstPage->setText(c.first);
+        d.txtLastPage->setText(c.last);
+        d.optPageRange->setChecked(true);
+        EXPECT_EQ(Field(d.txtFirstPage), c.firstAfter) << c.pages << " " << c.first << "-" << c.last;
+        EXPECT_EQ(Field(d.txtLastPage), c.lastAfter) << c.pages << " " << c.first << "-" << c.last;
+        EXPECT_EQ(d.lblLastPage->text().toStdString(), std::to_string(c.pages));
+        f.dialog.reset();
+    }
+}
