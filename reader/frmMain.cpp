@@ -201,6 +201,8 @@ void frmMain::BuildMenus()
     mnuLoad = item(mnuFile, "mnuLoad", "Load", [this] { ChooseFile(); });
     mnuReadFromClipboard =
         item(mnuFile, "mnuReadFromClipboard", "Read from Clipboard", &frmMain::mnuReadFromClipboard_Click);
+    mnuPrint = item(mnuFile, "mnuPrint", "Print", &frmMain::mnuPrint_Click);
+    mnuPrint->setEnabled(false);
     mnuAutoLoadMostRecent = check(mnuFile, "mnuAutoLoadMostRecent", "Load most recent book on startup", true,
                                   &frmMain::mnuAutoLoadMostRecent_Click);
     mnuSelectFont = item(mnuRightClick, "mnuSelectFont", "Change Font", [this] { view->mnuSelectFont_Click(); });
@@ -350,8 +352,9 @@ void frmMain::SetIndentCheck(bool on) { mnuIndentParagraphs->setChecked(on); }
 // About box, which this window does not offer, so the page counter carries it.
 void frmMain::SetAboutToolTip(const std::string& tip) { lblPageNum->setToolTip(Q(tip)); }
 
-// The book commands (print, export, copy page, e-book) are not offered by this window.
-void frmMain::EnableBookCommands() { }
+// Of the book commands this window offers Print (export, copy page and the
+// e-book builder are not offered).
+void frmMain::EnableBookCommands() { mnuPrint->setEnabled(true); }
 
 void frmMain::HideLanguageList()
 {

@@ -76,6 +76,7 @@ public:
     QMenu* mnuFile;
     QAction* mnuLoad;
     QAction* mnuReadFromClipboard;
+    QAction* mnuPrint;
     QAction* mnuAutoLoadMostRecent;
     QAction* mnuSelectFont;
     QMenu* mnuSearch;
@@ -110,6 +111,8 @@ public:
     void mnuSmartQuotes_Click();
     void mnuExtraLine_Click();
     void mnuReadFromClipboard_Click();
+    // Print: the print dialog on the open book (frmMain_print.cpp).
+    void mnuPrint_Click();
     // A drag over and a drop on page box Index; the effect the drag may have.
     Qt::DropAction Page_OLEDragOver(int Index, const QMimeData* data, Qt::DropActions proposed);
     void Page_OLEDragDrop(int Index, const QMimeData* data);
