@@ -352,6 +352,36 @@ Listing List(const std::string& archivePath)
     return listing;
 }
 
+bool ReadMember(const std::string& archivePath, const std::string& memberName, long long maxBytes,
+                std::string& bytes)
+{
+    bytes.clear();
+    Reader a = OpenReader(archivePath);
+    if (!a)
+        return false;
+    struct archive_entry* e = nullptr;
+    while (archive_read_next_header(a.get(), &e) >= ARCHIVE_WARN) {
+        const Member m = Describe(a.get(), e);
+        if (m.name != memberName)
+            continue;
+        if (m.folder || m.link || m.encrypted || (m.size >= 0 && m.size > maxBytes))
+            return false;
+        char buffer[64 * 1024];
+        for (;;) {
+            const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+            if (n == 0)
+                return true;
+            // A declared size can lie: the bytes read count, not the header.
+            if (n < 0 || static_cast<long long>(bytes.size()) + n > maxBytes) {
+                bytes.clear();
+                return false;
+            }
+            bytes.append(buffer, static_cast<size_t>(n));
+        }
+    }
+    return false;
+}
+
 ExtractResult Extract(const std::string& archivePath, const std::string& folder,
                       const ExtractOptions& options)
 {

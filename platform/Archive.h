@@ -67,6 +67,12 @@ struct ExtractResult {
 ExtractResult Extract(const std::string& archivePath, const std::string& folder,
                       const ExtractOptions& options);
 
+// Reads the first member stored under memberName (exact) into memory, at most
+// maxBytes of it; a larger member, a folder, a link, an encrypted member or a
+// damaged archive give false. Nothing is written to disk.
+bool ReadMember(const std::string& archivePath, const std::string& memberName, long long maxBytes,
+                std::string& bytes);
+
 // The file part of a stored name ('/' and '\' both separate).
 std::string FilePart(const std::string& storedName);
 

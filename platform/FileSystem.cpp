@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
@@ -184,6 +185,18 @@ std::string ReadWholeFile(const std::string& name)
     }
     Close(n);
     return content;
+}
+
+std::string ReadFileHead(const std::string& name, size_t maxBytes)
+{
+    std::FILE* f = std::fopen(NativePath(name).c_str(), "rb");
+    if (!f)
+        RaiseErrno(errno);
+    std::string bytes(maxBytes, '\0');
+    const size_t got = std::fread(bytes.data(), 1, maxBytes, f);
+    std::fclose(f);
+    bytes.resize(got);
+    return bytes;
 }
 
 void WriteWholeFile(const std::string& name, const std::string& text) { WriteWith(name, text, OpenMode::Output); }

@@ -55,6 +55,8 @@ bool ExtensionListed(const std::string& name, const std::string& extensions);
 [[noreturn]] void RaiseErrno(int err);
 // The whole file, bytes unchanged.
 std::string ReadWholeFile(const std::string& name);
+// The file's first bytes, at most maxBytes of them.
+std::string ReadFileHead(const std::string& name, size_t maxBytes);
 // Writes text as the whole file (replacing it) or appends it.
 void WriteWholeFile(const std::string& name, const std::string& text);
 void AppendWholeFile(const std::string& name, const std::string& text);

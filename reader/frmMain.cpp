@@ -27,6 +27,7 @@
 #include "reader/ShapeControl.h"
 #include "reader/Twips.h"
 #include "reader/frmBlank.h"
+#include "collection/frmMyBooks.h"
 #include "reader/frmFontSel.h"
 #include "reader/frmSplash.h"
 #include "reader/mSharedBookmarks.h"
@@ -241,6 +242,8 @@ void frmMain::BuildMenus()
 
     mnuLanguage = mnuRightClick->addMenu("Language");
     mnuLanguage->setObjectName("mnuLanguage");
+    mnuRightClick->addSeparator();
+    mnuMyBooks = item(mnuRightClick, "mnuMyBooks", "My Books", &frmMain::mnuMyBooks_Click);
     mnuRightClick->addSeparator();
     mnuToggleBar = item(mnuRightClick, "mnuToggleBar", "Toggle menu bar", [this] { ToggleBar(); });
     mnuRightClick->addSeparator();

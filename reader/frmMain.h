@@ -31,6 +31,7 @@ class QPushButton;
 class ShapeControl;
 class frmBlank;
 class frmFontSel;
+class frmMyBooks;
 class frmSplash;
 
 class frmMain : public QWidget, public IPageViewHost, public reader::IReaderWindow {
@@ -77,6 +78,7 @@ public:
     QAction* mnuLoad;
     QAction* mnuReadFromClipboard;
     QAction* mnuPrint;
+    QAction* mnuMyBooks;
     QAction* mnuAutoLoadMostRecent;
     QAction* mnuSelectFont;
     QMenu* mnuSearch;
@@ -113,6 +115,7 @@ public:
     void mnuReadFromClipboard_Click();
     // Print: the print dialog on the open book (frmMain_print.cpp).
     void mnuPrint_Click();
+    void mnuMyBooks_Click();
     // A drag over and a drop on page box Index; the effect the drag may have.
     Qt::DropAction Page_OLEDragOver(int Index, const QMimeData* data, Qt::DropActions proposed);
     void Page_OLEDragDrop(int Index, const QMimeData* data);
@@ -235,6 +238,7 @@ private:
     std::unique_ptr<frmBlank> blank_;
     std::unique_ptr<frmSplash> splash_;
     std::unique_ptr<frmFontSel> fontSel_;
+    std::unique_ptr<frmMyBooks> myBooks_; // made on first use, kept to the end
     bool closing_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 
+#include "collection/frmMyBooks.h"
 #include "core/cSHAREDSettings.h"
 #include "core/mSHAREDRegistry.h"
 #include "engine/PageView.h"
@@ -352,6 +353,38 @@ TEST_F(ReaderRoads, FontChangeGoesThroughThePickerMadeAtStartUp)
 
     window->Quit();
     EXPECT_EQ(window->FontPicker(), nullptr) << "unloaded at shutdown";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ReaderRoads, MyBooksOpensTheBookReadThereAndKeepsItsWindowForNextTime)
+{
+    const std::string book = Book("Shelf Book.txt");
+    cSHAREDSettings::Instance().sSet("MyBookPath", books.path());
+    QDialog* first = nullptr;
+    user.AnswerModal([&](QDialog& shown) {
+        auto& myBooks = dynamic_cast<frmMyBooks&>(shown);
+        first = &shown;
+        ASSERT_EQ(myBooks.ListFiles->count(), 1);
+        myBooks.cmdRead->click();
+    });
+    window->mnuMyBooks->trigger();
+    EXPECT_EQ(window->CurrentFile(), book);
+    EXPECT_TRUE(window->BookLoaded());
+    EXPECT_FALSE(window->DialogOpen());
+
+    // Exit opens nothing; the same window comes back, and its first-use message is not shown again.
+    const size_t messages = user.Asked(QuestionKind::MsgBox).size();
+    user.AnswerModal([&](QDialog& shown) {
+        EXPECT_EQ(&shown, first);
+        dynamic_cast<frmMyBooks&>(shown).cmdExit->click();
+    });
+    window->mnuMyBooks->trigger();
+    EXPECT_EQ(window->CurrentFile(), book);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), messages);
+    cSHAREDSettings::Instance().DeleteSettingByName("MyBookPath");
 }
 
 } // namespace

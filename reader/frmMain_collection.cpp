@@ -1,0 +1,32 @@
+// The reader's road into the user's own book folder: the My Books window is
+// made on first use and kept, shown modally, and the book chosen there opened.
+#include "collection/frmMyBooks.h"
+#include "platform/Blanks.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "reader/frmMain.h"
+
+void frmMain::mnuMyBooks_Click()
+{
+    if (OpenRoadsBlocked())
+        return;
+    // A failing step ends the command; its failure is recorded.
+    rt::Guard("mnuMyBooks_Click", "frmMain", [&] {
+        if (!myBooks_)
+            myBooks_ = std::make_unique<frmMyBooks>(this);
+        SetDialogOpen(true);
+        struct Closed {
+            frmMain* window;
+            ~Closed() { window->SetDialogOpen(false); }
+        } closed{this};
+        rt::Interaction().ShowModal(*myBooks_);
+        const std::string chosen = rt::TrimBlanks(myBooks_->SelectedFile);
+        if (chosen.empty())
+            return;
+        if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0)
+            KeepOpenBookmark();
+        CurrentFile() = myBooks_->SelectedFile;
+        SetDialogOpen(false);
+        LoadFile(CurrentFile());
+    });
+}

@@ -1,0 +1,322 @@
+// The My Books window over a temporary book folder: the folder tree, the file
+// list and its previews, the name suggestions and the renames and moves, none
+// of which ever replaces a file that is already there.
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include "collection/frmMyBooks.h"
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLogging.h"
+#include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "support/UseLocale.h"
+#include "support/ZipWriter.h"
+
+namespace {
+
+std::string S(const QString& s) { return cp1252::FromQString(s); }
+
+std::vector<std::string> TopLevel(QTreeWidget* tree)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        texts.push_back(S(tree->topLevelItem(i)->text(0)));
+    return texts;
+}
+
+std::vector<std::string> Listed(QListWidget* list)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts.push_back(S(list->item(i)->text()));
+    return texts;
+}
+
+std::string PngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+class MyBooks : public ::testing::Test {
+protected:
+    MyBooks()
+    {
+        user.AcknowledgeMessages(true);
+        cSHAREDSettings::Instance().sSet("MyBookPath", root.path());
+    }
+    ~MyBooks() override { cSHAREDSettings::Instance().DeleteSettingByName("MyBookPath"); }
+
+    std::unique_ptr<frmMyBooks> Open()
+    {
+        auto window = std::make_unique<frmMyBooks>();
+        window->TimerDisplayClicked->stop();
+        return window;
+    }
+    void Select(frmMyBooks& w, const std::vector<int>& rows)
+    {
+        w.ListFiles->clearSelection();
+        for (int r : rows)
+            w.ListFiles->item(r)->setSelected(true);
+        w.ListFiles->setCurrentRow(rows.front(), QItemSelectionModel::Select);
+    }
+
+    TempDir root;
+    ScriptedInteraction user;
+};
+
+TEST_F(MyBooks, TreeSortsTopFoldersAroundTheRootAndListsItsBooksWithTheFirstPreviewed)
+{
+    rt::AppendWholeFile(root.file("notes.t"), "Chapter one\r\n\r\n\r\nIt was a dark night.\r\n\r\n");
+    rt::AppendWholeFile(root.file("README"), "no extension: not a book");
+    for (const char* folder : {"Austen, Jane", "Wells, H. G.", "Austen, Jane/Early", "Wells, H. G./Early"})
+        QDir().mkpath(QString::fromStdString(root.file(folder)));
+    rt::AppendWholeFile(root.file("Wells, H. G./Early/Time Machine.txt"), "x");
+
+    auto w = Open();
+    EXPECT_EQ(TopLevel(w->TreeView1), (std::vector<std::string>{"Austen, Jane", "Unsorted Books", "Wells, H. G."}));
+    // Two folders of one name at different places each have their node.
+    EXPECT_EQ(w->TreeView1->topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(w->TreeView1->topLevelItem(2)->childCount(), 1);
+    EXPECT_EQ(S(w->TreeView1->currentItem()->text(0)), "Unsorted Books");
+    EXPECT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"notes.t"}));
+    // The message of the first load was shown once.
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+
+    w->TimerDisplayClicked_Timer();
+    EXPECT_EQ(S(w->txtPreview->toPlainText()), "Chapter one\nIt was a dark night.\n");
+    EXPECT_TRUE(w->cmdIsAuthor->isVisibleTo(w.get()));
+
+    w->TreeView1->setCurrentItem(w->TreeView1->topLevelItem(2)->child(0));
+    w->TreeView1_NodeClick();
+    EXPECT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"Time Machine.txt"}));
+}
+
+TEST_F(MyBooks, ZipPreviewListsMembersWithSizesAndShowsTheFirstPictureFromMemory)
+{
+    const UseLocale german("de_DE");
+    MakeZip(root.file("Pictures.zip"), {{"a.txt", std::string(1536, 'a')},
+                                        {"art/cover.GIF", PngBytes(30, 20)},
+                                        {"back.jpg", PngBytes(7, 7)}});
+    auto w = Open();
+    w->ShowPreview(root.file("Pictures.zip"));
+    ASSERT_EQ(w->ListView1->topLevelItemCount(), 3);
+    EXPECT_EQ(S(w->ListView1->topLevelItem(0)->text(1)), "1,50Kb");
+    EXPECT_FALSE(w->txtPreview->isVisibleTo(w.get()));
+    ASSERT_FALSE(w->Image1->pixmap().isNull());
+    EXPECT_EQ(w->Image1->pixmap().size(), QSize(30, 20));
+    // Nothing was extracted beside the archive.
+    EXPECT_FALSE(rt::FileExists(root.file("cover.GIF")));
+    EXPECT_FALSE(rt::FolderExists(root.file("art")));
+}
+
+TEST_F(MyBooks, RarPreviewListsNamesWithoutSizes)
+{
+    rt::WriteWholeFile(root.file("Book.rar"), rt::ReadWholeFile(std::string(QUIRELLE_FIXTURES) +
+                                                                 "/archives/test_read_format_rar5_multiple_files.rar"));
+    auto w = Open();
+    w->ShowPreview(root.file("Book.rar"));
+    ASSERT_GT(w->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(S(w->ListView1->topLevelItem(0)->text(1)), "");
+    EXPECT_TRUE(w->Image1->pixmap().isNull());
+}
+
+struct NameCase {
+    const char* file;
+    bool sticky;
+    const char* authorBefore;
+    const char* author;
+    const char* title;
+    const char* renameTo; // "" = no suggestion
+    const char* moveTo;   // below the root; "" = none
+    const char* newName;
+};
+
+TEST_F(MyBooks, NamesAreSplitAndSuggestedAsTheTableSays)
+{
+    const NameCase cases[] = {
+        {"Austen, Jane - Pride and Prejudice.txt", false, "", "Austen, Jane", "Pride and Prejudice",
+         "Jane Austen - Pride and Prejudice.txt", "/Austen, Jane/Jane Austen - Pride and Prejudice.txt",
+         "Austen  Jane - Pride and Prejudice.txt"},
+        {"Jane_Austen-Emma.txt", false, "", "Jane Austen", "Emma", "", "/Austen, Jane/Jane Austen-Emma.txt",
+         "Jane Austen - Emma.txt"},
+        {"Emma.txt", false, "Jane Austen", "Jane Austen", "Emma", "", "", "Jane Austen - Emma.txt"},
+        {"A - B - C.txt", false, "", "A", "B - C", "", "/A/A - B - C.txt", "A - B - C.txt"},
+        {"Austen, Jane - Emma.txt", true, "Jane Austen", "Jane Austen", "Austen, Jane - Emma", "", "",
+         "Jane Austen - Austen  Jane - Emma.txt"},
+        {"Austen - Pride, Prejudice.txt", false, "", "Austen", "Pride, Prejudice", "", "", "Austen - Pride  Prejudice.txt"},
+        {"Homer - Iliad.txt", false, "", "Homer", "Iliad", "", "/Homer/Homer - Iliad.txt", "Homer - Iliad.txt"},
+    };
+    auto w = Open();
+    for (const NameCase& c : cases) {
+        w->chkStick->setChecked(c.sticky);
+        w->txtAuthor->setText(cp1252::ToQString(c.authorBefore));
+        w->SuggestNames(root.file(c.file));
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(S(w->txtAuthor->text()), c.author);
+        EXPECT_EQ(S(w->txtTitle->text()), c.title);
+        EXPECT_EQ(S(w->txtExt->text()), "txt");
+        EXPECT_EQ(S(w->lblAltFilename0->text()), c.renameTo);
+        EXPECT_EQ(w->cmdRenameToSuggested->isVisibleTo(w.get()), *c.renameTo != 0);
+        EXPECT_EQ(S(w->lblAltFilename1->text()), *c.moveTo ? root.path() + c.moveTo : std::string());
+        EXPECT_EQ(w->cmdMoveHere->isVisibleTo(w.get()), *c.moveTo != 0);
+        EXPECT_EQ(S(w->lblNewFilename->text()), root.path() + "/" + c.newName);
+    }
+}
+
+TEST_F(MyBooks, EditingButtonsReshapeAuthorAndTitle)
+{
+    auto w = Open();
+    auto author = [&] { return S(w->txtAuthor->text()); };
+    w->txtAuthor->setText("Tolkien, J. R. R.");
+    w->cmdReverseName_Click();
+    EXPECT_EQ(author(), "J. R. R. Tolkien");
+    w->txtAuthor->setText("Austen Jane");
+    w->cmdToggleComma_Click();
+    EXPECT_EQ(author(), "Austen, Jane");
+    w->Command1_Click();
+    EXPECT_EQ(author(), "Austen Jane");
+    w->txtAuthor->setText("Pride and Prejudice");
+    w->txtTitle->setText("Jane Austen");
+    w->txtTitle->selectAll();
+    w->cmdSelIsAuthor_Click();
+    EXPECT_EQ(author(), "Jane Austen");
+    EXPECT_EQ(S(w->txtTitle->text()), "Pride and Prejudice");
+    w->txtAuthor->setText("something");
+    w->txtTitle->setText("authorname - booktitle");
+    w->cmdNextBit_Click();
+    EXPECT_EQ(author(), "authorname");
+    EXPECT_EQ(S(w->txtTitle->text()), "something  booktitle");
+    w->cmdNextBit_Click(); // no dash left: a message, nothing changes
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().text,
+              "Use this button on files in the format 'something - authorname - booktitle.txt'");
+    EXPECT_EQ(author(), "authorname");
+}
+
+TEST_F(MyBooks, SetOnAllSkipsAFileWhoseNewNameIsTakenByThen)
+{
+    rt::WriteWholeFile(root.file("Austen J - Emma.txt"), "first");
+    rt::WriteWholeFile(root.file("Emma.txt"), "second");
+    auto w = Open();
+    ASSERT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"Austen J - Emma.txt", "Emma.txt"}));
+    Select(*w, {0, 1});
+    w->txtAuthor->setText("Jane Austen");
+    w->cmdSetAll_Click();
+    EXPECT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"Jane Austen - Emma.txt", "Emma.txt"}));
+    EXPECT_EQ(rt::ReadWholeFile(root.file("Jane Austen - Emma.txt")), "first");
+    EXPECT_EQ(rt::ReadWholeFile(root.file("Emma.txt")), "second");
+}
+
+TEST_F(MyBooks, MoveToAnAuthorFolderSelectsTheNeighbourAndNeverReplacesUnasked)
+{
+    for (const char* name : {"Austen, Jane - Emma.txt", "B.txt", "Wells, H. G. - Kipps.txt"})
+        rt::WriteWholeFile(root.file(name), name);
+    auto w = Open();
+    Select(*w, {2});
+    w->ShowPreview(root.file("Wells, H. G. - Kipps.txt"));
+    w->cmdMoveHere_Click();
+    EXPECT_EQ(rt::ReadWholeFile(root.file("Wells, H. G./H. G. Wells - Kipps.txt")), "Wells, H. G. - Kipps.txt");
+    EXPECT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"Austen, Jane - Emma.txt", "B.txt"}));
+    EXPECT_EQ(w->ListFiles->currentRow(), 1);
+
+    // A target that exists is replaced only when the user says OK.
+    QDir().mkpath(QString::fromStdString(root.file("Austen, Jane")));
+    rt::WriteWholeFile(root.file("Austen, Jane/Jane Austen - Emma.txt"), "kept");
+    Select(*w, {0});
+    w->ShowPreview(root.file("Austen, Jane - Emma.txt"));
+    user.AnswerMsgBox(rt::vbCancel);
+    w->cmdMoveHere_Click();
+    EXPECT_EQ(rt::ReadWholeFile(root.file("Austen, Jane/Jane Austen - Emma.txt")), "kept");
+    EXPECT_TRUE(rt::FileExists(root.file("Austen, Jane - Emma.txt")));
+}
+
+TEST_F(MyBooks, RenamesRefuseAnExistingNameAndChangeOnlyTheFileName)
+{
+    rt::WriteWholeFile(root.file("Emma (OLD).txt"), "one");
+    rt::WriteWholeFile(root.file("Jane Austen - Emma.txt"), "two");
+    rt::WriteWholeFile(root.file("x (old).txt"), "three");
+    auto w = Open();
+    Select(*w, {0});
+    w->txtAuthor->setText("Jane Austen");
+    w->txtTitle->setText("Emma");
+    w->txtExt->setText("txt");
+    w->cmdRename_Click();
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().text, "New filename already exists");
+    EXPECT_EQ(rt::ReadWholeFile(root.file("Jane Austen - Emma.txt")), "two");
+
+    // In place: an existing name, a name with a folder in it, then a free name.
+    QListWidgetItem* item = w->ListFiles->item(0);
+    EXPECT_FALSE(w->ListFiles_AfterLabelEdit(item, "Jane Austen - Emma.txt"));
+    EXPECT_FALSE(w->ListFiles_AfterLabelEdit(item, "../Emma.txt"));
+    EXPECT_TRUE(w->ListFiles_AfterLabelEdit(item, "emma (OLD).txt"));
+    EXPECT_EQ(rt::ReadWholeFile(root.file("emma (OLD).txt")), "one");
+
+    // Remove text works on every listed name, whatever its case.
+    w->txtToRemove->setText("(old)");
+    w->cmdRemoveText_Click();
+    EXPECT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"emma .txt", "Jane Austen - Emma.txt", "x .txt"}));
+}
+
+TEST_F(MyBooks, ReadHandsBackTheFileAndOnlyExitStoresTheRoot)
+{
+    rt::WriteWholeFile(root.file("Book.txt"), "text");
+    auto w = Open();
+    w->txtBookPath->setText("/somewhere/else");
+    w->cmdRead_Click();
+    EXPECT_EQ(w->SelectedFile, root.file("Book.txt"));
+    EXPECT_EQ(rt::CStr(cSHAREDSettings::Instance().sGet("MyBookPath", "")), root.path());
+    w->cmdExit_Click();
+    EXPECT_EQ(w->SelectedFile, "");
+    EXPECT_EQ(rt::CStr(cSHAREDSettings::Instance().sGet("MyBookPath", "")), "/somewhere/else");
+}
+
+} // namespace
+
+namespace {
+
+// On a real display (the xcb platform, under Xvfb) the window with a text
+// preview is kept as a picture in the build's artefacts.
+TEST_F(MyBooks, WindowWithAPreviewIsDrawnWhole)
+{
+    QDir().mkpath(QString::fromStdString(root.file("Austen, Jane")));
+    rt::WriteWholeFile(root.file("Austen, Jane - Pride and Prejudice.txt"),
+                       "It is a truth universally acknowledged, that a single man in possession of a good fortune, "
+                       "must be in want of a wife.\r\n\r\nHowever little known the feelings or views of such a man "
+                       "may be on his first entering a neighbourhood, this truth is so well fixed in the minds of the "
+                       "surrounding families, that he is considered the rightful property of some one or other of "
+                       "their daughters.\r\n");
+    auto w = Open();
+    w->TimerDisplayClicked_Timer();
+    w->show();
+    QCoreApplication::processEvents();
+    const QImage shot = w->grab().toImage();
+    EXPECT_EQ(shot.size(), w->size() * w->devicePixelRatio());
+    EXPECT_TRUE(w->txtPreview->toPlainText().startsWith("It is a truth"));
+    if (QGuiApplication::platformName() == "xcb") {
+        const QString folder = QString::fromUtf8(QUIRELLE_BIN_DIR) + "/../artefacts";
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + "/MyBooks.png"));
+    }
+}
+
+} // namespace
