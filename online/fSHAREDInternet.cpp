@@ -507,6 +507,8 @@ void fSHAREDInternet::BeginReading()
         target_ = std::fopen(rt::NativePath(PartFile(targetFile_)).c_str(), "wb");
         if (!target_)
             FailWriting(errno);
+        else
+            std::setvbuf(target_, nullptr, _IOFBF, 256 * 1024); // pieces are small: write in large blocks
     }
 }
 
@@ -541,14 +543,18 @@ void fSHAREDInternet::ReadPieces()
             percentDone_ = static_cast<float>(
                 std::nearbyint(static_cast<double>(bytesRead_) / expectedFilesize_ * 100.0));
         if (!SuppressAllButErrors && !SuppressAllButDLAndErrors) {
+            // The text is made only when the report goes out.
             if (expectedFilesize_ > 0 && getSizeFlag_)
-                RaiseProgress(K0(static_cast<double>(bytesRead_)) + " kb of " + K0(expectedFilesize_) + " kb (" +
-                                  rt::FormatNumber(percentDone_) + "%)",
-                              percentDone_);
+                RaiseProgress(
+                    [&] {
+                        return K0(static_cast<double>(bytesRead_)) + " kb of " + K0(expectedFilesize_) + " kb (" +
+                               rt::FormatNumber(percentDone_) + "%)";
+                    },
+                    percentDone_);
             else if (expectedFilesize_ > 0)
-                RaiseProgress(K0(static_cast<double>(bytesRead_)) + " kb downloaded", 0);
+                RaiseProgress([&] { return K0(static_cast<double>(bytesRead_)) + " kb downloaded"; }, 0);
             else
-                RaiseProgress("Downloaded " + K2(static_cast<double>(bytesRead_)) + "kb", 100);
+                RaiseProgress([&] { return "Downloaded " + K2(static_cast<double>(bytesRead_)) + "kb"; }, 100);
         }
         if (piece.empty() && reading_ && transfer_ == mine) {
             EndReading();
@@ -596,12 +602,13 @@ std::string fSHAREDInternet::CloseTarget(bool keep)
     return failure;
 }
 
-void fSHAREDInternet::RaiseProgress(const std::string& text, float percent)
+void fSHAREDInternet::RaiseProgress(const std::function<std::string()>& makeText, float percent)
 {
     const float now = static_cast<float>(rt::Clock().Timer());
     // Past midnight the time of day starts again from 0: that counts as time gone by.
     if (lastProgressTime_ + 0.25f < now || now < lastProgressTime_) {
         lastProgressTime_ = now;
+        const std::string text = makeText();
         const std::uint64_t mine = transfer_;
         if (Status)
             Status(text);

@@ -117,7 +117,8 @@ private:
     // Closes the partial file; keep renames it into place, else it is removed.
     // The failure's description when keeping failed, else "".
     std::string CloseTarget(bool keep);
-    void RaiseProgress(const std::string& text, float percent);
+    // Reports progress at most four times a second; makeText gives the report's text.
+    void RaiseProgress(const std::function<std::string()>& makeText, float percent);
     void Raise(const std::function<void()>& event) { if (event) event(); }
 
     std::unique_ptr<InetControl> inet_;

@@ -30,8 +30,7 @@ HttpReply Reply(const HttpRequest& q)
     }
     if (q.target == "/slow.txt") {
         HttpReply r = Body(Pattern(5000));
-        r.stallAfter = 1500;
-        r.resumeAfterMs = 400;
+        r.stallAfter = 1500; // until the test ends
         return r;
     }
     HttpReply r = Body("<html>No such page</html>");

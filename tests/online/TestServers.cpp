@@ -146,7 +146,9 @@ void HttpTestServer::Serve(QTcpSocket* socket)
     if (reply.stallAfter != std::string::npos) {
         Write(socket, reply.body.substr(0, reply.stallAfter));
         socket->flush();
-        if (reply.resumeAfterMs >= 0)
+        if (reply.resumeAfterMs < 0)
+            stalled_.emplace_back(socket, reply.body.substr(reply.stallAfter));
+        else
             QTimer::singleShot(reply.resumeAfterMs, socket, [s, rest = reply.body.substr(reply.stallAfter), hangUp] {
                 if (!s || s->state() != QAbstractSocket::ConnectedState)
                     return;
@@ -156,6 +158,17 @@ void HttpTestServer::Serve(QTcpSocket* socket)
         return;
     }
     SendSlices(s, reply.body, reply.slices, reply.sliceGapMs, hangUp);
+}
+
+void HttpTestServer::ResumeStalled()
+{
+    for (auto& [socket, rest] : stalled_) {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        Write(socket, rest);
+        socket->disconnectFromHost();
+    }
+    stalled_.clear();
 }
 
 // ---- FTP -----------------------------------------------------------------------

@@ -30,7 +30,7 @@ struct HttpReply {
     std::vector<size_t> slices;        // body bytes per write, the rest in one
     int sliceGapMs = 0;                // pause between writes
     size_t stallAfter = std::string::npos;  // send this much of the body, then nothing for a while
-    int resumeAfterMs = -1;            // after a stall, send the rest this much later (-1: never)
+    int resumeAfterMs = -1;            // after a stall, send the rest this much later (-1: when asked)
     size_t closeAfter = std::string::npos;  // send this much of the body, then hang up
 };
 
@@ -44,9 +44,12 @@ public:
     // "http://127.0.0.1:<port>" + path
     std::string url(const std::string& path) const;
     std::vector<HttpRequest> requests;
+    // Sends the rest of every stalled body that waits to be asked, and hangs up.
+    void ResumeStalled();
 
 private:
     void Serve(QTcpSocket* socket);
+    std::vector<std::pair<QTcpSocket*, std::string>> stalled_;
     Handler handler_;
     QTcpServer* server_;
 };

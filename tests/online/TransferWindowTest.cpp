@@ -134,7 +134,6 @@ TEST_F(TransferWindow, TheWatchdogStopsAStalledTransferOnceAndLeavesNoFile)
     HttpTestServer server([](const HttpRequest&) {
         HttpReply r = Body(Pattern(3000));
         r.stallAfter = 1500;
-        r.resumeAfterMs = 700; // the rest comes, but the transfer is gone by then
         return r;
     });
     fSHAREDInternet w;
@@ -142,7 +141,8 @@ TEST_F(TransferWindow, TheWatchdogStopsAStalledTransferOnceAndLeavesNoFile)
     const std::string file = dir.file("stalled.txt");
     WriteBytes(file, "an older copy");
     Fetch(w, server.url("/slow.txt"), file);
-    QTest::qWait(1000);
+    server.ResumeStalled(); // the rest comes, but the transfer is gone
+    QTest::qWait(300);
     EXPECT_EQ(log.Only("Error"), std::vector<std::string>{"Error: Transfer timed out"});
     EXPECT_EQ(log.Count("Finished"), 0u);
     EXPECT_FALSE(rt::FileExists(file));
@@ -177,7 +177,6 @@ TEST_F(TransferWindow, CancelWhileIdleAndWhileBusy)
     HttpTestServer server([](const HttpRequest&) {
         HttpReply r = Body(Pattern(5000));
         r.stallAfter = 2000;
-        r.resumeAfterMs = 300;
         return r;
     });
     fSHAREDInternet busy;
@@ -189,7 +188,8 @@ TEST_F(TransferWindow, CancelWhileIdleAndWhileBusy)
     EXPECT_TRUE(busy.Connected());
     EXPECT_TRUE(rt::FileExists(file + ".part"));
     busy.cmdStop->click();
-    QTest::qWait(500);
+    server.ResumeStalled();
+    QTest::qWait(300);
     EXPECT_EQ(events.events.back(), "Cancelled");
     EXPECT_EQ(events.Count("Finished") + events.Count("Error"), 0u);
     EXPECT_FALSE(busy.Connected());
