@@ -1,0 +1,420 @@
+#include "online/InetControl.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+#include <map>
+
+#include "platform/Cp1252.h"
+#include "platform/RtError.h"
+
+namespace {
+
+bool g_unavailable = false;
+
+constexpr long kMaxRedirects = 5;
+
+bool StartLibrary()
+{
+    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return started;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Trim(const std::string& s)
+{
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return "";
+    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The address as libcurl takes it: UTF-8, with blanks, control characters and
+// everything beyond ASCII percent-escaped; escapes already there stay.
+std::string AddressForLibrary(const std::string& address)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : cp1252::ToUtf8(address)) {
+        if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '{' || c == '}' ||
+            c == '|' || c == '^') {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// One request: what libcurl reported, waiting to be handed to the owner.
+struct InetControl::Impl {
+    struct Request {
+        InetControl::Impl* owner = nullptr;
+        CURL* easy = nullptr;
+        char error[CURL_ERROR_SIZE] = {};
+        std::deque<int> pending;   // notifications not yet handed on
+        bool dispatching = false;  // a handler of this request is running
+        bool sentConnecting = false;
+        bool sentConnected = false;
+        bool sentReceiving = false;
+        bool sentReceived = false;
+        bool complete = false;     // the whole body is in `body`
+        bool failed = false;
+        bool ended = false;        // the owner took the last piece, or it failed or was cancelled
+        bool ftp = false;
+        std::map<std::string, std::string> headers; // of the latest response, names lower-cased
+        std::string body;
+        size_t taken = 0;          // bytes of body handed out
+        std::string info;
+        long status = 0;
+    };
+
+    struct Notifiers {
+        std::unique_ptr<QSocketNotifier> read;
+        std::unique_ptr<QSocketNotifier> write;
+    };
+
+    InetControl& face;
+    CURLM* multi = nullptr;
+    QTimer timer;
+    std::map<int, Notifiers> watched;
+    std::shared_ptr<Request> current;
+
+    explicit Impl(InetControl& f) : face(f) {}
+
+    void Queue(Request& r, int state)
+    {
+        // Data arriving in a row needs one notification, not one per packet.
+        if (state == 12 && !r.pending.empty() && r.pending.back() == 12)
+            return;
+        r.pending.push_back(state);
+    }
+
+    // libcurl asks to watch a socket for reading, writing, both, or no more.
+    void Watch(int fd, int what)
+    {
+        if (what == CURL_POLL_REMOVE) {
+            auto it = watched.find(fd);
+            if (it == watched.end())
+                return;
+            // A notifier may be the one whose signal is running: let Qt delete it later.
+            for (auto* n : {it->second.read.release(), it->second.write.release()}) {
+                if (n) {
+                    n->setEnabled(false);
+                    n->deleteLater();
+                }
+            }
+            watched.erase(it);
+            return;
+        }
+        Notifiers& n = watched[fd];
+        auto set = [&](std::unique_ptr<QSocketNotifier>& slot, QSocketNotifier::Type type, bool on, int event) {
+            if (on && !slot) {
+                slot = std::make_unique<QSocketNotifier>(fd, type);
+                QObject::connect(slot.get(), &QSocketNotifier::activated, [this, fd, event] { Drive(fd, event); });
+            }
+            if (slot)
+                slot->setEnabled(on);
+        };
+        set(n.read, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT, CURL_CSELECT_IN);
+        set(n.write, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT, CURL_CSELECT_OUT);
+    }
+
+    void Drive(int fd, int events)
+    {
+        int running = 0;
+        curl_multi_socket_action(multi, fd, events, &running);
+        CollectFinished();
+        Dispatch();
+    }
+
+    void CollectFinished()
+    {
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+            if (msg->msg != CURLMSG_DONE)
+                continue;
+            CURL* easy = msg->easy_handle;
+            const CURLcode result = msg->data.result;
+            Request* r = nullptr;
+            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+            if (r && r->easy == easy) {
+                if (result == CURLE_OK) {
+                    NoteResponse(*r);
+                    r->complete = true;
+                    Queue(*r, 12);
+                } else {
+                    r->failed = true;
+                    r->info = r->error[0] ? std::string(r->error) : std::string(curl_easy_strerror(result));
+                    Queue(*r, 11);
+                }
+                r->easy = nullptr;
+            }
+            curl_multi_remove_handle(multi, easy);
+            curl_easy_cleanup(easy);
+        }
+    }
+
+    // Hands queued notifications to the owner. A handler that pumps events
+    // does not get the next notification of its own request inside it; that
+    // one follows when it returns. A request started inside a handler is
+    // served at once.
+    void Dispatch()
+    {
+        std::shared_ptr<Request> r = current;
+        if (!r || r->dispatching)
+            return;
+        r->dispatching = true;
+        while (r == current && !r->pending.empty()) {
+            const int state = r->pending.front();
+            r->pending.pop_front();
+            if (state == 11)
+                r->ended = true;
+            if (face.StateChanged)
+                face.StateChanged(state);
+        }
+        r->dispatching = false;
+    }
+
+    // The final response's facts, read while the handle lives: first body
+    // bytes, or the end of a response without body.
+    void NoteResponse(Request& r)
+    {
+        if (r.sentReceived)
+            return;
+        r.sentReceived = true;
+        const char* scheme = nullptr;
+        curl_easy_getinfo(r.easy, CURLINFO_SCHEME, &scheme);
+        const std::string s = scheme ? Lower(scheme) : "";
+        if (s == "http" || s == "https")
+            curl_easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &r.status);
+        if (r.ftp) {
+            curl_off_t length = -1;
+            curl_easy_getinfo(r.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            if (length >= 0)
+                r.headers["content-length"] = std::to_string(static_cast<long long>(length));
+        }
+        Queue(r, 8);
+    }
+
+    // libcurl's callbacks: they only note what happened.
+    static int OnSocket(CURL*, curl_socket_t fd, int what, void* self, void*)
+    {
+        static_cast<Impl*>(self)->Watch(fd, what);
+        return 0;
+    }
+
+    static int OnTimer(CURLM*, long timeoutMs, void* self)
+    {
+        auto* d = static_cast<Impl*>(self);
+        if (timeoutMs < 0)
+            d->timer.stop();
+        else
+            d->timer.start(static_cast<int>(timeoutMs));
+        return 0;
+    }
+
+    static curl_socket_t OnOpenSocket(void* request, curlsocktype, struct curl_sockaddr* address)
+    {
+        auto* r = static_cast<Request*>(request);
+        if (!r->sentConnecting) {
+            r->sentConnecting = true;
+            r->owner->Queue(*r, 2);
+            r->owner->Queue(*r, 3);
+        }
+        return socket(address->family, address->socktype, address->protocol);
+    }
+
+    static int OnPrereq(void* request, char*, char*, int, int)
+    {
+        auto* r = static_cast<Request*>(request);
+        if (!r->sentConnected) {
+            r->sentConnected = true;
+            for (int state : {4, 5, 6})
+                r->owner->Queue(*r, state);
+        }
+        return CURL_PREREQFUNC_OK;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* request)
+    {
+        auto* r = static_cast<Request*>(request);
+        const std::string line(data, size * count);
+        if (r->ftp) {
+            // The server's replies: the first one shows the response coming.
+            if (!r->sentReceiving) {
+                r->sentReceiving = true;
+                r->owner->Queue(*r, 7);
+            }
+        } else if (line.rfind("HTTP/", 0) == 0) {
+            // A new response (after a redirect or an authentication round) starts afresh.
+            r->headers.clear();
+            r->owner->Queue(*r, 7);
+        } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
+            r->headers[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+        }
+        return size * count;
+    }
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* request)
+    {
+        auto* r = static_cast<Request*>(request);
+        r->owner->NoteResponse(*r);
+        r->body.append(data, size * count);
+        r->owner->Queue(*r, 12);
+        return size * count;
+    }
+};
+
+// ---- the control ------------------------------------------------------------
+
+void InetControl::SetUnavailableForTests(bool unavailable) { g_unavailable = unavailable; }
+
+InetControl::InetControl() : d_(std::make_unique<Impl>(*this))
+{
+    if (g_unavailable || !StartLibrary() || !(d_->multi = curl_multi_init()))
+        rt::Raise(rt::errControlMissing);
+    curl_multi_setopt(d_->multi, CURLMOPT_SOCKETFUNCTION, Impl::OnSocket);
+    curl_multi_setopt(d_->multi, CURLMOPT_SOCKETDATA, d_.get());
+    curl_multi_setopt(d_->multi, CURLMOPT_TIMERFUNCTION, Impl::OnTimer);
+    curl_multi_setopt(d_->multi, CURLMOPT_TIMERDATA, d_.get());
+    d_->timer.setSingleShot(true);
+    QObject::connect(&d_->timer, &QTimer::timeout, [d = d_.get()] { d->Drive(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+InetControl::~InetControl()
+{
+    Cancel();
+    if (d_->multi)
+        curl_multi_cleanup(d_->multi);
+}
+
+void InetControl::Execute(const std::string& address)
+{
+    if (StillExecuting())
+        rt::Raise(35764, "Still executing last request");
+    auto r = std::make_shared<Impl::Request>();
+    r->owner = d_.get();
+    CURL* easy = curl_easy_init();
+    if (!easy)
+        rt::Raise(rt::errOutOfMemory);
+    r->easy = easy;
+    const std::string url = AddressForLibrary(address);
+    r->ftp = Lower(url.substr(0, 6)) == "ftp://";
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->error);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(RequestTimeout > 0 ? RequestTimeout : 0));
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quirelle");
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, Impl::OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, r.get());
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Impl::OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, Impl::OnOpenSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, r.get());
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, Impl::OnPrereq);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, r.get());
+
+    // The access type: the environment's proxy variables (libcurl reads them
+    // when no proxy is named), none at all, or the named proxy for every host.
+    if (AccessType == kNamedProxy && !Proxy.empty()) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, Proxy.c_str());
+        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
+        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        if (!UserName.empty() || !Password.empty()) {
+            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, UserName.c_str());
+            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, Password.c_str());
+        }
+    } else if (AccessType != kSystemProxy) {
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+    }
+
+    d_->current = r;
+    d_->Queue(*r, 1);
+    if (curl_multi_add_handle(d_->multi, easy) != CURLM_OK) {
+        d_->current.reset();
+        curl_easy_cleanup(easy);
+        rt::Raise(rt::errOutOfMemory);
+    }
+}
+
+void InetControl::Cancel()
+{
+    std::shared_ptr<Impl::Request> r = std::move(d_->current);
+    if (!r)
+        return;
+    r->ended = true;
+    r->pending.clear();
+    if (r->easy) {
+        curl_multi_remove_handle(d_->multi, r->easy);
+        curl_easy_cleanup(r->easy);
+        r->easy = nullptr;
+    }
+}
+
+bool InetControl::StillExecuting() const { return d_->current && !d_->current->ended; }
+
+bool InetControl::PieceReady() const
+{
+    const auto& r = d_->current;
+    if (!r || r->ended || r->failed)
+        return false;
+    return r->complete || r->body.size() - r->taken >= 1024;
+}
+
+std::vector<unsigned char> InetControl::GetChunk(size_t size)
+{
+    std::vector<unsigned char> piece;
+    const auto& r = d_->current;
+    if (!r || r->ended)
+        return piece;
+    const size_t n = std::min(size, r->body.size() - r->taken);
+    piece.assign(r->body.begin() + static_cast<std::ptrdiff_t>(r->taken),
+                 r->body.begin() + static_cast<std::ptrdiff_t>(r->taken + n));
+    r->taken += n;
+    // Keep the buffer small on long transfers: drop what was handed out.
+    if (r->taken > (1u << 20)) {
+        r->body.erase(0, r->taken);
+        r->taken = 0;
+    }
+    if (n == 0 && r->complete)
+        r->ended = true;
+    return piece;
+}
+
+std::string InetControl::GetHeader(const std::string& name) const
+{
+    const auto& r = d_->current;
+    if (!r)
+        return "";
+    auto it = r->headers.find(Lower(name));
+    return it == r->headers.end() ? "" : it->second;
+}
+
+std::string InetControl::ResponseInfo() const { return d_->current ? d_->current->info : ""; }
+
+long InetControl::HttpStatus() const { return d_->current ? d_->current->status : 0; }

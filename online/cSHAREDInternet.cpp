@@ -1,0 +1,154 @@
+#include "online/cSHAREDInternet.h"
+
+#include "files/cSharedFileSubs.h"
+#include "online/EventWait.h"
+#include "online/fSHAREDInternet.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/Trail.h"
+
+namespace {
+constexpr const char* kModule = "cSHAREDInternet";
+
+// The wrapper's log form: no blank before the number.
+void RecordGetFileFailure()
+{
+    const rt::RtError e = rt::ToRtError(std::current_exception());
+    rt::RecordInTrail(e.description() + "(" + std::to_string(e.number()) + ")", "GetFile", kModule);
+}
+} // namespace
+
+cSHAREDInternet::cSHAREDInternet() : fInet(std::make_unique<fSHAREDInternet>())
+{
+    fInet->Status = [this](const std::string& text) {
+        if (Status)
+            Status(text);
+    };
+    fInet->Progress = [this](float percent, const std::string& text) {
+        if (Progress)
+            Progress(percent, text);
+    };
+    fInet->Receiving = [this] {
+        if (Receiving)
+            Receiving();
+    };
+    fInet->NoInternet = [this] {
+        noInternet_ = true;
+        if (NoInternet)
+            NoInternet();
+    };
+    fInet->DownloadFinished = [this] { fInet_DownloadFinished(); };
+    fInet->DownloadError = [this](const std::string& message) { fInet_DownloadError(message); };
+    fInet->UploadError = [this](const std::string& message) { fInet_DownloadError(message); };
+    fInet->DownloadCancelled = [this] { fInet_DownloadCancelled(); };
+}
+
+cSHAREDInternet::~cSHAREDInternet()
+{
+    if (fInet)
+        fInet->Cancel();
+}
+
+bool cSHAREDInternet::GetFile(const std::string& strUrl, const std::string& Filename, bool GetSize,
+                              bool SuppressAllButDLAndErrors, bool SuppressAllButErrors, bool WithProgressForm)
+{
+    const std::uint64_t mine = ++calls_;
+    newestFile_ = Filename;
+    try {
+        fInet->SuppressAllButDLAndErrors = SuppressAllButDLAndErrors;
+        fInet->SuppressAllButErrors = SuppressAllButErrors;
+    } catch (...) {
+        RecordGetFileFailure();
+    }
+    try {
+        if (fInet->Connected())
+            fInet->Cancel();
+    } catch (...) {
+        RecordGetFileFailure();
+    }
+    CancelFlag = false;
+    ErrorFlag = false;
+    FinishedFlag = false;
+    noInternet_ = false;
+    try {
+        fInet->DownloadFile(strUrl, Filename, GetSize);
+    } catch (...) {
+        RecordGetFileFailure();
+    }
+    auto ended = [&] {
+        return calls_ != mine || ErrorFlag || FinishedFlag || CancelFlag || fInet->TransferEnded();
+    };
+    // A transfer that already ended gets no progress window: nothing would close it.
+    if (WithProgressForm && !ended()) {
+        try {
+            rt::Interaction().ShowModal(*fInet);
+        } catch (...) {
+            RecordGetFileFailure();
+        }
+    }
+    online::WaitUntil(ended);
+
+    const bool superseded = calls_ != mine;
+    const bool arrived = !superseded && FinishedFlag && !ErrorFlag && !CancelFlag && !noInternet_;
+    if (!arrived) {
+        // A newer call's file of the same name is that call's result, not ours to erase.
+        if (!superseded || newestFile_ != Filename) {
+            try {
+                cSharedFileSubs::Instance().EraseFile(Filename);
+            } catch (...) {
+                RecordGetFileFailure();
+            }
+        }
+    }
+    return arrived;
+}
+
+std::string cSHAREDInternet::OpenURL(const std::string& Url, bool ShowStatus)
+{
+    CancelFlag = false;
+    return fInet->OpenURL(Url, ShowStatus);
+}
+
+void cSHAREDInternet::Cancel()
+{
+    fInet->Cancel();
+    CancelFlag = true;
+}
+
+void cSHAREDInternet::ApplyProxy() { fInet->ApplyProxy(); }
+
+std::int32_t cSHAREDInternet::ExpectedFilesize() const { return fInet->ExpectedFilesize(); }
+
+bool cSHAREDInternet::Connected() { return fInet->Connected(); }
+
+void cSHAREDInternet::SuppressAllButDLAndErrors(bool value) { fInet->SuppressAllButDLAndErrors = value; }
+
+void cSHAREDInternet::SuppressAllButErrors(bool value) { fInet->SuppressAllButErrors = value; }
+
+void cSHAREDInternet::HideWindow()
+{
+    try {
+        fInet->hide();
+    } catch (...) {
+    }
+}
+
+void cSHAREDInternet::fInet_DownloadFinished()
+{
+    HideWindow();
+    FinishedFlag = true;
+}
+
+void cSHAREDInternet::fInet_DownloadError(const std::string&)
+{
+    HideWindow();
+    ErrorFlag = true;
+}
+
+void cSHAREDInternet::fInet_DownloadCancelled()
+{
+    CancelFlag = true;
+    if (DownloadCancelled)
+        DownloadCancelled();
+    HideWindow();
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The blocking face of the transfer window: GetFile returns only when the
+// download has ended and answers whether the file arrived; when it did not,
+// the file is erased. Each wrapper owns a transfer window of its own; the
+// window's status, progress, receiving, cancellation and missing-control
+// notices come out again as the wrapper's events.
+//
+// A GetFile started from one of these events while another one waits
+// cancels the transfer of the waiting one, which then answers False.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class fSHAREDInternet;
+
+class cSHAREDInternet {
+public:
+    cSHAREDInternet();
+    ~cSHAREDInternet();
+    cSHAREDInternet(const cSHAREDInternet&) = delete;
+    cSHAREDInternet& operator=(const cSHAREDInternet&) = delete;
+
+    // Downloads strUrl into Filename; True when the whole file arrived.
+    bool GetFile(const std::string& strUrl, const std::string& Filename, bool GetSize,
+                 bool SuppressAllButDLAndErrors, bool SuppressAllButErrors, bool WithProgressForm);
+    // The response of strUrl as text (the transfer window's OpenURL).
+    std::string OpenURL(const std::string& Url, bool ShowStatus);
+    void Cancel();
+    void ApplyProxy();
+    std::int32_t ExpectedFilesize() const;
+    bool Connected();
+    void SuppressAllButDLAndErrors(bool value);
+    void SuppressAllButErrors(bool value);
+
+    // Events.
+    std::function<void(const std::string& text)> Status;
+    std::function<void(float Progresspercent, const std::string& Message)> Progress;
+    std::function<void()> NoInternet;
+    std::function<void()> Receiving;
+    std::function<void()> DownloadCancelled;
+
+    // The window this wrapper drives (shown as a progress window by GetFile on request).
+    fSHAREDInternet& Window() { return *fInet; }
+
+private:
+    void fInet_DownloadFinished();
+    void fInet_DownloadError(const std::string& message);
+    void fInet_DownloadCancelled();
+    void HideWindow();
+
+    std::unique_ptr<fSHAREDInternet> fInet;
+    bool FinishedFlag = false;
+    bool ErrorFlag = false;
+    bool CancelFlag = false;
+    bool noInternet_ = false;
+    std::uint64_t calls_ = 0;  // GetFile calls so far: a newer one supersedes a waiting one
+    std::string newestFile_;  // the file of the newest GetFile
+};

@@ -1,0 +1,141 @@
+#pragma once
+// The transfer window: the one engine that fetches web and FTP addresses,
+// into a file (DownloadFile, which returns at once and reports its end as an
+// event) or into memory (OpenURL, which waits and returns the response as
+// text). It stays hidden in normal use; the blocking wrapper may show it as a
+// small progress window with a Stop button. Every user owns its own window;
+// one window carries one transfer at a time.
+//
+// A download is written to "<name>.part" and renamed into place when the
+// whole response has arrived; a transfer that fails, times out or is
+// cancelled leaves no file. The watchdog counts seconds without any sign of
+// the transfer (a state change or a piece of the body) and stops the
+// transfer on the 61st.
+#include <QDialog>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class InetControl;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+class fSHAREDInternet : public QDialog {
+    Q_OBJECT
+public:
+    explicit fSHAREDInternet(QWidget* parent = nullptr);
+    ~fSHAREDInternet() override;
+
+    // Set by the user before a transfer.
+    bool SuppressAllButDLAndErrors = false; // no progress while reading, no reports of unknown states
+    bool SuppressAllButErrors = false;      // no connection texts, "Downloading" or progress
+
+    // Starts fetching sUrl into Filename and returns; the end comes as
+    // DownloadFinished or DownloadError. bGetSize reads the announced length.
+    void DownloadFile(const std::string& sUrl, const std::string& Filename, bool bGetSize);
+    // Fetches sUrl, letting events run meanwhile, and returns the response as
+    // text (each 1024-byte piece up to a zero byte, trimmed of blanks).
+    std::string OpenURL(const std::string& sUrl, bool ShowStatus);
+    // Abandons the running transfer: Progress(0, "Download cancelled") and DownloadCancelled.
+    void Cancel();
+    // Abandons the running transfer, erases the target file and reports DownloadError.
+    void CancelDownload();
+    // Loads the stored proxy choice into the transfer control.
+    void ApplyProxy();
+    std::string ProxyUser();
+    std::string ProxyPassword();
+
+    // 0 before a response, -1 when none was announced, else its length in bytes.
+    std::int32_t ExpectedFilesize() const { return expectedFilesize_; }
+    // A transfer is running.
+    bool Connected();
+    // The current transfer has ended (completed, failed, timed out or cancelled).
+    bool TransferEnded() const { return transferEnded_; }
+
+    // Events.
+    std::function<void(const std::string& text)> Status;
+    std::function<void(float percent, const std::string& text)> Progress;
+    std::function<void()> DownloadFinished;
+    std::function<void()> DownloadCancelled;
+    std::function<void(const std::string& message)> DownloadError;
+    std::function<void(const std::string& message)> UploadError;
+    std::function<void()> Receiving;
+    std::function<void()> NoInternet;
+
+    // Handlers.
+    void Form_Load();
+    void cmdStop_Click() { Cancel(); }
+    void Timer1_Timer();
+    void inet1_StateChanged(int State);
+
+    QGroupBox* Frame1;
+    QLabel* lblFile;
+    QLabel* lblProgress;
+    QPushButton* cmdStop;
+    QTimer* Timer1;
+
+    // Number texts of the reports: kilobytes rounded to whole ones (K0) or
+    // to two decimals (K2), halves to even, with the user's decimal mark.
+    static std::string K0(double bytes);
+    static std::string K2(double bytes);
+
+    // An FTP address taken apart: "ftp.host/folder/file" or "scheme://host/folder/file"
+    // ("\" counts as "/"); the folder begins and ends with "/"; no host when there is none.
+    struct FtpAddress {
+        std::string host;
+        std::string folder;
+        std::string file;
+    };
+    static FtpAddress SplitFtpAddress(std::string address);
+
+    // Test seam: the watchdog's tick in milliseconds (1000 unless set; 0 restores it).
+    static void SetWatchdogTickForTests(int ms);
+
+private:
+    // The transfer control, made on first use; error 339 when it cannot be.
+    InetControl& Inet1();
+    bool HaveControl(const char* procedure);
+    void StartWatchdog();
+    void StopWatchdog();
+    void StartRequest(const std::string& address, const char* procedure);
+    void NoAddress();
+    void LengthStep();
+    void OtherStateReport();
+    void BeginReading();
+    void ReadPieces();
+    void EndReading();
+    void ErrorState();
+    void FailWriting(int err);
+    // Stops the request and drops the partial file; the caller reports.
+    void StopTransfer();
+    // Closes the partial file; keep renames it into place, else it is removed.
+    // The failure's description when keeping failed, else "".
+    std::string CloseTarget(bool keep);
+    // Reports progress at most four times a second; makeText gives the report's text.
+    void RaiseProgress(const std::function<std::string()>& makeText, float percent);
+    void Raise(const std::function<void()>& event) { if (event) event(); }
+
+    std::unique_ptr<InetControl> inet_;
+    bool controlMissing_ = false;
+    std::string currentUrl_;
+    std::string targetFile_;
+    bool saveToFile_ = false;
+    bool getSizeFlag_ = false;
+    std::int32_t expectedFilesize_ = 0;
+    std::string responseText_;
+    bool transferEnded_ = false;
+    std::int16_t tickCount_ = 0;
+    float lastProgressTime_ = 0;
+    std::int64_t bytesRead_ = 0;
+    float percentDone_ = 0;
+    std::FILE* target_ = nullptr; // the ".part" file while a reading writes it
+    bool reading_ = false;
+    bool responseSeen_ = false;
+    std::uint64_t transfer_ = 0; // counts the transfers started, so a handler's restart is noticed
+};
