@@ -3,7 +3,8 @@
 // window, the reader options and the reader's state, written at an orderly
 // exit from those values (the menus only show them) together with the open
 // book's bookmark. The reader passes the program's store,
-// cSHAREDSettings::Instance(). Every key is read and written on its own; a
+// cSHAREDSettings::Instance(); the stub reader, in the older library form,
+// neither reads nor writes the recent-book and language keys. Every key is read and written on its own; a
 // failure is recorded and the next key follows.
 #include "reader/ReaderState.h"
 
@@ -14,7 +15,8 @@ namespace reader {
 class IReaderWindow;
 
 void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);
-// Stores the bookmark and the window's 20 keys, then writes Quirelle.ini and BookMarks.ini.
+// Stores the bookmark and the window's 20 keys (16 in the stub reader's older
+// form), then writes Quirelle.ini and BookMarks.ini.
 void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);
 
 } // namespace reader

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "core/cSHAREDSettings.h"
+#include "core/cSHAREDSubs.h"
 #include "core/cSharedHelp.h"
 #include "core/cSharedLang.h"
 #include "engine/PageViewBox.h"
@@ -203,6 +204,10 @@ void frmMain::BuildMenus()
         item(mnuFile, "mnuReadFromClipboard", "Read from Clipboard", &frmMain::mnuReadFromClipboard_Click);
     mnuAutoLoadMostRecent = check(mnuFile, "mnuAutoLoadMostRecent", "Load most recent book on startup", true,
                                   &frmMain::mnuAutoLoadMostRecent_Click);
+    // The e-book builder is a developer's command; it waits for a book.
+    mnuEbook = item(mnuFile, "mnuEbook", "Create ebook", &frmMain::mnuEbook_Click);
+    mnuEbook->setVisible(cSHAREDSubs::Instance().InIDE());
+    mnuEbook->setEnabled(false);
     mnuSelectFont = item(mnuRightClick, "mnuSelectFont", "Change Font", [this] { view->mnuSelectFont_Click(); });
     mnuRightClick->addSeparator();
 
@@ -343,8 +348,8 @@ void frmMain::SetIndentCheck(bool on) { mnuIndentParagraphs->setChecked(on); }
 // About box, which this window does not offer, so the page counter carries it.
 void frmMain::SetAboutToolTip(const std::string& tip) { lblPageNum->setToolTip(Q(tip)); }
 
-// The book commands (print, export, copy page, e-book) are not offered by this window.
-void frmMain::EnableBookCommands() { }
+// Of the book commands (print, export, copy page, e-book) this window offers the e-book.
+void frmMain::EnableBookCommands() { mnuEbook->setEnabled(true); }
 
 void frmMain::HideLanguageList()
 {
@@ -467,10 +472,15 @@ bool frmMain::BlankDesktopVisible() { return blank_ && blank_->isVisible(); }
 
 void frmMain::Help() { cSharedHelp::Instance().ShowHelp(this, ""); }
 
+void frmMain::LoadFontPicker()
+{
+    if (!fontSel_) fontSel_ = std::make_unique<frmFontSel>(cSHAREDSettings::Instance(), this);
+}
+
 // The font picker made at start-up; an OK without a chosen face changes nothing.
 std::string frmMain::PickFont(const std::string& defaultFont, double currentSize)
 {
-    if (!fontSel_) fontSel_ = std::make_unique<frmFontSel>(cSHAREDSettings::Instance(), this);
+    LoadFontPicker();
     const std::string chosen = fontSel_->PickFont(defaultFont, rt::Variant(currentSize));
     return chosen.empty() ? defaultFont : chosen;
 }

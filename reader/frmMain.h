@@ -40,8 +40,8 @@ public:
     ~frmMain() override;
 
     // Start-up; false when the program must end at once (no text library, a
-    // command line that names no book).
-    bool Form_Load();
+    // command line that names no book). The stub reader's window has its own.
+    virtual bool Form_Load();
 
     // ---- public procedures ----
     void LoadFile(const std::string& Filename) override;
@@ -77,6 +77,7 @@ public:
     QAction* mnuLoad;
     QAction* mnuReadFromClipboard;
     QAction* mnuAutoLoadMostRecent;
+    QAction* mnuEbook;
     QAction* mnuSelectFont;
     QMenu* mnuSearch;
     QAction* mnuGetSearchTerm;
@@ -110,6 +111,7 @@ public:
     void mnuSmartQuotes_Click();
     void mnuExtraLine_Click();
     void mnuReadFromClipboard_Click();
+    void mnuEbook_Click();
     // A drag over and a drop on page box Index; the effect the drag may have.
     Qt::DropAction Page_OLEDragOver(int Index, const QMimeData* data, Qt::DropActions proposed);
     void Page_OLEDragDrop(int Index, const QMimeData* data);
@@ -133,6 +135,8 @@ public:
     frmBlank* Backdrop() { return blank_.get(); }
     // The font picker, made at start-up (or by the first font choice).
     frmFontSel* FontPicker() { return fontSel_.get(); }
+    // Makes the font picker, which scans the installed fonts, unless it is made.
+    void LoadFontPicker();
 
     // ---- IPageViewHost ----
     void Help() override;
