@@ -39,6 +39,8 @@ public:
         env.insert("XDG_DATA_HOME", QString::fromStdString(home_.path()));
         env.remove("QUIRELLE_DEVELOPER");
         process_.setProcessEnvironment(env);
+        // Started from another folder than its own: it still finds its own file.
+        process_.setWorkingDirectory(QString::fromStdString(home_.path()));
         process_.start(QString::fromStdString(program), {});
         process_.waitForStarted(10000);
     }
@@ -123,6 +125,20 @@ TEST(StubProgram, ReadersCreateEbookMakesAProgramThatShowsTheBook)
     EXPECT_NE(log.find("Reindexing file"), std::string::npos) << log;
     EXPECT_NE(log.find("Startup complete"), std::string::npos) << log;
     EXPECT_TRUE(started.Running());
+}
+
+// The builder is a developer's command, and it needs an open book.
+TEST(StubProgram, ReadersCreateEbookIsOfferedOnlyInDeveloperMode)
+{
+    TempDir xdg;
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
+    registry::SetRefreshDatabases(false);
+    for (const bool developerMode : {false, true}) {
+        EnvSetting developer("QUIRELLE_DEVELOPER", developerMode ? std::optional<std::string>("1") : std::nullopt);
+        frmMain reader;
+        EXPECT_EQ(reader.mnuEbook->isVisible(), developerMode);
+        EXPECT_FALSE(reader.mnuEbook->isEnabled());
+    }
 }
 
 // Programs whose tails are random bytes start, show what they can and run on.
