@@ -4,8 +4,9 @@
 // exit from those values (the menus only show them) together with the open
 // book's bookmark. The reader passes the program's store,
 // cSHAREDSettings::Instance(); the stub reader, in the older library form,
-// neither reads nor writes the recent-book and language keys. Every key is read and written on its own; a
-// failure is recorded and the next key follows.
+// neither reads nor writes the recent-book, language and sentence-spacing
+// keys. Every key is read and written on its own; a failure is recorded and
+// the next key follows.
 #include "reader/ReaderState.h"
 
 class cSHAREDSettings;
