@@ -3,8 +3,10 @@
 // window, the reader options and the reader's state, written at an orderly
 // exit from those values (the menus only show them) together with the open
 // book's bookmark. The reader passes the program's store,
-// cSHAREDSettings::Instance(). Every key is read and written on its own; a
-// failure is recorded and the next key follows.
+// cSHAREDSettings::Instance(); the stub reader, in the older library form,
+// neither reads nor writes the recent-book, language and sentence-spacing
+// keys. Every key is read and written on its own; a failure is recorded and
+// the next key follows.
 #include "reader/ReaderState.h"
 
 class cSHAREDSettings;
@@ -14,7 +16,8 @@ namespace reader {
 class IReaderWindow;
 
 void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);
-// Stores the bookmark and the window's 20 keys, then writes Quirelle.ini and BookMarks.ini.
+// Stores the bookmark and the window's 20 keys (16 in the stub reader's older
+// form), then writes Quirelle.ini and BookMarks.ini.
 void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);
 
 } // namespace reader

@@ -31,4 +31,8 @@ struct ReaderState {
     int32_t WordCount = 0;
 };
 
+// The temporary folder: beside the data of a run with its own home, else in
+// the desktop's cache folder.
+std::string TempFolderPath();
+
 } // namespace reader

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include "core/cSHAREDSettings.h"
+#include "core/cSHAREDSubs.h"
 #include "core/cSharedHelp.h"
 #include "core/cSharedLang.h"
 #include "engine/PageViewBox.h"
@@ -206,6 +207,10 @@ void frmMain::BuildMenus()
     mnuPrint->setEnabled(false);
     mnuAutoLoadMostRecent = check(mnuFile, "mnuAutoLoadMostRecent", "Load most recent book on startup", true,
                                   &frmMain::mnuAutoLoadMostRecent_Click);
+    // The e-book builder is a developer's command; it waits for a book.
+    mnuEbook = item(mnuFile, "mnuEbook", "Create ebook", &frmMain::mnuEbook_Click);
+    mnuEbook->setVisible(cSHAREDSubs::Instance().InIDE());
+    mnuEbook->setEnabled(false);
     mnuSelectFont = item(mnuRightClick, "mnuSelectFont", "Change Font", [this] { view->mnuSelectFont_Click(); });
     mnuRightClick->addSeparator();
 
@@ -355,9 +360,13 @@ void frmMain::SetIndentCheck(bool on) { mnuIndentParagraphs->setChecked(on); }
 // About box, which this window does not offer, so the page counter carries it.
 void frmMain::SetAboutToolTip(const std::string& tip) { lblPageNum->setToolTip(Q(tip)); }
 
-// Of the book commands this window offers Print (export, copy page and the
-// e-book builder are not offered).
-void frmMain::EnableBookCommands() { mnuPrint->setEnabled(true); }
+// Of the book commands this window offers Print and the e-book builder
+// (export and copy page are not offered).
+void frmMain::EnableBookCommands()
+{
+    mnuPrint->setEnabled(true);
+    mnuEbook->setEnabled(true);
+}
 
 void frmMain::HideLanguageList()
 {
@@ -481,10 +490,15 @@ bool frmMain::BlankDesktopVisible() { return blank_ && blank_->isVisible(); }
 
 void frmMain::Help() { cSharedHelp::Instance().ShowHelp(this, ""); }
 
+void frmMain::LoadFontPicker()
+{
+    if (!fontSel_) fontSel_ = std::make_unique<frmFontSel>(cSHAREDSettings::Instance(), this);
+}
+
 // The font picker made at start-up; an OK without a chosen face changes nothing.
 std::string frmMain::PickFont(const std::string& defaultFont, double currentSize)
 {
-    if (!fontSel_) fontSel_ = std::make_unique<frmFontSel>(cSHAREDSettings::Instance(), this);
+    LoadFontPicker();
     const std::string chosen = fontSel_->PickFont(defaultFont, rt::Variant(currentSize));
     return chosen.empty() ? defaultFont : chosen;
 }

@@ -41,8 +41,8 @@ public:
     ~frmMain() override;
 
     // Start-up; false when the program must end at once (no text library, a
-    // command line that names no book).
-    bool Form_Load();
+    // command line that names no book). The stub reader's window has its own.
+    virtual bool Form_Load();
 
     // ---- public procedures ----
     void LoadFile(const std::string& Filename) override;
@@ -80,6 +80,7 @@ public:
     QAction* mnuPrint;
     QAction* mnuMyBooks;
     QAction* mnuAutoLoadMostRecent;
+    QAction* mnuEbook;
     QAction* mnuSelectFont;
     QMenu* mnuSearch;
     QAction* mnuGetSearchTerm;
@@ -116,6 +117,7 @@ public:
     // Print: the print dialog on the open book (frmMain_print.cpp).
     void mnuPrint_Click();
     void mnuMyBooks_Click();
+    void mnuEbook_Click();
     // A drag over and a drop on page box Index; the effect the drag may have.
     Qt::DropAction Page_OLEDragOver(int Index, const QMimeData* data, Qt::DropActions proposed);
     void Page_OLEDragDrop(int Index, const QMimeData* data);
@@ -139,6 +141,8 @@ public:
     frmBlank* Backdrop() { return blank_.get(); }
     // The font picker, made at start-up (or by the first font choice).
     frmFontSel* FontPicker() { return fontSel_.get(); }
+    // Makes the font picker, which scans the installed fonts, unless it is made.
+    void LoadFontPicker();
 
     // ---- IPageViewHost ----
     void Help() override;

@@ -11,6 +11,7 @@
 #include "core/cSharedLang.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "formats/frmEbook.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
@@ -68,6 +69,20 @@ void frmMain::mnuAutoLoadMostRecent_Click()
 {
     state_.AutoLoadMostRecent = !state_.AutoLoadMostRecent;
     mnuAutoLoadMostRecent->setChecked(state_.AutoLoadMostRecent);
+}
+
+// ---- the e-book builder ----
+
+// The builder takes the open book's file and text; its window lives for one showing.
+void frmMain::mnuEbook_Click()
+{
+    rt::Guard("mnuEbook_Click", "frmMain", [&] {
+        frmEbook builder(this);
+        builder.QuirelleLoadedFile = CurrentFile();
+        builder.QuirelleLoadedContent = BookText();
+        builder.DefaultEbookFolder = state_.EbookPath;
+        rt::Interaction().ShowModal(builder);
+    });
 }
 
 // ---- the options that reload the book ----

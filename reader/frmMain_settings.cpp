@@ -6,6 +6,7 @@
 #include "core/cSharedLang.h"
 #include "engine/ReaderOptions.h"
 #include "platform/Guard.h"
+#include "platform/LibraryForm.h"
 #include "platform/Variant.h"
 #include "reader/ReaderWindow.h"
 #include "reader/mSharedBookmarks.h"
@@ -30,6 +31,10 @@ bool ReadFlag(cSHAREDSettings& store, const char* key, bool defaultValue)
     Step("ReadSettings", [&] { value = rt::CBool(store.sGet(key, rt::Variant(defaultValue))); });
     return value;
 }
+
+// The stub reader keeps the older form of these keys: no language, no
+// sentence spacing, no recent book to reopen.
+bool OlderForm() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
 
 // A window size; an unreadable value counts as 0.
 double ReadSize(cSHAREDSettings& store, const char* key, double defaultValue)
@@ -64,10 +69,12 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     options.SmartQuotes = ReadFlag(store, "SmartQuotes", false);
     window.SetChecked(MenuCheck::SmartQuotes, options.SmartQuotes);
 
-    state.AutoLoadMostRecent = ReadFlag(store, "AutoLoadMostRecent", true);
-    window.SetChecked(MenuCheck::AutoLoadMostRecent, state.AutoLoadMostRecent);
-    if (state.AutoLoadMostRecent)
-        Step("ReadSettings", [&] { window.CurrentFile() = rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))); });
+    if (!OlderForm()) {
+        state.AutoLoadMostRecent = ReadFlag(store, "AutoLoadMostRecent", true);
+        window.SetChecked(MenuCheck::AutoLoadMostRecent, state.AutoLoadMostRecent);
+        if (state.AutoLoadMostRecent)
+            Step("ReadSettings", [&] { window.CurrentFile() = rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))); });
+    }
 
     options.ExtraParagraphLine = ReadFlag(store, "ExtraParagraphLine", false);
     window.SetChecked(MenuCheck::ExtraLine, options.ExtraParagraphLine);
@@ -114,9 +121,11 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     if (!window.CurrentFile().empty())
         Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(window.CurrentFile(), window.CurrentPageStart()); });
 
-    Step("StoreSettings", [&] { store.sSet("SentenceSpacingPercent", rt::Variant(window.SentenceSpacingPercent())); });
+    const bool older = OlderForm();
+    if (!older)
+        Step("StoreSettings", [&] { store.sSet("SentenceSpacingPercent", rt::Variant(window.SentenceSpacingPercent())); });
     set("SinglePageMode", options.SinglePageMode);
-    set("langID", cSharedLang::Instance().LangID);
+    if (!older) set("langID", cSharedLang::Instance().LangID);
     Step("StoreSettings", [&] { store.sSet("FontSize", rt::Variant(window.FontSize())); });
     set("BarHidden", window.BarHidden());
     Step("StoreSettings", [&] { store.sSet("FontName", rt::Variant(window.FontName())); });
@@ -134,8 +143,10 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
 
     set("UnderScores", options.UnderScores);
     set("SmartQuotes", options.SmartQuotes);
-    set("AutoLoadMostRecent", state.AutoLoadMostRecent);
-    set("LastUsedFile", window.CurrentFile());
+    if (!older) {
+        set("AutoLoadMostRecent", state.AutoLoadMostRecent);
+        set("LastUsedFile", window.CurrentFile());
+    }
     set("ExtraParagraphLine", options.ExtraParagraphLine);
 
     Step("StoreSettings", [&] { store.SaveSettings(state.SettingsFile); });

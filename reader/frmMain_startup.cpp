@@ -38,17 +38,15 @@ void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
 std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
-// The temporary folder: beside the data of a run with its own home, else in
-// the desktop's cache folder.
-std::string TempFolderPath()
+} // namespace
+
+std::string reader::TempFolderPath()
 {
     if (!qEnvironmentVariableIsEmpty("QUIRELLE_HOME")) return rt::DataFolder() + "/Temp";
     QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     if (cache.isEmpty()) cache = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     return cp1252::FromQString(cache) + "/Quirelle";
 }
-
-} // namespace
 
 // The default e-book folder: the stored Path when that folder exists, else the program folder.
 void frmMain::ReadDefaultPath() { modSubs::ReadDefaultPath(cSHAREDSettings::Instance(), state_.EbookPath); }
@@ -108,7 +106,7 @@ bool frmMain::Form_Load()
     }
 
     step([&] {
-        Options().TempFolder = TempFolderPath();
+        Options().TempFolder = reader::TempFolderPath();
         Log("Setting temp folder to " + Options().TempFolder);
         files.MkMissingDir(Options().TempFolder);
     });

@@ -235,9 +235,11 @@ TEST(EmbeddedBookMarkers, BuiltProgramsHoldNoMarker)
     const std::string header = Narrow(u"[START][HEADER]");
     const std::string book = Narrow(u"[START][BOOK]");
     const std::vector<std::string> binaries = BuiltBinaries();
-    // The reader carries the builder, so it must be among them.
-    EXPECT_NE(std::find(binaries.begin(), binaries.end(), std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
-              binaries.end());
+    // The reader carries the builder and the stub reads the markers, so both must be among them.
+    for (const char* program : {"/Quirelle", "/Quirelle_Stub"})
+        EXPECT_NE(std::find(binaries.begin(), binaries.end(), std::string(QUIRELLE_BIN_DIR) + program),
+                  binaries.end())
+            << program;
     for (const std::string& path : binaries) {
         const std::string bytes = ReadBytes(path);
         EXPECT_EQ(bytes.find(header), std::string::npos) << path;

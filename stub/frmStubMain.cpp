@@ -1,0 +1,233 @@
+// The stub reader's start-up and its answers where the reader chooses books.
+// Start-up runs every step on its own: a failure is handled by its number
+// and the next step runs. Only a missing text library and a bare stub end
+// the program.
+#include "stub/frmStubMain.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+#include <memory>
+
+#include "core/cSHAREDSettings.h"
+#include "core/cSHAREDSubs.h"
+#include "core/cSharedLang.h"
+#include "core/cSharedLogging.h"
+#include "engine/ReaderOptions.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/clsNewImages.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/RtError.h"
+#include "reader/frmDefaultPath.h"
+#include "reader/frmSplash.h"
+#include "stub/EmbeddedBookLoader.h"
+#include "stub/modDummy.h"
+
+namespace {
+
+const char* const kMakerAddress = "https://quirelle.example.org";
+
+void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
+
+std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
+
+// The e-book builder's output in the program folder: what a developer's run shows.
+std::string DeveloperBook() { return rt::ProgramFolder() + "/NewBook"; }
+
+} // namespace
+
+// Menu items and buttons of the reader that need other programs or files.
+// Those the reader's window does not carry are skipped.
+const char* const frmStubMain::kHiddenCommands[] = {
+    "cmdLoad", "mnuLoad", "mnuFile", "mnuCopyPage", "mnuGutenberg", "mnuMyBooks",
+    "mnubar1", "mnubar2", "mnuCheckUpdate", "mnuHelp", "mnubar3",
+};
+
+frmStubMain::frmStubMain() = default;
+
+void frmStubMain::LoadFile(const std::string& Filename) { stub::LoadEmbeddedBook(*this, Filename, false); }
+
+void frmStubMain::ChooseFile() { mnuLoad_Click(); }
+
+void frmStubMain::mnuLoad_Click()
+{
+    try {
+        modDummy::ShowLoadNotSupported();
+    } catch (...) {
+        rt::RecordFailure(rt::ToRtError(std::current_exception()), "sub mnuload_click", "frmMain");
+    }
+}
+
+bool frmStubMain::Form_Load()
+{
+    std::string phase;
+    // The start-up's failure handler: decides by the error number; the next step runs.
+    auto step = [&](auto&& body) {
+        try {
+            body();
+        } catch (...) {
+            const rt::RtError e = rt::ToRtError(std::current_exception());
+            switch (e.number()) {
+            case 360:
+                break;
+            case rt::errControlMissing:
+            case rt::errControlOutdated:
+                CurrentFile().clear();
+                break;
+            case rt::errObjectNotSet:
+                Log("Error 91 in Form_Load - " + phase);
+                break;
+            default:
+                rt::RecordFailureDash(e, "sub form_load", "frmMain");
+                CurrentFile().clear();
+                try {
+                    PrintOnFirstPage(e.description());
+                } catch (...) {
+                }
+                rt::Pump().ProcessEvents();
+                break;
+            }
+        }
+    };
+    std::unique_ptr<frmSplash> splash;
+    auto status = [&](const std::string& text) {
+        if (splash) splash->SetStatus(Translate(text));
+    };
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    cSHAREDSettings& store = cSHAREDSettings::Instance();
+    reader::ReaderState& state = State();
+    const bool developer = cSHAREDSubs::Instance().InIDE();
+
+    step([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
+
+    // The text library must lie in the program folder.
+    bool libraryPresent = false;
+    try {
+        libraryPresent = files.FileExists(rt::ProgramFolder() + "/libMarkstrip.so");
+    } catch (...) {
+    }
+    if (!libraryPresent) {
+        rt::Interaction().MsgBox(
+            Translate("Markstrip.dll is required. This DLL is contained in the Quirelle installer at ") + kMakerAddress,
+            rt::vbOKOnly, "");
+        return false;
+    }
+
+    step([&] {
+        for (const char* name : kHiddenCommands) {
+            if (auto* item = findChild<QAction*>(name)) item->setVisible(false);
+            else if (auto* menu = findChild<QMenu*>(name)) menu->menuAction()->setVisible(false);
+            else if (auto* button = findChild<QPushButton*>(name)) button->hide();
+        }
+        if (auto* about = findChild<QAction*>("mnuAbout")) {
+            about->setText("Compiled with Quirelle");
+            about->setEnabled(false);
+        }
+    });
+
+    step([&] {
+        Options().TempFolder = reader::TempFolderPath();
+        Log("Setting temp folder to " + Options().TempFolder);
+        files.MkMissingDir(Options().TempFolder);
+    });
+    step([&] { state.SettingsFile = rt::DataFolder() + "/Quirelle.ini"; });
+    step([&] { NoShape(); });
+
+    // The page view made its eight page boxes, the four caches among them, with the window.
+    phase = "Resetting cache";
+    step([&] { ResetCache(); });
+
+    phase = "Setting up";
+    step([&] {
+        if (auto* print = findChild<QAction*>("mnuPrint")) print->setEnabled(false);
+    });
+    step([&] { SetStartupResizing(true); });
+    step([&] {
+        state.DefaultPaperColour = SystemWindowColour();
+        state.DefaultInkColour = SystemWindowTextColour();
+    });
+    step([&] { splash = std::make_unique<frmSplash>(); });
+
+    step([&] {
+        Log("Showing splash");
+        status("Setting up");
+        if (splash) splash->show();
+        rt::Pump().ProcessEvents();
+    });
+
+    step([&] { store.LoadSettings(state.SettingsFile); });
+
+    // No language files: the language list stays empty, and so does its menu.
+
+    step([&] {
+        Log("Loading Textures");
+        LoadTextures();
+    });
+    step([&] {
+        if (!developer) mnuEbook->setVisible(false);
+    });
+
+    step([&] {
+        Log("Scanning fonts");
+        status("Scanning fonts...");
+        rt::Pump().ProcessEvents();
+        LoadFontPicker();
+        rt::Pump().ProcessEvents();
+    });
+    step([&] {
+        status("Setting up image containers...");
+        rt::Pump().ProcessEvents();
+        clsNewImages::Instance().ClearAll();
+    });
+    step([&] { SetCaption("Quirelle"); });
+
+    step([&] {
+        status("Reading settings");
+        rt::Pump().ProcessEvents();
+        Log("Reading settings");
+        ReadSettings();
+    });
+    step([&] { RetextureAllPages(); });
+
+    step([&] { SetNumberPages(0); });
+    step([&] {
+        Options().Reformat = rt::CBool(store.sGet("Reformat", rt::Variant(true)));
+        mnuFormatting->setChecked(Options().Reformat);
+    });
+
+    step([&] {
+        Log("Drawing blank book");
+        DrawBook();
+        SetPageBorders();
+    });
+
+    const std::string book = developer ? DeveloperBook() : stub::OwnProgramFile();
+    step([&] {
+        Log("Attempting to load " + files.FileOnly(book));
+        status("Loading book");
+        rt::Pump().ProcessEvents();
+        ShowWelcomePage();
+        modSubs::ReadDefaultPath(store, state.EbookPath);
+    });
+    SetStartupResizing(false);
+
+    bool bareStub = false;
+    step([&] { bareStub = stub::LoadEmbeddedBook(*this, book, true) == stub::LoadOutcome::BareStub; });
+    if (bareStub) return false;
+
+    step([&] {
+        mnuExit->setText("Quit");
+        rt::Pump().ProcessEvents();
+    });
+    Log("Startup complete");
+    step([&] {
+        if (splash) splash->hide();
+        rt::Pump().ProcessEvents();
+        splash.reset();
+    });
+    return true;
+}

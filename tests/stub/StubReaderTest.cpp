@@ -1,0 +1,424 @@
+// The stub reader started on e-book programs built in the test from the built
+// stub program: what it shows, what it refuses, the roads into its loader,
+// and hostile tails after the markers.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QListWidget>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+#include <algorithm>
+#include <random>
+
+#include "StubTestSupport.h"
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLogging.h"
+#include "core/mSHAREDRegistry.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "platform/AppPaths.h"
+#include "platform/LibraryForm.h"
+#include "platform/RtError.h"
+#include "reader/mSharedBookmarks.h"
+#include "stub/EmbeddedBookLoader.h"
+#include "stub/frmStubMain.h"
+#include "support/EnvSetting.h"
+#include "support/LogText.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "support/TestProgram.h"
+
+namespace {
+
+std::string Data(const std::string& name) { return rt::DataFolder() + "/" + name; }
+
+// The setting names of a settings file, in file order.
+std::vector<std::string> Keys(const std::string& path)
+{
+    std::vector<std::string> keys;
+    const std::string bytes = ReadBytes(path);
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string line = bytes.substr(start, end - start);
+        if (!line.empty()) keys.push_back(line.substr(0, line.find(',')));
+        start = end + 2;
+    }
+    return keys;
+}
+
+bool Has(const std::vector<std::string>& list, const std::string& item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// The whole action trail as it reaches the log.
+std::string Trail()
+{
+    cSharedLogging::Instance().WriteActionsToLog();
+    return LogText();
+}
+
+// The first page shown: in two-page mode the current page is the right-hand one.
+int32_t FirstShownPage(frmMain& window)
+{
+    const int32_t current = window.view->OpenBook.CurrentPage;
+    return Options().SinglePageMode ? current : current - 1;
+}
+
+// A drop of one local file.
+std::unique_ptr<QMimeData> FileDrop(const std::string& path)
+{
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    return data;
+}
+
+class StubReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
+        registry::SetRefreshDatabases(false);
+        rt::SetLibraryForm(LibraryForm::Older);
+        cSHAREDSettings::ResetForTests();
+        ResetReaderOptions();
+        mSharedBookmarks::ResetForTests();
+        frmMain::SetProcessEndForTests([this] { ++ended; });
+        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "log.txt"}) QFile::remove(QString::fromStdString(Data(name)));
+        user.AcknowledgeMessages(true);
+    }
+    void TearDown() override
+    {
+        stub::SetOwnProgramFileForTests("");
+        frmMain::SetProcessEndForTests(nullptr);
+        rt::SetLibraryForm(LibraryForm::Current);
+        cSHAREDSettings::ResetForTests();
+        mSharedBookmarks::ResetForTests();
+        ResetReaderOptions();
+        RestoreTestProgramFolder();
+    }
+
+    // An e-book program named name in the test's folder, started as its own file.
+    std::string Program(const std::string& name, const std::string& tail)
+    {
+        const std::string path = WriteProgram(dir.file(name), tail);
+        stub::SetOwnProgramFileForTests(path);
+        return path;
+    }
+
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const Question& q : user.Asked(QuestionKind::MsgBox)) texts.push_back(q.text);
+        return texts;
+    }
+
+    TempDir xdg;
+    TempDir dir;
+    ScriptedInteraction user;
+    int ended = 0;
+};
+
+const char* const kNoBook = "There is no ebook stored in this file.";
+const char* const kBareStub = "Quirelle_Stub.exe is used to compile ebooks. Please run Quirelle.exe instead.";
+const char* const kNotSupported = "Loading is not supported in this version.";
+
+} // namespace
+
+TEST_F(StubReader, EbookShowsItsBookAtPageOneWithItsCaptionAndKeepsNoBookmark)
+{
+    struct Case {
+        std::string name;
+        bool single;
+    };
+    for (const Case& c : {Case{"Tale", false}, Case{"Tale.exe", true}}) {
+        const std::string& name = c.name;
+        SCOPED_TRACE(name);
+        Program(name, AppendedBook(Paragraphs(400, "embedded")));
+        WriteBytes(Data("Quirelle.ini"), c.single ? "SINGLEPAGEMODE,True\r\n" : "");
+        {
+            frmStubMain window;
+            ASSERT_TRUE(window.Form_Load());
+            EXPECT_EQ(Options().SinglePageMode, c.single);
+            EXPECT_TRUE(Messages().empty());
+            EXPECT_EQ(window.Caption(), name);
+            EXPECT_TRUE(window.BookLoaded());
+            EXPECT_EQ(FirstShownPage(window), 1);
+            EXPECT_GT(window.view->OpenBook.Numberpages(), 4);
+            EXPECT_NE(window.BookText().find("Paragraph 17 of the embedded book"), std::string::npos);
+            EXPECT_TRUE(window.CurrentFile().empty());
+            EXPECT_FALSE(window.lstLanguages->isVisibleTo(&window));
+            // Read on, then quit: the page is not remembered.
+            window.view->NextPage();
+            window.view->NextPage();
+            EXPECT_GT(FirstShownPage(window), 1);
+            window.mnuExit->trigger();
+            EXPECT_EQ(ended, 1);
+        }
+        const std::vector<std::string> keys = Keys(Data("Quirelle.ini"));
+        EXPECT_EQ(keys.size(), 16u);
+        for (const char* kept : {"FONTNAME", "PAPERCOLOUR", "PATH", "EXTRAPARAGRAPHLINE"}) EXPECT_TRUE(Has(keys, kept)) << kept;
+        for (const char* absent : {"LANGID", "LASTUSEDFILE", "AUTOLOADMOSTRECENT", "SENTENCESPACINGPERCENT"})
+            EXPECT_FALSE(Has(keys, absent)) << absent;
+        EXPECT_EQ(ReadBytes(Data("BookMarks.ini")).find("TALE"), std::string::npos);
+
+        frmStubMain again;
+        ASSERT_TRUE(again.Form_Load());
+        EXPECT_EQ(FirstShownPage(again), 1);
+        ended = 0;
+    }
+}
+
+TEST_F(StubReader, StartUpHidesTheCommandsThatNeedOtherFiles)
+{
+    Program("Tale", AppendedBook("A short book."));
+    frmStubMain window;
+    ASSERT_TRUE(window.Form_Load());
+    EXPECT_TRUE(window.cmdLoad->isHidden());
+    EXPECT_FALSE(window.cmdExit->isHidden());
+    for (QAction* hidden : {window.mnuLoad, window.mnuFile->menuAction(), window.mnuHelp, window.mnuEbook})
+        EXPECT_FALSE(hidden->isVisible()) << hidden->text().toStdString();
+    for (QAction* kept : {window.mnuSelectFont, window.mnuGoto, window.mnuFormat->menuAction(), window.mnuToggleBar})
+        EXPECT_TRUE(kept->isVisible()) << kept->text().toStdString();
+    EXPECT_EQ(window.mnuExit->text(), "Quit");
+    EXPECT_EQ(window.mnuSetLang.size(), 0u);
+    // No file types are registered by an e-book.
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(xdg.file("applications"))));
+    const std::string log = LogText();
+    for (const char* line : {"Startup", "Setting temp folder to ", "Showing splash", "Loading Textures", "Scanning fonts",
+                             "Reading settings", "Drawing blank book", "Attempting to load Tale", "Loading from: ",
+                             "Reading Book", "Converting book", "Reindexing file", "Startup complete"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(log.find("Registering File Extensions"), std::string::npos);
+}
+
+TEST_F(StubReader, WithTwoAppendedBooksTheFirstShows)
+{
+    Program("Two", AppendedBook(Paragraphs(30, "first")) + AppendedBook(Paragraphs(30, "second")));
+    frmStubMain window;
+    ASSERT_TRUE(window.Form_Load());
+    EXPECT_TRUE(window.BookLoaded());
+    const std::string& text = window.BookText();
+    EXPECT_EQ(text.find("Paragraph 1 of the first book"), text.find("Paragraph"));
+    EXPECT_NE(text.find("Paragraph 30 of the first book"), std::string::npos);
+}
+
+TEST_F(StubReader, TheBareStubRefusesToRunAndARenamedOneHasNoBook)
+{
+    for (const std::string name : {"Quirelle_Stub", "QUIRELLE_STUB.exe", " quirelle_stub.EXE"}) {
+        SCOPED_TRACE(name);
+        const size_t before = Messages().size();
+        Program(name, "");
+        frmStubMain window;
+        EXPECT_FALSE(window.Form_Load());
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_EQ(Messages().back(), kBareStub);
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(Data("Quirelle.ini"))));
+    }
+
+    const size_t before = Messages().size();
+    Program("Renamed", "");
+    frmStubMain window;
+    EXPECT_TRUE(window.Form_Load());
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), kNoBook);
+    EXPECT_FALSE(window.BookLoaded());
+    EXPECT_TRUE(window.lstLanguages->isVisibleTo(&window));
+    EXPECT_EQ(window.Caption(), "Quirelle");
+}
+
+TEST_F(StubReader, CorruptEmbeddedBooksGiveTheirFailureOnThePageAndNeverStopTheStart)
+{
+    const std::string compiled = Compiled(Paragraphs(60, "cut"));
+    std::string garbage;
+    for (int i = 0; i < 3000; ++i) garbage.push_back(static_cast<char>((i * 7919 + 13) & 0xFF));
+    struct Case {
+        const char* name;
+        std::string tail;
+        bool error5;
+    };
+    const Case cases[] = {
+        {"header without book marker", HeaderMarker() + "\r\nheader line\r\n" + compiled, true},
+        {"book cut short", HeaderMarker() + BookMarker() + compiled.substr(0, compiled.size() / 3), false},
+        {"book cut to nothing", HeaderMarker() + BookMarker(), false},
+        {"garbage after the marker", HeaderMarker() + BookMarker() + garbage, false},
+    };
+
+    // The welcome page as it stands without any failure printed on it.
+    Program("Plain", "");
+    QImage clean;
+    {
+        frmStubMain window;
+        ASSERT_TRUE(window.Form_Load());
+        clean = window.view->Page(0).Image().copy();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cSharedLogging::Instance().ResetForTests();
+        Program("Broken", c.tail);
+        frmStubMain window;
+        ASSERT_TRUE(window.Form_Load());
+        EXPECT_EQ(window.mnuExit->text(), "Quit");
+        if (!c.error5) continue;
+        EXPECT_FALSE(window.BookLoaded());
+        const std::string description = rt::DescriptionFor(5);
+        const std::string trail = Trail();
+        EXPECT_NE(trail.find("5-" + description + " in LoadFile of module frmMain"), std::string::npos);
+        EXPECT_NE(trail.find("5-" + description + " in sub form_load of module frmMain"), std::string::npos);
+        EXPECT_NE(window.view->Page(0).Image(), clean);
+        EXPECT_NE(LogText().find("Startup complete"), std::string::npos);
+    }
+}
+
+TEST_F(StubReader, DropsAndReloadsFollowTheEmbeddedLoader)
+{
+    Program("Tale", AppendedBook(Paragraphs(200, "embedded")));
+    frmStubMain window;
+    ASSERT_TRUE(window.Form_Load());
+    const std::string shown = window.BookText();
+
+    // Without a current file nothing reloads: Load says so, the options only flip.
+    const std::vector<std::function<void()>> noReload = {
+        [&] { window.view->Form_KeyUp(Qt::Key_L, Qt::ControlModifier); },
+        [&] { window.view->Form_KeyUp(Qt::Key_L, Qt::NoModifier); },
+        [&] { window.mnuLoad->trigger(); },
+        [&] { window.cmdLoad->click(); },
+    };
+    for (const auto& command : noReload) {
+        const size_t before = Messages().size();
+        command();
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_EQ(Messages().back(), kNotSupported);
+    }
+    const bool reformat = Options().Reformat;
+    window.mnuFormatting->trigger();
+    window.mnuSmartQuotes->trigger();
+    EXPECT_NE(Options().Reformat, reformat);
+    EXPECT_EQ(window.mnuFormatting->isChecked(), Options().Reformat);
+    EXPECT_TRUE(Options().SmartQuotes);
+    EXPECT_EQ(window.BookText(), shown);
+    EXPECT_EQ(Messages().size(), 4u);
+
+    // A program file and a picture are no books.
+    for (const char* refused : {"Other.exe", "cover.JPG"}) {
+        const size_t before = Messages().size();
+        window.Page_OLEDragDrop(0, FileDrop(dir.file(refused)).get());
+        ASSERT_EQ(Messages().size(), before + 1);
+        EXPECT_EQ(Messages().back(), "Cannot load that type of file");
+        EXPECT_TRUE(window.CurrentFile().empty());
+    }
+
+    // A text file holds no e-book, yet it becomes the current file that Ctrl+L retries.
+    WriteBytes(dir.file("notes.txt"), "Plain notes.");
+    window.Page_OLEDragDrop(0, FileDrop(dir.file("notes.txt")).get());
+    EXPECT_EQ(Messages().back(), kNoBook);
+    EXPECT_EQ(window.CurrentFile(), dir.file("notes.txt"));
+    EXPECT_EQ(window.BookText(), shown);
+    EXPECT_EQ(window.Caption(), "Tale");
+    const size_t before = Messages().size();
+    window.view->Form_KeyUp(Qt::Key_L, Qt::ControlModifier);
+    ASSERT_EQ(Messages().size(), before + 1);
+    EXPECT_EQ(Messages().back(), kNoBook);
+
+    // A dropped file that carries an e-book is shown; a file name without a dot passes.
+    WriteProgram(dir.file("Other"), AppendedBook(Paragraphs(50, "dropped")));
+    window.Page_OLEDragDrop(0, FileDrop(dir.file("Other")).get());
+    EXPECT_EQ(window.Caption(), "Other");
+    EXPECT_NE(window.BookText().find("Paragraph 3 of the dropped book"), std::string::npos);
+    EXPECT_EQ(FirstShownPage(window), 1);
+    EXPECT_EQ(window.CurrentFile(), dir.file("Other"));
+
+    // At exit the dropped file keeps its bookmark; the program's own file none.
+    window.mnuExit->trigger();
+    const std::string bookmarks = ReadBytes(Data("BookMarks.ini"));
+    EXPECT_NE(bookmarks.find("OTHER,"), std::string::npos);
+    EXPECT_EQ(bookmarks.find("TALE"), std::string::npos);
+}
+
+TEST_F(StubReader, DeveloperModeShowsTheBuildersBookAndKeepsTheBuilderCommand)
+{
+    EnvSetting developer("QUIRELLE_DEVELOPER", std::string("1"));
+    TempDir program;
+    CopyTextLibrary(program.path());
+    rt::SetProgramFolder(program.path());
+    WriteProgram(program.file("NewBook"), AppendedBook(Paragraphs(20, "developer")));
+    Program("Tale", AppendedBook(Paragraphs(20, "own")));
+
+    frmStubMain window;
+    ASSERT_TRUE(window.Form_Load());
+    EXPECT_EQ(window.Caption(), "NewBook");
+    EXPECT_NE(window.BookText().find("of the developer book"), std::string::npos);
+    EXPECT_TRUE(window.mnuEbook->isVisible());
+}
+
+TEST_F(StubReader, WithoutTheTextLibraryTheStubEnds)
+{
+    TempDir empty;
+    rt::SetProgramFolder(empty.path());
+    Program("Tale", AppendedBook("A book."));
+    frmStubMain window;
+    EXPECT_FALSE(window.Form_Load());
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0],
+              "Markstrip.dll is required. This DLL is contained in the Quirelle installer at https://quirelle.example.org");
+    EXPECT_EQ(LogText().find("Setting temp folder"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Data("Quirelle.ini"))));
+}
+
+// Random bytes after the markers: each load ends, shown or failed, and the
+// window stays usable. A fixed seed keeps every run the same.
+TEST_F(StubReader, FuzzedTailsNeverCrashTheLoader)
+{
+    Program("Tale", AppendedBook(Paragraphs(20, "steady")));
+    frmStubMain window;
+    ASSERT_TRUE(window.Form_Load());
+    const std::string compiled = Compiled(Paragraphs(40, "fuzzed"));
+
+    std::mt19937 random(20261212);
+    auto bytes = [&](size_t count) {
+        std::string out(count, '\0');
+        for (char& c : out) c = static_cast<char>(random() & 0xFF);
+        return out;
+    };
+    const std::string file = dir.file("fuzz.qrtxt");
+    int shown = 0;
+    for (int round = 0; round < 150; ++round) {
+        std::string tail;
+        switch (round % 3) {
+        case 0: // anything after the header marker
+            tail = HeaderMarker() + bytes(random() % 600);
+            break;
+        case 1: // anything after both markers
+            tail = HeaderMarker() + BookMarker() + bytes(random() % 3000);
+            break;
+        default: { // a real book with some bytes changed, perhaps cut short
+            std::string book = compiled;
+            for (int n = random() % 20; n >= 0; --n) book[random() % book.size()] = static_cast<char>(random() & 0xFF);
+            book.resize(random() % (book.size() + 1));
+            tail = HeaderMarker() + BookMarker() + book + bytes(random() % 40);
+        }
+        }
+        WriteBytes(file, tail);
+        // A failure is allowed: it is recorded and reaches the caller.
+        try {
+            window.LoadFile(file);
+            ++shown;
+        } catch (const rt::RtError&) {
+        }
+        EXPECT_FALSE(window.Busy()) << "round " << round;
+        EXPECT_FALSE(window.Reindexing()) << "round " << round;
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+    // The window still turns pages and takes the next book.
+    WriteBytes(file, AppendedBook(Paragraphs(30, "last")));
+    window.LoadFile(file);
+    EXPECT_NE(window.BookText().find("Paragraph 30 of the last book"), std::string::npos);
+    EXPECT_EQ(FirstShownPage(window), 1);
+}

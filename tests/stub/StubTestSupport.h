@@ -1,0 +1,25 @@
+#pragma once
+// E-book programs for the stub reader's tests: a copy of the built stub
+// program, the two markers and a compiled book. The markers are built here
+// at run time too, so this test program never holds them as 8-bit text.
+#include <string>
+
+// A marker from its 16-bit form.
+std::string Narrow(const char16_t* text);
+std::string HeaderMarker();
+std::string BookMarker();
+
+// The book writer's compiled form of a book text.
+std::string Compiled(const std::string& text);
+// A plain book text of numbered paragraphs, each holding word.
+std::string Paragraphs(int count, const std::string& word);
+
+// The built stub program's bytes.
+const std::string& StubProgram();
+// Writes the stub program followed by tail as an executable file; its path.
+std::string WriteProgram(const std::string& path, const std::string& tail);
+// The markers and the compiled book, as the e-book builder appends them.
+std::string AppendedBook(const std::string& text);
+
+// A program folder of its own: the text library copied from the build's.
+void CopyTextLibrary(const std::string& folder);
