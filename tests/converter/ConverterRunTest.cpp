@@ -100,7 +100,7 @@ TEST_F(ConverterRunTest, RecursionResultsBesideSourcesAndOnlyTheChosenKinds)
     // Sub-folders before their parents; each text file beside its source.
     EXPECT_EQ(seen, (std::vector<std::string>{"sub/deeper/story.rtf", "sub/inner.html", "sub/palm.pdb", "Book.HTM",
                                               "top.htm"}));
-    EXPECT_EQ(ReadBytes(Path("sub/inner.txt")), "Inner & more");
+    EXPECT_EQ(ReadBytes(Path("sub/inner.txt")), "Inner & more\r\n"); // the body ends a paragraph
     EXPECT_EQ(ReadBytes(Path("sub/deeper/story.txt")), "Angle <brackets> stay\r\nSecond");
     EXPECT_EQ(ReadBytes(Path("sub/palm.txt")), "Palm text");
     EXPECT_EQ(ReadBytes(Path("Book.txt")), "Upper");
@@ -127,7 +127,7 @@ TEST_F(ConverterRunTest, RunsOfLineBreaksBecomeOne)
         CollapseLineBreaks(text);
         EXPECT_EQ(text, c.out);
     }
-    Put("gaps.htm", "First line<br><br><br>Second line\r\n\r\n\r\nThird");
+    Put("gaps.htm", "First line<br><br><br>Second line<p></p><p></p><p>Third");
     Go(false, false);
     const std::string text = ReadBytes(Path("gaps.txt"));
     EXPECT_EQ(text.find("\r\n\r\n"), std::string::npos) << text;

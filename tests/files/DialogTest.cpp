@@ -469,6 +469,10 @@ TEST(DialogWrapper, StrikethroughAndCollateReachTheirResults)
         user.AnswerPrint([&](rt::PrintSettings& s) {
             shown = s.collate;
             s.collate = !s.collate;
+            // A device of its own, so that no output file is asked for
+            // whatever printers this machine has.
+            s.printerName = "Test printer";
+            s.printToFile = false;
             return true;
         });
         ASSERT_TRUE(calls.VBPrintDlg(a));
