@@ -12,6 +12,8 @@
 
 #include "formats/EmbeddedBook.h"
 #include "formats/clsBIN.h"
+#include "formats/clsStripCR.h"
+#include "platform/ReplaceAll.h"
 #include "formats/clsMakeBook.h"
 #include "formats/frmEbook.h"
 #include "platform/AppPaths.h"
@@ -116,6 +118,31 @@ TEST_F(EbookBuilder, BuildsStubMarkersAndCompiledBook)
     EXPECT_EQ(ReadBytes(program + "/NewBook").size(), stubBytes.size() + 28 + Compiled("x").size());
 }
 
+TEST_F(EbookBuilder, TheBooksLineEndsComeBackWhenTheEbookIsRead)
+{
+    frmEbook form;
+    form.QuirelleLoadedFile = dir.file("book.txt");
+    // Book text as the reader holds it after loading a plain-text book.
+    form.QuirelleLoadedContent =
+        clsStripCR().Reformat("First paragraph, line one\nand line two.\n\nSecond paragraph.\n\n\nThird.\n", false);
+    ASSERT_NE(form.QuirelleLoadedContent.find(" \n "), std::string::npos);
+    form.Form_Load();
+    form.cmdCreate_Click();
+    std::string header, book;
+    ASSERT_TRUE(EmbeddedBook::ReadFromProgram(program + "/NewBook", header, book));
+    clsBIN bin;
+    bin.KeyString = header;
+    bin.BinString = book;
+    bin.ConvertLoadedBRN();
+    // Every line end and word comes back; only runs of blanks are single.
+    auto single = [](std::string t) {
+        while (t.find("  ") != std::string::npos)
+            rt::ReplaceAll(t, "  ", " ", true);
+        return t;
+    };
+    EXPECT_EQ(single(bin.ConvertedString), single(form.QuirelleLoadedContent));
+}
+
 TEST_F(EbookBuilder, RealProgramAsStubKeepsItsBytesAndYieldsTheBook)
 {
     // The stub program when it is built, else the reader: a real program of
@@ -138,7 +165,10 @@ TEST_F(EbookBuilder, RealProgramAsStubKeepsItsBytesAndYieldsTheBook)
     ASSERT_TRUE(Messages().empty());
 
     const std::string built = ReadBytes(program + "/NewBook");
-    const std::string compiled = Compiled(content);
+    // The book's line ends are written as the compiled books' own.
+    std::string asWritten = content;
+    rt::ReplaceAll(asWritten, " \n ", "\xC8 ", true);
+    const std::string compiled = Compiled(asWritten);
     ASSERT_EQ(built.size(), stubProgram.size() + 28 + compiled.size());
     EXPECT_TRUE(built.compare(0, stubProgram.size(), stubProgram) == 0);
     std::string appended = Narrow(u"[START][HEADER]");
