@@ -30,6 +30,17 @@ void* Handle()
 
 // Bound routines by name, kept until the library is unloaded.
 std::map<std::string, void*, std::less<>> g_bound;
+// Counts the unloads, so that a routine bound once per call site (the small
+// arithmetic routines a decoder calls per byte) is bound again afterwards.
+unsigned g_loadGeneration = 0;
+
+// A routine bound at its first call from one call site and kept there.
+template <class Fn>
+struct BoundOnce {
+    Fn fn = nullptr;
+    unsigned generation = 0;
+    Fn Get(const char* name);
+};
 
 // Binds a routine by name at its first call.
 template <class Fn>
@@ -43,6 +54,16 @@ Fn Bind(const char* name)
         rt::Raise(kFunctionNotFound, std::string("Can't find DLL entry point ") + name + " in " + LibraryFileName());
     g_bound.emplace(name, symbol);
     return reinterpret_cast<Fn>(symbol);
+}
+
+template <class Fn>
+Fn BoundOnce<Fn>::Get(const char* name)
+{
+    if (!fn || generation != g_loadGeneration) {
+        fn = Bind<Fn>(name);
+        generation = g_loadGeneration;
+    }
+    return fn;
 }
 
 // The text as a NUL-ended buffer, and an output buffer of blanks twice its length.
@@ -120,24 +141,28 @@ int32_t WordCount(const std::string& text)
 int32_t ShiftLeft(int32_t value, int32_t count)
 {
     using Fn = int32_t (*)(int32_t, int32_t);
-    return Bind<Fn>("cShiftLeft")(value, count);
+    static BoundOnce<Fn> routine;
+    return routine.Get("cShiftLeft")(value, count);
 }
 
 int32_t ShiftRight(int32_t value, int32_t count)
 {
     using Fn = int32_t (*)(int32_t, int32_t);
-    return Bind<Fn>("cShiftRight")(value, count);
+    static BoundOnce<Fn> routine;
+    return routine.Get("cShiftRight")(value, count);
 }
 
 int32_t RotateThenSum(int32_t high, int32_t low, int32_t count)
 {
     using Fn = int32_t (*)(int32_t, int32_t, int32_t);
-    return Bind<Fn>("cRotateThenSum")(high, low, count);
+    static BoundOnce<Fn> routine;
+    return routine.Get("cRotateThenSum")(high, low, count);
 }
 
 void UnloadForTests()
 {
     g_bound.clear();
+    ++g_loadGeneration;
     if (g_handle) {
         dlclose(g_handle);
         g_handle = nullptr;
