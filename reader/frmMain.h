@@ -217,6 +217,16 @@ public:
     reader::ReaderState& State() { return state_; }
 
 protected:
+    // The start-up's failure handler, for the failure being handled: decides
+    // by the error number, records what it must under procedure; the caller's
+    // next step runs.
+    void StartupFailure(const std::string& phase, const char* procedure);
+    // True when the text library lies in the program folder; otherwise says
+    // so to the user and answers false (the start-up then ends).
+    bool TextLibraryPresent();
+    // The temporary folder: chosen, logged and made.
+    void SetUpTempFolder();
+
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -51,6 +51,52 @@ std::string reader::TempFolderPath()
 // The default e-book folder: the stored Path when that folder exists, else the program folder.
 void frmMain::ReadDefaultPath() { modSubs::ReadDefaultPath(cSHAREDSettings::Instance(), state_.EbookPath); }
 
+void frmMain::StartupFailure(const std::string& phase, const char* procedure)
+{
+    const rt::RtError e = rt::ToRtError(std::current_exception());
+    switch (e.number()) {
+    case 360:
+        break;
+    case rt::errControlMissing:
+    case rt::errControlOutdated:
+        CurrentFile().clear();
+        break;
+    case rt::errObjectNotSet:
+        Log("Error 91 in Form_Load - " + phase);
+        break;
+    default:
+        rt::RecordFailureDash(e, procedure, "frmMain");
+        CurrentFile().clear();
+        try {
+            PrintOnFirstPage(e.description());
+        } catch (...) {
+        }
+        rt::Pump().ProcessEvents();
+        break;
+    }
+}
+
+bool frmMain::TextLibraryPresent()
+{
+    bool present = false;
+    try {
+        present = cSharedFileSubs::Instance().FileExists(rt::ProgramFolder() + "/libMarkstrip.so");
+    } catch (...) {
+    }
+    if (!present)
+        rt::Interaction().MsgBox(
+            Translate("Markstrip.dll is required. This DLL is contained in the Quirelle installer at ") + kMakerAddress,
+            rt::vbOKOnly, "");
+    return present;
+}
+
+void frmMain::SetUpTempFolder()
+{
+    Options().TempFolder = reader::TempFolderPath();
+    Log("Setting temp folder to " + Options().TempFolder);
+    cSharedFileSubs::Instance().MkMissingDir(Options().TempFolder);
+}
+
 bool frmMain::Form_Load()
 {
     std::string phase = "Setting up";
@@ -59,57 +105,22 @@ bool frmMain::Form_Load()
         try {
             body();
         } catch (...) {
-            const rt::RtError e = rt::ToRtError(std::current_exception());
-            switch (e.number()) {
-            case 360:
-                break;
-            case rt::errControlMissing:
-            case rt::errControlOutdated:
-                CurrentFile().clear();
-                break;
-            case rt::errObjectNotSet:
-                Log("Error 91 in Form_Load - " + phase);
-                break;
-            default:
-                rt::RecordFailureDash(e, "Form_Load", "frmMain");
-                CurrentFile().clear();
-                try {
-                    PrintOnFirstPage(e.description());
-                } catch (...) {
-                }
-                rt::Pump().ProcessEvents();
-                break;
-            }
+            StartupFailure(phase, "Form_Load");
         }
     };
     auto status = [&](const std::string& text) {
         if (splash_) splash_->SetStatus(text);
     };
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
     cSHAREDSettings& store = cSHAREDSettings::Instance();
     cSharedLang& lang = cSharedLang::Instance();
     const std::string commandLine = reader::ProgramCommandLine();
 
     step([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
 
-    // The text library must lie in the program folder.
-    bool libraryPresent = false;
-    try {
-        libraryPresent = files.FileExists(rt::ProgramFolder() + "/libMarkstrip.so");
-    } catch (...) {
-    }
-    if (!libraryPresent) {
-        rt::Interaction().MsgBox(
-            Translate("Markstrip.dll is required. This DLL is contained in the Quirelle installer at ") + kMakerAddress,
-            rt::vbOKOnly, "");
+    if (!TextLibraryPresent())
         return false;
-    }
 
-    step([&] {
-        Options().TempFolder = reader::TempFolderPath();
-        Log("Setting temp folder to " + Options().TempFolder);
-        files.MkMissingDir(Options().TempFolder);
-    });
+    step([&] { SetUpTempFolder(); });
     step([&] { state_.SettingsFile = rt::DataFolder() + "/Quirelle.ini"; });
 
     phase = "Setting up page caches";

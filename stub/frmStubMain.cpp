@@ -70,27 +70,7 @@ bool frmStubMain::Form_Load()
         try {
             body();
         } catch (...) {
-            const rt::RtError e = rt::ToRtError(std::current_exception());
-            switch (e.number()) {
-            case 360:
-                break;
-            case rt::errControlMissing:
-            case rt::errControlOutdated:
-                CurrentFile().clear();
-                break;
-            case rt::errObjectNotSet:
-                Log("Error 91 in Form_Load - " + phase);
-                break;
-            default:
-                rt::RecordFailureDash(e, "sub form_load", "frmMain");
-                CurrentFile().clear();
-                try {
-                    PrintOnFirstPage(e.description());
-                } catch (...) {
-                }
-                rt::Pump().ProcessEvents();
-                break;
-            }
+            StartupFailure(phase, "sub form_load");
         }
     };
     std::unique_ptr<frmSplash> splash;
@@ -104,18 +84,8 @@ bool frmStubMain::Form_Load()
 
     step([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
 
-    // The text library must lie in the program folder.
-    bool libraryPresent = false;
-    try {
-        libraryPresent = files.FileExists(rt::ProgramFolder() + "/libMarkstrip.so");
-    } catch (...) {
-    }
-    if (!libraryPresent) {
-        rt::Interaction().MsgBox(
-            Translate("Markstrip.dll is required. This DLL is contained in the Quirelle installer at ") + kMakerAddress,
-            rt::vbOKOnly, "");
+    if (!TextLibraryPresent())
         return false;
-    }
 
     step([&] {
         for (const char* name : kHiddenCommands) {
@@ -129,11 +99,7 @@ bool frmStubMain::Form_Load()
         }
     });
 
-    step([&] {
-        Options().TempFolder = reader::TempFolderPath();
-        Log("Setting temp folder to " + Options().TempFolder);
-        files.MkMissingDir(Options().TempFolder);
-    });
+    step([&] { SetUpTempFolder(); });
     step([&] { state.SettingsFile = rt::DataFolder() + "/Quirelle.ini"; });
     step([&] { NoShape(); });
 
