@@ -17,46 +17,12 @@
 #include <string>
 
 #include "compiler/frmMain.h"
+#include "bench/GeneratedBooks.h"
 #include "platform/AppPaths.h"
 
 namespace {
 
 constexpr size_t kBookBytes = 3u * 1024u * 1024u;
-
-std::string Sentence(std::mt19937& rng)
-{
-    static const char* words[] = {"the", "reader", "turned", "another", "page", "well-known", "and",
-                                  "evening", "light", "fell", "across", "quiet", "caf\xE9", "na\xEFve"};
-    std::string s;
-    for (int n = 4 + static_cast<int>(rng() % 12); n > 0; --n) {
-        s += words[rng() % 14];
-        s += ' ';
-    }
-    s.back() = '.';
-    return s;
-}
-
-std::string HtmlBook()
-{
-    std::mt19937 rng(7);
-    std::string html = "<html><head><title>Generated</title></head><body>\n";
-    for (int chapter = 1; html.size() < kBookBytes; ++chapter) {
-        html += "<h1>Chapter " + std::to_string(chapter) + "</h1>\n";
-        for (int p = 0; p < 40 && html.size() < kBookBytes; ++p) {
-            html += "<p>";
-            for (int s = 0; s < 5; ++s) {
-                std::string sentence = Sentence(rng);
-                if (rng() % 4 == 0)
-                    sentence = "<i>" + sentence + "</i>";
-                else if (rng() % 6 == 0)
-                    sentence = "&ldquo;" + sentence + "&rdquo; &mdash; <b>said</b> she &amp; he";
-                html += sentence + (rng() % 9 == 0 ? "<br>\n" : " ");
-            }
-            html += "</p>\n";
-        }
-    }
-    return html + "</body></html>\n";
-}
 
 double Best(const std::function<void()>& run)
 {
@@ -86,7 +52,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     rt::SetProgramFolder(rt::ProgramFolder() + "/../bin");
 
-    const std::string html = HtmlBook();
+    const std::string html = bench::HtmlBook(kBookBytes, 7);
     const std::filesystem::path input = folder / "book.html";
     std::ofstream(input, std::ios::binary).write(html.data(), static_cast<std::streamsize>(html.size()));
     std::printf("input %s: %zu bytes\n", input.string().c_str(), html.size());

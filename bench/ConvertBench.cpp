@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GeneratedBooks.h"
 #include "converter/frmMain.h"
 #include "platform/AppPaths.h"
 #include "platform/Interaction.h"
@@ -48,26 +49,13 @@ public:
     bool OpenLocal(const std::string&) override { return false; }
 };
 
-std::string Sentence(std::mt19937& rng)
-{
-    static const char* words[] = {"the", "reader", "turned", "another", "page", "well-known", "and",
-                                  "evening", "light", "fell", "across", "quiet", "caf\xE9", "na\xEFve"};
-    std::string s;
-    for (int n = 4 + static_cast<int>(rng() % 12); n > 0; --n) {
-        s += words[rng() % 14];
-        s += ' ';
-    }
-    s.back() = '.';
-    return s;
-}
-
 std::string HtmlBook(std::mt19937& rng)
 {
     std::string html = "<html><head><title>Generated</title></head><body>\n";
     while (html.size() < kBookBytes) {
         html += "<p>";
         for (int s = 0; s < 5; ++s)
-            html += (rng() % 5 == 0 ? "<i>" + Sentence(rng) + "</i> &amp; " : Sentence(rng) + " ");
+            html += (rng() % 5 == 0 ? "<i>" + bench::Sentence(rng) + "</i> &amp; " : bench::Sentence(rng) + " ");
         html += "</p>\n";
     }
     return html + "</body></html>\n";
@@ -78,7 +66,7 @@ std::string RtfBook(std::mt19937& rng)
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\info{\\title Generated}}\\f0\\fs24\n";
     while (rtf.size() < kBookBytes) {
         for (int s = 0; s < 5; ++s) {
-            std::string sentence = Sentence(rng);
+            std::string sentence = bench::Sentence(rng);
             std::string escaped;
             for (char c : sentence)
                 escaped += static_cast<unsigned char>(c) >= 128 ? "\\'e9" : std::string(1, c);
@@ -100,7 +88,7 @@ std::string PalmBook(std::mt19937& rng)
 {
     std::string text;
     while (text.size() < kBookBytes)
-        text += Sentence(rng) + (rng() % 6 == 0 ? "\n\n" : " ");
+        text += bench::Sentence(rng) + (rng() % 6 == 0 ? "\n\n" : " ");
     std::vector<std::string> records;
     std::string header;
     PutBig(header, 1, 2);

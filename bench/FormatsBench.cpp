@@ -18,53 +18,19 @@
 
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
+#include "bench/GeneratedBooks.h"
 #include "platform/AppPaths.h"
 
 namespace {
 
 constexpr size_t kBookBytes = 3u * 1024u * 1024u;
 
-std::string Sentence(std::mt19937& rng)
-{
-    static const char* words[] = {"the", "reader", "turned", "another", "page", "well-known", "and",
-                                  "evening", "light", "fell", "across", "quiet", "caf\xE9", "na\xEFve"};
-    std::string s;
-    for (int n = 4 + static_cast<int>(rng() % 12); n > 0; --n) {
-        s += words[rng() % 14];
-        s += ' ';
-    }
-    s.back() = '.';
-    return s;
-}
-
-std::string HtmlBook()
-{
-    std::mt19937 rng(3);
-    std::string html = "<html><head><title>Generated</title><style>p { margin: 0 }</style></head><body>\n";
-    for (int chapter = 1; html.size() < kBookBytes; ++chapter) {
-        html += "<h1>Chapter " + std::to_string(chapter) + "</h1>\n";
-        for (int p = 0; p < 40 && html.size() < kBookBytes; ++p) {
-            html += "<p>";
-            for (int s = 0; s < 5; ++s) {
-                std::string sentence = Sentence(rng);
-                if (rng() % 4 == 0)
-                    sentence = "<i>" + sentence + "</i>";
-                else if (rng() % 6 == 0)
-                    sentence = "&ldquo;" + sentence + "&rdquo; &mdash; <b>said</b> she &amp; he";
-                html += sentence + (rng() % 9 == 0 ? "<br>\n" : " ");
-            }
-            html += "</p>\n";
-        }
-    }
-    return html + "</body></html>\n";
-}
-
 std::string PlainBook()
 {
     std::mt19937 rng(5);
     std::string text;
     while (text.size() < kBookBytes) {
-        text += Sentence(rng);
+        text += bench::Sentence(rng);
         text += rng() % 6 == 0 ? "\n\n" : " ";
     }
     return text;
@@ -98,7 +64,7 @@ int main(int argc, char** argv)
     qputenv("QUIRELLE_HOME", QByteArray::fromStdString(folder.string()));
     rt::SetProgramFolder(rt::ProgramFolder() + "/../bin");
 
-    const std::string html = HtmlBook();
+    const std::string html = bench::HtmlBook(kBookBytes, 3, "<title>Generated</title><style>p { margin: 0 }</style>");
     const std::string text = PlainBook();
     Write(folder / "book.html", html);
     Write(folder / "book.txt", text);

@@ -1,0 +1,46 @@
+#pragma once
+// Books the benchmarks generate: sentences of common words (two of them with
+// accented letters), and HTML books of chapters and paragraphs with italics,
+// bold, entities and line breaks.
+#include <random>
+#include <string>
+
+namespace bench {
+
+inline std::string Sentence(std::mt19937& rng)
+{
+    static const char* words[] = {"the", "reader", "turned", "another", "page", "well-known", "and",
+                                  "evening", "light", "fell", "across", "quiet", "caf\xE9", "na\xEFve"};
+    std::string s;
+    for (int n = 4 + static_cast<int>(rng() % 12); n > 0; --n) {
+        s += words[rng() % 14];
+        s += ' ';
+    }
+    s.back() = '.';
+    return s;
+}
+
+// An HTML book of at least bytes bytes; head is what its <head> element holds.
+inline std::string HtmlBook(size_t bytes, unsigned seed, const std::string& head = "<title>Generated</title>")
+{
+    std::mt19937 rng(seed);
+    std::string html = "<html><head>" + head + "</head><body>\n";
+    for (int chapter = 1; html.size() < bytes; ++chapter) {
+        html += "<h1>Chapter " + std::to_string(chapter) + "</h1>\n";
+        for (int p = 0; p < 40 && html.size() < bytes; ++p) {
+            html += "<p>";
+            for (int s = 0; s < 5; ++s) {
+                std::string sentence = Sentence(rng);
+                if (rng() % 4 == 0)
+                    sentence = "<i>" + sentence + "</i>";
+                else if (rng() % 6 == 0)
+                    sentence = "&ldquo;" + sentence + "&rdquo; &mdash; <b>said</b> she &amp; he";
+                html += sentence + (rng() % 9 == 0 ? "<br>\n" : " ");
+            }
+            html += "</p>\n";
+        }
+    }
+    return html + "</body></html>\n";
+}
+
+} // namespace bench
