@@ -1,10 +1,16 @@
 // The mirror listing turned into GutFiles.txt, and the ordered array the
 // title index looks book files up in.
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include "collection/GutListing.h"
+#include "collection/GutTitleIndex.h"
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLogging.h"
 #include "platform/FileSystem.h"
 #include "support/Fixtures.h"
+#include "support/LogText.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -164,6 +170,31 @@ TEST(GutListing, FindIsExact)
     EXPECT_EQ(FindInSortedArray({"/only.txt"}, 0, "/only.txt"), 0);
     EXPECT_EQ(FindInSortedArray({"/only.txt"}, 0, "/other.txt"), -1);
     EXPECT_EQ(FindInSortedArray({}, -1, "/only.txt"), -1);
+}
+
+TEST(GutListing, FailedWritesAreRecordedAndLeaveNoTemporaryFile)
+{
+    cSHAREDSettings::ResetForTests();
+    cSharedLogging::Instance().ResetForTests();
+    cSharedLogging::Instance().LogEvent("Catalogue test", true);
+    TempDir dir;
+    WriteBytes(dir.file("ls-R"), "./etext05:\r\na.txt\r\n");
+    WriteBytes(dir.file("GUTINDEX.ALL"), "<===LISTINGS===>\nA Book 10001\n");
+    WriteBytes(dir.file("GutFiles.txt"), "/1/0/0/0/10001/10001.txt\r\n");
+    // A folder where the catalogue should go cannot be replaced by a file.
+    ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).mkdir("GutIndex.txt"));
+    gutcat::ParseGutindexAll(dir.path());
+    ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).rmdir("GutIndex.txt"));
+    rt::RemoveFile(dir.file("GutFiles.txt"));
+    ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).mkdir("GutFiles.txt"));
+    gutcat::ParseLSLR(dir.path());
+
+    cSharedLogging::Instance().WriteActionsToLog();
+    const std::string log = LogText();
+    EXPECT_NE(log.find("(75) in ParseGutindexAll of module frmGUT"), std::string::npos) << log;
+    EXPECT_NE(log.find("(75) in ParseLSLR of module frmGUT"), std::string::npos) << log;
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{"GUTINDEX.ALL", "ls-R"}));
+    cSHAREDSettings::ResetForTests();
 }
 
 } // namespace
