@@ -1,7 +1,5 @@
 #include "collection/GutTitleIndex.h"
 
-#include <cctype>
-
 #include "collection/CatalogueFile.h"
 #include "collection/GutListing.h"
 #include "platform/Blanks.h"

@@ -32,8 +32,10 @@ std::string BuildPathPlusFileFourLevels(std::string_view BookID);
 using StatusSink = std::function<void(const std::string&)>;
 
 // The GutIndex.txt text for an index (code-page text, any line ends) and a
-// file list sorted with SortArray. status, when given, gets "Line <i> of <n>"
-// every 50 lines.
+// file list sorted with SortArray. An entry whose number's plain-text file is
+// in the list gets that file's path and, as its title, what stands before the
+// number column up to a "["; the number is not looked for inside the title.
+// status, when given, gets "Line <i> of <n>" every 50 lines.
 std::string CatalogueFromIndex(std::string_view index, const std::vector<std::string>& sortedFiles,
                                const StatusSink& status = {});
 
