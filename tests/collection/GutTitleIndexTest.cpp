@@ -54,10 +54,11 @@ const std::string kOlderFiles = Lines({
     "/1/2/3/4/123456/123456.txt",
 }, "\r\n");
 
-// Today's layout, LF ended and UTF-8, after the listing of the title index
-// that Project Gutenberg publishes (book titles of its public-domain
-// catalogue, shortened): flagged numbers, titles that go on in indented lines,
-// bracketed notes, and an appendix after the end marker.
+// Today's layout, LF ended and UTF-8, written for the test in the shape of
+// the title index that Project Gutenberg publishes (the lines are made up
+// here with titles of public-domain books, not copied from the index):
+// flagged numbers, titles that go on in indented lines, bracketed notes, and
+// an appendix after the end marker.
 const std::string kTodayIndex = Lines({
     "GUTINDEX.ALL",
     "Preamble text that happens to end in a number 1404",
