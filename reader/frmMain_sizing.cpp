@@ -17,6 +17,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedGraphicsAPI.h"
 #include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
@@ -90,6 +91,11 @@ void frmMain::Form_Resize()
 
 void frmMain::TimerRunResize_Timer()
 {
+    // The stub reader lays its book out after a resize but never paginates it again.
+    if (modSubs::OlderForm()) {
+        TimerRunResize->stop();
+        return;
+    }
     // A running pagination or relayout is waited for: the timer ticks again in a second.
     if (view->cReindex.Reindexing || StartupResizing()) return;
     TimerRunResize->stop();
