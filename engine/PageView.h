@@ -112,6 +112,8 @@ public:
     // How many pages were laid out and drawn so far (a turn served from the
     // cache lays out none but the refilled cache pages).
     int64_t PagesDrawn = 0;
+    // How many pagination runs have started.
+    int64_t Paginations = 0;
 
     PageBox& Page(int box);
     QWidget& PageFrame(int frame);

@@ -95,6 +95,7 @@ void PageView::ReindexFile(bool InitialReindex)
     // One run at a time on the one engine.
     if (cReindex.Reindexing)
         return;
+    ++Paginations;
     ResetCache();
     RaisedFlag busy(OpenBook.Busy);
     // The run's flag comes down on every way out, so the keys never stay blocked.

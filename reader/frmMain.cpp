@@ -3,6 +3,8 @@
 // and the desktop backdrop; and the window's answers to the page view.
 #include "reader/frmMain.h"
 
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -11,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include "core/cSHAREDSettings.h"
@@ -83,6 +86,10 @@ frmMain::frmMain()
     BuildControlBar();
     BuildMenus();
 
+    TimerRunResize = new QTimer(this);
+    TimerRunResize->setObjectName("TimerRunResize");
+    connect(TimerRunResize, &QTimer::timeout, this, &frmMain::TimerRunResize_Timer);
+
     lstLanguages = new QListWidget(&view->Page(0));
     lstLanguages->setObjectName("lstLanguages");
     lstLanguages->resize(Px(1800), Px(900));
@@ -136,6 +143,7 @@ void frmMain::BuildControlBar()
                      "Hides the menu bar. Double-click page border to bring it back, or use the right-click menu.",
                      false, [this] { Picture1_Click(); });
     Picture1->setStyleSheet("background: #00C000;");
+    Picture1->setFrameShape(QFrame::Box);
     Picture1->setGeometry(Px(60), Px(180), Px(195), Px(195));
     cmdFindPrev = button("cmdFindPrev", "<", 1485, 255, "Previous Match");
     lblSearch = label("lblSearch", "Search...", 1755, 1020, "Click here to enter your search text", true,
@@ -250,7 +258,7 @@ void frmMain::BuildMenus()
     mnuRightClick->addSeparator();
     mnuMyBooks = item(mnuRightClick, "mnuMyBooks", "My Books", &frmMain::mnuMyBooks_Click);
     mnuRightClick->addSeparator();
-    mnuToggleBar = item(mnuRightClick, "mnuToggleBar", "Toggle menu bar", [this] { ToggleBar(); });
+    mnuToggleBar = item(mnuRightClick, "mnuToggleBar", "Toggle menu bar", [this] { mnuToggleBar_Click(); });
     mnuRightClick->addSeparator();
     mnuHelp = item(mnuRightClick, "mnuHelp", "Help", [this] { Help(); });
     mnuExit = item(mnuRightClick, "mnuExit", "Exit Quirelle", &frmMain::mnuExit_Click);
@@ -274,6 +282,7 @@ void frmMain::resizeEvent(QResizeEvent*)
 {
     view->setGeometry(rect());
     Frame1->raise();
+    Form_Resize();
 }
 
 void frmMain::keyPressEvent(QKeyEvent* event)
@@ -288,10 +297,7 @@ void frmMain::keyReleaseEvent(QKeyEvent* event)
         QWidget::keyReleaseEvent(event);
 }
 
-void frmMain::mouseDoubleClickEvent(QMouseEvent*)
-{
-    if (!view->cReindex.Reindexing) ToggleBar();
-}
+void frmMain::mouseDoubleClickEvent(QMouseEvent*) { Form_DblClick(); }
 
 PageViewWindowMetrics frmMain::Metrics()
 {
@@ -317,8 +323,24 @@ void frmMain::PlaceBar(bool visible, double left, double top)
 
 double frmMain::WindowWidth() { return Twips(width()) + 2 * kBorder; }
 double frmMain::WindowHeight() { return Twips(height()) + kCaption + kBorder; }
-void frmMain::SetWindowWidth(double twips) { resize(std::max(1, Px(twips - 2 * kBorder)), height()); }
-void frmMain::SetWindowHeight(double twips) { resize(width(), std::max(1, Px(twips - kCaption - kBorder))); }
+// A size outside the window's limits is brought inside them.
+void frmMain::SetWindowWidth(double twips)
+{
+    if (!std::isfinite(twips)) twips = MinWindowWidth();
+    twips = std::min(std::max(twips, MinWindowWidth()), MaxWindowWidth());
+    int pixels = Px(twips - 2 * kBorder);
+    // Whole pixels never take the window below its minimum.
+    if (Twips(pixels) + 2 * kBorder < MinWindowWidth()) ++pixels;
+    resize(std::max(1, pixels), height());
+}
+void frmMain::SetWindowHeight(double twips)
+{
+    if (!std::isfinite(twips)) twips = MinWindowHeight();
+    twips = std::min(std::max(twips, MinWindowHeight()), MaxWindowHeight());
+    int pixels = Px(twips - kCaption - kBorder);
+    if (Twips(pixels) + kCaption + kBorder < MinWindowHeight()) ++pixels;
+    resize(width(), std::max(1, pixels));
+}
 
 void frmMain::Maximise()
 {

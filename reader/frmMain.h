@@ -10,7 +10,9 @@
 // frmMain_startup.cpp, frmMain_settings.cpp, frmMain_loading.cpp,
 // frmMain_shutdown.cpp, frmMain_commands.cpp (menu and button handlers,
 // bookmarks, language choice, welcome page), frmMain_roads.cpp (the roads
-// into the loader: the chooser, a drop on a page, the clipboard).
+// into the loader: the chooser, a drop on a page, the clipboard),
+// frmMain_sizing.cpp (window sizing, the deferred relayout, page mode and
+// the control bar).
 #include <QWidget>
 
 #include <functional>
@@ -28,6 +30,7 @@ class QListWidget;
 class QMenu;
 class QMimeData;
 class QPushButton;
+class QTimer;
 class ShapeControl;
 class frmBlank;
 class frmFontSel;
@@ -99,6 +102,8 @@ public:
     QAction* mnuToggleBar;
     QAction* mnuHelp;
     QAction* mnuExit;
+    // The deferred relayout after a resize with a book open.
+    QTimer* TimerRunResize;
 
     // ---- handlers ----
     void cmdExit_Click();
@@ -122,6 +127,8 @@ public:
     Qt::DropAction Page_OLEDragOver(int Index, const QMimeData* data, Qt::DropActions proposed);
     void Page_OLEDragDrop(int Index, const QMimeData* data);
     void Picture1_Click();
+    void mnuToggleBar_Click();
+    void Form_DblClick();
     void Form_QueryUnload(bool& cancel, int reason);
 
     // A close from outside the program (session end, a termination signal).
@@ -216,6 +223,24 @@ public:
 
     reader::ReaderState& State() { return state_; }
 
+    // ---- window sizing and the control bar (frmMain_sizing.cpp) ----
+    // A resize lays the book out at once; with a book open the relayout and
+    // its pagination follow once the size has been still for a second.
+    void Form_Resize();
+    void TimerRunResize_Timer();
+    void ResizeForm();
+    void HideBar();
+    void ShowBar();
+    // The outer size in twips the window keeps to: at least the minimum for
+    // the control bar's state, at most the screen's available area.
+    double MinWindowWidth();
+    double MinWindowHeight();
+    double MaxWindowWidth();
+    double MaxWindowHeight();
+    // The window size at the last relayout (twips); 0 before the first.
+    double LastResizeWidth = 0;
+    double LastResizeHeight = 0;
+
 protected:
     // The start-up's failure handler, for the failure being handled: decides
     // by the error number, records what it must under procedure; the caller's
@@ -247,6 +272,12 @@ private:
     void ShutDown();
     void ShutDownprog();
     QAction* CheckAction(reader::MenuCheck item);
+    // The start of the first page shown (the left page of a spread).
+    int32_t ShownPageStart();
+    // Records the present size as laid out, so the deferred relayout finds nothing to do.
+    void KeepSizeAsLaidOut();
+    // After the bar changed: the welcome page without a book, else a bookmark and a new pagination.
+    void RepaginateAfterBar();
 
     reader::ReaderState state_;
     std::unique_ptr<frmBlank> blank_;

@@ -130,32 +130,6 @@ void frmMain::mnuExtraLine_Click()
     rt::Guard(procedure, "frmMain", [&] { mnuExtraLine->setChecked(Options().ExtraParagraphLine); });
 }
 
-// ---- control bar and page mode ----
-
-void frmMain::Picture1_Click()
-{
-    if (!view->cReindex.Reindexing) ToggleBar();
-}
-
-void frmMain::ToggleBar()
-{
-    if (view->cReindex.Reindexing) return;
-    if (BookLoaded() && !CurrentFile().empty())
-        rt::Guard("ToggleBar", "frmMain", [&] { storebookmark(CurrentFile(), CurrentPageStart()); });
-    BarHidden() = !BarHidden();
-    UpdateBookMode(false);
-}
-
-void frmMain::UpdateBookMode(bool)
-{
-    SetStartupResizing(true);
-    DrawBook();
-    SetPageBorders();
-    SetStartupResizing(false);
-    if (BookLoaded()) ReindexFile(false);
-    else ShowWelcomePage();
-}
-
 // ---- language ----
 
 void frmMain::lstLanguages_Click()

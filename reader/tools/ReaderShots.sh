@@ -2,6 +2,8 @@
 # Pictures of the running reader on a virtual screen, for looking at by eye:
 #   reader-scale2.png   the reader at a device pixel ratio of 2 with a book open
 #   corrupt-zip.png     start-up with a corrupt archive: its message in front
+#   single-page.png     single-page mode with the control bar hidden
+#   resized.png         the book laid out again after the window was sized to 1600 x 1000
 # Usage: reader/tools/ReaderShots.sh [build folder]   (pictures go to <build>/artefacts)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -21,20 +23,26 @@ for c in 1 2 3; do
 done > "$book"
 printf 'PK\003\004 this is no archive at all' > "$work/broken.zip"
 
-# Starts the reader with one argument on a fresh virtual screen, waits, and
-# saves the whole screen.
+# Starts the reader with one argument on a fresh virtual screen, waits, runs
+# the shell command in SHOT_ACTION (if any) and waits again, and saves the
+# whole screen. SHOT_SETTINGS, when set, is the reader's settings file.
 shot() {
   local picture=$1 wait=$2 argument=$3
   shift 3
   mkdir -p "$work/home-$picture"
+  if [ -n "${SHOT_SETTINGS:-}" ]; then printf '%b' "$SHOT_SETTINGS" > "$work/home-$picture/Quirelle.ini"; fi
   env QUIRELLE_HOME="$work/home-$picture" "$@" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     "$0" "$1" & pid=$!
     sleep "$2"
+    if [ -n "$4" ]; then eval "$4"; sleep "$2"; fi
     xwd -root -silent | convert xwd:- png:"$3"
     kill $pid 2>/dev/null || true
-    wait $pid 2>/dev/null || true' "$build/bin/Quirelle" "$argument" "$wait" "$out/$picture"
+    wait $pid 2>/dev/null || true' "$build/bin/Quirelle" "$argument" "$wait" "$out/$picture" "${SHOT_ACTION:-}"
   echo "wrote $out/$picture"
 }
 
 shot reader-scale2.png 8 "$book" QT_SCALE_FACTOR=2
 shot corrupt-zip.png 5 "$work/broken.zip"
+SHOT_SETTINGS='SINGLEPAGEMODE,-1\r\nBARHIDDEN,-1\r\nSINGLEWINWIDTH,7000\r\nSINGLEWINHEIGHT,9000\r\n' \
+  shot single-page.png 6 "$book"
+SHOT_ACTION='xdotool search --onlyvisible --class Quirelle windowsize %@ 1600 1000' shot resized.png 6 "$book"

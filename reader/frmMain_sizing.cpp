@@ -1,0 +1,303 @@
+// The reader window's sizing: the immediate layout after each resize, the
+// deferred relayout with its one pagination once the size is still, the size
+// limits, the page mode switch with a remembered size per mode, and the
+// control bar's hiding and showing. Every relayout bookmarks the first page
+// shown, so the reader stays at the same text after the new pagination.
+#include "reader/frmMain.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QSizeF>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "core/cSHAREDDelay.h"
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedGraphicsAPI.h"
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/Guard.h"
+#include "platform/RtError.h"
+#include "platform/Variant.h"
+#include "reader/Twips.h"
+#include "reader/mSharedBookmarks.h"
+
+using reader::Twips;
+
+namespace {
+
+const char* kModule = "frmMain";
+
+// Minimum outer sizes in twips.
+constexpr double kMinWidthWithBar = 9500;
+constexpr double kMinWidthBarHidden = 3500;
+constexpr double kMinHeight = 6570;
+
+// The screen's available area in twips (the offscreen screen's default when none).
+QSizeF AvailableTwips()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return QSizeF(12000, 9000);
+    const QSize area = screen->availableGeometry().size();
+    return QSizeF(Twips(area.width()), Twips(area.height()));
+}
+
+// Lowers the start-up/resizing and dialog-open flags on every way out of a relayout.
+struct RelayoutOver {
+    frmMain& window;
+    ~RelayoutOver()
+    {
+        window.SetStartupResizing(false);
+        window.SetDialogOpen(false);
+    }
+};
+
+// Releases the window's frozen drawing on every way out.
+struct FreezeOver {
+    ~FreezeOver() { cSharedGraphicsAPI::Instance().LockWindowUpdate(nullptr); }
+};
+
+} // namespace
+
+// ---- limits ----
+
+double frmMain::MinWindowWidth() { return BarHidden() ? kMinWidthBarHidden : kMinWidthWithBar; }
+double frmMain::MinWindowHeight() { return kMinHeight; }
+double frmMain::MaxWindowWidth() { return std::max(AvailableTwips().width(), kMinWidthBarHidden); }
+double frmMain::MaxWindowHeight() { return std::max(AvailableTwips().height(), kMinHeight); }
+
+// ---- resize ----
+
+void frmMain::Form_Resize()
+{
+    const char* procedure = "Form_Resize";
+    if (!BookLoaded()) {
+        ResizeForm();
+        return;
+    }
+    rt::GuardDash(procedure, kModule, [&] {
+        bool minimised = false;
+        rt::GuardDash(procedure, kModule, [&] { minimised = isMinimized(); });
+        if (!minimised && (WindowWidth() != LastResizeWidth || WindowHeight() != LastResizeHeight)) DrawBook();
+    });
+    // Every resize restarts the countdown: the relayout follows the last one of a drag.
+    rt::GuardDash(procedure, kModule, [&] {
+        TimerRunResize->setInterval(1000);
+        TimerRunResize->start();
+    });
+}
+
+void frmMain::TimerRunResize_Timer()
+{
+    // The stub reader lays its book out after a resize but never paginates it again.
+    if (modSubs::OlderForm()) {
+        TimerRunResize->stop();
+        return;
+    }
+    // A running pagination or relayout is waited for: the timer ticks again in a second.
+    if (view->cReindex.Reindexing || StartupResizing()) return;
+    TimerRunResize->stop();
+    ResizeForm();
+}
+
+void frmMain::ResizeForm()
+{
+    const char* procedure = "ResizeForm";
+    if (StartupResizing()) return;
+    SetStartupResizing(true);
+    RelayoutOver flags{*this};
+    FreezeOver freeze;
+    bool skip = false;
+    rt::Guard(procedure, kModule, [&] {
+        skip = true;
+        cSharedGraphicsAPI::Instance().LockWindowUpdate(this);
+        skip = false;
+    });
+    if (skip) return;
+    rt::Guard(procedure, kModule, [&] {
+        skip = true;
+        skip = isMinimized();
+    });
+    if (skip) return;
+
+    // A maximised window takes the size its screen gives it.
+    const bool maximised = isMaximized();
+    rt::Guard(procedure, kModule, [&] {
+        if (!maximised && WindowWidth() < MinWindowWidth()) SetWindowWidth(MinWindowWidth());
+    });
+    rt::Guard(procedure, kModule, [&] {
+        if (!maximised && WindowHeight() < MinWindowHeight()) SetWindowHeight(MinWindowHeight());
+    });
+    rt::Guard(procedure, kModule, [&] {
+        if (!maximised && WindowWidth() > MaxWindowWidth()) SetWindowWidth(MaxWindowWidth());
+    });
+    rt::Guard(procedure, kModule, [&] {
+        if (!maximised && WindowHeight() > MaxWindowHeight()) SetWindowHeight(MaxWindowHeight());
+    });
+    bool unchanged = false;
+    rt::Guard(procedure, kModule,
+              [&] { unchanged = WindowWidth() == LastResizeWidth && WindowHeight() == LastResizeHeight; });
+    if (unchanged) return;
+
+    rt::Guard(procedure, kModule, [&] {
+        LastResizeHeight = WindowHeight();
+        LastResizeWidth = WindowWidth();
+    });
+    rt::Guard(procedure, kModule, [&] { Pump(); });
+    rt::Guard(procedure, kModule, [&] { DrawBook(); });
+    rt::Guard(procedure, kModule, [&] { SetPageBorders(); });
+    rt::Guard(procedure, kModule, [&] { RetextureAllPages(); });
+    rt::Guard(procedure, kModule, [&] { Pump(); });
+    rt::Guard(procedure, kModule, [&] {
+        if (!BookLoaded() || view->OpenBook.Numberpages() <= 0) {
+            ShowWelcomePage();
+            return;
+        }
+        rt::Guard(procedure, kModule, [&] { storebookmark(CurrentFile(), ShownPageStart()); });
+        ReindexFile(false);
+    });
+}
+
+int32_t frmMain::ShownPageStart()
+{
+    // In two-page mode CurrentPage is the right-hand page; the spread begins
+    // on the odd page before it.
+    const PageTable& t = view->OpenBook.Pages;
+    int32_t page = view->OpenBook.CurrentPage;
+    if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
+    if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
+    return t.PageIndex[static_cast<size_t>(page)];
+}
+
+void frmMain::KeepSizeAsLaidOut()
+{
+    LastResizeWidth = WindowWidth();
+    LastResizeHeight = WindowHeight();
+}
+
+// ---- page mode ----
+
+void frmMain::UpdateBookMode(bool SaveSize)
+{
+    const char* procedure = "UpdateBookMode";
+    auto step = [&](auto&& body) { rt::Guard(procedure, kModule, body); };
+    cSHAREDSettings& store = cSHAREDSettings::Instance();
+    const bool single = Options().SinglePageMode;
+    const char* leftWidth = single ? "WinWidth" : "SingleWinWidth";
+    const char* leftHeight = single ? "WinHeight" : "SingleWinHeight";
+    const char* enteredWidth = single ? "SingleWinWidth" : "WinWidth";
+    const char* enteredHeight = single ? "SingleWinHeight" : "WinHeight";
+
+    // The first page shown in the mode being left is the reading position.
+    if (BookLoaded()) {
+        step([&] {
+            const PageTable& t = view->OpenBook.Pages;
+            int32_t page = view->OpenBook.CurrentPage;
+            if (single && page % 2 == 0) page -= 1;
+            if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
+            storebookmark(CurrentFile(), t.PageIndex[static_cast<size_t>(page)]);
+        });
+    }
+    if (SaveSize) {
+        step([&] { store.sSet(leftWidth, rt::Variant(WindowWidth())); });
+        step([&] { store.sSet(leftHeight, rt::Variant(WindowHeight())); });
+    }
+    const bool fixed = isMaximized() || isMinimized();
+    if (!fixed) {
+        SetStartupResizing(true);
+        // A missing or unreadable size keeps the window's own.
+        double width = WindowWidth();
+        double height = WindowHeight();
+        step([&] { width = rt::CDbl(store.sGet(enteredWidth, rt::Variant(width))); });
+        step([&] { height = rt::CDbl(store.sGet(enteredHeight, rt::Variant(height))); });
+        step([&] { SetWindowWidth(width); });
+        step([&] { SetWindowHeight(height); });
+        SetStartupResizing(false);
+    }
+    step([&] { DrawBook(); });
+    if (!fixed) {
+        step([&] {
+            const int left = static_cast<int>((reader::Px(ScreenWidth()) - width()) / 2);
+            move(std::max(0, left), y());
+        });
+    }
+    step([&] { Pump(); });
+    step([&] { SetPageBorders(); });
+    step([&] { RetextureAllPages(); });
+    step([&] {
+        if (BookLoaded()) ReindexFile(false);
+        else ShowWelcomePage();
+    });
+    KeepSizeAsLaidOut();
+}
+
+// ---- the control bar ----
+
+void frmMain::Picture1_Click()
+{
+    rt::Guard("Picture1_Click", kModule, [&] {
+        if (!view->cReindex.Reindexing) ToggleBar();
+    });
+}
+
+void frmMain::mnuToggleBar_Click()
+{
+    rt::Guard("mnuToggleBar_Click", kModule, [&] {
+        if (!view->cReindex.Reindexing) ToggleBar();
+    });
+}
+
+void frmMain::Form_DblClick()
+{
+    // A failure of the toggle is logged here rather than ending the program.
+    rt::Guard("Form_DblClick", kModule, [&] {
+        if (!view->cReindex.Reindexing) ToggleBar();
+    });
+}
+
+void frmMain::ToggleBar()
+{
+    if (BarHidden()) ShowBar();
+    else HideBar();
+}
+
+void frmMain::HideBar()
+{
+    Picture1->setFrameShape(QFrame::NoFrame);
+    Pump();
+    cSHAREDDelay::Instance().Delay(0.1f);
+    BarHidden() = true;
+    Pump();
+    DrawBook();
+    SetPageBorders();
+    Pump();
+    RepaginateAfterBar();
+}
+
+void frmMain::ShowBar()
+{
+    BarHidden() = false;
+    Picture1->setFrameShape(QFrame::Box);
+    if (WindowWidth() < kMinWidthWithBar) {
+        SetStartupResizing(true);
+        SetWindowWidth(kMinWidthWithBar);
+        SetStartupResizing(false);
+    }
+    DrawBook();
+    SetPageBorders();
+    Pump();
+    RepaginateAfterBar();
+}
+
+void frmMain::RepaginateAfterBar()
+{
+    KeepSizeAsLaidOut();
+    if (!BookLoaded() || view->OpenBook.Numberpages() <= 0) {
+        ShowWelcomePage();
+        return;
+    }
+    storebookmark(CurrentFile(), ShownPageStart());
+    ReindexFile(false);
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLang.h"
+#include "engine/PageView.h"
+#include "engine/ReaderOptions.h"
+#include "platform/AppPaths.h"
+#include "platform/Variant.h"
+#include "reader/Twips.h"
+#include "reader/frmMain.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "ReaderStart.h"
+
+namespace {
+
+// One pixel of slack for sizes that pass through whole pixels.
+const double kPixel = reader::TwipsPerPixel();
+
+class WindowSizing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareFirstStart(xdg, [] {});
+        user.AcknowledgeMessages(true);
+        cSharedLang::Instance().LangID = "English";
+    }
+    void TearDown() override
+    {
+        window.reset();
+        EndReaderTest();
+    }
+    void Start(const std::string& settings = "")
+    {
+        if (!settings.empty()) WriteBytes(rt::DataFolder() + "/Quirelle.ini", settings);
+        window = std::make_unique<frmMain>();
+        ASSERT_TRUE(window->Form_Load());
+    }
+    // Starts with a long book open, turned to a later spread.
+    void StartReading()
+    {
+        Start();
+        Resize(700, 500);
+        Settle();
+        const std::string path = ParagraphBook(books, "Long.txt", 400);
+        window->CurrentFile() = path;
+        window->LoadFile(path);
+        ASSERT_TRUE(window->BookLoaded());
+        Settle();
+        ASSERT_GT(Pages().Numberpages, 20);
+        window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
+    }
+    // The window resized as a window manager does it: new size, then the event.
+    void Resize(int width, int height)
+    {
+        const QSize old = window->size();
+        window->resize(width, height);
+        QResizeEvent event(window->size(), old);
+        QCoreApplication::sendEvent(window.get(), &event);
+        QCoreApplication::processEvents();
+    }
+    // Lets the deferred relayout run: until its timer has stopped and no pagination runs.
+    void Settle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while ((window->TimerRunResize->isActive() || window->view->cReindex.Reindexing) && clock.elapsed() < 10000)
+            QTest::qWait(20);
+    }
+    const PageTable& Pages() { return window->view->OpenBook.Pages; }
+    int64_t Paginations() { return window->view->Paginations; }
+    // The text position at the start of the first page shown.
+    int32_t FirstShown()
+    {
+        int32_t page = window->view->OpenBook.CurrentPage;
+        if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
+        return Pages().PageIndex[static_cast<size_t>(page)];
+    }
+    // Whether the page or spread shown holds the text at position.
+    bool Shows(int32_t position)
+    {
+        const PageTable& t = Pages();
+        const int32_t last = window->view->OpenBook.CurrentPage;
+        const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
+        const bool after = t.PageIndex[static_cast<size_t>(first)] <= position;
+        const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];
+        return after && before;
+    }
+    void PressKey(Qt::Key key)
+    {
+        QTest::keyPress(window.get(), key);
+        QTest::keyRelease(window.get(), key);
+    }
+    double Setting(const char* key) { return rt::CDbl(cSHAREDSettings::Instance().sGet(key, rt::Variant(-1.0))); }
+
+    TempDir xdg;
+    TempDir books;
+    ScriptedInteraction user;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+// Dragging an edge: each step lays the book out at once, the pagination
+// waits for the size to be still and then runs once, at the same text.
+TEST_F(WindowSizing, ABurstOfResizesPaginatesOnceAtTheSameText)
+{
+    StartReading();
+    const int32_t position = FirstShown();
+    const int64_t before = Paginations();
+    for (int step = 0; step < 6; ++step) {
+        Resize(640 + 20 * step, 450 + 15 * step);
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(Paginations(), before) << "no pagination while the size still changes";
+    EXPECT_TRUE(window->TimerRunResize->isActive());
+    Settle();
+    EXPECT_EQ(Paginations(), before + 1);
+    EXPECT_TRUE(Shows(position));
+    EXPECT_DOUBLE_EQ(window->LastResizeWidth, window->WindowWidth());
+}
+
+// A resize while a pagination runs waits for it, ticking, and then relays once.
+TEST_F(WindowSizing, AResizeDuringPaginationWaitsForIt)
+{
+    StartReading();
+    const int32_t position = FirstShown();
+    const int64_t before = Paginations();
+    window->view->cReindex.Reindexing = true;
+    Resize(760, 540);
+    QTest::qWait(2300);
+    EXPECT_EQ(Paginations(), before);
+    EXPECT_TRUE(window->TimerRunResize->isActive()) << "still waiting";
+    window->view->cReindex.Reindexing = false;
+    Settle();
+    EXPECT_EQ(Paginations(), before + 1);
+    EXPECT_TRUE(Shows(position));
+}
+
+// Minimising and restoring to the same size paginate nothing.
+TEST_F(WindowSizing, MinimiseAndRestorePaginateNothing)
+{
+    StartReading();
+    const int64_t before = Paginations();
+    window->setWindowState(Qt::WindowMinimized);
+    Resize(window->width(), window->height());
+    Settle();
+    window->setWindowState(Qt::WindowNoState);
+    Resize(window->width(), window->height());
+    Settle();
+    EXPECT_EQ(Paginations(), before);
+    EXPECT_FALSE(window->StartupResizing());
+}
+
+// The relayout keeps the window inside its limits; without a book it runs at
+// once and draws the welcome page.
+TEST_F(WindowSizing, TheWindowStaysInsideItsLimits)
+{
+    struct Case {
+        const char* what;
+        bool barHidden;
+        int width, height; // pixels asked for
+        double wantWidth, wantHeight; // outer twips; 0 = the available area
+    };
+    const Case cases[] = {
+        {"too small with the bar", false, 200, 100, 9500, 6570},
+        {"too small without the bar", true, 200, 100, 3500, 6570},
+        {"larger than the screen", false, 5000, 4000, 0, 0},
+    };
+    Start();
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window->BarHidden() = c.barHidden;
+        window->LastResizeWidth = window->LastResizeHeight = 0;
+        Resize(c.width, c.height);
+        EXPECT_FALSE(window->TimerRunResize->isActive()) << "no book: the relayout runs at once";
+        EXPECT_NEAR(window->WindowWidth(), c.wantWidth ? c.wantWidth : reader::Twips(area.width()), kPixel);
+        EXPECT_NEAR(window->WindowHeight(), c.wantHeight ? c.wantHeight : reader::Twips(area.height()), kPixel);
+    }
+    EXPECT_EQ(Paginations(), 0);
+}
+
+// A stored size that is tiny, unreadable or huge is brought inside the limits.
+TEST_F(WindowSizing, AStoredSizeOutsideTheLimitsIsBroughtInside)
+{
+    struct Case {
+        const char* settings;
+        double wantWidth, wantHeight; // 0 = the available area
+    };
+    const Case cases[] = {
+        {"WINWIDTH,1\r\nWINHEIGHT,1\r\n", 9500, 6570},
+        {"WINWIDTH,wide\r\nWINHEIGHT,\r\n", 9500, 6570},
+        {"WINWIDTH,-400\r\nWINHEIGHT,7000\r\n", 9500, 7000},
+        {"WINWIDTH,999999\r\nWINHEIGHT,7000\r\n", 0, 7000},
+    };
+    const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ResetReaderOptions();
+        Start(c.settings);
+        EXPECT_NEAR(window->WindowWidth(), c.wantWidth ? c.wantWidth : reader::Twips(area.width()), kPixel);
+        EXPECT_NEAR(window->WindowHeight(), c.wantHeight ? c.wantHeight : reader::Twips(area.height()), kPixel);
+        window.reset();
+    }
+}
+
+// The keys 1 and 2 switch the page mode at the same text, each mode with its
+// own remembered window size; a first switch keeps the present size.
+TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
+{
+    StartReading();
+    const double spreadWidth = window->WindowWidth();
+    const double spreadHeight = window->WindowHeight();
+
+    int32_t position = FirstShown();
+    int64_t before = Paginations();
+    PressKey(Qt::Key_1);
+    EXPECT_TRUE(Options().SinglePageMode);
+    EXPECT_TRUE(window->BarHidden());
+    EXPECT_EQ(Setting("WinWidth"), spreadWidth);
+    EXPECT_EQ(Setting("WinHeight"), spreadHeight);
+    EXPECT_NEAR(window->WindowWidth(), spreadWidth, kPixel) << "no single-page size yet";
+    EXPECT_TRUE(Shows(position));
+    Settle();
+    EXPECT_EQ(Paginations(), before + 1) << "the switch paginates once, the deferred relayout not again";
+
+    // A narrow single page, below the minimum of the spread with its bar.
+    Resize(300, 450);
+    Settle();
+    const double singleWidth = window->WindowWidth();
+    const double singleHeight = window->WindowHeight();
+    EXPECT_LT(singleWidth, 9500);
+
+    window->view->cReindex_PassedPage(Pages().PageIndex[9] + 3);
+    position = FirstShown();
+    before = Paginations();
+    PressKey(Qt::Key_2);
+    EXPECT_FALSE(Options().SinglePageMode);
+    EXPECT_FALSE(window->BarHidden());
+    EXPECT_EQ(Setting("SingleWinWidth"), singleWidth);
+    EXPECT_EQ(Setting("SingleWinHeight"), singleHeight);
+    EXPECT_NEAR(window->WindowWidth(), spreadWidth, kPixel);
+    EXPECT_NEAR(window->WindowHeight(), spreadHeight, kPixel);
+    EXPECT_TRUE(Shows(position));
+
+    position = FirstShown();
+    PressKey(Qt::Key_1);
+    EXPECT_NEAR(window->WindowWidth(), singleWidth, kPixel);
+    EXPECT_NEAR(window->WindowHeight(), singleHeight, kPixel);
+    EXPECT_TRUE(Shows(position));
+    Settle();
+    EXPECT_EQ(Paginations(), before + 2);
+}
+
+// Hiding and showing the control bar: one pagination each at the same text;
+// showing widens a narrow window to the bar's minimum.
+TEST_F(WindowSizing, TheBarHidesAndShowsAtTheSameText)
+{
+    StartReading();
+    int32_t position = FirstShown();
+    int64_t before = Paginations();
+    window->Picture1_Click();
+    EXPECT_TRUE(window->BarHidden());
+    EXPECT_FALSE(window->Frame1->isVisibleTo(window.get()));
+    EXPECT_EQ(window->Picture1->frameShape(), QFrame::NoFrame);
+    EXPECT_EQ(Paginations(), before + 1);
+    EXPECT_TRUE(Shows(position));
+
+    Resize(300, 450);
+    Settle();
+    EXPECT_LT(window->WindowWidth(), 9500) << "without the bar the window may be narrow";
+
+    position = FirstShown();
+    before = Paginations();
+    window->mnuToggleBar_Click();
+    EXPECT_FALSE(window->BarHidden());
+    EXPECT_TRUE(window->Frame1->isVisibleTo(window.get()));
+    EXPECT_EQ(window->Picture1->frameShape(), QFrame::Box);
+    EXPECT_NEAR(window->WindowWidth(), 9500, kPixel);
+    EXPECT_TRUE(Shows(position));
+    Settle();
+    EXPECT_EQ(Paginations(), before + 1);
+
+    // While a pagination runs, none of the toggles changes anything.
+    window->view->cReindex.Reindexing = true;
+    window->Picture1_Click();
+    window->mnuToggleBar_Click();
+    window->Form_DblClick();
+    window->view->cReindex.Reindexing = false;
+    EXPECT_FALSE(window->BarHidden());
+    EXPECT_EQ(Paginations(), before + 1);
+}
+
+// Without a book the toggle lays out and draws the welcome page, paginating nothing.
+TEST_F(WindowSizing, TheBarTogglesWithoutABook)
+{
+    Start();
+    window->Form_DblClick();
+    EXPECT_TRUE(window->BarHidden());
+    window->Form_DblClick();
+    EXPECT_FALSE(window->BarHidden());
+    EXPECT_EQ(Paginations(), 0);
+}
