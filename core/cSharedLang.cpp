@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <numeric>
 #include <system_error>
 
 #include "platform/FileSystem.h"
@@ -236,32 +237,20 @@ void cSharedLang::SortCollection()
     rt::Guard("SortCollection", kModule, [&] {
         if (table_.size() < 2)
             return;
-        // Two-way exchange passes on the English side: stable, in place.
+        // A stable sort on the English side: entries with the same English
+        // text keep their file order. Keys are taken once, not per comparison.
         std::vector<std::string> keys;
         keys.reserve(table_.size());
         for (const std::string& entry : table_)
             keys.push_back(BeforeBreak(entry));
-        auto swap = [&](size_t a, size_t b) {
-            std::swap(table_[a], table_[b]);
-            std::swap(keys[a], keys[b]);
-        };
-        size_t lo = 0, hi = table_.size() - 1;
-        bool swapped = true;
-        while (swapped && lo < hi) {
-            swapped = false;
-            for (size_t i = lo; i < hi; ++i)
-                if (keys[i] > keys[i + 1]) {
-                    swap(i, i + 1);
-                    swapped = true;
-                }
-            for (size_t i = hi; i > lo; --i)
-                if (keys[i] < keys[i - 1]) {
-                    swap(i, i - 1);
-                    swapped = true;
-                }
-            ++lo;
-            --hi;
-        }
+        std::vector<size_t> order(table_.size());
+        std::iota(order.begin(), order.end(), size_t {0});
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+        std::vector<std::string> sorted;
+        sorted.reserve(table_.size());
+        for (size_t i : order)
+            sorted.push_back(std::move(table_[i]));
+        table_ = std::move(sorted);
     });
 }
 
