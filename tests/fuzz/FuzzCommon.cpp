@@ -10,12 +10,35 @@
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/Interaction.h"
 
 namespace fuzz {
 
 namespace {
 
 std::string g_work;
+
+// Nobody sits at a fuzzer: every question is dismissed at once (a message box
+// as its escape would, every dialog cancelled), and nothing is kept.
+class Dismissing : public rt::IInteraction {
+public:
+    int MsgBox(const std::string&, int style, const std::string&) override
+    {
+        const int escape = rt::MsgBoxEscapeResult(style);
+        return escape ? escape : rt::MsgBoxButtonResults(style).back();
+    }
+    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+    rt::FileDialogResult OpenFile(const rt::FileDialogRequest&) override { return {}; }
+    rt::FileDialogResult SaveFile(const rt::FileDialogRequest&) override { return {}; }
+    std::string ChooseFolder(const std::string&, const std::string&) override { return {}; }
+    rt::ColorResult ChooseColor(rt::ColorRequest&) override { return {}; }
+    rt::FontResult ChooseFont(const rt::FontRequest&) override { return {}; }
+    bool PrintDialog(rt::PrintSettings&) override { return false; }
+    bool PageSetupDialog(rt::PageSetupSettings&) override { return false; }
+    int ShowModal(QDialog&) override { return 0; }
+    bool OpenUrl(const std::string&) override { return false; }
+    bool OpenLocal(const std::string&) override { return false; }
+};
 
 } // namespace
 
@@ -37,6 +60,8 @@ void Setup()
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
     rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+    static Dismissing nobody;
+    rt::SetInteraction(&nobody);
     // The folder goes when the process ends normally; a crash leaves it for a look.
     std::atexit([] {
         std::error_code ec;
