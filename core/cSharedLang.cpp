@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <numeric>
 #include <system_error>
 
 #include "platform/FileSystem.h"
@@ -222,7 +221,7 @@ void cSharedLang::LoadLanguage(std::int16_t LanguageNum)
             }
             if (table_.size() >= kMaxEntries)
                 return false;
-            table_.push_back(BeforeBreak(line) + "||" + AfterBreak(line));
+            table_.push_back({BeforeBreak(line), AfterBreak(line)});
             return true;
         });
     });
@@ -238,19 +237,9 @@ void cSharedLang::SortCollection()
         if (table_.size() < 2)
             return;
         // A stable sort on the English side: entries with the same English
-        // text keep their file order. Keys are taken once, not per comparison.
-        std::vector<std::string> keys;
-        keys.reserve(table_.size());
-        for (const std::string& entry : table_)
-            keys.push_back(BeforeBreak(entry));
-        std::vector<size_t> order(table_.size());
-        std::iota(order.begin(), order.end(), size_t {0});
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return keys[a] < keys[b]; });
-        std::vector<std::string> sorted;
-        sorted.reserve(table_.size());
-        for (size_t i : order)
-            sorted.push_back(std::move(table_[i]));
-        table_ = std::move(sorted);
+        // text keep their file order.
+        std::stable_sort(table_.begin(), table_.end(),
+                         [](const Entry& a, const Entry& b) { return a.english < b.english; });
     });
 }
 
@@ -263,8 +252,8 @@ void cSharedLang::RevertToEnglish()
         loadedLanguage_ = "English";
         if (!hasTable_)
             return;
-        for (std::string& entry : table_)
-            entry = AfterBreak(entry) + "||" + BeforeBreak(entry);
+        for (Entry& entry : table_)
+            std::swap(entry.english, entry.translation);
         SortCollection();
     });
 }
@@ -273,14 +262,14 @@ int cSharedLang::FindTranslationIndex(const std::string& aWord) const
 {
     if (table_.empty())
         return -1;
-    if (StringsEqual(BeforeBreak(table_.front()), aWord))
+    if (StringsEqual(table_.front().english, aWord))
         return 0;
-    if (StringsEqual(BeforeBreak(table_.back()), aWord))
+    if (StringsEqual(table_.back().english, aWord))
         return static_cast<int>(table_.size()) - 1;
     int lo = 0, hi = static_cast<int>(table_.size()) - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const std::string key = BeforeBreak(table_[mid]);
+        const std::string& key = table_[mid].english;
         if (key == aWord)
             return mid;
         if (key > aWord)
@@ -300,7 +289,7 @@ std::string cSharedLang::GetTranslation(const std::string& aWord)
     rt::Guard("GetTranslation", kModule, [&] {
         const int at = FindTranslationIndex(aWord);
         if (at >= 0)
-            result = AfterBreak(table_[at]);
+            result = table_[at].translation;
     });
     return result;
 }

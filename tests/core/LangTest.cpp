@@ -103,13 +103,15 @@ TEST_F(LangTest, LineRulesOfTheFile)
               "Pipes||one||two\r\n"
               "Ta\tb||Joined\r\n"
               "Hash # inside||kept\r\n"
-              "# Comment||not an entry\r\n");
+              "# Comment||not an entry\r\n"
+              "Ends in a bar| || Fin\r\n");
     EXPECT_EQ(lang.LoadedLanguage(), "One");
     EXPECT_EQ(lang.GetTranslation("Left"), "Right");
     EXPECT_EQ(lang.GetTranslation("Pipes"), "one||two");
     EXPECT_EQ(lang.GetTranslation("Tab"), "Joined");
     EXPECT_EQ(lang.GetTranslation("Hash # inside"), "kept");
     EXPECT_EQ(lang.GetTranslation("# Comment"), "# Comment");
+    EXPECT_EQ(lang.GetTranslation("Ends in a bar|"), "Fin");
 }
 
 TEST_F(LangTest, LookupFoldsCaseAndBlanksOnlyAtTheEndsOfTheTable)

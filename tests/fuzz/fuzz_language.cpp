@@ -2,6 +2,7 @@
 // entry it read: each English text then finds one of the translations the
 // file gave it.
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "FuzzCommon.h"
@@ -78,6 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const bool known = std::any_of(entries.begin(), entries.end(), [&](const Entry& e) {
             return cp1252::EqualsNoCase(e.english, entry.english) && e.translation == found;
         });
+        if (!known)
+            std::fprintf(stderr, "[%s] -> [%s]\n", entry.english.c_str(), found.c_str());
         fuzz::Check(known, "a loaded entry does not find its translation");
     }
     return 0;
