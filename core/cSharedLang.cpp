@@ -221,7 +221,7 @@ void cSharedLang::LoadLanguage(std::int16_t LanguageNum)
             }
             if (table_.size() >= kMaxEntries)
                 return false;
-            table_.push_back(BeforeBreak(line) + "||" + AfterBreak(line));
+            table_.push_back({BeforeBreak(line), AfterBreak(line)});
             return true;
         });
     });
@@ -236,32 +236,10 @@ void cSharedLang::SortCollection()
     rt::Guard("SortCollection", kModule, [&] {
         if (table_.size() < 2)
             return;
-        // Two-way exchange passes on the English side: stable, in place.
-        std::vector<std::string> keys;
-        keys.reserve(table_.size());
-        for (const std::string& entry : table_)
-            keys.push_back(BeforeBreak(entry));
-        auto swap = [&](size_t a, size_t b) {
-            std::swap(table_[a], table_[b]);
-            std::swap(keys[a], keys[b]);
-        };
-        size_t lo = 0, hi = table_.size() - 1;
-        bool swapped = true;
-        while (swapped && lo < hi) {
-            swapped = false;
-            for (size_t i = lo; i < hi; ++i)
-                if (keys[i] > keys[i + 1]) {
-                    swap(i, i + 1);
-                    swapped = true;
-                }
-            for (size_t i = hi; i > lo; --i)
-                if (keys[i] < keys[i - 1]) {
-                    swap(i, i - 1);
-                    swapped = true;
-                }
-            ++lo;
-            --hi;
-        }
+        // A stable sort on the English side: entries with the same English
+        // text keep their file order.
+        std::stable_sort(table_.begin(), table_.end(),
+                         [](const Entry& a, const Entry& b) { return a.english < b.english; });
     });
 }
 
@@ -274,8 +252,8 @@ void cSharedLang::RevertToEnglish()
         loadedLanguage_ = "English";
         if (!hasTable_)
             return;
-        for (std::string& entry : table_)
-            entry = AfterBreak(entry) + "||" + BeforeBreak(entry);
+        for (Entry& entry : table_)
+            std::swap(entry.english, entry.translation);
         SortCollection();
     });
 }
@@ -284,14 +262,14 @@ int cSharedLang::FindTranslationIndex(const std::string& aWord) const
 {
     if (table_.empty())
         return -1;
-    if (StringsEqual(BeforeBreak(table_.front()), aWord))
+    if (StringsEqual(table_.front().english, aWord))
         return 0;
-    if (StringsEqual(BeforeBreak(table_.back()), aWord))
+    if (StringsEqual(table_.back().english, aWord))
         return static_cast<int>(table_.size()) - 1;
     int lo = 0, hi = static_cast<int>(table_.size()) - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const std::string key = BeforeBreak(table_[mid]);
+        const std::string& key = table_[mid].english;
         if (key == aWord)
             return mid;
         if (key > aWord)
@@ -311,7 +289,7 @@ std::string cSharedLang::GetTranslation(const std::string& aWord)
     rt::Guard("GetTranslation", kModule, [&] {
         const int at = FindTranslationIndex(aWord);
         if (at >= 0)
-            result = AfterBreak(table_[at]);
+            result = table_[at].translation;
     });
     return result;
 }

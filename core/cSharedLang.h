@@ -81,7 +81,13 @@ private:
     std::vector<std::string> languageFiles_;
     std::vector<std::string> languageTitles_;
     bool hasTable_ = false;
-    std::vector<std::string> table_;
+    // The English text and its translation, kept apart: joined as one text
+    // they could not be split again where the English text ends in "|".
+    struct Entry {
+        std::string english;
+        std::string translation;
+    };
+    std::vector<Entry> table_;
     std::string loadedLanguage_;
     std::vector<std::string> fontCache_;
 };

@@ -118,7 +118,20 @@ void cSharedLogging::ResetForTests()
     currentLogFilename_.clear();
     noLogging_ = false;
     flushing_ = false;
+    pausedUntil_ = -1;
 }
+
+bool cSharedLogging::Paused()
+{
+    if (pausedUntil_ < 0)
+        return false;
+    if (rt::Clock().Now() < pausedUntil_)
+        return true;
+    pausedUntil_ = -1;
+    return false;
+}
+
+void cSharedLogging::Pause() { pausedUntil_ = rt::Clock().Now() + kPauseDays; }
 
 cSHAREDSubs& cSharedLogging::Version()
 {
@@ -141,6 +154,7 @@ void cSharedLogging::SetDefaultLogFilename()
 
 void cSharedLogging::OverrideLogFilename(const std::string& newFilename)
 {
+    pausedUntil_ = -1;
     if (rt::FolderExists(rt::ExtractPath(newFilename)))
         currentLogFilename_ = newFilename;
     else
@@ -189,26 +203,34 @@ void cSharedLogging::LogToFile(const std::string& logFilename, const std::string
 {
     if (noLogging_)
         return;
-    bool header = false;
-    if (deleteFirst) {
-        // When the old file cannot be erased the line goes after its content.
-        try {
-            rt::RemoveFile(logFilename);
-        } catch (...) {
-        }
-        header = !rt::FileExists(logFilename);
-    }
-    const int n = rt::FreeFile();
-    rt::Open(n, logFilename, header ? rt::OpenMode::Output : rt::OpenMode::Append);
+    // A fresh start of the file is a fresh chance; otherwise a paused log drops the line.
+    if (deleteFirst)
+        pausedUntil_ = -1;
+    else if (Paused())
+        return;
+    int n = 0;
     try {
+        bool header = false;
+        if (deleteFirst) {
+            // When the old file cannot be erased the line goes after its content.
+            try {
+                rt::RemoveFile(logFilename);
+            } catch (...) {
+            }
+            header = !rt::FileExists(logFilename);
+        }
+        n = rt::FreeFile();
+        rt::Open(n, logFilename, header ? rt::OpenMode::Output : rt::OpenMode::Append);
         if (header)
             WriteHeader(n);
         rt::PrintLine(n, FormatLogLine(n, logMessage, rt::Clock().Now()));
+        rt::Close(n);
     } catch (...) {
-        CloseQuietly(n);
-        throw;
+        // The line is lost; the program goes on, and the log waits a while.
+        if (n > 0 && rt::IsOpen(n))
+            CloseQuietly(n);
+        Pause();
     }
-    rt::Close(n);
 }
 
 void cSharedLogging::LogError(int number, const std::string& description, const std::string& subname,
@@ -278,6 +300,12 @@ void cSharedLogging::WriteActionsToLog()
     // flush while this one runs: one flush at a time.
     if (trail_.empty() || flushing_)
         return;
+    if (Paused()) {
+        // The trail waits for the log; only its newest entries are kept.
+        while (static_cast<int>(trail_.size()) > kTrailKept)
+            trail_.pop_front();
+        return;
+    }
     if (currentLogFilename_.empty())
         SetDefaultLogFilename();
     flushing_ = true;
@@ -291,7 +319,8 @@ void cSharedLogging::WriteActionsToLog()
         rt::Open(n, currentLogFilename_, rt::OpenMode::Append);
     } catch (...) {
         // Recorded as the file service's opener records it; the trail keeps
-        // every entry for the next flush.
+        // its entries for the next flush, once the pause is over.
+        Pause();
         const bool older = Older();
         rt::RecordFailure(rt::ToRtError(std::current_exception()), older ? "createoutputfile" : "CreateOutputFile",
                           older ? "FileSubs" : "cFile");
@@ -302,11 +331,12 @@ void cSharedLogging::WriteActionsToLog()
             rt::PrintLine(n, FormatLogLine(n, trail_.front().text, trail_.front().time));
             trail_.pop_front();
         }
+        rt::Close(n);
     } catch (...) {
+        // What was not written stays in the trail.
         CloseQuietly(n);
-        throw;
+        Pause();
     }
-    rt::Close(n);
 }
 
 std::string cSharedLogging::CurrentAction() const

@@ -9,6 +9,11 @@
 // - older: a four-line header; lines "HH:MM:SS #<n>" padded to the next
 //   print zone of 14 columns, then the text; the trail is a ring of 40
 //   entries listed into the log when it wraps and by WriteActionsToLog.
+//
+// Logging never throws: a line that cannot be written (a full disk, a
+// read-only folder) is dropped, and the log then pauses: nothing is tried for
+// a minute, or until a fresh start of the file or another file name is asked
+// for. The trail keeps its newest entries meanwhile for the next flush.
 #include <array>
 #include <deque>
 #include <memory>
@@ -23,6 +28,8 @@ public:
 
     static constexpr int kTrailBatch = 20; // the trail is written out when it passes this
     static constexpr int kRingSize = 40;   // entries of the older form's ring
+    static constexpr int kTrailKept = 1000; // newest entries kept while the log cannot be written
+    static constexpr double kPauseDays = 1.0 / (24 * 60); // one minute
 
     bool NOLOGGING() const { return noLogging_; }
     void NOLOGGING(bool value) { noLogging_ = value; }
@@ -77,6 +84,9 @@ private:
     void WriteHeader(int fileNumber);
     void Record(std::string text, bool debug);
     void ListRing();
+    // True while a failed write keeps the log paused.
+    bool Paused();
+    void Pause();
 
     std::unique_ptr<cSHAREDSubs> version_;
     std::unique_ptr<cSharedOSInfo> os_;
@@ -86,4 +96,5 @@ private:
     std::string currentLogFilename_;
     bool noLogging_ = false;
     bool flushing_ = false;
+    double pausedUntil_ = -1; // date value; -1 when not paused
 };

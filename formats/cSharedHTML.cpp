@@ -127,13 +127,22 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
         return;
     }
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] {
+        // Every "<style>" .. "</style>" block goes, in one pass: the kept
+        // pieces are copied once instead of the text closing up behind each block.
+        std::string kept;
+        size_t from = 0; // 0-based: where the next kept piece starts
         size_t start = cp1252::FindNoCase(StringToAlter, "<style>");
         while (start != 0) {
             size_t end = cp1252::FindNoCase(StringToAlter, "</style>", start + 1);
             if (end == 0)
                 break;
-            StringToAlter.erase(start - 1, end + 8 - start);
-            start = cp1252::FindNoCase(StringToAlter, "<style>", start);
+            kept.append(StringToAlter, from, start - 1 - from);
+            from = end - 1 + 8;
+            start = cp1252::FindNoCase(StringToAlter, "<style>", from + 1);
+        }
+        if (from > 0) {
+            kept.append(StringToAlter, from, std::string::npos);
+            StringToAlter = std::move(kept);
         }
     });
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter); });

@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include <filesystem>
+#include <map>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -20,6 +21,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kModule = "clsNewImages";
+
+long long g_pixelLimit = clsNewImages::kMaxTotalPixels;
 
 double TwipsPerPixel()
 {
@@ -224,6 +227,11 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
         const std::string tagStart = Preconverted ? "[IMG" : "<IMG";
         const char tagEnd = Preconverted ? ']' : '>';
         ClearAll();
+        // One pass: the text is copied once, tag by tag, with each tag
+        // rewritten or dropped; a name is looked up in the folder only once.
+        std::map<std::string, std::optional<std::string>> lookedUp;
+        std::string rewritten;
+        size_t from = 0; // 0-based: the first character not yet copied
         size_t start = cp1252::FindNoCase(LoadedString, tagStart);
         while (start != 0) {
             size_t end = LoadedString.find(tagEnd, start - 1);
@@ -233,38 +241,71 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
             std::string name = ExtractFilename(tag);
             std::optional<std::string> found;
             // Pictures are looked up inside the book's folder only.
-            if (!name.empty() && !StaysInside(name))
+            if (!name.empty() && !StaysInside(name)) {
                 cSharedLogging::Instance().AddDebug("Picture outside the book's folder refused: " + name,
                                                     "LoadAllImages", kModule);
-            else if (!name.empty() && paths.size() < static_cast<size_t>(std::numeric_limits<int16_t>::max()))
-                found = FindFileNoCase(SourcePath, name);
-            std::string replacement;
+            } else if (!name.empty() && paths.size() < static_cast<size_t>(std::numeric_limits<int16_t>::max())) {
+                auto known = lookedUp.find(name);
+                if (known == lookedUp.end())
+                    known = lookedUp.emplace(name, FindFileNoCase(SourcePath, name)).first;
+                found = known->second;
+            }
+            rewritten.append(LoadedString, from, start - 1 - from);
             if (found) {
                 paths.push_back(*found);
-                replacement = "[IMG=" + std::to_string(paths.size() - 1) + "]";
+                rewritten += "[IMG=" + std::to_string(paths.size() - 1) + "]";
             }
-            LoadedString.replace(start - 1, tag.size(), replacement);
-            start = cp1252::FindNoCase(LoadedString, tagStart, start + replacement.size());
+            from = end + 1;
+            start = cp1252::FindNoCase(LoadedString, tagStart, from + 1);
+        }
+        if (from > 0) {
+            rewritten.append(LoadedString, from, std::string::npos);
+            LoadedString = std::move(rewritten);
         }
     });
     cSharedLogging::Instance().AddDebug("Loaded " + std::to_string(paths.size()) + " images");
     LoadImagesFromList(paths);
 }
 
+void clsNewImages::SetPixelLimitForTests(long long pixels) { g_pixelLimit = pixels > 0 ? pixels : kMaxTotalPixels; }
+
 void clsNewImages::LoadImagesFromList(const std::vector<std::string>& paths)
 {
     ClearAll();
     loaded_ = true;
     const double twips = TwipsPerPixel();
+    // Each file is decoded once; its tags share the one picture. The
+    // pictures decoded for a book hold at most g_pixelLimit pixels together.
+    std::map<std::string, QImage> decoded;
+    long long pixelsLeft = g_pixelLimit;
     for (const std::string& path : paths) {
         rt::Guard("LoadImagesFromList", kModule, [&] {
             if (!IsFile(fs::path(rt::NativePath(path))))
                 return;
             ImageBox box;
             box.Path = path;
-            QImageReader reader(QString::fromStdString(rt::NativePath(path)));
-            reader.setAutoTransform(true);
-            box.Picture = reader.read();
+            auto known = decoded.find(path);
+            if (known == decoded.end()) {
+                QImage picture;
+                QImageReader reader(QString::fromStdString(rt::NativePath(path)));
+                reader.setAutoTransform(true);
+                const QSize size = reader.size();
+                const long long declared = size.isValid() ? static_cast<long long>(size.width()) * size.height() : 0;
+                bool refused = declared > pixelsLeft;
+                if (!refused) {
+                    picture = reader.read();
+                    refused = static_cast<long long>(picture.width()) * picture.height() > pixelsLeft;
+                    if (refused)
+                        picture = QImage();
+                }
+                if (refused)
+                    cSharedLogging::Instance().AddAction("Picture refused, the book's pictures are too large together: " +
+                                                             path,
+                                                         "LoadImagesFromList", kModule);
+                pixelsLeft -= static_cast<long long>(picture.width()) * picture.height();
+                known = decoded.emplace(path, std::move(picture)).first;
+            }
+            box.Picture = known->second;
             if (!box.Picture.isNull()) {
                 box.Width = box.Picture.width() * twips;
                 box.Height = box.Picture.height() * twips;

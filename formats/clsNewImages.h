@@ -3,6 +3,9 @@
 // looks for their files, rewrites each tag whose file exists into "[IMG=n]"
 // (n from 0, in text order), deletes the others, and loads the pictures.
 // The pagination reads their heights, the page painters draw them.
+// A file is decoded once however many tags show it, and the pictures of one
+// book hold at most kMaxTotalPixels pixels together: a picture beyond that is
+// refused (logged; its number stays, with a null picture) and the book loads.
 #include <QImage>
 
 #include <cstdint>
@@ -23,6 +26,9 @@ struct ImageBox {
 class clsNewImages {
 public:
     clsNewImages() = default;
+    static constexpr long long kMaxTotalPixels = 64LL * 1024 * 1024;
+    // Test seam: another total; 0 or less puts kMaxTotalPixels back.
+    static void SetPixelLimitForTests(long long pixels);
     // The program's one picture list.
     static clsNewImages& Instance();
 

@@ -24,6 +24,7 @@
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
 #include "reader/CommandLine.h"
+#include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmDefaultPath.h"
 #include "reader/frmFontSel.h"
@@ -122,6 +123,7 @@ bool frmMain::Form_Load()
 
     step([&] { SetUpTempFolder(); });
     step([&] { state_.SettingsFile = rt::DataFolder() + "/Quirelle.ini"; });
+    step([&] { reader::RemoveStaleSaveFiles(rt::DataFolder(), Options().TempFolder); });
 
     phase = "Setting up page caches";
     step([&] { NoShape(); });

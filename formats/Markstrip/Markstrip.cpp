@@ -168,11 +168,27 @@ int HexValue(uchar c)
     return -1;
 }
 
-// Where the tag that starts at p ("<" and a tag character) ends: the ">" or nullptr.
-const char* TagEnd(const char* p)
-{
-    return std::strchr(p, '>');
-}
+// Where the tag that starts at p ("<" and a tag character) ends: the next ">"
+// or nullptr. A scan asks with rising p over text that does not change ahead
+// of p, so the answer is kept and searched again only once p has passed it:
+// the text is searched once in all, however many tags stay unclosed.
+class TagEnds {
+public:
+    const char* at(const char* p)
+    {
+        if (none_)
+            return nullptr;
+        if (!next_ || next_ < p) {
+            next_ = std::strchr(p, '>');
+            none_ = next_ == nullptr;
+        }
+        return next_;
+    }
+
+private:
+    const char* next_ = nullptr;
+    bool none_ = false;
+};
 
 bool StartsTag(const char* p)
 {
@@ -225,16 +241,21 @@ int32_t cStripHTML(char* text)
         }
         lineStart = true;
     };
+    // Writes stay behind r, so the text ahead of r is the original: once no
+    // "-->" follows an opener, none follows a later one either.
+    bool commentEnds = true;
+    TagEnds tagEnds;
     while (*r) {
-        if (std::strncmp(r, "<!--", 4) == 0) {
+        if (commentEnds && std::strncmp(r, "<!--", 4) == 0) {
             const char* end = std::strstr(r + 4, "-->");
             if (end) {
                 r = end + 3;
                 continue;
             }
+            commentEnds = false;
         }
         if (StartsTag(r)) {
-            const char* end = TagEnd(r);
+            const char* end = tagEnds.at(r);
             if (end) {
                 const char* nameStart = r + 1;
                 if (*nameStart == '/')
@@ -382,6 +403,7 @@ int32_t cConvertKnownFormatting(const char* text, char* out)
     };
 
     const char* p = text;
+    TagEnds tagEnds;
     while (*p) {
         if (p[0] == '[' && StartsNoCase(p, "[pb]")) {
             o.put('\x86');
@@ -393,7 +415,7 @@ int32_t cConvertKnownFormatting(const char* text, char* out)
             const char* nameStart = p + (closing ? 2 : 1);
             char name[16];
             size_t nameLen = TagName(nameStart, name, sizeof name);
-            const char* end = TagEnd(p);
+            const char* end = tagEnds.at(p);
             const char* afterName = nameStart + nameLen;
             bool plainEnd = *afterName == '>' || *afterName == ' ' || *afterName == '\t' ||
                             *afterName == '\r' || *afterName == '\n' || *afterName == '/';

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
@@ -101,13 +103,15 @@ TEST_F(LangTest, LineRulesOfTheFile)
               "Pipes||one||two\r\n"
               "Ta\tb||Joined\r\n"
               "Hash # inside||kept\r\n"
-              "# Comment||not an entry\r\n");
+              "# Comment||not an entry\r\n"
+              "Ends in a bar| || Fin\r\n");
     EXPECT_EQ(lang.LoadedLanguage(), "One");
     EXPECT_EQ(lang.GetTranslation("Left"), "Right");
     EXPECT_EQ(lang.GetTranslation("Pipes"), "one||two");
     EXPECT_EQ(lang.GetTranslation("Tab"), "Joined");
     EXPECT_EQ(lang.GetTranslation("Hash # inside"), "kept");
     EXPECT_EQ(lang.GetTranslation("# Comment"), "# Comment");
+    EXPECT_EQ(lang.GetTranslation("Ends in a bar|"), "Fin");
 }
 
 TEST_F(LangTest, LookupFoldsCaseAndBlanksOnlyAtTheEndsOfTheTable)
@@ -124,6 +128,25 @@ TEST_F(LangTest, LookupFoldsCaseAndBlanksOnlyAtTheEndsOfTheTable)
     EXPECT_EQ(lang.LoadedLanguage(), "English");
     EXPECT_EQ(lang.GetTranslation("Banane"), "Banana");
     EXPECT_EQ(lang.GetTranslation("Kirsche"), "Cherry");
+}
+
+// A full file (the 32,767 entries a table holds) in reverse order loads at
+// once; entries with the same English text keep the order of the file, so
+// the reversed table turns each translation back as before.
+TEST_F(LangTest, FullFileInReverseOrderSortsStably)
+{
+    std::string body;
+    for (int i = 32766; i >= 0; --i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "K%05d", i / 2);
+        body += std::string(key) + "||T" + std::to_string(i) + "\r\n";
+    }
+    LoadLines(body);
+    EXPECT_EQ(lang.GetTranslation("K00000"), "T1") << "the first of two equal keys in the file";
+    EXPECT_EQ(lang.GetTranslation("K16383"), "T32766");
+    lang.RevertToEnglish();
+    EXPECT_EQ(lang.GetTranslation("T16000"), "K08000");
+    EXPECT_EQ(lang.GetTranslation("T16001"), "K08000");
 }
 
 TEST_F(LangTest, LoadingTheLoadedLanguageAgainReadsNothing)

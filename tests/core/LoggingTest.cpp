@@ -2,6 +2,8 @@
 // trail of the current form and the ring of the older form.
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,14 @@ protected:
     std::string logName = dir.file("log.txt");
     FakeClock clock;
 };
+
+size_t Count(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1))
+        ++n;
+    return n;
+}
 
 std::string Lines(const std::vector<std::string>& lines)
 {
@@ -157,15 +167,49 @@ TEST_F(LoggingTest, FlushToAnUnwritableLogKeepsTheTrailWithoutEndlessRetries)
     log().OverrideLogFilename(dir.path());
     for (int i = 0; i < 25; ++i)
         log().AddAction("step");
-    // Each failed flush recorded its own failure and the trail still holds everything.
-    EXPECT_NE(log().CurrentAction().find("in CreateOutputFile of module cFile"), std::string::npos);
+    // The failed flush recorded its failure once; the log then paused and the
+    // trail still holds everything.
     log().OverrideLogFilename(logName);
     log().WriteActionsToLog();
     const std::string text = content();
-    size_t steps = 0;
-    for (size_t p = text.find(", step\r\n"); p != std::string::npos; p = text.find(", step\r\n", p + 1))
-        ++steps;
-    EXPECT_EQ(steps, 25u);
+    EXPECT_EQ(Count(text, "in CreateOutputFile of module cFile"), 1u);
+    EXPECT_EQ(Count(text, ", step\r\n"), 25u);
+}
+
+// A log that cannot be written never stops the program: the line is dropped,
+// the log pauses for a minute (or until a fresh start), then tries again.
+TEST_F(LoggingTest, UnwritableLogDropsLinesPausesAndResumes)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        bool freshStart; // never on /dev/full: a fresh start erases the file first
+    };
+    for (const Case& c : {Case {"read-only (a folder in the way)", dir.path(), true},
+                          Case {"full disk", "/dev/full", false}}) {
+        SCOPED_TRACE(c.name);
+        log().ResetForTests();
+        log().OverrideLogFilename(c.file);
+        EXPECT_NO_THROW(log().LogEvent("Startup", c.freshStart));
+        EXPECT_NO_THROW(log().LogEvent("Loading"));
+        for (int i = 0; i < 30; ++i)
+            EXPECT_NO_THROW(log().AddAction("step " + std::to_string(i)));
+        EXPECT_NO_THROW(log().WriteActionsToLog());
+        EXPECT_NO_THROW(log().LogError(61, "Disk full", "LoadFile", "frmMain"));
+
+        // While paused, nothing is tried, not even on a writable file.
+        EXPECT_NO_THROW(log().LogToFile(logName, "dropped", false));
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(logName)));
+        clock.Advance(61);
+        log().LogToFile(logName, "back", false);
+        EXPECT_EQ(content(), "1 14:06:10, back\r\n");
+        // The trail waited: its entries reach the log once it can be written.
+        log().OverrideLogFilename(logName);
+        log().WriteActionsToLog();
+        EXPECT_NE(content().find(", step 29\r\n"), std::string::npos);
+        QFile::remove(QString::fromStdString(logName));
+        clock.now = rt::MakeDate({2026, 11, 23, 14, 5, 9});
+    }
 }
 
 TEST_F(LoggingTest, OlderRingIsListedWhenItWrapsAndAtShutdown)

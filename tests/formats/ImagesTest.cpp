@@ -144,4 +144,27 @@ TEST(ImagesNameTest, ExtractFilename)
         EXPECT_EQ(clsNewImages::ExtractFilename(c.tag), c.name) << c.tag;
 }
 
+// Each distinct picture counts once against the total of decoded pixels; a
+// picture beyond it is refused and logged, keeps its number, and the others load.
+TEST_F(ImagesTest, TotalPixelsAreCapped)
+{
+    WritePicture(dir.file("big.png"), 100, 100);
+    WritePicture(dir.file("wide.png"), 150, 40);
+    clsNewImages::SetPixelLimitForTests(100 * 100 + 20 * 10);
+    std::string text;
+    for (int i = 0; i < 500; ++i)
+        text += "<img src='big.png'>";
+    text += "<img src='a.jpg'><img src='wide.png'><img src='big.png'>";
+    images.LoadAllImages(folder, text, false);
+    clsNewImages::SetPixelLimitForTests(0);
+    ASSERT_EQ(images.ImageCount(), 503);
+    EXPECT_EQ(images.Image(0)->Picture.width(), 100);
+    EXPECT_EQ(images.Image(499)->Picture.constBits(), images.Image(0)->Picture.constBits());
+    EXPECT_EQ(images.Image(500)->Picture.width(), 20);
+    EXPECT_TRUE(images.Image(501)->Picture.isNull()) << "over the total";
+    EXPECT_EQ(images.Image(501)->Height, 0);
+    EXPECT_EQ(images.Image(502)->Picture.width(), 100) << "a picture already decoded is shared, not counted again";
+}
+
 } // namespace
+

@@ -1,0 +1,81 @@
+#include "reader/StaleSaves.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "platform/AppPaths.h"
+
+namespace fs = std::filesystem;
+
+namespace reader {
+
+namespace {
+
+// Files written whole through a temporary "<name>.XXXXXX" beside them.
+const char* const kReplacedFiles[] = {"recent.txt"};
+
+bool EndsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Six letters and digits at from, ending the name: the temporary file's own part.
+bool RandomTail(const std::string& name, size_t from)
+{
+    if (name.size() != from + 6)
+        return false;
+    for (size_t i = from; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsSaveLeftover(const std::string& name, bool inData)
+{
+    if (!inData) {
+        const std::string prefix = ".quirelle-";
+        return name.compare(0, prefix.size(), prefix) == 0 && RandomTail(name, prefix.size());
+    }
+    if (EndsWith(name, ".ini.saving") && name.size() > std::string(".ini.saving").size())
+        return true;
+    for (const char* file : kReplacedFiles) {
+        const std::string prefix = std::string(file) + ".";
+        if (name.compare(0, prefix.size(), prefix) == 0 && RandomTail(name, prefix.size()))
+            return true;
+    }
+    return false;
+}
+
+int RemoveStaleSaveFiles(const std::string& dataFolder, const std::string& tempFolder)
+{
+    int removed = 0;
+    const auto now = fs::file_time_type::clock::now();
+    for (const auto& [folder, inData] : {std::pair {dataFolder, true}, std::pair {tempFolder, false}}) {
+        if (folder.empty())
+            continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(fs::path(rt::NativePath(folder)), ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fileEc;
+            if (!it->is_regular_file(fileEc) || fileEc)
+                continue;
+            const std::optional<std::string> name = rt::FromNativePath(it->path().filename().string());
+            if (!name || !IsSaveLeftover(*name, inData))
+                continue;
+            const auto written = it->last_write_time(fileEc);
+            if (fileEc || now - written < std::chrono::minutes(1))
+                continue;
+            if (fs::remove(it->path(), fileEc) && !fileEc)
+                ++removed;
+        }
+    }
+    return removed;
+}
+
+} // namespace reader

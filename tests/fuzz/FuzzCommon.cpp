@@ -1,0 +1,113 @@
+#include "FuzzCommon.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "platform/AppPaths.h"
+#include "platform/Interaction.h"
+
+namespace fuzz {
+
+namespace {
+
+std::string g_work;
+
+// Nobody sits at a fuzzer: every question is dismissed at once (a message box
+// as its escape would, every dialog cancelled), and nothing is kept.
+class Dismissing : public rt::IInteraction {
+public:
+    int MsgBox(const std::string&, int style, const std::string&) override
+    {
+        const int escape = rt::MsgBoxEscapeResult(style);
+        return escape ? escape : rt::MsgBoxButtonResults(style).back();
+    }
+    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
+    rt::FileDialogResult OpenFile(const rt::FileDialogRequest&) override { return {}; }
+    rt::FileDialogResult SaveFile(const rt::FileDialogRequest&) override { return {}; }
+    std::string ChooseFolder(const std::string&, const std::string&) override { return {}; }
+    rt::ColorResult ChooseColor(rt::ColorRequest&) override { return {}; }
+    rt::FontResult ChooseFont(const rt::FontRequest&) override { return {}; }
+    bool PrintDialog(rt::PrintSettings&) override { return false; }
+    bool PageSetupDialog(rt::PageSetupSettings&) override { return false; }
+    int ShowModal(QDialog&) override { return 0; }
+    bool OpenUrl(const std::string&) override { return false; }
+    bool OpenLocal(const std::string&) override { return false; }
+};
+
+} // namespace
+
+void Setup()
+{
+    if (!g_work.empty())
+        return;
+    std::string pattern = (std::filesystem::temp_directory_path() / "quirelle-fuzz-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    g_work = pattern;
+    setenv("QUIRELLE_HOME", g_work.c_str(), 1);
+    setenv("XDG_DATA_HOME", g_work.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    static QApplication app(argc, argv);
+    rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+    static Dismissing nobody;
+    rt::SetInteraction(&nobody);
+    // The folder goes when the process ends normally; a crash leaves it for a look.
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(g_work, ec);
+    });
+}
+
+const std::string& WorkFolder() { return g_work; }
+
+std::string FreshFolder(const std::string& name)
+{
+    const std::string path = g_work + "/" + name;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::string AsString(const uint8_t* data, size_t size) { return std::string(reinterpret_cast<const char*>(data), size); }
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Check(static_cast<bool>(out), "the fuzz input could not be written to the work folder");
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Check(bool ok, const char* what)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::fflush(stderr);
+    std::abort();
+}
+
+} // namespace fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::Setup();
+    return 0;
+}

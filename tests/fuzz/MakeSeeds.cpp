@@ -1,0 +1,128 @@
+// Writes the fuzz targets' seed inputs: small, valid files of each kind, made
+// by the same writers the tests use, one folder per target below the folder
+// named on the command line.
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "formats/clsBookDetails.h"
+#include "formats/clsMakeBook.h"
+#include "support/Fixtures.h"
+#include "support/PdbTestWriter.h"
+#include "support/TempDir.h"
+#include "support/ZipWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path g_root;
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    fs::create_directories(g_root / target);
+    std::ofstream out(g_root / target / name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string FileBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const char* const kHtml =
+    "<html><head><title>A book</title><style>p { margin: 0 }</style></head>\r\n"
+    "<body><!-- a comment --><h1>Chapter One</h1>\r\n"
+    "<p align=center>It was a <b>dark</b> &amp; <i>stormy</i> night&#8230; &eacute;t&eacute;</p>\r\n"
+    "<p>She said &ldquo;hi&rdquo;<br>and left. [pb] <img src=\"pic.png\"> <u>end</u></p></body></html>\r\n";
+
+void PalmDocSeeds()
+{
+    using namespace pdbtest;
+    const std::string text = "Hello, plain PalmDOC world.\r\n\r\nA second paragraph.";
+    Seed("palmdoc", "plain.pdb", Database("TEXtREAd", {DocHeader(1, text.size()), text}));
+    const std::string packed = std::string("abcdefgh") + BackReference(8, 8) + " \x80" + "zz";
+    Seed("palmdoc", "packed.pdb", Database("TEXtREAd", {DocHeader(2, 20), packed}));
+    Seed("palmdoc", "html.pdb", Database("TEXtREAd", {DocHeader(1, std::string(kHtml).size()), kHtml}));
+}
+
+void RtfSeeds()
+{
+    Seed("rtf", "sample.rtf", FixtureBytes("formats/pandoc-sample.rtf"));
+    Seed("rtf", "small.rtf",
+         "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\*\\generator x;}\\f0 Caf\\'e9 \\u8364? "
+         "{\\b bold}\\par\\line\\tab{\\pict\\bin3 abc}end}");
+}
+
+void HtmlSeeds()
+{
+    Seed("html", "book.htm", kHtml);
+    Seed("html", "unclosed.htm", "<html>><a<a<a<!--<!--<img src=x <style>x");
+}
+
+void CompiledSeeds(const TempDir& dir)
+{
+    for (const char* name : {"book.brn", "book.bfl"}) {
+        clsBookDetails job;
+        job.RawText = "<B>Chapter One</B>\r\n\r\nIt was a dark night,\r\nand cold &amp; wet.\r\n"
+                      "[IMG SRC=\"pic.png\"]\r\nShe said \x93hi\x94 and left\x85\r\n";
+        job.WriteToFile = "True";
+        job.BookOutputFile = dir.file(name);
+        clsMakeBook().MakeBookFile(job);
+        Seed("compiled", name, FileBytes(dir.file(name)));
+    }
+}
+
+void ArchiveSeeds(const TempDir& dir)
+{
+    MakeZip(dir.file("plain.zip"), {{"book.txt", "A book in a zip."}, {ZipItem::Folder, "sub/", ""},
+                                    {"sub/more.htm", kHtml}});
+    MakeZip(dir.file("unsafe.zip"), {{"../escape.txt", "out"}, {"/abs.txt", "abs"},
+                                     {ZipItem::Symlink, "link", "/etc/passwd"}, {"ok.txt", "ok"}},
+            {.password = "", .stored = true});
+    for (const char* name : {"plain.zip", "unsafe.zip"})
+        Seed("archive", name, FileBytes(dir.file(name)));
+    Seed("archive", "stored.rar", FixtureBytes("archives/test_read_format_rar5_stored.rar"));
+    Seed("archive", "plain.rar", FixtureBytes("archives/test_read_format_rar.rar"));
+}
+
+void ListSeeds()
+{
+    Seed("settings", "Quirelle.ini",
+         "LANGID,English\r\nFONTNAME,Times New Roman\r\nFONTSIZE,12\r\nREFORMAT,True\r\n"
+         "PAPERCOLOUR,16777215\r\nPATH,/home/reader/books, with a comma\r\nno comma here\r\nS_INDEX,3\n");
+    Seed("bookmarks", "BookMarks.ini", "BOOK.TXT,1234\r\nOTHER BOOK.HTM,0\r\nODD,text\r\n");
+    Seed("recent", "recent.txt", "/home/reader/books/one.txt\r\n   \r\n/home/reader/books/two.htm\n/x/three.pdb\r");
+    Seed("language", "Deutsch.txt",
+         "Deutsch\r\n# a comment\r\n\r\nOpen || \xD6" "ffnen\r\nSetting up||Vorbereitung\r\n"
+         "\tExit Quirelle \t|| Quirelle beenden\r\nopen||\xF6" "ffnen klein\r\nno break here\r\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <seed folder>\n", argv[0]);
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QGuiApplication app(argc, argv);
+    g_root = argv[1];
+    TempDir dir;
+    // The book writer's log goes to the scratch folder, not beside the program.
+    setenv("QUIRELLE_HOME", dir.path().c_str(), 1);
+    PalmDocSeeds();
+    RtfSeeds();
+    HtmlSeeds();
+    CompiledSeeds(dir);
+    ArchiveSeeds(dir);
+    ListSeeds();
+    return 0;
+}

@@ -1,0 +1,170 @@
+// The reader starts, opens its book and ends cleanly when nothing can be
+// written beside its data: a full disk, a read-only folder. Reading a book
+// needs no disk space. Also: what an interrupted save left is cleared away.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "platform/AppPaths.h"
+#include "reader/CommandLine.h"
+#include "reader/StaleSaves.h"
+#include "reader/frmMain.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "ReaderStart.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Data(const std::string& name) { return rt::DataFolder() + "/" + name; }
+
+void MakeOld(const std::string& path)
+{
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(2));
+}
+
+// True once the process has installed its SIGTERM handler: the reader does
+// that when its start-up is over and the window shows.
+bool HandlesTerm(qint64 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigCgt:", 0) == 0)
+            return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
+class StartupDisk : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareFirstStart(xdg, [this] { ++ended; });
+        user.AcknowledgeMessages(true);
+    }
+    void TearDown() override { EndReaderTest(); }
+
+    TempDir xdg;
+    TempDir books;
+    ScriptedInteraction user;
+    int ended = 0;
+};
+
+} // namespace
+
+// The reader program itself on a data folder that is a small file system,
+// filled up or mounted read-only (in a mount namespace of its own): the
+// start-up runs through, the window shows, and a close ends with exit code 0.
+TEST_F(StartupDisk, ProgramOnAFullOrReadOnlyDataFolderStartsAndEndsCleanly)
+{
+    const std::string book = ParagraphBook(books, "Book.txt", 40);
+    for (const char* mode : {"full", "read-only"}) {
+        SCOPED_TRACE(mode);
+        TempDir data;
+        const std::string prepare = std::string(mode) == "full"
+                                        ? "cat /dev/zero > \"$1/filler\" 2>/dev/null; "
+                                        : "mount -o remount,ro \"$1\" || exit 77; ";
+        const QString script = QString::fromStdString(
+            "mount -t tmpfs -o size=256k quirelle-test \"$1\" || exit 77; " + prepare + "exec \"$2\" \"$3\"");
+        QProcess reader;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUIRELLE_HOME", QString::fromStdString(data.path()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(xdg.path()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        reader.setProcessEnvironment(env);
+        reader.start("unshare", {"-rm", "sh", "-c", script, "sh", QString::fromStdString(data.path()),
+                                 QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
+                                 QString::fromStdString(book)});
+        if (!reader.waitForStarted(10000))
+            GTEST_SKIP() << "unshare is not available here";
+        bool started = false;
+        for (int i = 0; i < 1200 && reader.state() == QProcess::Running; ++i) {
+            if (HandlesTerm(reader.processId())) {
+                started = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (!started && reader.state() != QProcess::Running && reader.exitCode() == 77)
+            GTEST_SKIP() << "no mount namespace for a small file system here";
+        ASSERT_TRUE(started) << "exit code " << reader.exitCode() << "\n"
+                             << reader.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(reader.processId()), SIGTERM);
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    }
+}
+
+// The same in this process, where the page can be looked at: every file the
+// reader writes beside its data is a folder in the way, so each write fails
+// as on a read-only folder. The book opens and shows; the quit saves nothing
+// and still ends the program.
+TEST_F(StartupDisk, BookOpensWhenNothingCanBeWrittenBesideTheData)
+{
+    static const char* const kInTheWay[] = {"log.txt", "Quirelle.ini", "Quirelle.ini.saving", "recent.txt",
+                                            "BookMarks.ini", "BookMarks.ini.saving", "Temp"};
+    struct Clear {
+        ~Clear()
+        {
+            for (const char* name : kInTheWay)
+                QDir(QString::fromStdString(Data(name))).removeRecursively();
+        }
+    } clear;
+    for (const char* name : kInTheWay)
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Data(name))));
+    const std::string book = ParagraphBook(books, "Fenced In.txt", 60);
+    reader::SetProgramCommandLine("\"" + book + "\"");
+    frmMain window;
+    window.resize(700, 500);
+    ASSERT_TRUE(window.Form_Load());
+    EXPECT_EQ(window.CurrentFile(), book);
+    EXPECT_TRUE(window.BookLoaded());
+    EXPECT_GT(window.view->OpenBook.Numberpages(), 2);
+    window.Quit();
+    EXPECT_EQ(ended, 1);
+}
+
+// What a save that was cut short leaves goes at the next start; files that
+// only look alike, and a save still being made, stay.
+TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
+{
+    const std::string temp = rt::DataFolder() + "/Temp";
+    QDir().mkpath(QString::fromStdString(temp));
+    const std::vector<std::string> stale = {Data("recent.txt.Ab3xZ9"), Data("Quirelle.ini.saving"),
+                                            Data("BookMarks.ini.saving"), Data("PageSet.ini.saving"),
+                                            temp + "/.quirelle-q1W2e3"};
+    const std::vector<std::string> kept = {Data("recent.txt.bak"), Data("recent.txt.Ab3x"), Data("notes.saving"),
+                                           Data(".ini.saving"), temp + "/.quirelle-probe-1"};
+    for (const std::string& path : stale) {
+        WriteBytes(path, "half a save");
+        MakeOld(path);
+    }
+    for (const std::string& path : kept) {
+        WriteBytes(path, "not ours");
+        MakeOld(path);
+    }
+    const std::string fresh = Data("recent.txt.Fresh1");
+    WriteBytes(fresh, "another reader is saving right now");
+
+    frmMain window;
+    ASSERT_TRUE(window.Form_Load());
+    for (const std::string& path : stale)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(fresh));
+    for (const std::string& path : kept)
+        fs::remove(path);
+    fs::remove(fresh);
+}
