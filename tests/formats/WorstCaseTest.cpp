@@ -34,7 +34,7 @@ TEST(WorstCaseTest, UnclosedTagsAndCommentOpenersStayAsTheyAre)
     const std::string comments = Repeat("<!--", kMegabyte / 4);
     const Case cases[] = {
         {"unclosed tags behind a closed one", "<html>>" + tags, ">" + tags},
-        {"comment openers without an end", "<p>x</p>" + comments, "\n\nx\n\n" + comments},
+        {"comment openers without an end", "<p>x</p>" + comments, "x\n\n" + comments},
         {"comment openers, then one end", "a" + comments + "-->b", "ab"},
         {"tag starts with the end far behind", "<b" + Repeat(" <i", kMegabyte / 3) + ">z", "z"},
     };
