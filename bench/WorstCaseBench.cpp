@@ -70,6 +70,15 @@ int main(int argc, char** argv)
         {"comment openers", [](size_t size) {
              return [text = Fill("<p>", "<!--", size)]() mutable { markstrip::StripHTML(text); };
          }},
+        {"distinct numeric references", [&html](size_t size) {
+             std::string text;
+             for (unsigned i = 0; text.size() < size; ++i)
+                 text += "&#" + std::to_string(100000 + i) + ";x";
+             return [&html, text] {
+                 std::string work = text;
+                 html.HTMLConstToChar(work);
+             };
+         }},
         {"picture tags", [&folder](size_t size) {
              return [&folder, text = Fill("", "<img src=\"pic.png\">x", size)] {
                  std::string work = text;

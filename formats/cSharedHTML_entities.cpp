@@ -108,18 +108,24 @@ void cSharedHTML::HTMLConstToChar(std::string& StringToStrip)
         for (const auto& [reference, character] : fixed)
             ReplaceWith(StringToStrip, reference, character);
 
-        // Every pass replaces or deletes at least one reference of three or more
-        // characters by at most one, so the text shrinks and the loop ends.
+        // One pass from the left: every "&#" up to the next ";" is a reference
+        // and gives its text; what a reference gives is never read again as
+        // part of another one.
+        std::string out;
+        out.reserve(StringToStrip.size());
+        size_t from = 0;
         for (;;) {
-            size_t start = StringToStrip.find("&#");
-            if (start == std::string::npos)
-                return;
-            size_t semi = StringToStrip.find(';', start);
-            if (semi == std::string::npos)
-                return;
-            std::string reference = StringToStrip.substr(start, semi - start + 1);
-            ReplaceWith_NC(StringToStrip, reference, ReferencedText(reference.substr(2, reference.size() - 3)));
+            const size_t start = StringToStrip.find("&#", from);
+            const size_t semi = start == std::string::npos ? std::string::npos : StringToStrip.find(';', start);
+            if (semi == std::string::npos) {
+                out.append(StringToStrip, from, std::string::npos);
+                break;
+            }
+            out.append(StringToStrip, from, start - from);
+            out += ReferencedText(StringToStrip.substr(start + 2, semi - start - 2));
+            from = semi + 1;
         }
+        StringToStrip.swap(out);
     });
 }
 

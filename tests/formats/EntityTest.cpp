@@ -62,6 +62,8 @@ TEST(EntityTest, HtmlConstToCharNamedAndFixedReferences)
         {"a&#b&#66;", "a"},
         {"&#65;&#66", "A&#66"},
         {"&#130;t&#131;", "\x82t\x83"},
+        // What a reference gives is not read again: "&" then "#65;" stays.
+        {"&#38;#65;", "&#65;"},
     };
     for (const Case& c : cases) {
         std::string text = c.in;

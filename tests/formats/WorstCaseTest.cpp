@@ -57,6 +57,19 @@ TEST(WorstCaseTest, StyleBlocksGoInOnePass)
     EXPECT_EQ(text, Repeat("word ", blocks) + "never closed");
 }
 
+TEST(WorstCaseTest, ManyDistinctNumericReferencesGoInOnePass)
+{
+    std::string text;
+    std::string expected;
+    for (int i = 0; i < 60000; ++i) {
+        const int code = 65 + i % 26;
+        text += "&#" + std::string(static_cast<size_t>(i % 7), '0') + std::to_string(code) + ";";
+        expected += static_cast<char>(code);
+    }
+    cSharedHTML::Instance().HTMLConstToChar(text);
+    EXPECT_EQ(text, expected);
+}
+
 TEST(WorstCaseTest, ThousandsOfPictureTagsShareOnePicture)
 {
     TempDir dir;
