@@ -2,7 +2,17 @@
 
 #include <QApplication>
 
+#ifdef QUIRELLE_HAVE_MULTIMEDIA
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QSoundEffect>
+#include <QUrl>
+
+#include <memory>
+#endif
+
 #include "files/cSharedFileSubs.h"
+#include "platform/AppPaths.h"
 #include "platform/Guard.h"
 
 namespace {
@@ -17,11 +27,38 @@ public:
     void Beep() override { QApplication::beep(); }
 };
 
+#ifdef QUIRELLE_HAVE_MULTIMEDIA
+// The desktop's sound outputs through Qt Multimedia: one wave file at a time.
+class QtSoundDevice : public ISoundDevice {
+public:
+    int WaveOutputCount() override { return static_cast<int>(QMediaDevices::audioOutputs().size()); }
+    void PlayFile(const std::string& file) override
+    {
+        effect_ = std::make_unique<QSoundEffect>();
+        effect_->setSource(QUrl::fromLocalFile(QString::fromStdString(rt::NativePath(file))));
+        effect_->play();
+    }
+    void StopAll() override
+    {
+        if (effect_)
+            effect_->stop();
+    }
+    void Beep() override { QApplication::beep(); }
+
+private:
+    std::unique_ptr<QSoundEffect> effect_;
+};
+#endif
+
 } // namespace
 
 std::unique_ptr<ISoundDevice> MakeSystemSoundDevice()
 {
+#ifdef QUIRELLE_HAVE_MULTIMEDIA
+    return std::make_unique<QtSoundDevice>();
+#else
     return std::make_unique<NoSoundDevice>();
+#endif
 }
 
 cSharedSound::cSharedSound(ISoundDevice* device) : device_(device) {}

@@ -1,8 +1,8 @@
 #pragma once
 // Plays wave files in the background, beeps for a missing file, and tells
 // whether the machine has a wave output device. The sound itself belongs to
-// the machine's sound service behind ISoundDevice; this build has no such
-// service (no sound library), so the player reports that no sound device is
+// the machine's sound service behind ISoundDevice: Qt Multimedia when the
+// build has it; without it the player reports that no sound device is
 // present and playing is silent, while the beep goes to the desktop.
 #include <memory>
 #include <string>
