@@ -1,5 +1,5 @@
 #pragma once
-// Books the benchmarks generate: sentences of common words (two of them with
+// Books the benchmarks generate: book text with style codes, sentences of common words (two of them with
 // accented letters), and HTML books of chapters and paragraphs with italics,
 // bold, entities and line breaks.
 #include <random>
@@ -18,6 +18,22 @@ inline std::string Sentence(std::mt19937& rng)
     }
     s.back() = '.';
     return s;
+}
+
+// Book text of at least bytes bytes: words with style codes, and a line end
+// now and then.
+inline std::string Prose(size_t bytes)
+{
+    static const char* words[] = {"the", "reader", "turned", "another", "page,", "well-known", "and",
+                                  "\x80" "bold\x81", "\x82" "quiet\x83", "evening", "light", "fell."};
+    std::mt19937 rng(7);
+    std::string text;
+    text.reserve(bytes + 32);
+    while (text.size() < bytes) {
+        text += words[rng() % 12];
+        text += rng() % 40 == 0 ? " \n " : " ";
+    }
+    return text;
 }
 
 // An HTML book of at least bytes bytes; head is what its <head> element holds.

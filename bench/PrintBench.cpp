@@ -11,24 +11,11 @@
 #include <random>
 #include <string>
 
+#include "bench/GeneratedBooks.h"
 #include "files/RuntimePrinter.h"
 #include "printing/frmPrintBook.h"
 
 namespace {
-
-std::string Prose(size_t bytes)
-{
-    static const char* words[] = {"the", "reader", "turned", "another", "page,", "well-known", "and",
-                                  "\x80" "bold\x81", "\x82" "quiet\x83", "evening", "light", "fell."};
-    std::mt19937 rng(7);
-    std::string text;
-    text.reserve(bytes + 32);
-    while (text.size() < bytes) {
-        text += words[rng() % 12];
-        text += rng() % 40 == 0 ? " \n " : " ";
-    }
-    return text;
-}
 
 QTemporaryDir& Folder()
 {
@@ -46,7 +33,7 @@ void UsePdf(const std::string& file)
 
 void BM_RepaginateForPrinter(benchmark::State& state)
 {
-    const std::string book = Prose(3 << 20);
+    const std::string book = bench::Prose(3 << 20);
     UsePdf(Folder().filePath("reindex.pdf").toStdString());
     frmPrintBook dialog;
     dialog.ShowPrintForm(book, "/books/Bench.txt");
@@ -60,7 +47,7 @@ void BM_RepaginateForPrinter(benchmark::State& state)
 
 void BM_Print200PagesToPdf(benchmark::State& state)
 {
-    const std::string book = Prose(1 << 20);
+    const std::string book = bench::Prose(1 << 20);
     const std::string file = Folder().filePath("print.pdf").toStdString();
     UsePdf(file);
     frmPrintBook dialog;

@@ -8,25 +8,12 @@
 #include <random>
 #include <string>
 
+#include "bench/GeneratedBooks.h"
 #include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"
 #include "platform/SurfaceRecording.h"
 
 namespace {
-
-std::string Prose(size_t bytes)
-{
-    static const char* words[] = {"the", "reader", "turned", "another", "page,", "well-known", "and",
-                                  "\x80" "bold\x81", "\x82" "quiet\x83", "evening", "light", "fell."};
-    std::mt19937 rng(7);
-    std::string text;
-    text.reserve(bytes + 32);
-    while (text.size() < bytes) {
-        text += words[rng() % 12];
-        text += rng() % 40 == 0 ? " \n " : " ";
-    }
-    return text;
-}
 
 clsFontMetrics Tables()
 {
@@ -55,7 +42,7 @@ void Paginate(benchmark::State& state, const std::string& book)
 
 void BM_PaginateProse(benchmark::State& state)
 {
-    Paginate(state, Prose(static_cast<size_t>(state.range(0))));
+    Paginate(state, bench::Prose(static_cast<size_t>(state.range(0))));
 }
 
 void BM_PaginateWithoutBlanks(benchmark::State& state)

@@ -149,7 +149,7 @@ void ParsePGAustralia(const std::string& folder)
         if (CutCatalogueBody(records, body)) {
             records.swap(body);
             try {
-                ReplaceFileContents(catalogueName, records);
+                rt::ReplaceWholeFile(catalogueName, records);
             } catch (...) {
             }
         }
@@ -158,7 +158,7 @@ void ParsePGAustralia(const std::string& folder)
         std::string index;
         if (rt::FileExists(indexName))
             index = rt::ReadWholeFile(indexName);
-        ReplaceFileContents(indexName, index + lines);
+        rt::ReplaceWholeFile(indexName, index + lines);
     } catch (...) {
     }
 }

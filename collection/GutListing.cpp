@@ -94,10 +94,10 @@ void ParseLSLR(const std::string& folder)
             crlf += c;
         }
         listing.swap(crlf);
-        rt::Guard(kProcedure, kModule, [&] { ReplaceFileContents(listingName, listing); });
+        rt::Guard(kProcedure, kModule, [&] { rt::ReplaceWholeFile(listingName, listing); });
     }
     const std::string files = FilesFromListing(listing);
-    rt::Guard(kProcedure, kModule, [&] { ReplaceFileContents(InFolder(folder, "GutFiles.txt"), files); });
+    rt::Guard(kProcedure, kModule, [&] { rt::ReplaceWholeFile(InFolder(folder, "GutFiles.txt"), files); });
 }
 
 bool CodeUnitLess(std::string_view a, std::string_view b)

@@ -299,7 +299,7 @@ void ParseGutindexAll(const std::string& folder, const StatusSink& status)
         return;
     const std::string catalogue = CatalogueFromIndex(index, files, status);
     index = {};
-    rt::Guard(kProcedure, kModule, [&] { ReplaceFileContents(InFolder(folder, "GutIndex.txt"), catalogue); });
+    rt::Guard(kProcedure, kModule, [&] { rt::ReplaceWholeFile(InFolder(folder, "GutIndex.txt"), catalogue); });
     if (status)
         status("Catalogue created");
 }

@@ -238,7 +238,6 @@ void frmMyBooks::Form_Load()
         rt::Interaction().MsgBox(
             cSharedLang::Instance().GetTranslation("This feature is not complete. You can use it, but expect bugs."),
             rt::vbOKOnly, rt::ProgramName());
-    loaded_ = true;
 }
 
 void frmMyBooks::ReadBookPath()

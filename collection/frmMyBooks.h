@@ -133,6 +133,5 @@ private:
     void ShowMembers(const std::string& path, bool zip);
     void Busy(bool on);
 
-    bool loaded_ = false;
     bool editing_ = false; // an in-place edit of a file item runs
 };

@@ -3,9 +3,9 @@
 #include "compiler/frmMain.h"
 
 #include <QLineEdit>
-#include <QSaveFile>
 
 #include "files/cSHAREDcDlg.h"
+#include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
@@ -57,16 +57,7 @@ void frmMain::SaveConfig(const std::string& ConfigFile)
     const Entries e = CurrentEntries();
     const std::string text = e.author + "\r\n" + e.title + "\r\n" + e.input + "\r\n" + e.output + "\r\n";
     // Written beside the old file and renamed over it, so a failed save keeps it.
-    QSaveFile file(QString::fromUtf8(rt::NativePath(ConfigFile)));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        rt::Raise(file.error() == QFileDevice::PermissionsError ? rt::errPermissionDenied : rt::errPathFileAccess);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        rt::Raise(rt::errDiskFull);
-    }
-    if (!file.commit())
-        rt::Raise(rt::errPathFileAccess);
+    rt::ReplaceWholeFile(ConfigFile, text);
 }
 
 void frmMain::cmdLoad_Click()

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "files/cSharedFileSubs.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
+#include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Collection.h"
@@ -42,22 +42,6 @@ std::string TrimBlanks(const std::string& text)
     if (first == std::string::npos)
         return {};
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// Writes the whole text beside the target and renames it into place; the old
-// file, if any, stays as it was when anything fails. Raises on failure.
-void WriteWhole(const std::string& path, const std::string& text)
-{
-    QSaveFile file(QString::fromUtf8(rt::NativePath(path)));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        rt::Raise(file.error() == QFileDevice::PermissionsError ? rt::errPermissionDenied : rt::errPathFileAccess);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        rt::Raise(rt::errDiskFull);
-    }
-    if (!file.commit())
-        rt::Raise(rt::errPathFileAccess);
 }
 
 void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
@@ -260,7 +244,7 @@ void frmMain::ConvertEntry(const std::string& folder, const std::string& entry, 
         return;
     CollapseLineBreaks(text);
     try {
-        WriteWhole(target, text);
+        rt::ReplaceWholeFile(target, text);
     } catch (...) {
         // The source stays when its text did not reach the disk.
         const rt::RtError e = rt::ToRtError(std::current_exception());
@@ -278,7 +262,7 @@ bool frmMain::ConvertPalm(const std::string& Filename, std::string& text)
     clsPDBConv converter;
     rt::Guard("ConvertPalm", kModule, [&] { ok = converter.ConvertFile(Filename, true); });
     const std::string output = ok ? TextFileFor(Filename) : FailedFileFor(Filename);
-    rt::Guard("ConvertPalm", kModule, [&] { WriteWhole(output, converter.ConvertedString); });
+    rt::Guard("ConvertPalm", kModule, [&] { rt::ReplaceWholeFile(output, converter.ConvertedString); });
     text = converter.ConvertedString;
     return ok;
 }

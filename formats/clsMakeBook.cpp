@@ -1,6 +1,5 @@
 #include "formats/clsMakeBook.h"
 
-#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
@@ -9,6 +8,7 @@
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "formats/modBookMakingSubs.h"
+#include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -22,23 +22,6 @@ std::string Trimmed(const std::string& text)
         return {};
     const size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-// Writes the whole text to a temporary file beside path, then renames it over
-// path; on any failure the old file stays as it was.
-void WriteWhole(const std::string& path, const std::string& text)
-{
-    QSaveFile file(QString::fromUtf8(rt::NativePath(path)));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        rt::Raise(file.error() == QFileDevice::PermissionsError ? rt::errPermissionDenied
-                                                                : rt::errPathFileAccess);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        rt::Raise(rt::errDiskFull);
-    }
-    if (!file.commit())
-        rt::Raise(rt::errPathFileAccess);
 }
 
 } // namespace
@@ -88,7 +71,7 @@ void clsMakeBook::MakeBookFile(clsBookDetails& BookDetails)
         modBookMakingSubs::FilterTextString(work);
         RaiseProgress(80, "Saving Book");
         if (TextToBoolean(BookDetails.WriteToFile))
-            WriteWhole(BookDetails.BookOutputFile, work);
+            rt::ReplaceWholeFile(BookDetails.BookOutputFile, work);
         else
             BookDetails.CompiledText = work;
         RaiseProgress(100, "Done!");

@@ -1,6 +1,7 @@
 #include "platform/FileSystem.h"
 
 #include <QDir>
+#include <QSaveFile>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -46,8 +47,7 @@ void WriteWith(const std::string& name, const std::string& text, OpenMode mode)
 std::string FileOnly(const std::string& pathPlusFile)
 {
     const size_t p = pathPlusFile.find_last_of("/\\");
-    std::string name = p == std::string::npos ? pathPlusFile : pathPlusFile.substr(p + 1);
-    return name;
+    return p == std::string::npos ? pathPlusFile : pathPlusFile.substr(p + 1);
 }
 
 std::string PathOnly(const std::string& pathPlusFile)
@@ -202,6 +202,20 @@ std::string ReadFileHead(const std::string& name, size_t maxBytes)
 void WriteWholeFile(const std::string& name, const std::string& text) { WriteWith(name, text, OpenMode::Output); }
 
 void AppendWholeFile(const std::string& name, const std::string& text) { WriteWith(name, text, OpenMode::Append); }
+
+void ReplaceWholeFile(const std::string& name, const std::string& text)
+{
+    QSaveFile file(QString::fromUtf8(NativePath(name)));
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        Raise(file.error() == QFileDevice::PermissionsError ? errPermissionDenied : errPathFileAccess);
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        Raise(errDiskFull);
+    }
+    if (!file.commit())
+        Raise(errPathFileAccess);
+}
 
 bool MakeWritable(const std::string& name)
 {

@@ -60,6 +60,11 @@ std::string ReadFileHead(const std::string& name, size_t maxBytes);
 // Writes text as the whole file (replacing it) or appends it.
 void WriteWholeFile(const std::string& name, const std::string& text);
 void AppendWholeFile(const std::string& name, const std::string& text);
+// Writes text as the whole file through a temporary file beside it that is
+// renamed over the old one, so on any failure the old file stays as it was.
+// Raises 70 when the folder refuses the file, 61 when the text cannot all be
+// written, 75 otherwise.
+void ReplaceWholeFile(const std::string& name, const std::string& text);
 // Gives the owner write access; false when the name is no file or that failed.
 bool MakeWritable(const std::string& name);
 // Removes the file when it exists (made writable first).
