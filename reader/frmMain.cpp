@@ -145,6 +145,7 @@ void frmMain::BuildControlBar()
     Picture1->setStyleSheet("background: #00C000;");
     Picture1->setFrameShape(QFrame::Box);
     Picture1->setGeometry(Px(60), Px(180), Px(195), Px(195));
+    cmdPageSetup = button("cmdPageSetup", "Settings", 315, 1140, "Page Settings");
     cmdFindPrev = button("cmdFindPrev", "<", 1485, 255, "Previous Match");
     lblSearch = label("lblSearch", "Search...", 1755, 1020, "Click here to enter your search text", true,
                       [this] { view->GetSearchTerm(); });
@@ -154,9 +155,11 @@ void frmMain::BuildControlBar()
     lblFontSize = label("lblFontSize", "0", 3936, 372, "Click here to enter your font size", true,
                         [this] { view->lblFontSize_Click(); });
     cmdBiggerFont = button("cmdBiggerFont", "+", 4356, 255, "");
+    cmdAmazon = button("cmdAmazon", "A", 4656, 255, "Search for this book in the Amazon book store");
     QFont small("Arial", 9);
     small.setPointSizeF(9.6);
     cmdBiggerFont->setFont(small);
+    cmdAmazon->setFont(small);
     small.setBold(true);
     cmdSmallerFont->setFont(small);
 
@@ -171,6 +174,7 @@ void frmMain::BuildControlBar()
     Shape2->SetFillColor(0xFFFFFF);
 
     lblPageNum = label("lblPageNum", "", 5232, 1176, "Click here to choose your page", false, [this] { view->GotoPage(); });
+    cmdAbout = button("cmdAbout", "About", 6480, 690, "");
     cmdLoad = button("cmdLoad", "Load", 7200, 795, "Use Ctrl+L to reload the current file");
     cmdExit = button("cmdExit", "Exit", 8040, 795, "");
 
@@ -178,6 +182,9 @@ void frmMain::BuildControlBar()
     connect(cmdFindNext, &QPushButton::clicked, this, [this] { view->FindNext(); });
     connect(cmdSmallerFont, &QPushButton::clicked, this, [this] { view->cmdSmallerFont_Click(); });
     connect(cmdBiggerFont, &QPushButton::clicked, this, [this] { view->cmdBiggerFont_Click(); });
+    connect(cmdPageSetup, &QPushButton::clicked, this, &frmMain::ShowSettings);
+    connect(cmdAmazon, &QPushButton::clicked, this, &frmMain::cmdAmazon_Click);
+    connect(cmdAbout, &QPushButton::clicked, this, &frmMain::ShowAbout);
     connect(cmdLoad, &QPushButton::clicked, this, [this] { ChooseFile(); });
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
 }
@@ -213,12 +220,17 @@ void frmMain::BuildMenus()
         item(mnuFile, "mnuReadFromClipboard", "Read from Clipboard", &frmMain::mnuReadFromClipboard_Click);
     mnuPrint = item(mnuFile, "mnuPrint", "Print", &frmMain::mnuPrint_Click);
     mnuPrint->setEnabled(false);
+    mnuSave = item(mnuFile, "mnuSave", "Export", &frmMain::mnuSave_Click);
     mnuAutoLoadMostRecent = check(mnuFile, "mnuAutoLoadMostRecent", "Load most recent book on startup", true,
                                   &frmMain::mnuAutoLoadMostRecent_Click);
     // The e-book builder is a developer's command; it waits for a book.
     mnuEbook = item(mnuFile, "mnuEbook", "Create ebook", &frmMain::mnuEbook_Click);
     mnuEbook->setVisible(cSHAREDSubs::Instance().InIDE());
     mnuEbook->setEnabled(false);
+    mnuOpenFolder = item(mnuFile, "mnuOpenFolder", "Open Folder", &frmMain::mnuOpenFolder_Click);
+    mnuFile->addSeparator();
+    mnuErasefile = item(mnuFile, "mnuErasefile", "Delete", &frmMain::mnuErasefile_Click);
+    mnuColours = item(mnuRightClick, "mnuColours", "Page Setup", &frmMain::ShowSettings);
     mnuSelectFont = item(mnuRightClick, "mnuSelectFont", "Change Font", [this] { view->mnuSelectFont_Click(); });
     mnuRightClick->addSeparator();
 
@@ -228,6 +240,8 @@ void frmMain::BuildMenus()
     mnuFindNext = item(mnuSearch, "mnuFindNext", "Find Next Match (N)", [this] { view->FindNext(); });
     mnuFindPrevious = item(mnuSearch, "mnuFindPrevious", "Find Previous Match (P)", [this] { view->FindPrev(); });
     mnuGoto = item(mnuRightClick, "mnuGoto", "Goto Page...", [this] { view->GotoPage(); });
+    mnuRightClick->addSeparator();
+    mnuCopyPage = item(mnuRightClick, "mnuCopyPage", "Copy selected page to clipboard", &frmMain::mnuCopyPage_Click);
     mnuRightClick->addSeparator();
 
     mnuFormat = mnuRightClick->addMenu("Formatting");
@@ -257,10 +271,13 @@ void frmMain::BuildMenus()
     mnuLanguage->setObjectName("mnuLanguage");
     mnuRightClick->addSeparator();
     mnuMyBooks = item(mnuRightClick, "mnuMyBooks", "My Books", &frmMain::mnuMyBooks_Click);
+    mnuGutenberg = item(mnuRightClick, "mnuGutenberg", "Gutenberg Books", &frmMain::mnuGutenberg_Click);
     mnuRightClick->addSeparator();
     mnuToggleBar = item(mnuRightClick, "mnuToggleBar", "Toggle menu bar", [this] { mnuToggleBar_Click(); });
     mnuRightClick->addSeparator();
     mnuHelp = item(mnuRightClick, "mnuHelp", "Help", [this] { Help(); });
+    mnuCheckUpdate = item(mnuRightClick, "mnuCheckUpdate", "Check for update", &frmMain::mnuCheckUpdate_Click);
+    mnuAbout = item(mnuRightClick, "mnuAbout", "About Orrindale Software", &frmMain::ShowAbout);
     mnuExit = item(mnuRightClick, "mnuExit", "Exit Quirelle", &frmMain::mnuExit_Click);
 }
 

@@ -57,6 +57,7 @@ public:
     PageView* view;
     QWidget* Frame1;
     QLabel* Picture1;
+    QPushButton* cmdPageSetup;
     QPushButton* cmdFindPrev;
     QLabel* lblSearch;
     QPushButton* cmdFindNext;
@@ -64,9 +65,11 @@ public:
     QPushButton* cmdSmallerFont;
     QLabel* lblFontSize;
     QPushButton* cmdBiggerFont;
+    QPushButton* cmdAmazon;
     ShapeControl* Shape1;
     ShapeControl* Shape2;
     QLabel* lblPageNum;
+    QPushButton* cmdAbout;
     QPushButton* cmdLoad;
     QPushButton* cmdExit;
     QListWidget* lstLanguages;
@@ -81,6 +84,14 @@ public:
     QAction* mnuLoad;
     QAction* mnuReadFromClipboard;
     QAction* mnuPrint;
+    QAction* mnuSave;
+    QAction* mnuOpenFolder;
+    QAction* mnuErasefile;
+    QAction* mnuColours;
+    QAction* mnuCopyPage;
+    QAction* mnuGutenberg;
+    QAction* mnuCheckUpdate;
+    QAction* mnuAbout;
     QAction* mnuMyBooks;
     QAction* mnuAutoLoadMostRecent;
     QAction* mnuEbook;
@@ -123,6 +134,19 @@ public:
     void mnuPrint_Click();
     void mnuMyBooks_Click();
     void mnuEbook_Click();
+    // Book commands: export, open folder, delete, copy page (frmMain_bookcommands.cpp).
+    void mnuSave_Click();
+    void mnuOpenFolder_Click();
+    void mnuErasefile_Click();
+    void mnuCopyPage_Click();
+    // The settings dialog, from "Settings" and "Page Setup" (frmMain_settingsdialog.cpp).
+    void ShowSettings();
+    // The Gutenberg catalogue browser (frmMain_collection.cpp).
+    void mnuGutenberg_Click();
+    // Updates, About and the book search (frmMain_updates.cpp).
+    void mnuCheckUpdate_Click();
+    void ShowAbout();
+    void cmdAmazon_Click();
     // A drag over and a drop on page box Index; the effect the drag may have.
     Qt::DropAction Page_OLEDragOver(int Index, const QMimeData* data, Qt::DropActions proposed);
     void Page_OLEDragDrop(int Index, const QMimeData* data);

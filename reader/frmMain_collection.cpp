@@ -30,3 +30,4 @@ void frmMain::mnuMyBooks_Click()
         LoadFile(CurrentFile());
     });
 }
+void frmMain::mnuGutenberg_Click() {}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 
 #include <chrono>
@@ -121,8 +122,10 @@ TEST_F(StartupDisk, BookOpensWhenNothingCanBeWrittenBesideTheData)
                 QDir(QString::fromStdString(Data(name))).removeRecursively();
         }
     } clear;
-    for (const char* name : kInTheWay)
+    for (const char* name : kInTheWay) {
+        QFile::remove(QString::fromStdString(Data(name)));  // left by an earlier test of this program
         ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Data(name))));
+    }
     const std::string book = ParagraphBook(books, "Fenced In.txt", 60);
     reader::SetProgramCommandLine("\"" + book + "\"");
     frmMain window;
