@@ -14,7 +14,7 @@
 #include "platform/FileSystem.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
-#include "TestServers.h"
+#include "support/TestServers.h"
 #include "TransferFixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/UseLocale.h"
-#include "TestServers.h"
+#include "support/TestServers.h"
 #include "TransferFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "TestServers.h"
+#include "support/TestServers.h"
 
 #include <QHostAddress>
 #include <QPointer>

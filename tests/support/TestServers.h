@@ -1,5 +1,5 @@
 #pragma once
-// Small servers on 127.0.0.1 for the transfer tests, served by the test's own
+// Small servers on 127.0.0.1 for the tests that fetch files, served by the test's own
 // event loop: an HTTP server (also a proxy, since it records whatever request
 // line arrives) and an FTP server with passive mode. Each listens on a free
 // port from its creation to its end.
