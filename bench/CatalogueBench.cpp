@@ -1,10 +1,13 @@
 // Parsing a generated mirror listing and title index in today's layout, at
 // 70,000 books and at a quarter of that: the time should grow in proportion.
+// Then the browser's list: the catalogue read into its rows and sorted once,
+// and a search that walks every row.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "collection/GutCatalogueModel.h"
 #include "collection/GutListing.h"
 #include "collection/GutTitleIndex.h"
 
@@ -69,8 +72,41 @@ void ParseIndex(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * index.size()));
 }
 
+// The catalogue GutIndex.txt of that many books, in index order (not sorted by title).
+std::string Catalogue(int books)
+{
+    std::string text;
+    for (int n = books; n >= 10; --n) {
+        const std::string id = std::to_string(n);
+        text += Folder(id) + "/" + id + ".txt, A Generated Title Number " + std::to_string(n * 7) +
+                ", by A. Writer\r\n";
+    }
+    return text;
+}
+
+void FillList(benchmark::State& state)
+{
+    const std::string catalogue = Catalogue(static_cast<int>(state.range(0)));
+    gutcat::GutCatalogueModel model;
+    for (auto _ : state) {
+        model.SetRows(gutcat::CatalogueRows(catalogue));
+        benchmark::DoNotOptimize(model.Count());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * catalogue.size()));
+}
+
+void FindInList(benchmark::State& state)
+{
+    gutcat::GutCatalogueModel model;
+    model.SetRows(gutcat::CatalogueRows(Catalogue(static_cast<int>(state.range(0)))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(model.FindTitle("no such title", 0, true)); // every row examined
+}
+
 } // namespace
 
+BENCHMARK(FillList)->Arg(17500)->Arg(70000)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindInList)->Arg(17500)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseListing)->Arg(17500)->Arg(70000)->Unit(benchmark::kMillisecond);
 BENCHMARK(ParseIndex)->Arg(17500)->Arg(70000)->Unit(benchmark::kMillisecond);
 

@@ -31,6 +31,7 @@
 #include "reader/ShapeControl.h"
 #include "reader/Twips.h"
 #include "reader/frmBlank.h"
+#include "collection/fSHAREDGut.h"
 #include "collection/frmMyBooks.h"
 #include "reader/frmFontSel.h"
 #include "reader/frmSplash.h"

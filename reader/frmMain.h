@@ -35,6 +35,7 @@ class ShapeControl;
 class frmBlank;
 class frmFontSel;
 class frmMyBooks;
+class fSHAREDGut;
 class frmSplash;
 
 class frmMain : public QWidget, public IPageViewHost, public reader::IReaderWindow {
@@ -174,6 +175,8 @@ public:
     frmFontSel* FontPicker() { return fontSel_.get(); }
     // Makes the font picker, which scans the installed fonts, unless it is made.
     void LoadFontPicker();
+    // The Gutenberg browser, made at start-up and released at shutdown.
+    fSHAREDGut* GutenbergBrowser() { return gut_.get(); }
 
     // ---- IPageViewHost ----
     void Help() override;
@@ -308,6 +311,7 @@ private:
     std::unique_ptr<frmSplash> splash_;
     std::unique_ptr<frmFontSel> fontSel_;
     std::unique_ptr<frmMyBooks> myBooks_; // made on first use, kept to the end
+    std::unique_ptr<fSHAREDGut> gut_;     // made at start-up, kept to the shutdown
     bool closing_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;

@@ -1,5 +1,8 @@
-// The reader's road into the user's own book folder: the My Books window is
-// made on first use and kept, shown modally, and the book chosen there opened.
+// The reader's roads into its book collection: the user's own book folder
+// (the My Books window, made on first use and kept) and the Project Gutenberg
+// browser (made at start-up and kept); each is shown modally and the book
+// chosen there opened.
+#include "collection/fSHAREDGut.h"
 #include "collection/frmMyBooks.h"
 #include "platform/Blanks.h"
 #include "platform/Guard.h"
@@ -30,4 +33,29 @@ void frmMain::mnuMyBooks_Click()
         LoadFile(CurrentFile());
     });
 }
-void frmMain::mnuGutenberg_Click() {}
+
+void frmMain::mnuGutenberg_Click()
+{
+    // Each step's failure is recorded and the next step runs.
+    auto step = [](auto&& body) { rt::Guard("mnuGutenberg_Click", "frmMain", body); };
+    std::string chosen;
+    step([&] {
+        if (!gut_)
+            gut_ = std::make_unique<fSHAREDGut>(this);
+        SetDialogOpen(true);
+        struct Closed {
+            frmMain* window;
+            ~Closed() { window->SetDialogOpen(false); }
+        } closed{this};
+        rt::Interaction().ShowModal(*gut_);
+        chosen = gut_->FileToLoad;
+    });
+    if (chosen.empty())
+        return;
+    step([&] {
+        if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0)
+            KeepOpenBookmark();
+        CurrentFile() = chosen;
+    });
+    step([&] { LoadFile(CurrentFile()); });
+}

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 
+#include "collection/fSHAREDGut.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "formats/clsNewImages.h"
@@ -115,6 +116,7 @@ void frmMain::ShutDown()
     step([&] { hide(); });
     step([&] { rt::Pump().ProcessEvents(); });
     step([&] { fontSel_.reset(); });
+    step([&] { gut_.reset(); });
     step([&] { clsNewImages::Instance().ClearAll(); });
     step([&] { rt::Pump().ProcessEvents(); });
     ShutDownprog();

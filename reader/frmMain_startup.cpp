@@ -15,6 +15,7 @@
 #include "core/mSHAREDRegistry.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "collection/fSHAREDGut.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/clsNewImages.h"
 #include "platform/AppPaths.h"
@@ -153,6 +154,7 @@ bool frmMain::Form_Load()
         lang.SetListToSelected(lang.LangID, lstLanguages);
     });
     step([&] { BuildLanguageMenu(); });
+    step([&] { gut_ = std::make_unique<fSHAREDGut>(this); });
 
     step([&] {
         Log(Translate("Registering File Extensions"));

@@ -1,0 +1,183 @@
+// The file steps of a catalogue download: names from outside kept inside
+// their folder, no file ever replaced, error pages recognised, the book's
+// final name, and a zipped book unpacked with its text under that name.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include "collection/GutCatalogueModel.h"
+#include "collection/GutDownloads.h"
+#include "support/TempDir.h"
+#include "support/ZipWriter.h"
+
+namespace {
+
+TEST(GutDownloads, NamesFromOutsideAreCutToAPlainFileName)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"11.txt", "11.txt"},
+        {"/1/0/0/0/10001/10001.txt", "10001.txt"},
+        {"..\\..\\evil.txt", "evil.txt"},
+        {"../", ""},
+        {"..", ""},
+        {".", ""},
+        {"", ""},
+        {"bad\nname.txt", ""},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(gutcat::SafeFileName(name), expected) << name;
+    EXPECT_EQ(gutcat::WithFinalSlash("http://m/dirs"), "http://m/dirs/");
+    EXPECT_EQ(gutcat::WithFinalSlash("http://m/dirs/"), "http://m/dirs/");
+    EXPECT_EQ(gutcat::WithFinalSlash(""), "");
+}
+
+TEST(GutDownloads, RenamesNeverReplaceAFile)
+{
+    TempDir dir;
+    WriteBytes(dir.file("Book - 11.txt"), "the user's own");
+    WriteBytes(dir.file("Book - 11 (2).txt"), "another one");
+    WriteBytes(dir.file("11.txt"), "new download");
+    const std::string target = gutcat::FreePathInFolder(dir.path(), "Book - 11.txt");
+    EXPECT_EQ(target, dir.file("Book - 11 (3).txt"));
+    EXPECT_FALSE(gutcat::RenameWithoutReplacing(dir.file("11.txt"), dir.file("Book - 11.txt")));
+    EXPECT_EQ(ReadBytes(dir.file("Book - 11.txt")), "the user's own");
+    EXPECT_TRUE(gutcat::RenameWithoutReplacing(dir.file("11.txt"), target));
+    EXPECT_EQ(ReadBytes(target), "new download");
+    EXPECT_EQ(gutcat::FreePathInFolder(dir.path(), "README"), dir.file("README"));
+}
+
+TEST(GutDownloads, ErrorPagesAreShortHtml)
+{
+    TempDir dir;
+    const std::string tail = "</hTmL>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool errorPage;
+    } cases[] = {
+        {"4999 bytes with the tag", std::string(4999 - tail.size(), 'x') + tail, true},
+        {"5000 bytes with the tag", std::string(5000 - tail.size(), 'x') + tail, false},
+        {"short plain text", "Just a short book.\r\n", false},
+        {"empty", "", false},
+    };
+    for (const auto& c : cases) {
+        WriteBytes(dir.file("f"), c.bytes);
+        EXPECT_EQ(gutcat::LooksLikeErrorPage(dir.file("f")), c.errorPage) << c.name;
+    }
+    EXPECT_FALSE(gutcat::LooksLikeErrorPage(dir.file("missing")));
+}
+
+TEST(GutDownloads, FinalNameAndTheUnknownCharacter)
+{
+    EXPECT_EQ(gutcat::BookFinalName("Alice's Adventures in Wonderland", "11.txt"),
+              "Alice's Adventures in Wonderland - 11.txt");
+    EXPECT_EQ(gutcat::BookFinalName("Essays: First Series, by R. W. Emerson", "2944-8.txt"),
+              "Essays  First Series  by R. W. Emerson - 2944-8.txt");
+    EXPECT_EQ(gutcat::BookFinalName("*PG-OZ* Title", "0100011h.html"), "PG-OZ  Title - 0100011h.txt");
+    EXPECT_EQ(gutcat::BookFinalName("A/B\\C", "1.txt"), "A B C - 1.txt");
+
+    const std::string list = "/etext05/7abcd10.txt\r\n/etext05/8abcd10.txt\r\n";
+    std::string name = "?abcd10.txt";
+    std::string address = "http://m/dirs/etext05/?abcd10.txt";
+    gutcat::ResolveUnknownCharacter(list, name, address);
+    EXPECT_EQ(name, "8abcd10.txt") << "the last occurrence supplies the character";
+    EXPECT_EQ(address, "http://m/dirs/etext05/8abcd10.txt");
+
+    // A character that would make a path comes out too; the download refuses such a name.
+    name = "?1.txt";
+    address = "http://m/?1.txt";
+    gutcat::ResolveUnknownCharacter("/0/1/1.txt\r\n", name, address);
+    EXPECT_EQ(name, "/1.txt");
+    EXPECT_NE(gutcat::SafeFileName(name), name);
+
+    name = "?zzz.txt";
+    gutcat::ResolveUnknownCharacter(list, name, address);
+    EXPECT_EQ(name, "?zzz.txt") << "not in the list: unchanged";
+}
+
+TEST(GutDownloads, ZippedBookTextTakesTheFinalName)
+{
+    TempDir root;
+    const std::string folder = root.file("books");
+    QDir().mkpath(QString::fromStdString(folder));
+    WriteBytes(folder + "/pic.txt", "the user's own picture notes");
+    const std::string zip = folder + "/1404-h.zip";
+    MakeZip(zip, {
+        {"1404/readme.txt", "short"},
+        {"1404/1404-h.htm", std::string(3000, 'h')},
+        {"1404/1404.txt", std::string(5000, 't')},
+        {"pic.txt", "from the archive"},
+        {"1404/images/cover.jpg", "jpeg bytes"},
+        {"../evil.txt", "escaped"},
+        {"/tmp/absolute.txt", "escaped"},
+    });
+    const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(zip, folder, "The Federalist Papers - 1404-h.txt");
+    EXPECT_TRUE(out.unpacked);
+    EXPECT_EQ(out.bookFile, folder + "/The Federalist Papers - 1404-h.txt");
+    EXPECT_EQ(ReadBytes(out.bookFile), std::string(5000, 't')) << "the largest text member";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder + "/1404/1404.txt"))) << "not written twice";
+    EXPECT_EQ(ReadBytes(folder + "/1404/images/cover.jpg"), "jpeg bytes") << "other members below the folder";
+    EXPECT_EQ(ReadBytes(folder + "/pic.txt"), "the user's own picture notes") << "never replaced";
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(root.file("evil.txt"))));
+    EXPECT_EQ(FilesIn(root.path()), QStringList{}) << "nothing beside the folder";
+}
+
+TEST(GutDownloads, AnOnlyTextMemberNamedOutsideTheFolderLandsInside)
+{
+    TempDir root;
+    const std::string folder = root.file("books");
+    QDir().mkpath(QString::fromStdString(folder));
+    WriteBytes(folder + "/Evil Book - 99.txt", "an older download");
+    const std::string zip = folder + "/99.zip";
+    MakeZip(zip, {{"../evil.txt", "The text of book 99."}});
+    const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(zip, folder, "Evil Book - 99.txt");
+    EXPECT_TRUE(out.unpacked);
+    EXPECT_EQ(out.bookFile, folder + "/Evil Book - 99 (2).txt");
+    EXPECT_EQ(ReadBytes(out.bookFile), "The text of book 99.");
+    EXPECT_EQ(ReadBytes(folder + "/Evil Book - 99.txt"), "an older download");
+    EXPECT_EQ(FilesIn(root.path()), QStringList{});
+
+    // No archive at all: nothing comes out.
+    WriteBytes(folder + "/broken.zip", "<html>Not found</html>");
+    EXPECT_FALSE(gutcat::UnpackZippedBook(folder + "/broken.zip", folder, "X - broken.txt").unpacked);
+}
+
+TEST(GutCatalogueRows, LinesOfTheCatalogue)
+{
+    const std::string text = "/1/0/0/0/10001/10001.txt,   The Sample Book, by A. Writer  \r\n"
+                             "/GUTINDEX.ALL, an index line\r\n"
+                             "/dirs/gutindex.1996, another\r\n"
+                             "no comma here\r\n"
+                             "\r\n"
+                             "/0/1/1.txt, Declaration, The\n"
+                             "/ebooks01/0100011.txt, *PG-OZ* An Australian Title";
+    const std::vector<gutcat::CatalogueRow> rows = gutcat::CatalogueRows(text);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].title, "The Sample Book, by A. Writer");
+    EXPECT_EQ(rows[0].filename, "10001.txt");
+    EXPECT_EQ(rows[0].path, "/1/0/0/0/10001/10001.txt");
+    EXPECT_EQ(rows[1].title, "Declaration, The");
+    EXPECT_EQ(rows[2].title, "*PG-OZ* An Australian Title");
+    EXPECT_EQ(rows[2].filename, "0100011.txt");
+}
+
+TEST(GutCatalogueRows, SortedOnceAndSearchedWithWrapping)
+{
+    gutcat::GutCatalogueModel model;
+    model.SetRows(gutcat::CatalogueRows("/b, beta Book\r\n/a, Alpha book\r\n/c, Gamma\r\n/d, alpha BOOK\r\n"));
+    ASSERT_EQ(model.Count(), 4);
+    EXPECT_EQ(model.Row(0).path, "/a");
+    EXPECT_EQ(model.Row(1).path, "/d") << "equal titles keep their file order";
+    EXPECT_EQ(model.Row(3).path, "/c");
+    EXPECT_EQ(model.data(model.index(2, 0), Qt::DisplayRole).toString(), "beta Book");
+    EXPECT_EQ(model.data(model.index(2, 1), Qt::DisplayRole).toString(), "b");
+
+    EXPECT_EQ(model.FindTitle("book", 0, false), 0);
+    EXPECT_EQ(model.FindTitle("book", 1, true), 1);
+    EXPECT_EQ(model.FindTitle("book", 3, true), 0) << "wraps to the top";
+    EXPECT_EQ(model.FindTitle("gamma", 4, true), 3) << "after the last row: from the top";
+    EXPECT_EQ(model.FindTitle("zzz", 0, true), -1);
+    EXPECT_EQ(model.FindTitle("book alpha", 0, false), -1) << "the whole text is one piece";
+}
+
+} // namespace
