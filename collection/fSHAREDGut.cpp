@@ -305,7 +305,7 @@ void fSHAREDGut::ReadSettings()
 {
     cSHAREDSettings& store = cSHAREDSettings::Instance();
     rt::Guard("ReadSettings", kModule, [&] {
-        txtDownloadPath->setText(Q(rt::CStr(store.sGet("BookPath", rt::Variant(rt::ProgramFolder() + "/")))));
+        txtDownloadPath->setText(Q(rt::CStr(store.sGet("BookPath", rt::Variant(rt::DataFolder() + "/")))));
     });
     rt::Guard("ReadSettings", kModule, [&] {
         txtCatalogURL->setText(

@@ -28,7 +28,7 @@ std::string S(const QString& s) { return cp1252::FromQString(s); }
 
 bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15000); }
 
-const char* const kDataFiles[] = {"ls-R", "GUTINDEX.ALL", "catalogue.txt", "GutFiles.txt", "GutIndex.txt"};
+const char* const kDataFiles[] = {"ls-R", "LS-R", "GUTINDEX.ALL", "catalogue.txt", "GutFiles.txt", "GutIndex.txt"};
 
 class GutBrowser : public ::testing::Test {
 protected:
@@ -136,6 +136,40 @@ TEST_F(GutBrowser, CatalogueRunWithBothAnswersFillsTheList)
     EXPECT_EQ(w->Catalogue().Row(0).title, "*PG-OZ* A Sample Australian Title, by A. Writer");
     EXPECT_EQ(w->Catalogue().Row(0).path, "/ebooks01/0100011.txt");
     EXPECT_EQ(S(w->windowTitle()), "Project Gutenberg: 4 titles.");
+}
+
+TEST_F(GutBrowser, RegenAndUseWebBuildFromTheCopiesThere)
+{
+    auto w = Open();
+    EXPECT_FALSE(w->cmdRegenCatalogue->isEnabled());
+
+    // Fetched by hand, in the letter case the web page offers: "Use Web" finds them once confirmed.
+    WriteBytes(fSHAREDGut::DataFile("LS-R"), mirror.files["/dirs/ls-R"]);
+    WriteBytes(fSHAREDGut::DataFile("GUTINDEX.ALL"), mirror.files["/dirs/GUTINDEX.ALL"]);
+    user.AnswerMsgBox(rt::vbOK); // the instructions
+    user.AnswerMsgBox(rt::vbOK); // done
+    w->cmdWebCat->click();
+    EXPECT_EQ(user.Opened(), std::vector<std::string>{fSHAREDGut::kWebIndexPage});
+    EXPECT_EQ(Messages().back(), "Click OK once you've downloaded 'LS-R' and 'Gutindex.all'");
+    EXPECT_TRUE(w->cmdRegenCatalogue->isEnabled());
+    QFile::rename(QString::fromStdString(fSHAREDGut::DataFile("LS-R")),
+                  QString::fromStdString(fSHAREDGut::DataFile("ls-R")));
+
+    user.AnswerMsgBox(rt::vbNo);
+    w->cmdRegenCatalogue->click();
+    EXPECT_EQ(w->Catalogue().Count(), 0);
+    user.AnswerMsgBox(rt::vbYes);
+    w->cmdRegenCatalogue->click();
+    EXPECT_EQ(Messages().back(), "This will regenerate your catalogue using the downloaded source files. Are you sure?");
+    EXPECT_EQ(w->Catalogue().Count(), 3);
+
+    // With an Australian catalogue present its titles are added.
+    WriteBytes(fSHAREDGut::DataFile("catalogue.txt"), mirror.files["/oz/catalogue.txt"]);
+    user.AnswerMsgBox(rt::vbYes);
+    w->cmdRegenCatalogue->click();
+    EXPECT_EQ(w->Catalogue().Count(), 4);
+    EXPECT_TRUE(mirror.server.requests.empty());
+    EXPECT_TRUE(w->cmdRegenCatalogue->isEnabled());
 }
 
 TEST_F(GutBrowser, FindNextAndTheSelectedBook)
@@ -266,6 +300,15 @@ TEST_F(GutBrowser, TheCloseBoxUnloadsAndTheNextShowingLoadsAgain)
     EXPECT_TRUE(w->Loaded());
     EXPECT_EQ(S(w->txtUrl->text()), "-");
     EXPECT_EQ(S(w->txtDLSource->text()), mirror.Root()) << "the edit was not stored";
+
+    // Without stored settings: the default mirror, and books saved to the data folder.
+    for (const char* key : {"GutenCatalogURL", "GutenDownloadPath", "BookPath"})
+        cSHAREDSettings::Instance().DeleteSettingByName(key);
+    w->close();
+    w->show();
+    EXPECT_EQ(S(w->txtCatalogURL->text()), fSHAREDGut::kDefaultMirror);
+    EXPECT_EQ(S(w->txtDLSource->text()), fSHAREDGut::kDefaultMirror);
+    EXPECT_EQ(S(w->txtDownloadPath->text()), rt::DataFolder() + "/");
 }
 
 TEST_F(GutBrowser, TheCloseBoxEndsARunningDownload)
