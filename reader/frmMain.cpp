@@ -32,6 +32,7 @@
 #include "reader/Twips.h"
 #include "reader/frmBlank.h"
 #include "collection/frmMyBooks.h"
+#include "online/fSHAREDUpdater.h"
 #include "reader/frmFontSel.h"
 #include "reader/frmSplash.h"
 #include "reader/mSharedBookmarks.h"
