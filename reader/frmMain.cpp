@@ -33,6 +33,7 @@
 #include "reader/frmBlank.h"
 #include "collection/fSHAREDGut.h"
 #include "collection/frmMyBooks.h"
+#include "online/fSHAREDUpdater.h"
 #include "reader/frmFontSel.h"
 #include "reader/frmSplash.h"
 #include "reader/mSharedBookmarks.h"

@@ -37,6 +37,7 @@ class frmFontSel;
 class frmMyBooks;
 class fSHAREDGut;
 class frmSplash;
+class fSHAREDUpdater;
 
 class frmMain : public QWidget, public IPageViewHost, public reader::IReaderWindow {
 public:
@@ -148,6 +149,22 @@ public:
     void mnuCheckUpdate_Click();
     void ShowAbout();
     void cmdAmazon_Click();
+    // The update check, its window shown or (SuppressForm) quiet.
+    void RunUpdateCheck(bool SuppressForm);
+    // The one automatic check, 5 s after start-up, once no dialog is open.
+    void StartUpdateTimer();
+    void Timer3_Timer();
+    // The checker's InstallFile: hands the saved package to the updater program.
+    void Updater_InstallFile();
+    QTimer* Timer3 = nullptr;
+    // The update checker, made by the first check; kept to the end.
+    fSHAREDUpdater* UpdateChecker() { return updater_.get(); }
+    // Starting the updater program (no shell; arguments as a list); tests put a recorder there.
+    using ProgramStart = std::function<bool(const std::string& program, const std::vector<std::string>& arguments,
+                                            const std::string& workingFolder)>;
+    static void SetProgramStartForTests(ProgramStart start);
+    // Tests that do not look at the automatic check keep its timer off.
+    static void SetAutomaticUpdateCheckForTests(bool on);
     // A drag over and a drop on page box Index; the effect the drag may have.
     Qt::DropAction Page_OLEDragOver(int Index, const QMimeData* data, Qt::DropActions proposed);
     void Page_OLEDragDrop(int Index, const QMimeData* data);
@@ -298,6 +315,7 @@ private:
     void KeepOpenBookmark();
     void ShutDown();
     void ShutDownprog();
+    void EnsureUpdater();
     QAction* CheckAction(reader::MenuCheck item);
     // The start of the first page shown (the left page of a spread).
     int32_t ShownPageStart();
@@ -312,6 +330,7 @@ private:
     std::unique_ptr<frmFontSel> fontSel_;
     std::unique_ptr<frmMyBooks> myBooks_; // made on first use, kept to the end
     std::unique_ptr<fSHAREDGut> gut_;     // made at start-up, kept to the shutdown
+    std::unique_ptr<fSHAREDUpdater> updater_;
     bool closing_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;

@@ -247,5 +247,6 @@ bool frmMain::Form_Load()
         rt::Pump().ProcessEvents();
         splash_.reset();
     });
+    step([&] { StartUpdateTimer(); });
     return true;
 }

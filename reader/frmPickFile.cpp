@@ -13,6 +13,7 @@
 #include "core/cSHAREDSettings.h"
 #include "files/cSharedFileSelect.h"
 #include "files/cSharedFileSubs.h"
+#include "online/frmOpenUrl.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -64,17 +65,19 @@ frmPickFile::frmPickFile(cSHAREDSettings& settings, clsRecentFiles& recent, std:
     cmdCancel->setObjectName("cmdCancel");
     cmdClear = new QPushButton("Clear History", this);
     cmdClear->setObjectName("cmdClear");
+    cmdOpenUrl = new QPushButton("Open URL", this);
+    cmdOpenUrl->setObjectName("cmdOpenUrl");
     cmdSetPath = new QPushButton("Settings", this);
     cmdSetPath->setObjectName("cmdSetPath");
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");
     int x = Px(120);
-    for (QPushButton* b : {cmdCancel, cmdClear, cmdSetPath, cmdOK}) {
-        b->setGeometry(x, Px(3600), Px(1440), Px(420));
-        x += Px(1600);
+    for (QPushButton* b : {cmdCancel, cmdClear, cmdOpenUrl, cmdSetPath, cmdOK}) {
+        b->setGeometry(x, Px(3600), Px(1170), Px(420));
+        x += Px(1260);
     }
     // No button is the window's default or cancel button.
-    for (QPushButton* b : {cmdPickFile, cmdCancel, cmdClear, cmdSetPath, cmdOK})
+    for (QPushButton* b : {cmdPickFile, cmdCancel, cmdClear, cmdOpenUrl, cmdSetPath, cmdOK})
         b->setAutoDefault(false);
 
     connect(lstFiles, &QListWidget::itemClicked, this, [this] { lstFiles_Click(); });
@@ -82,6 +85,7 @@ frmPickFile::frmPickFile(cSHAREDSettings& settings, clsRecentFiles& recent, std:
     connect(cmdPickFile, &QPushButton::clicked, this, &frmPickFile::cmdPickFile_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmPickFile::cmdCancel_Click);
     connect(cmdClear, &QPushButton::clicked, this, &frmPickFile::cmdClear_Click);
+    connect(cmdOpenUrl, &QPushButton::clicked, this, &frmPickFile::cmdOpenUrl_Click);
     connect(cmdSetPath, &QPushButton::clicked, this, &frmPickFile::cmdSetPath_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmPickFile::cmdOK_Click);
     Form_Load();
@@ -198,6 +202,28 @@ void frmPickFile::cmdClear_Click()
         recent_.ClearRecentFileList();
         lstFiles->clear();
     });
+}
+
+void frmPickFile::cmdOpenUrl_Click()
+{
+    std::string retrieved;
+    bool cancelled = false;
+    {
+        frmOpenUrl dialog(this);
+        rt::Interaction().ShowModal(dialog);
+        retrieved = dialog.RetrievedFile;
+        cancelled = dialog.Cancelled;
+    }
+    if (!retrieved.empty()) {
+        // Cancelled stays False and DefaultBookPath keeps its folder.
+        Filename(retrieved);
+        HideAndPump();
+        return;
+    }
+    if (!cancelled)
+        rt::Interaction().MsgBox("Unable to retrieve the file from the specified URL", rt::vbOKOnly, "");
+    // Back from the dialog the chooser is the active window again.
+    QueueActivate();
 }
 
 void frmPickFile::cmdSetPath_Click()

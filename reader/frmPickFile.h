@@ -1,7 +1,7 @@
 #pragma once
 // The open-book chooser: the history of books opened before, newest first, a
-// box with the path to open, and buttons for the file dialog, the default
-// folder, clearing the history, OK and Cancel. It only picks a path; its
+// box with the path to open, and buttons for the file dialog, reading a file
+// from a web address, the default folder, clearing the history, OK and Cancel. It only picks a path; its
 // caller reads Cancelled and Filename after the modal showing and opens the file.
 #include <QDialog>
 
@@ -39,6 +39,7 @@ public:
     QLineEdit* txtCurrentFile;
     QPushButton* cmdCancel;
     QPushButton* cmdClear;
+    QPushButton* cmdOpenUrl;
     QPushButton* cmdSetPath;
     QPushButton* cmdOK;
 
@@ -52,6 +53,8 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
     void cmdClear_Click();
+    // "Open URL": a downloaded file becomes the chooser's answer.
+    void cmdOpenUrl_Click();
     void cmdSetPath_Click();
 
 protected:

@@ -24,6 +24,8 @@ inline void PrepareFirstStart(const TempDir& xdg, std::function<void()> processE
     rt::SetProgramFolder(QUIRELLE_BIN_DIR);
     reader::SetProgramCommandLine("");
     frmMain::SetProcessEndForTests(std::move(processEnd));
+    // The automatic update check would ask its first-run question 5 s after start.
+    frmMain::SetAutomaticUpdateCheckForTests(false);
     ResetReaderOptions();
     mSharedBookmarks::ResetForTests();
     for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})

@@ -1,0 +1,214 @@
+#include "online/frmOpenUrl.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "core/PictureBox.h"
+#include "core/cSharedProgress.h"
+#include "files/cSharedFileSubs.h"
+#include "formats/frmZipContents.h"
+#include "online/cSHAREDInternet.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "platform/Interaction.h"
+
+namespace {
+
+int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
+
+void Place(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The text after the last "/" or "\".
+std::string LastPart(const std::string& text)
+{
+    const size_t at = text.find_last_of("/\\");
+    return at == std::string::npos ? text : text.substr(at + 1);
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// "%hh" decoded; bytes that form UTF-8 become code-page text, others stay as they are.
+std::string PercentDecoded(const std::string& text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            bytes += text[i];
+        }
+    }
+    if (bytes == text)
+        return text;
+    const QByteArray raw = QByteArray::fromStdString(bytes);
+    const QString utf8 = QString::fromUtf8(raw);
+    if (utf8.toUtf8() == raw)
+        return cp1252::FromQString(utf8);
+    return bytes;
+}
+
+// Longest name kept; file systems allow 255 bytes and the transfer adds ".part".
+constexpr size_t kLongestName = 200;
+
+} // namespace
+
+frmOpenUrl::frmOpenUrl(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("frmOpenUrl");
+    setWindowTitle("Read file from URL");
+    setFixedSize(Px(6420), Px(1800));
+
+    txtURL = new QLineEdit(this);
+    txtURL->setObjectName("txtURL");
+    Place(txtURL, 315, 270, 5775, 330);
+    picProgress = new PictureBox(this);
+    picProgress->setObjectName("picProgress");
+    Place(picProgress, 315, 765, 5775, 240);
+    Label1 = new QLabel("Paste a URL and press ENTER to retrieve and view the data from that web location.", this);
+    Label1->setObjectName("Label1");
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignCenter);
+    Place(Label1, 1470, 1155, 3600, 540);
+    cmdCancel = new QPushButton("Cancel", this);
+    cmdCancel->setObjectName("cmdCancel");
+    cmdCancel->setAutoDefault(false);
+    Place(cmdCancel, 315, 1215, 1095, 465);
+    cmdOpen = new QPushButton("Open", this);
+    cmdOpen->setObjectName("cmdOpen");
+    cmdOpen->setDefault(true);
+    Place(cmdOpen, 4995, 1215, 1095, 465);
+
+    connect(cmdOpen, &QPushButton::clicked, this, &frmOpenUrl::cmdOpen_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmOpenUrl::cmdCancel_Click);
+    Form_Load();
+}
+
+frmOpenUrl::~frmOpenUrl() = default;
+
+void frmOpenUrl::Form_Load()
+{
+    setWindowIcon(parentWidget() ? parentWidget()->window()->windowIcon() : QApplication::windowIcon());
+}
+
+std::string frmOpenUrl::DownloadFolder() { return rt::DataFolder() + "/Downloads"; }
+
+std::string frmOpenUrl::DownloadName(const std::string& address)
+{
+    std::string url = Trimmed(address);
+    url = url.substr(0, url.find('#'));
+    url = url.substr(0, url.find('?'));
+    // The extension is the text after the last "." anywhere in the address, so
+    // a page name after a dotted host name counts as unknown and gets ".htm".
+    const size_t dot = url.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : url.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
+    const bool known = ext.empty() || std::string(frmZipContents::kBookExtensions).find(ext) != std::string::npos;
+
+    std::string name = LastPart(PercentDecoded(LastPart(url)));
+    name.erase(std::remove_if(name.begin(), name.end(),
+                              [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }),
+               name.end());
+    name = Trimmed(name);
+    if (name.empty() || name == "." || name == "..")
+        return "download.htm";
+    if (!known)
+        name += ".htm";
+    if (name.size() > kLongestName) {
+        const size_t extAt = name.rfind('.');
+        const std::string tail = extAt != std::string::npos && name.size() - extAt <= 16 ? name.substr(extAt) : "";
+        name = name.substr(0, kLongestName - tail.size()) + tail;
+    }
+    return name;
+}
+
+void frmOpenUrl::cmdOpen_Click()
+{
+    RetrievedFile.clear();
+    if (cInet)
+        return; // one transfer at a time
+    const std::string typed = cp1252::FromQString(txtURL->text());
+    if (Trimmed(typed).empty()) {
+        rt::Interaction().MsgBox("Please specify a URL to retrieve", rt::vbOKOnly, "");
+        return;
+    }
+    cInet = std::make_unique<cSHAREDInternet>();
+    cInet->Progress = [this](float percent, const std::string& text) { cInet_Progress(percent, text); };
+    cSharedFileSubs::Instance().MkMissingDir(DownloadFolder());
+    const std::string file = DownloadFolder() + "/" + DownloadName(typed);
+    Cancelled = false;
+    cmdOpen->setEnabled(false);
+    const bool ok = cInet->GetFile(typed, file, true, false, false, false);
+    cInet.reset();
+    cmdOpen->setEnabled(true);
+    if (Cancelled || !isVisible())
+        return; // the user left while it ran
+    RetrievedFile = ok && rt::FileExists(file) ? file : "";
+    hide();
+    rt::Pump().ProcessEvents();
+}
+
+void frmOpenUrl::cmdCancel_Click()
+{
+    RetrievedFile.clear();
+    Cancelled = true;
+    if (cInet)
+        cInet->Cancel();
+    hide();
+    rt::Pump().ProcessEvents();
+}
+
+void frmOpenUrl::cInet_Progress(float percent, const std::string& text)
+{
+    cSharedProgress::Instance().ShowProgressString(picProgress, percent, 100, text);
+}
+
+void frmOpenUrl::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cmdCancel_Click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void frmOpenUrl::closeEvent(QCloseEvent* event)
+{
+    // The close box: nothing retrieved, not cancelled; a running transfer stops.
+    RetrievedFile.clear();
+    Cancelled = false;
+    if (cInet)
+        cInet->Cancel();
+    QDialog::closeEvent(event);
+}

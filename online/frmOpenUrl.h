@@ -1,0 +1,59 @@
+#pragma once
+// "Read file from URL": the user pastes a web or FTP address and presses Open
+// (or Enter); the dialog downloads it into the Downloads folder of the data
+// folder, drawing a progress bar, and hides itself. The caller shows it
+// modally and then reads RetrievedFile and Cancelled.
+//
+// The local name comes from the address but never chooses the folder: query
+// and fragment are dropped, the last part is percent-decoded and cut to a
+// plain file name; an empty, "." or ".." name becomes "download.htm"; ".htm"
+// is added when the address's extension is not one of the reader's book
+// types. RetrievedFile names a file only when the file arrived. Open is off
+// while a transfer runs; Cancel and the close box stop that transfer.
+#include <QDialog>
+
+#include <memory>
+#include <string>
+
+class PictureBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class cSHAREDInternet;
+
+class frmOpenUrl : public QDialog {
+public:
+    explicit frmOpenUrl(QWidget* parent = nullptr);
+    ~frmOpenUrl() override;
+
+    // Full local path of the downloaded file; empty when nothing was retrieved.
+    std::string RetrievedFile;
+    // True when the user left with Cancel.
+    bool Cancelled = false;
+
+    // The file name (no folder) an address is saved under.
+    static std::string DownloadName(const std::string& address);
+    // The folder downloads go to: the data folder's "Downloads".
+    static std::string DownloadFolder();
+
+    QLineEdit* txtURL;
+    PictureBox* picProgress;
+    QLabel* Label1;
+    QPushButton* cmdCancel;
+    QPushButton* cmdOpen;
+
+    void Form_Load();
+    void cmdOpen_Click();
+    void cmdCancel_Click();
+    void cInet_Progress(float percent, const std::string& text);
+
+    // True while an Open waits for its transfer.
+    bool Transferring() const { return cInet != nullptr; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::unique_ptr<cSHAREDInternet> cInet;
+};

@@ -1,0 +1,161 @@
+// "Read file from URL": the name a download is saved under, and the dialog's
+// Open and Cancel against files served on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/cSHAREDSettings.h"
+#include "online/frmOpenUrl.h"
+#include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace {
+
+TEST(OpenUrlName, APlainFileNameInsideDownloads)
+{
+    struct Case {
+        std::string address;
+        std::string name;
+    } cases[] = {
+        {"http://host/books/alice.txt", "alice.txt"},
+        {"http://host/books/ALICE.TXT", "ALICE.TXT"},
+        {"  http://host/alice.txt  ", "alice.txt"},
+        {"http://www.example.com/page", "page.htm"},       // the extension "com/page" is no book type
+        {"localhost/page", "page"},                          // no "." at all: kept as it is
+        {"http://host/notes.t", "notes.t"},                   // a piece of the list counts
+        {"http://host/notes.ml", "notes.ml"},
+        {"http://host/index.php", "index.php.htm"},
+        {"http://host/a.txt?x=1#top", "a.txt"},               // query and fragment dropped
+        {"http://host/index.php?file=../../etc/passwd", "index.php.htm"},
+        {"http://host/books/", "download.htm"},
+        {"http://host/.", "download.htm"},
+        {"http://host/..", "download.htm"},
+        {"http://host/%2E%2E", "download.htm"},
+        {"http://host/a%2F..%2F..%2Fb.txt", "b.txt"},         // a decoded "/" cuts again
+        {"http://host/a%5C..%5Cb.txt", "b.txt"},
+        {"http://host/My%20Book.txt", "My Book.txt"},
+        {"http://host/caf%C3%A9.txt", "caf\xE9.txt"},         // UTF-8 into the code page
+        {"http://host/x%00y%0A.txt", "xy.txt"},               // control characters dropped
+        {"ftp://host/pub/book.zip", "book.zip"},
+        {"http://host/" + std::string(300, 'a') + ".txt", std::string(196, 'a') + ".txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(frmOpenUrl::DownloadName(c.address), c.name) << c.address;
+}
+
+class OpenUrl : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cSHAREDSettings::ResetForTests();
+        QDir(QString::fromStdString(frmOpenUrl::DownloadFolder())).removeRecursively();
+    }
+    void TearDown() override { QDir(QString::fromStdString(frmOpenUrl::DownloadFolder())).removeRecursively(); }
+
+    static HttpReply Serve(const HttpRequest& q)
+    {
+        if (q.target == "/alice.txt")
+            return Body("Alice was beginning to get very tired.");
+        if (q.target == "/cut.txt") {
+            HttpReply r = Body(Pattern(5000));
+            r.closeAfter = 2000;
+            return r;
+        }
+        if (q.target == "/slow.txt") {
+            HttpReply r = Body(Pattern(5000));
+            r.stallAfter = 1000;
+            return r;
+        }
+        HttpReply r = Body("<html>No such page</html>");
+        r.status = 404;
+        return r;
+    }
+    // Shows the dialog with the user's part played by play.
+    void Show(frmOpenUrl& dialog, std::function<void(frmOpenUrl&)> play)
+    {
+        user.AnswerModal([&dialog, play](QDialog&) { play(dialog); });
+        rt::Interaction().ShowModal(dialog);
+    }
+
+    ScriptedInteraction user;
+    HttpTestServer server{Serve};
+};
+
+TEST_F(OpenUrl, OpenRetrievesIntoDownloads)
+{
+    struct Case {
+        std::string address;
+        std::string retrieved; // "" = nothing
+        std::string content;
+    } cases[] = {
+        {server.url("/alice.txt"), "alice.txt", "Alice was beginning to get very tired."},
+        {server.url("/missing"), "missing.htm", "<html>No such page</html>"}, // an error page is a file
+        {server.url("/cut.txt"), "", ""},
+    };
+    for (const Case& c : cases) {
+        frmOpenUrl dialog;
+        Show(dialog, [&](frmOpenUrl& d) {
+            d.txtURL->setText(QString::fromStdString(c.address));
+            d.cmdOpen_Click();
+        });
+        EXPECT_FALSE(dialog.isVisible()) << c.address;
+        EXPECT_FALSE(dialog.Cancelled) << c.address;
+        if (c.retrieved.empty()) {
+            EXPECT_EQ(dialog.RetrievedFile, "") << c.address;
+        } else {
+            EXPECT_EQ(dialog.RetrievedFile, frmOpenUrl::DownloadFolder() + "/" + c.retrieved);
+            EXPECT_EQ(ReadBytes(dialog.RetrievedFile), c.content);
+        }
+    }
+    EXPECT_FALSE(rt::FileExists(frmOpenUrl::DownloadFolder() + "/cut.txt"));
+}
+
+TEST_F(OpenUrl, ABlankAddressIsAskedFor)
+{
+    frmOpenUrl dialog;
+    bool stillOpen = false;
+    user.AcknowledgeMessages(true);
+    Show(dialog, [&](frmOpenUrl& d) {
+        d.txtURL->setText("   ");
+        d.cmdOpen_Click();
+        stillOpen = d.isVisible();
+    });
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text, "Please specify a URL to retrieve");
+    EXPECT_TRUE(server.requests.empty());
+}
+
+TEST_F(OpenUrl, OpenIsOffWhileATransferRunsAndCancelStopsIt)
+{
+    frmOpenUrl dialog;
+    bool openWhileRunning = true;
+    Show(dialog, [&](frmOpenUrl& d) {
+        d.txtURL->setText(QString::fromStdString(server.url("/slow.txt")));
+        // Once the server has the request, the user gives up.
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!d.Transferring() || server.requests.empty())
+                return;
+            poll.stop();
+            openWhileRunning = d.cmdOpen->isEnabled();
+            d.cmdCancel_Click();
+        });
+        poll.start();
+        d.cmdOpen_Click();
+    });
+    EXPECT_FALSE(openWhileRunning);
+    EXPECT_TRUE(dialog.Cancelled);
+    EXPECT_EQ(dialog.RetrievedFile, "");
+    EXPECT_FALSE(rt::FileExists(frmOpenUrl::DownloadFolder() + "/slow.txt"));
+    EXPECT_TRUE(dialog.cmdOpen->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,486 @@
+// The update checker: the version file and the version order, quiet and
+// visible checks against a version file served on 127.0.0.1, the weekly
+// schedule's keys, and the package download's size, page and checksum rules.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <cmath>
+
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLogging.h"
+#include "online/fSHAREDUpdater.h"
+#include "platform/AppPaths.h"
+#include "platform/DateValue.h"
+#include "platform/FileSystem.h"
+#include "platform/Variant.h"
+#include "support/FakeClock.h"
+#include "support/LogText.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "support/TestServers.h"
+
+namespace {
+
+using Version = fSHAREDUpdater::Version;
+
+struct Parsed {
+    std::int16_t major = 0, minor = 0, revision = 0;
+    std::string suffix, url;
+    bool result = false;
+};
+
+Parsed Parse(const std::string& file)
+{
+    Parsed p;
+    p.result = fSHAREDUpdater::ExtractVersionFromWebFile(file, p.major, p.minor, p.revision, p.suffix, p.url);
+    return p;
+}
+
+Version V(const std::string& text)
+{
+    Version v;
+    fSHAREDUpdater::ExtractVersionFromAppVer(text, v.Major, v.Minor, v.Revision, v.Suffix);
+    return v;
+}
+
+TEST(UpdateVersionFile, ReadsVersionAndPackageAddress)
+{
+    struct Case {
+        const char* file;
+        int major, minor, revision;
+        const char* suffix;
+        const char* url;
+        bool result;
+    } cases[] = {
+        {"1.5.29\r\ndownloads/setup@@@.exe\r\n", 1, 5, 29, "", "downloads/setup1529.exe", true},
+        {"1.5.29\ndownloads/setup@@@.exe\n", 1, 5, 29, "", "downloads/setup1529.exe", true},
+        {"1.5.29\ndownloads/setup@@@.exe\nany third line\nand more", 1, 5, 29, "", "downloads/setup1529.exe", true},
+        {"1.5.29", 0, 0, 0, "", "", false},                           // one line, no line end
+        {"", 0, 0, 0, "", "", false},
+        {"1.5\nx/@@@/@@@.exe", 0, 0, 0, "", "x/000/000.exe", false},  // two fields: 0.0.0, token 000
+        {"1.5.28b\nsetup@@@.exe", 1, 5, 28, "b", "setup1528b.exe", true},
+        {"1.5.28beta.7\nsetup.exe", 1, 5, 28, "beta", "setup.exe", true}, // a fourth field is ignored
+        {"1.06.0031\np", 1, 6, 31, "31", "p", true},                     // the suffix is what follows "31"
+        {"1.5. 5\np", 1, 5, 5, "5", "p", true},
+        {"1.5.\np", 1, 5, 0, "", "p", true},
+        {"1.5.40000\np", 1, 5, 0, "0000", "p", true},                     // out of range: stays 0, logged
+        {"1.5.29\n  spaced @@@ \r\n", 1, 5, 29, "", "  spaced 1529 ", true}, // blanks stay part of the address
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.file);
+        EXPECT_EQ(p.major, c.major) << c.file;
+        EXPECT_EQ(p.minor, c.minor) << c.file;
+        EXPECT_EQ(p.revision, c.revision) << c.file;
+        EXPECT_EQ(p.suffix, c.suffix) << c.file;
+        EXPECT_EQ(p.url, c.url) << c.file;
+        EXPECT_EQ(p.result, c.result) << c.file;
+    }
+    Parse("1.5.40000\np");
+    EXPECT_EQ(cSharedLogging::Instance().CurrentAction().rfind("Overflow(6) in ExtractVersionFromAppVer", 0), 0u)
+        << cSharedLogging::Instance().CurrentAction();
+}
+
+TEST(UpdateVersionFile, RejectsBlankAnswersAndPages)
+{
+    for (const char* response : {"", "   ", "<HTML><body>Not found</body></HTML>", "1.5.29\n<html>", "x<HtMl"})
+        EXPECT_TRUE(fSHAREDUpdater::ResponseRejected(response)) << response;
+    for (const char* response : {"1.5.29\nsetup.exe", "html 404"})
+        EXPECT_FALSE(fSHAREDUpdater::ResponseRejected(response)) << response;
+}
+
+TEST(UpdateVersionFile, OrdersVersionsFieldByField)
+{
+    struct Case {
+        const char* offered;
+        const char* own;
+        bool newer;
+    } cases[] = {
+        {"2.0.0", "1.9.99", true},   {"1.4.99", "1.5.0", false}, {"1.5.28", "1.5.28", false},
+        {"1.5.28a", "1.5.28", true}, {"1.5.28A", "1.5.28a", false}, {"1.5.28b", "1.5.28a", true},
+        {"1.5.28ab", "1.5.28a", true}, {"1.06.0031", "1.6.31", true}, {"1.5", "1.5.28", false},
+        {"0.0.1", "1.5", true}, // an own version of two fields compares as 0.0.0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fSHAREDUpdater::IsNewer(V(c.offered), V(c.own)), c.newer) << c.offered << " against " << c.own;
+    EXPECT_EQ(fSHAREDUpdater::DisplayText(V("1.05.28b")), "1.5.28b");
+    EXPECT_EQ(fSHAREDUpdater::VersionToken(V("1.5.28b")), "1528b");
+}
+
+TEST(UpdateVersionFile, PublishedHashAndSafeAddresses)
+{
+    const std::string hash(64, 'A');
+    EXPECT_EQ(fSHAREDUpdater::PublishedHash("1.5.29\nsetup.exe\n" + hash + "\r\n"), std::string(64, 'a'));
+    EXPECT_EQ(fSHAREDUpdater::PublishedHash("1.5.29\nsetup.exe\n"), "");
+    EXPECT_EQ(fSHAREDUpdater::PublishedHash("1.5.29\nsetup.exe\nrelease notes"), "");
+    EXPECT_EQ(fSHAREDUpdater::PublishedHash("1.5.29\nsetup.exe"), "");
+
+    struct Case {
+        const char* url;
+        bool safe;
+    } cases[] = {
+        {"https://quirelle.example.org/versions/QRL_current.txt", true},
+        {"HTTPS://host/x", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"http://localhost/x", true},
+        {"http://quirelle.example.org/versions/QRL_current.txt", false},
+        {"http://127.0.0.1@evil.example.com/x", false}, // the host is the part after "@"
+        {"ftp://127.0.0.1/x", false},
+        {"file:///etc/passwd", false},
+        {"setup.exe", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fSHAREDUpdater::SecureAddress(c.url), c.safe) << c.url;
+}
+
+// ---- checks against a served version file ----
+
+class UpdateCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cSHAREDSettings::ResetForTests();
+        clock.now = today + 0.5;
+        for (const char* name : {"QuirelleEXE.exe"})
+            rt::RemoveFile(rt::DataFolder() + "/" + name);
+    }
+    void TearDown() override { rt::RemoveFile(Package()); }
+
+    HttpReply Serve(const HttpRequest& q)
+    {
+        if (q.target == "/versions/QRL_current.txt") {
+            if (versionStatus != 200) {
+                HttpReply r = Body("<html><body>404 Not Found</body></html>");
+                r.status = versionStatus;
+                return r;
+            }
+            return Body(versionFile);
+        }
+        if (q.target == "/versions/QRL_details.txt")
+            return Body(details);
+        if (q.target == "/pkg/cut.bin") {
+            HttpReply r = Body(Pattern(30000));
+            r.closeAfter = 10000;
+            return r;
+        }
+        if (q.target.rfind("/pkg/", 0) == 0)
+            return Body(package);
+        HttpReply r = Body("<html>No such page</html>");
+        r.status = 404;
+        return r;
+    }
+    std::string Current() const { return server.url("/versions/QRL_current.txt"); }
+    std::string Details() const { return server.url("/versions/QRL_details.txt"); }
+    bool Check(fSHAREDUpdater& updater, bool quiet, const std::string& own = "1.5.28")
+    {
+        return updater.CheckForUpdate(quiet, Current(), Details(), "QuirelleEXE.exe", own);
+    }
+    static std::string Package() { return rt::DataFolder() + "/QuirelleEXE.exe"; }
+    std::string Setting(const char* key) { return rt::CStr(cSHAREDSettings::Instance().sGet(key, rt::Variant(""))); }
+    std::string TodayText() const { return std::to_string(static_cast<long>(today)); }
+
+    const double today = rt::DateSerial(2026, 12, 12);
+    FakeClock clock;
+    ScriptedInteraction user;
+    std::string versionFile = "1.5.28\n/pkg/setup@@@.bin\n";
+    int versionStatus = 200;
+    std::string details = "Release notes\nline two";
+    std::string package;
+    HttpTestServer server{[this](const HttpRequest& q) { return Serve(q); }};
+};
+
+TEST_F(UpdateCheck, OutcomesOfQuietAndVisibleChecks)
+{
+    struct Case {
+        const char* name;
+        std::string file;
+        int status;
+        bool newer;
+        std::string label;
+        std::string statusLine;
+        bool stored; // LastUpdateCheck written
+    } cases[] = {
+        {"newer", "1.5.29\n/pkg/setup@@@.bin\n", 200, true, "Version 1.5.29 is available!", "", true},
+        {"newer with suffix", "1.5.28b\r\n/pkg/setup@@@.bin\r\n", 200, true, "Version 1.5.28B is available!", "", true},
+        {"up to date", "1.5.28\n/pkg/setup@@@.bin\n", 200, false, "You're up to date!",
+         "Latest available version is 1.5.28", true},
+        {"unreadable", "1.5.29\n\n", 200, false, "Could not read update status from file",
+         "Update check failed, could not read download filename", false},
+        {"html answer", "<HTML><body>Moved</body></HTML>", 200, false, "Could not retrieve update status",
+         "Update check failed. Visit quirelle.example.org to update this program manually.", false},
+        {"failed", "", 404, false, "Could not retrieve update status",
+         "Update check failed. Visit quirelle.example.org to update this program manually.", false},
+    };
+    for (bool quiet : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (quiet ? " (quiet)" : " (visible)"));
+            cSHAREDSettings::ResetForTests();
+            versionFile = c.file;
+            versionStatus = c.status;
+            fSHAREDUpdater updater;
+            int finished = 0;
+            std::vector<std::string> statuses;
+            updater.Finished = [&] { ++finished; };
+            updater.Status = [&](const std::string& t) { statuses.push_back(t); };
+            if (quiet && c.newer)
+                user.AnswerMsgBox(rt::vbNo);
+            EXPECT_EQ(Check(updater, quiet), c.newer);
+            EXPECT_EQ(finished, 1);
+            EXPECT_EQ(updater.lblUpdate->text().toStdString(), c.label);
+            if (!c.newer) {
+                EXPECT_EQ(updater.StatusText(), c.statusLine);
+            }
+            EXPECT_EQ(statuses.front(), "Checking for update");
+            EXPECT_EQ(updater.isVisible(), !quiet) << "a quiet check stays hidden; No leaves it hidden";
+            EXPECT_TRUE(updater.cmdCheckAgain->isEnabled());
+            EXPECT_TRUE(updater.cmdShowDetail->isEnabled());
+            EXPECT_EQ(Setting("LastUpdateCheck"), c.stored ? TodayText() : "");
+            updater.hide();
+        }
+    }
+    EXPECT_NE(LogText().find("Already up to date (Available version is 1.5.28)"), std::string::npos);
+    // Only the quiet checks that found a newer version asked.
+    const auto asked = user.Asked(QuestionKind::MsgBox);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, "An update is available. Would you like to view the details now?");
+    EXPECT_EQ(asked[0].style, rt::vbYesNo);
+}
+
+TEST_F(UpdateCheck, YesToTheQuietQuestionShowsTheWindowModally)
+{
+    versionFile = "2.0.0\n/pkg/setup@@@.bin\n";
+    fSHAREDUpdater updater;
+    user.AnswerMsgBox(rt::vbYes);
+    std::string shownLabel;
+    bool buttons = false;
+    user.AnswerModal([&](QDialog&) {
+        shownLabel = updater.lblUpdate->text().toStdString();
+        buttons = updater.cmdCheckAgain->isEnabled() && updater.cmdShowDetail->isEnabled();
+        updater.cmdExit_Click();
+    });
+    EXPECT_TRUE(Check(updater, true));
+    EXPECT_EQ(shownLabel, "Version 2.0.0 is available!");
+    EXPECT_TRUE(buttons);
+    EXPECT_EQ(updater.lblUpdate->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(updater.PackageURL(), server.url("/pkg/setup200.bin")) << "a relative package address is taken from the version file's folder";
+}
+
+TEST_F(UpdateCheck, AVisibleCheckUnderAModalWindowRunsQuietly)
+{
+    versionFile = "2.0.0\n/pkg/setup@@@.bin\n";
+    QDialog other;
+    other.setWindowModality(Qt::ApplicationModal);
+    other.show();
+    fSHAREDUpdater updater;
+    user.AnswerMsgBox(rt::vbNo);
+    EXPECT_TRUE(Check(updater, false));
+    EXPECT_FALSE(updater.isVisible());
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+}
+
+TEST_F(UpdateCheck, CheckAgainComparesWithTheRunningProgram)
+{
+    fSHAREDUpdater updater;
+    versionFile = "0.0.1\n/pkg/setup@@@.bin\n";
+    EXPECT_TRUE(Check(updater, false, "0.0.0"));
+    EXPECT_EQ(updater.lblProgram->text().toStdString(), "Version 0.0.0");
+    updater.cmdCheckAgain_Click(); // the running program is no older than 0.0.1
+    EXPECT_EQ(updater.lblUpdate->text().toStdString(), "You're up to date!");
+}
+
+TEST_F(UpdateCheck, RefusesAPlainHttpServerElsewhere)
+{
+    fSHAREDUpdater updater;
+    EXPECT_FALSE(updater.CheckForUpdate(false, "http://quirelle.example.org/versions/QRL_current.txt", "", "QuirelleEXE.exe", ""));
+    EXPECT_EQ(updater.lblUpdate->text().toStdString(), "Could not retrieve update status");
+    EXPECT_TRUE(server.requests.empty());
+}
+
+TEST_F(UpdateCheck, ShowsReleaseNotes)
+{
+    fSHAREDUpdater updater;
+    Check(updater, false);
+    updater.cmdShowDetail_Click();
+    EXPECT_TRUE(updater.txtDetails->isVisible());
+    EXPECT_EQ(updater.txtDetails->toPlainText().toStdString(), "Release notes\nline two");
+    details = "<html><h1>404 Not Found</h1></html>";
+    updater.cmdShowDetail_Click();
+    EXPECT_EQ(updater.txtDetails->toPlainText().toStdString(),
+              "Unable to read data from server. Please check your internet settings and try again.");
+}
+
+// ---- the package ----
+
+TEST_F(UpdateCheck, PackageSizePageAndChecksumRules)
+{
+    const auto sha = [](const std::string& bytes) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        std::string hashLine; // third line of the version file
+        const char* path;
+        bool saved;           // "File saved to" said
+        bool kept;            // the file stays
+        std::string statusLine;
+    } cases[] = {
+        {"24999 bytes", Pattern(24999), "", "/pkg/setup@@@.bin", false, true, ""},
+        {"25000 bytes", Pattern(25000), "", "/pkg/setup@@@.bin", true, true, ""},
+        {"a page", "<html><body>Not here</body></html>", "", "/pkg/setup@@@.bin", false, false,
+         "Error - File not found on server."},
+        {"matching hash", Pattern(30000), sha(Pattern(30000)), "/pkg/setup@@@.bin", true, true, ""},
+        {"hash mismatch", Pattern(30000), sha(Pattern(30001)), "/pkg/setup@@@.bin", false, false,
+         "Error - The downloaded file does not match its published checksum."},
+        {"cut transfer", "", "", "/pkg/cut.bin", false, false, "Error - Download failed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::RemoveFile(Package());
+        package = c.body;
+        versionFile = "2.0.0\n" + std::string(c.path) + "\n" + c.hashLine;
+        fSHAREDUpdater updater;
+        Check(updater, false);
+        const size_t messagesBefore = user.Asked(QuestionKind::MsgBox).size();
+        user.AcknowledgeMessages(true);
+        updater.cmdDownload_Click();
+        const auto messages = user.Asked(QuestionKind::MsgBox);
+        EXPECT_EQ(messages.size() - messagesBefore, c.saved ? 1u : 0u);
+        if (c.saved) {
+            EXPECT_EQ(messages.back().text, "File saved to " + rt::DataFolder() + "/QuirelleEXE.exe");
+        }
+        EXPECT_EQ(rt::FileExists(Package()), c.kept);
+        if (c.kept) {
+            EXPECT_EQ(ReadBytes(Package()), c.body);
+        }
+        if (!c.saved && !c.statusLine.empty()) {
+            EXPECT_EQ(updater.StatusText(), c.statusLine);
+        }
+        updater.hide();
+    }
+    EXPECT_NE(LogText().find("Trying to download " + server.url("/pkg/setup200.bin")), std::string::npos);
+}
+
+TEST_F(UpdateCheck, APackageAddressElsewhereOverPlainHttpIsNotFetched)
+{
+    versionFile = "2.0.0\nhttp://downloads.example.com/setup@@@.exe\n";
+    fSHAREDUpdater updater;
+    Check(updater, false);
+    const size_t requests = server.requests.size();
+    updater.cmdDownload_Click();
+    EXPECT_EQ(server.requests.size(), requests);
+    EXPECT_EQ(updater.StatusText(), "Error - Download failed.");
+}
+
+TEST_F(UpdateCheck, DownloadOnlyAfterAnUnreadableFileChecksFirst)
+{
+    versionFile = "2.0.0\n\n";
+    fSHAREDUpdater updater;
+    Check(updater, false);
+    EXPECT_TRUE(updater.PackageURL().empty());
+    versionFile = "2.0.0\n/pkg/setup@@@.bin\n";
+    package = Pattern(25000);
+    user.AnswerMsgBox(rt::vbNo); // the quiet check's question
+    user.AcknowledgeMessages(true);
+    updater.cmdDownload_Click();
+    EXPECT_EQ(ReadBytes(Package()), package);
+}
+
+TEST_F(UpdateCheck, DownloadAndInstallHandsOverAndCloses)
+{
+    versionFile = "2.0.0\n/pkg/setup@@@.bin\n";
+    package = Pattern(25000);
+    fSHAREDUpdater updater;
+    Check(updater, false);
+    int installs = 0, closed = 0;
+    bool hiddenAtInstall = false;
+    updater.InstallFile = [&] {
+        ++installs;
+        hiddenAtInstall = !updater.isVisible();
+    };
+    updater.FormClosed = [&] { ++closed; };
+    updater.chkDisableAutoUpdate->setChecked(false);
+    user.AnswerMsgBox(rt::vbYes);
+    updater.cmdDownloadInstall_Click();
+    EXPECT_EQ(installs, 1);
+    EXPECT_TRUE(hiddenAtInstall);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(updater.Loaded());
+    EXPECT_EQ(Setting("DisableAutoUpdateCheck"), "0");
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().text, "The update has been downloaded. Do you want to install it now?");
+}
+
+// ---- the weekly schedule ----
+
+TEST_F(UpdateCheck, WeeklyCheckKeys)
+{
+    fSHAREDUpdater updater;
+    cSHAREDSettings& settings = cSHAREDSettings::Instance();
+    const long day = static_cast<long>(today);
+    const auto dateText = [](double date) {
+        const rt::DateParts p = rt::SplitDate(date);
+        static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d/%s/%04d", p.day, months[p.month - 1], p.year);
+        return std::string(text);
+    };
+    struct Case {
+        std::string stored; // "" = absent
+        bool due;
+    } cases[] = {
+        {"", true},
+        {std::to_string(day), false},
+        {std::to_string(day - 6), false},
+        {std::to_string(day - 7), true},
+        {std::to_string(day - 400), true},
+        {dateText(today), false},
+        {dateText(today - 6), false},
+        {dateText(today - 7), true},
+        {"31/Feb/2026", true},   // "/" but no date
+        {"soon", true},          // no number
+        {std::to_string(day + 30), true}, // after today: a clock that was wrong once
+    };
+    for (const Case& c : cases) {
+        settings.DeleteSettingByName("LastUpdateCheck");
+        if (!c.stored.empty())
+            settings.sSet("LastUpdateCheck", rt::Variant(c.stored));
+        EXPECT_EQ(updater.DoCheckNow(), c.due) << "LastUpdateCheck " << (c.stored.empty() ? "absent" : c.stored);
+    }
+    updater.SaveLastCheckDate();
+    EXPECT_EQ(Setting("LastUpdateCheck"), std::to_string(day));
+}
+
+TEST_F(UpdateCheck, TheWeeklyCheckIsAskedForOnce)
+{
+    fSHAREDUpdater updater;
+    user.AnswerMsgBox(rt::vbYes);
+    EXPECT_FALSE(updater.NoAutoCheck());
+    EXPECT_EQ(Setting("DisableAutoUpdateCheck"), "0");
+    EXPECT_EQ(Setting("AskedAboutAutoUpdates"), "-1");
+    EXPECT_FALSE(updater.NoAutoCheck()) << "asked once only";
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text,
+              "Do you want to enable an automatic weekly check for new versions of this software? (Recommended)");
+
+    cSHAREDSettings::ResetForTests();
+    user.AnswerMsgBox(rt::vbNo);
+    EXPECT_TRUE(updater.NoAutoCheck());
+    EXPECT_EQ(Setting("DisableAutoUpdateCheck"), "-1");
+    EXPECT_NE(LogText().find("Automatic update check is disabled"), std::string::npos);
+
+    // Closing the window with the box ticked switches the check off.
+    cSHAREDSettings::Instance().sSet("DisableAutoUpdateCheck", rt::Variant(false));
+    Check(updater, false);
+    updater.chkDisableAutoUpdate->setChecked(true);
+    updater.close();
+    EXPECT_EQ(Setting("DisableAutoUpdateCheck"), "-1");
+    EXPECT_TRUE(updater.NoAutoCheck());
+}
+
+} // namespace

@@ -1,0 +1,254 @@
+// The reader's update commands: the one automatic check after start-up (never
+// under an open dialog, never without the first-run question), "Check for
+// update", the hand-over of a downloaded package, About, the book search, and
+// the chooser's "Open URL" against files served on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/cSHAREDSettings.h"
+#include "online/fSHAREDUpdater.h"
+#include "online/frmOpenUrl.h"
+#include "support/TestServers.h"
+#include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
+#include "platform/Variant.h"
+#include "reader/clsRecentFiles.h"
+#include "reader/frmMain.h"
+#include "reader/frmPickFile.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "ReaderStart.h"
+
+namespace {
+
+class ReaderUpdates : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareFirstStart(xdg, [this] { ++ended; });
+        user.AcknowledgeMessages(true);
+        window = std::make_unique<frmMain>();
+        window->resize(700, 500);
+        ASSERT_TRUE(window->Form_Load());
+        cSHAREDSettings::Instance().sSet("UpdateServer", rt::Variant(server.url("")));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        frmMain::SetProgramStartForTests(nullptr);
+        frmMain::SetAutomaticUpdateCheckForTests(false);
+        rt::RemoveFile(rt::DataFolder() + "/updater.ini");
+        QDir(QString::fromStdString(frmOpenUrl::DownloadFolder())).removeRecursively();
+        EndReaderTest();
+    }
+    HttpReply Serve(const HttpRequest& q)
+    {
+        if (q.target == "/versions/QRL_current.txt")
+            return Body("0.0.0\n/pkg/setup@@@.bin\n"); // never newer than the running program
+        if (q.target == "/books/tale.txt")
+            return Body("A tale told on a winter night.\r\n\r\nThe end.");
+        if (q.target == "/books/cut.txt") {
+            HttpReply r = Body(Pattern(5000));
+            r.closeAfter = 2000;
+            return r;
+        }
+        HttpReply r = Body("<html>No such page</html>");
+        r.status = 404;
+        return r;
+    }
+    size_t VersionRequests() const
+    {
+        size_t n = 0;
+        for (const HttpRequest& r : server.requests)
+            n += r.target == "/versions/QRL_current.txt";
+        return n;
+    }
+    std::vector<Question> Questions() const { return user.Asked(QuestionKind::MsgBox); }
+
+    TempDir xdg;
+    HttpTestServer server{[this](const HttpRequest& q) { return Serve(q); }};
+    ScriptedInteraction user;
+    std::unique_ptr<frmMain> window;
+    int ended = 0;
+};
+
+TEST_F(ReaderUpdates, TheAutomaticCheckWaitsForAnOpenDialogAndRunsOnce)
+{
+    // A start-up with the automatic check on.
+    frmMain::SetAutomaticUpdateCheckForTests(true);
+    window = std::make_unique<frmMain>();
+    ASSERT_TRUE(window->Form_Load());
+    cSHAREDSettings::Instance().sSet("UpdateServer", rt::Variant(server.url("")));
+    ASSERT_NE(window->Timer3, nullptr);
+    EXPECT_TRUE(window->Timer3->isActive());
+    EXPECT_EQ(window->Timer3->interval(), 5000);
+
+    // The chooser is up when the five seconds pass: nothing is asked, the timer stays on.
+    bool activeUnderChooser = false;
+    user.AnswerModal([&](QDialog& shown) {
+        window->Timer3_Timer();
+        activeUnderChooser = window->Timer3->isActive();
+        dynamic_cast<frmPickFile&>(shown).cmdCancel_Click();
+    });
+    window->ChooseFile();
+    EXPECT_TRUE(activeUnderChooser);
+    EXPECT_TRUE(Questions().empty());
+    EXPECT_EQ(VersionRequests(), 0u);
+
+    // The first tick after it closed: the question, then a quiet check.
+    user.AnswerMsgBox(rt::vbYes);
+    window->Timer3_Timer();
+    EXPECT_FALSE(window->Timer3->isActive());
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Questions()[0].text,
+              "Do you want to enable an automatic weekly check for new versions of this software? (Recommended)");
+    EXPECT_EQ(VersionRequests(), 1u);
+    ASSERT_NE(window->UpdateChecker(), nullptr);
+    EXPECT_FALSE(window->UpdateChecker()->isVisible()) << "up to date: the quiet check shows nothing";
+    EXPECT_EQ(server.requests.back().target, "/versions/QRL_current.txt");
+}
+
+TEST_F(ReaderUpdates, NoAutomaticCheckWhenSwitchedOffOrDoneThisWeek)
+{
+    cSHAREDSettings& settings = cSHAREDSettings::Instance();
+    settings.sSet("AskedAboutAutoUpdates", rt::Variant(true));
+    settings.sSet("DisableAutoUpdateCheck", rt::Variant(true));
+    window->Timer3_Timer();
+    EXPECT_FALSE(window->Timer3->isActive());
+
+    settings.sSet("DisableAutoUpdateCheck", rt::Variant(false));
+    fSHAREDUpdater(nullptr).SaveLastCheckDate();
+    window->StartUpdateTimer();
+    window->Timer3_Timer();
+    EXPECT_FALSE(window->Timer3->isActive());
+
+    EXPECT_EQ(VersionRequests(), 0u);
+    EXPECT_TRUE(Questions().empty());
+
+    // "Check for update" checks whatever the weekly setting says, with its window shown.
+    window->mnuCheckUpdate_Click();
+    EXPECT_EQ(VersionRequests(), 1u);
+    ASSERT_NE(window->UpdateChecker(), nullptr);
+    EXPECT_TRUE(window->UpdateChecker()->isVisible());
+    EXPECT_EQ(window->UpdateChecker()->lblUpdate->text().toStdString(), "You're up to date!");
+}
+
+TEST_F(ReaderUpdates, InstallHandsThePackageToTheUpdaterBesideTheProgram)
+{
+    TempDir programFolder;
+    rt::SetProgramFolder(programFolder.path());
+    window->show();
+
+    // No updater beside the program: the folder with the package opens and the reader goes on.
+    window->Updater_InstallFile();
+    EXPECT_EQ(ReadBytes(rt::DataFolder() + "/updater.ini"), "QuirelleEXE.exe");
+    EXPECT_EQ(user.Opened(), std::vector<std::string>{rt::DataFolder()});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(ended, 0);
+
+    // With it: started with the caption as its one argument, in the data folder; the reader quits.
+    WriteBytes(programFolder.file("Updater"), "#!/bin/sh\n");
+    std::vector<std::string> started;
+    frmMain::SetProgramStartForTests([&](const std::string& program, const std::vector<std::string>& arguments,
+                                         const std::string& folder) {
+        started = {program, folder};
+        started.insert(started.end(), arguments.begin(), arguments.end());
+        return true;
+    });
+    window->SetCaption("Quirelle");
+    window->Updater_InstallFile();
+    EXPECT_EQ(started, (std::vector<std::string>{programFolder.file("Updater"), rt::DataFolder(), "Quirelle"}));
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ReaderUpdates, AboutAndBookSearch)
+{
+    user.AnswerModal([](QDialog&) {});
+    window->ShowAbout();
+    ASSERT_EQ(user.Asked(QuestionKind::Modal).size(), 1u);
+    EXPECT_EQ(user.Asked(QuestionKind::Modal)[0].text, "fSHAREDAbout");
+
+    window->cmdAmazon_Click(); // no book open: nothing
+    EXPECT_TRUE(user.Opened().empty());
+    window->CurrentFile() = "/books/Tale of Two Cities.txt";
+    window->cmdAmazon_Click();
+    ASSERT_EQ(user.Opened().size(), 1u);
+    EXPECT_NE(user.Opened()[0].find("keywords=Tale%20Cities&tag=lpymcuet-04"), std::string::npos)
+        << user.Opened()[0];
+}
+
+// ---- the chooser's "Open URL" ----
+
+class ChooserOpenUrl : public ReaderUpdates {
+protected:
+    // The chooser over one history entry, so that it opens without the file dialog.
+    std::unique_ptr<frmPickFile> Chooser()
+    {
+        WriteBytes(books.file("Old.txt"), "text");
+        WriteBytes(rt::DataFolder() + "/recent.txt", books.file("Old.txt") + "\r\n");
+        clsRecentFiles::Instance().LoadRecentFilelist();
+        return std::make_unique<frmPickFile>(cSHAREDSettings::Instance(), clsRecentFiles::Instance(), ebookPath);
+    }
+    // Plays the URL dialog: types address and presses Open, or Cancel when address is empty.
+    void UrlDialog(const std::string& address)
+    {
+        user.AnswerModal([address](QDialog& shown) {
+            auto& dialog = dynamic_cast<frmOpenUrl&>(shown);
+            if (address.empty()) {
+                dialog.cmdCancel_Click();
+                return;
+            }
+            dialog.txtURL->setText(QString::fromStdString(address));
+            dialog.cmdOpen_Click();
+        });
+    }
+    TempDir books;
+    std::string ebookPath;
+};
+
+TEST_F(ChooserOpenUrl, ARetrievedFileIsOpenedAsTheBook)
+{
+    const std::string before = rt::CStr(cSHAREDSettings::Instance().sGet("DefaultBookPath", rt::Variant("unset")));
+    WriteBytes(books.file("Old.txt"), "text");
+    WriteBytes(rt::DataFolder() + "/recent.txt", books.file("Old.txt") + "\r\n");
+    clsRecentFiles::Instance().LoadRecentFilelist();
+    bool cancelled = true;
+    user.AnswerModal([&](QDialog& shown) {
+        QCoreApplication::processEvents();
+        auto& chooser = dynamic_cast<frmPickFile&>(shown);
+        chooser.cmdOpenUrl_Click();
+        cancelled = chooser.Cancelled;
+    });
+    UrlDialog(server.url("/books/tale.txt"));
+    window->ChooseFile();
+    EXPECT_FALSE(cancelled);
+    EXPECT_EQ(window->CurrentFile(), frmOpenUrl::DownloadFolder() + "/tale.txt");
+    EXPECT_TRUE(window->BookLoaded());
+    EXPECT_EQ(rt::CStr(cSHAREDSettings::Instance().sGet("DefaultBookPath", rt::Variant("unset"))), before);
+    EXPECT_TRUE(Questions().empty());
+}
+
+TEST_F(ChooserOpenUrl, AFailedOrCancelledDownloadKeepsTheChooserOpen)
+{
+    auto chooser = Chooser();
+    chooser->show();
+    UrlDialog(server.url("/books/cut.txt"));
+    chooser->cmdOpenUrl_Click();
+    EXPECT_TRUE(chooser->isVisible());
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Questions()[0].text, "Unable to retrieve the file from the specified URL");
+
+    UrlDialog("");
+    chooser->cmdOpenUrl_Click();
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(Questions().size(), 1u) << "a cancel says nothing";
+    EXPECT_FALSE(chooser->Cancelled);
+}
+
+} // namespace
