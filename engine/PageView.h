@@ -144,7 +144,14 @@ public:
     void PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber);
 
     // Geometry and pagination control.
+    // The page geometry from the stored borders and spacing and the font.
+    // Borders that leave no text column or no text height shrink until they
+    // leave half the page box, and a page holds at least one line.
     void SetPageBorders();
+    // Whether page box 0 keeps a text column and at least one whole line with
+    // these borders (twips) and spacing (percent of the line height) in the
+    // page font. Fails as the geometry does on a line height of nothing.
+    bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent);
     void ReindexFile(bool InitialReindex);
     int32_t LastBookmark();
     void ReadBookmark();

@@ -1,6 +1,7 @@
 // Page geometry from the margins, spacing and font, and the control of a
 // pagination run: the engine's three events, the page that holds a position
 // and the bookmark of the open book.
+#include <algorithm>
 #include <cmath>
 
 #include "core/PictureBox.h"
@@ -33,6 +34,41 @@ std::string PagesText(int32_t count)
     return std::to_string(count) + " " + cSharedLang::Instance().GetTranslation("pages");
 }
 
+// The spacing as the geometry takes it: 0 means the default, and the rest is
+// kept within -50 to 250 percent.
+double SpacingPercent(double stored)
+{
+    if (stored == 0)
+        return 10;
+    return std::clamp(stored, -50.0, 250.0);
+}
+
+// How many lines of lineHeight fit into height (twips, both taken to whole twips).
+int16_t LinesFitting(double height, double lineHeight)
+{
+    const double h = std::nearbyint(height);
+    const double line = std::nearbyint(lineHeight);
+    if (line == 0)
+        rt::Raise(rt::errDivisionByZero);
+    const double lines = std::trunc(h / line);
+    if (lines < -32768 || lines > 32767)
+        rt::Raise(rt::errOverflow);
+    return static_cast<int16_t>(lines);
+}
+
+// Two opposite borders that leave no room between them (a hand-edited
+// settings file, a font grown after the borders were chosen) shrink in
+// proportion until they leave half the page box.
+void ShrinkBorders(double& first, double& second, double box)
+{
+    const double total = first + second;
+    if (box - total > 0 || total <= 0)
+        return;
+    const double scale = std::max(0.0, box / 2) / total;
+    first *= scale;
+    second *= scale;
+}
+
 } // namespace
 
 void PageView::PumpMessages() { rt::Pump().ProcessEvents(); }
@@ -47,6 +83,9 @@ void PageView::SetPageBorders()
     step([&] { OpenBook.RightBorder = number("RightBorder", "400"); });
     step([&] { OpenBook.TopBorder = number("TopBorder", "300"); });
     step([&] { OpenBook.BottomBorder = number("BottomBorder", "550"); });
+    // The pagination needs a text column and at least one line on a page.
+    step([&] { ShrinkBorders(OpenBook.LeftBorder, OpenBook.RightBorder, Page(0).Width()); });
+    step([&] { ShrinkBorders(OpenBook.TopBorder, OpenBook.BottomBorder, Page(0).Height()); });
     step([&] { OpenBook.PageTextWidth = Page(0).Width() - (OpenBook.LeftBorder + OpenBook.RightBorder); });
     step([&] { OpenBook.PageTextHeight = Page(0).Height() - (OpenBook.TopBorder + OpenBook.BottomBorder); });
     step([&] {
@@ -61,32 +100,31 @@ void PageView::SetPageBorders()
     // tenth of the line height.
     const bool older = modSubs::OlderForm();
     if (!older) {
-        step([&] {
-            double percent = number("SentenceSpacingPercent", "10");
-            if (percent == 0)
-                percent = 10;
-            else if (percent < -50)
-                percent = -50;
-            else if (percent > 250)
-                percent = 250;
-            OpenBook.SentenceSpacingPercent = percent;
-        });
+        step([&] { OpenBook.SentenceSpacingPercent = SpacingPercent(number("SentenceSpacingPercent", "10")); });
     }
     step([&] {
         OpenBook.ExtraLineSpacing =
             older ? OpenBook.LineHeight / 10 : OpenBook.LineHeight / 100 * OpenBook.SentenceSpacingPercent;
         OpenBook.LineHeight = OpenBook.LineHeight + OpenBook.ExtraLineSpacing;
     });
+    // A line taller than the text height still makes a page of one line.
     step([&] {
-        const double height = std::nearbyint(OpenBook.PageTextHeight);
-        const double line = std::nearbyint(OpenBook.LineHeight);
-        if (line == 0)
-            rt::Raise(rt::errDivisionByZero);
-        const double lines = std::trunc(height / line);
-        if (lines < -32768 || lines > 32767)
-            rt::Raise(rt::errOverflow);
-        OpenBook.LinesPerPage = static_cast<int16_t>(lines);
+        OpenBook.LinesPerPage = std::max<int16_t>(1, LinesFitting(OpenBook.PageTextHeight, OpenBook.LineHeight));
     });
+}
+
+bool PageView::LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent)
+{
+    if (Page(0).Width() - (left + right) <= 0)
+        return false;
+    Surface& s = Page(0).surface();
+    if (s.FontName() != OpenBook.FontName)
+        s.SetFontName(OpenBook.FontName);
+    if (static_cast<float>(s.FontSize()) != static_cast<float>(OpenBook.FontSize))
+        s.SetFontSize(OpenBook.FontSize);
+    const double bare = Page(0).MeasuringSurface().TextHeight("hg^,!");
+    const double extra = modSubs::OlderForm() ? bare / 10 : bare / 100 * SpacingPercent(spacingPercent);
+    return LinesFitting(Page(0).Height() - (top + bottom), bare + extra) >= 1;
 }
 
 void PageView::ReindexFile(bool InitialReindex)

@@ -1,4 +1,107 @@
-// The settings dialog's road from the window.
+// The settings dialog's road from the window: "Settings" on the control bar
+// and "Page Setup" in the right-click menu open a fresh dialog on the page
+// view's borders and spacing; afterwards the tiles, the backdrop, the page
+// colours and the texture are applied again whichever way it closed, and the
+// book is paginated again only when OK changed a border or the spacing.
 #include "reader/frmMain.h"
 
-void frmMain::ShowSettings() {}
+#include <QFile>
+#include <QImage>
+
+#include <memory>
+
+#include "core/cSHAREDSettings.h"
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/AppPaths.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "platform/Variant.h"
+#include "reader/frmSettings.h"
+
+namespace {
+
+const char* kModule = "frmMain";
+
+// The stub reader's thumbnails: its paper sheets beside the program.
+QImage PaperSheet(int i)
+{
+    const std::string path = rt::ProgramFolder() + "/Paper" + std::to_string(i + 1) + ".jpg";
+    return QImage(QString::fromStdString(rt::NativePath(path)));
+}
+
+} // namespace
+
+void frmMain::ShowSettings()
+{
+    // Not while a book loads or paginates, nor inside another of the window's dialogs.
+    if (DialogOpen() || OpenRoadsBlocked()) return;
+    const bool older = modSubs::OlderForm();
+    const char* proc = modSubs::ProcName("ShowSettings", "sub showsettings");
+    auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
+    OpenBookRecord& book = view->OpenBook;
+
+    std::unique_ptr<frmSettings> dialog;
+    step([&] {
+        dialog = std::make_unique<frmSettings>(cSHAREDSettings::Instance(), state_.DefaultPaperColour,
+                                               state_.DefaultInkColour, this);
+    });
+    if (!dialog) return;
+    step([&] {
+        dialog->LeftBorder = static_cast<float>(book.LeftBorder);
+        dialog->RightBorder = static_cast<float>(book.RightBorder);
+        dialog->TopBorder = static_cast<float>(book.TopBorder);
+        dialog->BottomBorder = static_cast<float>(book.BottomBorder);
+        dialog->SentenceSpacingPercent = book.SentenceSpacingPercent;
+        dialog->RoomForText = [this](double left, double right, double top, double bottom, double spacing) {
+            return view->LeavesRoomForText(left, right, top, bottom, spacing);
+        };
+    });
+    step([&] { dialog->Form_Load(); });
+    for (int i = 0; i < 4; ++i)
+        step([&] { dialog->SetThumbnail(i, older ? PaperSheet(i) : view->picTile[static_cast<size_t>(i)]); });
+    step([&] { dialog->DisplaySample(); });
+    step([&] {
+        SetDialogOpen(true);
+        rt::Interaction().ShowModal(*dialog);
+    });
+    SetDialogOpen(false);
+
+    step([&] { LoadTextures(); });
+    if (!older) {
+        step([&] {
+            BlankDesktop() = rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", false));
+            if (BlankDesktop())
+                ShowBlankDesktop();
+            else
+                HideBlankDesktop();
+        });
+        step([&] {
+            const int32_t texture = Options().TextureNum;
+            if (texture >= 0 && texture <= 3) TileHiddenTexture();
+        });
+    }
+    step([&] { SetPageColours(); });
+    step([&] { ResetCache(); });
+    const bool changed = dialog->ChangedBorder || (!older && dialog->ChangedSpacing);
+    if (changed) {
+        step([&] {
+            book.LeftBorder = dialog->LeftBorder;
+            book.RightBorder = dialog->RightBorder;
+            book.TopBorder = dialog->TopBorder;
+            book.BottomBorder = dialog->BottomBorder;
+            if (!older) book.SentenceSpacingPercent = dialog->SentenceSpacingPercent;
+        });
+        step([&] { SetPageBorders(); });
+    }
+    if (!BookLoaded() || book.Numberpages() <= 0) {
+        step([&] { ShowWelcomePage(); });
+    } else if (changed) {
+        // From the first page shown, so the reader stays at the same text.
+        step([&] { storebookmark(CurrentFile(), ShownPageStart()); });
+        step([&] { ReindexFile(false); });
+    } else {
+        step([&] { view->RedrawShownPages(); });
+    }
+    dialog.reset();
+}

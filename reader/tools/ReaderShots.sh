@@ -4,6 +4,7 @@
 #   corrupt-zip.png     start-up with a corrupt archive: its message in front
 #   single-page.png     single-page mode with the control bar hidden
 #   resized.png         the book laid out again after the window was sized to 1600 x 1000
+#   settings-dialog.png the settings dialog, opened with the control bar's Settings button
 # Usage: reader/tools/ReaderShots.sh [build folder]   (pictures go to <build>/artefacts)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -46,3 +47,12 @@ shot corrupt-zip.png 5 "$work/broken.zip"
 SHOT_SETTINGS='SINGLEPAGEMODE,-1\r\nBARHIDDEN,-1\r\nSINGLEWINWIDTH,7000\r\nSINGLEWINHEIGHT,9000\r\n' \
   shot single-page.png 6 "$book"
 SHOT_ACTION='xdotool search --onlyvisible --class Quirelle windowsize %@ 1600 1000' shot resized.png 6 "$book"
+# The Settings button sits 21 to 97 pixels from the bar's left edge, 28 pixels
+# above the window's bottom edge. Without a window manager a modal dialog that
+# lies wholly inside the reader stays undrawn, so it is moved to overlap the
+# reader's right edge.
+SHOT_ACTION='w=$(xdotool search --onlyvisible --class Quirelle | head -1)
+  eval $(xdotool getwindowgeometry --shell $w)
+  xdotool mousemove --window $w 59 $((HEIGHT - 28)) click 1; sleep 2
+  d=$(xdotool search --onlyvisible --name "^Settings$" | head -1)
+  xdotool windowmove $d $((X + WIDTH - 280)) $((Y + 60))' shot settings-dialog.png 6 "$book"

@@ -82,6 +82,75 @@ TEST(PageViewGeometry, TinyLineHeightKeepsLinesPerPage)
     EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("in SetPageBorders of module frmMain"), std::string::npos);
 }
 
+// Borders that leave no text column or no line (an edited settings file, a
+// font grown after the borders were chosen) still give a column and a line,
+// so every page holds text and the page count stays within the words.
+TEST(PageViewGeometry, BordersThatLeaveNoRoomAreClamped)
+{
+    struct Case {
+        const char* left;
+        const char* right;
+        const char* top;
+        const char* bottom;
+        double width;  // of the text column
+        int16_t lines;
+    };
+    const Case cases[] = {
+        {"400", "400", "300", "550", 3715, 21},
+        {"5000", "5000", "300", "550", 4515 / 2.0, 21},
+        {"4515", "0", "300", "550", 4515 / 2.0, 21},
+        {"400", "400", "3300", "3300", 3715, 1},  // 15 twips high: one line
+        {"400", "400", "9000", "1000", 3715, 12}, // shrunk to half the height
+    };
+    for (const Case& c : cases) {
+        PageViewFixture f(2 * (4515 + 275) / 15, 100);
+        f.view.Page(0).SetWidth(4515);
+        f.view.Page(0).SetHeight(6615);
+        f.host.settings["LeftBorder"] = c.left;
+        f.host.settings["RightBorder"] = c.right;
+        f.host.settings["TopBorder"] = c.top;
+        f.host.settings["BottomBorder"] = c.bottom;
+        const std::string what = std::string(c.left) + "/" + c.right + "/" + c.top + "/" + c.bottom;
+        f.Open(NumberedWords(600));
+        EXPECT_DOUBLE_EQ(f.view.OpenBook.PageTextWidth, c.width) << what;
+        EXPECT_EQ(f.view.OpenBook.LinesPerPage, c.lines) << what;
+        EXPECT_GE(f.view.OpenBook.LeftBorder, 0) << what;
+        EXPECT_LE(f.view.OpenBook.LeftBorder + f.view.OpenBook.PageTextWidth, 4515) << what;
+        const int32_t pages = f.view.OpenBook.Numberpages();
+        EXPECT_GT(pages, 1) << what;
+        EXPECT_LE(pages, 602) << what;
+        f.view.ClearPage(0);
+        f.view.PlotOnPage(0, 0, pages / 2);
+        EXPECT_NE(f.Printed(0).find(f.FirstWord(pages / 2)), std::string::npos) << what;
+    }
+}
+
+TEST(PageViewGeometry, RoomForTextNeedsAColumnAndOneLine)
+{
+    // Page box 4515 x 6615, a bare line 240 high.
+    PageViewFixture f(2 * (4515 + 275) / 15, 100);
+    f.view.Page(0).SetWidth(4515);
+    f.view.Page(0).SetHeight(6615);
+    struct Case {
+        double left, right, top, bottom, spacing;
+        bool room;
+    };
+    const Case cases[] = {
+        {400, 400, 300, 550, 10, true},
+        {2257, 2257, 300, 550, 10, true},   // a column of one twip
+        {2258, 2257, 300, 550, 10, false},  // none
+        {400, 400, 3000, 3351, 10, true},   // 264 high: one line of 264
+        {400, 400, 3000, 3352, 10, false},
+        {400, 400, 3000, 2775, 250, true},  // 840 high: one line of 840
+        {400, 400, 3000, 2776, 250, false},
+        {400, 400, 3000, 3375, -50, true},  // 240 high: two lines of 120
+        {400, 400, 3000, 3352, 0, false},   // 0 is the default 10
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(f.view.LeavesRoomForText(c.left, c.right, c.top, c.bottom, c.spacing), c.room)
+            << c.left << "/" << c.right << "/" << c.top << "/" << c.bottom << " " << c.spacing;
+}
+
 TEST(PageViewPagination, DrawsTheBookmarkedSpreadAndFillsBothCaches)
 {
     PageViewFixture f;

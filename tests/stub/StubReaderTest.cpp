@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QFile>
 #include <QMenu>
@@ -23,6 +27,7 @@
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
+#include "reader/frmSettings.h"
 #include "reader/mSharedBookmarks.h"
 #include "stub/EmbeddedBookLoader.h"
 #include "stub/frmStubMain.h"
@@ -421,4 +426,34 @@ TEST_F(StubReader, FuzzedTailsNeverCrashTheLoader)
     window.LoadFile(file);
     EXPECT_NE(window.BookText().find("Paragraph 30 of the last book"), std::string::npos);
     EXPECT_EQ(FirstShownPage(window), 1);
+}
+
+// The e-book's settings dialog: the paper sheets as thumbnails, no line
+// spacing and no backdrop; a new border paginates the book again.
+TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
+{
+    Program("Tale", AppendedBook(Paragraphs(60, "only")));
+    frmStubMain window;
+    ASSERT_TRUE(window.Form_Load());
+    ASSERT_TRUE(window.BookLoaded());
+    const int64_t paginations = window.view->Paginations;
+    bool sheets = false, spacing = true, backdrop = true;
+    user.AnswerModal([&](QDialog& shown) {
+        auto& d = static_cast<frmSettings&>(shown);
+        sheets = !d.picTexture[0]->pixmap().isNull() && !d.picTexture[3]->pixmap().isNull();
+        spacing = d.Frame5->isVisible();
+        backdrop = d.chkBlankDesktop->isVisible();
+        d.txtRightBorder->setText("900");
+        d.cmdOK->click();
+    });
+    window.cmdPageSetup->click();
+    EXPECT_TRUE(sheets);
+    EXPECT_FALSE(spacing);
+    EXPECT_FALSE(backdrop);
+    EXPECT_EQ(window.view->Paginations - paginations, 1);
+    EXPECT_EQ(window.view->OpenBook.RightBorder, 900);
+    cSHAREDSettings& store = cSHAREDSettings::Instance();
+    EXPECT_TRUE(store.IsSettingPresent("PageSweepWidth"));
+    EXPECT_FALSE(store.IsSettingPresent("SentenceSpacingPercent"));
+    EXPECT_FALSE(store.IsSettingPresent("BlankDesktop"));
 }

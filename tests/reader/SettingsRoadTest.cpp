@@ -1,0 +1,260 @@
+// The settings dialog from the reader window: both entry points, what the
+// window applies after the dialog closes, when the book is paginated again,
+// the desktop backdrop, and the refusals.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include "core/cSHAREDSettings.h"
+#include "core/cSharedLang.h"
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "platform/AppPaths.h"
+#include "platform/Surface.h"
+#include "reader/frmBlank.h"
+#include "reader/frmMain.h"
+#include "reader/frmSettings.h"
+#include "support/Fixtures.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "ReaderStart.h"
+
+namespace {
+
+class SettingsRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareFirstStart(xdg, [] {});
+        user.AcknowledgeMessages(true);
+        cSharedLang::Instance().LangID = "English";
+    }
+    void TearDown() override
+    {
+        window.reset();
+        EndReaderTest();
+    }
+    // Starts with a long book open at a later spread.
+    void StartReading()
+    {
+        window = std::make_unique<frmMain>();
+        ASSERT_TRUE(window->Form_Load());
+        Resize(700, 500);
+        Settle();
+        const std::string path = ParagraphBook(books, "Long.txt", 300);
+        window->CurrentFile() = path;
+        window->LoadFile(path);
+        ASSERT_TRUE(window->BookLoaded());
+        Settle();
+        ASSERT_GT(Pages().Numberpages, 20);
+        window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
+    }
+    void Resize(int width, int height)
+    {
+        const QSize old = window->size();
+        window->resize(width, height);
+        QResizeEvent event(window->size(), old);
+        QCoreApplication::sendEvent(window.get(), &event);
+        QCoreApplication::processEvents();
+    }
+    void Settle()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while ((window->TimerRunResize->isActive() || window->view->cReindex.Reindexing) && clock.elapsed() < 10000)
+            QTest::qWait(20);
+    }
+    // The user plays on the dialog, then presses its button.
+    void Answer(std::function<void(frmSettings&)> play, QPushButton* frmSettings::*button = &frmSettings::cmdOK)
+    {
+        user.AnswerModal([play, button](QDialog& shown) {
+            auto& dialog = static_cast<frmSettings&>(shown);
+            play(dialog);
+            (dialog.*button)->click();
+        });
+    }
+    const PageTable& Pages() { return window->view->OpenBook.Pages; }
+    int32_t FirstShown()
+    {
+        int32_t page = window->view->OpenBook.CurrentPage;
+        if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
+        return Pages().PageIndex[static_cast<size_t>(page)];
+    }
+    bool Shows(int32_t position)
+    {
+        const PageTable& t = Pages();
+        const int32_t last = window->view->OpenBook.CurrentPage;
+        const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
+        const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];
+        return t.PageIndex[static_cast<size_t>(first)] <= position && before;
+    }
+    bool Stored(const char* key) { return cSHAREDSettings::Instance().IsSettingPresent(key); }
+
+    TempDir xdg;
+    TempDir books;
+    ScriptedInteraction user;
+    std::unique_ptr<frmMain> window;
+};
+
+} // namespace
+
+// "Settings" and "Page Setup" open the same dialog on the page view's values;
+// Cancel writes nothing and paginates nothing, and the shown pages are drawn again.
+TEST_F(SettingsRoad, BothEntriesOpenTheDialogAndCancelChangesNothing)
+{
+    StartReading();
+    const std::vector<std::function<void()>> entries = {[&] { window->cmdPageSetup->click(); },
+                                                        [&] { window->mnuColours->trigger(); }};
+    for (const auto& open : entries) {
+        const int64_t paginations = window->view->Paginations;
+        const int64_t drawn = window->view->PagesDrawn;
+        const int32_t position = FirstShown();
+        std::string seen;
+        Answer(
+            [&](frmSettings& d) {
+                seen = d.txtLeftBorder->text().toStdString() + "/" + d.txtBottomBorder->text().toStdString() + "/" +
+                       d.cmbSpacing->currentText().toStdString();
+                EXPECT_TRUE(window->DialogOpen());
+                d.cmdDefaultBorders->click();
+                d.HSRed->setValue(3);
+            },
+            &frmSettings::cmdCancel);
+        open();
+        EXPECT_EQ(user.PendingAnswers(), 0u);
+        EXPECT_EQ(seen, "400/550/10");
+        EXPECT_FALSE(window->DialogOpen());
+        EXPECT_EQ(window->view->Paginations, paginations);
+        EXPECT_GT(window->view->PagesDrawn, drawn);
+        EXPECT_EQ(FirstShown(), position);
+        EXPECT_FALSE(Stored("LeftBorder"));
+        EXPECT_EQ(Options().PaperColour, SystemWindowColour());
+    }
+}
+
+// A new border or spacing paginates once, from the first page shown; colours
+// and unchanged numbers paginate nothing and only draw the pages again.
+TEST_F(SettingsRoad, OnlyNewBordersOrSpacingPaginateAgain)
+{
+    struct Case {
+        const char* name;
+        std::function<void(frmSettings&)> play;
+        int paginations;
+    };
+    const Case cases[] = {
+        {"default borders on default borders", [](frmSettings& d) { d.cmdDefaultBorders->click(); }, 0},
+        {"left border", [](frmSettings& d) { d.txtLeftBorder->setText("1000"); }, 1},
+        {"spacing", [](frmSettings& d) { d.cmbSpacing->setEditText("100"); }, 1},
+        {"paper colour",
+         [](frmSettings& d) {
+             d.optPaper->click();
+             d.HSGreen->setValue(0x40);
+         },
+         0},
+    };
+    StartReading();
+    for (const Case& c : cases) {
+        const int64_t paginations = window->view->Paginations;
+        const int32_t position = FirstShown();
+        const double width = window->view->OpenBook.PageTextWidth;
+        const int16_t lines = window->view->OpenBook.LinesPerPage;
+        Answer(c.play);
+        window->cmdPageSetup->click();
+        Settle();
+        EXPECT_EQ(window->view->Paginations - paginations, c.paginations) << c.name;
+        EXPECT_TRUE(Shows(position)) << c.name;
+        const OpenBookRecord& book = window->view->OpenBook;
+        if (std::string(c.name) == "left border") {
+            EXPECT_EQ(book.LeftBorder, 1000);
+            EXPECT_DOUBLE_EQ(book.PageTextWidth, width - 600);
+        }
+        if (std::string(c.name) == "spacing") {
+            EXPECT_EQ(book.SentenceSpacingPercent, 100);
+            EXPECT_LT(book.LinesPerPage, lines);
+        }
+        if (std::string(c.name) == "paper colour") {
+            EXPECT_EQ((Options().PaperColour >> 8) & 0xFF, 0x40u);
+            for (int b : {0, 1, 4, 7})
+                EXPECT_EQ(window->view->Page(b).surface().BackColor(), Options().PaperColour) << b;
+        }
+    }
+}
+
+// Borders and spacing that would leave no line on the page are refused with
+// a message; the window stays as it was.
+TEST_F(SettingsRoad, BordersThePageCannotHoldAreRefused)
+{
+    StartReading();
+    Resize(100, 100); // the window's smallest size
+    Settle();
+    window->SetFont(window->FontName(), 48);
+    ASSERT_FALSE(window->view->LeavesRoomForText(400, 400, 1000, 1000, 250));
+    const int64_t paginations = window->view->Paginations;
+    bool stillOpen = false;
+    user.AnswerModal([&](QDialog& shown) {
+        auto& d = static_cast<frmSettings&>(shown);
+        d.txtTopBorder->setText("1000");
+        d.txtBottomBorder->setText("1000");
+        d.cmbSpacing->setEditText("250");
+        d.cmdOK->click();
+        stillOpen = d.isVisible();
+        d.cmdCancel->click();
+    });
+    window->cmdPageSetup->click();
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text,
+              "These borders and this line spacing leave no room for text on the page");
+    EXPECT_EQ(window->view->Paginations, paginations);
+    EXPECT_FALSE(Stored("TopBorder"));
+}
+
+// "Hide desktop" shows the backdrop behind the reader at once, and unticked hides it.
+TEST_F(SettingsRoad, HideDesktopShowsAndHidesTheBackdrop)
+{
+    StartReading();
+    window->show();
+    for (bool hide : {true, false, true}) {
+        Answer([hide](frmSettings& d) { d.chkBlankDesktop->setChecked(hide); });
+        window->cmdPageSetup->click();
+        EXPECT_EQ(window->BlankDesktop(), hide);
+        EXPECT_EQ(window->BlankDesktopVisible(), hide);
+    }
+    // Plain paper leaves the backdrop plain.
+    Answer([](frmSettings& d) { d.chkTextured->setChecked(false); });
+    window->cmdPageSetup->click();
+    EXPECT_EQ(Options().TextureNum, -1);
+    EXPECT_TRUE(window->BlankDesktopVisible());
+    EXPECT_TRUE(window->Backdrop()->Picture1->pixmap().isNull());
+}
+
+// The dialog does not open while a book loads or paginates.
+TEST_F(SettingsRoad, RefusedWhileLoadingOrPaginating)
+{
+    StartReading();
+    const std::vector<std::pair<const char*, bool*>> flags = {{"busy", &window->view->OpenBook.Busy},
+                                                              {"paginating", &window->view->cReindex.Reindexing},
+                                                              {"dialog", &window->view->DialogOpen}};
+    for (const auto& [name, flag] : flags) {
+        *flag = true;
+        window->cmdPageSetup->click();
+        window->mnuColours->trigger();
+        *flag = false;
+        EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty()) << name;
+    }
+}
