@@ -223,13 +223,13 @@ void frmMain::BuildMenus()
     mnuPrint = item(mnuFile, "mnuPrint", "Print", &frmMain::mnuPrint_Click);
     mnuPrint->setEnabled(false);
     mnuSave = item(mnuFile, "mnuSave", "Export", &frmMain::mnuSave_Click);
-    mnuAutoLoadMostRecent = check(mnuFile, "mnuAutoLoadMostRecent", "Load most recent book on startup", true,
-                                  &frmMain::mnuAutoLoadMostRecent_Click);
     // The e-book builder is a developer's command; it waits for a book.
     mnuEbook = item(mnuFile, "mnuEbook", "Create ebook", &frmMain::mnuEbook_Click);
     mnuEbook->setVisible(cSHAREDSubs::Instance().InIDE());
     mnuEbook->setEnabled(false);
     mnuOpenFolder = item(mnuFile, "mnuOpenFolder", "Open Folder", &frmMain::mnuOpenFolder_Click);
+    mnuAutoLoadMostRecent = check(mnuFile, "mnuAutoLoadMostRecent", "Load most recent book on startup", true,
+                                  &frmMain::mnuAutoLoadMostRecent_Click);
     mnuFile->addSeparator();
     mnuErasefile = item(mnuFile, "mnuErasefile", "Delete", &frmMain::mnuErasefile_Click);
     mnuColours = item(mnuRightClick, "mnuColours", "Page Setup", &frmMain::ShowSettings);
@@ -401,11 +401,13 @@ void frmMain::SetIndentCheck(bool on) { mnuIndentParagraphs->setChecked(on); }
 // About box, which this window does not offer, so the page counter carries it.
 void frmMain::SetAboutToolTip(const std::string& tip) { lblPageNum->setToolTip(Q(tip)); }
 
-// Of the book commands this window offers Print and the e-book builder
-// (export and copy page are not offered).
+// Print waits for a book from the start; Export and Copy page do nothing
+// without one.
 void frmMain::EnableBookCommands()
 {
     mnuPrint->setEnabled(true);
+    mnuSave->setEnabled(true);
+    mnuCopyPage->setEnabled(true);
     mnuEbook->setEnabled(true);
 }
 

@@ -1,8 +1,126 @@
 // The book commands of the right-click menu: export, open folder, delete and
-// copy page.
+// copy page. None of them runs while a book loads or paginates: the book
+// text, its page table and its file are still changing then.
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+
+#include <memory>
+#include <optional>
+
+#include "core/cSharedLang.h"
+#include "core/cSharedLogging.h"
+#include "engine/ReaderOptions.h"
+#include "files/cSharedFileSel.h"
+#include "files/cSharedFileSubs.h"
+#include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "platform/Guard.h"
+#include "platform/Interaction.h"
+#include "reader/BookCommands.h"
 #include "reader/frmMain.h"
 
-void frmMain::mnuSave_Click() {}
-void frmMain::mnuOpenFolder_Click() {}
-void frmMain::mnuErasefile_Click() {}
-void frmMain::mnuCopyPage_Click() {}
+namespace {
+
+const char* const kModule = "frmMain";
+
+bool LoadingOrPaginating(const frmMain& window)
+{
+    return window.view->cReindex.Reindexing || window.view->OpenBook.Busy;
+}
+
+} // namespace
+
+// Export: the book text as tagged text, into a file the user names. The file
+// is written whole beside its final name and renamed into place, so a failed
+// write leaves an earlier file of that name as it was; the failure is logged.
+void frmMain::mnuSave_Click()
+{
+    if (!BookLoaded() || LoadingOrPaginating(*this) || view->DialogOpen)
+        return;
+    auto step = [](auto&& body) { rt::Guard("SaveText", kModule, body); };
+    RaisedFlag dialogOpen(view->DialogOpen);
+    std::string text = BookText();
+    cSharedFileSubs& fs = cSharedFileSubs::Instance();
+    auto selection = std::make_unique<cSharedFileSel>();
+    step([&] { selection->Filepattern("*.TXT"); });
+    step([&] { selection->DefaultPath(fs.PathOnly(CurrentFile())); });
+    // The proposed name comes from the file name alone, never from a dotted folder above it.
+    step([&] {
+        selection->GetOutputFile("Enter a filename", fs.FileWithoutExt(fs.FileOnly(CurrentFile())) + ".qrtxt", 0);
+    });
+    if (selection->Cancelled)
+        return;
+    step([&] {
+        const std::string target = fs.AddSlashIfMissing(selection->SelectedPath) + selection->OutputFile;
+        rt::ReplaceWholeFile(target, reader::ExportedText(std::move(text)));
+    });
+}
+
+// Open Folder: the folder of the open book (the current folder without one)
+// in the desktop's file manager.
+void frmMain::mnuOpenFolder_Click()
+{
+    if (LoadingOrPaginating(*this))
+        return;
+    rt::Guard("mnuOpenFolder_Click", kModule, [&] {
+        cSharedFileSubs& fs = cSharedFileSubs::Instance();
+        fs.RunFile(fs.PathOnly(CurrentFile()), "");
+    });
+}
+
+// Delete: asks, then puts the open book's file (an archive's book: the
+// archive) into the desktop's trash, or deletes it where there is no trash,
+// and closes the book onto the welcome page. The book's text stays for Print
+// and Create ebook; its pages are no longer shown or turned.
+void frmMain::mnuErasefile_Click()
+{
+    if (view->DialogOpen || LoadingOrPaginating(*this))
+        return;
+    RaisedFlag dialogOpen(view->DialogOpen);
+    if (CurrentFile().empty())
+        return;
+    const char* const procedure = "mnuEraseFile_Click";
+    auto step = [&](auto&& body) { rt::Guard(procedure, kModule, body); };
+    bool erase = false;
+    step([&] {
+        cSharedLang& lang = cSharedLang::Instance();
+        const std::string question = lang.GetTranslation("Do you really want to erase") + " " + CurrentFile() + " " +
+                                     lang.GetTranslation("from your hard disk?");
+        erase = rt::Interaction().MsgBox(question, rt::vbYesNo, "") == rt::vbYes;
+    });
+    if (!erase)
+        return;
+    step([&] {
+        const std::string file = CurrentFile();
+        const bool trashed = reader::DiscardFile(file);
+        cSharedLogging::Instance().AddAction((trashed ? "Moved to the trash: " : "Deleted: ") + file, procedure,
+                                             kModule);
+    });
+    step([&] { CurrentFile().clear(); });
+    step([&] { BookLoaded() = false; });
+    step([&] { SetNumberPages(0); });
+    step([&] { SetCaption("Quirelle"); });
+    step([&] { HideCover(); });
+    step([&] { ShowWelcomePage(); });
+    step([&] { lblPageNum->setText(""); });
+}
+
+// Copy page: the plain text of the right-clicked page onto the clipboard.
+void frmMain::mnuCopyPage_Click()
+{
+    if (LoadingOrPaginating(*this))
+        return;
+    auto step = [](auto&& body) { rt::Guard("mnuCopyPage_Click", kModule, body); };
+    const OpenBookRecord& book = view->OpenBook;
+    const int32_t page = reader::PageInBox(book.ContextPageBox, book.CurrentPage, Options().SinglePageMode);
+    // A slice the page table cannot give leaves the clipboard empty.
+    std::optional<std::string> text = std::string();
+    step([&] { text = reader::CopiedPageText(book.BookText, book.Pages, page); });
+    if (!text)
+        return;
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    step([&] { clipboard->clear(); });
+    step([&] { clipboard->setText(cp1252::ToQString(*text)); });
+}
