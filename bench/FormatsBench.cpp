@@ -2,7 +2,8 @@
 // a generated 3 MB HTML book to book text and to plain text (html2text -nobs),
 // a 3 MB RTF book to plain text (unrtf --text), the 3 MB plain text packed by
 // txt2pdbdoc (compressed records) and unpacked again (txt2pdbdoc -d), and one
-// member of a zip extracted into a folder (bsdtar -x, unzip). Each line gives
+// member of a zip extracted into a folder (bsdtar -x, unzip), from a zip the
+// archive library wrote and from one Info-ZIP's zip wrote when it is installed. Each line gives
 // our best of several runs and the peer's best (a peer is a whole process, as
 // a user runs it), in wall time and in processor time, their MB/s of input
 // by processor time (of the packed file for PalmDOC, of
@@ -101,10 +102,12 @@ double ThreadSeconds()
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-Timing Best(int runs, const std::function<void()>& run)
+Timing Best(int runs, const std::function<void()>& run, const std::function<void()>& before)
 {
     Timing best;
     for (int i = 0; i < runs; ++i) {
+        if (before)
+            before(); // not timed
         QElapsedTimer timer;
         const double cpu = ThreadSeconds();
         timer.start();
@@ -144,13 +147,14 @@ std::string Installed(const char* tool) { return QStandardPaths::findExecutable(
 
 double MBps(size_t bytes, double seconds) { return bytes / 1048576.0 / seconds; }
 
-// One line: ours, and beside it the peer's command over the same file. On a
+// One line: ours, and beside it the peer's command over the same file; before
+// runs untimed ahead of each run of either. On a
 // busy machine the processor times are the fairer figures: a new process
 // waits longer for a core than a running one.
 void Compare(const char* name, size_t bytes, const std::function<void()>& ours, const char* tool,
-             std::vector<std::string> peerArgs, const std::function<void()>& beforePeer = {})
+             std::vector<std::string> peerArgs, const std::function<void()>& before = {})
 {
-    const Timing our = Best(kOurRuns, ours);
+    const Timing our = Best(kOurRuns, ours, before);
     std::printf("%-22s ours %7.1f ms (cpu %7.1f) %7.1f MB/s", name, our.wall * 1e3, our.cpu * 1e3,
                 MBps(bytes, our.cpu));
     const std::string program = Installed(tool);
@@ -162,8 +166,8 @@ void Compare(const char* name, size_t bytes, const std::function<void()>& ours, 
     bool ran = true;
     Timing peer;
     for (int i = 0; i < kPeerRuns; ++i) {
-        if (beforePeer)
-            beforePeer();
+        if (before)
+            before();
         double cpu = 0;
         QElapsedTimer timer;
         timer.start();
@@ -193,6 +197,7 @@ int main(int argc, char** argv)
     Write(folder / "book.html", html);
     Write(folder / "book.rtf", rtf);
     Write(folder / "book.txt", text);
+    Write(folder / "readme.txt", "Two generated books.\r\n");
     fs::remove(folder / "book.pdb");
     const std::string packer = Installed("txt2pdbdoc");
     const bool havePdb = !packer.empty() &&
@@ -231,29 +236,56 @@ int main(int argc, char** argv)
         }, "txt2pdbdoc", {"-d", pdbPath, (folder / "peer.txt").string()});
         std::printf("PalmDOC text %s\n", exact ? "decoded exactly" : "DIFFERS from the original");
     } else {
-        std::printf("%-26s skipped: txt2pdbdoc is not installed to pack the book\n", "PalmDOC to text");
+        std::printf("%-22s skipped: txt2pdbdoc is not installed to pack the book\n", "PalmDOC to text");
     }
 
-    if (haveZip) {
-        const std::string zipPath = (folder / "books.zip").string();
-        const fs::path ourFolder = folder / "unzipped-ours";
-        const fs::path peerFolder = folder / "unzipped-peer";
-        auto fresh = [](const fs::path& f) {
+    // The zip the archive library wrote (sizes behind the data), and the same
+    // books zipped by Info-ZIP's zip (sizes in front) when it is installed,
+    // also with a member of eight books (24 MB).
+    struct Zip {
+        std::string name;
+        std::string path;
+        std::string member;
+        std::string bytes;
+    };
+    std::vector<Zip> zips;
+    if (haveZip)
+        zips.push_back({"zip 3 MB, libarchive", (folder / "books.zip").string(), "book.txt", text});
+    const std::string zipper = Installed("zip");
+    auto infoZip = [&](const char* name, const char* zipName, const char* member, const std::string& bytes) {
+        const fs::path path = folder / zipName;
+        fs::remove(path);
+        Write(folder / member, bytes);
+        if (!zipper.empty() &&
+            Run({zipper, "-q", "-j", path.string(), (folder / "readme.txt").string(), (folder / member).string()}))
+            zips.push_back({name, path.string(), member, bytes});
+        else
+            std::printf("%-22s skipped: zip is not installed\n", name);
+    };
+    infoZip("zip 3 MB, Info-ZIP", "books-infozip.zip", "book.txt", text);
+    std::string eight;
+    for (int i = 0; i < 8; ++i)
+        eight += text;
+    infoZip("zip 24 MB, Info-ZIP", "big-infozip.zip", "big.txt", eight);
+    const fs::path ourFolder = folder / "unzipped-ours";
+    const fs::path peerFolder = folder / "unzipped-peer";
+    auto fresh = [&] {
+        for (const fs::path& f : {ourFolder, peerFolder}) {
             fs::remove_all(f);
             fs::create_directories(f);
-        };
-        bool extracted = true;
-        Compare("zip member to a file", text.size(), [&] {
-            fresh(ourFolder);
-            extracted = mSHAREDUnzip2::UnzipSpecificFile(zipPath, ourFolder.string(), "book.txt") == 0 && extracted;
-        }, "bsdtar", {"-xf", zipPath, "-C", peerFolder.string(), "book.txt"}, [&] { fresh(peerFolder); });
-        Compare("zip member to a file", text.size(), [&] {
-            fresh(ourFolder);
-            mSHAREDUnzip2::UnzipSpecificFile(zipPath, ourFolder.string(), "book.txt");
-        }, "unzip", {"-qq", "-o", zipPath, "book.txt", "-d", peerFolder.string()}, [&] { fresh(peerFolder); });
-        std::ifstream in(ourFolder / "book.txt", std::ios::binary);
+        }
+    };
+    for (const Zip& zip : zips) {
+        auto ours = [&] { return mSHAREDUnzip2::UnzipSpecificFile(zip.path, ourFolder.string(), zip.member) == 0; };
+        Compare(zip.name.c_str(), zip.bytes.size(), ours, "bsdtar",
+                {"-xf", zip.path, "-C", peerFolder.string(), zip.member}, fresh);
+        Compare(zip.name.c_str(), zip.bytes.size(), ours, "unzip",
+                {"-qq", "-o", zip.path, zip.member, "-d", peerFolder.string()}, fresh);
+        fresh();
+        bool extracted = ours();
+        std::ifstream in(ourFolder / zip.member, std::ios::binary);
         const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        extracted = extracted && back == text;
+        extracted = extracted && back == zip.bytes;
         std::printf("zip member %s\n", extracted ? "extracted exactly" : "DIFFERS from the original");
         exact = exact && extracted;
     }
