@@ -61,22 +61,6 @@ std::string HtmlBook(std::mt19937& rng)
     return html + "</body></html>\n";
 }
 
-std::string RtfBook(std::mt19937& rng)
-{
-    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\info{\\title Generated}}\\f0\\fs24\n";
-    while (rtf.size() < kBookBytes) {
-        for (int s = 0; s < 5; ++s) {
-            std::string sentence = bench::Sentence(rng);
-            std::string escaped;
-            for (char c : sentence)
-                escaped += static_cast<unsigned char>(c) >= 128 ? "\\'e9" : std::string(1, c);
-            rtf += rng() % 5 == 0 ? "{\\b " + escaped + "} " : escaped + " ";
-        }
-        rtf += "\\par\n";
-    }
-    return rtf + "}\n";
-}
-
 void PutBig(std::string& out, uint32_t value, int width)
 {
     for (int k = width - 1; k >= 0; --k)
@@ -191,7 +175,7 @@ int main(int argc, char** argv)
         rtf.push_back(books / "rtf" / ("book" + n + ".rtf"));
         pdb.push_back(books / "palm" / ("book" + n + ".pdb"));
         Write(html.back(), HtmlBook(rng));
-        Write(rtf.back(), RtfBook(rng));
+        Write(rtf.back(), bench::RtfBook(rng, kBookBytes));
         Write(pdb.back(), PalmBook(rng));
         total += fs::file_size(html.back()) + fs::file_size(rtf.back()) + fs::file_size(pdb.back());
     }

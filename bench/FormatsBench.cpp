@@ -1,29 +1,53 @@
-// Book conversion throughput: a generated 3 MB HTML book to book text and to
-// plain text, and the same book's plain text packed by txt2pdbdoc (compressed
-// records, when the tool is installed) to text.
-// Prints MB/s (of the HTML input, of the unpacked PalmDOC text) for the best of
-// several runs. The generated files stay
-// in the folder named on the first line, so other tools can be timed on the
-// very same bytes.
+// Book conversion throughput beside the peer tools, on the very same files:
+// a generated 3 MB HTML book to book text and to plain text (html2text -nobs),
+// a 3 MB RTF book to plain text (unrtf --text), the 3 MB plain text packed by
+// txt2pdbdoc (compressed records) and unpacked again (txt2pdbdoc -d), and one
+// member of a zip extracted into a folder (bsdtar -x, unzip), from a zip the
+// archive library wrote and from one Info-ZIP's zip wrote when it is installed. Each line gives
+// our best of several runs and the peer's best (a peer is a whole process, as
+// a user runs it), in wall time and in processor time, their MB/s of input
+// by processor time (of the packed file for PalmDOC, of
+// the unpacked member for zip) and how many times faster ours is. A peer that is not
+// installed is named and skipped. The files stay in the folder named on the
+// first line, so other tools can be timed on the very same bytes.
+// Run as: taskset -c 0 build/bench/FormatsBench
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QStandardPaths>
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
+#include "bench/GeneratedBooks.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
-#include "bench/GeneratedBooks.h"
+#include "formats/mSHAREDUnzip2.h"
 #include "platform/AppPaths.h"
+#include "platform/RtfReader.h"
+
+extern char** environ;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr size_t kBookBytes = 3u * 1024u * 1024u;
+constexpr int kOurRuns = 7;
+constexpr int kPeerRuns = 3;
 
 std::string PlainBook()
 {
@@ -36,22 +60,124 @@ std::string PlainBook()
     return text;
 }
 
-void Write(const std::filesystem::path& path, const std::string& bytes)
+void Write(const fs::path& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The best of several runs, as MB/s of input.
-void Report(const char* name, size_t inputBytes, const std::function<void()>& run)
+// A zip written by the archive library (deflated members, their sizes behind
+// the data): a short note, the book to extract and another book behind it.
+bool WriteZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& members)
 {
-    double best = 1e300;
-    for (int i = 0; i < 5; ++i) {
+    struct archive* a = archive_write_new();
+    archive_write_set_format_zip(a);
+    bool ok = archive_write_open_filename(a, path.c_str()) == ARCHIVE_OK;
+    for (const auto& [name, bytes] : members) {
+        if (!ok)
+            break;
+        struct archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name.c_str());
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(bytes.size()));
+        ok = archive_write_header(a, e) == ARCHIVE_OK &&
+             archive_write_data(a, bytes.data(), bytes.size()) == static_cast<la_ssize_t>(bytes.size());
+        archive_entry_free(e);
+    }
+    ok = archive_write_close(a) == ARCHIVE_OK && ok;
+    archive_write_free(a);
+    return ok;
+}
+
+// The best wall time and the best processor time (user and system) of runs.
+struct Timing {
+    double wall = 1e300;
+    double cpu = 1e300;
+};
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+Timing Best(int runs, const std::function<void()>& run, const std::function<void()>& before)
+{
+    Timing best;
+    for (int i = 0; i < runs; ++i) {
+        if (before)
+            before(); // not timed
         QElapsedTimer timer;
+        const double cpu = ThreadSeconds();
         timer.start();
         run();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        best.wall = std::min(best.wall, timer.nsecsElapsed() / 1e9);
+        best.cpu = std::min(best.cpu, ThreadSeconds() - cpu);
     }
-    std::printf("%-28s %8.1f ms  %8.1f MB/s\n", name, best * 1e3, inputBytes / 1048576.0 / best);
+    return best;
+}
+
+// Runs a program with its output to nothing; true when it exits with 0. Adds
+// the processor time the program took to cpu.
+bool Run(const std::vector<std::string>& argv, double* cpu = nullptr)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    const bool ok = started == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
+                    WEXITSTATUS(status) == 0;
+    if (cpu)
+        *cpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                usage.ru_stime.tv_usec / 1e6;
+    return ok;
+}
+
+std::string Installed(const char* tool) { return QStandardPaths::findExecutable(tool).toStdString(); }
+
+double MBps(size_t bytes, double seconds) { return bytes / 1048576.0 / seconds; }
+
+// One line: ours, and beside it the peer's command over the same file; before
+// runs untimed ahead of each run of either. On a
+// busy machine the processor times are the fairer figures: a new process
+// waits longer for a core than a running one.
+void Compare(const char* name, size_t bytes, const std::function<void()>& ours, const char* tool,
+             std::vector<std::string> peerArgs, const std::function<void()>& before = {})
+{
+    const Timing our = Best(kOurRuns, ours, before);
+    std::printf("%-22s ours %7.1f ms (cpu %7.1f) %7.1f MB/s", name, our.wall * 1e3, our.cpu * 1e3,
+                MBps(bytes, our.cpu));
+    const std::string program = Installed(tool);
+    if (program.empty()) {
+        std::printf(" | %s: not installed, skipped\n", tool);
+        return;
+    }
+    peerArgs.insert(peerArgs.begin(), program);
+    bool ran = true;
+    Timing peer;
+    for (int i = 0; i < kPeerRuns; ++i) {
+        if (before)
+            before();
+        double cpu = 0;
+        QElapsedTimer timer;
+        timer.start();
+        ran = Run(peerArgs, &cpu) && ran;
+        peer.wall = std::min(peer.wall, timer.nsecsElapsed() / 1e9);
+        peer.cpu = std::min(peer.cpu, cpu);
+    }
+    std::printf(" | %-10s %7.1f ms (cpu %7.1f) %7.1f MB/s | ours %5.2fx cpu, %5.2fx wall%s\n", tool, peer.wall * 1e3,
+                peer.cpu * 1e3, MBps(bytes, peer.cpu), peer.cpu / our.cpu, peer.wall / our.wall,
+                ran ? "" : " (peer failed)");
 }
 
 } // namespace
@@ -59,39 +185,109 @@ void Report(const char* name, size_t inputBytes, const std::function<void()>& ru
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quirelle-formats-bench";
-    std::filesystem::create_directories(folder);
+    const fs::path folder = fs::temp_directory_path() / "quirelle-formats-bench";
+    fs::create_directories(folder);
     qputenv("QUIRELLE_HOME", QByteArray::fromStdString(folder.string()));
     rt::SetProgramFolder(rt::ProgramFolder() + "/../bin");
 
     const std::string html = bench::HtmlBook(kBookBytes, 3, "<title>Generated</title><style>p { margin: 0 }</style>");
+    std::mt19937 rtfRng(9);
+    const std::string rtf = bench::RtfBook(rtfRng, kBookBytes);
     const std::string text = PlainBook();
     Write(folder / "book.html", html);
+    Write(folder / "book.rtf", rtf);
     Write(folder / "book.txt", text);
-    std::filesystem::remove(folder / "book.pdb");
-    const std::string pack = "txt2pdbdoc -c Book '" + (folder / "book.txt").string() + "' '" +
-                             (folder / "book.pdb").string() + "' >/dev/null 2>&1";
-    const bool havePdb = std::system(pack.c_str()) == 0 && std::filesystem::exists(folder / "book.pdb");
-    std::printf("files in %s: book.html %zu bytes, book.txt %zu bytes, book.pdb %s\n", folder.string().c_str(),
-                html.size(), text.size(), havePdb ? "made by txt2pdbdoc" : "not made (txt2pdbdoc missing)");
+    Write(folder / "readme.txt", "Two generated books.\r\n");
+    fs::remove(folder / "book.pdb");
+    const std::string packer = Installed("txt2pdbdoc");
+    const bool havePdb = !packer.empty() &&
+                         Run({packer, "Book", (folder / "book.txt").string(), (folder / "book.pdb").string()}) &&
+                         fs::exists(folder / "book.pdb");
+    const bool haveZip = WriteZip(folder / "books.zip", {{"readme.txt", "Two generated books.\r\n"},
+                                                         {"book.txt", text},
+                                                         {"book.html", html}});
+    std::printf("files in %s: book.html %zu bytes, book.rtf %zu bytes, book.txt %zu bytes, book.pdb %s, books.zip "
+                "%s\n",
+                folder.string().c_str(), html.size(), rtf.size(), text.size(),
+                havePdb ? "packed by txt2pdbdoc" : "not made (txt2pdbdoc missing)",
+                haveZip ? "holds book.txt" : "not made");
 
     cSharedHTML& service = cSharedHTML::Instance();
-    Report("HTML to book text", html.size(), [&] {
+    const std::string htmlPath = (folder / "book.html").string();
+    Compare("HTML to book text", html.size(), [&] {
         std::string work = html;
         service.HtmlToQUIRELLEText(work);
-    });
-    Report("HTML to plain text", html.size(), [&] {
+    }, "html2text", {"-nobs", htmlPath});
+    Compare("HTML to plain text", html.size(), [&] {
         std::string work = html;
         service.HtmlToPlainText(work);
-    });
-    if (!havePdb)
-        return 0;
-    const std::string pdbPath = (folder / "book.pdb").string();
+    }, "html2text", {"-nobs", htmlPath});
+    Compare("RTF to plain text", rtf.size(), [&] { rtf::ToPlainText(rtf); }, "unrtf",
+            {"--text", (folder / "book.rtf").string()});
+
     bool exact = true;
-    Report("PalmDOC to text", text.size(), [&] {
-        clsPDBConv reader;
-        exact = reader.ConvertFile(pdbPath, true) && reader.ConvertedString == text.substr(0, text.find_last_not_of(' ') + 1);
-    });
-    std::printf("PalmDOC text %s\n", exact ? "decoded exactly" : "DIFFERS from the original");
+    if (havePdb) {
+        const std::string pdbPath = (folder / "book.pdb").string();
+        // MB/s of the packed file; the unpacked text loses its trailing blanks.
+        Compare("PalmDOC to text", fs::file_size(pdbPath), [&] {
+            clsPDBConv reader;
+            exact = reader.ConvertFile(pdbPath, true) &&
+                    reader.ConvertedString == text.substr(0, text.find_last_not_of(' ') + 1);
+        }, "txt2pdbdoc", {"-d", pdbPath, (folder / "peer.txt").string()});
+        std::printf("PalmDOC text %s\n", exact ? "decoded exactly" : "DIFFERS from the original");
+    } else {
+        std::printf("%-22s skipped: txt2pdbdoc is not installed to pack the book\n", "PalmDOC to text");
+    }
+
+    // The zip the archive library wrote (sizes behind the data), and the same
+    // books zipped by Info-ZIP's zip (sizes in front) when it is installed,
+    // also with a member of eight books (24 MB).
+    struct Zip {
+        std::string name;
+        std::string path;
+        std::string member;
+        std::string bytes;
+    };
+    std::vector<Zip> zips;
+    if (haveZip)
+        zips.push_back({"zip 3 MB, libarchive", (folder / "books.zip").string(), "book.txt", text});
+    const std::string zipper = Installed("zip");
+    auto infoZip = [&](const char* name, const char* zipName, const char* member, const std::string& bytes) {
+        const fs::path path = folder / zipName;
+        fs::remove(path);
+        Write(folder / member, bytes);
+        if (!zipper.empty() &&
+            Run({zipper, "-q", "-j", path.string(), (folder / "readme.txt").string(), (folder / member).string()}))
+            zips.push_back({name, path.string(), member, bytes});
+        else
+            std::printf("%-22s skipped: zip is not installed\n", name);
+    };
+    infoZip("zip 3 MB, Info-ZIP", "books-infozip.zip", "book.txt", text);
+    std::string eight;
+    for (int i = 0; i < 8; ++i)
+        eight += text;
+    infoZip("zip 24 MB, Info-ZIP", "big-infozip.zip", "big.txt", eight);
+    const fs::path ourFolder = folder / "unzipped-ours";
+    const fs::path peerFolder = folder / "unzipped-peer";
+    auto fresh = [&] {
+        for (const fs::path& f : {ourFolder, peerFolder}) {
+            fs::remove_all(f);
+            fs::create_directories(f);
+        }
+    };
+    for (const Zip& zip : zips) {
+        auto ours = [&] { return mSHAREDUnzip2::UnzipSpecificFile(zip.path, ourFolder.string(), zip.member) == 0; };
+        Compare(zip.name.c_str(), zip.bytes.size(), ours, "bsdtar",
+                {"-xf", zip.path, "-C", peerFolder.string(), zip.member}, fresh);
+        Compare(zip.name.c_str(), zip.bytes.size(), ours, "unzip",
+                {"-qq", "-o", zip.path, zip.member, "-d", peerFolder.string()}, fresh);
+        fresh();
+        bool extracted = ours();
+        std::ifstream in(ourFolder / zip.member, std::ios::binary);
+        const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        extracted = extracted && back == zip.bytes;
+        std::printf("zip member %s\n", extracted ? "extracted exactly" : "DIFFERS from the original");
+        exact = exact && extracted;
+    }
     return exact ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Books the benchmarks generate: book text with style codes, sentences of common words (two of them with
-// accented letters), and HTML books of chapters and paragraphs with italics,
-// bold, entities and line breaks.
+// accented letters), HTML books of chapters and paragraphs with italics,
+// bold, entities and line breaks, and RTF books of paragraphs with bold runs
+// and escaped accented letters.
 #include <random>
 #include <string>
 
@@ -57,6 +58,23 @@ inline std::string HtmlBook(size_t bytes, unsigned seed, const std::string& head
         }
     }
     return html + "</body></html>\n";
+}
+
+// An RTF book of at least bytes bytes, its sentences drawn from rng.
+inline std::string RtfBook(std::mt19937& rng, size_t bytes)
+{
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}{\\info{\\title Generated}}\\f0\\fs24\n";
+    while (rtf.size() < bytes) {
+        for (int s = 0; s < 5; ++s) {
+            std::string sentence = Sentence(rng);
+            std::string escaped;
+            for (char c : sentence)
+                escaped += static_cast<unsigned char>(c) >= 128 ? "\\'e9" : std::string(1, c);
+            rtf += rng() % 5 == 0 ? "{\\b " + escaped + "} " : escaped + " ";
+        }
+        rtf += "\\par\n";
+    }
+    return rtf + "}\n";
 }
 
 } // namespace bench

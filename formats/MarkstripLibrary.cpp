@@ -2,10 +2,11 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string_view>
-#include <vector>
 
 #include "platform/AppPaths.h"
 #include "platform/RtError.h"
@@ -66,32 +67,39 @@ Fn BoundOnce<Fn>::Get(const char* name)
     return fn;
 }
 
-// The text as a NUL-ended buffer, and an output buffer of blanks twice its length.
-std::vector<char> Terminated(const std::string& text)
-{
-    std::vector<char> buf(text.begin(), text.end());
-    buf.push_back(0);
-    return buf;
-}
-
+// A routine that writes into an output buffer of twice the text's length. The
+// text goes in as the string's own NUL-ended bytes. The buffer is handed over
+// unfilled: a routine writes its result and its NUL and returns the length,
+// so the blanks the contract puts there would never be read. Should the NUL
+// not stand where the routine says, the routine runs again on the buffer of
+// blanks the contract describes, and the result is that buffer cut at its
+// first NUL.
 std::string WithOutBuffer(const char* routine, const std::string& text)
 {
     using Fn = int32_t (*)(const char*, char*);
     Fn fn = Bind<Fn>(routine);
-    std::vector<char> in = Terminated(text);
-    std::vector<char> out(text.size() * 2 + 1, ' ');
-    out.back() = 0;
-    fn(in.data(), out.data());
-    return std::string(out.data(), strnlen(out.data(), out.size()));
+    const size_t size = text.size() * 2 + 1;
+    std::unique_ptr<char[]> out(new char[size]);
+    out[size - 1] = 0;
+    const int32_t length = fn(text.c_str(), out.get());
+    if (length >= 0 && static_cast<size_t>(length) < size && out[static_cast<size_t>(length)] == 0) {
+        const void* nul = std::memchr(out.get(), 0, static_cast<size_t>(length));
+        const size_t kept = nul ? static_cast<size_t>(static_cast<const char*>(nul) - out.get()) : static_cast<size_t>(length);
+        return std::string(out.get(), kept);
+    }
+    std::fill(out.get(), out.get() + size - 1, ' ');
+    out[size - 1] = 0;
+    fn(text.c_str(), out.get());
+    return std::string(out.get(), strnlen(out.get(), size));
 }
 
-// Runs an in-place routine and keeps what precedes the first NUL it leaves.
+// Runs an in-place routine on the string's own NUL-ended bytes and keeps what
+// precedes the first NUL it leaves.
 template <class F>
 void InPlace(std::string& text, F&& call)
 {
-    std::vector<char> buf = Terminated(text);
-    call(buf.data());
-    text.assign(buf.data(), strnlen(buf.data(), buf.size()));
+    call(text.data());
+    text.resize(strnlen(text.data(), text.size()));
 }
 
 } // namespace
@@ -134,30 +142,32 @@ int32_t WordCount(const std::string& text)
 {
     using Fn = int32_t (*)(const char*);
     Fn fn = Bind<Fn>("cWordCount");
-    std::vector<char> in = Terminated(text);
-    return fn(in.data());
+    return fn(text.c_str());
 }
 
-int32_t ShiftLeft(int32_t value, int32_t count)
+ShiftRoutine BoundShiftLeft()
 {
-    using Fn = int32_t (*)(int32_t, int32_t);
-    static BoundOnce<Fn> routine;
-    return routine.Get("cShiftLeft")(value, count);
+    static BoundOnce<ShiftRoutine> routine;
+    return routine.Get("cShiftLeft");
 }
 
-int32_t ShiftRight(int32_t value, int32_t count)
+ShiftRoutine BoundShiftRight()
 {
-    using Fn = int32_t (*)(int32_t, int32_t);
-    static BoundOnce<Fn> routine;
-    return routine.Get("cShiftRight")(value, count);
+    static BoundOnce<ShiftRoutine> routine;
+    return routine.Get("cShiftRight");
 }
 
-int32_t RotateThenSum(int32_t high, int32_t low, int32_t count)
+SumRoutine BoundRotateThenSum()
 {
-    using Fn = int32_t (*)(int32_t, int32_t, int32_t);
-    static BoundOnce<Fn> routine;
-    return routine.Get("cRotateThenSum")(high, low, count);
+    static BoundOnce<SumRoutine> routine;
+    return routine.Get("cRotateThenSum");
 }
+
+int32_t ShiftLeft(int32_t value, int32_t count) { return BoundShiftLeft()(value, count); }
+
+int32_t ShiftRight(int32_t value, int32_t count) { return BoundShiftRight()(value, count); }
+
+int32_t RotateThenSum(int32_t high, int32_t low, int32_t count) { return BoundRotateThenSum()(high, low, count); }
 
 void UnloadForTests()
 {

@@ -26,6 +26,13 @@ int32_t WordCount(const std::string& text);
 int32_t ShiftLeft(int32_t value, int32_t count);
 int32_t ShiftRight(int32_t value, int32_t count);
 int32_t RotateThenSum(int32_t high, int32_t low, int32_t count);
+// The same routines bound, for a loop that calls them per byte: it binds once
+// and calls the pointer (valid until UnloadForTests). Binding raises as a call does.
+using ShiftRoutine = int32_t (*)(int32_t value, int32_t count);
+using SumRoutine = int32_t (*)(int32_t high, int32_t low, int32_t count);
+ShiftRoutine BoundShiftLeft();
+ShiftRoutine BoundShiftRight();
+SumRoutine BoundRotateThenSum();
 
 // Test seam: forget the loaded library, so the next call looks for it again
 // (in the program folder of that moment).

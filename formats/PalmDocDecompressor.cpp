@@ -3,46 +3,94 @@
 // of length less 3); 192..255 stand for a blank and the byte xor 128.
 #include "formats/PalmDocDecompressor.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "formats/MarkstripLibrary.h"
 
 namespace palmdoc {
+namespace {
+
+// A back-reference copies in chunks of this many bytes when it reaches at
+// least as far back; the spare room behind the output takes the overshoot.
+constexpr size_t kChunk = 8;
+static_assert(2 * kChunk <= kSpareRoom);
+
+} // namespace
 
 RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out)
 {
     const int32_t lengthMask = markstrip::ShiftLeft(1, 3) - 1;
     std::string& output = out.bytes;
+    // Room for the most the record can yield, made once; the output is cut
+    // back to what was written on every way out.
+    const size_t start = output.size();
+    output.resize(start + kMaxYield * record.size() + kSpareRoom);
+    char* bytes = output.data();
+    size_t o = start;
+    auto end = [&](RecordEnd how) {
+        output.resize(o);
+        return how;
+    };
+    // The library's routines of a back-reference, bound at the record's first one.
+    markstrip::SumRoutine rotateThenSum = nullptr;
+    markstrip::ShiftRoutine shiftRight = nullptr;
     size_t r = 0;
     while (r < record.size()) {
         unsigned char b = static_cast<unsigned char>(record[r]);
         if (b == 0 || (b >= 9 && b <= 127)) {
-            output += static_cast<char>(b);
+            bytes[o++] = static_cast<char>(b);
             ++r;
         } else if (b <= 8) {
             // As many of the announced literals as the record still holds.
-            output.append(record.substr(r + 1, b));
+            const size_t n = std::min<size_t>(b, record.size() - r - 1);
+            for (size_t k = 0; k < n; ++k)
+                bytes[o + k] = record[r + 1 + k];
+            o += n;
             r += b + 1;
         } else if (b <= 191) {
             if (r + 1 >= record.size())
-                return RecordEnd::NextCharMissing;
+                return end(RecordEnd::NextCharMissing);
             unsigned char c = static_cast<unsigned char>(record[r + 1]);
-            int32_t w = markstrip::RotateThenSum(b, c, 8);
-            size_t distance = static_cast<size_t>(markstrip::ShiftRight(w & 0x3FFF, 3));
+            if (!rotateThenSum)
+                rotateThenSum = markstrip::BoundRotateThenSum();
+            int32_t w = rotateThenSum(b, c, 8);
+            if (!shiftRight)
+                shiftRight = markstrip::BoundShiftRight();
+            size_t distance = static_cast<size_t>(shiftRight(w & 0x3FFF, 3));
             size_t length = static_cast<size_t>((w & lengthMask) + 3);
-            if (distance > output.size())
-                return RecordEnd::IndexTooHigh;
-            // One byte at a time: an overlapping copy repeats what it has just
-            // written. A distance of 0 copies from the output position itself,
-            // which holds nothing yet: those bytes come out as zero.
-            for (size_t k = 0; k < length; ++k)
-                output += distance == 0 ? '\0' : output[output.size() - distance];
+            if (distance > o)
+                return end(RecordEnd::IndexTooHigh);
+            if (o + std::max(length, 2 * kChunk) > output.size()) {
+                // Only integer routines that break their contract ask for more.
+                output.resize(o + length + kMaxYield * (record.size() - r) + kSpareRoom);
+                bytes = output.data();
+            }
+            // An overlapping copy repeats what it has just written, so it goes
+            // one byte at a time. A distance of 0 copies from the output
+            // position itself, which holds nothing yet: those bytes come out
+            // as zero.
+            if (distance == 0) {
+                std::memset(bytes + o, 0, length);
+            } else if (distance >= kChunk && length <= 2 * kChunk) {
+                // Two chunks that each read only bytes already final: the
+                // same bytes as the copy one at a time, and some to spare
+                // behind them that later output overwrites or the end cuts.
+                std::memcpy(bytes + o, bytes + o - distance, kChunk);
+                std::memcpy(bytes + o + kChunk, bytes + o + kChunk - distance, kChunk);
+            } else {
+                for (size_t k = 0; k < length; ++k)
+                    bytes[o + k] = bytes[o + k - distance];
+            }
+            o += length;
             r += 2;
         } else {
-            output += ' ';
-            output += static_cast<char>(b - 128);
+            bytes[o++] = ' ';
+            bytes[o++] = static_cast<char>(b - 128);
             ++r;
         }
     }
-    return RecordEnd::Complete;
+    return end(RecordEnd::Complete);
 }
 
 } // namespace palmdoc

@@ -1,8 +1,9 @@
 #pragma once
 // The PalmDOC compression (a byte-oriented LZ77): one record at a time into a
-// shared output, the output position carried from record to record. The
-// output grows as it is written; no declared length is trusted. The bit
-// operations are the text library's integer routines.
+// shared output, the output position carried from record to record. Each
+// record makes room for the most it can yield before it is decoded; no
+// declared length is trusted. The bit operations are the text library's
+// integer routines.
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,13 @@ enum class RecordEnd {
     IndexTooHigh,    // a back-reference reached before the start of the output
 };
 
-// Decodes one record onto the end of out. Each record byte yields at most ten
-// output bytes, so the output stays within five times the input.
+// The most output one record byte yields: a back-reference of two bytes gives
+// at most ten, so the output stays within five times the input.
+inline constexpr size_t kMaxYield = 5;
+// Each record makes room for kMaxYield bytes per record byte and this many more.
+inline constexpr size_t kSpareRoom = 16;
+
+// Decodes one record onto the end of out.
 RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out);
 
 } // namespace palmdoc

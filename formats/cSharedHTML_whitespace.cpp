@@ -10,6 +10,9 @@ bool IsNameChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
+// The characters that HTML source lays out text with, outside a <pre> block one blank.
+bool IsSourceBlank(char c) { return c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == ' '; }
+
 // True when text at i is the opening or closing tag of name ("<pre", "</pre"),
 // the name ended by something other than a letter or digit.
 bool IsTag(const std::string& text, size_t i, std::string_view name, bool closing)
@@ -54,6 +57,16 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
     bool noTagEnd = false;         // no ">" further on: searched once, not again
     for (size_t i = 0; i < in.size(); ++i) {
         char c = in[i];
+        if (!inPre && c != '<' && !IsSourceBlank(c)) {
+            // A run of text outside a preformatted block goes over as it is,
+            // with the single blanks between its words.
+            size_t j = i + 1;
+            while (j < in.size() && in[j] != '<' && (!IsSourceBlank(in[j]) || (in[j] == ' ' && !IsSourceBlank(in[j - 1]))))
+                ++j;
+            out.append(in, i, j - i);
+            i = j - 1;
+            continue;
+        }
         if (c == '<') {
             if (!inPre && !noTagEnd && IsTag(in, i, "pre", false)) {
                 size_t end = in.find('>', i);
@@ -86,7 +99,7 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
             skipFirstLineEnd = false;
             continue;
         }
-        if (c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == ' ') {
+        if (IsSourceBlank(c)) {
             if (out.empty() || out.back() != ' ')
                 out += ' ';
             continue;

@@ -302,6 +302,22 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         palmdoc::OutputBuffer output;
         const int parts = static_cast<int>(layout.Records()) - 1;
         RaiseProgress(Tr("Found ") + std::to_string(parts) + Tr(" parts. Unpacking ..."), 0, 1);
+        // The text is unpacked into room made once: what the records can
+        // yield at most, or less when the header's length (a hint only) and
+        // one more record's most fit in it.
+        size_t recordBytes = 0;
+        size_t largestRecord = 0;
+        for (size_t i = 1; i <= layout.textRecords; ++i) {
+            const size_t size = layout.TextOf(layout.Record(i)).size();
+            recordBytes += size;
+            largestRecord = std::max(largestRecord, size);
+        }
+        if (compressed)
+            output.bytes.reserve(std::min(palmdoc::kMaxYield * recordBytes,
+                                          layout.textLength + palmdoc::kMaxYield * largestRecord) +
+                                 palmdoc::kSpareRoom);
+        else
+            ConvertedString.reserve(recordBytes);
         for (size_t i = 1; i <= layout.textRecords; ++i) {
             std::string_view record = layout.TextOf(layout.Record(i));
             if (compressed)

@@ -213,35 +213,47 @@ private:
         const Limits limits = g_limits;
         long long memberBytes = 0;
         Status failure = Status::Ok;
-        char buffer[64 * 1024];
+        // The reader's own blocks go straight to the file: no copy between.
+        // A block that starts past the bytes so far leaves a hole, written
+        // as zeros; one that starts before them breaks the member.
+        static const char kZeros[64 * 1024] = {};
+        auto put = [&](const char* p, size_t left) {
+            while (left > 0) {
+                const ssize_t w = ::write(fd, p, left);
+                if (w <= 0)
+                    return false;
+                p += w;
+                left -= static_cast<size_t>(w);
+            }
+            return true;
+        };
         for (;;) {
-            const la_ssize_t n = archive_read_data(a_, buffer, sizeof buffer);
-            if (n == 0)
+            const void* block = nullptr;
+            size_t size = 0;
+            la_int64_t offset = 0;
+            const int r = archive_read_data_block(a_, &block, &size, &offset);
+            if (r == ARCHIVE_EOF)
                 break;
-            if (n < 0) {
+            if (r < ARCHIVE_OK || offset < memberBytes) {
                 failure = archive_entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
-                if (n == ARCHIVE_FATAL)
+                if (r == ARCHIVE_FATAL)
                     stop = true;
                 break;
             }
-            memberBytes += n;
+            const long long hole = offset - memberBytes;
+            memberBytes = offset + static_cast<long long>(size);
             // The declared size may lie: count what really comes out.
             if (memberBytes > limits.memberBytes || written_ + memberBytes > limits.totalBytes) {
                 failure = Status::TooLarge;
                 stop = written_ + memberBytes > limits.totalBytes;
                 break;
             }
-            const char* p = buffer;
-            la_ssize_t left = n;
-            while (left > 0) {
-                const ssize_t w = ::write(fd, p, static_cast<size_t>(left));
-                if (w <= 0) {
+            for (long long left = hole; left > 0 && failure == Status::Ok; left -= static_cast<long long>(sizeof kZeros)) {
+                if (!put(kZeros, static_cast<size_t>(std::min<long long>(left, sizeof kZeros))))
                     failure = Status::WriteFailed;
-                    break;
-                }
-                p += w;
-                left -= w;
             }
+            if (failure == Status::Ok && !put(static_cast<const char*>(block), size))
+                failure = Status::WriteFailed;
             if (failure != Status::Ok)
                 break;
         }

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <cstring>
+
 namespace cp1252 {
 namespace {
 
@@ -13,6 +16,37 @@ constexpr char16_t kHigh[32] = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
+
+constexpr unsigned char LowerByte(unsigned char b)
+{
+    if (b >= 'A' && b <= 'Z') return static_cast<unsigned char>(b + 32);
+    if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<unsigned char>(b + 32);
+    switch (b) {
+    case 0x8A: return 0x9A;
+    case 0x8C: return 0x9C;
+    case 0x8E: return 0x9E;
+    case 0x9F: return 0xFF;
+    default: return b;
+    }
+}
+
+// Every byte lower-cased, as ToLower does it.
+constexpr std::array<unsigned char, 256> kFolded = [] {
+    std::array<unsigned char, 256> t{};
+    for (int b = 0; b < 256; ++b) t[b] = LowerByte(static_cast<unsigned char>(b));
+    return t;
+}();
+
+// True for a byte that no other byte equals when case is ignored.
+constexpr std::array<bool, 256> kOnlyItself = [] {
+    std::array<bool, 256> t{};
+    for (int b = 0; b < 256; ++b) {
+        int same = 0;
+        for (int o = 0; o < 256; ++o) same += kFolded[o] == kFolded[b];
+        t[b] = same == 1;
+    }
+    return t;
+}();
 
 // Appends one code point as UTF-8.
 void AppendUtf8(std::string& out, char32_t cp)
@@ -97,12 +131,24 @@ QString ToQString(std::string_view text)
 
 std::string FromQString(const QString& text)
 {
-    std::string out;
-    out.reserve(static_cast<size_t>(text.size()));
-    for (char32_t cp : text.toUcs4()) {
-        const auto b = FromUnicode(cp);
-        out += b ? static_cast<char>(*b) : '?';
+    // One byte per character: a surrogate pair (a character beyond the code
+    // page) or a lone surrogate gives one "?".
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const size_t count = static_cast<size_t>(text.size());
+    std::string out(count, '\0');
+    size_t o = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t u = units[i];
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out[o++] = static_cast<char>(u);
+            continue;
+        }
+        if (QChar::isHighSurrogate(u) && i + 1 < count && QChar::isLowSurrogate(units[i + 1]))
+            ++i;
+        const auto b = FromUnicode(u);
+        out[o++] = b ? static_cast<char>(*b) : '?';
     }
+    out.resize(o);
     return out;
 }
 
@@ -177,19 +223,7 @@ char ToUpper(char c)
     }
 }
 
-char ToLower(char c)
-{
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 'A' && b <= 'Z') return static_cast<char>(b + 32);
-    if (b >= 0xC0 && b <= 0xDE && b != 0xD7) return static_cast<char>(b + 32);
-    switch (b) {
-    case 0x8A: return static_cast<char>(0x9A);
-    case 0x8C: return static_cast<char>(0x9C);
-    case 0x8E: return static_cast<char>(0x9E);
-    case 0x9F: return static_cast<char>(0xFF);
-    default: return c;
-    }
-}
+char ToLower(char c) { return static_cast<char>(kFolded[static_cast<unsigned char>(c)]); }
 
 std::string ToUpper(std::string_view text)
 {
@@ -218,13 +252,32 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
     if (start < 1) start = 1;
     if (needle.empty()) return start <= haystack.size() + 1 ? start : 0;
     if (needle.size() > haystack.size()) return 0;
-    const char first = ToLower(needle[0]);
-    for (size_t i = start - 1; i + needle.size() <= haystack.size(); ++i) {
-        if (ToLower(haystack[i]) != first) continue;
-        size_t j = 1;
-        while (j < needle.size() && ToLower(haystack[i + j]) == ToLower(needle[j])) ++j;
-        if (j == needle.size()) return i + 1;
+    const size_t last = haystack.size() - needle.size(); // the last 0-based place a match can start
+    if (start - 1 > last) return 0;
+    const auto* hay = reinterpret_cast<const unsigned char*>(haystack.data());
+    const auto* pin = reinterpret_cast<const unsigned char*>(needle.data());
+    auto matchesAt = [&](size_t i) {
+        for (size_t j = 0; j < needle.size(); ++j)
+            if (kFolded[hay[i + j]] != kFolded[pin[j]]) return false;
+        return true;
+    };
+    // A needle byte that only matches itself (a digit, a sign, "<") is looked
+    // for with memchr; the whole needle is compared around each one found.
+    size_t anchor = 0;
+    while (anchor < needle.size() && !kOnlyItself[pin[anchor]]) ++anchor;
+    if (anchor < needle.size()) {
+        const auto* end = hay + last + anchor + 1; // behind the last place the anchor can stand
+        for (const auto* p = hay + (start - 1) + anchor; p < end; ++p) {
+            p = static_cast<const unsigned char*>(std::memchr(p, pin[anchor], static_cast<size_t>(end - p)));
+            if (!p) return 0;
+            const size_t i = static_cast<size_t>(p - hay) - anchor;
+            if (matchesAt(i)) return i + 1;
+        }
+        return 0;
     }
+    const unsigned char first = kFolded[pin[0]];
+    for (size_t i = start - 1; i <= last; ++i)
+        if (kFolded[hay[i]] == first && matchesAt(i)) return i + 1;
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include <sys/stat.h>
+
 #include "platform/AppPaths.h"
 #include "platform/RtError.h"
 
@@ -160,6 +162,15 @@ std::string ReadAll(int number)
 {
     OpenFile& f = Get(number);
     std::string out;
+    // What the file holds behind the read position is read straight into a
+    // text of that size; whatever more there is (a file that grew, one whose
+    // size is not known) follows in pieces.
+    struct stat st {};
+    const long at = std::ftell(f.file);
+    if (at >= 0 && fstat(fileno(f.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
+        out.resize(static_cast<size_t>(st.st_size - at));
+        out.resize(std::fread(out.data(), 1, out.size(), f.file));
+    }
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f.file)) > 0)

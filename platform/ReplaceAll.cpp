@@ -21,18 +21,17 @@ size_t ReplaceAll(std::string& text, std::string_view lookFor, std::string_view 
 {
     if (lookFor.empty() || lookFor.size() > text.size())
         return 0;
+    // The next occurrence at or behind from (0-based), or npos. A case-blind
+    // search compares byte by byte through the fold table: the text is not
+    // lowered again for every pattern.
     const bool exact = matchCase || Caseless(lookFor);
-    std::string folded;
-    std::string foldedLook;
-    std::string_view hay = text;
-    std::string_view needle = lookFor;
-    if (!exact) {
-        folded = cp1252::ToLower(text);
-        foldedLook = cp1252::ToLower(lookFor);
-        hay = folded;
-        needle = foldedLook;
-    }
-    size_t at = hay.find(needle);
+    auto next = [&](size_t from) -> size_t {
+        if (exact)
+            return std::string_view(text).find(lookFor, from);
+        const size_t at = cp1252::FindNoCase(text, lookFor, from + 1);
+        return at == 0 ? std::string_view::npos : at - 1;
+    };
+    size_t at = next(0);
     if (at == std::string_view::npos)
         return 0;
     std::string out;
@@ -44,7 +43,7 @@ size_t ReplaceAll(std::string& text, std::string_view lookFor, std::string_view 
         out.append(replacement);
         from = at + lookFor.size();
         ++count;
-        at = hay.find(needle, from);
+        at = next(from);
     }
     out.append(text, from, std::string::npos);
     text.swap(out);

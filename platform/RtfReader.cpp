@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -16,7 +17,7 @@ namespace rtf {
 namespace {
 
 // Destinations whose whole group is left out of the text.
-const char* const kSkippedDestinations[] = {
+constexpr const char* kSkippedDestinations[] = {
     "fonttbl", "colortbl", "stylesheet", "info", "pict", "shppict", "nonshppict", "shp", "shpinst",
     "object", "objdata", "objclass", "result_ignore", "header", "headerl", "headerr", "headerf",
     "footer", "footerl", "footerr", "footerf", "fldinst", "themedata",
@@ -28,13 +29,20 @@ const char* const kSkippedDestinations[] = {
     "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "protusertbl", "passwordhash",
 };
 
-bool IsSkippedDestination(const std::string& word)
+constexpr size_t kSkippedCount = sizeof kSkippedDestinations / sizeof kSkippedDestinations[0];
+
+// The same names sorted, for a binary search per control word.
+constexpr std::array<std::string_view, kSkippedCount> kSkippedSorted = [] {
+    std::array<std::string_view, kSkippedCount> names{};
+    for (size_t i = 0; i < kSkippedCount; ++i)
+        names[i] = kSkippedDestinations[i];
+    std::sort(names.begin(), names.end());
+    return names;
+}();
+
+bool IsSkippedDestination(std::string_view word)
 {
-    for (const char* name : kSkippedDestinations) {
-        if (word == name)
-            return true;
-    }
-    return false;
+    return std::binary_search(kSkippedSorted.begin(), kSkippedSorted.end(), word);
 }
 
 struct State {
@@ -65,10 +73,14 @@ public:
 
     int codePage() const { return codePage_; }
 
+    // True when bytes are read through the code page's own table (decodeOwn).
+    bool own() const { return !decoder_; }
+    static QChar decodeOwn(unsigned char byte) { return QChar(char16_t(cp1252::ToUnicode(byte))); }
+
     QString decode(unsigned char byte)
     {
         if (!decoder_)
-            return QString(QChar(char16_t(cp1252::ToUnicode(byte))));
+            return QString(decodeOwn(byte));
         char c = static_cast<char>(byte);
         QString text = decoder_->decode(QByteArrayView(&c, 1));
         return text;
@@ -140,10 +152,26 @@ Result Read(std::string_view in)
         }
         target() += text;
     };
-    auto putChar = [&](char16_t c) { putText(QString(QChar(c))); };
+    auto putChar = [&](char16_t c) {
+        if (state.skip)
+            return;
+        if (fallbackToSkip > 0) {
+            --fallbackToSkip;
+            return;
+        }
+        target() += QChar(c);
+    };
     auto useCodePage = [&](int codePage) {
         if (decoder.codePage() != codePage)
             decoder.setCodePage(codePage);
+    };
+    // A byte above 127, through the code page in force.
+    auto putByte = [&](unsigned char byte) {
+        useCodePage(state.codePage);
+        if (decoder.own())
+            putChar(Decoder::decodeOwn(byte).unicode());
+        else
+            putText(decoder.decode(byte));
     };
 
     size_t i = start;
@@ -183,14 +211,24 @@ Result Read(std::string_view in)
         }
         if (c != '\\') {
             unsigned char byte = static_cast<unsigned char>(c);
+            if (byte >= 0x20 && byte < 0x80 && !state.skip && fallbackToSkip == 0) {
+                // A run of plain characters goes over in one piece.
+                size_t end = i + 1;
+                while (end < n && static_cast<unsigned char>(in[end]) >= 0x20 &&
+                       static_cast<unsigned char>(in[end]) < 0x80 && in[end] != '\\' && in[end] != '{' &&
+                       in[end] != '}')
+                    ++end;
+                target().append(QLatin1StringView(in.data() + i, static_cast<qsizetype>(end - i)));
+                i = end;
+                continue;
+            }
             if (byte < 0x80) {
                 if (byte == '\t')
                     putChar(u'\t');
                 else if (byte >= 0x20)
                     putChar(char16_t(byte));
             } else {
-                useCodePage(state.codePage);
-                putText(decoder.decode(byte));
+                putByte(byte);
             }
             ++i;
             continue;
@@ -238,10 +276,8 @@ Result Read(std::string_view in)
                     ++digits;
                     ++i;
                 }
-                if (digits == 2) {
-                    useCodePage(state.codePage);
-                    putText(decoder.decode(static_cast<unsigned char>(value)));
-                }
+                if (digits == 2)
+                    putByte(static_cast<unsigned char>(value));
                 break;
             }
             default:
@@ -250,9 +286,10 @@ Result Read(std::string_view in)
             continue;
         }
 
-        std::string word;
-        while (i < n && word.size() < 32 && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
-            word += in[i++];
+        const size_t wordStart = i;
+        while (i < n && i - wordStart < 32 && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
+            ++i;
+        const std::string_view word = in.substr(wordStart, i - wordStart);
         while (i < n && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
             ++i; // an absurdly long word: the rest is dropped
         bool hasParam = false;

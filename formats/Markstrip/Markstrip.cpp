@@ -2,7 +2,10 @@
 // beyond small locals, every write bounded by the buffer the contract gives.
 #include "Markstrip.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string_view>
 
 #include "CodePoints.h"
 #include "EntityNames.h"
@@ -53,8 +56,9 @@ struct Out {
     }
     void put(const char* s, size_t n)
     {
-        for (size_t i = 0; i < n; ++i)
-            put(s[i]);
+        const size_t k = n < cap - len ? n : cap - len;
+        std::memcpy(buf + len, s, k);
+        len += k;
     }
     void put(const char* s) { put(s, std::strlen(s)); }
     int32_t finish()
@@ -107,7 +111,7 @@ struct Entity {
 
 using entitynames::kLatin1Names;
 
-const Entity kOtherEntities[] = {
+constexpr Entity kOtherEntities[] = {
     {"quot", "\""}, {"amp", "&"}, {"lt", "<"}, {"gt", ">"}, {"apos", "'"},
     {"QUOT", "\""}, {"AMP", "&"}, {"LT", "<"}, {"GT", ">"}, {"NBSP", " "},
     {"lsquo", "\x91"}, {"rsquo", "\x92"}, {"ldquo", "\x93"}, {"rdquo", "\x94"},
@@ -139,22 +143,54 @@ void PutCodePoint(Out& out, unsigned cp)
     out.put(text, codepoints::BookText(cp, text));
 }
 
+// Every entity name with its text, sorted by name for a binary search: the
+// Latin-1 names (&nbsp; a plain blank, the others their code) and the rest.
+struct NamedEntity {
+    std::string_view name;
+    char text[4]; // NUL-ended
+};
+
+constexpr size_t kEntityCount = 96 + sizeof kOtherEntities / sizeof kOtherEntities[0];
+
+constexpr std::array<NamedEntity, kEntityCount> SortedEntities()
+{
+    std::array<NamedEntity, kEntityCount> all{};
+    size_t n = 0;
+    for (int i = 0; i < 96; ++i, ++n) {
+        all[n].name = kLatin1Names[i];
+        all[n].text[0] = i == 0 ? ' ' : char(160 + i);
+    }
+    for (const Entity& e : kOtherEntities) {
+        all[n].name = e.name;
+        for (size_t k = 0; e.text[k]; ++k)
+            all[n].text[k] = e.text[k];
+        ++n;
+    }
+    std::sort(all.begin(), all.end(), [](const NamedEntity& a, const NamedEntity& b) { return a.name < b.name; });
+    return all;
+}
+
+constexpr std::array<NamedEntity, kEntityCount> kEntities = SortedEntities();
+
+constexpr bool NamesDistinct()
+{
+    for (size_t i = 1; i < kEntities.size(); ++i)
+        if (kEntities[i - 1].name == kEntities[i].name)
+            return false;
+    return true;
+}
+static_assert(NamesDistinct(), "an entity name stands twice");
+
 // Decodes the entity whose name runs from p (behind "&") to its ";"; false when unknown.
 bool PutNamedEntity(Out& out, const char* name, size_t len)
 {
-    for (int i = 0; i < 96; ++i) {
-        if (std::strlen(kLatin1Names[i]) == len && std::strncmp(kLatin1Names[i], name, len) == 0) {
-            out.put(i == 0 ? ' ' : char(160 + i));
-            return true;
-        }
-    }
-    for (const Entity& e : kOtherEntities) {
-        if (std::strlen(e.name) == len && std::strncmp(e.name, name, len) == 0) {
-            out.put(e.text);
-            return true;
-        }
-    }
-    return false;
+    const std::string_view wanted(name, len);
+    const auto found = std::lower_bound(kEntities.begin(), kEntities.end(), wanted,
+                                        [](const NamedEntity& e, std::string_view n) { return e.name < n; });
+    if (found == kEntities.end() || found->name != wanted)
+        return false;
+    out.put(found->text);
+    return true;
 }
 
 int HexValue(uchar c)
@@ -246,7 +282,7 @@ int32_t cStripHTML(char* text)
     bool commentEnds = true;
     TagEnds tagEnds;
     while (*r) {
-        if (commentEnds && std::strncmp(r, "<!--", 4) == 0) {
+        if (commentEnds && r[0] == '<' && r[1] == '!' && r[2] == '-' && r[3] == '-') {
             const char* end = std::strstr(r + 4, "-->");
             if (end) {
                 r = end + 3;
@@ -276,6 +312,22 @@ int32_t cStripHTML(char* text)
                 continue;
             }
         }
+        if (!lineStart && *r != '<' && *r != '\n') {
+            // A run of text up to the next tag or line end moves down in one piece.
+            const char* run = r;
+            bool text = false;
+            while (*r && *r != '<' && *r != '\n') {
+                text = text || (*r != ' ' && !IsStyleCode(uchar(*r)));
+                ++r;
+            }
+            if (text)
+                lineHasText = true;
+            const size_t n = size_t(r - run);
+            if (w != run)
+                std::memmove(w, run, n);
+            w += n;
+            continue;
+        }
         if (lineStart && *r == ' ') {
             ++r;
             continue;
@@ -298,30 +350,36 @@ int32_t cHtmlToChar(const char* text, char* out)
     Out o = MakeOut(text, out);
     const char* p = text;
     while (*p) {
-        if (*p == '&') {
-            const char* semi = p + 1;
-            while (*semi && *semi != ';' && *semi != '&' && *semi != ' ' && semi - p < 12)
-                ++semi;
-            if (*semi == ';') {
-                const char* name = p + 1;
-                size_t len = size_t(semi - name);
-                if (len >= 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X')) {
-                    unsigned value = 0;
-                    bool ok = len > 2;
-                    for (size_t i = 2; i < len && ok; ++i) {
-                        int h = HexValue(uchar(name[i]));
-                        ok = h >= 0;
-                        value = value > 0x10FFFF ? value : value * 16 + unsigned(h < 0 ? 0 : h);
-                    }
-                    if (ok) {
-                        PutCodePoint(o, value);
-                        p = semi + 1;
-                        continue;
-                    }
-                } else if (len > 0 && PutNamedEntity(o, name, len)) {
+        if (*p != '&') {
+            const char* run = p;
+            while (*p && *p != '&')
+                ++p;
+            o.put(run, size_t(p - run));
+            continue;
+        }
+        // An entity: "&", its name or number, ";".
+        const char* semi = p + 1;
+        while (*semi && *semi != ';' && *semi != '&' && *semi != ' ' && semi - p < 12)
+            ++semi;
+        if (*semi == ';') {
+            const char* name = p + 1;
+            size_t len = size_t(semi - name);
+            if (len >= 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X')) {
+                unsigned value = 0;
+                bool ok = len > 2;
+                for (size_t i = 2; i < len && ok; ++i) {
+                    int h = HexValue(uchar(name[i]));
+                    ok = h >= 0;
+                    value = value > 0x10FFFF ? value : value * 16 + unsigned(h < 0 ? 0 : h);
+                }
+                if (ok) {
+                    PutCodePoint(o, value);
                     p = semi + 1;
                     continue;
                 }
+            } else if (len > 0 && PutNamedEntity(o, name, len)) {
+                p = semi + 1;
+                continue;
             }
         }
         o.put(*p++);
@@ -405,6 +463,13 @@ int32_t cConvertKnownFormatting(const char* text, char* out)
     const char* p = text;
     TagEnds tagEnds;
     while (*p) {
+        if (*p != '[' && *p != '<') {
+            const char* run = p;
+            while (*p && *p != '[' && *p != '<')
+                ++p;
+            o.put(run, size_t(p - run));
+            continue;
+        }
         if (p[0] == '[' && StartsNoCase(p, "[pb]")) {
             o.put('\x86');
             p += 4;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "support/PdbTestWriter.h"
 #include "core/cSHAREDSettings.h"
 #include "formats/clsPDBConv.h"
@@ -92,6 +95,84 @@ TEST_F(PdbTest, OutputGrowsPastTheLengthTheHeaderGives)
     EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 1), "abcdefgh" + BackReference(8, 10)})));
     EXPECT_EQ(reader.ConvertedString, "abcdefghabcdefghab");
     EXPECT_TRUE(errors.empty());
+}
+
+// The decoding rules written out plainly, one byte at a time into a growing
+// text, as the model the decoder is held to.
+std::string ModelDecode(const std::vector<std::string>& records)
+{
+    std::string out;
+    for (const std::string& record : records) {
+        for (size_t r = 0; r < record.size();) {
+            const unsigned char b = static_cast<unsigned char>(record[r]);
+            if (b == 0 || (b >= 9 && b <= 127)) {
+                out += static_cast<char>(b);
+                ++r;
+            } else if (b <= 8) {
+                for (size_t k = 1; k <= b && r + k < record.size(); ++k)
+                    out += record[r + k];
+                r += b + 1;
+            } else if (b <= 191) {
+                if (r + 1 >= record.size())
+                    break;
+                const unsigned w = (b << 8) | static_cast<unsigned char>(record[r + 1]);
+                const size_t distance = (w & 0x3FFF) >> 3;
+                const size_t length = (w & 7) + 3;
+                if (distance > out.size())
+                    break;
+                for (size_t k = 0; k < length; ++k)
+                    out += distance == 0 ? '\0' : out[out.size() - distance];
+                r += 2;
+            } else {
+                out += ' ';
+                out += static_cast<char>(b - 128);
+                ++r;
+            }
+        }
+    }
+    out.resize(std::min(out.find('\0'), out.size()));
+    const size_t last = out.find_last_not_of(' ');
+    out.resize(last == std::string::npos ? 0 : last + 1);
+    return out;
+}
+
+TEST_F(PdbTest, CompressedRecordsDecodeAsTheModelDoes)
+{
+    // Hand-made edge cases, then records of random bytes (mostly short
+    // back-references and literal runs, some cut off at the record's end).
+    std::vector<std::vector<std::string>> books = {
+        {std::string("ab", 2) + BackReference(1, 10) + BackReference(2, 10)}, // overlapping copies
+        {"abcdefghijk" + BackReference(10, 4) + BackReference(11, 10)},      // copies that do not overlap
+        {std::string("\x08" "abc", 4)},                                        // a literal run cut by the end
+        {"abc", std::string("\x80\x05" "x", 3)},                               // distance 0: zeros end the text
+        {"abc", std::string("\x80", 1), "d" + BackReference(4, 3)},            // cut, then on in the next record
+    };
+    std::mt19937 rng(16);
+    for (int book = 0; book < 200; ++book) {
+        std::vector<std::string> records;
+        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n) {
+            std::string record;
+            for (int k = static_cast<int>(rng() % 300); k > 0; --k) {
+                const unsigned pick = rng() % 10;
+                if (pick < 4)
+                    record += static_cast<char>('a' + rng() % 26);
+                else if (pick < 7)
+                    record += BackReference(1 + rng() % 40, 3 + rng() % 8);
+                else if (pick < 8)
+                    record += static_cast<char>(1 + rng() % 8);
+                else
+                    record += static_cast<char>(rng() % 256);
+            }
+            records.push_back(record);
+        }
+        books.push_back(records);
+    }
+    for (const std::vector<std::string>& records : books) {
+        std::vector<std::string> file = {DocHeader(2, 10)};
+        file.insert(file.end(), records.begin(), records.end());
+        ASSERT_TRUE(Convert(Database("TEXtREAd", file)));
+        ASSERT_EQ(reader.ConvertedString, ModelDecode(records)) << ::testing::PrintToString(records);
+    }
 }
 
 TEST_F(PdbTest, TestedFailures)

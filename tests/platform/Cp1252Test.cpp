@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 TEST(Cp1252, EveryByteSurvivesQStringAndUtf8RoundTrips)
@@ -40,4 +42,46 @@ TEST(Cp1252, CaseFoldsAccentedLetters)
     EXPECT_EQ(cp1252::FindNoCase("Hello World", "WORLD"), 7u);
     EXPECT_EQ(cp1252::FindNoCase("Hello World", "o", 6), 8u);
     EXPECT_EQ(cp1252::FindNoCase("Hello", "xyz"), 0u);
+}
+
+TEST(Cp1252, FindNoCaseFindsWhatTheLoweredTextsShow)
+{
+    // The model: lower both texts and search exactly. Needles with a byte of
+    // no other case ("<", "&", a digit) and needles of letters alone, over
+    // haystacks of the same few bytes, from every start.
+    const std::string bytes = std::string("aAbB<&1 \xE9\xC9\x9F\xFF", 12);
+    std::mt19937 rng(1252);
+    auto draw = [&](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += bytes[rng() % bytes.size()];
+        return s;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string hay = draw(rng() % 24);
+        const std::string needle = draw(1 + rng() % 4);
+        const std::string lowHay = cp1252::ToLower(hay);
+        const std::string lowNeedle = cp1252::ToLower(needle);
+        for (size_t start = 1; start <= hay.size() + 2; ++start) {
+            const size_t at = start - 1 <= lowHay.size() ? lowHay.find(lowNeedle, start - 1) : std::string::npos;
+            ASSERT_EQ(cp1252::FindNoCase(hay, needle, start), at == std::string::npos ? 0 : at + 1)
+                << "'" << hay << "' '" << needle << "' from " << start;
+        }
+    }
+    EXPECT_EQ(cp1252::FindNoCase("<p>x</STYLE> </style>", "</style>"), 5u);
+    EXPECT_EQ(cp1252::FindNoCase("&HELLIP; &hellip;", "&Hellip;", 2), 10u);
+}
+
+TEST(Cp1252, CharactersBeyondTheCodePageBecomeOneQuestionMarkEach)
+{
+    QString text = QStringLiteral("a");
+    text += QChar(0xD83D); // a pair: one character beyond the code page
+    text += QChar(0xDE00);
+    text += QChar(0xD800); // a lone high surrogate
+    text += QStringLiteral("b");
+    text += QChar(0xDC00); // a lone low surrogate
+    text += QChar(0x2014);
+    text += QChar(0x0100);
+    text += QChar(0x00E9);
+    EXPECT_EQ(cp1252::FromQString(text), "a??b?\x97?\xE9");
 }
