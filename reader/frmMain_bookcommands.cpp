@@ -34,12 +34,13 @@ bool LoadingOrPaginating(const frmMain& window)
 
 // Export: the book text as tagged text, into a file the user names. The file
 // is written whole beside its final name and renamed into place, so a failed
-// write leaves an earlier file of that name as it was; the failure is logged.
+// write leaves an earlier file of that name as it was; the failure is logged
+// and shown.
 void frmMain::mnuSave_Click()
 {
     if (!BookLoaded() || LoadingOrPaginating(*this) || view->DialogOpen)
         return;
-    auto step = [](auto&& body) { rt::Guard("SaveText", kModule, body); };
+    auto step = [](auto&& body) { return rt::Guard("SaveText", kModule, body); };
     RaisedFlag dialogOpen(view->DialogOpen);
     std::string text = BookText();
     cSharedFileSubs& fs = cSharedFileSubs::Instance();
@@ -52,10 +53,14 @@ void frmMain::mnuSave_Click()
     });
     if (selection->Cancelled)
         return;
-    step([&] {
-        const std::string target = fs.AddSlashIfMissing(selection->SelectedPath) + selection->OutputFile;
+    std::string target;
+    const bool written = step([&] {
+        target = fs.AddSlashIfMissing(selection->SelectedPath) + selection->OutputFile;
         rt::ReplaceWholeFile(target, reader::ExportedText(std::move(text)));
     });
+    // The user chose a file and expects it there: say so when it is not.
+    if (!written && !target.empty())
+        rt::Interaction().MsgBox("The book could not be exported to " + target + ".", rt::vbExclamation, "Export");
 }
 
 // Open Folder: the folder of the open book (the current folder without one)

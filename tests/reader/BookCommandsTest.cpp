@@ -175,6 +175,21 @@ TEST_F(BookCommands, ExportWritesOnlyWhatTheUserNamed)
         }
     }
     EXPECT_EQ(user.Asked(QuestionKind::SaveFile).size(), 3u);
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+}
+
+// An export that cannot be written tells the user and leaves nothing behind.
+TEST_F(BookCommands, AFailedExportIsShown)
+{
+    OpenStyledBook();
+    TempDir out;
+    WriteBytes(out.file("not a folder"), "a file where a folder should be");
+    const std::string target = out.file("not a folder") + "/Styles.qrtxt";
+    user.AnswerFiles({target});
+    window->mnuSave_Click();
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().text, "The book could not be exported to " + target + ".");
+    EXPECT_EQ(FilesIn(out.path()), QStringList{"not a folder"});
 }
 
 // Copy page takes the page shown in the right-clicked box, its style codes
