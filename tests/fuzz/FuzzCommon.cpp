@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/Interaction.h"
 
 namespace fuzz {
@@ -40,6 +42,24 @@ public:
     bool OpenLocal(const std::string&) override { return false; }
 };
 
+// Nobody reads a message during the pause after it: a wait returns at once
+// and only moves the clock on, so code that paces by the clock sees the time pass.
+class NoWaiting : public rt::IClock {
+public:
+    explicit NoWaiting(rt::IClock& real) : real_(real) {}
+    double Timer() override { return std::fmod(real_.Timer() + skipped_, 86400.0); }
+    double Now() override { return real_.Now() + skipped_ / 86400.0; }
+    void Sleep(int ms) override
+    {
+        if (ms > 0)
+            skipped_ += ms / 1000.0;
+    }
+
+private:
+    rt::IClock& real_;
+    double skipped_ = 0; // seconds
+};
+
 } // namespace
 
 void Setup()
@@ -62,6 +82,8 @@ void Setup()
     rt::SetProgramFolder(QUIRELLE_BIN_DIR);
     static Dismissing nobody;
     rt::SetInteraction(&nobody);
+    static NoWaiting noWaits(rt::Clock());
+    rt::SetClock(&noWaits);
     // The folder goes when the process ends normally; a crash leaves it for a look.
     std::atexit([] {
         std::error_code ec;

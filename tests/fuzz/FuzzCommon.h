@@ -1,8 +1,9 @@
 #pragma once
 // What every fuzz target shares: one work folder per process that stands in
 // for the data folder, the build's program folder (the text library lies
-// there), an offscreen application object, and a check that stops the run
-// with a message the fuzzer keeps beside the input that broke it.
+// there), an offscreen application object, a clock whose waits return at
+// once, and a check that stops the run with a message the fuzzer keeps
+// beside the input that broke it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
