@@ -255,6 +255,12 @@ private:
     void Release();
     void PumpMessages();
     void Pause();
+    // Repaints the shown page boxes at once, and tells the host when their
+    // drawing has reached the screen.
+    void ShowDrawnPages();
+    void BoxShown();
+    int unshownBoxes_ = 0;
+    bool repainting_ = false;
     // Copies page p from cache box k into box b when the cache holds it, else draws it.
     void PutPage(int32_t p, int b, int k, int32_t side);
     void InvertLine(int box, int32_t line);

@@ -1,6 +1,8 @@
 // Page geometry from the margins, spacing and font, and the control of a
 // pagination run: the engine's three events, the page that holds a position
 // and the bookmark of the open book.
+#include <QTimer>
+
 #include <cmath>
 
 #include "core/PictureBox.h"
@@ -175,10 +177,37 @@ void PageView::cReindex_PassedPage(int32_t CurrentLoc)
         step([&] { OpenBook.CurrentPage += 1; });
         step([&] { PlotOnPage(1, 1, OpenBook.CurrentPage); });
     }
+    // The reading position reaches the screen now, not when pagination ends.
+    step([&] { ShowDrawnPages(); });
     step([&] { PumpMessages(); });
     step([&] { CacheLowerPages(); });
     step([&] { CacheHigherPages(); });
     OpenBook.Busy = false;
+}
+
+void PageView::ShowDrawnPages()
+{
+    const int boxes = Options().SinglePageMode ? 1 : 2;
+    unshownBoxes_ = boxes;
+    for (int b = 0; b < boxes; ++b)
+        Page(b).WhenShown([this] { BoxShown(); });
+    {
+        RaisedFlag repainting(repainting_);
+        for (int b = 0; b < boxes; ++b)
+            Page(b).repaint();
+    }
+    // A repaint puts its drawing on the screen before it returns; a window
+    // not on the screen yet shows the pages with its first paint instead.
+    if (unshownBoxes_ == 0)
+        host_->ReadingPageShown();
+}
+
+void PageView::BoxShown()
+{
+    if (--unshownBoxes_ != 0 || repainting_)
+        return;
+    // The paint is reported once it has been put on the screen.
+    QTimer::singleShot(0, this, [this] { host_->ReadingPageShown(); });
 }
 
 int32_t PageView::Whichpage(int32_t position)
