@@ -134,8 +134,8 @@ int32_t WordCount(const std::string& text)
 {
     using Fn = int32_t (*)(const char*);
     Fn fn = Bind<Fn>("cWordCount");
-    std::vector<char> in = Terminated(text);
-    return fn(in.data());
+    // The routine only reads, up to the first NUL: the text itself will do.
+    return fn(text.c_str());
 }
 
 int32_t ShiftLeft(int32_t value, int32_t count)

@@ -52,14 +52,15 @@ void UnderscoresToItalics(std::string& text, bool older)
 // none are left gives).
 void CollapseBlanks(std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == ' ' && !out.empty() && out.back() == ' ')
+    // In place: what is kept never runs ahead of what is read.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' && kept > 0 && text[kept - 1] == ' ')
             continue;
-        out += c;
+        text[kept++] = c;
     }
-    text.swap(out);
+    text.resize(kept);
 }
 
 // Replace-all over one text with a buffer kept from call to call, so that a
@@ -265,5 +266,6 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         if (options.SmartQuotes)
             SmartenQuotes(text);
     });
-    return text;
+    // The text leaves as it came in, without a copy.
+    return std::move(TXTstring);
 }

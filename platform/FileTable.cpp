@@ -160,6 +160,14 @@ std::string ReadAll(int number)
 {
     OpenFile& f = Get(number);
     std::string out;
+    // One buffer of the file's size, not one doubled again and again as it fills.
+    const long pos = std::ftell(f.file);
+    if (pos >= 0 && std::fseek(f.file, 0, SEEK_END) == 0) {
+        const long end = std::ftell(f.file);
+        std::fseek(f.file, pos, SEEK_SET);
+        if (end > pos)
+            out.reserve(static_cast<size_t>(end - pos));
+    }
     char buf[65536];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f.file)) > 0)
