@@ -1,5 +1,7 @@
 #include "platform/Cp1252.h"
 
+#include <array>
+
 #include <QList>
 #include <QString>
 
@@ -213,16 +215,34 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
+namespace {
+
+// The lower case of every byte: a whole book is searched byte by byte.
+const std::array<char, 256>& LowerOfEveryByte()
+{
+    static const std::array<char, 256> table = [] {
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b)
+            t[static_cast<size_t>(b)] = ToLower(static_cast<char>(b));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t start)
 {
     if (start < 1) start = 1;
     if (needle.empty()) return start <= haystack.size() + 1 ? start : 0;
     if (needle.size() > haystack.size()) return 0;
-    const char first = ToLower(needle[0]);
+    const std::array<char, 256>& lower = LowerOfEveryByte();
+    auto low = [&lower](char c) { return lower[static_cast<unsigned char>(c)]; };
+    const char first = low(needle[0]);
     for (size_t i = start - 1; i + needle.size() <= haystack.size(); ++i) {
-        if (ToLower(haystack[i]) != first) continue;
+        if (low(haystack[i]) != first) continue;
         size_t j = 1;
-        while (j < needle.size() && ToLower(haystack[i + j]) == ToLower(needle[j])) ++j;
+        while (j < needle.size() && low(haystack[i + j]) == low(needle[j])) ++j;
         if (j == needle.size()) return i + 1;
     }
     return 0;
