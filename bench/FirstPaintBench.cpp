@@ -3,8 +3,10 @@
 // into the book, and reads from the program's log how long after the load
 // started the bookmarked page was painted on a window the screen shows
 // ("Reading page on screen after <n> ms", written once the paint of the page
-// boxes holding it has run). Also prints the time from the program's start to
-// that log line as seen from outside. Needs a display: run it through
+// boxes holding it has run). Also prints, as seen from outside, the time from
+// the program's start to that log line and to the end of its start-up (the
+// book loaded and paginated: before the reader showed its window early, the
+// first moment anything of it could reach the screen). Needs a display: run it through
 // bench/first_paint.sh, which starts one under Xvfb. Arguments: runs per book
 // (3), then the sizes in MB to try (3 12 48).
 #include <QCoreApplication>
@@ -47,7 +49,8 @@ int main(int argc, char** argv)
 
     QTemporaryDir books;
     QTemporaryDir home;
-    std::printf("%-8s %-22s %-22s %s\n", "book", "load to paint (ms)", "start to log (ms)", "runs");
+    std::printf("%-8s %-22s %-20s %-20s %s\n", "book", "load to paint (ms)", "start to paint (ms)",
+                "start to ready (ms)", "runs");
     for (int mb : sizes) {
         const std::string text = bench::PlainBook(static_cast<size_t>(mb) * 1048576);
         const QString name = QString("Book%1MB.txt").arg(mb);
@@ -60,6 +63,7 @@ int main(int argc, char** argv)
             name.toStdString() + "," + std::to_string(text.size() / 4 * 3) + "\r\n";
         std::vector<double> inside;
         std::vector<double> outside;
+        std::vector<double> ready;
         for (int r = 0; r < runs; ++r) {
             bench::WriteBytes(home.path() + "/BookMarks.ini", bookmarks);
             bench::ReaderProcess reader(home.path());
@@ -70,6 +74,8 @@ int main(int argc, char** argv)
                 continue;
             inside.push_back(rest.split(' ').first().toDouble());
             outside.push_back(reader.SeenAt());
+            if (!reader.WaitForLog("Startup complete").isEmpty())
+                ready.push_back(reader.SeenAt());
         }
         if (inside.empty()) {
             std::printf("%-8s no paint logged\n", qPrintable(QString("%1 MB").arg(mb)));
@@ -77,9 +83,11 @@ int main(int argc, char** argv)
         }
         char a[64];
         char b[64];
+        char c[64];
         std::snprintf(a, sizeof a, "%.1f (best %.1f)", Median(inside), *std::min_element(inside.begin(), inside.end()));
         std::snprintf(b, sizeof b, "%.1f", Median(outside));
-        std::printf("%-8s %-22s %-22s %zu\n", qPrintable(QString("%1 MB").arg(mb)), a, b, inside.size());
+        std::snprintf(c, sizeof c, "%.1f", Median(ready));
+        std::printf("%-8s %-22s %-20s %-20s %zu\n", qPrintable(QString("%1 MB").arg(mb)), a, b, c, inside.size());
         std::fflush(stdout);
     }
     return 0;

@@ -37,6 +37,10 @@ void InsertChapterBreaks(std::string& BookText)
         {centredRun, broken + kCentre},
     };
     for (const auto& [find, replacement] : rules) {
+        // The replace matches exactly: a book without the run is left as it
+        // is, without the copy that keeps it whole should the replace fail.
+        if (BookText.find(find) == std::string::npos)
+            continue;
         rt::Guard("InsertChapterBreaks", "modChapterSetup", [&] {
             std::string text = BookText;
             cSharedHTML::Instance().ReplaceWith_NC(text, find, replacement);
