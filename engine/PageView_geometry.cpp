@@ -3,6 +3,7 @@
 // and the bookmark of the open book.
 #include <QTimer>
 
+#include <chrono>
 #include <cmath>
 
 #include "core/PictureBox.h"
@@ -137,7 +138,14 @@ void PageView::cReindex_CurrentPage(int32_t CurrentLoc)
         pageCounter_ = PagesText(CurrentLoc - 1);
         host_->ShowPageCounter(pageCounter_, kRed);
     });
-    step([&] { PumpMessages(); });
+    // Messages run about once a frame: often enough for the count to follow
+    // on the screen and the window to answer, seldom enough to cost a long
+    // book's pagination little.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCountPump_ >= std::chrono::milliseconds(15)) {
+        lastCountPump_ = now;
+        step([&] { PumpMessages(); });
+    }
 }
 
 void PageView::cReindex_FinishedReindex()
