@@ -1,6 +1,8 @@
 #include "platform/Cp1252.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include <QList>
 #include <QString>
@@ -239,13 +241,36 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
     const std::array<char, 256>& lower = LowerOfEveryByte();
     auto low = [&lower](char c) { return lower[static_cast<unsigned char>(c)]; };
     const char first = low(needle[0]);
-    for (size_t i = start - 1; i + needle.size() <= haystack.size(); ++i) {
-        if (low(haystack[i]) != first) continue;
+    // The bytes that fold to the needle's first one, each with where it next
+    // occurs: the text is skipped through at the speed of memchr.
+    struct Candidate {
+        char byte;
+        size_t next;
+    };
+    std::array<Candidate, 256> candidates;
+    size_t count = 0;
+    for (int b = 0; b < 256; ++b)
+        if (lower[static_cast<size_t>(b)] == first)
+            candidates[count++] = {static_cast<char>(b), 0};
+    const size_t last = haystack.size() - needle.size(); // the last place a match can start
+    auto findFrom = [&](char byte, size_t from) {
+        if (from > last) return std::string_view::npos;
+        const void* hit = std::memchr(haystack.data() + from, static_cast<unsigned char>(byte), last - from + 1);
+        return hit ? static_cast<size_t>(static_cast<const char*>(hit) - haystack.data()) : std::string_view::npos;
+    };
+    for (size_t k = 0; k < count; ++k)
+        candidates[k].next = findFrom(candidates[k].byte, start - 1);
+    for (;;) {
+        size_t i = std::string_view::npos;
+        for (size_t k = 0; k < count; ++k)
+            i = std::min(i, candidates[k].next);
+        if (i == std::string_view::npos) return 0;
         size_t j = 1;
         while (j < needle.size() && low(haystack[i + j]) == low(needle[j])) ++j;
         if (j == needle.size()) return i + 1;
+        for (size_t k = 0; k < count; ++k)
+            if (candidates[k].next == i) candidates[k].next = findFrom(candidates[k].byte, i + 1);
     }
-    return 0;
 }
 
 } // namespace cp1252
