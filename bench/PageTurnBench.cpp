@@ -1,36 +1,39 @@
-// Page turns and page drawing on screen page boxes: the instant turn (the
-// neighbouring page copied from the cache, then the far cache drawn again for
-// the new position) in both page modes, and drawing one page into a box.
-// Figures in microseconds; a turn should stay well under one frame (16 ms).
-#include <benchmark/benchmark.h>
-
+// Instant page turns on screen page boxes (offscreen), in one-page and
+// two-page mode, near the start, the middle and the end of a book of prose and
+// of a book without blanks. A turn copies the neighbouring page from the cache
+// and draws the far cache again for the new position: one new page in one-page
+// mode, two in two-page mode. Beside each figure, measured in the same run:
+// Qt drawing the same pages' text (codes left out) with a plain
+// QPainter::drawText, word-wrapped into the text area of an image of the same
+// size, after filling it. Prints the median and the slowest turn in ms; a
+// turn should stay within one frame (16 ms). Argument: turns per row (24).
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QPainter>
 #include <QTemporaryDir>
 
-#include <random>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "bench/GeneratedBooks.h"
 #include "engine/PageView.h"
+#include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "engine/clsPrintPage.h"
+#include "platform/Cp1252.h"
 
 namespace {
 
-std::string Prose(size_t bytes)
-{
-    static const char* words[] = {"the", "reader", "turned", "another", "page,", "well-known", "and",
-                                  "\x80" "bold\x81", "\x82" "quiet\x83", "evening", "light", "fell."};
-    std::mt19937 rng(11);
-    std::string text;
-    while (text.size() < bytes) {
-        text += words[rng() % 12];
-        text += rng() % 60 == 0 ? " \n   " : " ";
-    }
-    return text;
-}
+constexpr const char* kFont = "Times New Roman";
+constexpr double kPoints = 12;
 
 // A reader-sized view (1280 x 900 pixels) with a paginated book.
 struct Reader {
-    explicit Reader(bool singlePage)
+    Reader(const std::string& text, bool singlePage)
     {
         ResetReaderOptions();
         Options().InstantPageTurn = true;
@@ -39,53 +42,118 @@ struct Reader {
         view.resize(1280, 900);
         view.OpenBook.BarHidden = true;
         view.DrawBook();
-        view.OpenBook.BookText = Prose(600000);
+        view.OpenBook.BookText = text;
         view.OpenBook.CurrentFile = "bench.txt";
         view.OpenBook.BookLoaded = true;
-        view.SetFont("Times New Roman", 12);
+        view.SetFont(kFont, kPoints);
         view.SetPageBorders();
         view.ReadBookmark();
         view.ReindexFile(true);
     }
+
+    // Shows the page (one-page mode) or the spread whose right page is page,
+    // with both caches filled, as after pagination passed it.
+    void Show(int32_t page)
+    {
+        const bool single = Options().SinglePageMode;
+        if (!single && page % 2 != 0)
+            ++page;
+        view.ResetCache();
+        if (single) {
+            view.OpenBook.CurrentPage = page;
+            view.ClearPage(0);
+            view.PlotOnPage(0, 0, page);
+        } else {
+            view.OpenBook.CurrentPage = page;
+            view.ClearPage(0);
+            view.ClearPage(1);
+            view.PlotOnPage(0, 0, page - 1);
+            view.PlotOnPage(1, 1, page);
+        }
+        view.CacheLowerPages();
+        view.CacheHigherPages();
+    }
+
+    // The page's text without its codes.
+    std::string PageText(int32_t page) const
+    {
+        const PageTable& t = view.OpenBook.Pages;
+        const size_t start = static_cast<size_t>(t.PageIndex[static_cast<size_t>(page)] - 1);
+        const size_t end = page < t.Numberpages ? static_cast<size_t>(t.PageIndex[static_cast<size_t>(page) + 1] - 1)
+                                                : view.OpenBook.BookText.size();
+        return clsPrintPage::Cleaned(std::string_view(view.OpenBook.BookText).substr(start, end - start));
+    }
+
     PageView view;
 };
 
-void Turn(benchmark::State& state, bool singlePage)
+struct Figures {
+    double median = 0;
+    double worst = 0;
+};
+
+Figures Summary(std::vector<double> ms)
 {
-    Reader r(singlePage);
-    const int32_t n = r.view.OpenBook.Numberpages();
-    bool forward = true;
-    for (auto _ : state) {
-        const int32_t c = r.view.OpenBook.CurrentPage;
-        if (forward && c + 4 >= n)
-            forward = false;
-        else if (!forward && c <= 4)
-            forward = true;
-        if (forward)
-            r.view.NextPage();
-        else
-            r.view.PrevPage();
-    }
-    state.counters["pages"] = n;
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms.back()};
 }
 
-void BM_InstantTurnTwoPages(benchmark::State& state) { Turn(state, false); }
-void BM_InstantTurnOnePage(benchmark::State& state) { Turn(state, true); }
-
-void BM_DrawOnePage(benchmark::State& state)
+double Time(const std::function<void()>& work)
 {
-    Reader r(false);
-    int32_t page = 3;
-    for (auto _ : state) {
-        r.view.ClearPage(0);
-        r.view.PlotOnPage(0, 0, page);
-        page = page % 40 + 3;
-    }
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e6;
 }
 
-BENCHMARK(BM_InstantTurnTwoPages)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_InstantTurnOnePage)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DrawOnePage)->Unit(benchmark::kMicrosecond);
+// Turns forward and back around page, each turn timed.
+std::vector<double> Turns(Reader& r, int32_t page, int turns)
+{
+    r.Show(page);
+    std::vector<double> ms;
+    const int leg = 6;
+    for (int i = 0; ms.size() < static_cast<size_t>(turns); ++i) {
+        const bool forward = (i / leg) % 2 == 0;
+        ms.push_back(Time([&] {
+            if (forward)
+                r.view.NextPage();
+            else
+                r.view.PrevPage();
+        }));
+    }
+    return ms;
+}
+
+// Qt's peer: the text of pages drawn word-wrapped into a page-sized image.
+std::vector<double> PeerDraws(Reader& r, int32_t page, int pagesPerTurn, int turns)
+{
+    PageBox& box = r.view.Page(0);
+    QImage image(box.Image().size(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(box.Image().devicePixelRatio());
+    QFont font(kFont);
+    font.setPointSizeF(kPoints);
+    font.setKerning(false);
+    font = QFont(font, &image);
+    const double tpp = PageBox::TwipsPerPixel();
+    const OpenBookRecord& b = r.view.OpenBook;
+    const QRectF area(b.LeftBorder / tpp, b.TopBorder / tpp, b.PageTextWidth / tpp, b.PageTextHeight / tpp);
+    std::vector<double> ms;
+    for (int i = 0; i < turns; ++i) {
+        std::vector<QString> texts;
+        for (int k = 0; k < pagesPerTurn; ++k)
+            texts.push_back(cp1252::ToQString(r.PageText(page + (i % 12) + k)));
+        ms.push_back(Time([&] {
+            for (const QString& text : texts) {
+                image.fill(Qt::white);
+                QPainter p(&image);
+                p.setFont(font);
+                p.setPen(Qt::black);
+                p.drawText(area, Qt::TextWordWrap | Qt::AlignJustify, text);
+            }
+        }));
+    }
+    return ms;
+}
 
 } // namespace
 
@@ -96,8 +164,37 @@ int main(int argc, char** argv)
     QTemporaryDir home; // nothing is written beside the program
     qputenv("QUIRELLE_HOME", home.path().toLocal8Bit());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int turns = argc > 1 ? std::max(2, std::atoi(argv[1])) : 24;
+
+    struct Book {
+        const char* name;
+        std::string text;
+    };
+    const std::vector<Book> books = {{"prose 2 MB", bench::Prose(2 * 1048576)},
+                                     {"no blanks 1 MB", std::string(1048576, 'm')}};
+
+    std::printf("%-10s %-15s %-7s %7s %14s %14s %7s\n", "mode", "book", "where", "page", "turn ms", "Qt ms",
+                "ratio");
+    for (const bool single : {true, false}) {
+        for (const Book& book : books) {
+            Reader r(book.text, single);
+            const int32_t n = r.view.OpenBook.Numberpages();
+            const struct {
+                const char* name;
+                int32_t page;
+            } places[] = {{"start", 4}, {"middle", n / 2}, {"end", n - 16}};
+            for (const auto& place : places) {
+                const Figures ours = Summary(Turns(r, place.page, turns));
+                const Figures qt = Summary(PeerDraws(r, place.page, single ? 1 : 2, turns));
+                char a[32];
+                char q[32];
+                std::snprintf(a, sizeof a, "%.2f (max %.1f)", ours.median, ours.worst);
+                std::snprintf(q, sizeof q, "%.2f (max %.1f)", qt.median, qt.worst);
+                std::printf("%-10s %-15s %-7s %7d %14s %14s %6.2fx\n", single ? "one page" : "two pages", book.name,
+                            place.name, place.page, a, q, qt.median / ours.median);
+                std::fflush(stdout);
+            }
+        }
+    }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <map>
 #include <cstdint>
 #include <string>
@@ -262,6 +263,14 @@ private:
     void Release();
     void PumpMessages();
     void Pause();
+    // Repaints the shown page boxes at once, and tells the host when their
+    // drawing has reached the screen.
+    void ShowDrawnPages();
+    void BoxShown();
+    int unshownBoxes_ = 0;
+    bool repainting_ = false;
+    // When the page count last let pending messages run.
+    std::chrono::steady_clock::time_point lastCountPump_{};
     // Copies page p from cache box k into box b when the cache holds it, else draws it.
     void PutPage(int32_t p, int b, int k, int32_t side);
     void InvertLine(int box, int32_t line);

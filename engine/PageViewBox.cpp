@@ -2,8 +2,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include <cmath>
+#include <utility>
 
 #include "core/cSharedGraphicsAPI.h"
 #include "platform/RtError.h"
@@ -254,8 +256,15 @@ void PageBox::InvertRect(double x, double y, double width, double height)
 void PageBox::paintEvent(QPaintEvent*)
 {
     EndPainting();
-    QPainter p(this);
-    p.drawImage(QRectF(0, 0, size_.width(), size_.height()), image_);
+    {
+        QPainter p(this);
+        p.drawImage(QRectF(0, 0, size_.width(), size_.height()), image_);
+    }
+    // A paint into a window that is not on the screen yet shows nothing: the
+    // paint that follows its exposure is the one that counts.
+    const QWindow* window = this->window()->windowHandle();
+    if (shown_ && window && window->isExposed())
+        std::exchange(shown_, nullptr)();
 }
 
 void PageBox::Mouse(MouseKind kind, QMouseEvent* event)

@@ -73,6 +73,9 @@ public:
     void InvertRect(double x, double y, double width, double height);
 
     void SetMouseHandler(MouseHandler handler) { mouse_ = std::move(handler); }
+    // Calls shown once, after the next paint of the box that puts its drawing
+    // on a window the screen shows; a later call replaces an unanswered one.
+    void WhenShown(std::function<void()> shown) { shown_ = std::move(shown); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -101,6 +104,7 @@ private:
     double width_ = 15;
     double height_ = 15;
     MouseHandler mouse_;
+    std::function<void()> shown_;
 };
 
 // The cover picture: a borderless box inside page box 0 sized to its picture.

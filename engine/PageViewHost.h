@@ -71,6 +71,9 @@ public:
     virtual void PlaceBar(bool visible, double left, double top) = 0;
     // The program's title (title of the font size question).
     virtual std::string ProgramTitle() = 0;
+    // The page or spread at the reading position, drawn when pagination
+    // passed it, has been painted on the screen (once per pagination run).
+    virtual void ReadingPageShown() {}
 };
 
 // The quiet host: remembers settings, bookmarks, caption and labels in memory,

@@ -2,6 +2,9 @@
 // pagination run: the engine's three events, the page that holds a position
 // and the bookmark of the open book.
 #include <algorithm>
+#include <QTimer>
+
+#include <chrono>
 #include <cmath>
 
 #include "core/PictureBox.h"
@@ -173,7 +176,14 @@ void PageView::cReindex_CurrentPage(int32_t CurrentLoc)
         pageCounter_ = PagesText(CurrentLoc - 1);
         host_->ShowPageCounter(pageCounter_, kRed);
     });
-    step([&] { PumpMessages(); });
+    // Messages run about once a frame: often enough for the count to follow
+    // on the screen and the window to answer, seldom enough to cost a long
+    // book's pagination little.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCountPump_ >= std::chrono::milliseconds(15)) {
+        lastCountPump_ = now;
+        step([&] { PumpMessages(); });
+    }
 }
 
 void PageView::cReindex_FinishedReindex()
@@ -213,10 +223,37 @@ void PageView::cReindex_PassedPage(int32_t CurrentLoc)
         step([&] { OpenBook.CurrentPage += 1; });
         step([&] { PlotOnPage(1, 1, OpenBook.CurrentPage); });
     }
+    // The reading position reaches the screen now, not when pagination ends.
+    step([&] { ShowDrawnPages(); });
     step([&] { PumpMessages(); });
     step([&] { CacheLowerPages(); });
     step([&] { CacheHigherPages(); });
     OpenBook.Busy = false;
+}
+
+void PageView::ShowDrawnPages()
+{
+    const int boxes = Options().SinglePageMode ? 1 : 2;
+    unshownBoxes_ = boxes;
+    for (int b = 0; b < boxes; ++b)
+        Page(b).WhenShown([this] { BoxShown(); });
+    {
+        RaisedFlag repainting(repainting_);
+        for (int b = 0; b < boxes; ++b)
+            Page(b).repaint();
+    }
+    // A repaint puts its drawing on the screen before it returns; a window
+    // not on the screen yet shows the pages with its first paint instead.
+    if (unshownBoxes_ == 0)
+        host_->ReadingPageShown();
+}
+
+void PageView::BoxShown()
+{
+    if (--unshownBoxes_ != 0 || repainting_)
+        return;
+    // The paint is reported once it has been put on the screen.
+    QTimer::singleShot(0, this, [this] { host_->ReadingPageShown(); });
 }
 
 int32_t PageView::Whichpage(int32_t position)

@@ -142,6 +142,7 @@ int32_t WordCount(const std::string& text)
 {
     using Fn = int32_t (*)(const char*);
     Fn fn = Bind<Fn>("cWordCount");
+    // The routine only reads, up to the first NUL: the text itself will do.
     return fn(text.c_str());
 }
 

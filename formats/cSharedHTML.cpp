@@ -231,7 +231,7 @@ void cSharedHTML::HtmlToPlainText(std::string& StringToConvert)
     EndWithCrLf(*this, StringToConvert);
 }
 
-int32_t cSharedHTML::CalcWordCount(std::string TextString)
+int32_t cSharedHTML::CalcWordCount(const std::string& TextString)
 {
     if (TextString.empty())
         return 0;

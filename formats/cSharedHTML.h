@@ -27,7 +27,7 @@ public:
     void ConvertBR(std::string& LoadedString);
     void HtmlToQUIRELLEText(std::string& StringToConvert);
     void HtmlToPlainText(std::string& StringToConvert);
-    int32_t CalcWordCount(std::string TextString);
+    int32_t CalcWordCount(const std::string& TextString);
     std::string ReplaceUsingC(std::string MainString, const std::string& LookFor, const std::string& ReplaceWith);
     std::string EndParaCRLF() const { return "\r\n\r\n"; }
     std::string EndParaCR() const { return "\r\r"; }

@@ -1,6 +1,7 @@
 #include "formats/clsStripCR.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/cSharedLang.h"
 #include "core/mSHAREDStatus.h"
@@ -52,18 +53,19 @@ void UnderscoresToItalics(std::string& text, bool older)
 // none are left gives).
 void CollapseBlanks(std::string& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        if (c == ' ' && !out.empty() && out.back() == ' ')
+    // In place: what is kept never runs ahead of what is read.
+    size_t kept = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == ' ' && kept > 0 && text[kept - 1] == ' ')
             continue;
-        out += c;
+        text[kept++] = c;
     }
-    text.swap(out);
+    text.resize(kept);
 }
 
-// Replace-all over one text with a buffer kept from call to call, so that a
-// long book is not copied into fresh memory by every step. Exact comparison:
+// Replace-all over one text in place, so that a long book is not copied into
+// fresh memory by every step. Exact comparison:
 // no pattern of the reformatter holds a letter, so letter case plays no part.
 // A failure is recorded as the HTML service's replace-all records it, and the
 // text stays as it was.
@@ -81,7 +83,8 @@ public:
         return count;
     }
 
-    // Unguarded: a failure reaches the caller's guard.
+    // Unguarded: a failure reaches the caller's guard, before the text has
+    // changed (only the resize and the list of matches can fail).
     size_t Exact(std::string_view from, std::string_view to)
     {
         if (from.empty() || from.size() > text_.size())
@@ -90,31 +93,56 @@ public:
         if (at == std::string::npos)
             return 0;
         size_t count = 0;
-        if (from.size() == 1 && to.size() == 1) { // one character for another: in place
+        if (from.size() == 1 && to.size() == 1) { // one character for another
             for (; at != std::string::npos; at = text_.find(from[0], at + 1)) {
                 text_[at] = to[0];
                 ++count;
             }
             return count;
         }
-        scratch_.clear();
-        scratch_.reserve(text_.size() + text_.size() / 8);
-        size_t done = 0;
-        while (at != std::string::npos) {
-            scratch_.append(text_, done, at - done);
-            scratch_.append(to);
-            done = at + from.size();
-            ++count;
-            at = text_.find(from, done);
+        if (to.size() <= from.size()) {
+            // Shrinking: the text closes up behind the read position, which
+            // the writing never passes; the search only reads what is ahead.
+            size_t write = at;
+            size_t done = at;
+            while (at != std::string::npos) {
+                if (write != done)
+                    std::memmove(&text_[write], &text_[done], at - done);
+                write += at - done;
+                std::memcpy(&text_[write], to.data(), to.size());
+                write += to.size();
+                done = at + from.size();
+                ++count;
+                at = text_.find(from, done);
+            }
+            const size_t rest = text_.size() - done;
+            if (write != done)
+                std::memmove(&text_[write], &text_[done], rest);
+            text_.resize(write + rest);
+            return count;
         }
-        scratch_.append(text_, done, std::string::npos);
-        text_.swap(scratch_);
-        return count;
+        // Growing: every match is found first, then the text opens up from
+        // its end towards its start.
+        std::vector<size_t> found;
+        for (; at != std::string::npos; at = text_.find(from, at + from.size()))
+            found.push_back(at);
+        const size_t oldSize = text_.size();
+        text_.resize(oldSize + found.size() * (to.size() - from.size()));
+        size_t end = oldSize;
+        size_t write = text_.size();
+        for (size_t k = found.size(); k-- > 0;) {
+            const size_t after = found[k] + from.size();
+            const size_t tail = end - after;
+            write -= tail;
+            std::memmove(&text_[write], &text_[after], tail);
+            write -= to.size();
+            std::memcpy(&text_[write], to.data(), to.size());
+            end = found[k];
+        }
+        return found.size();
     }
-
 private:
     std::string& text_;
-    std::string scratch_;
 };
 
 // Whether the text holds a run of n blanks.
@@ -265,5 +293,6 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         if (options.SmartQuotes)
             SmartenQuotes(text);
     });
-    return text;
+    // The text leaves as it came in, without a copy.
+    return TXTstring;
 }

@@ -1,5 +1,7 @@
 #include "formats/modChapterSetup.h"
 
+#include <cstring>
+
 #include "formats/cSharedHTML.h"
 #include "platform/Guard.h"
 
@@ -37,6 +39,10 @@ void InsertChapterBreaks(std::string& BookText)
         {centredRun, broken + kCentre},
     };
     for (const auto& [find, replacement] : rules) {
+        // The replace matches exactly: a book without the run is left as it
+        // is, without the copy that keeps it whole should the replace fail.
+        if (!memmem(BookText.data(), BookText.size(), find.data(), find.size()))
+            continue;
         rt::Guard("InsertChapterBreaks", "modChapterSetup", [&] {
             std::string text = BookText;
             cSharedHTML::Instance().ReplaceWith_NC(text, find, replacement);

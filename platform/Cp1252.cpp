@@ -1,10 +1,11 @@
 #include "platform/Cp1252.h"
 
-#include <QList>
-#include <QString>
-
+#include <algorithm>
 #include <array>
 #include <cstring>
+
+#include <QList>
+#include <QString>
 
 namespace cp1252 {
 namespace {
@@ -275,10 +276,33 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
         }
         return 0;
     }
-    const unsigned char first = kFolded[pin[0]];
-    for (size_t i = start - 1; i <= last; ++i)
-        if (kFolded[hay[i]] == first && matchesAt(i)) return i + 1;
-    return 0;
+    // Only letters: the bytes that fold to the needle's first one, each with
+    // where it next occurs, so the text is skipped through at memchr's speed.
+    struct Candidate {
+        unsigned char byte;
+        size_t next;
+    };
+    std::array<Candidate, 256> candidates;
+    size_t count = 0;
+    for (int b = 0; b < 256; ++b)
+        if (kFolded[static_cast<size_t>(b)] == kFolded[pin[0]])
+            candidates[count++] = {static_cast<unsigned char>(b), 0};
+    auto findFrom = [&](unsigned char byte, size_t from) {
+        if (from > last) return std::string_view::npos;
+        const void* hit = std::memchr(hay + from, byte, last - from + 1);
+        return hit ? static_cast<size_t>(static_cast<const unsigned char*>(hit) - hay) : std::string_view::npos;
+    };
+    for (size_t k = 0; k < count; ++k)
+        candidates[k].next = findFrom(candidates[k].byte, start - 1);
+    for (;;) {
+        size_t i = std::string_view::npos;
+        for (size_t k = 0; k < count; ++k)
+            i = std::min(i, candidates[k].next);
+        if (i == std::string_view::npos) return 0;
+        if (matchesAt(i)) return i + 1;
+        for (size_t k = 0; k < count; ++k)
+            if (candidates[k].next == i) candidates[k].next = findFrom(candidates[k].byte, i + 1);
+    }
 }
 
 } // namespace cp1252

@@ -6,14 +6,16 @@
 #include <QPainter>
 
 #include <QFontMetricsF>
-#include <QRawFont>
+#include <QList>
+#include <QPointF>
 
-#include <array>
 #include <memory>
+#include <string>
 
 #include "platform/SurfaceBase.h"
 
 class QPaintDevice;
+struct SurfacePainterFace;
 
 class SurfacePainter : public SurfaceBase {
 public:
@@ -38,22 +40,43 @@ protected:
     explicit SurfacePainter(QPaintDevice* device);
     void FontChanged() override;
     QPainter& Painter();
+    // Draws the characters still waiting (before the device turns a page).
+    void FlushGlyphs();
 
 private:
-    QPaintDevice* device_;
-    std::unique_ptr<QPainter> painter_;
-    // Measures of the current font, kept until the font changes: a page is
-    // printed one character at a time, so single characters are looked up.
+    // What a surface derives from one font: the font resolved for the
+    // device, its measures and its glyphs. Building them costs far more than
+    // drawing a page's worth of characters, and a page switches between a few
+    // fonts (styles, the page number) many times, so every surface of the
+    // program shares one record per font and device resolution.
+    using Face = SurfacePainterFace;
+    static std::shared_ptr<Face> FaceFor(const std::string& name, double size, bool bold, bool italic,
+                                         bool underline, const QPaintDevice* device);
+    // Measures of the current font: a page is printed one character at a
+    // time, so single characters are looked up.
     const QFontMetricsF& Metrics();
     bool DrawGlyph(QPainter& p, unsigned char code);
-    QFont font_;
-    std::unique_ptr<QFontMetricsF> metrics_;
-    std::array<double, 256> charAdvance_{}; // pixels; negative = not measured yet
-    // Glyphs of single characters in the current font (0 = not looked up;
-    // a character without its own glyph is drawn as text).
-    QRawFont rawFont_;
-    std::array<quint32, 256> glyph_{};
-    std::array<bool, 256> glyphKnown_{};
+    // Pen and text background for the next characters, set on the painter
+    // only when they change.
+    void UseColours(QPainter& p);
+    // Characters drawn through their glyphs wait here, on one base line in
+    // one font and colour, and go to the painter as one glyph run before
+    // anything else is painted or the painting ends: the same glyphs at the
+    // same positions as one run per character, without a run's cost for
+    // each. Only pictures wait; other devices get one run per character.
+    bool batchGlyphs_;
+    QList<quint32> pendingGlyphs_;
+    QList<QPointF> pendingPositions_;
+    double pendingBaseline_ = 0;
+
+    QPaintDevice* device_;
+    std::unique_ptr<QPainter> painter_;
+    std::shared_ptr<Face> face_;
+    // What the painter was given last (valid while it lives).
+    bool colourKnown_ = false;
+    uint32_t penColour_ = 0;
+    uint32_t backgroundColour_ = 0;
+    bool backgroundTransparent_ = true;
     double twipsPerPixel_ = 15;
 };
 

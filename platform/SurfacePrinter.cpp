@@ -7,6 +7,7 @@ SurfacePrinter::SurfacePrinter(QPrinter& printer) : SurfacePainter(&printer), pr
 void SurfacePrinter::NewPage()
 {
     Painter();
+    FlushGlyphs();
     printer_.newPage();
     x_ = 0;
     y_ = 0;

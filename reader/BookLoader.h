@@ -28,6 +28,10 @@ void UnrarFile(const std::string& archive, const std::string& folder, const std:
 // Loads the book; returns when pagination has ended or the load stopped.
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename);
 
+// The reading page of the load under way has reached the screen: logs
+// "Reading page on screen after <n> ms" (since the load started), once a load.
+void ReadingPageShown(ReaderState& state);
+
 // The cover picture beside the book; a picture that exists but cannot be
 // read raises the failure.
 void LoadCover(ReaderState& state, IReaderWindow& window, const std::string& Filename);

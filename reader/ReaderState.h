@@ -5,6 +5,7 @@
 // options, the re-entry flags) belongs to the page view and is reached
 // through the window; the program-wide reader values are in ReaderOptions
 // (engine/ReaderOptions.h).
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,11 @@ struct ReaderState {
 
     // The number of words of the last book loaded.
     int32_t WordCount = 0;
+
+    // When the last load started, and whether the moment its reading page
+    // reaches the screen is still to be logged.
+    std::chrono::steady_clock::time_point LoadStarted{};
+    bool ReadingPagePending = false;
 };
 
 // The temporary folder: beside the data of a run with its own home, else in

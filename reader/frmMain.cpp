@@ -27,6 +27,7 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
+#include "reader/BookLoader.h"
 #include "reader/BookPattern.h"
 #include "reader/ShapeControl.h"
 #include "reader/Twips.h"
@@ -498,6 +499,7 @@ void frmMain::RedShape() { SetLamp(0x000000FF, "RedShape"); }
 void frmMain::OrangeShape() { SetLamp(0x000080FF, "OrangeShape"); }
 void frmMain::GreenShape() { SetLamp(0x0000B000, "GreenShape"); }
 void frmMain::NoShape() { SetLamp(0x00808080, "NoShape"); }
+void frmMain::ReadingPageShown() { reader::ReadingPageShown(state_); }
 
 // ---- the desktop backdrop ----
 

@@ -216,6 +216,7 @@ public:
     void SetIndentCheck(bool on) override;
     void PlaceBar(bool visible, double left, double top) override;
     std::string ProgramTitle() override { return "Quirelle"; }
+    void ReadingPageShown() override;
 
     // ---- IReaderWindow ----
     std::string& CurrentFile() override { return view->OpenBook.CurrentFile; }

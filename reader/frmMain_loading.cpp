@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cstdio>
+
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDStatus.h"
@@ -41,6 +43,7 @@ std::string WithSeparator(const std::string& folder)
 // Ends a load that stopped early: busy flag down, lamp off.
 void StopLoad(ReaderState& state, IReaderWindow& window)
 {
+    state.ReadingPagePending = false;
     window.SetBusy(false);
     window.NoShape();
 }
@@ -149,6 +152,18 @@ void LoadCover(ReaderState& state, IReaderWindow& window, const std::string& Fil
     }
 }
 
+void ReadingPageShown(ReaderState& state)
+{
+    if (!state.ReadingPagePending)
+        return;
+    state.ReadingPagePending = false;
+    const auto elapsed = std::chrono::steady_clock::now() - state.LoadStarted;
+    const auto ms = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / 1000.0;
+    char text[64];
+    std::snprintf(text, sizeof text, "Reading page on screen after %.1f ms", ms);
+    Log(text);
+}
+
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
@@ -160,6 +175,8 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
     try {
         window.HideLanguageList();
         Log("LoadFile started");
+        state.LoadStarted = std::chrono::steady_clock::now();
+        state.ReadingPagePending = true;
         window.SetBusy(true);
         window.HideCover();
         clsNewImages::Instance().ClearAll();

@@ -233,6 +233,12 @@ bool frmMain::Form_Load()
         });
         step([&] { ReadDefaultPath(); });
         SetStartupResizing(false);
+        // The window is on the screen before the book loads, so the reading
+        // page shows as soon as pagination reaches it.
+        step([&] {
+            show();
+            rt::Pump().ProcessEvents();
+        });
         step([&] { LoadFile(CurrentFile()); });
     }
 

@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Runs the first-paint measure of the real reader under a virtual display.
+# Arguments go to FirstPaintBench: runs per book, then book sizes in MB.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${QUIRELLE_BUILD_DIR:-build}
+exec xvfb-run -a -s "-screen 0 1600x1000x24" "$build/bench/FirstPaintBench" "$@"
