@@ -5,10 +5,10 @@
 
 namespace online {
 
-void WaitUntil(const std::function<bool()>& done)
+bool WaitUntil(const std::function<bool()>& done)
 {
     if (done())
-        return;
+        return true;
     QEventLoop loop;
     QTimer look;
     look.setInterval(5);
@@ -17,9 +17,12 @@ void WaitUntil(const std::function<bool()>& done)
             loop.quit();
     });
     look.start();
-    // A quit asked for while a deeper wait runs takes effect once that one has returned.
+    // A quit asked for while a deeper wait runs takes effect once that one has
+    // returned. A loop that is refused at once (-1) means the program ends.
     while (!done())
-        loop.exec();
+        if (loop.exec() == -1 && !done())
+            return false;
+    return true;
 }
 
 } // namespace online

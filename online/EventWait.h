@@ -7,6 +7,9 @@
 
 namespace online {
 
-void WaitUntil(const std::function<bool()>& done);
+// True once the condition holds; false when the program is ending (its
+// event loops are told to exit and would return at once, so waiting on
+// would spin), and the caller stops what it waited for.
+bool WaitUntil(const std::function<bool()>& done);
 
 } // namespace online

@@ -86,7 +86,8 @@ bool cSHAREDInternet::GetFile(const std::string& strUrl, const std::string& File
             RecordGetFileFailure();
         }
     }
-    online::WaitUntil(ended);
+    if (!online::WaitUntil(ended))
+        rt::Guard("GetFile", kModule, [&] { Cancel(); });
 
     const bool superseded = calls_ != mine;
     const bool arrived = !superseded && FinishedFlag && !ErrorFlag && !CancelFlag && !noInternet_;

@@ -255,7 +255,10 @@ std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
     getSizeFlag_ = false;
     reading_ = false;
     StartRequest(Trim(currentUrl_), "OpenURL");
-    online::WaitUntil([&] { return transfer_ != mine || transferEnded_ || !Timer1->isActive(); });
+    if (!online::WaitUntil([&] { return transfer_ != mine || transferEnded_ || !Timer1->isActive(); })) {
+        rt::Guard("OpenURL", kModule, [&] { Cancel(); });
+        return "";
+    }
     return responseText_;
 }
 

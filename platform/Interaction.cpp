@@ -44,6 +44,19 @@ int MsgBoxEscapeResult(int style)
     return 0;
 }
 
+int UnansweredResult(int style)
+{
+    // A box closed without a click (the program ending under it) must never
+    // count as a Yes: "Do you really want to erase ...?" would erase.
+    if (const int escape = MsgBoxEscapeResult(style))
+        return escape;
+    const auto buttons = MsgBoxButtonResults(style);
+    for (MsgBoxResult r : buttons)
+        if (r == vbNo)
+            return vbNo;
+    return buttons.front();
+}
+
 std::vector<FileFilter> ParseFileFilter(const std::string& filter)
 {
     std::vector<std::string> parts;
@@ -231,7 +244,7 @@ public:
         for (auto& [button, r] : buttons)
             if (box.clickedButton() == button)
                 return r;
-        return escape ? escape : results.front();
+        return UnansweredResult(style);
     }
 
     std::string InputBox(const std::string& prompt, const std::string& title,

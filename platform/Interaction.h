@@ -54,6 +54,9 @@ std::vector<MsgBoxResult> MsgBoxButtonResults(int style);
 // What closing the box without a button gives: Cancel where there is one, OK
 // for a lone OK button, nothing (0) where the box cannot be dismissed.
 int MsgBoxEscapeResult(int style);
+// The answer of a box closed without a click: its escape answer, else No
+// where there is one.
+int UnansweredResult(int style);
 
 // One entry of a filter text "Text files|*.txt;*.text|All files|*.*".
 struct FileFilter {

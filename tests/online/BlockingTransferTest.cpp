@@ -3,8 +3,10 @@
 // window and a GetFile started from inside another.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
@@ -92,6 +94,35 @@ TEST_F(BlockingTransfer, CancelDuringTheWaitAnswersFalse)
     EXPECT_FALSE(rt::FileExists(file));
     EXPECT_FALSE(rt::FileExists(file + ".part"));
     EXPECT_FALSE(inet.Connected());
+}
+
+// A program told to end (a termination signal) while a transfer waits: the
+// wait ends, the transfer is cancelled and the program's loop can return,
+// instead of the wait spinning on loops that refuse to run.
+TEST_F(BlockingTransfer, TheProgramEndingDuringTheWaitEndsIt)
+{
+    for (const bool wholeFile : {true, false}) {
+        SCOPED_TRACE(wholeFile ? "GetFile" : "OpenURL");
+        cSHAREDInternet inet;
+        const std::string file = dir.file("slow.txt");
+        bool returned = false;
+        std::string text = "unchanged";
+        QTimer::singleShot(0, [&] {
+            QTimer::singleShot(100, [] { QCoreApplication::exit(0); }); // the stalled body never ends
+            if (wholeFile)
+                EXPECT_FALSE(inet.GetFile(server.url("/slow.txt"), file, true, false, false, false));
+            else
+                text = inet.OpenURL(server.url("/slow.txt"), false);
+            returned = true;
+        });
+        QCoreApplication::exec(); // ends when the wait has returned
+        EXPECT_TRUE(returned);
+        EXPECT_FALSE(rt::FileExists(file));
+        if (!wholeFile) {
+            EXPECT_EQ(text, "");
+        }
+        EXPECT_FALSE(inet.Connected());
+    }
 }
 
 TEST_F(BlockingTransfer, AMissingTransferLibraryAnswersFalse)

@@ -3,8 +3,10 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -155,6 +157,25 @@ TEST(MsgBoxStyle, ButtonsAndTheirEscape)
     EXPECT_EQ(rt::MsgBoxEscapeResult(rt::vbRetryCancel), rt::vbCancel);
     EXPECT_EQ(rt::MsgBoxEscapeResult(rt::vbYesNo), 0);
     EXPECT_EQ(rt::MsgBoxDefaultButton(rt::vbYesNoCancel | rt::vbDefaultButton3 | rt::vbExclamation), 3);
+}
+
+// A box the program's end closes under the user answers as cautiously as it can.
+TEST(MsgBoxStyle, ABoxClosedWithoutAClickNeverAnswersYes)
+{
+    EXPECT_EQ(rt::UnansweredResult(rt::vbYesNo | rt::vbDefaultButton1), rt::vbNo);
+    EXPECT_EQ(rt::UnansweredResult(rt::vbYesNoCancel), rt::vbCancel);
+    EXPECT_EQ(rt::UnansweredResult(rt::vbOKOnly), rt::vbOK);
+
+    // The real box, its loop ended by the program's end while it waits.
+    rt::IInteraction* scripted = rt::SetInteraction(nullptr);
+    int answer = 0;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+        answer = rt::Interaction().MsgBox("Do you really want to erase it?", rt::vbYesNo, "");
+    });
+    QCoreApplication::exec();
+    rt::SetInteraction(scripted);
+    EXPECT_EQ(answer, rt::vbNo);
 }
 
 TEST(FileFilter, WindowsFormSplitsIntoPairs)
