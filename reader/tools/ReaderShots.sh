@@ -31,7 +31,8 @@ shot() {
   local picture=$1 wait=$2 argument=$3
   shift 3
   mkdir -p "$work/home-$picture"
-  if [ -n "${SHOT_SETTINGS:-}" ]; then printf '%b' "$SHOT_SETTINGS" > "$work/home-$picture/Quirelle.ini"; fi
+  # The update check's first-run question would cover the pictures: answered No beforehand.
+  printf '%b' 'ASKEDABOUTAUTOUPDATES,-1\r\nDISABLEAUTOUPDATECHECK,-1\r\n'"${SHOT_SETTINGS:-}" > "$work/home-$picture/Quirelle.ini"
   env QUIRELLE_HOME="$work/home-$picture" "$@" xvfb-run -a -s "-screen 0 1600x1000x24" bash -c '
     "$0" "$1" & pid=$!
     sleep "$2"
