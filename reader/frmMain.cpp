@@ -398,9 +398,8 @@ void frmMain::ShowSearchTerm(const std::string& term) { lblSearch->setText(Q(ter
 void frmMain::SetJustifyCheck(bool on) { mnuJustified->setChecked(on); }
 void frmMain::SetIndentCheck(bool on) { mnuIndentParagraphs->setChecked(on); }
 
-// The word count of the open book; the button that carried it belongs to the
-// About box, which this window does not offer, so the page counter carries it.
-void frmMain::SetAboutToolTip(const std::string& tip) { lblPageNum->setToolTip(Q(tip)); }
+// The word count of the open book, on the About button.
+void frmMain::SetAboutToolTip(const std::string& tip) { cmdAbout->setToolTip(Q(tip)); }
 
 // Print waits for a book from the start; Export and Copy page do nothing
 // without one.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 
 #include <memory>
 #include <optional>
@@ -100,6 +101,7 @@ TEST_F(BookCommands, TheFileMenuAndWhichItemsAreOn)
     EXPECT_EQ(on(), (std::vector<bool>{false, true, true, true, true, true}));
     Open(ParagraphBook(books, "Tale.txt", 20));
     EXPECT_EQ(on(), std::vector<bool>(6, true));
+    EXPECT_TRUE(window->cmdAbout->toolTip().startsWith("Words in file: ")) << window->cmdAbout->toolTip().toStdString();
     user.AnswerMsgBox(rt::vbYes);
     window->mnuErasefile_Click();
     EXPECT_FALSE(window->BookLoaded());
