@@ -32,6 +32,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/DialogTwips.h"
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
@@ -42,7 +43,7 @@ namespace {
 
 constexpr const char* kModule = "frmGUT";
 
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
+using rt::Px;
 
 QString Q(const std::string& s) { return cp1252::ToQString(s); }
 std::string S(const QString& s) { return cp1252::FromQString(s); }

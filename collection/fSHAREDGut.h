@@ -95,6 +95,8 @@ public:
     // The book download (fSHAREDGut_book.cpp).
     void cmdDownload_Click();
     void cmdDownloadAndRead_Click();
+    // The checks both download buttons make, then the download; read: open it after.
+    void DownloadChosenBook(bool read);
     void StartBookDownload(bool bGetSize);
     void UnpackBook(const std::string& file, const std::string& folder);
     void DownloadCompleted();

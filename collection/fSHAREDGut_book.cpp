@@ -34,22 +34,11 @@ bool IsZip(const std::string& path) { return cp1252::ToLower(path).find(".zip") 
 
 } // namespace
 
-void fSHAREDGut::cmdDownload_Click()
-{
-    if (S(txtUrl->text()) == "-") {
-        Tell(Translate("Please select a book from the list first"));
-        return;
-    }
-    if (!cSharedFileSubs::Instance().FolderExists(S(txtDownloadPath->text()))) {
-        Tell(Translate("Invalid output folder. Please fix it."));
-        return;
-    }
-    transferState_ = 4;
-    ReadAfterDownload = false;
-    StartBookDownload(true);
-}
+void fSHAREDGut::cmdDownload_Click() { DownloadChosenBook(false); }
 
-void fSHAREDGut::cmdDownloadAndRead_Click()
+void fSHAREDGut::cmdDownloadAndRead_Click() { DownloadChosenBook(true); }
+
+void fSHAREDGut::DownloadChosenBook(bool read)
 {
     if (S(txtUrl->text()) == "-") {
         Tell(Translate("Please select a book from the list first"));
@@ -60,7 +49,7 @@ void fSHAREDGut::cmdDownloadAndRead_Click()
         return;
     }
     transferState_ = 4;
-    ReadAfterDownload = true;
+    ReadAfterDownload = read;
     StartBookDownload(true);
 }
 

@@ -16,6 +16,7 @@
 #include "core/cSharedHelp.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedOSInfo.h"
+#include "platform/DialogTwips.h"
 #include "platform/ReplaceAll.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -35,12 +36,8 @@ constexpr const char* kCrLf = "\r\n";
 std::string g_mailbox = "quirelle-bugs";
 std::string g_domain = "example.org";
 
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
+using rt::Px;
+using rt::Place;
 
 QPlainTextEdit* TextBox(QWidget* parent, const char* name, const char* tip, bool readOnly)
 {

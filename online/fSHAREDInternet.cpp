@@ -18,8 +18,10 @@
 #include "online/EventWait.h"
 #include "online/InetControl.h"
 #include "online/cSharedDecrypt.h"
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/DialogTwips.h"
 #include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Guard.h"
@@ -34,15 +36,7 @@ constexpr int kTicksAllowed = 60;
 
 int g_watchdogTick = 1000;
 
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-
-std::string Trim(const std::string& s)
-{
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return "";
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
+using rt::Px;
 
 std::string Upper(std::string s)
 {
@@ -67,7 +61,7 @@ rt::RtError ErrnoError(int err)
 // The leading number of a header text, as the runtime's Val reads it.
 double LeadingNumber(const std::string& text)
 {
-    const std::string trimmed = Trim(text);
+    const std::string trimmed = rt::TrimBlanks(text);
     char* end = nullptr;
     const double value = std::strtod(trimmed.c_str(), &end);
     return end == trimmed.c_str() ? 0.0 : value;
@@ -230,7 +224,7 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
         StartRequest("ftp://" + ftp.host + ftp.folder + ftp.file, "DownloadFile");
         return;
     }
-    StartRequest(Trim(currentUrl_), "DownloadFile");
+    StartRequest(rt::TrimBlanks(currentUrl_), "DownloadFile");
 }
 
 std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
@@ -254,7 +248,7 @@ std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
     saveToFile_ = false;
     getSizeFlag_ = false;
     reading_ = false;
-    StartRequest(Trim(currentUrl_), "OpenURL");
+    StartRequest(rt::TrimBlanks(currentUrl_), "OpenURL");
     if (!online::WaitUntil([&] { return transfer_ != mine || transferEnded_ || !Timer1->isActive(); })) {
         rt::Guard("OpenURL", kModule, [&] { Cancel(); });
         return "";
@@ -264,7 +258,7 @@ std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
 
 void fSHAREDInternet::StartRequest(const std::string& address, const char* procedure)
 {
-    if (Trim(address).empty()) {
+    if (rt::TrimBlanks(address).empty()) {
         NoAddress();
         return;
     }
@@ -449,7 +443,7 @@ void fSHAREDInternet::LengthStep()
 {
     if (const long status = Inet1().HttpStatus(); status > 0)
         cSharedLogging::Instance().AddAction("HTTP status " + std::to_string(status) + " from " +
-                                             WithoutCredentials(Trim(currentUrl_)));
+                                             WithoutCredentials(rt::TrimBlanks(currentUrl_)));
     if (expectedFilesize_ != 0)
         return;
     expectedFilesize_ = -1;

@@ -16,6 +16,7 @@
 #include "online/cSharedDecrypt.h"
 #include "online/cSharedEncrypt.h"
 #include "platform/Cp1252.h"
+#include "platform/DialogTwips.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/Variant.h"
@@ -24,12 +25,8 @@ namespace {
 
 constexpr const char* kModule = "frmProxySetup";
 
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
+using rt::Px;
+using rt::Place;
 
 std::string Text(const QLineEdit* box) { return cp1252::FromQString(box->text()); }
 

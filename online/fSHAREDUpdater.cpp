@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/DialogTwips.h"
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
@@ -43,12 +44,8 @@ constexpr std::uint32_t kRed = 0x0000C0;   // &HC0
 // A package below this size is an error page or a cut transfer.
 constexpr long long kSmallestPackage = 25000;
 
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
+using rt::Px;
+using rt::Place;
 
 std::string T(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 

@@ -15,6 +15,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "online/fSHAREDUpdater.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/Variant.h"
 
@@ -79,14 +80,6 @@ bool IsHexDigest(const std::string& text)
            std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 } // namespace
 
 bool fSHAREDUpdater::ExtractVersionFromAppVer(const std::string& text, std::int16_t& Major, std::int16_t& Minor,
@@ -133,7 +126,7 @@ std::string fSHAREDUpdater::PublishedHash(const std::string& DataString)
     const std::vector<std::string> lines = SplitAll(DataString, '\n');
     if (lines.size() < 3)
         return "";
-    std::string hash = Trimmed(WithoutCr(lines[2]));
+    std::string hash = rt::TrimBlanks(WithoutCr(lines[2]));
     if (!IsHexDigest(hash))
         return "";
     std::transform(hash.begin(), hash.end(), hash.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -142,7 +135,7 @@ std::string fSHAREDUpdater::PublishedHash(const std::string& DataString)
 
 bool fSHAREDUpdater::ResponseRejected(const std::string& response)
 {
-    if (Trimmed(response).empty())
+    if (rt::TrimBlanks(response).empty())
         return true;
     std::string upper = response;
     std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -177,7 +170,7 @@ std::string fSHAREDUpdater::VersionToken(const Version& v)
 std::string fSHAREDUpdater::UpdateServer()
 {
     std::string server = rt::CStr(cSHAREDSettings::Instance().sGet("UpdateServer", rt::Variant(kDefaultUpdateServer)));
-    server = Trimmed(server);
+    server = rt::TrimBlanks(server);
     if (server.empty())
         server = kDefaultUpdateServer;
     while (!server.empty() && server.back() == '/')
@@ -191,7 +184,7 @@ std::string fSHAREDUpdater::DetailsFileAddress() { return UpdateServer() + "/ver
 
 bool fSHAREDUpdater::SecureAddress(const std::string& url)
 {
-    const QUrl address(cp1252::ToQString(Trimmed(url)), QUrl::StrictMode);
+    const QUrl address(cp1252::ToQString(rt::TrimBlanks(url)), QUrl::StrictMode);
     if (!address.isValid() || address.host().isEmpty())
         return false;
     const QString scheme = address.scheme().toLower();

@@ -17,34 +17,17 @@
 #include "formats/frmZipContents.h"
 #include "online/cSHAREDInternet.h"
 #include "platform/AppPaths.h"
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/DialogTwips.h"
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 
 namespace {
 
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return "";
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The text after the last "/" or "\".
-std::string LastPart(const std::string& text)
-{
-    const size_t at = text.find_last_of("/\\");
-    return at == std::string::npos ? text : text.substr(at + 1);
-}
+using rt::Px;
+using rt::Place;
 
 int HexValue(char c)
 {
@@ -126,7 +109,7 @@ std::string frmOpenUrl::DownloadFolder() { return rt::DataFolder() + "/Downloads
 
 std::string frmOpenUrl::DownloadName(const std::string& address)
 {
-    std::string url = Trimmed(address);
+    std::string url = rt::TrimBlanks(address);
     url = url.substr(0, url.find('#'));
     url = url.substr(0, url.find('?'));
     // The extension is the text after the last "." anywhere in the address, so
@@ -136,11 +119,11 @@ std::string frmOpenUrl::DownloadName(const std::string& address)
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
     const bool known = ext.empty() || std::string(frmZipContents::kBookExtensions).find(ext) != std::string::npos;
 
-    std::string name = LastPart(PercentDecoded(LastPart(url)));
+    std::string name = rt::FileOnly(PercentDecoded(rt::FileOnly(url)));
     name.erase(std::remove_if(name.begin(), name.end(),
                               [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }),
                name.end());
-    name = Trimmed(name);
+    name = rt::TrimBlanks(name);
     if (name.empty() || name == "." || name == "..")
         return "download.htm";
     if (!known)
@@ -159,7 +142,7 @@ void frmOpenUrl::cmdOpen_Click()
     if (cInet)
         return; // one transfer at a time
     const std::string typed = cp1252::FromQString(txtURL->text());
-    if (Trimmed(typed).empty()) {
+    if (rt::TrimBlanks(typed).empty()) {
         rt::Interaction().MsgBox("Please specify a URL to retrieve", rt::vbOKOnly, "");
         return;
     }

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/DialogTwips.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
@@ -27,12 +28,8 @@ constexpr const char* kModule = "dlgGetDate";
 constexpr int kEnter = 13, kEscape = 27, kBackspace = 8;
 constexpr int kF9 = 120, kF10 = 121;
 
-int Px(int twips) { return static_cast<int>(std::nearbyint(twips / 15.0)); }
-
-void Place(QWidget* w, int left, int top, int width, int height)
-{
-    w->setGeometry(Px(left), Px(top), Px(width), Px(height));
-}
+using rt::Px;
+using rt::Place;
 
 std::string Text(const QLineEdit* box) { return cp1252::FromQString(box->text()); }
 

@@ -10,26 +10,17 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "core/cSHAREDSettings.h"
 #include "online/fSHAREDUpdater.h"
 #include "online/frmOpenUrl.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
 
 namespace {
-
-std::string Folder(const TempDir& fallback)
-{
-    const char* chosen = std::getenv("QUIRELLE_ARTEFACTS");
-    const std::string folder = chosen && *chosen ? chosen : fallback.path();
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 // Pixels of about the colour (each component within 40).
 int CountNear(const QImage& image, QColor colour)
@@ -49,7 +40,7 @@ int CountNear(const QImage& image, QColor colour)
 TEST(OnlineScreens, UpdaterWithANewerVersion)
 {
     TempDir fallback;
-    const std::string file = Folder(fallback) + "/updater-newer-version.png";
+    const std::string file = ArtefactsFolder(fallback.path()) + "/updater-newer-version.png";
     cSHAREDSettings::ResetForTests();
     HttpTestServer server([](const HttpRequest& q) {
         if (q.target == "/versions/QRL_current.txt")
@@ -74,7 +65,7 @@ TEST(OnlineScreens, UpdaterWithANewerVersion)
 TEST(OnlineScreens, ReadFileFromUrl)
 {
     TempDir fallback;
-    const std::string file = Folder(fallback) + "/read-file-from-url.png";
+    const std::string file = ArtefactsFolder(fallback.path()) + "/read-file-from-url.png";
     ScriptedInteraction user;
     frmOpenUrl dialog;
     user.AnswerModal([&](QDialog& d) {

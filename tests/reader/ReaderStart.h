@@ -3,8 +3,13 @@
 // bookmarks or recent list), the build's program folder, file types
 // registered into a private XDG folder, and a process end the test observes.
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QResizeEvent>
 #include <QString>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -50,4 +55,23 @@ inline std::string ParagraphBook(const TempDir& folder, const std::string& name,
         text += "Paragraph " + std::to_string(i) + " " + words + " enough to fill a line or two of the page.\r\n\r\n";
     WriteBytes(folder.file(name), text);
     return folder.file(name);
+}
+
+// The window resized as a window manager does it: new size, then the event.
+inline void ResizeWindow(frmMain& window, int width, int height)
+{
+    const QSize old = window.size();
+    window.resize(width, height);
+    QResizeEvent event(window.size(), old);
+    QCoreApplication::sendEvent(&window, &event);
+    QCoreApplication::processEvents();
+}
+
+// Lets the deferred relayout run: until its timer has stopped and no pagination runs.
+inline void SettleWindow(frmMain& window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while ((window.TimerRunResize->isActive() || window.view->cReindex.Reindexing) && clock.elapsed() < 10000)
+        QTest::qWait(20);
 }

@@ -65,21 +65,8 @@ protected:
         ASSERT_GT(Pages().Numberpages, 20);
         window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
     }
-    void Resize(int width, int height)
-    {
-        const QSize old = window->size();
-        window->resize(width, height);
-        QResizeEvent event(window->size(), old);
-        QCoreApplication::sendEvent(window.get(), &event);
-        QCoreApplication::processEvents();
-    }
-    void Settle()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while ((window->TimerRunResize->isActive() || window->view->cReindex.Reindexing) && clock.elapsed() < 10000)
-            QTest::qWait(20);
-    }
+    void Resize(int width, int height) { ResizeWindow(*window, width, height); }
+    void Settle() { SettleWindow(*window); }
     // The user plays on the dialog, then presses its button.
     void Answer(std::function<void(frmSettings&)> play, QPushButton* frmSettings::*button = &frmSettings::cmdOK)
     {

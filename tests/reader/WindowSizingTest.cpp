@@ -60,23 +60,8 @@ protected:
         ASSERT_GT(Pages().Numberpages, 20);
         window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
     }
-    // The window resized as a window manager does it: new size, then the event.
-    void Resize(int width, int height)
-    {
-        const QSize old = window->size();
-        window->resize(width, height);
-        QResizeEvent event(window->size(), old);
-        QCoreApplication::sendEvent(window.get(), &event);
-        QCoreApplication::processEvents();
-    }
-    // Lets the deferred relayout run: until its timer has stopped and no pagination runs.
-    void Settle()
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while ((window->TimerRunResize->isActive() || window->view->cReindex.Reindexing) && clock.elapsed() < 10000)
-            QTest::qWait(20);
-    }
+    void Resize(int width, int height) { ResizeWindow(*window, width, height); }
+    void Settle() { SettleWindow(*window); }
     const PageTable& Pages() { return window->view->OpenBook.Pages; }
     int64_t Paginations() { return window->view->Paginations; }
     // The text position at the start of the first page shown.

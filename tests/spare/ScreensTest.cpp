@@ -8,7 +8,6 @@
 #include <QPixmap>
 #include <QTextEdit>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,19 +15,12 @@
 #include "platform/DateValue.h"
 #include "spare/cSharedSpell.h"
 #include "spare/fSHAREDGetDate.h"
+#include "support/Fixtures.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/UseLocale.h"
 
 namespace {
-
-std::string Folder(const TempDir& fallback)
-{
-    const char* chosen = std::getenv("QUIRELLE_ARTEFACTS");
-    const std::string folder = chosen && *chosen ? chosen : fallback.path();
-    std::filesystem::create_directories(folder);
-    return folder;
-}
 
 int CountColour(const QImage& image, QRgb colour)
 {
@@ -43,7 +35,7 @@ int CountColour(const QImage& image, QRgb colour)
 TEST(SpareScreens, DateDialog)
 {
     TempDir fallback;
-    const std::string file = Folder(fallback) + "/date-dialog.png";
+    const std::string file = ArtefactsFolder(fallback.path()) + "/date-dialog.png";
     UseLocale locale("en_GB");
     cSharedDateSubs subs;
     fSHAREDGetDate dialog(&subs);
@@ -61,7 +53,7 @@ TEST(SpareScreens, DateDialog)
 TEST(SpareScreens, SpellCheckedSentence)
 {
     TempDir fallback, words;
-    const std::string file = Folder(fallback) + "/spell-check.png";
+    const std::string file = ArtefactsFolder(fallback.path()) + "/spell-check.png";
     const std::string dict = words.file("Dict");
     std::filesystem::create_directory(dict);
     WriteBytes(dict + "/2of12inf.txt", "the\r\ncat\r\nsat\r\non\r\nmat\r\nit\r\nwas\r\nwarm\r\nand\r\nsunny\r\n");

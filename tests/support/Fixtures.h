@@ -6,3 +6,6 @@
 std::string FixturePath(const std::string& name);
 // Its bytes ("" when it is missing).
 std::string FixtureBytes(const std::string& name);
+// Where a test's pictures go: the folder named by QUIRELLE_ARTEFACTS when it
+// is set, else fallback; made when missing.
+std::string ArtefactsFolder(const std::string& fallback);
