@@ -102,6 +102,18 @@ public:
         return -1;
     }
 
+    // Ends the reader as a user does, with its Q key on the focused window,
+    // so that it stores its bookmarks and reading page. Needs xdotool; false
+    // when it is missing or the reader did not end within 20 s.
+    bool QuitByKey()
+    {
+        const QString pid = QString::number(process_.processId());
+        const int sent = QProcess::execute("sh", {"-c", "w=$(xdotool search --pid " + pid +
+                                                            " --onlyvisible | head -n 1) && [ -n \"$w\" ] && "
+                                                            "xdotool windowfocus --sync \"$w\" key --window \"$w\" q"});
+        return sent == 0 && process_.waitForFinished(20000);
+    }
+
 private:
     QString home_;
     QProcess process_;

@@ -21,12 +21,14 @@
 
 #include <array>
 #include <chrono>
-#include <map>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "engine/PageTable.h"
 #include "engine/PageViewHost.h"
+#include "engine/ShownPages.h"
 #include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"
 
@@ -142,6 +144,14 @@ public:
 
     // One page into a box (side 0 left, 1 right).
     void PlotOnPage(int32_t side, int32_t box, int32_t page);
+    // The page or spread on the screen with its layout, or nullopt when it
+    // cannot be drawn again from its text alone (no book, pagination running,
+    // the cover or a picture on it).
+    std::optional<ShownPages> ShownPagesNow();
+    // Draws kept pages into the shown boxes and puts them on the screen, when
+    // they were laid out as the book would be now (coverShown: whether the
+    // book will have a cover page); answers whether it drew them.
+    bool DrawKeptPages(const ShownPages& pages, bool coverShown);
     void PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber);
 
     // Geometry and pagination control.
@@ -259,6 +269,11 @@ private:
     void PlaceFrame(int frame);
     void PlaceBar(const PageViewWindowMetrics& m);
     void SetCachedPage(int box, int32_t page);
+    // One page's text into a box, with the styles open at its start.
+    void PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles);
+    // Font, geometry, page mode and text options: what decides where pages
+    // fall and how they are drawn, as one comparable string.
+    std::string LayoutKey(bool coverShown);
     void Freeze();
     void Release();
     void PumpMessages();

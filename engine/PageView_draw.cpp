@@ -1,5 +1,7 @@
 // Drawing one page of the open book into a page box: its slice of the text,
 // laid out and drawn by a fresh renderer, its pictures, and its number.
+#include <array>
+#include <cstdio>
 #include <memory>
 
 #include "engine/EngineHost.h"
@@ -7,6 +9,7 @@
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
+#include "formats/BookText.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
 #include "platform/Surface.h"
@@ -54,8 +57,8 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
             step([&] { host_->ShowWelcomePage(); });
         return;
     }
-    ++PagesDrawn;
     std::string text;
+    std::array<bool, 3> styles{};
     step([&] {
         if (page == 1 && OpenBook.CoverShown) {
             if (box == 0)
@@ -64,6 +67,20 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
             text = PageText(OpenBook, page);
         }
     });
+    step([&] {
+        const PageTable& t = OpenBook.Pages;
+        if (page > t.UBound())
+            rt::Raise(rt::errSubscript);
+        styles = {t.BoldIndex[static_cast<size_t>(page)] != 0, t.ItalicIndex[static_cast<size_t>(page)] != 0,
+                  t.UnderlineIndex[static_cast<size_t>(page)] != 0};
+    });
+    PlotText(side, box, page, std::move(text), styles);
+}
+
+void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PlotOnPage", "sub plotonpage"), kModule, body); };
+    ++PagesDrawn;
     auto printer = std::make_unique<clsPrintPage>();
     PagePrinter = printer.get();
     PagePrinter->SetEvents(this);
@@ -80,12 +97,9 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
         // The label's placeholder is no term: nothing is highlighted before
         // the user enters one.
         f.SearchTerm = SearchTerm == kPlaceholderTerm ? std::string() : SearchTerm;
-        const PageTable& t = OpenBook.Pages;
-        if (page > t.UBound())
-            rt::Raise(rt::errSubscript);
-        f.StartBold = t.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
-        f.StartItalic = t.ItalicIndex[static_cast<size_t>(page)] ? -1 : 0;
-        f.StartUnderline = t.UnderlineIndex[static_cast<size_t>(page)] ? -1 : 0;
+        f.StartBold = styles[0] ? -1 : 0;
+        f.StartItalic = styles[1] ? -1 : 0;
+        f.StartUnderline = styles[2] ? -1 : 0;
     });
     f.LineWidth = OpenBook.PageTextWidth;
     f.LeftX = OpenBook.LeftBorder;
@@ -116,6 +130,66 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
         step([&] { s->SetForeColor(Options().InkColour); });
         step([&] { SetFont(OpenBook.FontName, OpenBook.FontSize); });
     }
+}
+
+std::string PageView::LayoutKey(bool coverShown)
+{
+    SetFont(OpenBook.FontName, OpenBook.FontSize);
+    SetPageBorders();
+    const ReaderOptions& o = Options();
+    char numbers[512];
+    std::snprintf(numbers, sizeof numbers, "%.17g|%.17g|%.17g|%.17g|%d|%.17g|%.17g|%.17g|%.17g|%.17g|%.17g",
+                  OpenBook.FontSize, OpenBook.PageTextWidth, OpenBook.LeftBorder, OpenBook.TopBorder,
+                  static_cast<int>(OpenBook.LinesPerPage), OpenBook.LineHeight, OpenBook.ExtraLineSpacing,
+                  Page(0).Width(), Page(0).Height(), Page(1).Width(), Page(1).Height());
+    std::string flags;
+    for (const bool flag : {OpenBook.Justify, OpenBook.Indented, o.SinglePageMode, modSubs::OlderForm(), coverShown,
+                            o.Reformat, o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine})
+        flags += flag ? '1' : '0';
+    return OpenBook.FontName + "|" + numbers + "|" + flags;
+}
+
+std::optional<ShownPages> PageView::ShownPagesNow()
+{
+    if (!OpenBook.BookLoaded || cReindex.Reindexing || OpenBook.Numberpages() < 1)
+        return std::nullopt;
+    const int32_t c = OpenBook.CurrentPage;
+    const bool single = Options().SinglePageMode;
+    ShownPages shown;
+    for (int32_t page = single ? c : c - 1; page <= c; ++page) {
+        ShownPages::Side side;
+        if (page < 1 || (page == 1 && OpenBook.CoverShown))
+            return std::nullopt;
+        if (page <= OpenBook.Numberpages()) {
+            const PageTable& t = OpenBook.Pages;
+            side.Page = page;
+            side.Text = PageText(OpenBook, page);
+            if (side.Text.find(booktext::kPictureTag) != std::string::npos)
+                return std::nullopt;
+            side.Bold = t.BoldIndex[static_cast<size_t>(page)] != 0;
+            side.Italic = t.ItalicIndex[static_cast<size_t>(page)] != 0;
+            side.Underline = t.UnderlineIndex[static_cast<size_t>(page)] != 0;
+        }
+        shown.Sides.push_back(std::move(side));
+    }
+    shown.Layout = LayoutKey(OpenBook.CoverShown);
+    return shown;
+}
+
+bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
+{
+    const size_t boxes = Options().SinglePageMode ? 1 : 2;
+    if (pages.Sides.size() != boxes || pages.Layout != LayoutKey(coverShown))
+        return false;
+    for (size_t b = 0; b < boxes; ++b) {
+        const ShownPages::Side& side = pages.Sides[b];
+        const int box = static_cast<int>(b);
+        ClearPage(box);
+        if (side.Page > 0)
+            PlotText(box, box, side.Page, side.Text, {side.Bold, side.Italic, side.Underline});
+    }
+    ShowDrawnPages();
+    return true;
 }
 
 void PageView::PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float /*LeftBorder*/, int32_t LineNumber)

@@ -35,6 +35,8 @@ struct ReaderState {
     // reaches the screen is still to be logged.
     std::chrono::steady_clock::time_point LoadStarted{};
     bool ReadingPagePending = false;
+    // The load under way showed the book's kept reading page before reading it.
+    bool KeptPageShown = false;
 };
 
 // The temporary folder: beside the data of a run with its own home, else in

@@ -26,9 +26,11 @@
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "platform/LibraryForm.h"
 #include "platform/Surface.h"
 #include "reader/BookLoader.h"
 #include "reader/BookPattern.h"
+#include "reader/KeptReadingPage.h"
 #include "reader/ShapeControl.h"
 #include "reader/Twips.h"
 #include "reader/frmBlank.h"
@@ -441,6 +443,31 @@ int32_t frmMain::CurrentPageStart()
     const int32_t page = view->OpenBook.CurrentPage;
     if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
     return t.PageIndex[static_cast<size_t>(page)];
+}
+
+// The stub reader carries its one book inside itself and keeps no pages.
+void frmMain::KeepShownPage()
+{
+    if ((rt::CurrentLibraryForm() == LibraryForm::Older) || CurrentFile().empty() || !BookLoaded()) return;
+    int32_t position = 0;
+    try {
+        position = CurrentPageStart();
+    } catch (...) {
+        return;
+    }
+    reader::KeepReadingPage(*view, CurrentFile(), position);
+}
+
+bool frmMain::ShowKeptPage(const std::string& file, bool coverShown)
+{
+    if ((rt::CurrentLibraryForm() == LibraryForm::Older)) return false;
+    int32_t bookmark = 0;
+    try {
+        bookmark = retrievebookmark(file);
+    } catch (...) {
+        return false;
+    }
+    return reader::ShowKeptReadingPage(*view, file, bookmark, coverShown);
 }
 
 void frmMain::SetCover(const QImage& picture, bool present)

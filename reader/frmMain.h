@@ -242,6 +242,8 @@ public:
     std::string& BookText() override { return view->OpenBook.BookText; }
     void SetNumberPages(int32_t pages) override { view->OpenBook.Pages.Numberpages = pages; }
     int32_t CurrentPageStart() override;
+    void KeepShownPage() override;
+    bool ShowKeptPage(const std::string& file, bool coverShown) override;
     void ReadBookmark() override { view->ReadBookmark(); }
     void ReindexFile(bool initialReindex) override { view->ReindexFile(initialReindex); }
     bool Reindexing() override { return view->cReindex.Reindexing; }

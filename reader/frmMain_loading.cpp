@@ -44,6 +44,11 @@ std::string WithSeparator(const std::string& folder)
 void StopLoad(ReaderState& state, IReaderWindow& window)
 {
     state.ReadingPagePending = false;
+    // A kept page drawn for a book that did not load leaves the boxes.
+    if (state.KeptPageShown) {
+        state.KeptPageShown = false;
+        window.ShowWelcomePage();
+    }
     window.SetBusy(false);
     window.NoShape();
 }
@@ -183,6 +188,14 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         window.RedShape();
         window.ResetCache();
         state.Format = BookFormat::None;
+        state.KeptPageShown = false;
+
+        // Reopened where it was left: its kept reading page is shown while it loads.
+        if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile()) {
+            const bool coverShown =
+                files.FileExists(files.FileWithoutExt(Filename) + ".jpg") || !Options().SinglePageMode;
+            state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
+        }
 
         if (!ArchiveKind(Filename).empty()) Filename = ArchiveMember(Filename);
         if (Filename.empty()) {

@@ -125,7 +125,9 @@ bool frmMain::OpenRoadsBlocked() { return Busy() || Reindexing(); }
 // Stores the open book's reading position (nothing when no book is open).
 void frmMain::KeepOpenBookmark()
 {
-    if (!CurrentFile().empty()) storebookmark(CurrentFile(), CurrentPageStart());
+    if (CurrentFile().empty()) return;
+    storebookmark(CurrentFile(), CurrentPageStart());
+    KeepShownPage();
 }
 
 // The Load command: the chooser with the history; an existing file it returns is opened.

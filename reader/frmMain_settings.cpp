@@ -118,8 +118,10 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
         Step("StoreSettings", [&] { store.sSet(key, rt::Variant(value)); });
     };
 
-    if (!window.CurrentFile().empty())
+    if (!window.CurrentFile().empty()) {
         Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(window.CurrentFile(), window.CurrentPageStart()); });
+        window.KeepShownPage();
+    }
 
     const bool older = OlderForm();
     if (!older)

@@ -73,6 +73,12 @@ public:
         hasPageTable = true;
     }
     bool Reindexing() override { return reindexing; }
+    bool ShowKeptPage(const std::string&, bool coverShown) override
+    {
+        calls.push_back(coverShown ? "ShowKeptPage(cover)" : "ShowKeptPage");
+        return keptPage;
+    }
+    bool keptPage = false;
     void SetCover(const QImage& picture, bool present) override { cover = picture, coverPresent = present; }
     void PrintOnFirstPage(const std::string& text) override { calls.push_back("Print:" + text); }
     void ShowWelcomePage() override { calls.push_back("ShowWelcomePage"); }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTreeWidget>
 
 #include "FakeReaderWindow.h"
@@ -167,6 +169,36 @@ TEST_F(Loader, CoverPictureBesideTheBook)
     EXPECT_THROW(Load(path), rt::RtError);
     EXPECT_FALSE(window.busy);
     EXPECT_EQ(window.lamp, "grey");
+}
+
+// The kept reading page is asked for before anything is read, only for the
+// open book itself and not for an archive; a load that then stops puts the
+// welcome page in its place.
+TEST_F(Loader, KeptReadingPageComesFirstAndGoesWhenTheLoadStops)
+{
+    auto count = [&](const std::string& call) { return std::count(window.calls.begin(), window.calls.end(), call); };
+    const std::string path = Book("Novel.txt", "text");
+    window.keptPage = true;
+    Load(path);
+    EXPECT_EQ(count("ShowKeptPage(cover)"), 1) << "two-page mode keeps an empty cover page";
+    EXPECT_EQ(count("ShowWelcomePage"), 0);
+    EXPECT_LT(std::find(window.calls.begin(), window.calls.end(), "ShowKeptPage(cover)") - window.calls.begin(),
+              std::find(window.calls.begin(), window.calls.end(), "ReindexFile(True)") - window.calls.begin());
+
+    window.calls.clear();
+    Options().SinglePageMode = true;
+    WriteBytes(dir.file("Novel.jpg"), "not a picture");
+    EXPECT_THROW(Load(path), rt::RtError);
+    EXPECT_EQ(count("ShowKeptPage(cover)"), 1) << "a picture beside the book is its cover";
+    EXPECT_EQ(count("ShowWelcomePage"), 1);
+
+    window.calls.clear();
+    QFile::remove(QString::fromStdString(dir.file("Novel.jpg")));
+    window.currentFile = dir.file("Other.txt");
+    reader::LoadFile(state, window, path);
+    WriteBytes(dir.file("Book.zip"), "");
+    Load(dir.file("Book.zip"));
+    EXPECT_EQ(count("ShowKeptPage") + count("ShowKeptPage(cover)"), 0);
 }
 
 TEST_F(Loader, EveryRoadIsRefusedWhileBusyOrPaginating)

@@ -1,0 +1,103 @@
+#include "reader/KeptReadingPage.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/cSharedLogging.h"
+#include "engine/PageView.h"
+#include "engine/ShownPages.h"
+#include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
+
+namespace reader {
+
+namespace {
+
+// Pages of this many books are kept; the oldest go first.
+constexpr size_t kKeptBooks = 64;
+constexpr size_t kMaxRecord = 16u << 20;
+
+std::string RecordFile(const std::string& book)
+{
+    const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(book), QCryptographicHash::Sha1);
+    return KeptPagesFolder() + "/" + hash.toHex().toStdString() + ".page";
+}
+
+// The book as it is now and the position: kept pages are drawn only for this.
+std::string Source(const std::string& book, int32_t position)
+{
+    struct stat st {};
+    if (!rt::StatPath(book, st) || !S_ISREG(st.st_mode))
+        return {};
+    return book + "\n" + std::to_string(static_cast<long long>(st.st_size)) + "\n" +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
+           std::to_string(static_cast<long long>(st.st_mtim.tv_nsec)) + "\n" + std::to_string(position);
+}
+
+void DropOldest()
+{
+    std::vector<rt::FolderEntry> entries = rt::ReadFolder(KeptPagesFolder());
+    std::erase_if(entries, [](const rt::FolderEntry& e) { return e.folder || e.name.size() < 5 ||
+                                                                 e.name.compare(e.name.size() - 5, 5, ".page") != 0; });
+    if (entries.size() <= kKeptBooks)
+        return;
+    std::sort(entries.begin(), entries.end(), [](const rt::FolderEntry& a, const rt::FolderEntry& b) {
+        return a.st.st_mtim.tv_sec != b.st.st_mtim.tv_sec ? a.st.st_mtim.tv_sec < b.st.st_mtim.tv_sec
+                                                          : a.st.st_mtim.tv_nsec < b.st.st_mtim.tv_nsec;
+    });
+    for (size_t i = 0; i + kKeptBooks < entries.size(); ++i)
+        rt::RemoveFile(KeptPagesFolder() + "/" + entries[i].name);
+}
+
+} // namespace
+
+std::string KeptPagesFolder() { return rt::DataFolder() + "/ReadingPages"; }
+
+void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
+{
+    try {
+        if (file.empty())
+            return;
+        const std::string record = RecordFile(file);
+        std::optional<ShownPages> shown = view.ShownPagesNow();
+        const std::string source = Source(file, position);
+        if (!shown || source.empty()) {
+            if (rt::FileExists(record))
+                rt::RemoveFile(record);
+            return;
+        }
+        shown->Source = source;
+        if (!QDir().mkpath(QString::fromStdString(rt::NativePath(KeptPagesFolder()))))
+            return;
+        rt::ReplaceWholeFile(record, shown->ToBytes());
+        DropOldest();
+    } catch (...) {
+        cSharedLogging::Instance().LogEvent("The reading page of " + file + " could not be kept");
+    }
+}
+
+bool ShowKeptReadingPage(PageView& view, const std::string& file, int32_t bookmark, bool coverShown)
+{
+    try {
+        if (file.empty() || bookmark <= 0)
+            return false;
+        const std::string record = RecordFile(file);
+        const long long length = rt::FileLength(record);
+        if (length <= 0 || length > static_cast<long long>(kMaxRecord))
+            return false;
+        const std::optional<ShownPages> kept = ShownPages::FromBytes(rt::ReadWholeFile(record));
+        if (!kept || kept->Source != Source(file, bookmark))
+            return false;
+        if (!view.DrawKeptPages(*kept, coverShown))
+            return false;
+        cSharedLogging::Instance().LogEvent("Showing the kept reading page");
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace reader

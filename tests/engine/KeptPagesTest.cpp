@@ -1,0 +1,140 @@
+// A shown page or spread kept as text and drawn again before its book is
+// loaded: the same pixels as the pages pagination draws, under the same
+// layout only; and the kept bytes read back whole or not at all.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include "PageViewFixture.h"
+#include "engine/ShownPages.h"
+#include "formats/BookText.h"
+
+namespace {
+
+// NumberedWords with an italic stretch around three quarters of the book.
+std::string BookWithItalics()
+{
+    std::string text = NumberedWords(30000);
+    text.insert(text.size() * 4 / 5, 1, booktext::kItalicOff);
+    text.insert(text.size() * 3 / 5, 1, booktext::kItalicOn);
+    return text;
+}
+
+class KeptPages : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ResetReaderOptions();
+        Options().InstantPageTurn = true;
+        Options().TextureNum = -1;
+        Options().SinglePageMode = GetParam();
+        view.SetHost(&host);
+        view.resize(648, 466);
+        view.OpenBook.BarHidden = true;
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        view.DrawBook();
+    }
+    void TearDown() override { ResetReaderOptions(); }
+
+    void Open(const std::string& text)
+    {
+        host.storebookmark("/books/book.txt", static_cast<int32_t>(text.size() * 3 / 4));
+        view.OpenBook.BookText = text;
+        view.OpenBook.CurrentFile = "/books/book.txt";
+        view.OpenBook.BookLoaded = true;
+        view.OpenBook.CoverShown = !GetParam();
+        view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
+        view.SetPageBorders();
+        view.ReadBookmark();
+        view.ReindexFile(true);
+    }
+    int Boxes() const { return GetParam() ? 1 : 2; }
+    QImage Shown(int box) { return view.Page(box).grab().toImage(); }
+
+    PageView view;
+    RecordingHost host{&view};
+};
+
+TEST_P(KeptPages, KeptPagesAreDrawnAsPaginationDrawsThem)
+{
+    Open(BookWithItalics());
+    const std::optional<ShownPages> kept = view.ShownPagesNow();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Sides.size(), static_cast<size_t>(Boxes()));
+    EXPECT_TRUE(kept->Sides[0].Italic) << "the page opens inside the italic stretch";
+    EXPECT_EQ(kept->Sides.back().Page, view.OpenBook.CurrentPage);
+    const QImage before[2] = {Shown(0), Shown(1)};
+
+    // Through the bytes kept on disk, onto empty boxes.
+    const std::optional<ShownPages> read = ShownPages::FromBytes(kept->ToBytes());
+    ASSERT_TRUE(read);
+    for (int b = 0; b < 2; ++b)
+        view.ClearPage(b);
+    ASSERT_NE(Shown(0), before[0]);
+    EXPECT_TRUE(view.DrawKeptPages(*read, view.OpenBook.CoverShown));
+    for (int b = 0; b < Boxes(); ++b)
+        EXPECT_EQ(Shown(b), before[b]) << "box " << b;
+}
+
+TEST_P(KeptPages, AnotherLayoutDrawsNothing)
+{
+    Open(BookWithItalics());
+    const ShownPages kept = *view.ShownPagesNow();
+    const int64_t drawn = view.PagesDrawn;
+    EXPECT_FALSE(view.DrawKeptPages(kept, !view.OpenBook.CoverShown)) << "a cover page moves every page";
+    view.OpenBook.FontSize += 2;
+    EXPECT_FALSE(view.DrawKeptPages(kept, view.OpenBook.CoverShown));
+    view.OpenBook.FontSize -= 2;
+    Options().SinglePageMode = !GetParam();
+    EXPECT_FALSE(view.DrawKeptPages(kept, view.OpenBook.CoverShown));
+    Options().SinglePageMode = GetParam();
+    EXPECT_EQ(view.PagesDrawn, drawn);
+}
+
+TEST_P(KeptPages, PagesThatCannotBeDrawnFromTheirTextAreNotKept)
+{
+    EXPECT_FALSE(view.ShownPagesNow()) << "no book";
+    Open(NumberedWords(3000));
+    ASSERT_TRUE(view.ShownPagesNow());
+    // The first spread holds the cover page.
+    view.OpenBook.CoverShown = true;
+    view.OpenBook.CurrentPage = GetParam() ? 1 : 2;
+    EXPECT_FALSE(view.ShownPagesNow());
+}
+
+INSTANTIATE_TEST_SUITE_P(PageModes, KeptPages, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "OnePage" : "TwoPages"; });
+
+TEST(ShownPagesBytes, OnlyWholeRecordsReadBack)
+{
+    ShownPages pages;
+    pages.Source = "/books/a.txt\n10\n1.5\n7";
+    pages.Layout = "Times|10";
+    pages.Sides = {{41, std::string("left \x82 text", 12), true, false, true}, {0, "", false, false, false}};
+    const std::string bytes = pages.ToBytes();
+    const std::optional<ShownPages> back = ShownPages::FromBytes(bytes);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->Source, pages.Source);
+    EXPECT_EQ(back->Layout, pages.Layout);
+    ASSERT_EQ(back->Sides.size(), 2u);
+    EXPECT_EQ(back->Sides[0].Page, 41);
+    EXPECT_EQ(back->Sides[0].Text, pages.Sides[0].Text);
+    EXPECT_TRUE(back->Sides[0].Bold && back->Sides[0].Underline && !back->Sides[0].Italic);
+    EXPECT_EQ(back->Sides[1].Page, 0);
+
+    for (size_t cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(ShownPages::FromBytes(bytes.substr(0, cut))) << "cut at " << cut;
+    EXPECT_FALSE(ShownPages::FromBytes(bytes + "x")) << "trailing bytes";
+    std::string other = bytes;
+    other[0] = 'X';
+    EXPECT_FALSE(ShownPages::FromBytes(other)) << "another kind of file";
+    ShownPages three = pages;
+    three.Sides.push_back(pages.Sides[1]);
+    EXPECT_FALSE(ShownPages::FromBytes(three.ToBytes())) << "three sides";
+    std::string huge = bytes;
+    huge[4 + 3] = '\x7F'; // the source's length byte: far past the end
+    EXPECT_FALSE(ShownPages::FromBytes(huge));
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The reading page kept at the exit and shown at once when the book opens
+// again: only for the same file, bookmark and layout, the same page that
+// pagination then draws, and no more than a bounded number of books kept.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QDateTime>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/cSHAREDSettings.h"
+#include "engine/PageView.h"
+#include "engine/PageViewBox.h"
+#include "engine/ReaderOptions.h"
+#include "reader/KeptReadingPage.h"
+#include "reader/frmMain.h"
+#include "platform/AppPaths.h"
+#include "platform/Variant.h"
+#include "reader/mSharedBookmarks.h"
+#include "support/LogText.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+#include "ReaderStart.h"
+
+namespace {
+
+constexpr const char* kShownLine = "Showing the kept reading page";
+
+class KeptReadingPage : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareFirstStart(xdg, [] {});
+        user.AcknowledgeMessages(true);
+        QDir(QString::fromStdString(reader::KeptPagesFolder())).removeRecursively();
+        book = ParagraphBook(books, "Long.txt", 300);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        EndReaderTest();
+    }
+    void Open()
+    {
+        window = std::make_unique<frmMain>();
+        ASSERT_TRUE(window->Form_Load());
+        ResizeWindow(*window, 700, 500);
+        SettleWindow(*window);
+        window->CurrentFile() = book;
+        window->LoadFile(book);
+        SettleWindow(*window);
+        ASSERT_TRUE(window->BookLoaded());
+    }
+    // Reads to a later spread and leaves the reader as its exit does.
+    void ReadAndLeave()
+    {
+        Open();
+        window->view->cReindex_PassedPage(window->view->OpenBook.Pages.PageIndex[12] + 5);
+        page = window->view->OpenBook.CurrentPage;
+        for (int b = 0; b < 2; ++b)
+            shown[b] = window->view->Page(b).grab().toImage();
+        window->StoreSettings();
+        window.reset();
+    }
+    // Opens the book again; answers whether its kept page was shown before it was read.
+    bool ReopenShowsKeptPage()
+    {
+        Open(); // the reader's start begins a new log
+        const std::string log = LogText();
+        const size_t kept = log.find(kShownLine);
+        return kept != std::string::npos && kept < log.find("Loading file");
+    }
+
+    TempDir xdg;
+    TempDir books;
+    ScriptedInteraction user;
+    std::unique_ptr<frmMain> window;
+    std::string book;
+    int32_t page = 0;
+    QImage shown[2];
+};
+
+} // namespace
+
+TEST_F(KeptReadingPage, TheBookOpensOnItsKeptPageWhichPaginationDrawsAgain)
+{
+    ReadAndLeave();
+    ASSERT_TRUE(ReopenShowsKeptPage());
+    EXPECT_EQ(window->view->OpenBook.CurrentPage, page);
+    for (int b = 0; b < 2; ++b)
+        EXPECT_EQ(window->view->Page(b).grab().toImage(), shown[b]) << "box " << b;
+}
+
+TEST_F(KeptReadingPage, NothingKeptIsShownForAnotherFileBookmarkOrLayout)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"nothing changed", [] {}},
+        {"the book changed", [&] { WriteBytes(book, ReadBytes(book) + "More.\r\n"); }},
+        {"another bookmark", [&] { mSharedBookmarks::storebookmark(book, 1); }},
+        {"another font size", [&] { cSHAREDSettings::Instance().sSet("FontSize", rt::Variant("14")); }},
+        {"one-page mode", [&] { cSHAREDSettings::Instance().sSet("SinglePageMode", rt::Variant(true)); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        ResetReaderOptions();
+        cSHAREDSettings::Instance().sSet("FontSize", rt::Variant("10"));
+        cSHAREDSettings::Instance().sSet("SinglePageMode", rt::Variant(false));
+        cSHAREDSettings::Instance().SaveSettings(rt::DataFolder() + "/Quirelle.ini");
+        ReadAndLeave();
+        change();
+        cSHAREDSettings::Instance().SaveSettings(rt::DataFolder() + "/Quirelle.ini");
+        mSharedBookmarks::savebookmarks();
+        EXPECT_EQ(ReopenShowsKeptPage(), std::string(what) == "nothing changed");
+        window.reset();
+    }
+}
+
+TEST_F(KeptReadingPage, TheOldestKeptPagesGo)
+{
+    const std::string folder = reader::KeptPagesFolder();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-30);
+    for (int i = 0; i < 70; ++i) {
+        const QString name = QString::fromStdString(folder) + QString("/old%1.page").arg(i, 2, 10, QChar('0'));
+        WriteBytes(name.toStdString(), "QRP1");
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(old.addSecs(i), QFileDevice::FileModificationTime);
+    }
+    ReadAndLeave();
+    const QStringList left = QDir(QString::fromStdString(folder)).entryList({"*.page"}, QDir::Files, QDir::Name);
+    EXPECT_EQ(left.size(), 64);
+    EXPECT_FALSE(left.contains("old00.page"));
+    EXPECT_TRUE(left.contains("old69.page"));
+    EXPECT_TRUE(ReopenShowsKeptPage()) << "the book just left is kept";
+}
