@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
 #include "engine/PageView.h"
 #include "engine/ShownPages.h"
@@ -26,7 +27,8 @@ std::string RecordFile(const std::string& book)
     return KeptPagesFolder() + "/" + hash.toHex().toStdString() + ".page";
 }
 
-// The book as it is now and the position: kept pages are drawn only for this.
+// The book as it is now, the position and the program that laid it out:
+// kept pages are drawn only for these.
 std::string Source(const std::string& book, int32_t position)
 {
     struct stat st {};
@@ -34,7 +36,8 @@ std::string Source(const std::string& book, int32_t position)
         return {};
     return book + "\n" + std::to_string(static_cast<long long>(st.st_size)) + "\n" +
            std::to_string(static_cast<long long>(st.st_mtim.tv_sec)) + "." +
-           std::to_string(static_cast<long long>(st.st_mtim.tv_nsec)) + "\n" + std::to_string(position);
+           std::to_string(static_cast<long long>(st.st_mtim.tv_nsec)) + "\n" + std::to_string(position) + "\n" +
+           cSHAREDSubs::Instance().AppVersion();
 }
 
 void DropOldest()
