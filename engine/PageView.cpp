@@ -28,13 +28,6 @@ void Step(const char* procedure, F&& body)
     rt::Guard(procedure, kModule, std::forward<F>(body));
 }
 
-int16_t ToCacheRecord(int32_t page)
-{
-    if (page < -32768 || page > 32767)
-        rt::Raise(rt::errOverflow);
-    return static_cast<int16_t>(page);
-}
-
 } // namespace
 
 std::string PageViewHostDefault::sGet(const std::string& key, const std::string& defaultValue)
@@ -336,13 +329,13 @@ void PageView::CacheHigherPages()
     const int32_t c = OpenBook.CurrentPage;
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
-        Step(proc, [&] { OpenBook.CachedPage[6] = ToCacheRecord(c + 1); });
+        Step(proc, [&] { OpenBook.CachedPage[6] = c + 1; });
         Step(proc, [&] { OpenBook.CachedPage[7] = -1; });
     } else {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
         Step(proc, [&] { PlotOnPage(1, 7, c + 2); });
-        Step(proc, [&] { OpenBook.CachedPage[6] = ToCacheRecord(c + 1); });
-        Step(proc, [&] { OpenBook.CachedPage[7] = ToCacheRecord(c + 2); });
+        Step(proc, [&] { OpenBook.CachedPage[6] = c + 1; });
+        Step(proc, [&] { OpenBook.CachedPage[7] = c + 2; });
     }
 }
 
@@ -352,14 +345,14 @@ void PageView::CacheLowerPages()
     const int32_t c = OpenBook.CurrentPage;
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(0, 4, c - 1); });
-        Step(proc, [&] { OpenBook.CachedPage[4] = ToCacheRecord(c - 1); });
+        Step(proc, [&] { OpenBook.CachedPage[4] = c - 1; });
         Step(proc, [&] { OpenBook.CachedPage[5] = -1; });
     } else {
         Step(proc, [&] { PlotOnPage(0, 4, c - 3); });
         Step(proc, [&] { PlotOnPage(0, 5, c - 2); });
-        Step(proc, [&] { OpenBook.CachedPage[4] = ToCacheRecord(c - 3); });
-        Step(proc, [&] { OpenBook.CachedPage[5] = ToCacheRecord(c - 2); });
+        Step(proc, [&] { OpenBook.CachedPage[4] = c - 3; });
+        Step(proc, [&] { OpenBook.CachedPage[5] = c - 2; });
     }
 }
 
-void PageView::SetCachedPage(int box, int32_t page) { OpenBook.CachedPage[static_cast<size_t>(box)] = ToCacheRecord(page); }
+void PageView::SetCachedPage(int box, int32_t page) { OpenBook.CachedPage[static_cast<size_t>(box)] = page; }

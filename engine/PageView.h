@@ -80,7 +80,7 @@ struct OpenBookRecord {
     // reading position is not drawn yet.
     bool Busy = false;
     // The page each box holds (boxes 4 to 7 are used); -1 = nothing usable.
-    std::array<int16_t, 8> CachedPage{-1, -1, -1, -1, -1, -1, -1, -1};
+    std::array<int32_t, 8> CachedPage{-1, -1, -1, -1, -1, -1, -1, -1};
 
     int32_t Numberpages() const { return Pages.Numberpages; }
 };

@@ -1,17 +1,9 @@
 // Go to page: the page navigator, then the chosen spread (or page) drawn.
-#include <algorithm>
-
 #include "engine/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "engine/frmPageNav.h"
 #include "engine/modSubs.h"
 #include "platform/Guard.h"
-
-namespace {
-
-int16_t Clamp16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, -32768, 32767)); }
-
-} // namespace
 
 void PageView::GotoPage()
 {
@@ -30,9 +22,9 @@ void PageView::GotoPage()
         frmPageNav nav(this);
         step([&] {
             if (ownNumbers)
-                nav.ChoosePage(Clamp16(OpenBook.CurrentPage + 1), Clamp16(OpenBook.Numberpages() + 1));
+                nav.ChoosePage(OpenBook.CurrentPage + 1, OpenBook.Numberpages() + 1);
             else
-                nav.ChoosePage(Clamp16(OpenBook.CurrentPage), Clamp16(OpenBook.Numberpages()));
+                nav.ChoosePage(OpenBook.CurrentPage, OpenBook.Numberpages());
         });
         cancelled = nav.Cancelled;
         p = nav.SelectedPage;

@@ -126,11 +126,11 @@ frmPageNav::~frmPageNav() = default;
 
 const QImage& frmPageNav::BarImage() const { return bar_->Image(); }
 
-void frmPageNav::ChoosePage(int16_t CurrentPage, int16_t NumPages)
+void frmPageNav::ChoosePage(int32_t CurrentPage, int32_t NumPages)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ChoosePage", "sub choosepage"), kModule, body); };
-    step([&] { SelectedPage = static_cast<int16_t>(CurrentPage - 1); });
-    step([&] { maxPage_ = static_cast<int16_t>(NumPages - 1); });
+    step([&] { SelectedPage = CurrentPage - 1; });
+    step([&] { maxPage_ = NumPages - 1; });
     step([&] { cmdLast->setText(QString::number(maxPage_)); });
     step([&] { UpdateForm(); });
     step([&] { rt::Pump().ProcessEvents(); });
@@ -158,7 +158,7 @@ void frmPageNav::Picture1_MouseMove(double x)
             x = 1;
         else if (x > maxPage_)
             x = maxPage_;
-        SelectedPage = static_cast<int16_t>(std::nearbyint(x));
+        SelectedPage = static_cast<int32_t>(std::nearbyint(x));
         UpdateForm();
     });
 }
@@ -182,7 +182,7 @@ void frmPageNav::txtGotoPage_KeyUp()
     rt::Guard(modSubs::ProcName("txtGotoPage_KeyUp", "sub txtgotopage_keyup"), kModule, [&] {
         const double v = modSubs::LeadingNumber(cp1252::FromQString(txtGotoPage->text()));
         if (v > 0 && v <= maxPage_)
-            SelectedPage = static_cast<int16_t>(std::nearbyint(v));
+            SelectedPage = static_cast<int32_t>(std::nearbyint(v));
     });
 }
 

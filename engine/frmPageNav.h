@@ -15,13 +15,13 @@ public:
     explicit frmPageNav(QWidget* parent = nullptr);
     ~frmPageNav() override;
 
-    int16_t SelectedPage = 0;
+    int32_t SelectedPage = 0;
     bool Cancelled = false;
 
     // Prepares the dialog for CurrentPage and NumPages and shows it modally.
-    void ChoosePage(int16_t CurrentPage, int16_t NumPages);
+    void ChoosePage(int32_t CurrentPage, int32_t NumPages);
     void UpdateForm();
-    int16_t MaxPage() const { return maxPage_; }
+    int32_t MaxPage() const { return maxPage_; }
 
     // Handlers (callable from tests). The bar's x is in bar units (0 to MaxPage).
     void Picture1_MouseMove(double x);
@@ -52,7 +52,7 @@ protected:
 private:
     void HideDialog();
 
-    int16_t maxPage_ = 0;
+    int32_t maxPage_ = 0;
     class Bar;
     Bar* bar_ = nullptr;
 };

@@ -150,6 +150,40 @@ TEST(Navigator, TheCloseBoxCancelsAMovedChoice)
     EXPECT_FALSE(f.view.DialogOpen);
 }
 
+TEST(Navigator, ChoosesPagesPast32767)
+{
+    LongBookFixture f(false);
+    const int32_t n = f.view.OpenBook.Numberpages();
+    ASSERT_GT(n, 32800);
+    struct Case {
+        std::function<void(QDialog&)> user;
+        int32_t left;
+    };
+    const Case cases[] = {
+        {Choose(33001), 33001},
+        {[](QDialog& d) {
+             auto& nav = static_cast<frmPageNav&>(d);
+             nav.Picture1_MouseMove(34000.4);
+             nav.Picture1_Click();
+         },
+         34001},
+    };
+    for (const Case& c : cases) {
+        f.view.OpenBook.CurrentPage = 32800; // the box shows 32799
+        ScriptedInteraction user;
+        user.AnswerModal([&](QDialog& d) {
+            auto& nav = static_cast<frmPageNav&>(d);
+            EXPECT_EQ(nav.SelectedPage, 32799);
+            EXPECT_EQ(nav.MaxPage(), n - 1);
+            EXPECT_EQ(nav.cmdLast->text().toInt(), n - 1);
+            c.user(d);
+        });
+        f.view.GotoPage();
+        EXPECT_EQ(f.view.OpenBook.CurrentPage, c.left + 1);
+        EXPECT_TRUE(f.Holds(0, c.left)) << c.left;
+    }
+}
+
 TEST(Navigator, TheBarSelectsFromOneToTheLastPage)
 {
     frmPageNav nav;

@@ -109,3 +109,16 @@ public:
     PageView view;
     RecordingHost host;
 };
+
+// A book of more pages than a 16-bit number counts, kept small: each page is
+// one line of two words, so the text is about half a megabyte.
+class LongBookFixture : public PageViewFixture {
+public:
+    static constexpr int32_t kPages = 35000;
+    explicit LongBookFixture(bool singlePage) : PageViewFixture(singlePage ? 180 : 360, 90)
+    {
+        Options().SinglePageMode = singlePage;
+        view.DrawBook();
+        Open(NumberedWords(2 * kPages));
+    }
+};

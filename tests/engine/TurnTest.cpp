@@ -100,6 +100,48 @@ TEST(Turns, OnePageModeAtBothEnds)
     EXPECT_TRUE(f.Holds(0, n - 1));
 }
 
+TEST(Turns, PastPage32768TheCachesHoldTheNeighbours)
+{
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "one page" : "two pages");
+        LongBookFixture f(single);
+        ASSERT_GT(f.view.OpenBook.Numberpages(), 32800);
+        // Opened on the page before 32767: the turns cross 32767 and 32768.
+        f.host.storebookmark("/books/book.txt", f.view.OpenBook.Pages.PageIndex[32766] + 1);
+        f.view.ReindexFile(false);
+        ASSERT_EQ(f.view.OpenBook.CurrentPage, 32766);
+        const int32_t step = single ? 1 : 2;
+        const auto& cache = f.view.OpenBook.CachedPage;
+        // Forward twice and back twice: each page shown comes from a cache
+        // that holds it, and only the refilled far cache is laid out.
+        for (const int32_t dir : {1, 1, -1, -1}) {
+            const int32_t c = f.view.OpenBook.CurrentPage + dir * step;
+            SCOPED_TRACE(c);
+            const int64_t drawn = f.view.PagesDrawn;
+            if (dir > 0)
+                f.view.NextPage();
+            else
+                f.view.PrevPage();
+            ASSERT_EQ(f.view.OpenBook.CurrentPage, c);
+            EXPECT_EQ(f.view.PagesDrawn - drawn, step);
+            EXPECT_EQ(cSharedLogging::Instance().CurrentAction().find("Overflow"), std::string::npos);
+            if (single) {
+                EXPECT_TRUE(f.Holds(0, c));
+                EXPECT_EQ(cache[4], c - 1);
+                EXPECT_EQ(cache[6], c + 1);
+                EXPECT_TRUE(f.Holds(4, c - 1) && f.Holds(6, c + 1));
+            } else {
+                EXPECT_TRUE(f.Holds(0, c - 1) && f.Holds(1, c));
+                EXPECT_EQ(cache[4], c - 3);
+                EXPECT_EQ(cache[5], c - 2);
+                EXPECT_EQ(cache[6], c + 1);
+                EXPECT_EQ(cache[7], c + 2);
+                EXPECT_TRUE(f.Holds(4, c - 3) && f.Holds(5, c - 2) && f.Holds(6, c + 1) && f.Holds(7, c + 2));
+            }
+        }
+    }
+}
+
 TEST(Turns, NothingHappensWhileBusy)
 {
     PageViewFixture f;
