@@ -16,7 +16,8 @@ using namespace booktext;
 
 namespace {
 
-const char* kModule = "clsReindex";
+// Names as views, measured once: the guards run for every word.
+constexpr std::string_view kModule = "clsReindex";
 
 // The codes a word holds, one bit each, found in one pass over the word.
 struct CodeSet {
@@ -59,7 +60,7 @@ struct clsReindex::Run {
     // placed on the page so far: 1 an opening code, 0 a closing one, -1 none.
     std::array<int8_t, 3> pageStyles{-1, -1, -1};
     bool passed = false;
-    const char* addPageProc = modSubs::ProcName("AddPage", "sub addpage");
+    const std::string_view addPageProc = modSubs::ProcName("AddPage", "sub addpage");
 
     // A word too wide for a line is placed piece by piece. The pieces are
     // views into one copy of the word; the remainder is the suffix from
@@ -227,7 +228,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
 {
     Run r(FileString, Table, LinesPerPage);
     const float lineWidthSingle = static_cast<float>(MaxSentenceLength);
-    const char* proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
+    const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
     auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
 
     spacers_ = InitialReindex;

@@ -14,11 +14,11 @@ namespace {
 
 using uchar = unsigned char;
 
-bool IsAsciiLetter(uchar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
+constexpr bool IsAsciiLetter(uchar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+constexpr bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 char Lower(uchar c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c); }
 
-bool IsLetter(uchar c)
+constexpr bool IsLetter(uchar c)
 {
     if (IsAsciiLetter(c))
         return true;
@@ -589,29 +589,42 @@ int32_t cReplace(char* text, int32_t findCode, int32_t replaceCode)
     return count;
 }
 
+namespace {
+
+// What each byte is to the word count: part of a word, a letter or digit of
+// one, or a separator (NUL among them: it ends the text).
+enum WordByte : uchar { kWordPart, kWordLetter, kWordSeparator };
+
+constexpr std::array<uchar, 256> kWordBytes = [] {
+    std::array<uchar, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        const uchar c = static_cast<uchar>(i);
+        const bool separator = c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
+                               (c >= 128 && c <= 132) || (c >= 134 && c <= 136);
+        table[static_cast<size_t>(i)] = separator ? kWordSeparator : IsLetter(c) || IsDigit(c) ? kWordLetter : kWordPart;
+    }
+    return table;
+}();
+
+} // namespace
+
 int32_t cWordCount(const char* text)
 {
     if (!text)
         return 0;
+    // A word counts when it holds a letter or digit; one table look-up a byte.
     int32_t words = 0;
-    bool inWord = false;
     bool hasLetter = false;
     for (const uchar* p = reinterpret_cast<const uchar*>(text);; ++p) {
-        uchar c = *p;
-        bool separator = c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\r' ||
-                         (c >= 128 && c <= 132) || (c >= 134 && c <= 136);
-        if (separator) {
-            if (inWord && hasLetter)
-                ++words;
-            inWord = false;
+        const uchar kind = kWordBytes[*p];
+        if (kind == kWordSeparator) {
+            words += hasLetter ? 1 : 0;
             hasLetter = false;
-            if (c == 0)
+            if (*p == 0)
                 break;
-            continue;
+        } else {
+            hasLetter |= kind == kWordLetter;
         }
-        inWord = true;
-        if (IsLetter(c) || IsDigit(c))
-            hasLetter = true;
     }
     return words;
 }

@@ -3,8 +3,6 @@
 // layout only; and the kept bytes read back whole or not at all.
 #include <gtest/gtest.h>
 
-#include <QTest>
-
 #include "PageViewFixture.h"
 #include "engine/ShownPages.h"
 #include "formats/BookText.h"
@@ -22,32 +20,13 @@ std::string BookWithItalics()
 
 class KeptPages : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override
-    {
-        ResetReaderOptions();
-        Options().InstantPageTurn = true;
-        Options().TextureNum = -1;
-        Options().SinglePageMode = GetParam();
-        view.SetHost(&host);
-        view.resize(648, 466);
-        view.OpenBook.BarHidden = true;
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.DrawBook();
-    }
+    void SetUp() override { ASSERT_TRUE(ShowOnScreen(view, host, GetParam())); }
     void TearDown() override { ResetReaderOptions(); }
 
     void Open(const std::string& text)
     {
-        host.storebookmark("/books/book.txt", static_cast<int32_t>(text.size() * 3 / 4));
-        view.OpenBook.BookText = text;
-        view.OpenBook.CurrentFile = "/books/book.txt";
-        view.OpenBook.BookLoaded = true;
         view.OpenBook.CoverShown = !GetParam();
-        view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
-        view.SetPageBorders();
-        view.ReadBookmark();
-        view.ReindexFile(true);
+        OpenAtThreeQuarters(view, host, text);
     }
     int Boxes() const { return GetParam() ? 1 : 2; }
     QImage Shown(int box) { return view.Page(box).grab().toImage(); }

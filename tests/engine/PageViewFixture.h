@@ -2,6 +2,7 @@
 // A recording page view of a known size with a host that records what the
 // view asked of the reader window, and a generated book of numbered words.
 #include <QApplication>
+#include <QTest>
 
 #include <cstdio>
 #include <string>
@@ -53,6 +54,38 @@ inline std::string NumberedWords(int count, int wordsPerParagraph = 40)
         text += word;
     }
     return text;
+}
+
+// Screen page boxes of the fixture's size on the screen, with the options
+// of a page-turn test; false when the window never appeared.
+inline bool ShowOnScreen(PageView& view, IPageViewHost& host, bool singlePage)
+{
+    ResetReaderOptions();
+    Options().InstantPageTurn = true;
+    Options().TextureNum = -1;
+    Options().SinglePageMode = singlePage;
+    view.SetHost(&host);
+    view.resize(648, 466);
+    view.OpenBook.BarHidden = true;
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        return false;
+    view.DrawBook();
+    return true;
+}
+
+// Loads text as the book "/books/book.txt" with its bookmark three quarters
+// in, and paginates it.
+inline void OpenAtThreeQuarters(PageView& view, IPageViewHost& host, const std::string& text)
+{
+    host.storebookmark("/books/book.txt", static_cast<int32_t>(text.size() * 3 / 4));
+    view.OpenBook.BookText = text;
+    view.OpenBook.CurrentFile = "/books/book.txt";
+    view.OpenBook.BookLoaded = true;
+    view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
+    view.SetPageBorders();
+    view.ReadBookmark();
+    view.ReindexFile(true);
 }
 
 class PageViewFixture {

@@ -31,29 +31,11 @@ TEST(ReadingPageShown, BookmarkedPagesArePaintedBeforePaginationEnds)
 {
     for (const bool single : {true, false}) {
         SCOPED_TRACE(single ? "one page" : "two pages");
-        ResetReaderOptions();
-        Options().InstantPageTurn = true;
-        Options().TextureNum = -1;
-        Options().SinglePageMode = single;
         PageView view; // screen page boxes
         ShownHost host(&view);
         host.view = &view;
-        view.SetHost(&host);
-        view.resize(648, 466);
-        view.OpenBook.BarHidden = true;
-        view.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-        view.DrawBook();
-
-        const std::string text = NumberedWords(30000);
-        host.storebookmark("/books/book.txt", static_cast<int32_t>(text.size() * 3 / 4));
-        view.OpenBook.BookText = text;
-        view.OpenBook.CurrentFile = "/books/book.txt";
-        view.OpenBook.BookLoaded = true;
-        view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
-        view.SetPageBorders();
-        view.ReadBookmark();
-        view.ReindexFile(true);
+        ASSERT_TRUE(ShowOnScreen(view, host, single));
+        OpenAtThreeQuarters(view, host, NumberedWords(30000));
         QCoreApplication::processEvents();
 
         EXPECT_EQ(host.shown, 1);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "core/cSharedLogging.h"
 #include "formats/MarkstripLibrary.h"
 #include "formats/cSharedHTML.h"
@@ -89,6 +91,42 @@ TEST(MarkstripTest, WordCountSkipsMarkupAndLoneDashes)
     EXPECT_EQ(markstrip::WordCount("One two \n three"), 3);
     EXPECT_EQ(markstrip::WordCount("\x80" "Bold\x81 - * caf\xE9"), 2);
     EXPECT_EQ(markstrip::WordCount("it's 42"), 2);
+}
+
+// Against the rule written out plainly, on random bytes of every value: a
+// word is a run between blanks, tabs, line ends and style codes 128-132 and
+// 134-136 that holds a letter (in the code page) or a digit.
+TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
+{
+    auto separator = [](unsigned char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || (c >= 128 && c <= 132) || (c >= 134 && c <= 136);
+    };
+    auto letterOrDigit = [](unsigned char c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            return true;
+        for (int l : {138, 140, 142, 154, 156, 158, 159, 170, 181, 186})
+            if (c == l)
+                return true;
+        return c >= 192 && c != 215 && c != 247;
+    };
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        std::string text(static_cast<size_t>(rng() % 400), ' ');
+        for (char& c : text)
+            c = static_cast<char>(rng() % 4 == 0 ? " \n\x81\x86"[rng() % 4] : 1 + rng() % 255);
+        int32_t expected = 0;
+        bool letter = false;
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+            if (separator(c)) {
+                expected += letter ? 1 : 0;
+                letter = false;
+            } else {
+                letter = letter || letterOrDigit(c);
+            }
+        }
+        ASSERT_EQ(markstrip::WordCount(text), expected) << "round " << round;
+    }
 }
 
 TEST(MarkstripTest, InPlaceAndIntegerRoutines)

@@ -44,17 +44,7 @@ protected:
         window.reset();
         EndReaderTest();
     }
-    void Open()
-    {
-        window = std::make_unique<frmMain>();
-        ASSERT_TRUE(window->Form_Load());
-        ResizeWindow(*window, 700, 500);
-        SettleWindow(*window);
-        window->CurrentFile() = book;
-        window->LoadFile(book);
-        SettleWindow(*window);
-        ASSERT_TRUE(window->BookLoaded());
-    }
+    void Open() { ASSERT_TRUE(OpenInNewWindow(window, book)); }
     // Reads to a later spread and leaves the reader as its exit does.
     void ReadAndLeave()
     {

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/mSHAREDRegistry.h"
@@ -74,4 +75,19 @@ inline void SettleWindow(frmMain& window)
     clock.start();
     while ((window.TimerRunResize->isActive() || window.view->cReindex.Reindexing) && clock.elapsed() < 10000)
         QTest::qWait(20);
+}
+
+// A new reader window started and resized to 700 x 500 pixels,
+// with the book at path opened and paginated; false when either failed.
+inline bool OpenInNewWindow(std::unique_ptr<frmMain>& window, const std::string& path)
+{
+    window = std::make_unique<frmMain>();
+    if (!window->Form_Load())
+        return false;
+    ResizeWindow(*window, 700, 500);
+    SettleWindow(*window);
+    window->CurrentFile() = path;
+    window->LoadFile(path);
+    SettleWindow(*window);
+    return window->BookLoaded();
 }

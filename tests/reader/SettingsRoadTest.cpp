@@ -53,15 +53,7 @@ protected:
     // Starts with a long book open at a later spread.
     void StartReading()
     {
-        window = std::make_unique<frmMain>();
-        ASSERT_TRUE(window->Form_Load());
-        Resize(700, 500);
-        Settle();
-        const std::string path = ParagraphBook(books, "Long.txt", 300);
-        window->CurrentFile() = path;
-        window->LoadFile(path);
-        ASSERT_TRUE(window->BookLoaded());
-        Settle();
+        ASSERT_TRUE(OpenInNewWindow(window, ParagraphBook(books, "Long.txt", 300)));
         ASSERT_GT(Pages().Numberpages, 20);
         window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
     }
