@@ -60,13 +60,7 @@ public:
         view.OpenBook.BarHidden = true;
         view.show();
         view.DrawBook();
-        view.OpenBook.BookText = NumberedWords(3000);
-        view.OpenBook.CurrentFile = "/books/book.txt";
-        view.OpenBook.BookLoaded = true;
-        view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
-        view.SetPageBorders();
-        view.ReadBookmark();
-        view.ReindexFile(true);
+        LoadAndPaginate(view, NumberedWords(3000));
         view.ClearPage(0);
         view.PlotOnPage(0, 0, 1);
         QCoreApplication::processEvents();

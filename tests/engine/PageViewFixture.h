@@ -74,18 +74,23 @@ inline bool ShowOnScreen(PageView& view, IPageViewHost& host, bool singlePage)
     return true;
 }
 
-// Loads text as the book "/books/book.txt" with its bookmark three quarters
-// in, and paginates it.
-inline void OpenAtThreeQuarters(PageView& view, IPageViewHost& host, const std::string& text)
+// Loads text as the book in file and paginates it from its bookmark.
+inline void LoadAndPaginate(PageView& view, const std::string& text, const std::string& file = "/books/book.txt")
 {
-    host.storebookmark("/books/book.txt", static_cast<int32_t>(text.size() * 3 / 4));
     view.OpenBook.BookText = text;
-    view.OpenBook.CurrentFile = "/books/book.txt";
+    view.OpenBook.CurrentFile = file;
     view.OpenBook.BookLoaded = true;
     view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
     view.SetPageBorders();
     view.ReadBookmark();
     view.ReindexFile(true);
+}
+
+// The same with the bookmark three quarters into the text.
+inline void OpenAtThreeQuarters(PageView& view, IPageViewHost& host, const std::string& text)
+{
+    host.storebookmark("/books/book.txt", static_cast<int32_t>(text.size() * 3 / 4));
+    LoadAndPaginate(view, text);
 }
 
 class PageViewFixture {
@@ -105,16 +110,7 @@ public:
     ~PageViewFixture() { ResetReaderOptions(); }
 
     // Loads the text as a book and paginates it from its bookmark.
-    void Open(const std::string& text, const std::string& file = "/books/book.txt")
-    {
-        view.OpenBook.BookText = text;
-        view.OpenBook.CurrentFile = file;
-        view.OpenBook.BookLoaded = true;
-        view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
-        view.SetPageBorders();
-        view.ReadBookmark();
-        view.ReindexFile(true);
-    }
+    void Open(const std::string& text, const std::string& file = "/books/book.txt") { LoadAndPaginate(view, text, file); }
 
     // The first word of page p ("" for the cover page or a page past the end).
     std::string FirstWord(int32_t p) const
