@@ -2,7 +2,8 @@
 // a book without blanks) is split into pages of 30 lines 400 pixels wide in
 // Liberation Serif 10 pt: by the reader's pagination over the font's width
 // tables, and by QTextLayout breaking each paragraph into lines of the same
-// width (words too long for a line are cut anywhere, as ours are). Prints the best of several runs of each and the ratio, per size.
+// width (words too long for a line are cut anywhere, as ours are). Prints the
+// best of several runs of each and the ratio, per size.
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
@@ -123,7 +124,9 @@ int main(int argc, char** argv)
     const char* names[] = {"prose 0.5 MB", "prose 3 MB", "prose 12 MB", "prose 48 MB"};
     for (size_t i = 0; i < books.size(); ++i)
         books[i].name = names[i];
-    books.push_back({"no blanks 3 MB", std::string(3 * 1048576, 'm')});
+    // Qt's line breaking takes time growing with the square of a paragraph
+    // without break opportunities (minutes for 3 MB), so this book is small.
+    books.push_back({"no blanks 0.5 MB", std::string(1048576 / 2, 'm')});
     for (const Book& b : books) {
         const int runs = b.text.size() > 20 * 1048576 ? 2 : 5;
         const Outcome ours = Ours(b.text, tables, runs);
