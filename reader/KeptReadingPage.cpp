@@ -82,6 +82,23 @@ void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
     }
 }
 
+void ForgetReadingPage(const std::string& file)
+{
+    try {
+        const std::string record = RecordFile(file);
+        if (rt::FileExists(record))
+            rt::RemoveFile(record);
+    } catch (...) {
+        cSharedLogging::Instance().LogEvent("The kept reading page of " + file + " could not be removed");
+    }
+}
+
+void ForgetReadingPages()
+{
+    if (!QDir(QString::fromStdString(rt::NativePath(KeptPagesFolder()))).removeRecursively())
+        cSharedLogging::Instance().LogEvent("The kept reading pages could not all be removed");
+}
+
 bool ShowKeptReadingPage(PageView& view, const std::string& file, int32_t bookmark, bool coverShown)
 {
     try {

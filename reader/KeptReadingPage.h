@@ -20,6 +20,11 @@ std::string KeptPagesFolder();
 // drawn from its text alone. Never raises: a page not kept costs only time.
 void KeepReadingPage(PageView& view, const std::string& file, int32_t position);
 
+// Drops the kept page of file (the book was erased), or every kept page (all
+// bookmarks were erased). Never raise.
+void ForgetReadingPage(const std::string& file);
+void ForgetReadingPages();
+
 // Draws the kept page of file when the file is as it was, bookmark is the
 // kept position and the layout is the same (coverShown: whether the book
 // will have a cover page); answers whether it drew. Never raises.

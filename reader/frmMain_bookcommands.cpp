@@ -19,6 +19,7 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "reader/BookCommands.h"
+#include "reader/KeptReadingPage.h"
 #include "reader/frmMain.h"
 
 namespace {
@@ -100,6 +101,7 @@ void frmMain::mnuErasefile_Click()
     step([&] {
         const std::string file = CurrentFile();
         const bool trashed = reader::DiscardFile(file);
+        reader::ForgetReadingPage(file);
         cSharedLogging::Instance().AddAction((trashed ? "Moved to the trash: " : "Deleted: ") + file, procedure,
                                              kModule);
     });

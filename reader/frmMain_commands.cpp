@@ -17,6 +17,7 @@
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
 #include "reader/BookLoader.h"
+#include "reader/KeptReadingPage.h"
 #include "reader/ReaderSettings.h"
 #include "reader/Twips.h"
 #include "reader/frmMain.h"
@@ -61,6 +62,7 @@ void frmMain::mnuEraseBookmarks_Click()
             cSharedLang::Instance().GetTranslation("This will erase bookmarks for all files. Are you sure?");
         if (rt::Interaction().MsgBox(question, rt::vbYesNo, "") != rt::vbYes) return;
         mSharedBookmarks::eraseallbookmarks();
+        reader::ForgetReadingPages();
     });
 }
 

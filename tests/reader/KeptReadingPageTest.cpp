@@ -128,3 +128,25 @@ TEST_F(KeptReadingPage, TheOldestKeptPagesGo)
     EXPECT_TRUE(left.contains("old69.page"));
     EXPECT_TRUE(ReopenShowsKeptPage()) << "the book just left is kept";
 }
+
+TEST_F(KeptReadingPage, ErasingTheBookOrEveryBookmarkDropsKeptPages)
+{
+    auto kept = [] {
+        return QDir(QString::fromStdString(reader::KeptPagesFolder())).entryList({"*.page"}, QDir::Files).size();
+    };
+    ReadAndLeave();
+    ASSERT_EQ(kept(), 1);
+    Open();
+    user.AnswerMsgBox(rt::vbYes);
+    window->mnuEraseBookmarks_Click();
+    EXPECT_EQ(kept(), 0);
+    window.reset();
+
+    ReadAndLeave();
+    ASSERT_EQ(kept(), 1);
+    Open();
+    user.AnswerMsgBox(rt::vbYes);
+    window->mnuErasefile_Click();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(book)));
+    EXPECT_EQ(kept(), 0);
+}
