@@ -92,8 +92,26 @@ void ArchiveSeeds(const TempDir& dir)
     Seed("archive", "plain.rar", FixtureBytes("archives/test_read_format_rar.rar"));
 }
 
+// A kept reading page of two sides, as the reader writes one: each field
+// after its length in four bytes, lowest first.
+std::string KeptPageRecord()
+{
+    auto number = [](uint32_t v) {
+        std::string out;
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        return out;
+    };
+    auto field = [&](const std::string& text) { return number(static_cast<uint32_t>(text.size())) + text; };
+    return "QRP1" + field("/home/reader/books/one.txt\n52114\n1765432100.123\n37748795\n1.0.0") +
+           field("Times New Roman|10|4185|400|300|16|225|0|4585|4930|4585|4930|110001000") + number(2) +
+           number(52114) + number(2) + field("the left page \x82in italics\x83 ends ") + number(52115) +
+           number(0) + field("and the right one.");
+}
+
 void ListSeeds()
 {
+    Seed("keptpage", "book.page", KeptPageRecord());
     Seed("settings", "Quirelle.ini",
          "LANGID,English\r\nFONTNAME,Times New Roman\r\nFONTSIZE,12\r\nREFORMAT,True\r\n"
          "PAPERCOLOUR,16777215\r\nPATH,/home/reader/books, with a comma\r\nno comma here\r\nS_INDEX,3\n");
