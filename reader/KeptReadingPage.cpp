@@ -43,8 +43,9 @@ std::string Source(const std::string& book, int32_t position)
 void DropOldest()
 {
     std::vector<rt::FolderEntry> entries = rt::ReadFolder(KeptPagesFolder());
-    std::erase_if(entries, [](const rt::FolderEntry& e) { return e.folder || e.name.size() < 5 ||
-                                                                 e.name.compare(e.name.size() - 5, 5, ".page") != 0; });
+    std::erase_if(entries, [](const rt::FolderEntry& e) {
+        return e.folder || e.name.size() < 5 || e.name.compare(e.name.size() - 5, 5, ".page") != 0;
+    });
     if (entries.size() <= kKeptBooks)
         return;
     std::sort(entries.begin(), entries.end(), [](const rt::FolderEntry& a, const rt::FolderEntry& b) {

@@ -21,7 +21,7 @@ std::string KeptPagesFolder();
 void KeepReadingPage(PageView& view, const std::string& file, int32_t position);
 
 // Drops the kept page of file (the book was erased), or every kept page (all
-// bookmarks were erased). Never raise.
+// bookmarks were erased). Neither raises.
 void ForgetReadingPage(const std::string& file);
 void ForgetReadingPages();
 

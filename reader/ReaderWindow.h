@@ -60,7 +60,7 @@ public:
     virtual void KeepShownPage() {}
     // Draws the kept reading page of file before it loads; answers whether
     // it did (coverShown: the book will have a cover page).
-    virtual bool ShowKeptPage(const std::string& file, bool coverShown) { return false; }
+    virtual bool ShowKeptPage(const std::string& /*file*/, bool /*coverShown*/) { return false; }
     // The cover picture box: a picture (null: an empty 1 x 1 picture) and the flag.
     virtual void SetCover(const QImage& picture, bool present) = 0;
     // One line of text on page box 0.

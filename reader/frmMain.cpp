@@ -448,7 +448,7 @@ int32_t frmMain::CurrentPageStart()
 // The stub reader carries its one book inside itself and keeps no pages.
 void frmMain::KeepShownPage()
 {
-    if ((rt::CurrentLibraryForm() == LibraryForm::Older) || CurrentFile().empty() || !BookLoaded()) return;
+    if (rt::CurrentLibraryForm() == LibraryForm::Older || CurrentFile().empty() || !BookLoaded()) return;
     int32_t position = 0;
     try {
         position = CurrentPageStart();
@@ -460,7 +460,7 @@ void frmMain::KeepShownPage()
 
 bool frmMain::ShowKeptPage(const std::string& file, bool coverShown)
 {
-    if ((rt::CurrentLibraryForm() == LibraryForm::Older)) return false;
+    if (rt::CurrentLibraryForm() == LibraryForm::Older) return false;
     int32_t bookmark = 0;
     try {
         bookmark = retrievebookmark(file);
