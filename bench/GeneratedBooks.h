@@ -21,12 +21,9 @@ inline std::string Sentence(std::mt19937& rng)
     return s;
 }
 
-// Book text of at least bytes bytes: words with style codes, and a line end
-// now and then.
-inline std::string Prose(size_t bytes)
+// Book text of at least bytes bytes from twelve words, a line end now and then.
+inline std::string WordsBook(size_t bytes, const char* const (&words)[12])
 {
-    static const char* words[] = {"the", "reader", "turned", "another", "page,", "well-known", "and",
-                                  "\x80" "bold\x81", "\x82" "quiet\x83", "evening", "light", "fell."};
     std::mt19937 rng(7);
     std::string text;
     text.reserve(bytes + 32);
@@ -35,6 +32,14 @@ inline std::string Prose(size_t bytes)
         text += rng() % 40 == 0 ? " \n " : " ";
     }
     return text;
+}
+
+// The same of words with style codes.
+inline std::string Prose(size_t bytes)
+{
+    static const char* const words[] = {"the", "reader", "turned", "another", "page,", "well-known", "and",
+                                        "\x80" "bold\x81", "\x82" "quiet\x83", "evening", "light", "fell."};
+    return WordsBook(bytes, words);
 }
 
 // An HTML book of at least bytes bytes; head is what its <head> element holds.

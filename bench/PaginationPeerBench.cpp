@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/GeneratedBooks.h"
 #include "engine/clsReindex.h"
 #include "platform/Cp1252.h"
 #include "platform/SurfaceScreen.h"
@@ -28,18 +29,12 @@ constexpr int kLinesPerPage = 30;
 constexpr int kLinePixels = 400;
 constexpr double kTwipsPerPixel = 15;
 
+// Plain words: Qt would take style codes for letters.
 std::string Prose(size_t bytes)
 {
-    static const char* words[] = {"the", "reader", "turned", "another", "page,", "well-known", "and",
-                                  "quiet", "evening", "light", "fell.", "across"};
-    std::mt19937 rng(7);
-    std::string text;
-    text.reserve(bytes + 32);
-    while (text.size() < bytes) {
-        text += words[rng() % 12];
-        text += rng() % 40 == 0 ? " \n " : " ";
-    }
-    return text;
+    static const char* const words[] = {"the", "reader", "turned", "another", "page,", "well-known", "and",
+                                        "quiet", "evening", "light", "fell.", "across"};
+    return bench::WordsBook(bytes, words);
 }
 
 double Best(int runs, const std::function<void()>& work)

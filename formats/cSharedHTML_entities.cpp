@@ -9,6 +9,7 @@
 #include "formats/Markstrip/EntityNames.h"
 #include "formats/cSharedHTML_detail.h"
 #include "platform/Guard.h"
+#include "platform/HexDigit.h"
 #include "platform/LibraryForm.h"
 
 namespace {
@@ -34,10 +35,7 @@ std::string ReferencedText(std::string_view number)
     double value = 0;
     if (!number.empty() && (number[0] == 'x' || number[0] == 'X')) {
         for (char c : number.substr(1)) {
-            int digit = (c >= '0' && c <= '9') ? c - '0'
-                        : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                        : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                 : -1;
+            const int digit = rt::HexDigit(c);
             if (digit < 0 || value > 0x10FFFF)
                 break;
             value = value * 16 + digit;
@@ -151,15 +149,6 @@ std::string cSharedHTML::HtmlDecode(const std::string& StringToDecode)
 {
     if (StringToDecode.find('%') == std::string::npos)
         return StringToDecode;
-    auto hexDigit = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::string out;
     out.reserve(StringToDecode.size());
     for (size_t i = 0; i < StringToDecode.size(); ++i) {
@@ -167,7 +156,7 @@ std::string cSharedHTML::HtmlDecode(const std::string& StringToDecode)
         if (c == '%' && i + 2 < StringToDecode.size()) {
             int value = 0;
             for (size_t k = i + 1; k <= i + 2; ++k) {
-                int d = hexDigit(StringToDecode[k]);
+                int d = rt::HexDigit(StringToDecode[k]);
                 if (d < 0)
                     break;
                 value = value * 16 + d;

@@ -22,6 +22,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DialogTwips.h"
 #include "platform/FileSystem.h"
+#include "platform/HexDigit.h"
 #include "platform/Interaction.h"
 
 namespace {
@@ -29,24 +30,13 @@ namespace {
 using rt::Px;
 using rt::Place;
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // "%hh" decoded; bytes that form UTF-8 become code-page text, others stay as they are.
 std::string PercentDecoded(const std::string& text)
 {
     std::string bytes;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && rt::HexDigit(text[i + 1]) >= 0 && rt::HexDigit(text[i + 2]) >= 0) {
+            bytes += static_cast<char>(rt::HexDigit(text[i + 1]) * 16 + rt::HexDigit(text[i + 2]));
             i += 2;
         } else {
             bytes += text[i];

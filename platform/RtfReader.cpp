@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Cp1252.h"
+#include "platform/HexDigit.h"
 
 namespace rtf {
 namespace {
@@ -266,10 +267,7 @@ Result Read(std::string_view in)
                 int digits = 0;
                 while (digits < 2 && i < n) {
                     char h = in[i];
-                    int d = (h >= '0' && h <= '9') ? h - '0'
-                            : (h >= 'a' && h <= 'f') ? h - 'a' + 10
-                            : (h >= 'A' && h <= 'F') ? h - 'A' + 10
-                                                     : -1;
+                    const int d = rt::HexDigit(h);
                     if (d < 0)
                         break;
                     value = value * 16 + d;

@@ -6,8 +6,10 @@
 #include <QLocale>
 #include <QTime>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/HexDigit.h"
 #include "platform/RtError.h"
 
 namespace rt {
@@ -216,6 +219,85 @@ double ParseNumber(std::string_view text)
     const auto [ptr, ec] = std::from_chars(first, clean.data() + clean.size(), value);
     if (ec == std::errc::result_out_of_range) Raise(errOverflow);
     if (ec != std::errc() || ptr != clean.data() + clean.size()) Mismatch();
+    return value;
+}
+
+double Val(std::string_view text)
+{
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text)
+        if (c != ' ' && c != '\t' && c != '\n')
+            s += c;
+    size_t i = 0;
+    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
+        const int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
+        uint64_t value = 0;
+        size_t digits = 0;
+        for (i = 2; i < s.size(); ++i) {
+            const int d = HexDigit(s[i]);
+            if (d < 0 || d >= base)
+                break;
+            value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+            if (value > 0xFFFFFFFFull)
+                Raise(errOverflow);
+            ++digits;
+        }
+        if (value <= 0xFFFF && digits <= (base == 16 ? 4u : 6u))
+            return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(value)));
+        return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(value)));
+    }
+    std::string number;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        number += s[i++];
+    bool digits = false;
+    // The power of ten of the first significant digit, without the exponent:
+    // it tells a number too large from one too small when neither fits.
+    long power = 0;
+    bool significant = false;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c >= '0' && c <= '9') {
+            number += c;
+            digits = true;
+            if (!point && (significant || c != '0'))
+                ++power;
+            else if (point && !significant && c == '0')
+                --power;
+            significant = significant || c != '0';
+        } else if (c == '.' && !point) {
+            number += c;
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (!digits)
+        return 0;
+    long exponent = 0;
+    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        std::string part = "e";
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            part += s[j++];
+        const size_t start = part.size();
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+            part += s[j++];
+        if (part.size() > start) {
+            number += part;
+            exponent = std::clamp(std::strtol(part.c_str() + 1, nullptr, 10), -100000L, 100000L);
+        }
+    }
+    double value = 0;
+    const char* first = number.data() + (number[0] == '+' ? 1 : 0);
+    const auto [ptr, ec] = std::from_chars(first, number.data() + number.size(), value);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) {
+        if (power + exponent > 0)
+            Raise(errOverflow);
+        return 0;
+    }
     return value;
 }
 

@@ -41,6 +41,13 @@ int CompareText(std::string_view a, std::string_view b);
 // locale's grouping marks (ignored), the locale's decimal mark, an exponent,
 // or &H/&O. Anything else fails with error 13.
 double ParseNumber(std::string_view text);
+// The runtime's Val: the number a text begins with, "." as the decimal mark
+// whatever the locale; blanks, tabs and line feeds are skipped wherever they
+// stand; "&H" and "&O" start hexadecimal and octal whole numbers (up to 4 hex
+// or 6 octal digits of at most 16 bits read as 16-bit, others as 32-bit two's
+// complement); no number is 0. Error 6 for a number past a double's range or
+// past 32 bits; a number too small for a double is 0.
+double Val(std::string_view text);
 // A number as the runtime writes it: up to `digits` significant digits, no
 // trailing zeros, the locale's decimal mark, "E+nn" for very large or small.
 std::string FormatNumber(double value, int digits = 15);

@@ -31,6 +31,7 @@
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 #include "platform/Surface.h"
+#include "platform/Variant.h"
 #include "reader/Twips.h"
 
 namespace {
@@ -536,7 +537,7 @@ void frmSettings::cmdOK_Click()
     if (!older) {
         bool inRange = false;
         step([&] {
-            spacing = Val(cp1252::FromQString(cmbSpacing->currentText()));
+            spacing = rt::Val(cp1252::FromQString(cmbSpacing->currentText()));
             inRange = spacing >= kLeastSpacing && spacing <= kMostSpacing;
         });
         if (!inRange) {
@@ -559,7 +560,7 @@ void frmSettings::cmdOK_Click()
     for (Border& b : borders) {
         bool inRange = false;
         step([&] {
-            b.typed = Val(Text(b.box));
+            b.typed = rt::Val(Text(b.box));
             inRange = b.typed >= b.least && b.typed <= 1000;
         });
         if (!inRange) {
@@ -590,7 +591,7 @@ void frmSettings::cmdOK_Click()
     step([&] { options.TextureNum = NewTextureNum; });
     step([&] {
         // The box is read whether or not instant turns switch it off.
-        const double sweep = std::nearbyint(Val(Text(txtPageSweepWidth)));
+        const double sweep = std::nearbyint(rt::Val(Text(txtPageSweepWidth)));
         options.PageSweepWidth = static_cast<int32_t>(std::clamp<double>(sweep, kLeastSweep, kMostSweep));
     });
     step([&] {
@@ -648,76 +649,6 @@ void frmSettings::HideAndPump()
 }
 
 // ---- numbers in boxes ----
-
-double frmSettings::Val(std::string_view text)
-{
-    std::string s;
-    s.reserve(text.size());
-    for (char c : text)
-        if (c != ' ' && c != '\t' && c != '\n')
-            s += c;
-    size_t i = 0;
-    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
-        const int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
-        uint64_t value = 0;
-        size_t digits = 0;
-        for (i = 2; i < s.size(); ++i) {
-            const char c = s[i];
-            int d = -1;
-            if (c >= '0' && c <= '9')
-                d = c - '0';
-            else if (base == 16 && c >= 'A' && c <= 'F')
-                d = c - 'A' + 10;
-            else if (base == 16 && c >= 'a' && c <= 'f')
-                d = c - 'a' + 10;
-            if (d < 0 || d >= base)
-                break;
-            value = value * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
-            if (value > 0xFFFFFFFFull)
-                rt::Raise(rt::errOverflow);
-            ++digits;
-        }
-        // As the runtime reads them: up to 16 bits and up to 32 bits are
-        // two's complement numbers of their width.
-        if (value <= 0xFFFF && digits <= (base == 16 ? 4u : 6u))
-            return static_cast<double>(static_cast<int16_t>(static_cast<uint16_t>(value)));
-        return static_cast<double>(static_cast<int32_t>(static_cast<uint32_t>(value)));
-    }
-    std::string number;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        number += s[i++];
-    bool digits = false;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        number += s[i++];
-        digits = true;
-    }
-    if (i < s.size() && s[i] == '.') {
-        number += s[i++];
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            number += s[i++];
-            digits = true;
-        }
-    }
-    if (!digits)
-        return 0;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-        std::string exponent = "e";
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
-            exponent += s[j++];
-        bool expDigits = false;
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') {
-            exponent += s[j++];
-            expDigits = true;
-        }
-        if (expDigits)
-            number += exponent;
-    }
-    const double value = std::strtod(number.c_str(), nullptr);
-    if (!std::isfinite(value))
-        rt::Raise(rt::errOverflow);
-    return value;
-}
 
 std::string frmSettings::NumberText(double value)
 {

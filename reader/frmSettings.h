@@ -133,14 +133,8 @@ public:
     uint32_t NewPNColour = 0;
     int32_t NewTextureNum = -1;
 
-    // The number a box's text begins with, as the runtime's Val reads it:
-    // blanks, tabs and line feeds anywhere are skipped, "." is the decimal
-    // point, an exponent and the prefixes &H and &O are understood, reading
-    // stops at the first character that cannot continue the number; a text
-    // that does not begin with a number is 0. Fails with error 6 when the
-    // number is too large for a double.
-    static double Val(std::string_view text);
-    // The shortest text that Val reads back as the same number.
+    // The shortest text that the runtime's Val (rt::Val, which reads the
+    // boxes) reads back as the same number.
     static std::string NumberText(double value);
     static std::string NumberText(float value);
 

@@ -8,6 +8,7 @@
 #include "core/cSharedDateSubs.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
+#include "platform/Variant.h"
 
 namespace {
 
@@ -71,74 +72,6 @@ float ToSingle(double value)
     return Variant(value).ToSingle();
 }
 
-bool Blank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n';
-}
-
-// The runtime's Val: the leading number of a text with "." as the decimal
-// mark whatever the locale; blanks, tabs and line feeds are skipped wherever
-// they stand; "&H" and "&O" start hexadecimal and octal whole numbers (up to
-// 4 digits read as 16-bit, up to 8 as 32-bit two's complement); no number is 0.
-double Val(std::string_view text)
-{
-    std::string s;
-    for (char c : text)
-        if (!Blank(c)) s += c;
-    if (s.size() >= 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
-        const bool hex = s[1] == 'H' || s[1] == 'h';
-        const int base = hex ? 16 : 8;
-        unsigned long long value = 0;
-        size_t i = 2, digits = 0;
-        for (; i < s.size(); ++i) {
-            int d = -1;
-            const char c = s[i];
-            if (c >= '0' && c <= '7') d = c - '0';
-            else if (hex && c >= '8' && c <= '9') d = c - '0';
-            else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-            else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-            if (d < 0) break;
-            value = value * base + static_cast<unsigned>(d);
-            if (value > 0xFFFFFFFFull) rt::Raise(rt::errOverflow);
-            ++digits;
-        }
-        if (digits == 0) return 0;
-        if (value <= 0xFFFF && value > 0x7FFF) return static_cast<double>(static_cast<int16_t>(value));
-        if (value > 0x7FFFFFFF) return static_cast<double>(static_cast<int32_t>(value));
-        return static_cast<double>(value);
-    }
-    std::string number;
-    size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) number += s[i++];
-    bool digits = false, point = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c >= '0' && c <= '9') {
-            number += c;
-            digits = true;
-        } else if (c == '.' && !point) {
-            number += c;
-            point = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits) return 0;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-        std::string exponent = "e";
-        size_t j = i + 1;
-        if (j < s.size() && (s[j] == '+' || s[j] == '-')) exponent += s[j++];
-        const size_t start = exponent.size();
-        while (j < s.size() && s[j] >= '0' && s[j] <= '9') exponent += s[j++];
-        if (exponent.size() > start) number += exponent;
-    }
-    double value = 0;
-    const char* first = number.data() + (number[0] == '+' ? 1 : 0);
-    const auto [ptr, ec] = std::from_chars(first, number.data() + number.size(), value);
-    if (ec == std::errc::result_out_of_range) rt::Raise(rt::errOverflow);
-    (void)ptr;
-    return value;
-}
 
 // A number as currency: four decimals, half to even; beyond the range fails with 6.
 Currency ToCurrency(double value)
@@ -262,7 +195,7 @@ Currency cSharedMath::fCur(const std::string& Value)
         for (char& c : text)
             if (c == ',') c = '.';
     Currency result;
-    rt::Guard("fCur", kModule, [&] { result = ToCurrency(Val(text)); });
+    rt::Guard("fCur", kModule, [&] { result = ToCurrency(rt::Val(text)); });
     return result;
 }
 

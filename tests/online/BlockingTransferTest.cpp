@@ -35,9 +35,7 @@ HttpReply Reply(const HttpRequest& q)
         r.stallAfter = 1500; // until the test ends
         return r;
     }
-    HttpReply r = Body("<html>No such page</html>");
-    r.status = 404;
-    return r;
+    return NotFound();
 }
 
 class BlockingTransfer : public ::testing::Test {

@@ -72,9 +72,7 @@ protected:
             r.stallAfter = 1000;
             return r;
         }
-        HttpReply r = Body("<html>No such page</html>");
-        r.status = 404;
-        return r;
+        return NotFound();
     }
     // Shows the dialog with the user's part played by play.
     void Show(frmOpenUrl& dialog, std::function<void(frmOpenUrl&)> play)

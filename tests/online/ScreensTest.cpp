@@ -45,9 +45,7 @@ TEST(OnlineScreens, UpdaterWithANewerVersion)
     HttpTestServer server([](const HttpRequest& q) {
         if (q.target == "/versions/QRL_current.txt")
             return Body("2.1.0\n/downloads/QuirelleSetup@@@.exe\n");
-        HttpReply r = Body("<html>No such page</html>");
-        r.status = 404;
-        return r;
+        return NotFound();
     });
     ScriptedInteraction user;
     fSHAREDUpdater updater;

@@ -170,9 +170,7 @@ protected:
         }
         if (q.target.rfind("/pkg/", 0) == 0)
             return Body(package);
-        HttpReply r = Body("<html>No such page</html>");
-        r.status = 404;
-        return r;
+        return NotFound();
     }
     std::string Current() const { return server.url("/versions/QRL_current.txt"); }
     std::string Details() const { return server.url("/versions/QRL_details.txt"); }

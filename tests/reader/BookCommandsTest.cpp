@@ -33,22 +33,14 @@
 
 namespace {
 
-class BookCommands : public ::testing::Test {
+class BookCommands : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
-        PrepareFirstStart(xdg, [] {});
-        user.AcknowledgeMessages(true);
+        ReaderWindowTest::SetUp();
         cSharedLang::Instance().LangID = "English";
         QDir().mkpath(QString::fromStdString(Shelf()));
-        window = std::make_unique<frmMain>();
-        window->resize(700, 500);
-        ASSERT_TRUE(window->Form_Load());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EndReaderTest();
+        StartWindow();
     }
     // The folder the books lie in; its dotted name is no extension of theirs.
     std::string Shelf() const { return books.file("shelf.2024"); }
@@ -68,12 +60,9 @@ protected:
     }
     std::string Clipboard() { return QGuiApplication::clipboard()->text().toStdString(); }
 
-    TempDir xdg;
     // The desktop's trash belongs to this test's home.
     EnvSetting home{"HOME", xdg.path()};
     TempDir books;
-    ScriptedInteraction user;
-    std::unique_ptr<frmMain> window;
 };
 
 std::vector<std::string> ObjectNames(const QMenu& menu)

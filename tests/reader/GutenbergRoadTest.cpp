@@ -23,16 +23,13 @@
 
 namespace {
 
-class GutenbergRoad : public ::testing::Test {
+class GutenbergRoad : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
-        PrepareFirstStart(xdg, [] {});
-        user.AcknowledgeMessages(true);
+        ReaderWindowTest::SetUp();
         fSHAREDGut::SetTickForTests(20);
-        window = std::make_unique<frmMain>();
-        window->resize(700, 500);
-        ASSERT_TRUE(window->Form_Load());
+        StartWindow();
         cSHAREDSettings& store = cSHAREDSettings::Instance();
         store.sSet("GutenDownloadPath", rt::Variant(mirror.Root()));
         store.sSet("BookPath", rt::Variant(books));
@@ -45,15 +42,12 @@ protected:
         for (const char* key : {"GutenDownloadPath", "BookPath"})
             cSHAREDSettings::Instance().DeleteSettingByName(key);
         QFile::remove(QString::fromStdString(fSHAREDGut::DataFile("GutIndex.txt")));
-        EndReaderTest();
+        ReaderWindowTest::TearDown();
     }
 
-    TempDir xdg;
     TempDir root;
     const std::string books = root.file("Books");
     GutenbergMirror mirror;
-    ScriptedInteraction user;
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(GutenbergRoad, AZippedBookIsDownloadedUnpackedNamedAndRead)

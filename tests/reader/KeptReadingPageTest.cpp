@@ -30,26 +30,19 @@ namespace {
 
 constexpr const char* kShownLine = "Showing the kept reading page";
 
-class KeptReadingPage : public ::testing::Test {
+class KeptReadingPage : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
-        PrepareFirstStart(xdg, [] {});
-        user.AcknowledgeMessages(true);
+        ReaderWindowTest::SetUp();
         QDir(QString::fromStdString(reader::KeptPagesFolder())).removeRecursively();
         book = ParagraphBook(books, "Long.txt", 300);
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EndReaderTest();
     }
     void Open() { ASSERT_TRUE(OpenInNewWindow(window, book)); }
     // Reads to a later spread and leaves the reader as its exit does.
     void ReadAndLeave()
     {
-        Open();
-        window->view->cReindex_PassedPage(window->view->OpenBook.Pages.PageIndex[12] + 5);
+        ReadLaterSpread(book);
         page = window->view->OpenBook.CurrentPage;
         for (int b = 0; b < 2; ++b)
             shown[b] = window->view->Page(b).grab().toImage();
@@ -65,10 +58,7 @@ protected:
         return kept != std::string::npos && kept < log.find("Loading file");
     }
 
-    TempDir xdg;
     TempDir books;
-    ScriptedInteraction user;
-    std::unique_ptr<frmMain> window;
     std::string book;
     int32_t page = 0;
     QImage shown[2];

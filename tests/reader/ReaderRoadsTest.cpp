@@ -37,21 +37,13 @@ namespace {
 
 constexpr uint32_t kLampOff = 0x00808080;
 
-class ReaderRoads : public ::testing::Test {
+class ReaderRoads : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
-        PrepareFirstStart(xdg, [] {});
-        user.AcknowledgeMessages(true);
+        ReaderWindowTest::SetUp();
         clsRecentFiles::Instance().LoadRecentFilelist();
-        window = std::make_unique<frmMain>();
-        window->resize(700, 500);
-        ASSERT_TRUE(window->Form_Load());
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EndReaderTest();
+        StartWindow();
     }
     std::string Book(const std::string& name, int paragraphs = 60, const std::string& words = "holds words")
     {
@@ -84,10 +76,7 @@ protected:
         return texts;
     }
 
-    TempDir xdg;
     TempDir books;
-    ScriptedInteraction user;
-    std::unique_ptr<frmMain> window;
 };
 
 TEST_F(ReaderRoads, DroppingSeveralFilesOpensTheFirstAndKeepsThePreviousBookmark)

@@ -2,6 +2,8 @@
 // The state a reader-window test starts from: a first start (no settings,
 // bookmarks or recent list), the build's program folder, file types
 // registered into a private XDG folder, and a process end the test observes.
+#include <gtest/gtest.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,11 +18,13 @@
 #include <string>
 
 #include "core/mSHAREDRegistry.h"
+#include "engine/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
 #include "reader/CommandLine.h"
 #include "reader/frmMain.h"
 #include "reader/mSharedBookmarks.h"
+#include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 inline void PrepareFirstStart(const TempDir& xdg, std::function<void()> processEnd)
@@ -91,3 +95,56 @@ inline bool OpenInNewWindow(std::unique_ptr<frmMain>& window, const std::string&
     SettleWindow(*window);
     return window->BookLoaded();
 }
+
+// A reader-window test from a first start, messages acknowledged, the process
+// ends counted; a window the test made is gone before the start is undone.
+class ReaderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PrepareFirstStart(xdg, [this] { ++ended; });
+        user.AcknowledgeMessages(true);
+    }
+    void TearDown() override
+    {
+        window.reset();
+        EndReaderTest();
+    }
+    // A reader window of 700 x 500 pixels, started.
+    void StartWindow()
+    {
+        window = std::make_unique<frmMain>();
+        window->resize(700, 500);
+        ASSERT_TRUE(window->Form_Load());
+    }
+    // The book at path opened in a new window, turned to a later spread.
+    void ReadLaterSpread(const std::string& path)
+    {
+        ASSERT_TRUE(OpenInNewWindow(window, path));
+        ASSERT_GT(Pages().Numberpages, 20);
+        window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
+    }
+    const PageTable& Pages() { return window->view->OpenBook.Pages; }
+    // The text position at the start of the first page shown.
+    int32_t FirstShown()
+    {
+        int32_t page = window->view->OpenBook.CurrentPage;
+        if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
+        return Pages().PageIndex[static_cast<size_t>(page)];
+    }
+    // Whether the page or spread shown holds the text at position.
+    bool Shows(int32_t position)
+    {
+        const PageTable& t = Pages();
+        const int32_t last = window->view->OpenBook.CurrentPage;
+        const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
+        const bool after = t.PageIndex[static_cast<size_t>(first)] <= position;
+        const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];
+        return after && before;
+    }
+
+    TempDir xdg;
+    ScriptedInteraction user;
+    std::unique_ptr<frmMain> window;
+    int ended = 0;
+};

@@ -322,12 +322,15 @@ TEST(SettingsDialogNumbers, ValReadsTheNumberATextBeginsWith)
         {"400", 400},   {" 4 0\t0\n", 400}, {"12abc", 12},     {"-3.5", -3.5}, {".5", 0.5},
         {"1E3", 1000},  {"2.5e-1", 0.25},  {"7E", 7},         {"1.2.3", 1.2}, {"abc", 0},
         {"", 0},        {"&HFF", 255},     {"&hffff", -1},    {"&O17", 15},   {"&H10000", 65536},
-        {"+8", 8},      {"1,5", 1},        {"- 4", -4},
+        {"+8", 8},      {"1,5", 1},        {"- 4", -4},     {"&H0FFFF", 65535}, {"1e-400", 0},
+        {"0.000e-330", 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(frmSettings::Val(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(rt::Val(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_THROW(rt::Val("1e400"), rt::RtError);
+    EXPECT_THROW(rt::Val("&H100000000"), rt::RtError);
     for (double v : {400.0, 0.1, -12.75, 1e21})
-        EXPECT_EQ(frmSettings::Val(frmSettings::NumberText(v)), v);
+        EXPECT_EQ(rt::Val(frmSettings::NumberText(v)), v);
     EXPECT_EQ(frmSettings::NumberText(400.0f), "400");
     EXPECT_EQ(frmSettings::NumberText(400.1f), "400.1");
 }

@@ -37,26 +37,15 @@
 
 namespace {
 
-class SettingsRoad : public ::testing::Test {
+class SettingsRoad : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
-        PrepareFirstStart(xdg, [] {});
-        user.AcknowledgeMessages(true);
+        ReaderWindowTest::SetUp();
         cSharedLang::Instance().LangID = "English";
     }
-    void TearDown() override
-    {
-        window.reset();
-        EndReaderTest();
-    }
     // Starts with a long book open at a later spread.
-    void StartReading()
-    {
-        ASSERT_TRUE(OpenInNewWindow(window, ParagraphBook(books, "Long.txt", 300)));
-        ASSERT_GT(Pages().Numberpages, 20);
-        window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
-    }
+    void StartReading() { ReadLaterSpread(ParagraphBook(books, "Long.txt", 300)); }
     void Resize(int width, int height) { ResizeWindow(*window, width, height); }
     void Settle() { SettleWindow(*window); }
     // The user plays on the dialog, then presses its button.
@@ -68,27 +57,9 @@ protected:
             (dialog.*button)->click();
         });
     }
-    const PageTable& Pages() { return window->view->OpenBook.Pages; }
-    int32_t FirstShown()
-    {
-        int32_t page = window->view->OpenBook.CurrentPage;
-        if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
-        return Pages().PageIndex[static_cast<size_t>(page)];
-    }
-    bool Shows(int32_t position)
-    {
-        const PageTable& t = Pages();
-        const int32_t last = window->view->OpenBook.CurrentPage;
-        const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
-        const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];
-        return t.PageIndex[static_cast<size_t>(first)] <= position && before;
-    }
     bool Stored(const char* key) { return cSHAREDSettings::Instance().IsSettingPresent(key); }
 
-    TempDir xdg;
     TempDir books;
-    ScriptedInteraction user;
-    std::unique_ptr<frmMain> window;
 };
 
 } // namespace

@@ -27,15 +27,12 @@
 
 namespace {
 
-class ReaderUpdates : public ::testing::Test {
+class ReaderUpdates : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
-        PrepareFirstStart(xdg, [this] { ++ended; });
-        user.AcknowledgeMessages(true);
-        window = std::make_unique<frmMain>();
-        window->resize(700, 500);
-        ASSERT_TRUE(window->Form_Load());
+        ReaderWindowTest::SetUp();
+        StartWindow();
         cSHAREDSettings::Instance().sSet("UpdateServer", rt::Variant(server.url("")));
     }
     void TearDown() override
@@ -45,7 +42,7 @@ protected:
         frmMain::SetAutomaticUpdateCheckForTests(false);
         rt::RemoveFile(rt::DataFolder() + "/updater.ini");
         QDir(QString::fromStdString(frmOpenUrl::DownloadFolder())).removeRecursively();
-        EndReaderTest();
+        ReaderWindowTest::TearDown();
     }
     HttpReply Serve(const HttpRequest& q)
     {
@@ -58,9 +55,7 @@ protected:
             r.closeAfter = 2000;
             return r;
         }
-        HttpReply r = Body("<html>No such page</html>");
-        r.status = 404;
-        return r;
+        return NotFound();
     }
     size_t VersionRequests() const
     {
@@ -71,11 +66,7 @@ protected:
     }
     std::vector<Question> Questions() const { return user.Asked(QuestionKind::MsgBox); }
 
-    TempDir xdg;
     HttpTestServer server{[this](const HttpRequest& q) { return Serve(q); }};
-    ScriptedInteraction user;
-    std::unique_ptr<frmMain> window;
-    int ended = 0;
 };
 
 TEST_F(ReaderUpdates, TheAutomaticCheckWaitsForAnOpenDialogAndRunsOnce)

@@ -27,18 +27,12 @@ namespace {
 // One pixel of slack for sizes that pass through whole pixels.
 const double kPixel = reader::TwipsPerPixel();
 
-class WindowSizing : public ::testing::Test {
+class WindowSizing : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
-        PrepareFirstStart(xdg, [] {});
-        user.AcknowledgeMessages(true);
+        ReaderWindowTest::SetUp();
         cSharedLang::Instance().LangID = "English";
-    }
-    void TearDown() override
-    {
-        window.reset();
-        EndReaderTest();
     }
     void Start(const std::string& settings = "")
     {
@@ -47,40 +41,10 @@ protected:
         ASSERT_TRUE(window->Form_Load());
     }
     // Starts with a long book open, turned to a later spread.
-    void StartReading()
-    {
-        Start();
-        Resize(700, 500);
-        Settle();
-        const std::string path = ParagraphBook(books, "Long.txt", 400);
-        window->CurrentFile() = path;
-        window->LoadFile(path);
-        ASSERT_TRUE(window->BookLoaded());
-        Settle();
-        ASSERT_GT(Pages().Numberpages, 20);
-        window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
-    }
+    void StartReading() { ReadLaterSpread(ParagraphBook(books, "Long.txt", 400)); }
     void Resize(int width, int height) { ResizeWindow(*window, width, height); }
     void Settle() { SettleWindow(*window); }
-    const PageTable& Pages() { return window->view->OpenBook.Pages; }
     int64_t Paginations() { return window->view->Paginations; }
-    // The text position at the start of the first page shown.
-    int32_t FirstShown()
-    {
-        int32_t page = window->view->OpenBook.CurrentPage;
-        if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
-        return Pages().PageIndex[static_cast<size_t>(page)];
-    }
-    // Whether the page or spread shown holds the text at position.
-    bool Shows(int32_t position)
-    {
-        const PageTable& t = Pages();
-        const int32_t last = window->view->OpenBook.CurrentPage;
-        const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
-        const bool after = t.PageIndex[static_cast<size_t>(first)] <= position;
-        const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];
-        return after && before;
-    }
     void PressKey(Qt::Key key)
     {
         QTest::keyPress(window.get(), key);
@@ -88,10 +52,7 @@ protected:
     }
     double Setting(const char* key) { return rt::CDbl(cSHAREDSettings::Instance().sGet(key, rt::Variant(-1.0))); }
 
-    TempDir xdg;
     TempDir books;
-    ScriptedInteraction user;
-    std::unique_ptr<frmMain> window;
 };
 
 } // namespace

@@ -65,6 +65,13 @@ HttpReply Body(const std::string& body, bool withLength)
     return r;
 }
 
+HttpReply NotFound()
+{
+    HttpReply r = Body("<html>No such page</html>");
+    r.status = 404;
+    return r;
+}
+
 std::string Pattern(size_t n)
 {
     std::string s(n, 'a');

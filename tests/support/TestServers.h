@@ -76,5 +76,7 @@ private:
 
 // A reply of the given body, with or without its length announced.
 HttpReply Body(const std::string& body, bool withLength = true);
+// The server's page for a missing file: 404 with "<html>No such page</html>".
+HttpReply NotFound();
 // n bytes of a repeating pattern that holds no zero byte.
 std::string Pattern(size_t n);
