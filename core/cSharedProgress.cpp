@@ -1,5 +1,6 @@
 #include "core/cSharedProgress.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/PictureBox.h"
@@ -26,6 +27,55 @@ PictureBox* BoxOf(QWidget* w)
 std::string Percent(double fraction)
 {
     return std::to_string(static_cast<long long>(std::floor(fraction * 100 + 0.5))) + "%";
+}
+
+// Prints one line centred across the box at height y.
+void PrintLineCentred(Surface& box, const std::string& line, double y)
+{
+    box.SetCurrentX(std::max(0.0, (box.ScaleWidth() - box.TextWidth(line)) / 2));
+    box.SetCurrentY(y);
+    box.Print(line, true);
+}
+
+// A status text is never cut at the box's edges: one wider than the box is
+// set smaller, and one that even the smallest size does not hold goes over two
+// lines split at the blank nearest its middle. The box's font size is kept.
+void PrintFitted(Surface& box, const std::string& text)
+{
+    constexpr double kSmallest = 6;
+    const double room = box.ScaleWidth();
+    const double size = box.FontSize();
+    box.SetFontTransparent(true);
+    for (double points = size; points >= kSmallest; points -= 0.5) {
+        box.SetFontSize(points);
+        if (box.TextWidth(text) <= room) {
+            PrintLineCentred(box, text, (box.ScaleHeight() - box.TextHeight(text)) / 2);
+            box.SetFontSize(size);
+            return;
+        }
+    }
+    const size_t middle = text.size() / 2;
+    const auto distance = [middle](size_t at) { return at > middle ? at - middle : middle - at; };
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == ' ' && (cut == std::string::npos || distance(i) < distance(cut)))
+            cut = i;
+    }
+    const std::string first = text.substr(0, cut);
+    const std::string second = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+    double points = size;
+    for (; points > kSmallest; points -= 0.5) {
+        box.SetFontSize(points);
+        if (std::max(box.TextWidth(first), box.TextWidth(second)) <= room &&
+            2 * box.TextHeight(first) <= box.ScaleHeight())
+            break;
+    }
+    box.SetFontSize(points);
+    const double line = box.TextHeight(first);
+    const double top = std::max(0.0, (box.ScaleHeight() - 2 * line) / 2);
+    PrintLineCentred(box, first, top);
+    PrintLineCentred(box, second, top + line);
+    box.SetFontSize(size);
 }
 
 } // namespace
@@ -107,8 +157,11 @@ void cSharedProgress::ShowProgress(Surface& box, QWidget* widget, double Current
         drawn = true;
         if (showPercent)
             PrintDeadCenter(box, Percent(fraction), false, 0, ForeColour, 0);
-        else if (!text.empty())
-            PrintDeadCenter(box, text, false, 0, ForeColour, 0);
+        else if (!text.empty()) {
+            if (ForeColour != 0)
+                box.SetForeColor(static_cast<std::uint32_t>(ForeColour));
+            PrintFitted(box, text);
+        }
     });
     if (drawn && widget)
         widget->update();

@@ -208,9 +208,10 @@ std::string fSHAREDAbout::WhyFreeAddress()
     return std::string(kMakerWebAddress) + "/whyfree.htm?" + rt::ProgramName();
 }
 
-std::string fSHAREDAbout::FacebookAddress() { return "https://www.facebook.com/quirelle.reader"; }
+// The maker's pages lead on to its profiles, so no made-up profile name on another site is linked.
+std::string fSHAREDAbout::FacebookAddress() { return std::string(kMakerWebAddress) + "/social/facebook.htm"; }
 
-std::string fSHAREDAbout::MySpaceAddress() { return "https://myspace.com/quirelle.reader"; }
+std::string fSHAREDAbout::MySpaceAddress() { return std::string(kMakerWebAddress) + "/social/myspace.htm"; }
 
 std::string fSHAREDAbout::PadFilesAddress() { return std::string(kMakerWebAddress) + "/pad/index.htm"; }
 

@@ -178,9 +178,9 @@ void frmOpenUrl::keyPressEvent(QKeyEvent* event)
 
 void frmOpenUrl::closeEvent(QCloseEvent* event)
 {
-    // The close box: nothing retrieved, not cancelled; a running transfer stops.
+    // The close box is a cancel: nothing retrieved, nothing to report; a running transfer stops.
     RetrievedFile.clear();
-    Cancelled = false;
+    Cancelled = true;
     if (cInet)
         cInet->Cancel();
     QDialog::closeEvent(event);

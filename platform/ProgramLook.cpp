@@ -3,13 +3,70 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIcon>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 
 namespace rt {
+namespace {
+
+// An open book on a blue tile, drawn at size x size pixels: two cream pages
+// with lines of text, the right one half turned.
+QPixmap BookPicture(int size)
+{
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 64.0, size / 64.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2f, 0x5d, 0x8a));
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
+
+    const QColor page(0xfb, 0xf4, 0xe0);
+    const QColor edge(0x6b, 0x4f, 0x2a);
+    p.setPen(QPen(edge, 1.5));
+    p.setBrush(page);
+    QPainterPath left;
+    left.moveTo(32, 18);
+    left.cubicTo(24, 13, 15, 13, 9, 15);
+    left.lineTo(9, 50);
+    left.cubicTo(15, 48, 24, 48, 32, 53);
+    left.closeSubpath();
+    p.drawPath(left);
+    QPainterPath right;
+    right.moveTo(32, 18);
+    right.cubicTo(40, 13, 49, 13, 55, 15);
+    right.lineTo(55, 50);
+    right.cubicTo(49, 48, 40, 48, 32, 53);
+    right.closeSubpath();
+    p.drawPath(right);
+
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1.2));
+    for (int line = 0; line < 5; ++line) {
+        const double y = 22 + line * 5.5;
+        p.drawLine(QPointF(13, y), QPointF(28, y + 1));
+        p.drawLine(QPointF(36, y + 1), QPointF(51, y));
+    }
+    return picture;
+}
+
+} // namespace
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(BookPicture(size));
+    return icon;
+}
 
 void ApplyProgramLook()
 {
     if (!qApp)
         return;
+    QApplication::setWindowIcon(ProgramIcon());
     const QStringList families = QFontDatabase::families();
     QFont font;
     if (families.contains(QStringLiteral("Liberation Sans")))

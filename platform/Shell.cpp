@@ -49,6 +49,21 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail)
            cp1252::EqualsNoCase(std::string_view(text).substr(text.size() - tail.size()), tail);
 }
 
+// Without a browser or mail program the desktop hands an address to nobody;
+// the user gets the address to take elsewhere instead of a silent click.
+void TellNothingOpenedAddress(const std::string& target)
+{
+    RecordRefusal(target, "no program on the desktop opens it");
+    const bool mail = SchemeOf(target) == "mailto";
+    const size_t colon = target.find(':');
+    const std::string text =
+        mail ? "No e-mail program could be started. To write, send your message to:\n\n" +
+                   target.substr(colon + 1, target.find('?', colon) - colon - 1)
+             : "No web browser could be started. To visit the page, copy this address into a web browser:\n\n" +
+                   target;
+    Interaction().MsgBox(text, vbOKOnly | vbExclamation, ProgramName());
+}
+
 } // namespace
 
 ShellTarget ClassifyShellTarget(const std::string& target)
@@ -68,7 +83,10 @@ ShellResult ShellOpen(const std::string& target, const std::string& /*workingFol
         RecordRefusal(target, target.empty() ? "empty name" : "not a web, mail or local address");
         return ShellResult::Refused;
     case ShellTarget::Url:
-        return Interaction().OpenUrl(target) ? ShellResult::Opened : ShellResult::Failed;
+        if (Interaction().OpenUrl(target))
+            return ShellResult::Opened;
+        TellNothingOpenedAddress(target);
+        return ShellResult::Failed;
     case ShellTarget::Local:
         break;
     }

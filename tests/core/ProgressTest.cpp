@@ -106,6 +106,39 @@ TEST_F(ProgressTest, FractionsAndTheirTexts)
     }
 }
 
+// Dark pixels (the text's ink) in the columns [from, to) of the box.
+int InkIn(PictureBox& b, int from, int to)
+{
+    int ink = 0;
+    for (int x = from; x < to; ++x)
+        for (int y = 0; y < b.picture().height(); ++y)
+            ink += qGray(b.picture().pixel(x, y)) < 100 ? 1 : 0;
+    return ink;
+}
+
+TEST_F(ProgressTest, ALongStatusTextIsNeverCutAtTheBoxEdges)
+{
+    const std::string texts[] = {
+        "Update check failed. Visit quirelle.example.org to update this program manually.",
+        "Downloading http://mirror.example.org/dirs/GUTINDEX.ALL.iso-8859-1.zip: 512 KB of 9 MB read",
+        "OneVeryLongWordWithoutAnyBlankThatCannotBeSplitAcrossTwoLinesAtAll.txt",
+    };
+    PictureBox status;
+    status.resize(360, 22);
+    const double size = status.surface().FontSize();
+    for (const std::string& text : texts) {
+        clock.timer += 1;
+        progress.ShowProgressString(&status, 0, 100, text);
+        const int width = status.picture().width();
+        EXPECT_GT(InkIn(status, 0, width), 50) << text;
+        EXPECT_EQ(InkIn(status, 0, 2), 0) << text;
+        EXPECT_EQ(InkIn(status, width - 2, width), 0) << text;
+    }
+    clock.timer += 1;
+    progress.ShowProgressString(&status, 0, 100, "Checking");
+    EXPECT_DOUBLE_EQ(status.surface().FontSize(), size) << "the box keeps its font size";
+}
+
 TEST_F(ProgressTest, PrintCenteredClearsFirstAndKeepsTheInk)
 {
     SurfaceRecording surface;

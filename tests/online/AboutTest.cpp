@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "formats/cSharedHTML.h"
 #include "online/fSHAREDAbout.h"
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
@@ -68,6 +69,8 @@ TEST(AboutTest, TheBoxShowsTheRunningProgramAndOpensItsLinks)
         EXPECT_EQ(opened[1], fSHAREDAbout::MySpaceAddress());
         EXPECT_EQ(opened[2], fSHAREDAbout::FacebookAddress());
         EXPECT_EQ(opened[3], fSHAREDAbout::NewsWidgetAddress());
+        for (const std::string& address : opened) // every link leads to the maker's own site
+            EXPECT_EQ(address.rfind(std::string(kMakerWebAddress) + "/", 0), 0u) << address;
     }
     fSHAREDAbout::SetFileDescription("Book compiler for Quirelle");
     {

@@ -70,8 +70,11 @@ TEST(WebSiteVisit, HandsOnAddressesAndPagesAndLeavesThePointerNormal)
     EXPECT_EQ(user.Opened().size(), 2u);
     EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("javascript:alert(1)"), std::string::npos);
     user.SetDesktopOpens(false);
+    user.AcknowledgeMessages(true);
     www.WebSiteVisit(nullptr, "https://example.org/");
     EXPECT_EQ(user.Opened().size(), 3u);
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u); // the address to copy, shown once
+    EXPECT_NE(user.Asked(QuestionKind::MsgBox)[0].text.find("https://example.org/"), std::string::npos);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

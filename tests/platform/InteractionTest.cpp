@@ -270,4 +270,33 @@ TEST(ShellOpen, AddressesAndLocalNamesReachTheDesktopOthersAreRefusedAndLogged)
     EXPECT_EQ(user.Opened().size(), 6u); // nothing refused or missing was handed on
 }
 
+TEST(ShellOpen, AnAddressNoProgramOpensIsShownToTheUserToCopy)
+{
+    ScriptedInteraction user;
+    user.AcknowledgeMessages(true);
+    user.SetDesktopOpens(false);
+    struct Case {
+        std::string target;
+        std::string start;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"https://example.org/search?q=a+b", "No web browser could be started.", "https://example.org/search?q=a+b"},
+        {"mailto:someone@example.org?subject=Hi", "No e-mail program could be started.", "someone@example.org"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rt::ShellOpen(c.target), rt::ShellResult::Failed) << c.target;
+        const std::vector<Question> shown = user.Asked(QuestionKind::MsgBox);
+        ASSERT_FALSE(shown.empty()) << c.target;
+        EXPECT_EQ(shown.back().text.rfind(c.start, 0), 0u) << shown.back().text;
+        EXPECT_EQ(shown.back().text.substr(shown.back().text.size() - c.shown.size()), c.shown);
+    }
+    // A local document that nothing opens is not an address to copy.
+    TempDir dir;
+    WriteBytes(dir.file("Report.txt"), "text");
+    const size_t before = user.Asked(QuestionKind::MsgBox).size();
+    EXPECT_EQ(rt::ShellOpen(dir.file("Report.txt")), rt::ShellResult::Failed);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), before);
+}
+
 } // namespace

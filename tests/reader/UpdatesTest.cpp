@@ -240,6 +240,11 @@ TEST_F(ChooserOpenUrl, AFailedOrCancelledDownloadKeepsTheChooserOpen)
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(Questions().size(), 1u) << "a cancel says nothing";
     EXPECT_FALSE(chooser->Cancelled);
+
+    user.AnswerModal([](QDialog& shown) { shown.close(); }); // the close box
+    chooser->cmdOpenUrl_Click();
+    EXPECT_TRUE(chooser->isVisible());
+    EXPECT_EQ(Questions().size(), 1u) << "a close is a cancel and says nothing";
 }
 
 } // namespace
