@@ -2,6 +2,7 @@
 // shows through the translation table, and can put its controls into one
 // substitute font first.
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_controls.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -68,35 +69,6 @@ Kind KindOf(QWidget* w)
     return Kind::Other;
 }
 
-// The controls of a window: its widgets in creation order, less the parts
-// that composite widgets build for themselves, menus (their items are
-// actions) and other windows parented to this one.
-bool IsControl(QWidget* w, QWidget* form)
-{
-    if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
-        return false;
-    if (qobject_cast<QMenu*>(w) || qobject_cast<QMenuBar*>(w))
-        return false;
-    if (auto* button = qobject_cast<QToolButton*>(w); button && button->defaultAction())
-        return false;
-    for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
-        if (p->isWindow() || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
-            qobject_cast<QAbstractItemView*>(p) || qobject_cast<QToolBar*>(p) || qobject_cast<QMenu*>(p) ||
-            qobject_cast<QMenuBar*>(p))
-            return false;
-    }
-    return true;
-}
-
-QList<QWidget*> Controls(QWidget* form)
-{
-    QList<QWidget*> result;
-    for (QWidget* w : form->findChildren<QWidget*>())
-        if (IsControl(w, form))
-            result.push_back(w);
-    return result;
-}
-
 // A failure that means the control lacks the property ends the work on it
 // silently; any other is recorded and the next control follows.
 template <class F>
@@ -120,6 +92,36 @@ void SetFamily(QWidget* w, const QString& family)
 }
 
 } // namespace
+
+namespace lang {
+
+bool IsControl(QWidget* w, QWidget* form)
+{
+    if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
+        return false;
+    if (qobject_cast<QMenu*>(w) || qobject_cast<QMenuBar*>(w))
+        return false;
+    if (auto* button = qobject_cast<QToolButton*>(w); button && button->defaultAction())
+        return false;
+    for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
+        if (p->isWindow() || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
+            qobject_cast<QAbstractItemView*>(p) || qobject_cast<QToolBar*>(p) || qobject_cast<QTabBar*>(p) ||
+            qobject_cast<QMenu*>(p) || qobject_cast<QMenuBar*>(p))
+            return false;
+    }
+    return true;
+}
+
+QList<QWidget*> Controls(QWidget* form)
+{
+    QList<QWidget*> result;
+    for (QWidget* w : form->findChildren<QWidget*>())
+        if (IsControl(w, form))
+            result.push_back(w);
+    return result;
+}
+
+} // namespace lang
 
 void cSharedLang::Localise(QWidget* MainForm, std::int16_t LanguageIndex)
 {
@@ -151,7 +153,7 @@ void cSharedLang::TranslateForm(QWidget* aForm)
             a->setToolTip(tr(a->toolTip()));
     };
 
-    for (QWidget* w : Controls(aForm)) {
+    for (QWidget* w : lang::Controls(aForm)) {
         OnControl("TranslateForm", [&] {
             switch (KindOf(w)) {
             case Kind::CommandButton:
@@ -242,7 +244,7 @@ void cSharedLang::ChangeFont(QWidget* aForm)
     }
     // The face as the font list spells it, as the system would report it back.
     const QString family = cp1252::ToQString(installed);
-    for (QWidget* w : Controls(aForm)) {
+    for (QWidget* w : lang::Controls(aForm)) {
         OnControl("ChangeFont", [&] {
             const Kind kind = KindOf(w);
             if (kind == Kind::PictureBox)

@@ -28,6 +28,7 @@
 
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_controls.h"
 #include "platform/FileSystem.h"
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
@@ -47,25 +48,6 @@ std::string EntryLine(const std::string& text)
     if (text.empty() || text == "-")
         return "";
     return text + "||" + text;
-}
-
-// The window's own controls: not the parts composite widgets build for
-// themselves, nor other windows parented to it.
-bool IsControl(QWidget* w, QWidget* form)
-{
-    if (w->isWindow() || w->objectName().startsWith(QLatin1String("qt_")))
-        return false;
-    if (qobject_cast<QMenu*>(w) || qobject_cast<QMenuBar*>(w))
-        return false;
-    if (auto* button = qobject_cast<QToolButton*>(w); button && button->defaultAction())
-        return false;
-    for (QWidget* p = w->parentWidget(); p && p != form; p = p->parentWidget()) {
-        if (p->isWindow() || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
-            qobject_cast<QAbstractItemView*>(p) || qobject_cast<QToolBar*>(p) || qobject_cast<QTabWidget*>(p) ||
-            qobject_cast<QMenu*>(p) || qobject_cast<QMenuBar*>(p))
-            return false;
-    }
-    return true;
 }
 
 // The texts of one control by its kind, first fit wins.
@@ -162,7 +144,7 @@ void cSharedLang::WriteStrings(QWidget* aForm, const std::string& Filename)
                 continue;
             }
             auto* w = qobject_cast<QWidget*>(child);
-            if (!w || !IsControl(w, aForm))
+            if (!w || !lang::IsControl(w, aForm))
                 continue;
             for (const std::string& text : TextsOf(w))
                 write(text);

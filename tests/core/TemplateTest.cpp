@@ -67,7 +67,9 @@ struct OptionsWindow {
         combo->setToolTip("Pick one");
         layout->addWidget(combo);
         auto* tabs = new QTabWidget(&window);
-        tabs->addTab(new QWidget, "General");
+        auto* general = new QWidget;
+        new QLabel("Shown on the first tab", general); // a control on a tab page is the window's
+        tabs->addTab(general, "General");
         tabs->addTab(new QWidget, "Fonts");
         layout->addWidget(tabs);
     }
@@ -99,6 +101,7 @@ TEST(Template, WindowTextsBecomeEntriesInDeveloperMode)
         "Title||Title", "Author||Author", "Size||Size", "Books||Books",
         "Pick one||Pick one",
         "General||General", "Fonts||Fonts",
+        "Shown on the first tab||Shown on the first tab", "",
     };
     EXPECT_EQ(CrLfLines(ReadBytes(file)), expected);
 }
