@@ -48,13 +48,6 @@ cSHAREDSubs& cSHAREDSubs::Instance()
 cSHAREDSubs::cSHAREDSubs() = default;
 cSHAREDSubs::~cSHAREDSubs() = default;
 
-cSHAREDDelay& cSHAREDSubs::Pacer()
-{
-    if (!pacer_)
-        pacer_ = std::make_unique<cSHAREDDelay>();
-    return *pacer_;
-}
-
 std::string cSHAREDSubs::VersionText(int major, int minor, int revision)
 {
     return std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(revision);

@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-class cSHAREDDelay;
+#include "core/cSHAREDDelay.h"
+
 
 class cSHAREDSubs {
 public:
@@ -27,8 +28,8 @@ public:
     static std::string VersionText(int major, int minor, int revision);
 
 private:
-    cSHAREDDelay& Pacer();
+    cSHAREDDelay& Pacer() { return pacer_; }
     void AfterPointerChange();
 
-    std::unique_ptr<cSHAREDDelay> pacer_;
+    cSHAREDDelay pacer_; // this service's own pace of message processing
 };

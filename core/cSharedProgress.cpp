@@ -89,13 +89,6 @@ cSharedProgress& cSharedProgress::Instance()
 cSharedProgress::cSharedProgress() = default;
 cSharedProgress::~cSharedProgress() = default;
 
-cSHAREDDelay& cSharedProgress::Pacer()
-{
-    if (!pacer_)
-        pacer_ = std::make_unique<cSHAREDDelay>();
-    return *pacer_;
-}
-
 void cSharedProgress::ShowProgressPercent(QWidget* StatusBar, double CurrentValue, double Maxvalue,
                                           std::int32_t ForeColour, std::int32_t)
 {

@@ -11,9 +11,10 @@
 #include <memory>
 #include <string>
 
+#include "core/cSHAREDDelay.h"
+
 class QWidget;
 class Surface;
-class cSHAREDDelay;
 
 class cSharedProgress {
 public:
@@ -49,8 +50,8 @@ private:
                       bool showPercent, bool force, std::int32_t ForeColour);
     void PrintDeadCenter(Surface& box, const std::string& text, bool clearFirst, float fontSize,
                          std::int32_t textColour, std::int32_t backColour);
-    cSHAREDDelay& Pacer();
+    cSHAREDDelay& Pacer() { return pacer_; }
 
     float nextRedraw_ = 0; // seconds since midnight
-    std::unique_ptr<cSHAREDDelay> pacer_;
+    cSHAREDDelay pacer_; // this service's own pace of message processing
 };

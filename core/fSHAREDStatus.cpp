@@ -40,12 +40,6 @@ fSHAREDStatus::fSHAREDStatus() : QDialog(nullptr, Qt::Tool | Qt::FramelessWindow
 
 bool fSHAREDStatus::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowBlocked && isVisible()) {
-        steppedAside_ = true;
-        hide();
-    } else if (event->type() == QEvent::WindowUnblocked && steppedAside_) {
-        steppedAside_ = false;
-        show();
-    }
+    stepAside_.Watch(*this, *event);
     return QDialog::event(event);
 }

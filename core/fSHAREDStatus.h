@@ -3,6 +3,8 @@
 // each, in its picture box pb; lblDesc names the load.
 #include <QDialog>
 
+#include "core/ModalStepAside.h"
+
 class PictureBox;
 class QLabel;
 
@@ -20,5 +22,5 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    bool steppedAside_ = false;
+    ModalStepAside stepAside_;
 };

@@ -241,7 +241,6 @@ public:
     // Draws the shown page or spread again (text options, search).
     void RedrawShownPages();
     // Draws the search's spread: CurrentPage on the right, the page before on the left.
-    void RedrawSearchPages();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

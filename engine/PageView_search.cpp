@@ -17,20 +17,6 @@ const char* kModule = "frmMain";
 
 } // namespace
 
-void PageView::RedrawSearchPages()
-{
-    const int32_t c = OpenBook.CurrentPage;
-    if (Options().SinglePageMode) {
-        ClearPage(0);
-        PlotOnPage(0, 0, c);
-    } else {
-        ClearPage(0);
-        PlotOnPage(0, 0, c - 1);
-        ClearPage(1);
-        PlotOnPage(1, 1, c);
-    }
-}
-
 void PageView::GetSearchTerm()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("GetSearchTerm", "sub getsearchterm"), kModule, body); };
@@ -43,7 +29,7 @@ void PageView::GetSearchTerm()
         return;
     SearchTerm = answer;
     step([&] { host_->ShowSearchTerm(SearchTerm); });
-    step([&] { RedrawSearchPages(); });
+    step([&] { RedrawShownPages(); });
 }
 
 void PageView::FindNext()
@@ -52,7 +38,7 @@ void PageView::FindNext()
         if (modSubs::Trim(SearchTerm).empty())
             return;
         if (FindMatch(SearchTerm, true))
-            RedrawSearchPages();
+            RedrawShownPages();
     });
 }
 
@@ -64,7 +50,7 @@ void PageView::FindPrev()
     step([&] { cSHAREDSubs::Instance().BusyMouse(); });
     step([&] {
         if (FindMatch(SearchTerm, false))
-            RedrawSearchPages();
+            RedrawShownPages();
     });
     step([&] { cSHAREDSubs::Instance().NormalMouse(); });
 }

@@ -93,13 +93,6 @@ cSharedFileSubs& cSharedFileSubs::Instance()
 cSharedFileSubs::cSharedFileSubs() = default;
 cSharedFileSubs::~cSharedFileSubs() = default;
 
-cSHAREDDelay& cSharedFileSubs::Pacer()
-{
-    if (!pacer_)
-        pacer_ = std::make_unique<cSHAREDDelay>();
-    return *pacer_;
-}
-
 // --- names and paths ---------------------------------------------------------
 
 std::string cSharedFileSubs::FileOnly(const std::string& PathPlusFile)

@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cSHAREDDelay.h"
+
 class QWidget;
-class cSHAREDDelay;
 class cSHAREDFiletype;
 namespace rt {
 template <class T>
@@ -176,7 +177,7 @@ public:
 
 private:
     // The instance's own message pacer, created on first use.
-    cSHAREDDelay& Pacer();
+    cSHAREDDelay& Pacer() { return pacer_; }
 
     bool CopyFileWithProgress(const std::string& Sourcefilename, const std::string& DestFilename,
                               bool UseProgress);
@@ -191,6 +192,6 @@ private:
     static std::int64_t JoinFilePosition(std::int32_t Low, std::int32_t High);
     std::int32_t DriveTypeOfPath(const std::string& Path);
 
-    std::unique_ptr<cSHAREDDelay> pacer_;
+    cSHAREDDelay pacer_; // this service's own pace of message processing
     QWidget* statusBar_ = nullptr; // the progress box of the current copy
 };

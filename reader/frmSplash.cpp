@@ -87,12 +87,6 @@ void frmSplash::SetStatus(const std::string& text)
 
 bool frmSplash::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowBlocked && isVisible()) {
-        steppedAside_ = true;
-        hide();
-    } else if (event->type() == QEvent::WindowUnblocked && steppedAside_) {
-        steppedAside_ = false;
-        show();
-    }
+    stepAside_.Watch(*this, *event);
     return QWidget::event(event);
 }

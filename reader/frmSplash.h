@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/ModalStepAside.h"
+
 class QLabel;
 
 class frmSplash : public QWidget {
@@ -26,5 +28,5 @@ protected:
 
 private:
     void Form_Load();
-    bool steppedAside_ = false;
+    ModalStepAside stepAside_;
 };
