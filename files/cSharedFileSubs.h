@@ -181,6 +181,11 @@ private:
 
     bool CopyFileWithProgress(const std::string& Sourcefilename, const std::string& DestFilename,
                               bool UseProgress);
+    // Copies the whole of the open Source into the open Target in chunks,
+    // gives it the source's permissions and date and flushes it to the disk;
+    // raises the runtime failure of a read or write.
+    void CopyContents(int Source, int Target, const std::string& Sourcefilename, const std::string& DestFilename,
+                      bool UseProgress);
     void FillFilesWorker(const std::string& BasePath, const std::string& ValidExtensionList,
                          rt::Collection<std::string>* AllFiles, rt::Collection<cSHAREDFiletype>* AllObjects,
                          bool AfterCutoff, bool BeforeCutoff, double CutoffDate);

@@ -2,7 +2,9 @@
 // beside the destination, given the source's date, and renamed over the
 // destination only when complete, so a failed copy leaves an existing
 // destination as it was. A move never replaces an existing file and works
-// across file systems (copy, then erase the source).
+// across file systems (copy into a locked staging file, link it in place,
+// then erase the source); each move first clears the staging files that
+// moves of ended processes left in its two folders.
 #include "files/cSharedFileSubs.h"
 
 #include <fcntl.h>
@@ -18,6 +20,7 @@
 #include "core/cSharedLogging.h"
 #include "core/cSharedProgress.h"
 #include "files/FileSubsInternal.h"
+#include "files/MoveStaging.h"
 #include "platform/AppPaths.h"
 #include "platform/Collection.h"
 #include "platform/Guard.h"
@@ -131,11 +134,6 @@ bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, co
     source.fd = ::open(rt::NativePath(Sourcefilename).c_str(), O_RDONLY | O_CLOEXEC);
     if (source.fd < 0)
         filesubs::RaiseErrno(errno);
-    struct stat st {};
-    if (::fstat(source.fd, &st) != 0)
-        filesubs::RaiseErrno(errno);
-    const long long length = st.st_size;
-    CopyFileSize = static_cast<double>(length);
 
     TempFile temp;
     std::string pattern = rt::NativePath(PathOnly(DestFilename) + "." + FileOnly(DestFilename) + ".XXXXXX");
@@ -147,13 +145,35 @@ bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, co
         filesubs::RaiseErrno(errno);
     temp.path = name.data();
 
+    CopyContents(source.fd, target.fd, Sourcefilename, DestFilename, UseProgress);
+    const int closed = ::close(target.fd);
+    target.fd = -1;
+    if (closed != 0)
+        filesubs::RaiseErrno(errno);
+    if (::rename(temp.path.c_str(), rt::NativePath(DestFilename).c_str()) != 0)
+        filesubs::RaiseErrno(errno);
+    temp.keep = true;
+    return true;
+}
+
+void cSharedFileSubs::CopyContents(int Source, int Target, const std::string& Sourcefilename,
+                                   const std::string& DestFilename, bool UseProgress)
+{
+    CopyFileSize = 0;
+    CopyFileProgress = 0;
+    struct stat st {};
+    if (::fstat(Source, &st) != 0)
+        filesubs::RaiseErrno(errno);
+    const long long length = st.st_size;
+    CopyFileSize = static_cast<double>(length);
+
     std::vector<char> buffer(static_cast<size_t>(std::min(length, kChunk)));
     long long remaining = length;
     long long done = 0;
     long long sinceReport = 0;
     while (remaining > kChunk) {
-        ReadExactly(source.fd, buffer.data(), kChunk);
-        WriteAll(target.fd, buffer.data(), kChunk);
+        ReadExactly(Source, buffer.data(), kChunk);
+        WriteAll(Target, buffer.data(), kChunk);
         remaining -= kChunk;
         done += kChunk;
         sinceReport += kChunk;
@@ -169,23 +189,16 @@ bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, co
         }
     }
     if (remaining > 0) {
-        ReadExactly(source.fd, buffer.data(), remaining);
-        WriteAll(target.fd, buffer.data(), remaining);
+        ReadExactly(Source, buffer.data(), remaining);
+        WriteAll(Target, buffer.data(), remaining);
         CopyFileProgress = static_cast<double>(length);
     }
     // The copy carries the source's permissions and its date to the second.
-    ::fchmod(target.fd, st.st_mode & 0777);
+    ::fchmod(Target, st.st_mode & 0777);
     const struct timespec times[2] = {{0, UTIME_OMIT}, {st.st_mtim.tv_sec, 0}};
-    ::futimens(target.fd, times);
-    if (::fsync(target.fd) != 0 || ::close(target.fd) != 0) {
-        target.fd = -1;
+    ::futimens(Target, times);
+    if (::fsync(Target) != 0)
         filesubs::RaiseErrno(errno);
-    }
-    target.fd = -1;
-    if (::rename(temp.path.c_str(), rt::NativePath(DestFilename).c_str()) != 0)
-        filesubs::RaiseErrno(errno);
-    temp.keep = true;
-    return true;
 }
 
 bool cSharedFileSubs::CopyFile(const std::string& Sourcefilename, const std::string& DestFilename, QWidget* StatusBar)
@@ -211,6 +224,10 @@ bool cSharedFileSubs::CopyFileIfNewer(const std::string& Sourcefilename, const s
 bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::string& DestFilename)
 {
     bool result = false;
+    // What a move cut short by the end of its process left in either folder.
+    movestaging::RemoveDead(PathOnly(Sourcefilename));
+    if (PathOnly(DestFilename) != PathOnly(Sourcefilename))
+        movestaging::RemoveDead(PathOnly(DestFilename));
     rt::Guard("MoveFile", filesubs::Module(), [&] { MakeReadWrite(DestFilename); });
     rt::Guard("MoveFile", filesubs::Module(), [&] {
         const std::string from = rt::NativePath(Sourcefilename);
@@ -233,19 +250,19 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
         }
         if (err != EXDEV || !S_ISREG(st.st_mode))
             return;
-        // Another file system: copy beside the target, put it in place
-        // without replacing anything, then erase the source.
+        // Another file system: copy into a staging file beside the target,
+        // put it in place without replacing anything, then erase the source.
         struct stat existing {};
         if (::lstat(to.c_str(), &existing) == 0)
             return;
-        const std::string staging = DestFilename + ".moving";
-        if (FileExists(staging) || !CopyFileWithProgress(Sourcefilename, staging, false))
+        Fd source;
+        source.fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (source.fd < 0)
             return;
-        if (::link(rt::NativePath(staging).c_str(), to.c_str()) != 0) {
-            ::unlink(rt::NativePath(staging).c_str());
+        const movestaging::Staging staging(DestFilename);
+        CopyContents(source.fd, staging.fd(), Sourcefilename, DestFilename, false);
+        if (::link(staging.path().c_str(), to.c_str()) != 0)
             return;
-        }
-        ::unlink(rt::NativePath(staging).c_str());
         if (::unlink(from.c_str()) == 0) {
             result = true;
         } else {

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <utility>
 
+#include "files/MoveStaging.h"
 #include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -74,6 +76,22 @@ int RemoveStaleSaveFiles(const std::string& dataFolder, const std::string& tempF
             if (fs::remove(it->path(), fileEc) && !fileEc)
                 ++removed;
         }
+    }
+    return removed;
+}
+
+int RemoveStaleMoveFiles(const std::string& bookFolder)
+{
+    if (bookFolder.empty())
+        return 0;
+    int removed = movestaging::RemoveDead(bookFolder);
+    std::error_code ec;
+    for (fs::directory_iterator it(fs::path(rt::NativePath(bookFolder)), ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code folderEc;
+        if (!it->is_directory(folderEc) || folderEc)
+            continue;
+        if (const std::optional<std::string> name = rt::FromNativePath(it->path().filename().string()))
+            removed += movestaging::RemoveDead(rt::AddSlashIfMissing(bookFolder) + *name);
     }
     return removed;
 }

@@ -13,6 +13,12 @@ namespace reader {
 // may be empty for none); answers how many went. Never raises.
 int RemoveStaleSaveFiles(const std::string& dataFolder, const std::string& tempFolder);
 
+// Removes the staging files that moves cut short by the end of their process
+// left in the My Books folder (a code-page path; empty for none) and in the
+// folders directly below it, where its moves put the books; answers how many
+// went. A move that a running reader is making keeps its file. Never raises.
+int RemoveStaleMoveFiles(const std::string& bookFolder);
+
 // True when a file of that name in the data folder (inData) or the temporary
 // folder is left over from one of the suite's saves.
 bool IsSaveLeftover(const std::string& name, bool inData);

@@ -147,6 +147,10 @@ bool frmMain::Form_Load()
     });
 
     step([&] { store.LoadSettings(state_.SettingsFile); });
+    // The My Books folder as its window finds it.
+    step([&] {
+        reader::RemoveStaleMoveFiles(rt::CStr(store.sGet("MyBookPath", rt::Variant(rt::ProgramFolder()))));
+    });
 
     step([&] {
         lang.LangID = rt::CStr(store.sGet("langID", rt::Variant("English")));

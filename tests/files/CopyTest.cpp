@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/cSharedLogging.h"
@@ -24,6 +28,30 @@ std::string Bytes(size_t n)
         s[i] = static_cast<char>(i * 7 + i / 251);
     return s;
 }
+
+// A folder on another file system than folder (/dev/shm is one on most
+// machines); nothing when there is none.
+std::unique_ptr<QTemporaryDir> OtherFileSystem(const std::string& folder)
+{
+    auto other = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/quirelle-XXXXXX"));
+    struct stat a {}, b {};
+    if (!other->isValid() || ::stat(folder.c_str(), &a) != 0 || ::stat(other->path().toStdString().c_str(), &b) != 0 ||
+        a.st_dev == b.st_dev)
+        return nullptr;
+    return other;
+}
+
+// An open descriptor holding a staging file's lock, as the process of a
+// running move does.
+struct HeldLock {
+    explicit HeldLock(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        EXPECT_GE(fd, 0) << path;
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << path;
+    }
+    ~HeldLock() { ::close(fd); }
+    int fd;
+};
 
 class CopyTest : public ::testing::Test {
 protected:
@@ -135,23 +163,81 @@ TEST_F(CopyTest, MoveNeverReplaces)
 
 TEST_F(CopyTest, MoveAcrossFileSystems)
 {
-    // /dev/shm is a separate file system from the temporary folder on most machines.
-    QTemporaryDir other(QStringLiteral("/dev/shm/quirelle-XXXXXX"));
-    if (!other.isValid())
+    const std::unique_ptr<QTemporaryDir> other = OtherFileSystem(dir.path());
+    if (!other)
         GTEST_SKIP() << "no second file system";
-    struct stat a {}, b {};
-    ::stat(dir.path().c_str(), &a);
-    ::stat(other.path().toStdString().c_str(), &b);
-    if (a.st_dev == b.st_dev)
-        GTEST_SKIP() << "same file system";
     WriteBytes(dir.file("a.txt"), "across");
-    const std::string target = other.path().toStdString() + "/a.txt";
+    const std::string target = other->path().toStdString() + "/a.txt";
     EXPECT_TRUE(files.MoveFile(dir.file("a.txt"), target));
     EXPECT_EQ(ReadBytes(target), "across");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("a.txt"))));
     WriteBytes(dir.file("b.txt"), "b");
     EXPECT_FALSE(files.MoveFile(dir.file("b.txt"), target));
     EXPECT_EQ(ReadBytes(target), "across");
+}
+
+// A move cut short by the end of its process leaves its staging file beside
+// the target. The next move into that folder, and the next out of it, clear
+// such files away; the staging file of a move that is running (its lock held),
+// files that only look alike, and the book itself stay.
+TEST_F(CopyTest, AMoveClearsWhatEndedMovesLeftInItsFolders)
+{
+    for (const bool into : {true, false}) {
+        SCOPED_TRACE(into ? "into" : "out of");
+        TempDir shelf;
+        const std::string dead = shelf.file(".Emma.txt.moving.Ab3xZ9");
+        const std::string held = shelf.file(".Persuasion.txt.moving.H0ld3r");
+        WriteBytes(dead, "half a book");
+        WriteBytes(held, "being copied right now");
+        const std::string alike[] = {shelf.file("Emma.txt.moving"), shelf.file(".Emma.txt.Ab3xZ9"),
+                                     shelf.file(".Emma.txt.moving.Ab3")};
+        for (const std::string& path : alike)
+            WriteBytes(path, "the user's");
+        const HeldLock lock(held);
+
+        const std::string inside = shelf.file("Emma.txt");
+        const std::string outside = dir.file("Emma.txt");
+        WriteBytes(into ? outside : inside, "the book");
+        EXPECT_TRUE(into ? files.MoveFile(outside, inside) : files.MoveFile(inside, outside));
+        EXPECT_EQ(ReadBytes(into ? inside : outside), "the book");
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(dead)));
+        EXPECT_EQ(ReadBytes(held), "being copied right now");
+        for (const std::string& path : alike)
+            EXPECT_EQ(ReadBytes(path), "the user's") << path;
+        QFile::remove(QString::fromStdString(outside));
+    }
+}
+
+// Across file systems a book goes through a staging file of its own: what a
+// cut-short move of the same book left (a dead staging file, the older
+// visible "<name>.moving") does not stop it, and nothing of it stays behind.
+TEST_F(CopyTest, AMoveAcrossFileSystemsIsNotStoppedByWhatAnEndedMoveLeft)
+{
+    const std::unique_ptr<QTemporaryDir> other = OtherFileSystem(dir.path());
+    if (!other)
+        GTEST_SKIP() << "no second file system";
+    const std::string shelf = other->path().toStdString();
+    WriteBytes(shelf + "/.Emma.txt.moving.Ab3xZ9", "half a book");
+    WriteBytes(shelf + "/Emma.txt.moving", "the whole book, by an older move");
+    WriteBytes(shelf + "/.Emma.txt.moving.H0ld3r", "the same book, being moved by another reader");
+    const HeldLock lock(shelf + "/.Emma.txt.moving.H0ld3r");
+    const std::string book = Bytes(700000);
+    WriteBytes(dir.file("Emma.txt"), book);
+    const double date = rt::MakeDate({2019, 5, 6, 7, 8, 9});
+    ASSERT_TRUE(files.SetFileDateTime(dir.file("Emma.txt"), date));
+
+    EXPECT_TRUE(files.MoveFile(dir.file("Emma.txt"), shelf + "/Emma.txt"));
+    EXPECT_EQ(ReadBytes(shelf + "/Emma.txt"), book);
+    EXPECT_DOUBLE_EQ(files.FileDate(shelf + "/Emma.txt"), date);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("Emma.txt"))));
+    EXPECT_EQ(FilesIn(shelf), QStringList({".Emma.txt.moving.H0ld3r", "Emma.txt", "Emma.txt.moving"}));
+    EXPECT_TRUE(Leftovers().empty());
+
+    // And back again, out of that folder.
+    EXPECT_TRUE(files.MoveFile(shelf + "/Emma.txt", dir.file("Emma.txt")));
+    EXPECT_EQ(ReadBytes(dir.file("Emma.txt")), book);
+    EXPECT_EQ(FilesIn(shelf), QStringList({".Emma.txt.moving.H0ld3r", "Emma.txt.moving"}));
+    EXPECT_TRUE(Leftovers().empty());
 }
 
 TEST_F(CopyTest, CopyFolderCopiesTheWholeTree)

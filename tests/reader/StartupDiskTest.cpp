@@ -1,6 +1,11 @@
 // The reader starts, opens its book and ends cleanly when nothing can be
 // written beside its data: a full disk, a read-only folder. Reading a book
-// needs no disk space. Also: what an interrupted save left is cleared away.
+// needs no disk space. Also: what an interrupted save or move left is cleared
+// away.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -170,4 +175,36 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     for (const std::string& path : kept)
         fs::remove(path);
     fs::remove(fresh);
+}
+
+// What moves of My Books cut short by the end of their process left goes at
+// the next start, in the My Books folder and the author folders below it; the
+// staging file of a move that another reader is making right now stays, and
+// so do files that only look alike.
+TEST_F(StartupDisk, StagingFilesOfEndedMovesGoAtTheNextStart)
+{
+    const std::string author = books.file("Austen, Jane");
+    QDir().mkpath(QString::fromStdString(author));
+    const std::vector<std::string> dead = {books.file(".Emma.txt.moving.Ab3xZ9"),
+                                           author + "/.Austen, Jane - Emma.txt.moving.q1W2e3"};
+    const std::vector<std::string> kept = {books.file("Emma.txt.moving"), author + "/.Emma.txt.Ab3xZ9"};
+    for (const std::string& path : dead)
+        WriteBytes(path, "half a book");
+    for (const std::string& path : kept)
+        WriteBytes(path, "the user's");
+    const std::string held = author + "/.Austen, Jane - Persuasion.txt.moving.H0ld3r";
+    WriteBytes(held, "another reader is moving it right now");
+    const int lock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    WriteBytes(Data("Quirelle.ini"), "MyBookPath," + books.path() + "\r\n");
+
+    frmMain window;
+    ASSERT_TRUE(window.Form_Load());
+    for (const std::string& path : dead)
+        EXPECT_FALSE(fs::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(fs::exists(held));
+    ::close(lock);
 }
