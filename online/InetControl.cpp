@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -61,6 +62,46 @@ std::string AddressForLibrary(const std::string& address)
     return out;
 }
 
+// Where a redirect's Location sends the request: the text resolved against
+// the address that answered, as libcurl resolves it when it follows; "" when
+// it cannot be read.
+std::string RedirectTarget(const char* base, const std::string& location)
+{
+    CURLU* url = curl_url();
+    if (!url)
+        return "";
+    std::string target;
+    char* text = nullptr;
+    if (base && curl_url_set(url, CURLUPART_URL, base, 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+        target = text;
+    curl_free(text);
+    curl_url_cleanup(url);
+    return target;
+}
+
+// "scheme://host" of an address, for a report: no credentials, path or query.
+std::string Origin(const std::string& address)
+{
+    CURLU* url = curl_url();
+    if (!url)
+        return "(unreadable address)";
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_set(url, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+        origin = std::string(scheme) + "://";
+        if (curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+            origin += host;
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_url_cleanup(url);
+    return origin.empty() ? "(unreadable address)" : origin;
+}
+
 } // namespace
 
 // One request: what libcurl reported, waiting to be handed to the owner.
@@ -84,6 +125,14 @@ struct InetControl::Impl {
         size_t taken = 0;          // bytes of body handed out
         std::string info;
         long status = 0;
+        long code = 0;             // status of the response whose headers are arriving
+        std::function<bool(const std::string&)> allowed; // the owner's rule at the start; empty: any
+        std::int64_t maxBody = 0;  // 0: no bound
+        std::int64_t received = 0; // body bytes received
+        bool tooLarge = false;
+        std::string accepted;      // the last address the rule accepted
+        bool refused = false;      // the address of the response, or of a redirect, was refused
+        std::string refusal;       // what was refused, for ResponseInfo
     };
 
     struct Notifiers {
@@ -156,13 +205,20 @@ struct InetControl::Impl {
             Request* r = nullptr;
             curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
             if (r && r->easy == easy) {
-                if (result == CURLE_OK) {
+                if (result == CURLE_OK && Accepted(*r)) {
                     NoteResponse(*r);
                     r->complete = true;
                     Queue(*r, 12);
                 } else {
                     r->failed = true;
-                    r->info = r->error[0] ? std::string(r->error) : std::string(curl_easy_strerror(result));
+                    if (result == CURLE_FILESIZE_EXCEEDED)
+                        r->tooLarge = true;
+                    if (r->tooLarge)
+                        r->info = "The answer is larger than " + std::to_string(r->maxBody) + " bytes";
+                    else if (r->refused)
+                        r->info = r->refusal;
+                    else
+                        r->info = r->error[0] ? std::string(r->error) : std::string(curl_easy_strerror(result));
                     Queue(*r, 11);
                 }
                 r->easy = nullptr;
@@ -191,6 +247,29 @@ struct InetControl::Impl {
                 face.StateChanged(state);
         }
         r->dispatching = false;
+    }
+
+    // The owner's rule on the address that answered, before any of its body
+    // is kept or the response is reported complete; asked again whenever
+    // that address changes. False: nothing of this response is to be read.
+    bool Accepted(Request& r)
+    {
+        if (r.refused)
+            return false;
+        if (!r.allowed)
+            return true;
+        const char* effective = nullptr;
+        curl_easy_getinfo(r.easy, CURLINFO_EFFECTIVE_URL, &effective);
+        const std::string address = effective ? effective : "";
+        if (!address.empty() && address == r.accepted)
+            return true;
+        if (!r.allowed(address)) {
+            r.refused = true;
+            r.refusal = "Refused the answer from " + Origin(address);
+            return false;
+        }
+        r.accepted = address;
+        return true;
     }
 
     // The final response's facts, read while the handle lives: first body
@@ -266,9 +345,24 @@ struct InetControl::Impl {
         } else if (line.rfind("HTTP/", 0) == 0) {
             // A new response (after a redirect or an authentication round) starts afresh.
             r->headers.clear();
+            const size_t blank = line.find(' ');
+            r->code = blank == std::string::npos ? 0 : std::strtol(line.c_str() + blank + 1, nullptr, 10);
             r->owner->Queue(*r, 7);
         } else if (const size_t colon = line.find(':'); colon != std::string::npos) {
-            r->headers[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
+            const std::string name = Lower(Trim(line.substr(0, colon)));
+            const std::string value = Trim(line.substr(colon + 1));
+            r->headers[name] = value;
+            // A redirect is judged before libcurl follows it: a refused one is never requested.
+            if (r->allowed && name == "location" && r->code >= 300 && r->code < 400) {
+                const char* base = nullptr;
+                curl_easy_getinfo(r->easy, CURLINFO_EFFECTIVE_URL, &base);
+                const std::string target = RedirectTarget(base, value);
+                if (target.empty() || !r->allowed(target)) {
+                    r->refused = true;
+                    r->refusal = "Refused the redirect to " + Origin(target.empty() ? value : target);
+                    return 0; // ends the request
+                }
+            }
         }
         return size * count;
     }
@@ -276,8 +370,17 @@ struct InetControl::Impl {
     static size_t OnBody(char* data, size_t size, size_t count, void* request)
     {
         auto* r = static_cast<Request*>(request);
+        if (!r->owner->Accepted(*r))
+            return 0; // ends the request
         r->owner->NoteResponse(*r);
-        r->body.append(data, size * count);
+        const size_t n = size * count;
+        // A body without an announced length is bounded here, before it is kept.
+        if (r->maxBody > 0 && r->received + static_cast<std::int64_t>(n) > r->maxBody) {
+            r->tooLarge = true;
+            return 0;
+        }
+        r->received += static_cast<std::int64_t>(n);
+        r->body.append(data, n);
         r->owner->Queue(*r, 12);
         return size * count;
     }
@@ -338,6 +441,11 @@ void InetControl::Execute(const std::string& address)
     curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, r.get());
     curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, Impl::OnPrereq);
     curl_easy_setopt(easy, CURLOPT_PREREQDATA, r.get());
+    r->allowed = AddressAllowed;
+    if (MaxBodySize > 0) {
+        r->maxBody = MaxBodySize;
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize));
+    }
 
     // The access type: the environment's proxy variables (libcurl reads them
     // when no proxy is named), none at all, or the named proxy for every host.
@@ -418,3 +526,5 @@ std::string InetControl::GetHeader(const std::string& name) const
 std::string InetControl::ResponseInfo() const { return d_->current ? d_->current->info : ""; }
 
 long InetControl::HttpStatus() const { return d_->current ? d_->current->status : 0; }
+
+bool InetControl::BodyTooLarge() const { return d_->current && d_->current->tooLarge; }

@@ -14,7 +14,10 @@
 // The body is kept until the owner takes it with GetChunk.
 //
 // Safety: certificate checks stay on; only http, https and ftp are spoken;
-// redirects are followed at most five times and only to http or https.
+// redirects are followed at most five times and only to http or https. An
+// owner may narrow the addresses further (AddressAllowed) and bound the body
+// (MaxBodySize).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +41,14 @@ public:
     std::string UserName;  // proxy credentials, presented only to a named proxy
     std::string Password;
     int RequestTimeout = 60; // seconds allowed for connecting
+    // When set, a request reads only from addresses this accepts (given as
+    // libcurl names them, the effective address after redirects): a redirect
+    // to a refused address is not followed, and a response from one is not
+    // read. Either fails the request (state 11) before any of its body is kept.
+    std::function<bool(const std::string& address)> AddressAllowed;
+    // A body longer than this fails the request (state 11) as soon as its
+    // announced length or the bytes received pass it; 0: no bound.
+    std::int64_t MaxBodySize = 0;
 
     // Starts a GET of the address (code-page text) and returns at once.
     // Fails with error 35764 while a request is still running.
@@ -59,6 +70,8 @@ public:
     std::string ResponseInfo() const;
     // The HTTP status of the final response; 0 for other protocols or before one.
     long HttpStatus() const;
+    // The request failed because its body was longer than MaxBodySize.
+    bool BodyTooLarge() const;
 
     std::function<void(int state)> StateChanged;
 

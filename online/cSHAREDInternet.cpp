@@ -7,6 +7,8 @@
 #include "platform/Interaction.h"
 #include "platform/Trail.h"
 
+#include <utility>
+
 namespace {
 constexpr const char* kModule = "cSHAREDInternet";
 
@@ -125,6 +127,17 @@ bool cSHAREDInternet::Connected() { return fInet->Connected(); }
 void cSHAREDInternet::SuppressAllButDLAndErrors(bool value) { fInet->SuppressAllButDLAndErrors = value; }
 
 void cSHAREDInternet::SuppressAllButErrors(bool value) { fInet->SuppressAllButErrors = value; }
+
+void cSHAREDInternet::AddressAllowed(std::function<bool(const std::string& address)> rule)
+{
+    fInet->AddressAllowed = std::move(rule);
+}
+
+void cSHAREDInternet::MaxResponseSize(std::int64_t bytes) { fInet->MaxResponseSize = bytes; }
+
+bool cSHAREDInternet::ResponseComplete() const { return fInet->ResponseComplete(); }
+
+bool cSHAREDInternet::ResponseTooLarge() const { return fInet->ResponseTooLarge(); }
 
 void cSHAREDInternet::HideWindow()
 {

@@ -32,6 +32,13 @@ public:
     bool Connected();
     void SuppressAllButDLAndErrors(bool value);
     void SuppressAllButErrors(bool value);
+    // The window's address rule and OpenURL's bound, for every later transfer.
+    void AddressAllowed(std::function<bool(const std::string& address)> rule);
+    void MaxResponseSize(std::int64_t bytes);
+    // The latest OpenURL or GetFile read its whole response.
+    bool ResponseComplete() const;
+    // The latest OpenURL was refused for a response longer than MaxResponseSize.
+    bool ResponseTooLarge() const;
 
     // Events.
     std::function<void(const std::string& text)> Status;

@@ -193,6 +193,8 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
         rt::RecordFailure(rt::RtError(kStillExecuting, "Still executing last request"), "DownloadFile", kModule);
         return;
     }
+    responseComplete_ = false;
+    responseTooLarge_ = false;
     currentUrl_ = sUrl;
     getSizeFlag_ = bGetSize;
     if (!HaveControl("DownloadFile")) {
@@ -214,6 +216,8 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     });
     targetFile_ = Filename;
     Inet1().RequestTimeout = 60;
+    Inet1().AddressAllowed = AddressAllowed;
+    Inet1().MaxBodySize = 0;
     StartWatchdog();
     if (Upper(currentUrl_.substr(0, 3)) == "FTP") {
         const FtpAddress ftp = SplitFtpAddress(currentUrl_);
@@ -229,6 +233,8 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
 
 std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
 {
+    responseComplete_ = false;
+    responseTooLarge_ = false;
     if (Connected()) {
         rt::RecordFailure(rt::RtError(kStillExecuting, "Still executing last request"), "OpenURL", kModule);
         return "";
@@ -248,10 +254,17 @@ std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
     saveToFile_ = false;
     getSizeFlag_ = false;
     reading_ = false;
+    Inet1().AddressAllowed = AddressAllowed;
+    Inet1().MaxBodySize = MaxResponseSize;
     StartRequest(rt::TrimBlanks(currentUrl_), "OpenURL");
     if (!online::WaitUntil([&] { return transfer_ != mine || transferEnded_ || !Timer1->isActive(); })) {
         rt::Guard("OpenURL", kModule, [&] { Cancel(); });
         return "";
+    }
+    // What arrived of a refused answer is dropped, not held.
+    if (responseTooLarge_ && transfer_ == mine) {
+        responseText_.clear();
+        responseText_.shrink_to_fit();
     }
     return responseText_;
 }
@@ -477,6 +490,7 @@ void fSHAREDInternet::ErrorState()
     tickCount_ = 0;
     lblProgress->setText("Error");
     transferEnded_ = true;
+    responseTooLarge_ = Inet1().BodyTooLarge();
     // The watchdog stops before the reports: a handler may start the next transfer.
     StopWatchdog();
     const std::string info = Inet1().ResponseInfo();
@@ -573,6 +587,7 @@ void fSHAREDInternet::EndReading()
             return;
         }
     }
+    responseComplete_ = true;
     if (Status)
         Status("Downloaded " + K2(static_cast<double>(bytesRead_)) + " kb (100%)");
     Raise(DownloadFinished);

@@ -35,6 +35,13 @@ public:
     // Set by the user before a transfer.
     bool SuppressAllButDLAndErrors = false; // no progress while reading, no reports of unknown states
     bool SuppressAllButErrors = false;      // no connection texts, "Downloading" or progress
+    // When set, a transfer reads only from addresses this accepts: a redirect
+    // elsewhere is not followed and an answer from elsewhere is not read; the
+    // transfer fails instead. Empty: any address the control speaks.
+    std::function<bool(const std::string& address)> AddressAllowed;
+    // OpenURL refuses a response longer than this many bytes and returns no
+    // text (ResponseTooLarge tells); 0: no bound. DownloadFile is not bounded.
+    std::int64_t MaxResponseSize = 0;
 
     // Starts fetching sUrl into Filename and returns; the end comes as
     // DownloadFinished or DownloadError. bGetSize reads the announced length.
@@ -57,6 +64,11 @@ public:
     bool Connected();
     // The current transfer has ended (completed, failed, timed out or cancelled).
     bool TransferEnded() const { return transferEnded_; }
+    // The latest transfer read its whole response (False while it runs, and
+    // after a failure, a refusal, a timeout or a cancel).
+    bool ResponseComplete() const { return responseComplete_; }
+    // The latest OpenURL was refused for a response longer than MaxResponseSize.
+    bool ResponseTooLarge() const { return responseTooLarge_; }
 
     // Events.
     std::function<void(const std::string& text)> Status;
@@ -130,6 +142,8 @@ private:
     std::int32_t expectedFilesize_ = 0;
     std::string responseText_;
     bool transferEnded_ = false;
+    bool responseComplete_ = false;
+    bool responseTooLarge_ = false;
     std::int16_t tickCount_ = 0;
     float lastProgressTime_ = 0;
     std::int64_t bytesRead_ = 0;

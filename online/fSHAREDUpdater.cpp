@@ -43,6 +43,9 @@ constexpr std::uint32_t kGreen = 0x008000; // &H8000
 constexpr std::uint32_t kRed = 0x0000C0;   // &HC0
 // A package below this size is an error page or a cut transfer.
 constexpr long long kSmallestPackage = 25000;
+// The version and details files are a few lines: a longer answer is refused
+// unread rather than held in memory.
+constexpr std::int64_t kLargestTextFile = 64 * 1024;
 
 using rt::Px;
 using rt::Place;
@@ -181,6 +184,9 @@ fSHAREDUpdater::fSHAREDUpdater(QWidget* parent)
 
     cInternet->Progress = [this](float percent, const std::string& message) { cInternet_Progress(percent, message); };
     cInternet->NoInternet = [this] { cInternet_NoInternet(); };
+    // The HTTPS rule holds for every address a transfer reaches, redirects included.
+    cInternet->AddressAllowed(&fSHAREDUpdater::SecureAddress);
+    cInternet->MaxResponseSize(kLargestTextFile);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -318,17 +324,31 @@ bool fSHAREDUpdater::CheckForUpdate(bool SuppressForm, const std::string& Update
     step([&] { cInternet->ApplyProxy(); });
 
     std::string response;
+    bool tooLarge = false;
     checkRunning_ = true;
     step([&] {
-        if (SecureAddress(UpdateURL))
-            response = cInternet->OpenURL(UpdateURL, false);
-        else
+        if (!SecureAddress(UpdateURL)) {
             log.AddAction("Update address refused, not an HTTPS address: " + UpdateURL, "CheckForUpdate", kModule);
+            return;
+        }
+        response = cInternet->OpenURL(UpdateURL, false);
+        if (cInternet->ResponseComplete())
+            return;
+        // A part of a version file, or one from a refused address, is no version file.
+        response.clear();
+        tooLarge = cInternet->ResponseTooLarge();
+        if (tooLarge)
+            log.AddAction("Update file refused: larger than " + std::to_string(kLargestTextFile) + " bytes",
+                          "CheckForUpdate", kModule);
     });
 
     enum class Outcome { Failure, Unreadable, UpToDate, Newer } outcome = Outcome::Failure;
     Version offered;
     step([&] {
+        if (tooLarge) {
+            outcome = Outcome::Unreadable;
+            return;
+        }
         if (ResponseRejected(response))
             return;
         ShowUpdaterStatus(T("Data retrieved"));
@@ -430,9 +450,15 @@ void fSHAREDUpdater::cmdShowDetail_Click()
         txtDetails->setPlainText("Retrieving info...");
         txtDetails->show();
         rt::Pump().ProcessEvents();
-        const std::string response = SecureAddress(detailsUrl_) ? cInternet->OpenURL(detailsUrl_, false) : "";
+        std::string response;
+        bool fetched = false;
+        if (SecureAddress(detailsUrl_)) {
+            response = cInternet->OpenURL(detailsUrl_, false);
+            fetched = cInternet->ResponseComplete();
+        }
+        // An empty details file is empty notes; only a failed fetch or an error page says so.
         const QString lower = cp1252::ToQString(response).toLower();
-        if ((lower.contains("html") && lower.contains("404")) || response.empty()) {
+        if (!fetched || (lower.contains("html") && lower.contains("404"))) {
             txtDetails->setPlainText(cp1252::ToQString(
                 T("Unable to read data from server. Please check your internet settings and try again.")));
         } else {

@@ -10,10 +10,13 @@
 // schedule), fSHAREDUpdater_version.cpp (the version file and the version
 // order).
 //
-// Safety: the version file and the package are fetched over HTTPS (plain HTTP
-// only to this machine, which the tests use); a package whose SHA-256 differs
-// from the one the version file publishes is erased. The checker never runs
-// what it downloaded: InstallFile hands the saved package to the owner.
+// Safety: the version file, the details file and the package are fetched over
+// HTTPS (plain HTTP only to this machine, which the tests use), and so is
+// every address a redirect leads to: an answer from elsewhere is refused as a
+// failed transfer. The version and details files are read only up to 64 KiB.
+// A package whose SHA-256 differs from the one the version file publishes is
+// erased. The checker never runs what it downloaded: InstallFile hands the
+// saved package to the owner.
 #include <QDialog>
 
 #include <cstdint>
@@ -70,7 +73,8 @@ public:
     static std::string UpdateServer();
     static std::string VersionFileAddress(); // <server>/versions/QRL_current.txt
     static std::string DetailsFileAddress(); // <server>/versions/QRL_details.txt
-    // True for an https address, and for an http one to this machine.
+    // True for an https address, and for an http one to this machine; the
+    // rule for the first address and for every one a redirect leads to.
     static bool SecureAddress(const std::string& url);
     static constexpr const char* kDefaultUpdateServer = "https://quirelle.example.org";
     // The program's web site, named in the failure texts.

@@ -255,6 +255,116 @@ TEST_F(TransferWindow, RedirectsGoOnlyToWebAddressesAndAtMostFiveTimes)
     }
 }
 
+TEST_F(TransferWindow, AnAddressRuleRefusesRedirectsAndAnswersFromElsewhere)
+{
+    HttpTestServer server([&](const HttpRequest& q) {
+        HttpReply r;
+        r.status = 302;
+        r.reason = "Found";
+        if (q.target == "/moved")
+            r.headers = {{"Location", "/open/book.txt"}};
+        else if (q.target == "/toclosed")
+            r.headers = {{"Location", "/closed/book.txt"}};
+        else if (q.target == "/tounreadable")
+            r.headers = {{"Location", "http://[::1"}};
+        else
+            r = Body("the book");
+        return r;
+    });
+    const auto rule = [](const std::string& address) { return address.find("/closed/") == std::string::npos; };
+    struct Case {
+        const char* path;
+        bool arrives;
+        size_t requests;
+        const char* error;
+    } cases[] = {
+        {"/open/book.txt", true, 1, ""},
+        {"/moved", true, 2, ""},
+        {"/closed/book.txt", false, 1, "Error: Refused the answer from http://127.0.0.1"},
+        {"/toclosed", false, 1, "Error: Refused the redirect to http://127.0.0.1"}, // never requested
+        {"/tounreadable", false, 1, "Error: Refused the redirect to (unreadable address)"},
+    };
+    for (bool wholeFile : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.path) + (wholeFile ? " into a file" : " as text"));
+            server.requests.clear();
+            fSHAREDInternet w;
+            w.AddressAllowed = rule;
+            log = {};
+            log.Attach(w);
+            const std::string file = dir.file("rule.txt");
+            if (wholeFile) {
+                Fetch(w, server.url(c.path), file);
+                EXPECT_EQ(rt::FileExists(file), c.arrives);
+                EXPECT_FALSE(rt::FileExists(file + ".part"));
+            } else {
+                EXPECT_EQ(w.OpenURL(server.url(c.path), false), c.arrives ? "the book" : "");
+            }
+            EXPECT_EQ(w.ResponseComplete(), c.arrives);
+            EXPECT_EQ(log.Count("Finished"), c.arrives ? 1u : 0u);
+            EXPECT_EQ(log.Count("Receiving"), c.requests);
+            EXPECT_EQ(server.requests.size(), c.requests);
+            if (!c.arrives) {
+                EXPECT_EQ(log.Only("Error"), std::vector<std::string>{c.error});
+            }
+        }
+    }
+}
+
+TEST_F(TransferWindow, OpenUrlRefusesAResponseLongerThanItsBound)
+{
+    constexpr size_t kBound = 64 * 1024;
+    struct Case {
+        const char* name;
+        size_t size;
+        bool withLength;
+        bool chunked;
+        bool refused;
+    } cases[] = {
+        {"the bound, announced", kBound, true, false, false},
+        {"the bound, chunked", kBound, false, true, false},
+        {"one byte more, announced", kBound + 1, true, false, true},
+        {"one byte more, unannounced", kBound + 1, false, false, true},
+        {"1 MB, announced", 1 << 20, true, false, true},
+        {"1 MB, unannounced", 1 << 20, false, false, true},
+        {"1 MB, chunked", 1 << 20, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpTestServer server([&](const HttpRequest&) {
+            HttpReply r = Body(Pattern(c.size), c.withLength);
+            r.chunked = c.chunked;
+            return r;
+        });
+        fSHAREDInternet w;
+        w.MaxResponseSize = kBound;
+        log = {};
+        log.Attach(w);
+        const std::string text = w.OpenURL(server.url("/big.txt"), false);
+        // Nothing of a refused answer is handed back, whatever had arrived of it.
+        EXPECT_EQ(text, c.refused ? "" : Pattern(c.size));
+        EXPECT_EQ(w.ResponseTooLarge(), c.refused);
+        EXPECT_EQ(w.ResponseComplete(), !c.refused);
+        EXPECT_EQ(log.Count("Error"), c.refused ? 1u : 0u);
+        EXPECT_TRUE(w.TransferEnded());
+    }
+
+    // A download into a file is not bounded.
+    HttpTestServer server([](const HttpRequest&) {
+        HttpReply r = Body(Pattern(1 << 20), false);
+        r.chunked = true;
+        return r;
+    });
+    fSHAREDInternet w;
+    w.MaxResponseSize = kBound;
+    log = {};
+    log.Attach(w);
+    Fetch(w, server.url("/big.txt"), dir.file("big.txt"));
+    EXPECT_EQ(ReadBytes(dir.file("big.txt")), Pattern(1 << 20));
+    EXPECT_TRUE(w.ResponseComplete());
+    EXPECT_FALSE(w.ResponseTooLarge());
+}
+
 TEST_F(TransferWindow, AServerHangingUpMidBodyIsAnErrorAndLeavesNoFile)
 {
     HttpTestServer server([](const HttpRequest& q) {

@@ -9,7 +9,10 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
@@ -133,6 +136,17 @@ TEST(UpdateVersionFile, PublishedHashAndSafeAddresses)
         {"file:///etc/passwd", false},
         {"setup.exe", false},
         {"", false},
+        // Effective addresses as the transfer reports them after redirects.
+        {"https://downloads.example.com:8443/setup.exe?v=2", true},
+        {"http://LOCALHOST:8080/pkg/setup.bin", true},
+        {"http://[::1]:8080/pkg/setup.bin", true},
+        {"http://127.0.0.2/x", false},             // this machine only by its one loopback name
+        {"http://127.0.0.1.example.com/x", false},
+        {"http://localhost.example.com/x", false},
+        {"http://user:pw@127.0.0.1/x", true},
+        {"https:///x", false},                     // no host
+        {"gopher://127.0.0.1/x", false},
+        {"http://127.0.0.1:80x/x", false},         // no address at all
     };
     for (const Case& c : cases)
         EXPECT_EQ(fSHAREDUpdater::SecureAddress(c.url), c.safe) << c.url;
@@ -153,7 +167,13 @@ protected:
 
     HttpReply Serve(const HttpRequest& q)
     {
-        if (q.target == "/versions/QRL_current.txt") {
+        // Asked as a proxy the request names the whole address: its path decides all the same.
+        std::string path = q.target;
+        if (path.rfind("http://", 0) == 0)
+            path = path.substr(std::min(path.size(), path.find('/', 7)));
+        if (const auto it = replies.find(path); it != replies.end())
+            return it->second;
+        if (path == "/versions/QRL_current.txt") {
             if (versionStatus != 200) {
                 HttpReply r = Body("<html><body>404 Not Found</body></html>");
                 r.status = versionStatus;
@@ -161,16 +181,41 @@ protected:
             }
             return Body(versionFile);
         }
-        if (q.target == "/versions/QRL_details.txt")
+        if (path == "/versions/QRL_details.txt")
             return Body(details);
-        if (q.target == "/pkg/cut.bin") {
+        if (path == "/pkg/cut.bin") {
             HttpReply r = Body(Pattern(30000));
             r.closeAfter = 10000;
             return r;
         }
-        if (q.target.rfind("/pkg/", 0) == 0)
+        if (path.rfind("/pkg/", 0) == 0)
             return Body(package);
         return NotFound();
+    }
+    static HttpReply Redirect(const std::string& location)
+    {
+        HttpReply r;
+        r.status = 302;
+        r.reason = "Found";
+        r.headers = {{"Location", location}};
+        return r;
+    }
+    // Every transfer of the checker goes through the test server as its proxy:
+    // an address on another host reaches the test server too, and nothing else.
+    void UseServerAsProxy()
+    {
+        cSHAREDSettings& settings = cSHAREDSettings::Instance();
+        settings.sSet("ProxyType", rt::Variant(2));
+        settings.sSet("ProxyServer", rt::Variant("127.0.0.1"));
+        settings.sSet("ProxyPort", rt::Variant(std::to_string(server.port())));
+    }
+    // The requests that named a host other than this machine.
+    size_t RequestsElsewhere() const
+    {
+        size_t n = 0;
+        for (const HttpRequest& q : server.requests)
+            n += q.target.find("example.com") != std::string::npos;
+        return n;
     }
     std::string Current() const { return server.url("/versions/QRL_current.txt"); }
     std::string Details() const { return server.url("/versions/QRL_details.txt"); }
@@ -189,6 +234,7 @@ protected:
     int versionStatus = 200;
     std::string details = "Release notes\nline two";
     std::string package;
+    std::map<std::string, HttpReply> replies; // by path, before the files above
     HttpTestServer server{[this](const HttpRequest& q) { return Serve(q); }};
 };
 
@@ -301,15 +347,144 @@ TEST_F(UpdateCheck, RefusesAPlainHttpServerElsewhere)
 
 TEST_F(UpdateCheck, ShowsReleaseNotes)
 {
+    const std::string unable = "Unable to read data from server. Please check your internet settings and try again.";
+    HttpReply cut = Body(Pattern(3000));
+    cut.closeAfter = 1000;
+    HttpReply chunked = Body(Pattern(1 << 20), false);
+    chunked.chunked = true;
+    struct Case {
+        const char* name;
+        std::optional<HttpReply> reply; // none: the details file as `details` holds it
+        std::string details;
+        std::string shown;
+    } cases[] = {
+        {"notes", std::nullopt, "Release notes\nline two", "Release notes\nline two"},
+        {"empty notes", std::nullopt, "", ""},
+        {"a 404 page", std::nullopt, "<html><h1>404 Not Found</h1></html>", unable},
+        {"a cut transfer", cut, "", unable},
+        {"1 MB", Body(Pattern(1 << 20)), "", unable},
+        {"1 MB chunked", chunked, "", unable},
+    };
     fSHAREDUpdater updater;
     Check(updater, false);
-    updater.cmdShowDetail_Click();
-    EXPECT_TRUE(updater.txtDetails->isVisible());
-    EXPECT_EQ(updater.txtDetails->toPlainText().toStdString(), "Release notes\nline two");
-    details = "<html><h1>404 Not Found</h1></html>";
-    updater.cmdShowDetail_Click();
-    EXPECT_EQ(updater.txtDetails->toPlainText().toStdString(),
-              "Unable to read data from server. Please check your internet settings and try again.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        details = c.details;
+        replies.clear();
+        if (c.reply)
+            replies["/versions/QRL_details.txt"] = *c.reply;
+        updater.cmdShowDetail_Click();
+        EXPECT_TRUE(updater.txtDetails->isVisible());
+        EXPECT_EQ(updater.txtDetails->toPlainText().toStdString(), c.shown);
+    }
+}
+
+TEST_F(UpdateCheck, AVersionFileLargerThan64KiBIsUnreadable)
+{
+    constexpr size_t kBound = 64 * 1024;
+    const std::string head = "2.0.0\n/pkg/setup@@@.bin\n";
+    // A version file padded to the bound with lines that are read past.
+    const std::string whole = head + std::string(kBound - head.size() - 1, 'x') + "\n";
+    const auto reply = [](const std::string& body, bool chunked) {
+        HttpReply r = Body(body, !chunked);
+        r.chunked = chunked;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        HttpReply reply;
+        bool refused;
+    } cases[] = {
+        {"64 KiB", reply(whole, false), false},
+        {"64 KiB chunked", reply(whole, true), false},
+        {"one byte more", reply(whole + "x", false), true},
+        {"1 MB", reply(head + Pattern(1 << 20), false), true},
+        {"1 MB chunked", reply(head + Pattern(1 << 20), true), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cSHAREDSettings::ResetForTests();
+        replies["/versions/QRL_current.txt"] = c.reply;
+        fSHAREDUpdater updater;
+        EXPECT_EQ(Check(updater, false), !c.refused);
+        updater.hide();
+        if (c.refused) {
+            EXPECT_EQ(updater.lblUpdate->text().toStdString(), "Could not read update status from file");
+            EXPECT_EQ(updater.StatusText(), "Update check failed, could not read download filename");
+            EXPECT_EQ(updater.PackageURL(), "") << "nothing of a refused answer is used";
+            EXPECT_EQ(Setting("LastUpdateCheck"), "");
+        } else {
+            EXPECT_EQ(updater.PackageURL(), server.url("/pkg/setup200.bin"));
+        }
+    }
+    cSharedLogging::Instance().WriteActionsToLog();
+    EXPECT_NE(LogText().find("Update file refused: larger than 65536 bytes"), std::string::npos);
+}
+
+TEST_F(UpdateCheck, ACutVersionFileFailsTheCheck)
+{
+    HttpReply cut = Body("2.0.0\n/pkg/setup@@@.bin\n" + Pattern(3000));
+    cut.closeAfter = 2500;
+    replies["/versions/QRL_current.txt"] = cut;
+    fSHAREDUpdater updater;
+    EXPECT_FALSE(Check(updater, false));
+    EXPECT_EQ(updater.lblUpdate->text().toStdString(), "Could not retrieve update status");
+    EXPECT_EQ(updater.PackageURL(), "");
+    EXPECT_EQ(Setting("LastUpdateCheck"), "");
+}
+
+TEST_F(UpdateCheck, RedirectsLeadOnlyToSecureAddresses)
+{
+    UseServerAsProxy();
+    package = Pattern(25000);
+    replies = {
+        {"/versions/moved.txt", Redirect("/versions/QRL_current.txt")},
+        {"/versions/elsewhere.txt", Redirect("http://updates.example.com/versions/QRL_current.txt")},
+        {"/versions/toftp.txt", Redirect("ftp://127.0.0.1:9/versions/QRL_current.txt")},
+        {"/pkg/moved.bin", Redirect("/pkg/setup.bin")},
+        {"/pkg/elsewhere.bin", Redirect("http://downloads.example.com/pkg/setup.bin")},
+        {"/pkg/tofile.bin", Redirect("file:///etc/passwd")},
+    };
+    // The version file: plain HTTP on this machine is followed, anything else fails the check.
+    struct VersionCase {
+        const char* path;
+        bool read;
+    } versionCases[] = {{"/versions/moved.txt", true}, {"/versions/elsewhere.txt", false}, {"/versions/toftp.txt", false}};
+    for (const VersionCase& c : versionCases) {
+        SCOPED_TRACE(c.path);
+        versionFile = "2.0.0\n/pkg/setup@@@.bin\n";
+        fSHAREDUpdater updater;
+        EXPECT_EQ(updater.CheckForUpdate(false, server.url(c.path), Details(), "QuirelleEXE.exe", "1.5.28"), c.read);
+        EXPECT_EQ(updater.lblUpdate->text().toStdString(),
+                  c.read ? "Version 2.0.0 is available!" : "Could not retrieve update status");
+        EXPECT_EQ(updater.PackageURL().empty(), !c.read);
+        updater.hide();
+    }
+    // The package: refused redirects save nothing.
+    struct PackageCase {
+        const char* path;
+        bool saved;
+    } packageCases[] = {{"/pkg/moved.bin", true}, {"/pkg/elsewhere.bin", false}, {"/pkg/tofile.bin", false}};
+    for (const PackageCase& c : packageCases) {
+        SCOPED_TRACE(c.path);
+        rt::RemoveFile(Package());
+        versionFile = "2.0.0\n" + std::string(c.path) + "\n";
+        fSHAREDUpdater updater;
+        Check(updater, false);
+        user.AcknowledgeMessages(true);
+        const size_t messagesBefore = user.Asked(QuestionKind::MsgBox).size();
+        updater.cmdDownload_Click();
+        EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size() - messagesBefore, c.saved ? 1u : 0u);
+        EXPECT_EQ(rt::FileExists(Package()), c.saved);
+        EXPECT_FALSE(rt::FileExists(Package() + ".part"));
+        if (!c.saved) {
+            EXPECT_EQ(updater.StatusText(), "Error - Download failed.");
+        }
+        updater.hide();
+    }
+    EXPECT_EQ(RequestsElsewhere(), 0u) << "a refused redirect is never requested";
+    EXPECT_GT(server.requests.size(), 0u);
+    EXPECT_EQ(server.requests.front().target.rfind("http://127.0.0.1:", 0), 0u) << "the transfers went through the proxy";
 }
 
 // ---- the package ----

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <mutex>
@@ -53,6 +54,19 @@ void SendSlices(QPointer<QTcpSocket> socket, std::string rest, std::vector<size_
     QTimer::singleShot(gapMs, socket.data(), [socket, rest = rest.substr(n), slices, gapMs, done] {
         SendSlices(socket, rest, slices, gapMs, done);
     });
+}
+
+// The body in chunked transfer coding.
+std::string Chunked(const std::string& body)
+{
+    constexpr size_t kChunk = 16 * 1024;
+    std::ostringstream out;
+    for (size_t at = 0; at < body.size(); at += kChunk) {
+        const size_t n = std::min(kChunk, body.size() - at);
+        out << std::hex << n << "\r\n" << body.substr(at, n) << "\r\n";
+    }
+    out << "0\r\n\r\n";
+    return out.str();
 }
 
 } // namespace
@@ -126,13 +140,17 @@ void HttpTestServer::Serve(QTcpSocket* socket)
             request.headers[Lower(Trim(line.substr(0, colon)))] = Trim(line.substr(colon + 1));
     }
     requests.push_back(request);
-    const HttpReply reply = handler_(request);
+    HttpReply reply = handler_(request);
 
     std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& [name, value] : reply.headers)
         head += name + ": " + value + "\r\n";
-    if (reply.contentLength)
+    if (reply.chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+        reply.body = Chunked(reply.body); // from here on the body is what goes on the wire
+    } else if (reply.contentLength) {
         head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    }
     head += "Connection: close\r\n\r\n";
     Write(socket, head);
 

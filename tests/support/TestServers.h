@@ -27,6 +27,8 @@ struct HttpReply {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     bool contentLength = true;         // announce the body's length
+    bool chunked = false;              // send the body in chunks of 16 KiB, no length announced
+                                       // (the offsets below then count the coded bytes)
     std::vector<size_t> slices;        // body bytes per write, the rest in one
     int sliceGapMs = 0;                // pause between writes
     size_t stallAfter = std::string::npos;  // send this much of the body, then nothing for a while
