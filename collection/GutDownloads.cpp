@@ -19,6 +19,8 @@
 namespace gutcat {
 namespace {
 
+const char* const kTooLargeForABook = "The zip file unpacks to more than a book needs";
+
 bool Exists(const std::string& path)
 {
     struct stat st {};
@@ -57,32 +59,58 @@ bool RenameNative(const std::string& source, const std::string& target)
     return rename(source.c_str(), target.c_str()) == 0;
 }
 
-// Writes bytes to a new file in folder and gives it the first free form of name.
-std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes)
+bool WriteAll(int fd, const char* bytes, size_t size)
 {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n <= 0)
+            return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+struct NewFile {
+    rt::archive::Status status = rt::archive::Status::Ok;
+    std::string path; // "" unless Ok
+    long long bytes = 0;
+};
+
+// Streams the archive member at index into a new file in folder and gives it
+// the first free form of name. A failure leaves nothing of it in the folder.
+NewFile WriteNewFile(const std::string& folder, const std::string& name, const std::string& archive, size_t index,
+                     const rt::archive::Limits& limits)
+{
+    using rt::archive::Status;
+    NewFile out;
     std::string temp = rt::NativePath(rt::AddSlashIfMissing(folder)) + ".quirelle-XXXXXX";
     const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return {};
-    bool written = true;
-    for (size_t at = 0; at < bytes.size() && written;) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        written = n > 0;
-        at += written ? static_cast<size_t>(n) : 0;
+    if (fd < 0) {
+        out.status = Status::WriteFailed;
+        return out;
     }
-    written = fchmod(fd, 0644) == 0 && ::close(fd) == 0 && written;
-    if (written) {
+    out.status = rt::archive::StreamMember(archive, index, limits, [&](const char* bytes, size_t size) {
+        out.bytes += static_cast<long long>(size);
+        return WriteAll(fd, bytes, size);
+    });
+    if ((fchmod(fd, 0644) != 0 || ::close(fd) != 0) && out.status == Status::Ok)
+        out.status = Status::WriteFailed;
+    if (out.status == Status::Ok) {
         // Another file may take the free name first: try the next one.
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string target = FreePathInFolder(folder, name);
-            if (RenameNative(temp, rt::NativePath(target)))
-                return target;
+            if (RenameNative(temp, rt::NativePath(target))) {
+                out.path = target;
+                return out;
+            }
             if (!Exists(target))
                 break;
         }
+        out.status = Status::WriteFailed;
     }
     unlink(temp.c_str());
-    return {};
+    return out;
 }
 
 } // namespace
@@ -177,8 +205,20 @@ void ResolveUnknownCharacter(std::string_view fileList, std::string& fileName, s
     fileName = resolved;
 }
 
-UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& folder, const std::string& finalName)
+rt::archive::Limits BookLimits()
 {
+    rt::archive::Limits limits;
+    limits.memberBytes = 64LL * 1024 * 1024;
+    limits.totalBytes = 256LL * 1024 * 1024;
+    limits.ratio = 200;
+    limits.ratioFrom = 1024 * 1024;
+    return limits;
+}
+
+UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& folder, const std::string& finalName,
+                              const rt::archive::Limits& limits)
+{
+    using rt::archive::Status;
     UnpackedBook out;
     const rt::archive::Listing listing = rt::archive::List(archive);
     if (listing.status == rt::archive::Status::OpenFailed)
@@ -195,24 +235,34 @@ UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& fol
             chosen = static_cast<long>(i);
         }
     }
+    // The book's text first, taken by content: its stored name never becomes
+    // a path. It streams to disk, so memory stays small whatever its size.
     rt::archive::ExtractOptions others;
+    others.limits = limits;
+    if (chosen >= 0) {
+        const rt::archive::Member& book = listing.members[static_cast<size_t>(chosen)];
+        const NewFile written = WriteNewFile(folder, finalName, archive, static_cast<size_t>(chosen), limits);
+        if (written.status == Status::TooLarge) {
+            rt::RecordInTrail("Refused archive member " + book.name + " (too large)", "UnpackBook", "frmGUT");
+            out.refusal = kTooLargeForABook;
+            return out; // nothing else of such an archive is unpacked
+        }
+        if (written.status != Status::Ok)
+            rt::RecordInTrail("Cannot read archive member " + book.name, "UnpackBook", "frmGUT");
+        out.bookFile = written.path;
+        if (written.status == Status::Ok)
+            others.limits->totalBytes -= written.bytes;
+    }
     others.keepFolders = true;
     others.overwrite = false;
     others.wanted = [chosen](const rt::archive::Member&, size_t index) { return static_cast<long>(index) != chosen; };
     const rt::archive::ExtractResult extracted = rt::archive::Extract(archive, folder, others);
-    if (chosen < 0) {
-        out.unpacked = listing.status == rt::archive::Status::Ok && extracted.status == rt::archive::Status::Ok;
-        return out;
-    }
-    // The book's text is taken by content; its stored name never becomes a path.
-    std::string bytes;
-    const rt::archive::Member& book = listing.members[static_cast<size_t>(chosen)];
-    if (!rt::archive::ReadMember(archive, book.name, rt::archive::CurrentLimits().memberBytes, bytes)) {
-        rt::RecordInTrail("Cannot read archive member " + book.name, "UnpackBook", "frmGUT");
-        return out;
-    }
-    out.bookFile = WriteNewFile(folder, finalName, bytes);
-    out.unpacked = !out.bookFile.empty();
+    if (extracted.status == Status::TooLarge)
+        out.refusal = kTooLargeForABook;
+    else if (chosen < 0)
+        out.unpacked = listing.status == Status::Ok && extracted.status == Status::Ok;
+    else
+        out.unpacked = !out.bookFile.empty();
     return out;
 }
 

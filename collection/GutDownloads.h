@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Archive.h"
+
 namespace gutcat {
 
 // The text after the last "/" or "\" of a name from outside, when it is usable
@@ -43,14 +45,25 @@ void ResolveUnknownCharacter(std::string_view fileList, std::string& fileName, s
 struct UnpackedBook {
     bool unpacked = false;   // the book's text, or (without one) every member, came out
     std::string bookFile;    // the text member under its final name; "" when there is none
+    std::string refusal;     // for the user when something went over the limits, else ""
 };
 
+// What a zipped book may unpack to: 64 MiB a member, 256 MiB in all, and no
+// member past its first MiB unpacking to more than 200 times the bytes it
+// takes in the archive. Books are a few MB of text that packs about 3 to 1.
+rt::archive::Limits BookLimits();
+
 // Unpacks a zipped book into folder: its only or largest text member (".txt",
-// ".htm" or ".html") is written as finalName (the next free name when that is
-// taken), whatever its stored name; every other member goes below the folder
-// under its stored folders, leaving files that exist as they are. Members that
-// would leave the folder, links and special files are refused and logged.
+// ".htm" or ".html") is written first, as finalName (the next free name when
+// that is taken), whatever its stored name; every other member goes below the
+// folder under its stored folders, leaving files that exist as they are.
+// Members that would leave the folder, links and special files are refused and
+// logged. Every file is streamed to a temporary file beside its target and
+// named only when it is whole. A member that goes over the limits is refused,
+// with a refusal for the user: when it is the book's text nothing else is
+// unpacked; members written whole before it stay.
 UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& folder,
-                              const std::string& finalName);
+                              const std::string& finalName,
+                              const rt::archive::Limits& limits = BookLimits());
 
 } // namespace gutcat

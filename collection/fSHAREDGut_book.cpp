@@ -99,6 +99,8 @@ void fSHAREDGut::UnpackBook(const std::string& file, const std::string& folder)
     } catch (...) {
         SetStatus("Unzip: " + rt::ToRtError(std::current_exception()).description());
     }
+    if (!unpacked.refusal.empty())
+        SetStatus("Unzip: " + unpacked.refusal);
     if (!unpacked.unpacked) {
         Tell("Error unpacking zip file");
         return;

@@ -139,10 +139,41 @@ std::optional<std::string> MakeFolders(const std::string& base, const std::vecto
     return path;
 }
 
+// What the member being read may still unpack to: its own limit, what is
+// left of the call's total and, once it is past ratioFrom, ratio times the
+// archive bytes the reader has taken for it so far. Made when the member's
+// header has been read, before any of its data.
+class Budget {
+public:
+    Budget(struct archive* a, const Limits& limits, long long before)
+        : a_(a), limits_(limits), before_(before), start_(archive_filter_bytes(a, 0))
+    {
+    }
+
+    bool Allows(long long memberBytes) const
+    {
+        if (memberBytes > limits_.memberBytes || OverTotal(memberBytes))
+            return false;
+        if (limits_.ratio <= 0 || memberBytes <= limits_.ratioFrom)
+            return true;
+        // The bytes the reader consumed, not the packed size the archive declares.
+        const long long packed = std::max(1LL, static_cast<long long>(archive_filter_bytes(a_, 0)) - start_);
+        return (memberBytes - 1) / limits_.ratio < packed;
+    }
+
+    bool OverTotal(long long memberBytes) const { return before_ + memberBytes > limits_.totalBytes; }
+
+private:
+    struct archive* a_;
+    Limits limits_;
+    long long before_;
+    long long start_;
+};
+
 class Extraction {
 public:
     Extraction(struct archive* a, std::string base, const ExtractOptions& options)
-        : a_(a), base_(std::move(base)), options_(options)
+        : a_(a), base_(std::move(base)), options_(options), limits_(options.limits.value_or(g_limits))
     {
     }
 
@@ -169,10 +200,9 @@ public:
             Refuse(m, "encrypted", Status::Encrypted);
             return;
         }
-        const Limits limits = g_limits;
-        if (m.size > limits.memberBytes || written_ + std::max(m.size, 0LL) > limits.totalBytes) {
+        if (m.size > limits_.memberBytes || written_ + std::max(m.size, 0LL) > limits_.totalBytes) {
             Refuse(m, "too large", Status::TooLarge);
-            stop = written_ + std::max(m.size, 0LL) > limits.totalBytes;
+            stop = written_ + std::max(m.size, 0LL) > limits_.totalBytes;
             return;
         }
         std::optional<std::string> folder = base_;
@@ -210,7 +240,7 @@ private:
             Refuse(m, "cannot be written", Status::WriteFailed);
             return;
         }
-        const Limits limits = g_limits;
+        const Budget budget(a_, limits_, written_);
         long long memberBytes = 0;
         Status failure = Status::Ok;
         // The reader's own blocks go straight to the file: no copy between.
@@ -243,9 +273,9 @@ private:
             const long long hole = offset - memberBytes;
             memberBytes = offset + static_cast<long long>(size);
             // The declared size may lie: count what really comes out.
-            if (memberBytes > limits.memberBytes || written_ + memberBytes > limits.totalBytes) {
+            if (!budget.Allows(memberBytes)) {
                 failure = Status::TooLarge;
-                stop = written_ + memberBytes > limits.totalBytes;
+                stop = budget.OverTotal(memberBytes);
                 break;
             }
             for (long long left = hole; left > 0 && failure == Status::Ok; left -= static_cast<long long>(sizeof kZeros)) {
@@ -279,6 +309,7 @@ private:
     struct archive* a_;
     std::string base_;
     const ExtractOptions& options_;
+    const Limits limits_;
     long long written_ = 0;
 };
 
@@ -392,6 +423,45 @@ bool ReadMember(const std::string& archivePath, const std::string& memberName, l
         }
     }
     return false;
+}
+
+Status StreamMember(const std::string& archivePath, size_t index, const Limits& limits,
+                    const std::function<bool(const char* bytes, size_t size)>& sink)
+{
+    Reader a = OpenReader(archivePath);
+    if (!a)
+        return Status::OpenFailed;
+    struct archive_entry* e = nullptr;
+    for (size_t at = 0;; ++at) {
+        const int r = archive_read_next_header(a.get(), &e);
+        if (r == ARCHIVE_EOF)
+            return Status::Damaged;
+        if (r < ARCHIVE_WARN)
+            return FailureOfHeader(a.get());
+        if (at == index)
+            break;
+    }
+    const Member m = Describe(a.get(), e);
+    if (m.folder || m.link || archive_entry_filetype(e) != AE_IFREG)
+        return Status::Refused;
+    if (m.encrypted || archive_entry_is_data_encrypted(e))
+        return Status::Encrypted;
+    if (m.size > limits.memberBytes || m.size > limits.totalBytes)
+        return Status::TooLarge;
+    const Budget budget(a.get(), limits, 0);
+    char buffer[64 * 1024];
+    for (long long bytes = 0;;) {
+        const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+        if (n == 0)
+            return Status::Ok;
+        if (n < 0)
+            return archive_entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
+        bytes += n;
+        if (!budget.Allows(bytes))
+            return Status::TooLarge;
+        if (!sink(buffer, static_cast<size_t>(n)))
+            return Status::WriteFailed;
+    }
 }
 
 ExtractResult Extract(const std::string& archivePath, const std::string& folder,

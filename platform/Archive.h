@@ -8,6 +8,7 @@
 // when it is complete.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,18 @@ struct Listing {
 // Zip members also get their packed size and CRC from the zip's own directory.
 Listing List(const std::string& archivePath);
 
+// Size limits against archive bombs: bytes per member and per call, counted
+// as they come out (a declared size may lie). With a ratio, a member that has
+// written more than ratioFrom bytes may unpack to at most ratio times the
+// bytes it took from the archive (0: no ratio limit; the members of a solid
+// rar legitimately exceed any ratio).
+struct Limits {
+    long long memberBytes = 512LL * 1024 * 1024;
+    long long totalBytes = 2048LL * 1024 * 1024;
+    long long ratio = 0;
+    long long ratioFrom = 1024 * 1024;
+};
+
 struct ExtractOptions {
     // Keep the stored folders below the destination; otherwise every member
     // lands directly in it under its file name alone.
@@ -54,6 +67,8 @@ struct ExtractOptions {
     std::function<bool(const Member&, size_t index)> wanted;
     // Stop after the first member that was wanted.
     bool firstOnly = false;
+    // This call's limits in place of CurrentLimits().
+    std::optional<Limits> limits;
 };
 
 struct ExtractResult {
@@ -73,14 +88,18 @@ ExtractResult Extract(const std::string& archivePath, const std::string& folder,
 bool ReadMember(const std::string& archivePath, const std::string& memberName, long long maxBytes,
                 std::string& bytes);
 
+// Hands the member at 0-based archive position index (as List counts) to sink
+// block by block, within limits (its own bytes, the total and the ratio; the
+// bytes that come out count). Ok when all of it went to sink; otherwise
+// OpenFailed, Refused (a folder, link or special file), Encrypted, Damaged
+// (also: no member at index), TooLarge, or WriteFailed when sink returned
+// false. The blocks are the reader's own: memory stays small whatever the size.
+Status StreamMember(const std::string& archivePath, size_t index, const Limits& limits,
+                    const std::function<bool(const char* bytes, size_t size)>& sink);
+
 // The file part of a stored name ('/' and '\' both separate).
 std::string FilePart(const std::string& storedName);
 
-// Size limits against archive bombs: bytes per member and per call.
-struct Limits {
-    long long memberBytes = 512LL * 1024 * 1024;
-    long long totalBytes = 2048LL * 1024 * 1024;
-};
 Limits CurrentLimits();
 void SetLimits(const Limits& limits); // tests lower them
 

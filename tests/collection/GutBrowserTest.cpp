@@ -1,7 +1,8 @@
 // The Project Gutenberg browser against a mirror served on 127.0.0.1: the
 // catalogue run with both answers to the Australia question, the list and its
-// search, a book fetched and named, an error page recognised and deleted, and
-// a run that cannot go on ending instead of waiting.
+// search, a book fetched and named, an error page recognised and deleted, a
+// zipped book unpacked within a book's limits, and a run that cannot go on
+// ending instead of waiting.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include "support/GutenbergMirror.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
 
@@ -267,6 +269,39 @@ TEST_F(GutBrowser, ABookIsFetchedAndNamedAndAnErrorPageDeleted)
     EXPECT_EQ(Messages().back(), "File not found on server. Please check the URL and try again.");
     EXPECT_EQ(mirror.Requested().back(), "/dirs/9/9/99/99.txt");
     EXPECT_EQ(FilesIn(books.path()).size(), 3) << "no file left of the error page";
+}
+
+TEST_F(GutBrowser, AZippedBookIsUnpackedAndOneThatUnpacksToTooMuchIsRefused)
+{
+    WriteCatalogue("/1/2/3/123/123.zip, A Zipped Bomb, by Nobody\r\n"
+                   "/1/2/4/124/124.zip, A Zipped Book, by Somebody\r\n");
+    TempDir zips;
+    MakeZip(zips.file("123.zip"), {{"123.txt", std::string(2 * 1024 * 1024, '\0')}});
+    MakeZip(zips.file("124.zip"), {{"124/124.txt", "The whole text of the book."}});
+    mirror.files["/dirs/1/2/3/123/123.zip"] = ReadBytes(zips.file("123.zip"));
+    mirror.files["/dirs/1/2/4/124/124.zip"] = ReadBytes(zips.file("124.zip"));
+    const QDir folder(QString::fromStdString(books.path()));
+    const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    auto w = Open();
+
+    // Two megabytes of zeros packed into two kilobytes: refused, nothing unpacked, nothing opened.
+    w->txtSearch->setText("bomb");
+    w->cmdFind->click();
+    w->cmdDownloadAndRead->click();
+    ASSERT_TRUE(WaitFor([&] { return S(w->lblStatus->text()) == "Download finished"; }));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Error unpacking zip file"});
+    EXPECT_EQ(folder.entryList(everything), QStringList{"123.zip"}) << "only the archive stays";
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->FileToLoad.empty());
+
+    // A book's zip: its text under the final name, opened after "Download and Read".
+    w->txtSearch->setText("zipped book");
+    w->cmdFind->click();
+    w->cmdDownloadAndRead->click();
+    ASSERT_TRUE(WaitFor([&] { return !w->isVisible(); }));
+    EXPECT_EQ(w->FileToLoad, books.file("A Zipped Book  by Somebody - 124.txt"));
+    EXPECT_EQ(ReadBytes(w->FileToLoad), "The whole text of the book.");
+    EXPECT_EQ(Messages().size(), 1u);
 }
 
 TEST_F(GutBrowser, ARunWhoseTransferFailsEndsWithoutAParse)

@@ -1,16 +1,48 @@
 // The file steps of a catalogue download: names from outside kept inside
 // their folder, no file ever replaced, error pages recognised, the book's
-// final name, and a zipped book unpacked with its text under that name.
+// final name, and a zipped book unpacked with its text under that name and
+// within a book's limits.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+
+#include <algorithm>
 
 #include "collection/GutCatalogueModel.h"
 #include "collection/GutDownloads.h"
+#include "core/cSharedLogging.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
 namespace {
+
+// Every file and folder below folder, hidden ones included, as sorted relative paths.
+std::vector<std::string> Everything(const std::string& folder)
+{
+    const QDir base(QString::fromStdString(folder));
+    std::vector<std::string> all;
+    QDirIterator it(base.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        all.push_back(base.relativeFilePath(it.next()).toStdString());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// Text that packs about as well as a book's: letters and blanks from a fixed
+// pseudo-random sequence.
+std::string BookLikeText(size_t size)
+{
+    std::string text(size, ' ');
+    unsigned state = 12345;
+    for (char& c : text) {
+        state = state * 1103515245u + 12345u;
+        const unsigned pick = (state >> 16) % 32;
+        c = pick < 26 ? static_cast<char>('a' + pick) : ' ';
+    }
+    return text;
+}
 
 TEST(GutDownloads, NamesFromOutsideAreCutToAPlainFileName)
 {
@@ -140,6 +172,83 @@ TEST(GutDownloads, AnOnlyTextMemberNamedOutsideTheFolderLandsInside)
     // No archive at all: nothing comes out.
     WriteBytes(folder + "/broken.zip", "<html>Not found</html>");
     EXPECT_FALSE(gutcat::UnpackZippedBook(folder + "/broken.zip", folder, "X - broken.txt").unpacked);
+}
+
+TEST(GutDownloads, AZippedBookOverItsLimitsIsRefusedAndLeavesNothing)
+{
+    constexpr long long kMiB = 1024 * 1024;
+    rt::archive::Limits noRatio = gutcat::BookLimits();
+    noRatio.memberBytes = 1 * kMiB;
+    noRatio.ratio = 0;
+    rt::archive::Limits smallTotal = gutcat::BookLimits();
+    smallTotal.totalBytes = 1 * kMiB;
+    const struct {
+        const char* name;
+        std::vector<ZipItem> members;
+        rt::archive::Limits limits;
+        bool sizesLie = false;
+    } cases[] = {
+        {"zeros just above the member limit", {{"1.txt", std::string(kMiB + 1, '\0')}}, noRatio},
+        {"a size that says less than the member holds", {{"1.txt", std::string(2 * kMiB, '\0')}}, noRatio, true},
+        {"a bomb by ratio under the book limits", {{"1.txt", std::string(2 * kMiB, '\0')}}, gutcat::BookLimits()},
+        {"a text over the total", {{"1.txt", BookLikeText(kMiB + 10)}}, smallTotal},
+        {"beside other members", {{"a.jpg", "jpeg"}, {"1/1.txt", std::string(2 * kMiB, ' ')}, {"b.jpg", "jpeg"}},
+         gutcat::BookLimits()},
+    };
+    for (const auto& c : cases) {
+        cSharedLogging::Instance().ResetForTests();
+        TempDir root;
+        const std::string folder = root.file("books");
+        QDir().mkpath(QString::fromStdString(folder));
+        MakeZip(folder + "/1.zip", c.members);
+        if (c.sizesLie)
+            PatchZipSizes(folder + "/1.zip", 10);
+        const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(folder + "/1.zip", folder, "Book - 1.txt", c.limits);
+        EXPECT_FALSE(out.unpacked) << c.name;
+        EXPECT_EQ(out.refusal, "The zip file unpacks to more than a book needs") << c.name;
+        EXPECT_EQ(out.bookFile, "") << c.name;
+        EXPECT_EQ(Everything(root.path()), (std::vector<std::string>{"books", "books/1.zip"})) << c.name << ": no partial or temporary file";
+        EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("(too large)"), std::string::npos) << c.name;
+    }
+}
+
+TEST(GutDownloads, ABookWithinItsLimitsComesOutWhole)
+{
+    constexpr long long kMiB = 1024 * 1024;
+    const struct {
+        const char* name;
+        std::string text;
+        ZipOptions zip;
+    } cases[] = {
+        {"a book's text of 3 MiB", BookLikeText(3 * kMiB), {}},
+        {"a small file that packs tightly", std::string(kMiB - 100, '\0'), {}},
+        {"a stored text", std::string(2 * kMiB, 'x'), {.password = "", .stored = true}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        MakeZip(dir.file("1.zip"), {{"1.txt", c.text}, {"1/pic.jpg", "jpeg"}}, c.zip);
+        const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(dir.file("1.zip"), dir.path(), "Book - 1.txt");
+        EXPECT_TRUE(out.unpacked) << c.name;
+        EXPECT_EQ(out.refusal, "") << c.name;
+        EXPECT_TRUE(ReadBytes(dir.file("Book - 1.txt")) == c.text) << c.name;
+        EXPECT_EQ(Everything(dir.path()), (std::vector<std::string>{"1", "1.zip", "1/pic.jpg", "Book - 1.txt"})) << c.name;
+    }
+}
+
+TEST(GutDownloads, AMemberOverTheLimitsBesideTheBookFailsTheUnpack)
+{
+    // The book's text comes out first and whole; the member that goes over
+    // the total is refused without a trace, and the unpack reports it.
+    TempDir dir;
+    rt::archive::Limits limits = gutcat::BookLimits();
+    limits.totalBytes = 1024 * 1024;
+    MakeZip(dir.file("1.zip"), {{"a.jpg", BookLikeText(600 * 1024)}, {"1.txt", BookLikeText(700 * 1024)},
+                                {"z.jpg", "small"}});
+    const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(dir.file("1.zip"), dir.path(), "Book - 1.txt", limits);
+    EXPECT_FALSE(out.unpacked);
+    EXPECT_EQ(out.refusal, "The zip file unpacks to more than a book needs");
+    EXPECT_EQ(ReadBytes(dir.file("Book - 1.txt")), BookLikeText(700 * 1024));
+    EXPECT_EQ(Everything(dir.path()), (std::vector<std::string>{"1.zip", "Book - 1.txt"}));
 }
 
 TEST(GutCatalogueRows, LinesOfTheCatalogue)

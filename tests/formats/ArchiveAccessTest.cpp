@@ -145,6 +145,69 @@ TEST(ArchiveAccess, SizeLimitStopsBombs)
     EXPECT_EQ(Everything(dir.file("many")), QStringList{"1.txt"});
 }
 
+TEST(ArchiveAccess, LimitsOfOneCallAndTheRatio)
+{
+    TempDir dir;
+    MakeZip(dir.file("zeros.zip"), {{"zeros.txt", std::string(300 * 1024, '\0')}, {"b.txt", "b"}});
+    MakeZip(dir.file("stored.zip"), {{"plain.txt", std::string(300 * 1024, 'x')}}, {.password = "", .stored = true});
+    Limits tight;
+    tight.ratio = 200;
+    tight.ratioFrom = 64 * 1024;
+    ExtractOptions options;
+    options.limits = tight;
+
+    // Zeros pack a thousand to one: refused past the first 64 KiB, and the next member still comes out.
+    ExtractResult r = Extract(dir.file("zeros.zip"), dir.file("tight"), options);
+    EXPECT_EQ(r.status, Status::TooLarge);
+    EXPECT_EQ(Everything(dir.file("tight")), QStringList{"b.txt"});
+    // What the archive reader takes counts, so a stored member passes any ratio.
+    EXPECT_EQ(Extract(dir.file("stored.zip"), dir.file("tight"), options).status, Status::Ok);
+    // The limits were this call's: the next call has the usual ones.
+    r = Extract(dir.file("zeros.zip"), dir.file("usual"), {});
+    EXPECT_EQ(r.status, Status::Ok);
+    EXPECT_EQ(r.extracted, 2);
+
+    tight.ratio = 0;
+    tight.memberBytes = 100 * 1024;
+    options.limits = tight;
+    EXPECT_EQ(Extract(dir.file("stored.zip"), dir.file("small"), options).status, Status::TooLarge);
+    EXPECT_TRUE(Everything(dir.file("small")).isEmpty());
+}
+
+TEST(ArchiveAccess, AMemberStreamsInBlocksWithinItsLimits)
+{
+    TempDir dir;
+    const std::string text(200 * 1024, 't');
+    MakeZip(dir.file("a.zip"), {{ZipItem::Folder, "d/", ""}, {"d/a.txt", text}, {"d/a.txt", "same name"}});
+    MakeZip(dir.file("liar.zip"), {{"liar.txt", std::string(300 * 1024, '0')}});
+    PatchZipSizes(dir.file("liar.zip"), 10);
+    std::string bytes;
+    size_t blocks = 0;
+    const auto sink = [&](const char* p, size_t n) {
+        bytes.append(p, n);
+        ++blocks;
+        return true;
+    };
+
+    EXPECT_EQ(StreamMember(dir.file("a.zip"), 1, {}, sink), Status::Ok);
+    EXPECT_TRUE(bytes == text);
+    EXPECT_GT(blocks, 1u) << "handed over in blocks, never whole";
+    bytes.clear();
+    EXPECT_EQ(StreamMember(dir.file("a.zip"), 2, {}, sink), Status::Ok) << "by position, not by name";
+    EXPECT_EQ(bytes, "same name");
+    EXPECT_EQ(StreamMember(dir.file("a.zip"), 0, {}, sink), Status::Refused) << "a folder";
+    EXPECT_EQ(StreamMember(dir.file("a.zip"), 3, {}, sink), Status::Damaged) << "no member there";
+    EXPECT_EQ(StreamMember(dir.file("missing.zip"), 0, {}, sink), Status::OpenFailed);
+    EXPECT_EQ(StreamMember(dir.file("a.zip"), 1, {}, [](const char*, size_t) { return false; }),
+              Status::WriteFailed);
+    EXPECT_EQ(StreamMember(dir.file("liar.zip"), 0, {100 * 1024, 100 * 1024}, sink), Status::TooLarge)
+        << "the bytes that come out count, not the size declared";
+    Limits byRatio;
+    byRatio.ratio = 2;
+    byRatio.ratioFrom = 1000;
+    EXPECT_EQ(StreamMember(dir.file("a.zip"), 1, byRatio, sink), Status::TooLarge);
+}
+
 TEST(ArchiveAccess, EncryptedMembersFailCleanly)
 {
     TempDir dir;

@@ -92,6 +92,22 @@ void ArchiveSeeds(const TempDir& dir)
     Seed("archive", "plain.rar", FixtureBytes("archives/test_read_format_rar.rar"));
 }
 
+// Zipped books: one as the mirrors serve them, and the shapes the book's
+// limits are there for (zeros that pack tightly, a size that says less than
+// the member holds) and the names that must stay inside the folder.
+void BookZipSeeds(const TempDir& dir)
+{
+    MakeZip(dir.file("book.zip"), {{ZipItem::Folder, "1404/", ""}, {"1404/1404.txt", "The text of the book.\r\n"},
+                                   {"1404/readme.txt", "short"}, {"1404/images/cover.jpg", "jpeg bytes"}});
+    MakeZip(dir.file("zeros.zip"), {{"1.txt", std::string(512 * 1024, '\0')}, {"pic.jpg", "jpeg"}});
+    MakeZip(dir.file("liar.zip"), {{"1.txt", std::string(300 * 1024, 'x')}});
+    PatchZipSizes(dir.file("liar.zip"), 10);
+    MakeZip(dir.file("unsafe.zip"), {{"../escape.txt", "the text"}, {"Book - 1.txt", "a member of the final name"},
+                                     {ZipItem::Symlink, "link", "/etc/passwd"}, {"/abs.jpg", "abs"}});
+    for (const char* name : {"book.zip", "zeros.zip", "liar.zip", "unsafe.zip"})
+        Seed("bookzip", name, FileBytes(dir.file(name)));
+}
+
 // A kept reading page of two sides, as the reader writes one: each field
 // after its length in four bytes, lowest first.
 std::string KeptPageRecord()
@@ -141,6 +157,7 @@ int main(int argc, char** argv)
     HtmlSeeds();
     CompiledSeeds(dir);
     ArchiveSeeds(dir);
+    BookZipSeeds(dir);
     ListSeeds();
     return 0;
 }
