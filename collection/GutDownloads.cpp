@@ -1,16 +1,8 @@
 #include "collection/GutDownloads.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <algorithm>
-#include <cstdlib>
 
 #include "files/cSharedFileSubs.h"
-#include "platform/AppPaths.h"
 #include "platform/Archive.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
@@ -18,12 +10,6 @@
 
 namespace gutcat {
 namespace {
-
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return lstat(rt::NativePath(path).c_str(), &st) == 0;
-}
 
 std::string LowerExtension(const std::string& name)
 {
@@ -37,52 +23,6 @@ bool IsTextMember(const rt::archive::Member& m)
         return false;
     const std::string ext = LowerExtension(rt::archive::FilePart(m.name));
     return ext == "txt" || ext == "htm" || ext == "html";
-}
-
-// Renames without replacing anything named target.
-bool RenameNative(const std::string& source, const std::string& target)
-{
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: a second name, then the first one goes.
-    if (link(source.c_str(), target.c_str()) == 0) {
-        unlink(source.c_str());
-        return true;
-    }
-    struct stat st {};
-    if (errno == EEXIST || lstat(target.c_str(), &st) == 0)
-        return false;
-    return rename(source.c_str(), target.c_str()) == 0;
-}
-
-// Writes bytes to a new file in folder and gives it the first free form of name.
-std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes)
-{
-    std::string temp = rt::NativePath(rt::AddSlashIfMissing(folder)) + ".quirelle-XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return {};
-    bool written = true;
-    for (size_t at = 0; at < bytes.size() && written;) {
-        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-        written = n > 0;
-        at += written ? static_cast<size_t>(n) : 0;
-    }
-    written = fchmod(fd, 0644) == 0 && ::close(fd) == 0 && written;
-    if (written) {
-        // Another file may take the free name first: try the next one.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string target = FreePathInFolder(folder, name);
-            if (RenameNative(temp, rt::NativePath(target)))
-                return target;
-            if (!Exists(target))
-                break;
-        }
-    }
-    unlink(temp.c_str());
-    return {};
 }
 
 } // namespace
@@ -104,26 +44,6 @@ std::string WithFinalSlash(std::string address)
     if (!address.empty() && address.back() != '/')
         address += '/';
     return address;
-}
-
-std::string FreePathInFolder(const std::string& folder, const std::string& name)
-{
-    const std::string base = rt::AddSlashIfMissing(folder);
-    if (!Exists(base + name))
-        return base + name;
-    const size_t dot = name.rfind('.');
-    const std::string root = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-    for (int n = 2;; ++n) {
-        const std::string candidate = base + root + " (" + std::to_string(n) + ")" + ext;
-        if (!Exists(candidate))
-            return candidate;
-    }
-}
-
-bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    return RenameNative(rt::NativePath(from), rt::NativePath(to));
 }
 
 bool LooksLikeErrorPage(const std::string& path)
@@ -211,7 +131,7 @@ UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& fol
         rt::RecordInTrail("Cannot read archive member " + book.name, "UnpackBook", "frmGUT");
         return out;
     }
-    out.bookFile = WriteNewFile(folder, finalName, bytes);
+    out.bookFile = rt::WriteNewFile(folder, finalName, bytes);
     out.unpacked = !out.bookFile.empty();
     return out;
 }
