@@ -1,16 +1,10 @@
 #include "collection/GutDownloads.h"
 
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
-#include <cstdlib>
 
 #include "files/cSharedFileSubs.h"
-#include "platform/AppPaths.h"
 #include "platform/Archive.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
@@ -20,12 +14,6 @@ namespace gutcat {
 namespace {
 
 const char* const kTooLargeForABook = "The zip file unpacks to more than a book needs";
-
-bool Exists(const std::string& path)
-{
-    struct stat st {};
-    return lstat(rt::NativePath(path).c_str(), &st) == 0;
-}
 
 std::string LowerExtension(const std::string& name)
 {
@@ -39,24 +27,6 @@ bool IsTextMember(const rt::archive::Member& m)
         return false;
     const std::string ext = LowerExtension(rt::archive::FilePart(m.name));
     return ext == "txt" || ext == "htm" || ext == "html";
-}
-
-// Renames without replacing anything named target.
-bool RenameNative(const std::string& source, const std::string& target)
-{
-    if (renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: a second name, then the first one goes.
-    if (link(source.c_str(), target.c_str()) == 0) {
-        unlink(source.c_str());
-        return true;
-    }
-    struct stat st {};
-    if (errno == EEXIST || lstat(target.c_str(), &st) == 0)
-        return false;
-    return rename(source.c_str(), target.c_str()) == 0;
 }
 
 bool WriteAll(int fd, const char* bytes, size_t size)
@@ -77,39 +47,23 @@ struct NewFile {
     long long bytes = 0;
 };
 
-// Streams the archive member at index into a new file in folder and gives it
-// the first free form of name. A failure leaves nothing of it in the folder.
+// Streams the archive member at index into a new file in folder under the
+// first free form of name. A failure leaves nothing of it in the folder.
 NewFile WriteNewFile(const std::string& folder, const std::string& name, const std::string& archive, size_t index,
                      const rt::archive::Limits& limits)
 {
     using rt::archive::Status;
     NewFile out;
-    std::string temp = rt::NativePath(rt::AddSlashIfMissing(folder)) + ".quirelle-XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        out.status = Status::WriteFailed;
-        return out;
-    }
-    out.status = rt::archive::StreamMember(archive, index, limits, [&](const char* bytes, size_t size) {
-        out.bytes += static_cast<long long>(size);
-        return WriteAll(fd, bytes, size);
+    out.status = Status::WriteFailed; // until the member streamed whole
+    out.path = rt::WriteNewFile(folder, name, [&](int fd) {
+        out.status = rt::archive::StreamMember(archive, index, limits, [&](const char* bytes, size_t size) {
+            out.bytes += static_cast<long long>(size);
+            return WriteAll(fd, bytes, size);
+        });
+        return out.status == Status::Ok;
     });
-    if ((fchmod(fd, 0644) != 0 || ::close(fd) != 0) && out.status == Status::Ok)
+    if (out.path.empty() && out.status == Status::Ok)
         out.status = Status::WriteFailed;
-    if (out.status == Status::Ok) {
-        // Another file may take the free name first: try the next one.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string target = FreePathInFolder(folder, name);
-            if (RenameNative(temp, rt::NativePath(target))) {
-                out.path = target;
-                return out;
-            }
-            if (!Exists(target))
-                break;
-        }
-        out.status = Status::WriteFailed;
-    }
-    unlink(temp.c_str());
     return out;
 }
 
@@ -132,26 +86,6 @@ std::string WithFinalSlash(std::string address)
     if (!address.empty() && address.back() != '/')
         address += '/';
     return address;
-}
-
-std::string FreePathInFolder(const std::string& folder, const std::string& name)
-{
-    const std::string base = rt::AddSlashIfMissing(folder);
-    if (!Exists(base + name))
-        return base + name;
-    const size_t dot = name.rfind('.');
-    const std::string root = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-    for (int n = 2;; ++n) {
-        const std::string candidate = base + root + " (" + std::to_string(n) + ")" + ext;
-        if (!Exists(candidate))
-            return candidate;
-    }
-}
-
-bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    return RenameNative(rt::NativePath(from), rt::NativePath(to));
 }
 
 bool LooksLikeErrorPage(const std::string& path)

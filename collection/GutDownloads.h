@@ -2,7 +2,8 @@
 // The file steps of a download from the catalogue browser. Every name that
 // comes from outside (an address, the catalogue, an archive) is cut to a
 // plain file name and kept inside the folder it is meant for; a file that is
-// already there is never replaced: a new one takes the next free name.
+// already there is never replaced: a new one takes the next free name
+// (rt::FreePathInFolder, rt::WriteNewFile).
 #include <string>
 #include <string_view>
 
@@ -17,14 +18,6 @@ std::string SafeFileName(std::string_view name);
 
 // An address with "/" at its end (an empty address stays empty).
 std::string WithFinalSlash(std::string address);
-
-// name when no file or folder of that name is in folder, else the first free
-// "<root> (2)<.ext>", "<root> (3)<.ext>", ... Returns the full path.
-std::string FreePathInFolder(const std::string& folder, const std::string& name);
-
-// Renames from to to unless something named to exists. False when it does or
-// the rename failed.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 // A server's error page in place of a file: under 5000 bytes and holding
 // "</HTML>" in any letter case. A missing file is none.

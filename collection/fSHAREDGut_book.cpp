@@ -74,7 +74,7 @@ void fSHAREDGut::StartBookDownload(bool bGetSize)
             return;
         }
         // The download never replaces a file of the folder: it takes the next free name.
-        TransferFile = gutcat::FreePathInFolder(SaveFolder, BookFileName);
+        TransferFile = rt::FreePathInFolder(SaveFolder, BookFileName);
         bookFile_.clear();
         BookUnpacked = false;
     } catch (...) {
@@ -130,8 +130,8 @@ void fSHAREDGut::DownloadCompleted()
             if (IsZip(TransferFile) || !files.FileExists(TransferFile))
                 return;
             // The final name, or the next free one: an existing file stays as it is.
-            const std::string target = gutcat::FreePathInFolder(SaveFolder, BookFinalName);
-            if (gutcat::RenameWithoutReplacing(TransferFile, target)) {
+            const std::string target = rt::FreePathInFolder(SaveFolder, BookFinalName);
+            if (rt::RenameWithoutReplacing(TransferFile, target)) {
                 TransferFile = target;
                 bookFile_ = target;
             } else {

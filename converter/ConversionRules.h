@@ -1,8 +1,12 @@
 #pragma once
 // The folder converter's rules, apart from its window: which files it takes,
-// how each kind becomes plain text, the clean-up of line breaks, and the
-// texts built from its extension list.
+// how each kind becomes plain text, the clean-up of line breaks, the texts
+// built from its extension list, how much of a source's text its text file
+// must hold, and the run's closing summary.
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace recaster {
 
@@ -29,5 +33,33 @@ std::string ReminderText();
 // "_FAILED.txt" for a PalmDOC file that could not be read.
 std::string TextFileFor(const std::string& source);
 std::string FailedFileFor(const std::string& source);
+
+// A source's bytes as the text the conversion works on: a file in Unicode
+// (UTF-16 with its byte order mark, or UTF-8 by the signs the reader's book
+// loading goes by) is decoded as that loading decodes it; any other file is
+// code-page text byte for byte.
+std::string DecodedText(std::string bytes);
+
+// The characters a reader sees in an HTML text (or a plain one): those
+// outside its head, tags, comments and style blocks, an entity or character
+// reference counting as one character (a no-break space as none). Blanks,
+// line ends, control characters and the no-break space are not counted.
+size_t ReadableCharacters(std::string_view html);
+// The characters of a plain text, counted the same way (no markup).
+size_t VisibleCharacters(std::string_view text);
+// True when a text file holding `written` characters is far shorter than a
+// source holding `readable`: less than half of it.
+bool FarShorter(size_t written, size_t readable);
+
+// A source the run kept for a reason, by its entry (the path below the folder).
+struct KeptSource {
+    std::string entry;
+    std::string reason;
+};
+// The message that closes a run that kept sources for a reason: those not
+// converted and those converted but not deleted, each list with its heading
+// and at most kSummaryLines entries. "" when there are none.
+inline constexpr size_t kSummaryLines = 20;
+std::string RunSummary(const std::vector<KeptSource>& notConverted, const std::vector<KeptSource>& notDeleted);
 
 } // namespace recaster

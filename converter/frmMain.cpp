@@ -27,6 +27,7 @@
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 #include "platform/RtfReader.h"
+#include "platform/Trash.h"
 
 namespace recaster {
 
@@ -48,7 +49,7 @@ void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
 } // namespace
 
-frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint)
+frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), WriteNewFile(rt::WriteNewFile)
 {
     setObjectName("frmMain");
     setWindowTitle("Recaster");
@@ -186,6 +187,8 @@ void frmMain::cmdGo_Click()
     });
     const bool deleteSources = chkDelete->isChecked();
     running_ = true;
+    notConverted_.clear();
+    notDeleted_.clear();
     cSHAREDSubs::Instance().BusyMouse();
 
     std::set<std::string> claimed;
@@ -203,6 +206,9 @@ void frmMain::cmdGo_Click()
 
     files.Clear();
     cSHAREDSubs::Instance().NormalMouse();
+    const std::string summary = RunSummary(notConverted_, notDeleted_);
+    if (!summary.empty())
+        rt::Interaction().MsgBox(summary, rt::vbOKOnly, "");
     if (!deleteSources)
         rt::Interaction().MsgBox(ReminderText(), rt::vbOKOnly, "");
     running_ = false;
@@ -210,50 +216,119 @@ void frmMain::cmdGo_Click()
     rt::Pump().ProcessEvents();
 }
 
+void frmMain::NotConverted(const std::string& source, const std::string& entry, const std::string& reason,
+                           const std::string& detail)
+{
+    Log("Kept " + source + ": " + reason + detail);
+    notConverted_.push_back({entry, reason});
+}
+
+void frmMain::NotDeleted(const std::string& source, const std::string& entry, const std::string& reason,
+                         const std::string& detail)
+{
+    Log("Kept " + source + ": " + reason + detail);
+    notDeleted_.push_back({entry, reason});
+}
+
 void frmMain::ConvertEntry(const std::string& folder, const std::string& entry, bool deleteSources,
                            std::set<std::string>& claimed)
 {
     const std::string source = folder + entry;
     const std::string target = TextFileFor(source);
-    // Another source of this run already wrote this text file (a.htm, a.html).
+    // Another source of this run already gave this text file (a.htm, a.html).
     if (claimed.count(target)) {
         Log("Skipped " + source + ": " + target + " already holds the text of another file");
+        notConverted_.push_back({entry, rt::FileOnly(TextFileFor(entry)) + " already holds the text of another file"});
         return;
     }
-
-    std::string text;
-    switch (KindOf(entry)) {
-    case Kind::Rtf: {
-        std::string rtf;
-        cSharedFileSubs::Instance().LoadTextFile(source, rtf);
-        text = rtf::ToPlainText(rtf);
-        break;
-    }
-    case Kind::PalmDoc:
-        if (ConvertPalm(source, text))
-            cSharedHTML::Instance().HtmlToPlainText(text);
-        else
-            text.clear();
-        break;
-    default:
-        cSharedFileSubs::Instance().LoadTextFile(source, text);
-        cSharedHTML::Instance().HtmlToPlainText(text);
-        break;
-    }
+    std::string text = ConvertedText(source, entry);
     if (text.empty())
         return;
     CollapseLineBreaks(text);
-    try {
-        rt::ReplaceWholeFile(target, text);
-    } catch (...) {
-        // The source stays when its text did not reach the disk.
-        const rt::RtError e = rt::ToRtError(std::current_exception());
-        Log(rt::FailureText(e) + " writing " + target);
+    if (!WriteText(source, entry, text))
         return;
-    }
     claimed.insert(target);
     if (deleteSources)
-        cSharedFileSubs::Instance().EraseFile(source);
+        DeleteSource(source, entry);
+}
+
+std::string frmMain::ConvertedText(const std::string& source, const std::string& entry)
+{
+    std::string bytes;
+    if (KindOf(entry) == Kind::PalmDoc) {
+        if (!ConvertPalm(source, bytes)) {
+            NotConverted(source, entry, "it could not be read as a PalmDOC book");
+            return {};
+        }
+    } else if (!cSharedFileSubs::Instance().LoadTextFile(source, bytes)) {
+        NotConverted(source, entry, "it could not be read");
+        return {};
+    }
+    // A source with nothing to read gives no text file, and no message.
+    if (VisibleCharacters(bytes) == 0)
+        return {};
+    if (KindOf(entry) == Kind::Rtf) {
+        const rtf::Result rtf = rtf::Read(bytes);
+        if (!rtf.ok) {
+            NotConverted(source, entry, "the RTF reader refused it", " (" + rtf.error + ")");
+            return {};
+        }
+        return cp1252::FromQString(rtf.text);
+    }
+    std::string text = DecodedText(std::move(bytes));
+    const size_t readable = ReadableCharacters(text);
+    cSharedHTML::Instance().HtmlToPlainText(text);
+    const size_t written = VisibleCharacters(text);
+    if (FarShorter(written, readable)) {
+        NotConverted(source, entry, "its text came out far shorter than the file",
+                     " (" + std::to_string(written) + " of " + std::to_string(readable) + " characters)");
+        return {};
+    }
+    return text;
+}
+
+bool frmMain::WriteText(const std::string& source, const std::string& entry, const std::string& text)
+{
+    const std::string target = TextFileFor(source);
+    const std::string written = WriteNewFile(rt::PathOnly(target), rt::FileOnly(target), text);
+    if (written.empty()) {
+        NotConverted(source, entry, "its text file could not be written", " (" + target + ")");
+        return false;
+    }
+    if (written != target)
+        Log("Wrote " + written + ": " + target + " already exists");
+    std::string back;
+    try {
+        back = rt::ReadWholeFile(written);
+    } catch (...) {
+        back.clear();
+    }
+    if (back != text) {
+        NotConverted(source, entry, "its text file does not hold the whole text", " (" + written + ")");
+        return false;
+    }
+    return true;
+}
+
+void frmMain::DeleteSource(const std::string& source, const std::string& entry)
+{
+    // The user's own protection stands: a read-only source is not made writable.
+    if (cSharedFileSubs::Instance().isReadonly(source)) {
+        NotDeleted(source, entry, "it is read-only");
+        return;
+    }
+    if (rt::MoveToTrash(source)) {
+        Log("Moved to the trash: " + source);
+        return;
+    }
+    try {
+        rt::UnlinkFile(source);
+        Log("Deleted: " + source);
+    } catch (...) {
+        const rt::RtError e = rt::ToRtError(std::current_exception());
+        NotDeleted(source, entry, "it could be neither moved to the trash nor deleted",
+                   " (" + rt::FailureText(e) + ")");
+    }
 }
 
 bool frmMain::ConvertPalm(const std::string& Filename, std::string& text)
@@ -261,10 +336,13 @@ bool frmMain::ConvertPalm(const std::string& Filename, std::string& text)
     bool ok = false;
     clsPDBConv converter;
     rt::Guard("ConvertPalm", kModule, [&] { ok = converter.ConvertFile(Filename, true); });
-    const std::string output = ok ? TextFileFor(Filename) : FailedFileFor(Filename);
-    rt::Guard("ConvertPalm", kModule, [&] { rt::ReplaceWholeFile(output, converter.ConvertedString); });
     text = converter.ConvertedString;
-    return ok;
+    if (ok)
+        return true;
+    const std::string output = FailedFileFor(Filename);
+    if (WriteNewFile(rt::PathOnly(output), rt::FileOnly(output), converter.ConvertedString).empty())
+        Log("Could not write " + output);
+    return false;
 }
 
 } // namespace recaster

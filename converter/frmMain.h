@@ -2,15 +2,26 @@
 // The folder converter's window: a source folder, "recurse" and "delete"
 // options, a progress line, Go and Exit. A run turns every HTML, RTF and
 // PalmDOC file of the folder (and, when asked, of its sub-folders) into a
-// plain-text file beside it. Each text file is written whole (a temporary
-// file renamed into place) before its source may be deleted; two sources
-// that would write the same text file in one run do not overwrite each
-// other: the later one is skipped and logged.
+// plain-text file beside it.
+// - A text file never replaces a file that is there: one that was there
+//   before the run is the user's, and the text takes the next free name
+//   ("x (2).txt"). Two sources that would write the same text file in one
+//   run (a.htm, a.html) do not both write it: the later one is skipped.
+// - A source is deleted only when its text file was written whole (read back
+//   and compared) and holds its text: not when its conversion is refused or
+//   fails, nor when the text comes out far shorter than the characters a
+//   reader sees in the source. It goes to the desktop's trash, or where there
+//   is none it is removed; a read-only source is kept.
+// - Every source kept for a reason gets a log line, and the run closes with
+//   a summary of them.
 #include <QWidget>
 
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "converter/ConversionRules.h"
 
 class QCheckBox;
 class QLabel;
@@ -40,14 +51,19 @@ public:
     void cmdPickSource_Click();
     void cmdGo_Click();
     void cmdExit_Click();
-    // Converts one PalmDOC file into its text file ("_FAILED.txt" when the
-    // file cannot be read); true when it was read. text gets the book text.
+    // Reads one PalmDOC file; true when it was read, and text gets its text.
+    // A file that cannot be read leaves what came out in a "_FAILED.txt" file
+    // beside it (under the next free name).
     bool ConvertPalm(const std::string& Filename, std::string& text);
 
     // What ends the program (tests replace it).
     std::function<void()> EndProgram;
     // Called before each file of a run, after the progress line shows it.
     std::function<void(const std::string& entry)> OnFile;
+    // Writes a new text file under the first free form of a name; the path
+    // written, or "" (rt::WriteNewFile; tests put a failing one in its place).
+    std::function<std::string(const std::string& folder, const std::string& name, const std::string& bytes)>
+        WriteNewFile;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -55,11 +71,25 @@ protected:
 private:
     void BuildControls();
     void SetIdle(bool idle);
-    // One entry of the run's list; claimed holds the text files written so far.
+    // One entry of the run's list; claimed holds the names the sources
+    // converted so far gave their text files ("a.txt" for a.htm, also when
+    // the text went to a free name beside a file that was there).
     void ConvertEntry(const std::string& folder, const std::string& entry, bool deleteSources,
                       std::set<std::string>& claimed);
+    // The entry's text, or "" (with the reason noted when it is no empty source).
+    std::string ConvertedText(const std::string& source, const std::string& entry);
+    // Writes the entry's text file; true when it holds the text whole.
+    bool WriteText(const std::string& source, const std::string& entry, const std::string& text);
+    void DeleteSource(const std::string& source, const std::string& entry);
+    // Notes a source kept for a reason: a log line and a line of the summary.
+    void NotConverted(const std::string& source, const std::string& entry, const std::string& reason,
+                      const std::string& detail = {});
+    void NotDeleted(const std::string& source, const std::string& entry, const std::string& reason,
+                    const std::string& detail = {});
 
     bool running_ = false;
+    std::vector<KeptSource> notConverted_;
+    std::vector<KeptSource> notDeleted_;
 };
 
 } // namespace recaster

@@ -11,6 +11,8 @@ namespace bookencoding {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
+constexpr std::string_view kUtf16BeBom = "\xFE\xFF";
 // Declarations stand near the top of a file; only that much is searched.
 constexpr size_t kDeclarationWindow = 4096;
 
@@ -147,7 +149,46 @@ std::string FromCodePage(std::string bytes)
     return out;
 }
 
+// The code points of UTF-16 bytes after their byte order mark.
+std::u32string FromUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::u16string units;
+    units.reserve(bytes.size() / 2);
+    for (size_t pos = 0; pos + 1 < bytes.size(); pos += 2) {
+        const auto first = static_cast<unsigned char>(bytes[pos]);
+        const auto second = static_cast<unsigned char>(bytes[pos + 1]);
+        units += static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first);
+    }
+    std::u32string codePoints;
+    codePoints.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+            codePoints += 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00);
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            codePoints += U'?';
+        } else {
+            codePoints += u;
+        }
+    }
+    if (bytes.size() % 2 != 0)
+        codePoints += U'?';
+    return codePoints;
+}
+
+QString FromCodePoints(const std::u32string& codePoints)
+{
+    return QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size()));
+}
+
 } // namespace
+
+bool IsUtf16Book(std::string_view bytes)
+{
+    const std::string_view mark = bytes.substr(0, 2);
+    return mark == kUtf16LeBom || mark == kUtf16BeBom;
+}
 
 bool IsUtf8Book(std::string_view bytes)
 {
@@ -156,6 +197,8 @@ bool IsUtf8Book(std::string_view bytes)
 
 std::string ToBookText(std::string bytes)
 {
+    if (IsUtf16Book(bytes))
+        return FromUnicode(FromCodePoints(FromUtf16(std::string_view(bytes).substr(2), bytes[0] == kUtf16BeBom[0])));
     if (!IsUtf8Book(bytes))
         return FromCodePage(std::move(bytes));
     std::string_view text(bytes);
@@ -170,7 +213,7 @@ std::string ToBookText(std::string bytes)
         else
             codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
     }
-    return FromUnicode(QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size())));
+    return FromUnicode(FromCodePoints(codePoints));
 }
 
 std::string FromUnicode(const QString& text)

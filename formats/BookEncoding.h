@@ -1,6 +1,9 @@
 #pragma once
 // Book text is Windows-1252, and nine of its bytes are style codes. A book
 // file's text becomes book text here:
+// - A file saved as UTF-16 with its byte order mark (FF FE little-endian,
+//   FE FF big-endian) is decoded as UTF-16; a surrogate without its partner
+//   and an odd last byte become "?".
 // - A file saved as UTF-8 (a byte order mark, an HTML or XML declaration of
 //   UTF-8, or more valid UTF-8 sequences than bytes that are no UTF-8) is
 //   decoded as UTF-8; a stray byte that is no UTF-8 is taken as the code
@@ -26,6 +29,8 @@ namespace bookencoding {
 
 // True when the bytes of a book file are UTF-8 by one of the signs above.
 bool IsUtf8Book(std::string_view bytes);
+// True when they are UTF-16 with a byte order mark.
+bool IsUtf16Book(std::string_view bytes);
 
 // The file's bytes as book text.
 std::string ToBookText(std::string bytes);

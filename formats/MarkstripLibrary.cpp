@@ -67,6 +67,17 @@ Fn BoundOnce<Fn>::Get(const char* name)
     return fn;
 }
 
+// The library reads a text up to its first NUL. A NUL byte is no character
+// of a text, and must not end it there: the library gets the text without
+// its NUL bytes (a copy only when there are any), so nothing after one is lost.
+bool HoldsNul(const std::string& text) { return std::memchr(text.data(), 0, text.size()) != nullptr; }
+
+std::string WithoutNul(std::string text)
+{
+    std::erase(text, '\0');
+    return text;
+}
+
 // A routine that writes into an output buffer of twice the text's length. The
 // text goes in as the string's own NUL-ended bytes. The buffer is handed over
 // unfilled: a routine writes its result and its NUL and returns the length,
@@ -74,10 +85,13 @@ Fn BoundOnce<Fn>::Get(const char* name)
 // not stand where the routine says, the routine runs again on the buffer of
 // blanks the contract describes, and the result is that buffer cut at its
 // first NUL.
-std::string WithOutBuffer(const char* routine, const std::string& text)
+std::string WithOutBuffer(const char* routine, const std::string& whole)
 {
     using Fn = int32_t (*)(const char*, char*);
     Fn fn = Bind<Fn>(routine);
+    const bool holdsNul = HoldsNul(whole);
+    const std::string withoutNul = holdsNul ? WithoutNul(whole) : std::string();
+    const std::string& text = holdsNul ? withoutNul : whole;
     const size_t size = text.size() * 2 + 1;
     std::unique_ptr<char[]> out(new char[size]);
     out[size - 1] = 0;
@@ -93,11 +107,13 @@ std::string WithOutBuffer(const char* routine, const std::string& text)
     return std::string(out.get(), strnlen(out.get(), size));
 }
 
-// Runs an in-place routine on the string's own NUL-ended bytes and keeps what
-// precedes the first NUL it leaves.
+// Runs an in-place routine on the text without its NUL bytes and keeps what
+// precedes the NUL the routine leaves at its result's end.
 template <class F>
 void InPlace(std::string& text, F&& call)
 {
+    if (HoldsNul(text))
+        std::erase(text, '\0');
     call(text.data());
     text.resize(strnlen(text.data(), text.size()));
 }
@@ -142,8 +158,9 @@ int32_t WordCount(const std::string& text)
 {
     using Fn = int32_t (*)(const char*);
     Fn fn = Bind<Fn>("cWordCount");
-    // The routine only reads, up to the first NUL: the text itself will do.
-    return fn(text.c_str());
+    // The routine only reads, up to the first NUL: the text itself will do
+    // when it holds none.
+    return HoldsNul(text) ? fn(WithoutNul(text).c_str()) : fn(text.c_str());
 }
 
 ShiftRoutine BoundShiftLeft()

@@ -3,6 +3,10 @@
 // folder), opened at the first call and bound routine by routine. Each call
 // raises 48 when the library cannot be loaded and 453 when it lacks the
 // routine; the text wrappers of cSharedHTML log that and go on.
+//
+// A NUL byte is no character of a text here, and no end of it: the library
+// reads its texts up to their first NUL, so it is handed them without their
+// NUL bytes, and the results hold none.
 #include <cstdint>
 #include <string>
 
@@ -15,11 +19,12 @@ std::string LibraryPath();
 // In place: every HTML tag removed.
 void StripHTML(std::string& text);
 // The routines that write into an output buffer: the buffer is twice the
-// text's length, filled with blanks; the result is the buffer cut at its first NUL.
+// text's length, filled with blanks; the result is what the routine wrote
+// there, up to its NUL.
 std::string HtmlToChar(const std::string& text);
 std::string ConvertKnownFormatting(const std::string& text);
 std::string RemoveExtraSpaces(const std::string& text);
-// In place.
+// In place (the text's NUL bytes go as well).
 void RemoveChar(std::string& text, unsigned char code);
 void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode);
 int32_t WordCount(const std::string& text);

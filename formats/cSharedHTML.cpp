@@ -123,7 +123,7 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
     if (IsBlank(StringToAlter))
         return;
     if (StringToAlter.find('<') == std::string::npos || StringToAlter.find('>') == std::string::npos) {
-        CutOffNull(StringToAlter);
+        std::erase(StringToAlter, '\0');
         return;
     }
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] {
@@ -146,7 +146,7 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
         }
     });
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter); });
-    CutOffNull(StringToAlter);
+    std::erase(StringToAlter, '\0');
 }
 
 void cSharedHTML::HtmlToChar(std::string& StringToStrip)

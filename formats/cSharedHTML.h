@@ -11,7 +11,9 @@ class cSharedHTML {
 public:
     static cSharedHTML& Instance();
 
-    // Pipelines and library wrappers.
+    // Pipelines and library wrappers. A NUL byte is no character of an HTML
+    // text and does not end it: the wrappers leave it out, and StripHtml's
+    // result holds none.
     void StripHtml(std::string& StringToAlter);
     void HtmlToChar(std::string& StringToStrip);
     void ConvertToQUIRELLEFormatting(std::string& LoadedString);

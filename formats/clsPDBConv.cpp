@@ -329,8 +329,10 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
 
         const size_t decoded = compressed ? output.bytes.size() : ConvertedString.size();
         if (compressed) {
+            // A zero byte (a literal, or a back-reference of distance 0) is no
+            // character: it is left out, and the text goes on after it.
             std::string& text = output.bytes;
-            text.resize(std::min(text.find('\0'), text.size()));
+            std::erase(text, '\0');
             size_t last = text.find_last_not_of(' ');
             text.resize(last == std::string::npos ? 0 : last + 1);
             ConvertedString = std::move(text);

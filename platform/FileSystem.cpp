@@ -4,6 +4,8 @@
 #include <QSaveFile>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +29,31 @@ void CloseQuietly(int number)
         Close(number);
     } catch (...) {
     }
+}
+
+// Something of that name is there, a dangling link included.
+bool NameTaken(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(NativePath(path).c_str(), &st) == 0;
+}
+
+// Renames native names without replacing anything named target.
+bool RenameNative(const std::string& source, const std::string& target)
+{
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a second name, then the first one goes.
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return true;
+    }
+    struct stat st {};
+    if (errno == EEXIST || ::lstat(target.c_str(), &st) == 0)
+        return false;
+    return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
 void WriteWith(const std::string& name, const std::string& text, OpenMode mode)
@@ -232,6 +259,70 @@ void RemoveFile(const std::string& name)
     MakeWritable(name);
     if (::unlink(NativePath(name).c_str()) != 0)
         RaiseErrno(errno);
+}
+
+void UnlinkFile(const std::string& name)
+{
+    if (::unlink(NativePath(name).c_str()) != 0)
+        RaiseErrno(errno);
+}
+
+std::string FreePathInFolder(const std::string& folder, const std::string& name)
+{
+    const std::string base = AddSlashIfMissing(folder);
+    if (!NameTaken(base + name))
+        return base + name;
+    const size_t dot = name.rfind('.');
+    const std::string root = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
+    for (int n = 2;; ++n) {
+        const std::string candidate = base + root + " (" + std::to_string(n) + ")" + ext;
+        if (!NameTaken(candidate))
+            return candidate;
+    }
+}
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    return RenameNative(NativePath(from), NativePath(to));
+}
+
+std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes)
+{
+    return WriteNewFile(folder, name, [&bytes](int fd) {
+        for (size_t at = 0; at < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+            if (n <= 0)
+                return false;
+            at += static_cast<size_t>(n);
+        }
+        return true;
+    });
+}
+
+std::string WriteNewFile(const std::string& folder, const std::string& name,
+                         const std::function<bool(int fd)>& writeContents)
+{
+    std::string temp = NativePath(AddSlashIfMissing(folder)) + ".quirelle-XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return {};
+    bool written = writeContents(fd);
+    // On the disk before it has a name: a caller may let the file's source go.
+    written = written && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (written) {
+        // Another file may take the free name first: try the next one.
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string target = FreePathInFolder(folder, name);
+            if (RenameNative(temp, NativePath(target)))
+                return target;
+            if (!NameTaken(target))
+                break;
+        }
+    }
+    ::unlink(temp.c_str());
+    return {};
 }
 
 } // namespace rt

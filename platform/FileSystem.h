@@ -5,6 +5,7 @@
 // access error); queries answer false, -1 or nothing instead.
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,5 +70,27 @@ void ReplaceWholeFile(const std::string& name, const std::string& text);
 bool MakeWritable(const std::string& name);
 // Removes the file when it exists (made writable first).
 void RemoveFile(const std::string& name);
+// Removes the file as it is: a read-only file is not made writable first.
+// Raises the system's failure.
+void UnlinkFile(const std::string& name);
+
+// --- new files beside others, never replacing one ----------------------------
+
+// folder + name when nothing of that name (no file, folder or link) is in
+// folder, else the first free "<root> (2)<.ext>", "<root> (3)<.ext>", ...
+std::string FreePathInFolder(const std::string& folder, const std::string& name);
+// Renames from to to unless something named to exists. False when it does or
+// the rename failed.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// Writes bytes as a new file in folder under the first free form of name: a
+// temporary file beside it, written whole and flushed to the disk, is renamed
+// to that name without replacing anything (should another file take the name
+// first, the next free one is tried). Returns the full path written; "" when
+// nothing was written.
+std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
+// The same with the contents written by writeContents into the open file
+// descriptor of the temporary file; when it answers false nothing is named.
+std::string WriteNewFile(const std::string& folder, const std::string& name,
+                         const std::function<bool(int fd)>& writeContents);
 
 } // namespace rt

@@ -4,18 +4,12 @@
 #include <string_view>
 #include <utility>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-#include <QString>
-
 #include "engine/PageTable.h"
 #include "formats/BookText.h"
-#include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/ReplaceAll.h"
 #include "platform/RtError.h"
+#include "platform/Trash.h"
 
 namespace reader {
 
@@ -37,19 +31,6 @@ std::string Mid(const std::string& text, int64_t start, int64_t length)
     if (start > static_cast<int64_t>(text.size()))
         return {};
     return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
-}
-
-// True when the desktop's trash in the user's data folder can be used. The
-// trash hand-over moves a file into the current folder when it cannot make
-// that trash, so its data folder is made first, and a trash that cannot be
-// made is never handed a file.
-bool HomeTrashReady()
-{
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty() || !QDir().mkpath(data))
-        return false;
-    const QFileInfo trash(data + "/Trash");
-    return trash.exists() ? trash.isDir() : QFileInfo(data).isWritable();
 }
 
 } // namespace
@@ -97,7 +78,7 @@ bool DiscardFile(const std::string& path)
 {
     if (!rt::FileExists(path))
         rt::Raise(rt::errFileNotFound);
-    if (HomeTrashReady() && QFile::moveToTrash(QString::fromStdString(rt::NativePath(path))))
+    if (rt::MoveToTrash(path))
         return true;
     rt::RemoveFile(path);
     return false;

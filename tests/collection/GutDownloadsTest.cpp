@@ -63,21 +63,6 @@ TEST(GutDownloads, NamesFromOutsideAreCutToAPlainFileName)
     EXPECT_EQ(gutcat::WithFinalSlash(""), "");
 }
 
-TEST(GutDownloads, RenamesNeverReplaceAFile)
-{
-    TempDir dir;
-    WriteBytes(dir.file("Book - 11.txt"), "the user's own");
-    WriteBytes(dir.file("Book - 11 (2).txt"), "another one");
-    WriteBytes(dir.file("11.txt"), "new download");
-    const std::string target = gutcat::FreePathInFolder(dir.path(), "Book - 11.txt");
-    EXPECT_EQ(target, dir.file("Book - 11 (3).txt"));
-    EXPECT_FALSE(gutcat::RenameWithoutReplacing(dir.file("11.txt"), dir.file("Book - 11.txt")));
-    EXPECT_EQ(ReadBytes(dir.file("Book - 11.txt")), "the user's own");
-    EXPECT_TRUE(gutcat::RenameWithoutReplacing(dir.file("11.txt"), target));
-    EXPECT_EQ(ReadBytes(target), "new download");
-    EXPECT_EQ(gutcat::FreePathInFolder(dir.path(), "README"), dir.file("README"));
-}
-
 TEST(GutDownloads, ErrorPagesAreShortHtml)
 {
     TempDir dir;

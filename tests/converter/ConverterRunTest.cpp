@@ -1,10 +1,13 @@
 // Folder runs over a temporary tree: which files are taken, where their text
-// files go, line breaks, deleting sources, empty folders, a corrupt PalmDOC
-// file and two sources that would write the same text file.
+// files go, line breaks, deleting sources (into a trash in a temporary data
+// folder), empty folders, a corrupt PalmDOC file, two sources that would
+// write the same text file, text files that were there before the run, and
+// the sources a run keeps for a reason.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +15,9 @@
 
 #include "converter/ConversionRules.h"
 #include "converter/frmMain.h"
+#include "platform/FileSystem.h"
 #include "platform/LibraryForm.h"
+#include "support/EnvSetting.h"
 #include "support/LogText.h"
 #include "support/PdbTestWriter.h"
 #include "support/ScriptedInteraction.h"
@@ -36,6 +41,7 @@ class ConverterRunTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(xdg.file("home"))));
         rt::SetLibraryForm(LibraryForm::Older);
         window.EndProgram = [this] { ended = true; };
         window.Form_Load();
@@ -45,6 +51,10 @@ protected:
 
     std::string Path(const std::string& name) const { return dir.file(name); }
     bool Exists(const std::string& name) const { return QFileInfo::exists(QString::fromStdString(Path(name))); }
+    bool InTrash(const std::string& name) const
+    {
+        return QFileInfo::exists(QString::fromStdString(xdg.file("data/Trash/files/" + name)));
+    }
     void Put(const std::string& name, const std::string& bytes)
     {
         QDir().mkpath(QFileInfo(QString::fromStdString(Path(name))).path());
@@ -63,6 +73,12 @@ protected:
     }
 
     ScriptedInteraction user;
+    // Deleted sources go to a trash in a data folder of the test's own; the
+    // home folder is a temporary one on the same volume as the sources, so no
+    // trash of the volume itself is used either.
+    TempDir xdg;
+    EnvSetting dataHome{"XDG_DATA_HOME", xdg.file("data")};
+    EnvSetting home{"HOME", xdg.file("home")};
     TempDir dir;
     frmMain window;
     std::vector<std::string> seen;
@@ -148,6 +164,10 @@ TEST_F(ConverterRunTest, DeletingRemovesOnlyConvertedSourcesOfTheChosenKinds)
     EXPECT_EQ(ReadBytes(Path("b.txt")), "B");
     EXPECT_FALSE(Exists("a.htm"));
     EXPECT_FALSE(Exists("b.qrrtf"));
+    // Into the desktop's trash, where the user can take them back.
+    EXPECT_TRUE(InTrash("a.htm"));
+    EXPECT_TRUE(InTrash("b.qrrtf"));
+    EXPECT_NE(LogText().find("Moved to the trash: " + Path("a.htm")), std::string::npos) << LogText();
     // A source whose text came out empty stays, with no text file.
     EXPECT_TRUE(Exists("empty.html"));
     EXPECT_FALSE(Exists("empty.txt"));
@@ -173,7 +193,13 @@ TEST_F(ConverterRunTest, ACorruptPalmDocBecomesFailedTextAndTheRunGoesOn)
     Put("bad.pdb", "BOOKMOBI but far too short to be a Palm database");
     Put("good.prc", PalmBook("Good book"));
     Put("later.htm", "<i>Later</i>");
+    user.AnswerMsgBox(rt::vbOK); // the summary names the file kept
     Go(false, true);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).at(0).text,
+              "These files were not converted and are kept:\r\nbad.pdb: it could not be read as a PalmDOC book"
+              "\r\n\r\nThe log has the details.");
+    EXPECT_NE(LogText().find("Kept " + Path("bad.pdb") + ": it could not be read as a PalmDOC book"), std::string::npos)
+        << LogText();
     EXPECT_TRUE(Exists("bad_FAILED.txt"));
     EXPECT_TRUE(Exists("bad.pdb"));
     EXPECT_FALSE(Exists("bad.txt"));
@@ -187,7 +213,11 @@ TEST_F(ConverterRunTest, TheSecondOfTwoSourcesForOneTextFileIsSkippedAndKept)
     Put("a.htm", "<i>From htm</i>");
     Put("a.html", "<i>From html</i>");
     Put("a.rtf", Rtf("From rtf"));
+    user.AnswerMsgBox(rt::vbOK);
     Go(false, true);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).at(0).text,
+              "These files were not converted and are kept:\r\na.html: a.txt already holds the text of another file"
+              "\r\na.rtf: a.txt already holds the text of another file\r\n\r\nThe log has the details.");
     EXPECT_EQ(ReadBytes(Path("a.txt")), "From htm");
     EXPECT_FALSE(Exists("a.htm"));
     EXPECT_TRUE(Exists("a.html"));
@@ -237,18 +267,42 @@ TEST_F(ConverterRunTest, ExitAndGoDoNothingDuringARun)
 
 namespace {
 
-TEST_F(ConverterRunTest, ASourceStaysWhenItsTextFileCannotBeWritten)
+TEST_F(ConverterRunTest, ASourceStaysWhenItsTextFileCannotBeWrittenWhole)
 {
     Put("a.htm", "<i>A</i>");
     Put("b.htm", "<i>B</i>");
-    // A folder where the text file would go: the write fails, the run goes on.
-    QDir().mkpath(QString::fromStdString(Path("a.txt")));
+    Put("c.htm", "<i>Cut short</i>");
+    Put("d.htm", "<i>D</i>");
+    // A folder takes its name as a file does: the text goes to the next free name.
+    QDir().mkpath(QString::fromStdString(Path("d.txt")));
+    // A write that fails, and one that leaves a text cut short.
+    window.WriteNewFile = [](const std::string& folder, const std::string& name, const std::string& bytes) {
+        if (name == "a.txt")
+            return std::string();
+        return rt::WriteNewFile(folder, name, name == "c.txt" ? bytes.substr(0, 3) : bytes);
+    };
+    user.AnswerMsgBox(rt::vbOK);
     Go(false, true);
     EXPECT_TRUE(Exists("a.htm"));
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path("a.txt"))).isDir());
+    EXPECT_FALSE(Exists("a.txt"));
+    EXPECT_TRUE(Exists("c.htm"));
+    EXPECT_EQ(ReadBytes(Path("c.txt")), "Cut");
     EXPECT_FALSE(Exists("b.htm"));
     EXPECT_EQ(ReadBytes(Path("b.txt")), "B");
-    EXPECT_NE(LogText().find("writing " + Path("a.txt")), std::string::npos) << LogText();
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path("d.txt"))).isDir());
+    EXPECT_EQ(ReadBytes(Path("d (2).txt")), "D");
+    EXPECT_FALSE(Exists("d.htm"));
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).at(0).text,
+              "These files were not converted and are kept:\r\na.htm: its text file could not be written"
+              "\r\nc.htm: its text file does not hold the whole text\r\n\r\nThe log has the details.");
+    const std::string log = LogText();
+    EXPECT_NE(log.find("Kept " + Path("a.htm") + ": its text file could not be written (" + Path("a.txt") + ")"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(
+        log.find("Kept " + Path("c.htm") + ": its text file does not hold the whole text (" + Path("c.txt") + ")"),
+        std::string::npos)
+        << log;
 }
 
 TEST_F(ConverterRunTest, TheFolderPickerSetsThePathAndACancelKeepsIt)
@@ -261,6 +315,193 @@ TEST_F(ConverterRunTest, TheFolderPickerSetsThePathAndACancelKeepsIt)
     user.CancelFileDialog();
     window.cmdPickSource_Click();
     EXPECT_EQ(window.txtPath->text(), chosen);
+}
+
+} // namespace
+
+namespace {
+
+// Each UTF-16 unit as two bytes after the byte order mark.
+std::string Utf16(std::u16string_view units, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t u : units) {
+        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    }
+    return bytes;
+}
+
+// The same book in every form an old word processor or PalmDOC writer leaves:
+// each text file holds the whole text, the same as the plain file's, and the
+// sources go to the trash.
+TEST_F(ConverterRunTest, UnicodeAndNulSourcesAreConvertedWholeBeforeTheyGo)
+{
+    const std::string first = "<html><head><title>Title</title></head><body><p>First paragraph.</p>";
+    const std::string second = "<p>Second paragraph, caf\xE9 \x97 &amp; more.</p></body></html>";
+    const std::u16string units = u"<html><head><title>Title</title></head><body><p>First paragraph.</p>"
+                                 u"<p>Second paragraph, caf\u00E9 \u2014 &amp; more.</p></body></html>";
+    Put("plain.htm", first + second);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } sources[] = {
+        {"utf16le.htm", Utf16(units, false)},
+        {"utf16be.html", Utf16(units, true)},
+        {"utf8bom.htm",
+         "\xEF\xBB\xBF" + first + "<p>Second paragraph, caf\xC3\xA9 \xE2\x80\x94 &amp; more.</p></body></html>"},
+        {"nul.htm", first + std::string(1, '\0') + second},
+    };
+    for (const auto& source : sources)
+        Put(source.name, source.bytes);
+    // PalmDOC, compressed (every byte here a literal) and stored, with a NUL in the text.
+    const std::string palm = std::string("<p>First paragraph.</p>\0<p>Second paragraph.</p>", 49);
+    Put("packed.pdb", pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(2, palm.size()), palm}));
+    Put("stored.prc", pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, palm.size()), palm}));
+
+    Go(false, true);
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty()) << user.Asked(QuestionKind::MsgBox).at(0).text;
+    const std::string whole = ReadBytes(Path("plain.txt"));
+    EXPECT_NE(whole.find("First paragraph."), std::string::npos) << whole;
+    EXPECT_NE(whole.find("Second paragraph, caf\xE9 \x97 & more."), std::string::npos) << whole;
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.name);
+        EXPECT_EQ(ReadBytes(Path(TextFileFor(source.name))), whole);
+        EXPECT_FALSE(Exists(source.name));
+        EXPECT_TRUE(InTrash(source.name));
+    }
+    for (const char* name : {"packed", "stored"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadBytes(Path(std::string(name) + ".txt")), "First paragraph.\r\nSecond paragraph.\r\n");
+    }
+    EXPECT_TRUE(InTrash("packed.pdb"));
+    EXPECT_TRUE(InTrash("stored.prc"));
+}
+
+// A text far shorter than what a reader sees in the source (here a comment
+// written with entities, which the conversion takes for a real one) is not
+// written, and its source stays, in the log and in the summary.
+TEST_F(ConverterRunTest, AFarShorterTextKeepsItsSource)
+{
+    Put("shown.htm", "<p>Intro.</p><p>&lt;!-- A whole chapter that a browser shows as text. --&gt;</p>");
+    Put("fine.htm", "<p>Intro.</p><!-- a real comment, shown by nobody --><p>&nbsp;&nbsp;Body&nbsp;text.</p>");
+    user.AnswerMsgBox(rt::vbOK);
+    Go(false, true);
+    EXPECT_TRUE(Exists("shown.htm"));
+    EXPECT_FALSE(Exists("shown.txt"));
+    EXPECT_FALSE(Exists("fine.htm"));
+    EXPECT_NE(ReadBytes(Path("fine.txt")).find("Body text."), std::string::npos);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).at(0).text,
+              "These files were not converted and are kept:\r\nshown.htm: its text came out far shorter than the "
+              "file\r\n\r\nThe log has the details.");
+    EXPECT_NE(LogText().find("Kept " + Path("shown.htm") +
+                             ": its text came out far shorter than the file (6 of 50 characters)"),
+              std::string::npos)
+        << LogText();
+}
+
+// Text files that were there before the run are the user's: the conversion
+// takes the next free name, and a second run the one after that.
+TEST_F(ConverterRunTest, TextFilesThatWereThereStayAndTheTextTakesTheNextFreeName)
+{
+    Put("x.htm", "<p>From x.htm</p>");
+    Put("x.txt", "the user's own notes");
+    Put("x (2).txt", "and more of them");
+    Put("bad.pdb", "far too short to be a Palm database");
+    Put("bad_FAILED.txt", "the user's own as well");
+    user.AnswerMsgBox(rt::vbOK);
+    Go(false, false);
+    EXPECT_EQ(ReadBytes(Path("x.txt")), "the user's own notes");
+    EXPECT_EQ(ReadBytes(Path("x (2).txt")), "and more of them");
+    EXPECT_EQ(ReadBytes(Path("x (3).txt")), "From x.htm\r\n");
+    EXPECT_EQ(ReadBytes(Path("bad_FAILED.txt")), "the user's own as well");
+    EXPECT_TRUE(Exists("bad_FAILED (2).txt"));
+    EXPECT_NE(LogText().find("Wrote " + Path("x (3).txt") + ": " + Path("x.txt") + " already exists"),
+              std::string::npos)
+        << LogText();
+    // The summary, then the reminder.
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 2u);
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[1].text, kReminder);
+
+    user.AnswerMsgBox(rt::vbOK);
+    Go(false, true);
+    EXPECT_EQ(ReadBytes(Path("x (4).txt")), "From x.htm\r\n");
+    EXPECT_FALSE(Exists("x.htm"));
+    EXPECT_EQ(ReadBytes(Path("x.txt")), "the user's own notes");
+}
+
+// A source the user made read-only is converted but not deleted, and is not
+// made writable.
+TEST_F(ConverterRunTest, AReadOnlySourceIsKeptAsItIs)
+{
+    Put("locked.htm", "<p>Locked</p>");
+    Put("open.htm", "<p>Open</p>");
+    QFile::setPermissions(QString::fromStdString(Path("locked.htm")), QFile::ReadOwner | QFile::ReadGroup);
+    user.AnswerMsgBox(rt::vbOK);
+    Go(false, true);
+    EXPECT_EQ(ReadBytes(Path("locked.txt")), "Locked\r\n");
+    EXPECT_TRUE(Exists("locked.htm"));
+    EXPECT_FALSE(QFile::permissions(QString::fromStdString(Path("locked.htm"))) & QFile::WriteOwner);
+    EXPECT_FALSE(Exists("open.htm"));
+    EXPECT_EQ(user.Asked(QuestionKind::MsgBox).at(0).text,
+              "These files were converted but not deleted:\r\nlocked.htm: it is read-only\r\n\r\nThe log has the "
+              "details.");
+    EXPECT_NE(LogText().find("Kept " + Path("locked.htm") + ": it is read-only"), std::string::npos) << LogText();
+}
+
+// Where the desktop has no trash to take a source, it is removed; nothing
+// lands below the current folder.
+TEST_F(ConverterRunTest, WithoutATrashTheSourceIsRemoved)
+{
+    WriteBytes(xdg.file("not-a-folder"), "");
+    EnvSetting noTrash("XDG_DATA_HOME", xdg.file("not-a-folder/data"));
+    TempDir work;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(work.path())));
+    Put("a.htm", "<p>A</p>");
+    Go(false, true);
+    QDir::setCurrent(before);
+    EXPECT_FALSE(Exists("a.htm"));
+    EXPECT_EQ(ReadBytes(Path("a.txt")), "A\r\n");
+    EXPECT_TRUE(FilesIn(work.path()).isEmpty());
+    EXPECT_TRUE(QDir(QString::fromStdString(work.path())).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_NE(LogText().find("Deleted: " + Path("a.htm")), std::string::npos) << LogText();
+}
+
+TEST(ConversionRulesTest, ReadableCharactersAreWhatAReaderSees)
+{
+    const struct {
+        std::string html;
+        size_t readable;
+    } cases[] = {
+        {"<html><head><title>Not counted</title></head><body><p>Two words</p></body></html>", 8},
+        {"a<!-- hidden -->b<style type=\"text/css\">p { x }</style>c", 3},
+        {"&eacute;&amp;&#233;&#xE9;&nbsp;&#160;x", 5},
+        {"a < b, c <d", 7},        // no tag: "<" and the letters count
+        {"&unknown and ;", 12},    // no reference without its ";" next
+        {std::string("tab\tline\r\nnul\0end", 17), 13},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadableCharacters(c.html), c.readable) << c.html;
+    EXPECT_FALSE(FarShorter(5, 10));
+    EXPECT_TRUE(FarShorter(4, 9));
+    EXPECT_TRUE(FarShorter(0, 1));
+    EXPECT_FALSE(FarShorter(0, 0));
+}
+
+TEST(ConversionRulesTest, TheSummaryListsAtMostTwentyFilesOfEachKind)
+{
+    EXPECT_EQ(RunSummary({}, {}), "");
+    std::vector<KeptSource> many;
+    for (int i = 1; i <= 22; ++i)
+        many.push_back({"f" + std::to_string(i) + ".htm", "why"});
+    const std::string text = RunSummary(many, {{"r.htm", "it is read-only"}});
+    EXPECT_NE(text.find("\r\nf20.htm: why\r\n... and 2 more\r\n\r\nThese files were converted but not deleted:\r\n"
+                        "r.htm: it is read-only\r\n\r\nThe log has the details."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("f21.htm"), std::string::npos);
 }
 
 } // namespace

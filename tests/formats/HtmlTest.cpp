@@ -66,9 +66,13 @@ TEST(HtmlTest, StripHtmlRemovesStyleBlocksThenTags)
     Html().StripHtml(text);
     EXPECT_EQ(text, "p{}x");
 
+    // A NUL byte is no character and no end of the text, with tags or without.
     text = std::string("x > y\0tail", 10);
     Html().StripHtml(text);
-    EXPECT_EQ(text, "x > y");
+    EXPECT_EQ(text, "x > ytail");
+    text = std::string("<p>one</p>\0<p>two &amp;\0 three</p>", 34);
+    Html().StripHtml(text);
+    EXPECT_EQ(text, "one\n\ntwo &amp; three\n\n");
 }
 
 TEST(HtmlTest, ConvertToQuirelleFormattingPutsALineEndBeforePageBreaks)

@@ -24,3 +24,41 @@ TEST(LoaderEncodingTest, Utf8BooksBecomeCodePageText)
 }
 
 } // namespace
+
+// UTF-16 with its byte order mark, both byte orders: the text as the same
+// letters in the code page, a pair of surrogates as one character, and what
+// does not decode as "?".
+TEST(LoaderEncodingTest, Utf16BooksWithAByteOrderMarkBecomeCodePageText)
+{
+    // Each UTF-16 unit as two bytes, in the chosen order, after the mark.
+    auto utf16 = [](std::u16string_view units, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t u : units) {
+            const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
+            bytes += bigEndian ? high : low;
+            bytes += bigEndian ? low : high;
+        }
+        return bytes;
+    };
+    struct Case {
+        std::u16string units;
+        std::string out;
+    } cases[] = {
+        {u"<p>Caf\u00E9 \u2014 \u20AC</p>", "<p>Caf\xE9 \x97 EUR</p>"},
+        {u"a\U0001F600b", "a?b"},        // a character beyond 16 bits, outside the code page
+        {u"a\xD800" "b", "a?b"},          // a lone surrogate
+        {u"", ""},
+    };
+    for (bool bigEndian : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string bytes = utf16(c.units, bigEndian);
+            EXPECT_TRUE(bookencoding::IsUtf16Book(bytes));
+            EXPECT_FALSE(bookencoding::IsUtf8Book(bytes));
+            EXPECT_EQ(bookencoding::ToBookText(bytes), c.out) << bigEndian << " " << c.out;
+        }
+    }
+    // An odd last byte is "?".
+    EXPECT_EQ(bookencoding::ToBookText(std::string("\xFF\xFE" "a\0b", 5)), "a?");
+    // Without a mark the bytes are code-page text as before.
+    EXPECT_FALSE(bookencoding::IsUtf16Book("\xFF plain"));
+}

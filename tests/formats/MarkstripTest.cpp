@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "core/cSharedLogging.h"
@@ -139,6 +140,29 @@ TEST(MarkstripTest, InPlaceAndIntegerRoutines)
     EXPECT_EQ(markstrip::ShiftLeft(1, 3), 8);
     EXPECT_EQ(markstrip::ShiftRight(0x3FFF, 3), 0x7FF);
     EXPECT_EQ(markstrip::RotateThenSum(0x80, 0x0A, 8), 0x800A);
+}
+
+// A NUL byte is no character and does not end a text: every text routine
+// works on the whole text without it, and its result holds none.
+TEST(MarkstripTest, NulBytesAreLeftOutAndEndNoText)
+{
+    const std::string nul(1, '\0');
+    const struct {
+        const char* routine;
+        std::function<std::string(std::string)> call;
+        std::string in, out;
+    } cases[] = {
+        {"StripHTML", [](std::string t) { markstrip::StripHTML(t); return t; },
+         "<i>one</i>" + nul + "<i>two</i>", "onetwo"},
+        {"HtmlToChar", markstrip::HtmlToChar, "a &amp;" + nul + " b &eacute;", "a & b \xE9"},
+        {"ConvertKnownFormatting", markstrip::ConvertKnownFormatting, "<b>x" + nul + "</b> y", "\x80x\x81 y"},
+        {"RemoveExtraSpaces", markstrip::RemoveExtraSpaces, "a " + nul + "  b", "a b"},
+        {"RemoveChar", [](std::string t) { markstrip::RemoveChar(t, '-'); return t; }, "a-" + nul + "-b", "ab"},
+        {"Replace", [](std::string t) { markstrip::Replace(t, 'b', 'x'); return t; }, nul + "ab" + nul + "b", "axx"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call(c.in), c.out) << c.routine;
+    EXPECT_EQ(markstrip::WordCount("one" + nul + " two three"), 3);
 }
 
 TEST(MarkstripTest, MissingLibraryFailsTheCallAndTheWrapperKeepsTheText)

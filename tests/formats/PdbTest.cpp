@@ -84,10 +84,13 @@ TEST_F(PdbTest, DecodingProblemsEndOnlyTheirRecord)
     EXPECT_TRUE(SawProgress("Index value too high in DecompressAndSave"));
 }
 
-TEST_F(PdbTest, ZeroByteEndsTheText)
+TEST_F(PdbTest, ZeroBytesAreLeftOutAndTheTextGoesOn)
 {
     EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 5), std::string("ab\0cd", 5)})));
-    EXPECT_EQ(reader.ConvertedString, "ab");
+    EXPECT_EQ(reader.ConvertedString, "abcd");
+    // A back-reference of distance 0 yields zero bytes: left out as well.
+    EXPECT_TRUE(Convert(Database("TEXtREAd", {DocHeader(2, 8), "ab" + BackReference(0, 3) + "cd"})));
+    EXPECT_EQ(reader.ConvertedString, "abcd");
 }
 
 TEST_F(PdbTest, OutputGrowsPastTheLengthTheHeaderGives)
@@ -130,7 +133,7 @@ std::string ModelDecode(const std::vector<std::string>& records)
             }
         }
     }
-    out.resize(std::min(out.find('\0'), out.size()));
+    std::erase(out, '\0');
     const size_t last = out.find_last_not_of(' ');
     out.resize(last == std::string::npos ? 0 : last + 1);
     return out;

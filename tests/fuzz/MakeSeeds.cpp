@@ -64,6 +64,7 @@ void HtmlSeeds()
 {
     Seed("html", "book.htm", kHtml);
     Seed("html", "unclosed.htm", "<html>><a<a<a<!--<!--<img src=x <style>x");
+    Seed("html", "nul.htm", std::string("<p>One &amp;\0 two</p>\0<p\0>three <b>\0</b>&#0;</p>", 48));
 }
 
 void CompiledSeeds(const TempDir& dir)

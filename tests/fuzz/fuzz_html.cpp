@@ -1,6 +1,7 @@
 // The HTML pipelines: every routine of the text library on its own (with the
 // buffer its contract promises and a guard zone behind it), then the book
-// conversion and the plain-text conversion through the library as loaded.
+// conversion and the plain-text conversion through the library as loaded,
+// NUL bytes and all.
 #include <cstring>
 #include <vector>
 
@@ -32,9 +33,10 @@ void IntoBuffer(const std::string& text, F&& routine)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    std::string text = fuzz::AsString(data, size);
-    // The library's texts end at their first NUL, as its callers pass them.
-    text.resize(std::strlen(text.c_str()));
+    const std::string whole = fuzz::AsString(data, size);
+    // The library's own texts end at their first NUL; the pipelines take NUL
+    // bytes inside a text.
+    std::string text = whole.substr(0, std::strlen(whole.c_str()));
 
     IntoBuffer(text, cHtmlToChar);
     IntoBuffer(text, cConvertKnownFormatting);
@@ -51,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     try {
-        clsHTML().Convert(text);
+        clsHTML().Convert(whole);
     } catch (...) {
     }
     try {
-        std::string plain = text;
+        std::string plain = whole;
         cSharedHTML::Instance().HtmlToPlainText(plain);
     } catch (...) {
     }
