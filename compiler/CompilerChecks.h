@@ -12,8 +12,10 @@ constexpr short kModeNone = 0;
 constexpr short kModeBFL = 1;
 constexpr short kModeBRN = 2;
 
-// The reader version a compiled book needs.
-inline constexpr const char* kMinimumReaderVersion = "1.4.11";
+// The first version of this suite whose reader reads the books the compiler
+// writes. It names the format's first reader, so it stays when the suite's
+// own version moves on.
+inline constexpr const char* kFirstReadingVersion = "1.0.0";
 
 struct Entries {
     std::string title;

@@ -131,7 +131,7 @@ bool frmMain::CompileFromForm()
         CompileBook();
         const std::string output = CurrentEntries().output;
         const std::string message = "Your new book has been saved to '" + output + "'\rYou'll need Quirelle " +
-                                    std::string(kMinimumReaderVersion) + " or later to read it.";
+                                    std::string(kFirstReadingVersion) + " or later to read it.";
         if (unattended_) {
             std::string line = message;
             std::replace(line.begin(), line.end(), '\r', ' ');
@@ -143,7 +143,7 @@ bool frmMain::CompileFromForm()
         compiling_ = false;
         ValidateForm();
         lblStatus->setText(cp1252::ToQString("Version of Quirelle required to read file: " +
-                                             std::string(kMinimumReaderVersion) + " or later"));
+                                             std::string(kFirstReadingVersion) + " or later"));
         return true;
     } catch (...) {
         const std::string message = FailureMessage(std::current_exception());

@@ -12,8 +12,10 @@
 #include <QPushButton>
 
 #include <cstdlib>
+#include <vector>
 
 #include "compiler/frmMain.h"
+#include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/cSharedHTML.h"
@@ -81,11 +83,26 @@ TEST_F(CompileRunTest, ACompileWritesTheBookAndSaysWhichReaderItNeeds)
     ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
     const Question q = user.Asked(QuestionKind::MsgBox)[0];
     EXPECT_EQ(q.title, "Pressling");
-    EXPECT_EQ(q.text, "Your new book has been saved to '" + out + "'\rYou'll need Quirelle 1.4.11 or later to read it.");
-    EXPECT_EQ(window.Status(), "Version of Quirelle required to read file: 1.4.11 or later");
+    EXPECT_EQ(q.text, "Your new book has been saved to '" + out + "'\rYou'll need Quirelle 1.0.0 or later to read it.");
+    EXPECT_EQ(window.Status(), "Version of Quirelle required to read file: 1.0.0 or later");
     EXPECT_TRUE(window.cmdMakeBRN->isEnabled());
     EXPECT_FALSE(window.fraCompiler->isVisible());
     EXPECT_FALSE(window.Compiling());
+}
+
+// The three numbers of a version text, to compare versions.
+std::vector<int> VersionNumbers(const std::string& version)
+{
+    std::vector<int> numbers;
+    for (const QString& part : QString::fromStdString(version).split('.'))
+        numbers.push_back(part.toInt());
+    return numbers;
+}
+
+TEST(CompiledBookTest, TheReaderVersionNamedIsOneThisSuiteHasReached)
+{
+    EXPECT_LE(VersionNumbers(kFirstReadingVersion), VersionNumbers(cSHAREDSubs::Instance().AppVersion()))
+        << kFirstReadingVersion << " against " << cSHAREDSubs::Instance().AppVersion();
 }
 
 TEST_F(CompileRunTest, AFailedCompileShowsTheErrorWindowAndRefusesASecondCompileMeanwhile)
@@ -157,7 +174,7 @@ TEST(UnattendedCompileTest, WritesTheWritersBookAndEndsWithExitCodeZero)
         << run.errors;
     const std::string log = PresslingLog();
     EXPECT_NE(log.find("Startup"), std::string::npos);
-    EXPECT_NE(log.find("You'll need Quirelle 1.4.11 or later to read it."), std::string::npos) << log;
+    EXPECT_NE(log.find("You'll need Quirelle 1.0.0 or later to read it."), std::string::npos) << log;
 }
 
 TEST(UnattendedCompileTest, AnUnwritableOutputEndsWithANonZeroExitCodeAndTheMessageInTheLog)
