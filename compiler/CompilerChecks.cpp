@@ -51,7 +51,19 @@ Verdict CheckEntries(const Entries& e, short bookMode)
     // The name exactly as typed; a folder of that name does not count.
     if (!rt::FileExists(e.input))
         return {false, "Cannot find " + e.input};
+    if (OutputIsInput(e.input, e.output))
+        return {false, kOutputIsInputMessage};
     return {true, "Everything looks OK!  You can now compile your book."};
+}
+
+bool OutputIsInput(const std::string& input, const std::string& output)
+{
+    struct stat in {};
+    struct stat out {};
+    // stat follows links, so a link to the input leads to the input's inode.
+    if (!rt::StatPath(input, in) || !rt::StatPath(output, out))
+        return false;
+    return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
 }
 
 std::string OutputForMode(const std::string& output, short mode)

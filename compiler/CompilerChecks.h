@@ -12,8 +12,13 @@ constexpr short kModeNone = 0;
 constexpr short kModeBFL = 1;
 constexpr short kModeBRN = 2;
 
-// The reader version a compiled book needs.
-inline constexpr const char* kMinimumReaderVersion = "1.4.11";
+// The first version of this suite whose reader reads the books the compiler
+// writes. It names the format's first reader, so it stays when the suite's
+// own version moves on.
+inline constexpr const char* kFirstReadingVersion = "1.0.0";
+
+// What the checks say of an output that is the input file itself.
+inline constexpr const char* kOutputIsInputMessage = "Output file must not be the input file";
 
 struct Entries {
     std::string title;
@@ -28,7 +33,13 @@ struct Verdict {
 };
 
 // The checks in their fixed order; the first that fails gives the message.
+// The last refuses an output that is the input file itself.
 Verdict CheckEntries(const Entries& entries, short bookMode);
+
+// True when output names the file that input names (one device and inode),
+// however the path is spelt: through a symbolic link, with "." or "..", or
+// as a hard link. False when either name does not lead to a file.
+bool OutputIsInput(const std::string& input, const std::string& output);
 
 // True when name ends in extension (".brn"), letter case ignored.
 bool EndsWithExtension(const std::string& name, const std::string& extension);

@@ -5,8 +5,10 @@
 //
 // Interactive, a compile ends with a message (or the error window) that the
 // user answers. Unattended (a settings file on the command line) nothing
-// waits for a person: the outcome goes to the log and to standard error, the
-// window ends the program, and ExitCode says whether the book was written.
+// waits for a person: entries that fail the window's checks are not compiled,
+// the outcome goes to the log and to standard error, the window ends the
+// program, and ExitCode says whether the book was written. On both roads the
+// book is never written over its own input file.
 #include <QWidget>
 
 #include <functional>
@@ -77,7 +79,8 @@ public:
 
     // --- compiling ----------------------------------------------------------
     void cmdMakeBRN_Click();
-    // One compile with its messages; false when it failed or one already ran.
+    // One compile with its messages; false when the entries were refused, the
+    // compile failed or one already ran.
     bool CompileFromForm();
     // Builds the record and writes the book; raises any failure.
     void CompileBook();

@@ -83,8 +83,8 @@ void frmMain::Form_Load(const std::string& commandLine)
     if (commandLine.empty())
         return;
 
-    // Unattended: whatever the settings file put into the window is compiled,
-    // checked or not; the outcome decides the exit code.
+    // Unattended: what the settings file put into the window is compiled when
+    // it passes the window's checks; the outcome decides the exit code.
     unattended_ = true;
     exitCode_ = 1;
     Step([&] { LoadConfig(commandLine); });
@@ -118,6 +118,23 @@ bool frmMain::CompileFromForm()
     // while the first compile runs: it is refused.
     if (compiling_)
         return false;
+    // Nothing checked the entries on the unattended road yet: the window's
+    // checks decide there too. In the window they ran at the last edit, but a
+    // link may have turned the output into the input since; the book must
+    // never be written over its own input.
+    if (unattended_) {
+        const Verdict verdict = CheckEntries(CurrentEntries(), bookMode_);
+        if (!verdict.ok) {
+            Report(verdict.message);
+            return false;
+        }
+    } else {
+        const Entries entries = CurrentEntries();
+        if (OutputIsInput(entries.input, entries.output)) {
+            ValidateForm();
+            return false;
+        }
+    }
     compiling_ = true;
     const bool buttonWasOn = cmdMakeBRN->isEnabled();
     cmdMakeBRN->setEnabled(false);
@@ -131,7 +148,7 @@ bool frmMain::CompileFromForm()
         CompileBook();
         const std::string output = CurrentEntries().output;
         const std::string message = "Your new book has been saved to '" + output + "'\rYou'll need Quirelle " +
-                                    std::string(kMinimumReaderVersion) + " or later to read it.";
+                                    std::string(kFirstReadingVersion) + " or later to read it.";
         if (unattended_) {
             std::string line = message;
             std::replace(line.begin(), line.end(), '\r', ' ');
@@ -143,7 +160,7 @@ bool frmMain::CompileFromForm()
         compiling_ = false;
         ValidateForm();
         lblStatus->setText(cp1252::ToQString("Version of Quirelle required to read file: " +
-                                             std::string(kMinimumReaderVersion) + " or later"));
+                                             std::string(kFirstReadingVersion) + " or later"));
         return true;
     } catch (...) {
         const std::string message = FailureMessage(std::current_exception());

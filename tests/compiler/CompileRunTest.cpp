@@ -5,15 +5,24 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 #include "compiler/frmMain.h"
+#include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/cSharedHTML.h"
@@ -81,11 +90,53 @@ TEST_F(CompileRunTest, ACompileWritesTheBookAndSaysWhichReaderItNeeds)
     ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
     const Question q = user.Asked(QuestionKind::MsgBox)[0];
     EXPECT_EQ(q.title, "Pressling");
-    EXPECT_EQ(q.text, "Your new book has been saved to '" + out + "'\rYou'll need Quirelle 1.4.11 or later to read it.");
-    EXPECT_EQ(window.Status(), "Version of Quirelle required to read file: 1.4.11 or later");
+    EXPECT_EQ(q.text, "Your new book has been saved to '" + out + "'\rYou'll need Quirelle 1.0.0 or later to read it.");
+    EXPECT_EQ(window.Status(), "Version of Quirelle required to read file: 1.0.0 or later");
     EXPECT_TRUE(window.cmdMakeBRN->isEnabled());
     EXPECT_FALSE(window.fraCompiler->isVisible());
     EXPECT_FALSE(window.Compiling());
+}
+
+// The three numbers of a version text, to compare versions.
+std::vector<int> VersionNumbers(const std::string& version)
+{
+    std::vector<int> numbers;
+    for (const QString& part : QString::fromStdString(version).split('.'))
+        numbers.push_back(part.toInt());
+    return numbers;
+}
+
+TEST(CompiledBookTest, TheReaderVersionNamedIsOneThisSuiteHasReached)
+{
+    EXPECT_LE(VersionNumbers(kFirstReadingVersion), VersionNumbers(cSHAREDSubs::Instance().AppVersion()))
+        << kFirstReadingVersion << " against " << cSHAREDSubs::Instance().AppVersion();
+}
+
+TEST_F(CompileRunTest, TheWindowNeverWritesTheBookOverItsInput)
+{
+    const std::string in = dir.file("in.html");
+    const std::string link = dir.file("link.brn");
+    // The link is there at the edit, or appears between the edit and the compile.
+    for (const bool linkedBeforeTheEdit : {true, false}) {
+        SCOPED_TRACE(linkedBeforeTheEdit ? "linked before the edit" : "linked after the edit");
+        QFile::remove(QString::fromStdString(link));
+        window.txtOutputFile->clear();
+        if (linkedBeforeTheEdit) {
+            ASSERT_EQ(::symlink(in.c_str(), link.c_str()), 0);
+        }
+        Fill(link);
+        if (!linkedBeforeTheEdit) {
+            EXPECT_TRUE(window.cmdMakeBRN->isEnabled());
+            ASSERT_EQ(::symlink(in.c_str(), link.c_str()), 0);
+        }
+        EXPECT_FALSE(window.CompileFromForm());
+        EXPECT_EQ(window.Status(), "Output file must not be the input file");
+        EXPECT_FALSE(window.cmdMakeBRN->isEnabled());
+        EXPECT_FALSE(window.Compiling());
+        EXPECT_EQ(ReadBytes(in), kHtmlBook);
+    }
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+    EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
 }
 
 TEST_F(CompileRunTest, AFailedCompileShowsTheErrorWindowAndRefusesASecondCompileMeanwhile)
@@ -130,22 +181,51 @@ struct ProgramRun {
     std::string errors;
 };
 
-ProgramRun RunPressling(const std::string& settingsFile)
+// home, when given, is the program's data folder (and so where its log goes)
+// in place of the tests' own, so that several programs can run at once;
+// fileSizeLimit > 0 caps every file the program writes at that many bytes.
+void StartPressling(QProcess& process, const std::string& settingsFile, const std::string& home = {},
+                    rlim_t fileSizeLimit = 0)
 {
-    QProcess process;
+    if (!home.empty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QUIRELLE_HOME", QString::fromStdString(home));
+        process.setProcessEnvironment(environment);
+    }
+    if (fileSizeLimit > 0)
+        process.setChildProcessModifier([fileSizeLimit] {
+            // A write past the cap fails instead of ending the program.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{fileSizeLimit, fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
     process.start(QString(QUIRELLE_BIN_DIR) + "/Pressling", {QString::fromStdString(settingsFile)});
+}
+
+ProgramRun FinishPressling(QProcess& process)
+{
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             process.readAllStandardError().toStdString()};
 }
 
-std::string PresslingLog() { return ReadBytes(std::string(std::getenv("QUIRELLE_HOME")) + "/Pressling_log.txt"); }
+ProgramRun RunPressling(const std::string& settingsFile, rlim_t fileSizeLimit = 0)
+{
+    QProcess process;
+    StartPressling(process, settingsFile, {}, fileSizeLimit);
+    return FinishPressling(process);
+}
+
+std::string PresslingLog(const std::string& home = std::getenv("QUIRELLE_HOME"))
+{
+    return ReadBytes(home + "/Pressling_log.txt");
+}
 
 TEST(UnattendedCompileTest, WritesTheWritersBookAndEndsWithExitCodeZero)
 {
     TempDir dir;
     WriteBytes(dir.file("in.html"), kHtmlBook);
-    // The output box is not checked: a BFL book named in a BRN-looking folder.
+    // A BFL book in a folder named like a BRN book: only the name's ending counts.
     const std::string out = dir.path() + "/Books.BRN";
     QDir().mkpath(QString::fromStdString(out));
     WriteBytes(dir.file("book.cfg"), "Ann Author\r\nA Title, with commas\r\n" + dir.file("in.html") + "\r\n" + out +
@@ -157,7 +237,7 @@ TEST(UnattendedCompileTest, WritesTheWritersBookAndEndsWithExitCodeZero)
         << run.errors;
     const std::string log = PresslingLog();
     EXPECT_NE(log.find("Startup"), std::string::npos);
-    EXPECT_NE(log.find("You'll need Quirelle 1.4.11 or later to read it."), std::string::npos) << log;
+    EXPECT_NE(log.find("You'll need Quirelle 1.0.0 or later to read it."), std::string::npos) << log;
 }
 
 TEST(UnattendedCompileTest, AnUnwritableOutputEndsWithANonZeroExitCodeAndTheMessageInTheLog)
@@ -170,6 +250,87 @@ TEST(UnattendedCompileTest, AnUnwritableOutputEndsWithANonZeroExitCodeAndTheMess
     EXPECT_NE(PresslingLog().find("Path/File access error in MakeBookFile"), std::string::npos) << PresslingLog();
     EXPECT_NE(run.errors.find("Path/File access error in MakeBookFile"), std::string::npos) << run.errors;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("no folder"))));
+}
+
+TEST(UnattendedCompileTest, RefusesAnOutputThatIsTheInputOrNoBookAndLeavesTheInput)
+{
+    enum class Made { ByName, SymbolicLink, HardLink };
+    struct Case {
+        const char* what;
+        const char* input;
+        const char* output;
+        Made made;
+        std::string message;
+    };
+    const std::string same = "Output file must not be the input file";
+    const std::string notBfl = "Output file must end in BFL";
+    const Case cases[] = {
+        {"the same path", "book.txt", "book.txt", Made::ByName, notBfl},
+        {"the same path, named as a book", "book.bfl", "book.bfl", Made::ByName, same},
+        {"another spelling of the path", "book.bfl", "sub/.././book.bfl", Made::ByName, same},
+        {"a symbolic link to the input", "book.txt", "link.bfl", Made::SymbolicLink, same},
+        {"a hard link to the input", "book.txt", "hard.brn", Made::HardLink, same},
+        {"a .txt output", "book.txt", "other.txt", Made::ByName, notBfl},
+        {"an output without extension", "book.txt", "book", Made::ByName, notBfl},
+    };
+    const std::string text = "Plain text book.\r\nWith a second line.\r\n";
+    // Every case runs at once, each with its own folders.
+    struct Run {
+        TempDir dir, home;
+        std::string in;
+        QStringList before;
+        QProcess process;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const Case& c : cases) {
+        auto& run = *runs.emplace_back(std::make_unique<Run>());
+        run.in = run.dir.file(c.input);
+        const std::string out = run.dir.file(c.output);
+        WriteBytes(run.in, text);
+        QDir().mkpath(QString::fromStdString(run.dir.file("sub")));
+        if (c.made == Made::SymbolicLink) {
+            ASSERT_EQ(::symlink(run.in.c_str(), out.c_str()), 0) << c.what;
+        }
+        if (c.made == Made::HardLink) {
+            ASSERT_EQ(::link(run.in.c_str(), out.c_str()), 0) << c.what;
+        }
+        WriteBytes(run.dir.file("book.cfg"), "A\r\nT\r\n" + run.in + "\r\n" + out + "\r\n");
+        run.before = FilesIn(run.dir.path());
+        StartPressling(run.process, run.dir.file("book.cfg"), run.home.path());
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const Case& c = cases[i];
+        Run& run = *runs[i];
+        SCOPED_TRACE(c.what);
+        const ProgramRun result = FinishPressling(run.process);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
+        EXPECT_EQ(result.errors.find("has been saved"), std::string::npos) << result.errors;
+        const std::string log = PresslingLog(run.home.path());
+        EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        EXPECT_EQ(ReadBytes(run.in), text);
+        EXPECT_EQ(FilesIn(run.dir.path()), run.before);
+    }
+}
+
+TEST(UnattendedCompileTest, ABookThatCannotBeWrittenWholeLeavesTheOldBook)
+{
+    TempDir dir;
+    // The compiled book is larger than any file the program may write.
+    std::string text;
+    for (int i = 0; text.size() < 256 * 1024; ++i)
+        text += "Line " + std::to_string(i) + " of a book that does not fit.\r\n";
+    WriteBytes(dir.file("in.txt"), text);
+    WriteBytes(dir.file("out.brn"), "the old book");
+    WriteBytes(dir.file("book.cfg"), "A\r\nT\r\n" + dir.file("in.txt") + "\r\n" + dir.file("out.brn") + "\r\n");
+    const QStringList before = FilesIn(dir.path());
+
+    const ProgramRun run = RunPressling(dir.file("book.cfg"), 64 * 1024);
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("in MakeBookFile"), std::string::npos) << run.errors;
+    const std::string kept = ReadBytes(dir.file("out.brn"));
+    EXPECT_TRUE(kept == "the old book") << "the book holds " << kept.size() << " bytes";
+    EXPECT_EQ(FilesIn(dir.path()), before);
 }
 
 TEST(UnattendedCompileTest, ASettingsFileThatCannotBeReadFailsWithoutWaiting)

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <unistd.h>
+
 #include "compiler/CompilerChecks.h"
 #include "support/TempDir.h"
 
@@ -17,6 +19,8 @@ TEST(CompilerChecksTest, TheFirstFailingCheckNamesTheProblem)
     const std::string in = dir.file("in.txt");
     WriteBytes(in, "text");
     const std::string missing = dir.file("gone.txt");
+    const std::string book = dir.file("book.brn");
+    WriteBytes(book, "text");
     struct Case {
         Entries entries;
         short mode;
@@ -36,6 +40,9 @@ TEST(CompilerChecksTest, TheFirstFailingCheckNamesTheProblem)
         {{"T", "A", in, "/books/story.brn"}, kModeBFL, false, "Output file must end in BFL"},
         {{"T", "A", missing, "/books/story.brn"}, kModeBRN, false, "Cannot find " + missing},
         {{"T", "A", dir.path(), "/books/story.brn"}, kModeBRN, false, "Cannot find " + dir.path()},
+        // An input named like a book passes every other check when it is also the output.
+        {{"T", "A", book, book}, kModeBRN, false, "Output file must not be the input file"},
+        {{"T", "A", in, in}, kModeBRN, false, "Output file must end in BRN"},
         {{"T", "A", in, "/books/Story.BRN"}, kModeBRN, true, "Everything looks OK!  You can now compile your book."},
         {{"T", "A", in, "/books/story.bfl"}, kModeBFL, true, "Everything looks OK!  You can now compile your book."},
         // Before start-up sets a mode neither extension is asked for.
@@ -46,6 +53,41 @@ TEST(CompilerChecksTest, TheFirstFailingCheckNamesTheProblem)
         EXPECT_EQ(v.ok, c.ok) << c.entries.output;
         EXPECT_EQ(v.message, c.message) << c.entries.title << "|" << c.entries.output;
     }
+}
+
+TEST(CompilerChecksTest, TheOutputIsTheInputWhateverThePathsSpelling)
+{
+    TempDir dir;
+    const std::string in = dir.file("in.brn");
+    WriteBytes(in, "text");
+    WriteBytes(dir.file("copy.brn"), "text");
+    QDir().mkpath(QString::fromStdString(dir.file("sub")));
+    ASSERT_EQ(::symlink(in.c_str(), dir.file("link.brn").c_str()), 0);
+    ASSERT_EQ(::link(in.c_str(), dir.file("hard.brn").c_str()), 0);
+    ASSERT_EQ(::symlink(dir.path().c_str(), dir.file("sub/up").c_str()), 0);
+    struct Case {
+        std::string output;
+        bool same;
+    };
+    const Case cases[] = {
+        {in, true},
+        {dir.file("./in.brn"), true},
+        {dir.file("sub/../in.brn"), true},
+        {dir.path() + "//in.brn", true},
+        {dir.file("link.brn"), true},
+        {dir.file("hard.brn"), true},
+        {dir.file("sub/up/in.brn"), true},
+        // Another file with the same bytes, a name yet to be written, none.
+        {dir.file("copy.brn"), false},
+        {dir.file("out.brn"), false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OutputIsInput(in, c.output), c.same) << c.output;
+    EXPECT_FALSE(OutputIsInput(dir.file("gone.brn"), dir.file("gone.brn")));
+    const Verdict v = CheckEntries({"T", "A", in, dir.file("link.brn")}, kModeBRN);
+    EXPECT_FALSE(v.ok);
+    EXPECT_EQ(v.message, "Output file must not be the input file");
 }
 
 TEST(CompilerChecksTest, AModeSwitchChangesOnlyTheExtension)
