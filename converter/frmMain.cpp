@@ -49,7 +49,10 @@ void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
 } // namespace
 
-frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint), WriteNewFile(rt::WriteNewFile)
+frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
+      WriteNewFile([](const std::string& folder, const std::string& name, const std::string& bytes) {
+          return rt::WriteNewFile(folder, name, bytes);
+      })
 {
     setObjectName("frmMain");
     setWindowTitle("Recaster");
