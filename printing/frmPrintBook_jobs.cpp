@@ -165,7 +165,7 @@ void frmPrintBook::RunPlan(const imposition::Plan& plan, const char* proc, bool 
             JobStep(proc, [&] { rt::Pump().ProcessEvents(); });
         }
         if (!debug)
-            JobStep(proc, [&] { out.SetFontSize(static_cast<float>(printing::LocaleNumber(Text(txtFontSize)))); });
+            JobStep(proc, [&] { out.SetFontSize(static_cast<float>(printing::PlainNumber(Text(txtFontSize)))); });
         PageFormat f;
         JobStep(proc, [&] {
             f.Side = at.half;
@@ -234,7 +234,7 @@ void frmPrintBook::PrintPageNumber(int32_t PageNumber, double TextLeft, bool Fro
     step([&] { shift = printing::PrintGeometry::CmToTwips(Lead(txtBackPageOffset) / 10); });
     step([&] {
         const printing::Point at = printing::FooterNumberPosition(
-            geometry_->PaperHeightTwips(), printing::LocaleNumber(Text(txtFooter)), 0, 0, 0, out.TextHeight(number),
+            geometry_->PaperHeightTwips(), printing::PlainNumber(Text(txtFooter)), 0, 0, 0, out.TextHeight(number),
             true, 0);
         out.SetCurrentY(at.y);
     });
