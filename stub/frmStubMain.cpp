@@ -16,6 +16,7 @@
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/EmbeddedBook.h"
 #include "formats/clsNewImages.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -34,9 +35,6 @@ const char* const kMakerAddress = "https://quirelle.example.org";
 void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
 std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
-
-// The e-book builder's output in the program folder: what a developer's run shows.
-std::string DeveloperBook() { return rt::ProgramFolder() + "/NewBook"; }
 
 } // namespace
 
@@ -171,7 +169,8 @@ bool frmStubMain::Form_Load()
         SetPageBorders();
     });
 
-    const std::string book = developer ? DeveloperBook() : stub::OwnProgramFile();
+    // A developer's run shows what the e-book builder wrote last.
+    const std::string book = developer ? EmbeddedBook::NewBookFile() : stub::OwnProgramFile();
     step([&] {
         Log("Attempting to load " + files.FileOnly(book));
         status("Loading book");
