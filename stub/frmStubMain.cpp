@@ -179,6 +179,13 @@ bool frmStubMain::Form_Load()
         modSubs::ReadDefaultPath(store, state.EbookPath);
     });
     SetStartupResizing(false);
+    // The window is on the screen before the book loads, as in the reader:
+    // the first show lays the empty book out for the size the window gets,
+    // so that relayout comes before pagination and never clears its pages.
+    step([&] {
+        show();
+        rt::Pump().ProcessEvents();
+    });
 
     bool bareStub = false;
     step([&] { bareStub = stub::LoadEmbeddedBook(*this, book, true) == stub::LoadOutcome::BareStub; });
