@@ -20,6 +20,7 @@
 #include "formats/clsNewImages.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
@@ -46,6 +47,19 @@ const char* const frmStubMain::kHiddenCommands[] = {
 };
 
 frmStubMain::frmStubMain() = default;
+
+void frmStubMain::BuildDesignedLanguageItems()
+{
+    const char* const designed[] = {"English", "Espa\xF1ol"};
+    for (QAction* a : mnuSetLang) delete a;
+    mnuSetLang.clear();
+    for (int i = 0; i < 2; ++i) {
+        QAction* a = mnuLanguage->addAction(cp1252::ToQString(designed[i]));
+        a->setObjectName(QString("mnuSetLang_%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { mnuSetLang_Click(i); });
+        mnuSetLang.push_back(a);
+    }
+}
 
 void frmStubMain::LoadFile(const std::string& Filename) { stub::LoadEmbeddedBook(*this, Filename, false); }
 
@@ -125,7 +139,9 @@ bool frmStubMain::Form_Load()
 
     step([&] { store.LoadSettings(state.SettingsFile); });
 
-    // No language files: the language list stays empty, and so does its menu.
+    // No language files: the language list stays empty, and the submenu
+    // keeps its two designed items.
+    step([&] { BuildDesignedLanguageItems(); });
 
     step([&] {
         Log("Loading Textures");

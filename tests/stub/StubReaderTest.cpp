@@ -205,7 +205,16 @@ TEST_F(StubReader, StartUpHidesTheCommandsThatNeedOtherFiles)
     for (QAction* kept : {window.mnuSelectFont, window.mnuGoto, window.mnuFormat->menuAction(), window.mnuToggleBar})
         EXPECT_TRUE(kept->isVisible()) << kept->text().toStdString();
     EXPECT_EQ(window.mnuExit->text(), "Quit");
-    EXPECT_EQ(window.mnuSetLang.size(), 0u);
+    // The language submenu keeps its two designed items; with no language
+    // list behind them, choosing one changes nothing.
+    ASSERT_EQ(window.mnuSetLang.size(), 2u);
+    EXPECT_EQ(window.mnuSetLang[0]->text(), "English");
+    EXPECT_EQ(window.mnuSetLang[1]->text(), QString::fromUtf8("Espa\u00F1ol"));
+    EXPECT_EQ(window.mnuLanguage->actions(), (QList<QAction*>{window.mnuSetLang[0], window.mnuSetLang[1]}));
+    EXPECT_TRUE(window.mnuLanguage->menuAction()->isVisible());
+    for (QAction* item : window.mnuSetLang) item->trigger();
+    EXPECT_EQ(window.lstLanguages->count(), 0);
+    EXPECT_EQ(Trail().find("mnuSetLang_Click"), std::string::npos);
     // No file types are registered by an e-book.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(xdg.file("applications"))));
     const std::string log = LogText();
