@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/EngineHost.h"
+#include "engine/PageSlice.h"
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
@@ -17,34 +18,6 @@
 namespace {
 
 const char* kModule = "frmMain";
-
-// The page's slice of the book text, checked against the text's length.
-std::string PageText(const OpenBookRecord& b, int32_t page)
-{
-    const PageTable& t = b.Pages;
-    const int32_t n = t.Numberpages;
-    if (page < 1 || page > t.UBound())
-        rt::Raise(rt::errSubscript);
-    const int64_t start = t.PageIndex[static_cast<size_t>(page)];
-    if (start < 1 || start > static_cast<int64_t>(b.BookText.size()) + 1)
-        rt::Raise(rt::errInvalidCall);
-    if (page < n) {
-        if (page + 1 > t.UBound())
-            rt::Raise(rt::errSubscript);
-        const int64_t next = t.PageIndex[static_cast<size_t>(page + 1)];
-        // The slice ends with the separator the next page starts at; a page
-        // that starts inside a long word starts at a character of its own,
-        // which stays off this page.
-        const bool separator = next >= 1 && next <= static_cast<int64_t>(b.BookText.size()) &&
-                               (b.BookText[static_cast<size_t>(next - 1)] == ' ' ||
-                                b.BookText[static_cast<size_t>(next - 1)] == '\n');
-        const int64_t length = separator ? next - start + 1 : next - start;
-        if (length < 0)
-            rt::Raise(rt::errInvalidCall);
-        return b.BookText.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
-    }
-    return b.BookText.substr(static_cast<size_t>(start - 1));
-}
 
 } // namespace
 
@@ -64,7 +37,7 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
             if (box == 0)
                 ShowCover();
         } else {
-            text = PageText(OpenBook, page);
+            text = engine::LaidOutPageText(OpenBook.BookText, OpenBook.Pages, page);
         }
     });
     step([&] {
@@ -163,7 +136,7 @@ std::optional<ShownPages> PageView::ShownPagesNow()
         if (page <= OpenBook.Numberpages()) {
             const PageTable& t = OpenBook.Pages;
             side.Page = page;
-            side.Text = PageText(OpenBook, page);
+            side.Text = engine::LaidOutPageText(OpenBook.BookText, OpenBook.Pages, page);
             if (side.Text.find(booktext::kPictureTag) != std::string::npos)
                 return std::nullopt;
             side.Bold = t.BoldIndex[static_cast<size_t>(page)] != 0;

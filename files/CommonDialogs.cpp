@@ -261,12 +261,13 @@ int PrintDlg(PrintRecord& record)
     if (!rt::Interaction().PrintDialog(s))
         return 0;
 
-    // A print to file, or on the PDF printer, asks where the file goes.
+    // A print to file, or on the PDF printer, goes to the file the print
+    // dialog named; only where it named none is the user asked for one.
     record.OutputFile.clear();
     if (s.printerName.empty())
         s.printerName = rt::kPdfPrinterName;
     if (s.printToFile || s.printerName == rt::kPdfPrinterName) {
-        record.OutputFile = AskOutputFile();
+        record.OutputFile = s.outputFile.empty() ? AskOutputFile() : s.outputFile;
         if (record.OutputFile.empty())
             return 0;
     }

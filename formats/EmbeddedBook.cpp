@@ -1,5 +1,8 @@
 #include "formats/EmbeddedBook.h"
 
+#include <QString>
+#include <QTemporaryFile>
+
 #include <fstream>
 #include <iterator>
 
@@ -16,6 +19,14 @@ std::string Narrow(const char16_t* text)
     for (const volatile char16_t* p = text; *p; ++p)
         out.push_back(static_cast<char>(*p));
     return out;
+}
+
+// The program folder when a file can be created in it, else "".
+std::string ProgramFolderIfWritable()
+{
+    const std::string folder = rt::ProgramFolder();
+    QTemporaryFile probe(QString::fromUtf8(rt::NativePath(folder)) + "/.quirelle-probe-XXXXXX");
+    return probe.open() ? folder : std::string();
 }
 
 } // namespace
@@ -47,6 +58,12 @@ bool ReadFromProgram(const std::string& programPath, std::string& header, std::s
         return false;
     const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Find(program, header, compiled);
+}
+
+std::string NewBookFile()
+{
+    const std::string program = ProgramFolderIfWritable();
+    return (program.empty() ? rt::DataFolder() : program) + "/NewBook";
 }
 
 } // namespace EmbeddedBook

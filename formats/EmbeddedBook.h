@@ -20,4 +20,9 @@ bool Find(const std::string& program, std::string& header, std::string& compiled
 // Find on the bytes of a program file; false also when it cannot be read.
 bool ReadFromProgram(const std::string& programPath, std::string& header, std::string& compiled);
 
+// The e-book program the builder writes, NewBook, and the one the stub shows
+// in developer mode: in the program folder beside the stub, or in the data
+// folder where the program folder cannot be written (tried, not guessed).
+std::string NewBookFile();
+
 } // namespace EmbeddedBook

@@ -5,15 +5,12 @@
 #include "platform/ReplaceAll.h"
 #include "platform/Interaction.h"
 
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include "core/cSharedLang.h"
 #include "core/cSharedText.h"
@@ -37,15 +34,6 @@ QString Q(const std::string& text) { return cp1252::ToQString(text); }
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
 QString NativeQ(const std::string& path) { return QString::fromUtf8(rt::NativePath(path)); }
-
-// True when a file can be created in the folder (tried, not guessed).
-bool CanWriteIn(const std::string& folder)
-{
-    if (folder.empty())
-        return false;
-    QTemporaryFile probe(NativeQ(folder) + "/.quirelle-probe-XXXXXX");
-    return probe.open();
-}
 
 QLabel* Caption(QWidget* parent, const char* text, int x, int y, int w, int h)
 {
@@ -107,17 +95,8 @@ void frmEbook::showEvent(QShowEvent* event)
 void frmEbook::Form_Load()
 {
     loaded_ = true;
-    const std::string program = rt::ProgramFolder();
-    std::string outputFolder = program;
-    if (!CanWriteIn(outputFolder)) {
-        outputFolder = DefaultEbookFolder;
-        if (!CanWriteIn(outputFolder)) {
-            const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-            outputFolder = rt::FromNativePath(docs.toStdString()).value_or(rt::DataFolder());
-        }
-    }
-    lblStubLocation->setText(Q(program + "/Quirelle_Stub"));
-    lblOutputFile->setText(Q(outputFolder + "/NewBook"));
+    lblStubLocation->setText(Q(rt::ProgramFolder() + "/Quirelle_Stub"));
+    lblOutputFile->setText(Q(EmbeddedBook::NewBookFile()));
     lblInFile->setText(Q(QuirelleLoadedFile));
 }
 
@@ -170,7 +149,7 @@ void frmEbook::cmdCreate_Click()
     } catch (...) {
         const rt::RtError e = rt::ToRtError(std::current_exception());
         ShowBuildProgress(0, 1, "");
-        Tell(Tr("The e-book could not be created: ") + e.description() + " (" +
+        Tell(Tr("The e-book could not be written to ") + output + ": " + e.description() + " (" +
              std::to_string(e.number()) + ")");
     }
     writer_.reset();

@@ -1,9 +1,9 @@
 #pragma once
 // The e-book builder: copies the stub program and appends the open book,
 // compiled, behind the two markers, as an executable program NewBook in the
-// program folder (or, where that cannot be written, in the default e-book
-// folder). The result is built in a temporary file and renamed into place only
-// when it is whole.
+// program folder (or, where that cannot be written, in the data folder). The
+// result is built in a temporary file and renamed into place only when it is
+// whole; a build that fails says so and where it was to go.
 #include <QDialog>
 
 #include <functional>
@@ -24,9 +24,6 @@ public:
 
     std::string QuirelleLoadedFile;
     std::string QuirelleLoadedContent;
-    // Where the e-book goes when the program folder cannot be written (the
-    // reader's default e-book folder); the documents folder when empty.
-    std::string DefaultEbookFolder;
 
     QLineEdit* txtTitle;
     QLineEdit* txtAuthor;

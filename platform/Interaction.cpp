@@ -356,6 +356,7 @@ public:
         s.fromPage = printer.fromPage();
         s.toPage = printer.toPage();
         s.printToFile = !printer.outputFileName().isEmpty();
+        s.outputFile = SPath(printer.outputFileName());
         s.collate = printer.collateCopies();
         s.copies = printer.copyCount();
         s.orientation = printer.pageLayout().orientation() == QPageLayout::Landscape ? 2 : 1;

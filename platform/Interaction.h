@@ -141,6 +141,8 @@ struct PrintSettings {
     bool showPrintToFile = false;
     bool printToFileEnabled = false;
     bool printToFile = false;
+    // out: the file a print to file goes to, when the dialog asked for it ("" otherwise)
+    std::string outputFile;
     bool collate = false;
     int copies = 1;
     int orientation = 1;

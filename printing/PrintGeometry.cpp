@@ -1,5 +1,6 @@
 #include "printing/PrintGeometry.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "engine/modSubs.h"
@@ -24,7 +25,57 @@ double RoundTo(double value, int places)
 
 double LeadingNumber(std::string_view text) { return modSubs::LeadingNumber(text); }
 
-double LocaleNumber(std::string_view text) { return rt::ParseNumber(text); }
+double PlainNumber(std::string_view text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && (text[begin] == ' ' || text[begin] == '\t'))
+        ++begin;
+    while (end > begin && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+        --end;
+    const std::string_view s = text.substr(begin, end - begin);
+    // A sign, digits with at most one ".", an exponent: nothing else.
+    size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    bool digits = false, point = false;
+    for (; i < s.size(); ++i) {
+        if (s[i] >= '0' && s[i] <= '9')
+            digits = true;
+        else if (s[i] == '.' && !point)
+            point = true;
+        else
+            break;
+    }
+    if (digits && i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+        size_t j = i + 1;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-'))
+            ++j;
+        const size_t first = j;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9')
+            ++j;
+        if (j == first) // an exponent without digits
+            rt::Raise(rt::errTypeMismatch);
+        i = j;
+    }
+    if (!digits || i != s.size())
+        rt::Raise(rt::errTypeMismatch);
+    return rt::Val(s);
+}
+
+std::string NumberText(double value)
+{
+    if (value == 0)
+        return "0";
+    char buffer[64];
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    if (ec != std::errc())
+        return "0";
+    std::string out(buffer, end);
+    for (char& c : out)
+        if (c == 'e')
+            c = 'E';
+    return out;
+}
 
 PrintGeometry::PrintGeometry(PrintDevice& device, FieldReader fields, FlagReader fullPage)
     : device_(device), fields_(std::move(fields)), fullPage_(std::move(fullPage))
@@ -112,7 +163,7 @@ double PrintGeometry::MaxPageHeight() const
 double PrintGeometry::SentenceSpacing() const
 {
     double r = 0;
-    Step("SentenceSpacing", [&] { r = CmToTwips(LocaleNumber(FieldText(Field::LineSpacing)) / 10); });
+    Step("SentenceSpacing", [&] { r = CmToTwips(PlainNumber(FieldText(Field::LineSpacing)) / 10); });
     return r;
 }
 

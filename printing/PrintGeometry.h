@@ -6,9 +6,10 @@
 // they stand, so an edited margin counts at the next call.
 //
 // Two readings of a field: the leading-number reading (the number at the
-// start of the text, "." as decimal point, 0 when there is none) and the
-// locale reading (the whole text as a number of the user's locale; a text
-// that is no number fails with error 13).
+// start of the text, 0 when there is none) and the plain reading (the whole
+// text as a number; a text that is no number fails with error 13). Both take
+// "." as the decimal mark whatever the locale, and the dialog shows its
+// numbers the same way, so a value the dialog shows is the value it prints.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,7 +26,10 @@ constexpr double kTwipsPerCm = 567;
 double RoundTo(double value, int places);
 // The two readings of a field.
 double LeadingNumber(std::string_view text);
-double LocaleNumber(std::string_view text);
+double PlainNumber(std::string_view text);
+// A number as the dialog shows it: up to 15 significant digits, no trailing
+// zeros, "." as the decimal mark.
+std::string NumberText(double value);
 
 // The dialog fields the measures read.
 enum class Field { LeftMargin, RightMargin, Top, Bottom, Footer, LineSpacing, BackOffset };

@@ -16,8 +16,8 @@ SheetView ComputeSheetView(const PrintGeometry& g, const SheetViewInput& in,
     });
     double w = 0;
     step([&] {
-        w = g.CmToPixels(LocaleNumber(in.leftMargin)) + g.CmToPixels(g.MaxSentenceLengthInCM()) +
-            g.CmToPixels(LocaleNumber(in.rightMargin));
+        w = g.CmToPixels(PlainNumber(in.leftMargin)) + g.CmToPixels(g.MaxSentenceLengthInCM()) +
+            g.CmToPixels(PlainNumber(in.rightMargin));
     });
     step([&] {
         if (w == 0)
@@ -25,22 +25,22 @@ SheetView ComputeSheetView(const PrintGeometry& g, const SheetViewInput& in,
         v.zoom = static_cast<float>(v.scaleWidth) / w;
     });
     step([&] {
-        const double margin = LocaleNumber(in.showingFront ? in.leftMargin : in.rightMargin);
+        const double margin = PlainNumber(in.showingFront ? in.leftMargin : in.rightMargin);
         v.left = v.zoom.value() * g.CmToPixels(margin);
     });
     step([&] { v.width = v.zoom.value() * g.CmToPixels(g.MaxSentenceLengthInCM()); });
-    step([&] { v.top = v.zoom.value() * g.CmToPixels(LocaleNumber(in.top)); });
+    step([&] { v.top = v.zoom.value() * g.CmToPixels(PlainNumber(in.top)); });
     step([&] {
         const int32_t lines = linesPerPage();
         v.height = v.zoom.value() * g.TwipsToPixels(g.LineHeight() * lines);
     });
     step([&] {
-        v.paHeight = RoundTo(PrintGeometry::TwipsToCm(g.PaperHeightTwips()) - LocaleNumber(in.top) -
-                                 LocaleNumber(in.footer),
+        v.paHeight = RoundTo(PrintGeometry::TwipsToCm(g.PaperHeightTwips()) - PlainNumber(in.top) -
+                                 PlainNumber(in.footer),
                              2);
     });
     step([&] { v.paWidth = RoundTo(g.MaxSentenceLengthInCM(), 2); });
-    step([&] { v.footerPixels = g.CmToPixels(LocaleNumber(in.footer)); });
+    step([&] { v.footerPixels = g.CmToPixels(PlainNumber(in.footer)); });
     return v;
 }
 

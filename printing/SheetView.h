@@ -14,7 +14,7 @@ namespace printing {
 class PrintGeometry;
 
 struct SheetViewInput {
-    // Field texts, read with the locale reading.
+    // Field texts, read with the plain reading.
     std::string leftMargin, rightMargin, top, footer;
     bool showingFront = true;
 };

@@ -504,8 +504,8 @@ void frmPrintBook::cmdPrint_Click()
     });
     Step(proc, [&] { device_->SetCopies(static_cast<int>(std::nearbyint(Lead(txtCopies)))); });
     Step(proc, [&] {
-        const int32_t first = rt::CLng(rt::Variant(Text(txtFirstPage)));
-        const int32_t last = rt::CLng(rt::Variant(Text(txtLastPage)));
+        const int32_t first = rt::CLng(rt::Variant(printing::PlainNumber(Text(txtFirstPage))));
+        const int32_t last = rt::CLng(rt::Variant(printing::PlainNumber(Text(txtLastPage))));
         jobRunning_ = true;
         struct Done {
             bool& flag;
@@ -623,7 +623,7 @@ void frmPrintBook::txtFirstPage_GotFocus()
     Step("txtFirstPage_GotFocus", [&] { optPageRange->setChecked(true); });
     Step("txtFirstPage_GotFocus", [&] { txtFirstPage->selectAll(); });
     Step("txtFirstPage_GotFocus", [&] {
-        lblFirstPage->setToolTip(Q(rt::FormatNumber(Lead(txtFirstPage) - Lead(txtNumberFrom) + 1)));
+        lblFirstPage->setToolTip(Q(printing::NumberText(Lead(txtFirstPage) - Lead(txtNumberFrom) + 1)));
     });
 }
 
@@ -632,7 +632,7 @@ void frmPrintBook::txtLastPage_GotFocus()
     Step("txtLastPage_GotFocus", [&] { optPageRange->setChecked(true); });
     Step("txtLastPage_GotFocus", [&] { txtLastPage->selectAll(); });
     Step("txtLastPage_GotFocus", [&] {
-        lblLastPage->setToolTip(Q(rt::FormatNumber(Lead(txtLastPage) - Lead(txtNumberFrom) + 1)));
+        lblLastPage->setToolTip(Q(printing::NumberText(Lead(txtLastPage) - Lead(txtNumberFrom) + 1)));
     });
 }
 

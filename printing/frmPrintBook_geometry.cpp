@@ -60,13 +60,13 @@ void frmPrintBook::Reindex()
     });
     step([&] { device_->SetOrientation(optLandscape->isChecked() ? 2 : 1); });
     step([&] {
-        out.SetFontSize(printing::LocaleNumber(Text(txtFontSize)));
-        SetText(txtFontSize, rt::FormatNumber(out.FontSize()));
+        out.SetFontSize(printing::PlainNumber(Text(txtFontSize)));
+        SetText(txtFontSize, printing::NumberText(out.FontSize()));
     });
     step([&] { out.SetFontName(cp1252::FromQString(lblSelectedFont->text())); });
     step([&] {
         cReindex_->cFM.MakeArrays(out, cp1252::FromQString(lblSelectedFont->text()),
-                                  static_cast<float>(printing::LocaleNumber(Text(txtFontSize))));
+                                  static_cast<float>(printing::PlainNumber(Text(txtFontSize))));
     });
     double column = 0, lineHeight = 0;
     int32_t lines = 0;
@@ -122,12 +122,12 @@ void frmPrintBook::DisplayPages()
     step([&] {
         if (!v.paHeight)
             rt::Raise(13, "Type mismatch");
-        SetText(txtPAHeight, rt::FormatNumber(*v.paHeight));
+        SetText(txtPAHeight, printing::NumberText(*v.paHeight));
     });
     step([&] {
         if (!v.paWidth)
             rt::Raise(13, "Type mismatch");
-        SetText(txtPAWidth, rt::FormatNumber(*v.paWidth));
+        SetText(txtPAWidth, printing::NumberText(*v.paWidth));
     });
     const std::string mark = showingFront_ ? "1" : "2";
     for (SheetPicture* pic : {picLeft, picRight}) {

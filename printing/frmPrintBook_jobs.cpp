@@ -9,6 +9,7 @@
 
 #include "core/cSHAREDSubs.h"
 #include "engine/EngineHost.h"
+#include "engine/PageSlice.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -32,19 +33,10 @@ void frmPrintBook::JobStep(const char* procedure, F&& body)
 
 std::string frmPrintBook::PageText(int32_t p) const
 {
-    const int32_t count = pages_.Numberpages;
-    if (p >= 1 && p < count) {
-        const int32_t start = pages_.StartOf(p);
-        const int32_t length = pages_.StartOf(p + 1) - start + 1;
-        if (start < 1 || static_cast<size_t>(start) > bookText_.size() || length <= 0)
-            return "";
-        return bookText_.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(length));
-    }
-    if (p == count && count >= 1) {
-        const size_t from = static_cast<size_t>(pages_.StartOf(p)); // one after the start, 0-based
-        return from < bookText_.size() ? bookText_.substr(from) : "";
-    }
-    return "";
+    // Pages beyond the book (a booklet filled up to whole sheets) print blank.
+    if (p < 1 || p > pages_.Numberpages)
+        return "";
+    return engine::LaidOutPageText(bookText_, pages_, p);
 }
 
 double frmPrintBook::TopY()
@@ -173,7 +165,7 @@ void frmPrintBook::RunPlan(const imposition::Plan& plan, const char* proc, bool 
             JobStep(proc, [&] { rt::Pump().ProcessEvents(); });
         }
         if (!debug)
-            JobStep(proc, [&] { out.SetFontSize(static_cast<float>(printing::LocaleNumber(Text(txtFontSize)))); });
+            JobStep(proc, [&] { out.SetFontSize(static_cast<float>(printing::PlainNumber(Text(txtFontSize)))); });
         PageFormat f;
         JobStep(proc, [&] {
             f.Side = at.half;
@@ -242,7 +234,7 @@ void frmPrintBook::PrintPageNumber(int32_t PageNumber, double TextLeft, bool Fro
     step([&] { shift = printing::PrintGeometry::CmToTwips(Lead(txtBackPageOffset) / 10); });
     step([&] {
         const printing::Point at = printing::FooterNumberPosition(
-            geometry_->PaperHeightTwips(), printing::LocaleNumber(Text(txtFooter)), 0, 0, 0, out.TextHeight(number),
+            geometry_->PaperHeightTwips(), printing::PlainNumber(Text(txtFooter)), 0, 0, 0, out.TextHeight(number),
             true, 0);
         out.SetCurrentY(at.y);
     });

@@ -26,6 +26,13 @@ const char* kModule = "frmPrintBook";
 
 QString Q(const std::string& s) { return cp1252::ToQString(s); }
 
+// A stored or default value as its field shows it: a number as the readings
+// take it back (see PrintGeometry), a stored text as it was typed.
+std::string FieldText(const rt::Variant& value)
+{
+    return value.IsNumber() ? printing::NumberText(rt::CDbl(value)) : rt::CStr(value);
+}
+
 // The defaults of a profile's page settings.
 struct ProfileDefaults {
     double bottom, top, left, right, footer;
@@ -103,11 +110,11 @@ void frmPrintBook::ReadSettings()
         }
     });
     step([&] { indented_ = rt::CBool(cSHAREDSettings::Instance().sGet("Indented", true)); });
-    step([&] { SetText(txtBottom, rt::CStr(get(profile("FrontBottom"), d.bottom))); });
-    step([&] { SetText(txtTop, rt::CStr(get(profile("FrontTop"), d.top))); });
-    step([&] { SetText(txtLeftPageLM, rt::CStr(get(profile("FrontLeftPageLM"), d.left))); });
-    step([&] { SetText(txtLeftPageRM, rt::CStr(get(profile("FrontLeftPageRM"), d.right))); });
-    step([&] { SetText(txtFooter, rt::CStr(get(profile("Footer"), d.footer))); });
+    step([&] { SetText(txtBottom, FieldText(get(profile("FrontBottom"), d.bottom))); });
+    step([&] { SetText(txtTop, FieldText(get(profile("FrontTop"), d.top))); });
+    step([&] { SetText(txtLeftPageLM, FieldText(get(profile("FrontLeftPageLM"), d.left))); });
+    step([&] { SetText(txtLeftPageRM, FieldText(get(profile("FrontLeftPageRM"), d.right))); });
+    step([&] { SetText(txtFooter, FieldText(get(profile("Footer"), d.footer))); });
     step([&] { hideHigherNumbers_ = rt::CBool(get(profile("HideHigherNumbers"), false)); });
     step([&] {
         lastPageNumToPrint_ = rt::CLng(get(keyPrefix_ + "lastpagenumtoprint", 0));
@@ -118,15 +125,15 @@ void frmPrintBook::ReadSettings()
         txtLastNumber->setEnabled(hideHigherNumbers_);
     });
     step([&] { lblSelectedFont->setText(Q(rt::CStr(get(profile("PrintFontName"), "Times New Roman")))); });
-    step([&] { SetText(txtFontSize, rt::CStr(get(profile("PrintFontSize"), 11))); });
+    step([&] { SetText(txtFontSize, FieldText(get(profile("PrintFontSize"), 11))); });
     step([&] {
         printJustify_ = rt::CBool(get("PrintJustify", true));
         (printJustify_ ? optJustified : optRagged)->setChecked(true);
     });
-    step([&] { SetText(txtBackPageOffset, rt::CStr(get("BackVerticalOffset", 1))); });
-    step([&] { SetText(txtPageOffset, rt::CStr(get("PrintPageOffset", -3))); });
-    step([&] { SetText(txtNumberFrom, rt::CStr(get("NumberFrom", 1))); });
-    step([&] { SetText(txtLineSpacing, rt::CStr(get(profile("LineSpacing"), 0.1))); });
+    step([&] { SetText(txtBackPageOffset, FieldText(get("BackVerticalOffset", 1))); });
+    step([&] { SetText(txtPageOffset, FieldText(get("PrintPageOffset", -3))); });
+    step([&] { SetText(txtNumberFrom, FieldText(get("NumberFrom", 1))); });
+    step([&] { SetText(txtLineSpacing, FieldText(get(profile("LineSpacing"), 0.1))); });
     step([&] {
         if (test([&] { return rt::CBool(get("LayoutTwoUp", false)); }))
             optTwoUp->setChecked(true);

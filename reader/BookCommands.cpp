@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/PageSlice.h"
 #include "engine/PageTable.h"
 #include "formats/BookText.h"
 #include "platform/FileSystem.h"
@@ -20,17 +21,6 @@ bool IsStyleCode(char c)
     using namespace booktext;
     return c == kBoldOn || c == kBoldOff || c == kItalicOn || c == kItalicOff || c == kUnderlineOn ||
            c == kUnderlineOff;
-}
-
-// length characters of text from the 1-based position start, as far as the
-// text reaches; a start before the text or a negative length is no slice.
-std::string Mid(const std::string& text, int64_t start, int64_t length)
-{
-    if (start < 1 || length < 0)
-        rt::Raise(rt::errInvalidCall);
-    if (start > static_cast<int64_t>(text.size()))
-        return {};
-    return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
 }
 
 } // namespace
@@ -54,22 +44,13 @@ int32_t PageInBox(int box, int32_t currentPage, bool singlePageMode)
 
 std::optional<std::string> CopiedPageText(const std::string& bookText, const PageTable& pages, int32_t page)
 {
-    const int32_t n = pages.Numberpages;
-    if (page > n)
+    if (page > pages.Numberpages)
         return std::nullopt;
-    const int64_t start = pages.StartOf(page);
-    std::string text;
-    if (page < n) {
-        text = Mid(bookText, start, pages.StartOf(page + 1) - start);
-    } else {
-        // A later page starts on the separator in front of its first word,
-        // which is left out. The first page, and a page that opens inside a
-        // long word, start on a character of their own, which is kept.
-        const bool onSeparator = start >= 1 && start <= static_cast<int64_t>(bookText.size()) &&
-                                 (bookText[static_cast<size_t>(start - 1)] == ' ' ||
-                                  bookText[static_cast<size_t>(start - 1)] == booktext::kLineFeed);
-        text = Mid(bookText, onSeparator ? start + 1 : start, static_cast<int64_t>(bookText.size()));
-    }
+    const engine::PageSpan span = engine::SpanOfPage(bookText, pages, page);
+    std::string text = bookText.substr(static_cast<size_t>(span.start - 1), static_cast<size_t>(span.length));
+    // The last page leaves out the separator its start may stand on.
+    if (page == pages.Numberpages && !text.empty() && (text[0] == ' ' || text[0] == booktext::kLineFeed))
+        text.erase(0, 1);
     text.erase(std::remove_if(text.begin(), text.end(), IsStyleCode), text.end());
     return text;
 }

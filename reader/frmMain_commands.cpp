@@ -82,7 +82,6 @@ void frmMain::mnuEbook_Click()
         frmEbook builder(this);
         builder.QuirelleLoadedFile = CurrentFile();
         builder.QuirelleLoadedContent = BookText();
-        builder.DefaultEbookFolder = state_.EbookPath;
         rt::Interaction().ShowModal(builder);
     });
 }

@@ -16,9 +16,11 @@
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/EmbeddedBook.h"
 #include "formats/clsNewImages.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
+#include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
@@ -35,9 +37,6 @@ void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
 std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
-// The e-book builder's output in the program folder: what a developer's run shows.
-std::string DeveloperBook() { return rt::ProgramFolder() + "/NewBook"; }
-
 } // namespace
 
 // Menu items and buttons of the reader that need other programs or files.
@@ -48,6 +47,19 @@ const char* const frmStubMain::kHiddenCommands[] = {
 };
 
 frmStubMain::frmStubMain() = default;
+
+void frmStubMain::BuildDesignedLanguageItems()
+{
+    const char* const designed[] = {"English", "Espa\xF1ol"};
+    for (QAction* a : mnuSetLang) delete a;
+    mnuSetLang.clear();
+    for (int i = 0; i < 2; ++i) {
+        QAction* a = mnuLanguage->addAction(cp1252::ToQString(designed[i]));
+        a->setObjectName(QString("mnuSetLang_%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { mnuSetLang_Click(i); });
+        mnuSetLang.push_back(a);
+    }
+}
 
 void frmStubMain::LoadFile(const std::string& Filename) { stub::LoadEmbeddedBook(*this, Filename, false); }
 
@@ -127,7 +139,9 @@ bool frmStubMain::Form_Load()
 
     step([&] { store.LoadSettings(state.SettingsFile); });
 
-    // No language files: the language list stays empty, and so does its menu.
+    // No language files: the language list stays empty, and the submenu
+    // keeps its two designed items.
+    step([&] { BuildDesignedLanguageItems(); });
 
     step([&] {
         Log("Loading Textures");
@@ -171,7 +185,8 @@ bool frmStubMain::Form_Load()
         SetPageBorders();
     });
 
-    const std::string book = developer ? DeveloperBook() : stub::OwnProgramFile();
+    // A developer's run shows what the e-book builder wrote last.
+    const std::string book = developer ? EmbeddedBook::NewBookFile() : stub::OwnProgramFile();
     step([&] {
         Log("Attempting to load " + files.FileOnly(book));
         status("Loading book");
@@ -180,6 +195,13 @@ bool frmStubMain::Form_Load()
         modSubs::ReadDefaultPath(store, state.EbookPath);
     });
     SetStartupResizing(false);
+    // The window is on the screen before the book loads, as in the reader:
+    // the first show lays the empty book out for the size the window gets,
+    // so that relayout comes before pagination and never clears its pages.
+    step([&] {
+        show();
+        rt::Pump().ProcessEvents();
+    });
 
     bool bareStub = false;
     step([&] { bareStub = stub::LoadEmbeddedBook(*this, book, true) == stub::LoadOutcome::BareStub; });

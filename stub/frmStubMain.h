@@ -23,4 +23,9 @@ public:
 
     // The reader's commands that the stub does not offer, by control name.
     static const char* const kHiddenCommands[];
+
+private:
+    // The language submenu's items "English" and "Español" as designed; with
+    // no language list behind them they select nothing.
+    void BuildDesignedLanguageItems();
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "support/TestProgram.h"
+#include "support/EnvSetting.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -214,15 +216,51 @@ TEST_F(EbookBuilder, ChecksStopTheBuildWithAMessage)
     }
 }
 
-TEST_F(EbookBuilder, UnwritableProgramFolderFallsBackToTheEbookFolder)
+// Where the program folder cannot be written the e-book goes to the data
+// folder; where that cannot be written either, the build says so and shows
+// no success.
+TEST_F(EbookBuilder, UnwritableProgramFolderWritesToTheDataFolderOrSaysItCannot)
 {
-    rt::SetProgramFolder("/proc");
-    frmEbook form;
-    form.DefaultEbookFolder = dir.file("books");
-    QDir().mkpath(QString::fromStdString(form.DefaultEbookFolder));
-    form.Form_Load();
-    EXPECT_EQ(Label(form.lblOutputFile), dir.file("books") + "/NewBook");
-    EXPECT_EQ(Label(form.lblStubLocation), "/proc/Quirelle_Stub");
+    struct Case {
+        const char* what;
+        std::optional<std::string> home; // QUIRELLE_HOME; nothing keeps the test's own
+        bool written;
+    } cases[] = {
+        {"data folder writable", std::nullopt, true},
+        {"data folder unwritable", std::string("/proc/quirelle-ebooks"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<EnvSetting> home;
+        if (c.home)
+            home.emplace("QUIRELLE_HOME", c.home);
+        // The stub is found beside the program; the folder refuses new files.
+        TempDir locked;
+        WriteBytes(locked.file("Quirelle_Stub"), stubBytes);
+        rt::SetProgramFolder("/proc");
+        frmEbook form;
+        form.QuirelleLoadedFile = dir.file("book.txt");
+        form.QuirelleLoadedContent = "A small book.";
+        form.Form_Load();
+        const std::string target = rt::DataFolder() + "/NewBook";
+        EXPECT_EQ(Label(form.lblOutputFile), target);
+        EXPECT_EQ(EmbeddedBook::NewBookFile(), target);
+        form.lblStubLocation->setText(QString::fromStdString(locked.file("Quirelle_Stub")));
+        const size_t shown = Messages().size();
+        form.cmdCreate_Click();
+        if (c.written) {
+            EXPECT_TRUE(Messages(shown).empty());
+            EXPECT_EQ(form.picProgress->property("text").toString(), "Compile Successful");
+            EXPECT_EQ(ReadBytes(target).substr(0, stubBytes.size()), stubBytes);
+            QFile::remove(QString::fromStdString(target));
+        } else {
+            ASSERT_EQ(Messages(shown).size(), 1u);
+            EXPECT_EQ(Messages(shown)[0].rfind("The e-book could not be written to " + target + ": ", 0), 0u)
+                << Messages(shown)[0];
+            EXPECT_NE(form.picProgress->property("text").toString(), "Compile Successful");
+            EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+        }
+    }
 }
 
 TEST(EmbeddedBookMarkers, NeverStoredAsEightBitText)

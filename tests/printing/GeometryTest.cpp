@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
+#include "platform/RtError.h"
 #include "printing/PrintGeometry.h"
 #include "printing/RecordingPrintDevice.h"
 #include "printing/SheetView.h"
@@ -89,25 +91,62 @@ TEST(PrintGeometry, UnreadableFieldsAndAZeroLineHeight)
     EXPECT_EQ(s.geometry.LinesPerPage(), 0);
 }
 
-TEST(PrintGeometry, ADecimalCommaIsOneCentimetreForTheHeightButOneAndAHalfForTheView)
+// Both readings take "." as the decimal mark whatever the locale: under a
+// decimal-comma locale 1.5 is 1.5 cm for the usable height and the view
+// alike, while 1,5 is 1 cm for the height and no number for the view, which
+// then shows no read-out rather than another value than the one printed.
+TEST(PrintGeometry, UnderADecimalCommaLocaleTheReadingsTakeThePoint)
 {
     UseLocale german("de_DE");
     Sheet s;
+    s.geometry.SetRatios(0.4167, 0.0042);
+    EXPECT_DOUBLE_EQ(s.geometry.MaxPageHeight(), 11906 - (1984.5 + 850.5));
+    EXPECT_DOUBLE_EQ(s.geometry.MaxSentenceLengthInCM(), 8.1485);
+    EXPECT_DOUBLE_EQ(s.geometry.SentenceSpacing(), 5.67);
+    printing::SheetViewInput in{"1.9", "4.8", "1.5", "2.8", true};
+    printing::SheetView v = printing::ComputeSheetView(s.geometry, in, [&] { return 34; });
+    ASSERT_TRUE(v.paHeight && v.top);
+    EXPECT_DOUBLE_EQ(*v.paHeight, 16.7);
+
     s.fields[Field::Top] = "1,5";
-    s.fields[Field::Footer] = "2,8";
     s.fields[Field::LeftMargin] = "1,9";
     s.fields[Field::RightMargin] = "4,8";
     s.fields[Field::LineSpacing] = "0,1";
     // Leading-number reading: 1 cm top, 1 cm left, 4 cm right.
     EXPECT_DOUBLE_EQ(s.geometry.MaxPageHeight(), 11906 - (1984.5 + 567));
     EXPECT_DOUBLE_EQ(s.geometry.MaxSentenceLengthInCM(), 14.8485 - 5);
-    // Locale reading in the view: 1.5 cm top and 2.8 cm footer.
-    s.geometry.SetRatios(0.4167, 0.0042);
-    printing::SheetViewInput in{"1,9", "4,8", "1,5", "2,8", true};
-    const printing::SheetView v = printing::ComputeSheetView(s.geometry, in, [&] { return 34; });
-    ASSERT_TRUE(v.paHeight);
-    EXPECT_DOUBLE_EQ(*v.paHeight, 16.7);
-    ASSERT_TRUE(v.top);
+    EXPECT_DOUBLE_EQ(s.geometry.SentenceSpacing(), 0);
+    in = {"1,9", "4,8", "1,5", "2.8", true};
+    v = printing::ComputeSheetView(s.geometry, in, [&] { return 34; });
+    EXPECT_FALSE(v.top);
+    EXPECT_FALSE(v.paHeight);
+}
+
+TEST(PrintGeometry, PlainReadingAndNumberText)
+{
+    UseLocale german("de_DE");
+    struct Case {
+        const char* text;
+        std::optional<double> value; // nothing: no number
+    } cases[] = {
+        {"1.5", 1.5}, {" -3 ", -3}, {"+.1", 0.1}, {"2E2", 200}, {"7d-1", 0.7}, {"12", 12},
+        {"1,5", std::nullopt}, {"1.000,5", std::nullopt}, {"", std::nullopt}, {"5x", std::nullopt},
+        {"1.2.3", std::nullopt}, {"E5", std::nullopt}, {"1E", std::nullopt}, {"&H10", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.value) {
+            EXPECT_DOUBLE_EQ(printing::PlainNumber(c.text), *c.value);
+        } else {
+            EXPECT_THROW(printing::PlainNumber(c.text), rt::RtError);
+        }
+    }
+    EXPECT_EQ(printing::NumberText(1.9), "1.9");
+    EXPECT_EQ(printing::NumberText(0.1), "0.1");
+    EXPECT_EQ(printing::NumberText(-3), "-3");
+    EXPECT_EQ(printing::NumberText(8.1485), "8.1485");
+    EXPECT_EQ(printing::NumberText(0), "0");
+    EXPECT_EQ(printing::NumberText(1e20), "1E+20");
 }
 
 TEST(SheetView, WorkedExampleOfThe600DpiPrinter)

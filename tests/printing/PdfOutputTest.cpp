@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QLabel>
 #include <QRadioButton>
 
 #include "PrintFixture.h"
@@ -131,4 +132,29 @@ TEST_F(PdfPrint, WithoutAFileTheUserNamesItAndCancelPrintsNothing)
     d.cmdPrint_Click();
     EXPECT_EQ(PdfPages(out.file("named.pdf")), 2);
     EXPECT_EQ(f.user.Asked(QuestionKind::SaveFile).size(), 2u);
+}
+
+// Printing to a file chosen in the system's print dialog: the name given
+// there is the file printed, and no second dialog asks for one.
+TEST_F(PdfPrint, PrintToFileInThePrinterDialogAsksForTheNameOnce)
+{
+    rt::RuntimePrinter pdf = rt::Printer();
+    pdf.OutputFile.clear();
+    rt::SetPrinter(pdf);
+    frmPrintBook& d = Open(3);
+    d.optFullPage->setChecked(true);
+    d.optOneSide->setChecked(true);
+    f.user.AnswerPrint([&](rt::PrintSettings& s) {
+        // What Qt's dialog reports for its "Print to File (PDF)" entry.
+        s.printerName.clear();
+        s.printToFile = true;
+        s.outputFile = out.file("chosen.pdf");
+        return true;
+    });
+    d.cmdChoosePrinter_Click();
+    EXPECT_EQ(d.lblCurrentPrinter->text().toStdString(), rt::kPdfPrinterName);
+    d.cmdPrint_Click();
+    EXPECT_TRUE(f.user.Asked(QuestionKind::SaveFile).empty());
+    EXPECT_EQ(PdfPages(out.file("chosen.pdf")), 3);
+    EXPECT_NE(Trimmed(PdfText(out.file("chosen.pdf"), 2)).find("Section2"), std::string::npos);
 }

@@ -9,8 +9,12 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <map>
+#include <vector>
+
 #include "PrintFixture.h"
 #include "support/LogText.h"
+#include "support/UseLocale.h"
 
 namespace {
 
@@ -376,4 +380,58 @@ TEST_F(PrintDialog, PageRangeCheckAgainstThePageCount)
         EXPECT_EQ(d.lblLastPage->text().toStdString(), std::to_string(c.pages));
         f.dialog.reset();
     }
+}
+
+// Under a locale that writes a decimal comma the dialog shows its numbers
+// with "." as everywhere else, and prints exactly what it shows: the same
+// sheets, texts at the same places, as under a locale with a decimal point.
+TEST(PrintDialogLocale, ADecimalCommaLocaleShowsAndPrintsTheSameNumbers)
+{
+    auto print = [](std::vector<RecordingPrintDevice::Sheet>& sheets, std::map<std::string, std::string>& shown) {
+        PrintFixture f;
+        frmPrintBook& d = f.Open(SectionBook(4));
+        for (const auto& [name, field] : {std::pair{"left", d.txtLeftPageLM}, {"right", d.txtLeftPageRM},
+                                          {"top", d.txtTop}, {"bottom", d.txtBottom}, {"footer", d.txtFooter},
+                                          {"spacing", d.txtLineSpacing}, {"size", d.txtFontSize},
+                                          {"height", d.txtPAHeight}, {"width", d.txtPAWidth}})
+            shown[name] = Field(field);
+        shown["column"] = printing::NumberText(d.MaxSentenceLengthInCM());
+        shown["usable height"] = printing::NumberText(d.Geometry().MaxPageHeight());
+        d.cmdPrint_Click();
+        sheets = f.device.sheets;
+        f.dialog.reset();
+    };
+    std::vector<RecordingPrintDevice::Sheet> pointSheets, commaSheets;
+    std::map<std::string, std::string> pointShown, commaShown;
+    {
+        UseLocale english("en_GB");
+        print(pointSheets, pointShown);
+    }
+    RemoveDataFile("PageSet.ini");
+    {
+        UseLocale german("de_DE");
+        print(commaSheets, commaShown);
+    }
+    EXPECT_EQ(commaShown["left"], "1.9");
+    EXPECT_EQ(commaShown["right"], "4.8");
+    EXPECT_EQ(commaShown["top"], "1.5");
+    EXPECT_EQ(commaShown["bottom"], "3.5");
+    EXPECT_EQ(commaShown["spacing"], "0.1");
+    EXPECT_EQ(commaShown, pointShown);
+    ASSERT_EQ(commaSheets.size(), pointSheets.size());
+    ASSERT_FALSE(commaSheets.empty());
+    for (size_t side = 0; side < commaSheets.size(); ++side) {
+        ASSERT_EQ(commaSheets[side].texts.size(), pointSheets[side].texts.size()) << side;
+        for (size_t i = 0; i < commaSheets[side].texts.size(); ++i) {
+            const auto& comma = commaSheets[side].texts[i];
+            const auto& point = pointSheets[side].texts[i];
+            EXPECT_EQ(comma.text, point.text);
+            EXPECT_DOUBLE_EQ(comma.x, point.x) << side << " " << comma.text;
+            EXPECT_DOUBLE_EQ(comma.y, point.y) << side << " " << comma.text;
+        }
+    }
+    // The worked example's landscape A4 booklet: half of 29.697 cm less 1.9
+    // and 4.8 cm, and 11906 twips less 3.5 and 1.5 cm.
+    EXPECT_EQ(commaShown["column"], "8.1485");
+    EXPECT_EQ(commaShown["usable height"], "9071");
 }

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "core/mSHAREDRegistry.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "formats/frmEbook.h"
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
@@ -74,6 +76,17 @@ int32_t FirstShownPage(frmMain& window)
 {
     const int32_t current = window.view->OpenBook.CurrentPage;
     return Options().SinglePageMode ? current : current - 1;
+}
+
+// Pixels of a page box dark enough to be ink: letters, not the paper's grain.
+int InkPixels(frmMain& window, int box)
+{
+    const QImage page = window.view->Page(box).Image().convertToFormat(QImage::Format_RGB32);
+    int ink = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 96) ++ink;
+    return ink;
 }
 
 // A drop of one local file.
@@ -192,7 +205,16 @@ TEST_F(StubReader, StartUpHidesTheCommandsThatNeedOtherFiles)
     for (QAction* kept : {window.mnuSelectFont, window.mnuGoto, window.mnuFormat->menuAction(), window.mnuToggleBar})
         EXPECT_TRUE(kept->isVisible()) << kept->text().toStdString();
     EXPECT_EQ(window.mnuExit->text(), "Quit");
-    EXPECT_EQ(window.mnuSetLang.size(), 0u);
+    // The language submenu keeps its two designed items; with no language
+    // list behind them, choosing one changes nothing.
+    ASSERT_EQ(window.mnuSetLang.size(), 2u);
+    EXPECT_EQ(window.mnuSetLang[0]->text(), "English");
+    EXPECT_EQ(window.mnuSetLang[1]->text(), QString::fromUtf8("Espa\u00F1ol"));
+    EXPECT_EQ(window.mnuLanguage->actions(), (QList<QAction*>{window.mnuSetLang[0], window.mnuSetLang[1]}));
+    EXPECT_TRUE(window.mnuLanguage->menuAction()->isVisible());
+    for (QAction* item : window.mnuSetLang) item->trigger();
+    EXPECT_EQ(window.lstLanguages->count(), 0);
+    EXPECT_EQ(Trail().find("mnuSetLang_Click"), std::string::npos);
     // No file types are registered by an e-book.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(xdg.file("applications"))));
     const std::string log = LogText();
@@ -456,4 +478,52 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     EXPECT_TRUE(store.IsSettingPresent("PageSweepWidth"));
     EXPECT_FALSE(store.IsSettingPresent("SentenceSpacingPercent"));
     EXPECT_FALSE(store.IsSettingPresent("BlankDesktop"));
+}
+
+// The e-book that "Create ebook" writes, started for the first time with an
+// empty data folder and again with the settings its first run stored, in both
+// page modes: the first page shows with its text as the window comes up, and
+// turning shows the next pages' text.
+TEST_F(StubReader, TheBuildersEbookShowsItsFirstPageAtEveryStart)
+{
+    TempDir program;
+    CopyTextLibrary(program.path());
+    WriteProgram(program.file("Quirelle_Stub"), "");
+    rt::SetProgramFolder(program.path());
+    WriteBytes(program.file("Tale.txt"), "source");
+    {
+        frmEbook builder;
+        builder.QuirelleLoadedFile = program.file("Tale.txt");
+        builder.QuirelleLoadedContent = Paragraphs(150, "built");
+        builder.Form_Load();
+        builder.cmdCreate_Click();
+        ASSERT_EQ(builder.picProgress->property("text").toString(), "Compile Successful");
+    }
+    stub::SetOwnProgramFileForTests(program.file("NewBook"));
+
+    for (const bool single : {false, true}) {
+        QFile::remove(QString::fromStdString(Data("Quirelle.ini")));
+        if (single) WriteBytes(Data("Quirelle.ini"), "SINGLEPAGEMODE,True\r\n");
+        for (const char* start : {"first start", "second start"}) {
+            SCOPED_TRACE(std::string(single ? "one page, " : "two pages, ") + start);
+            cSHAREDSettings::ResetForTests();
+            ResetReaderOptions();
+            frmStubMain window;
+            ASSERT_TRUE(window.Form_Load());
+            // As the program does: the window shows once start-up is over.
+            window.show();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(window.BookLoaded());
+            EXPECT_EQ(Options().SinglePageMode, single);
+            EXPECT_EQ(FirstShownPage(window), 1);
+            EXPECT_GT(window.view->OpenBook.Numberpages(), 6);
+            const int boxes = single ? 1 : 2;
+            for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "box " << box;
+            window.view->NextPage();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(FirstShownPage(window), single ? 2 : 3);
+            for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "turned, box " << box;
+            window.mnuExit->trigger();
+        }
+    }
 }

@@ -1,0 +1,161 @@
+// The text each printed page carries: the page's own share of the book, as
+// the screen shows it, in every layout. Read back from the recording printer
+// half-sheet by half-sheet and put together in page order, the printed
+// letters are the book's letters, each once.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <map>
+
+#include "PrintFixture.h"
+#include "printing/Imposition.h"
+
+namespace {
+
+// The letters of a text: blanks, line feeds and the markup codes left out.
+std::string Letters(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c != ' ' && c != booktext::kLineFeed && !(u >= 0x80 && u <= 0x88))
+            out.push_back(c);
+    }
+    return out;
+}
+
+// A word of `length` letters that never repeats a letter pair soon, so a
+// letter printed twice or left out shows.
+std::string LongWord(size_t length)
+{
+    std::string word;
+    for (size_t i = 0; word.size() < length; ++i)
+        word.push_back(static_cast<char>('a' + (i * 7 + i / 26) % 26));
+    return word;
+}
+
+std::string Prose(int paragraphs)
+{
+    std::string text;
+    for (int i = 1; i <= paragraphs; ++i) {
+        if (i > 1)
+            text += booktext::kBreakToken;
+        text += "Paragraph " + std::to_string(i) + " tells of the \x80quiet harbour\x81 and the boats that sail " +
+                "out before dawn, returning late with their nets full.";
+    }
+    return text;
+}
+
+// Where two texts part, with a little of each from there: a failure stays readable.
+std::string Difference(const std::string& printed, const std::string& book)
+{
+    size_t at = 0;
+    while (at < printed.size() && at < book.size() && printed[at] == book[at])
+        ++at;
+    if (at == printed.size() && at == book.size())
+        return "";
+    return "at letter " + std::to_string(at) + ": printed \"" + printed.substr(at, 12) + "\", book \"" +
+           book.substr(at, 12) + "\"";
+}
+
+enum class Layout { OneSide, TwoUp, Booklet };
+
+const char* Name(Layout l) { return l == Layout::OneSide ? "one side" : l == Layout::TwoUp ? "two-up" : "booklet"; }
+
+// Chooses the layout in the dialog; footer numbers are kept off the pages.
+void Choose(frmPrintBook& d, Layout layout)
+{
+    d.txtNumberFrom->setText("100000");
+    switch (layout) {
+    case Layout::OneSide:
+        d.optFullPage->setChecked(true);
+        d.optOneSide->setChecked(true);
+        break;
+    case Layout::TwoUp:
+        d.optDuplex->setChecked(true);
+        d.optTwoUp->setChecked(true);
+        break;
+    case Layout::Booklet:
+        d.optDuplex->setChecked(true);
+        d.optBooklet->setChecked(true);
+        break;
+    }
+}
+
+// The letters printed for each book page, read from the sheets in the order
+// the layout places the pages; a page printed twice (two-up) must carry the
+// same letters both times.
+std::map<int32_t, std::string> PrintedPages(const RecordingPrintDevice& device, Layout layout, int32_t count,
+                                            double paperWidth)
+{
+    imposition::Plan plan;
+    const imposition::Positions anywhere;
+    if (layout == Layout::OneSide)
+        plan = imposition::PlanNormal(1, count, count, false, 0, 0, 0, 100000);
+    else if (layout == Layout::TwoUp)
+        plan = imposition::PlanTwoUp(1, count, count, anywhere, 100000);
+    else
+        plan = imposition::PlanBooklet(1, count, count, true, anywhere, 100000);
+    std::map<int32_t, std::string> pages;
+    size_t side = 0;
+    for (const imposition::Placement& at : plan) {
+        std::string letters;
+        if (side < device.sheets.size())
+            for (const auto& t : device.sheets[side].texts) {
+                const bool leftHalf = t.x < paperWidth / 2;
+                if (layout == Layout::OneSide || leftHalf == (at.half == 0))
+                    letters += Letters(t.text);
+            }
+        if (at.page >= 1 && at.page <= count) {
+            auto [it, fresh] = pages.emplace(at.page, letters);
+            EXPECT_TRUE(fresh || it->second == letters) << "page " << at.page << " differs between its copies";
+        } else {
+            EXPECT_EQ(letters, "") << "a page beyond the book carries text";
+        }
+        if (at.endsSide)
+            ++side;
+    }
+    return pages;
+}
+
+} // namespace
+
+TEST(PrintedText, EveryLetterOfTheBookIsPrintedOnceInEveryLayout)
+{
+    struct Book {
+        const char* what;
+        std::string text;
+        bool onePage;
+    };
+    const Book books[] = {
+        {"a one-page book", "Hello, small world.", true},
+        {"a long word cut across pages", "It starts " + LongWord(6000) + " and ends here.", false},
+        {"ordinary prose", Prose(60), false},
+    };
+    for (const Book& book : books) {
+        for (const Layout layout : {Layout::OneSide, Layout::TwoUp, Layout::Booklet}) {
+            SCOPED_TRACE(std::string(book.what) + ", " + Name(layout));
+            PrintFixture f;
+            frmPrintBook& d = f.Open(book.text);
+            Choose(d, layout);
+            d.cmdPrint_Click();
+            const int32_t count = d.Pages().Numberpages;
+            ASSERT_GE(count, 1);
+            EXPECT_EQ(count == 1, book.onePage);
+            const std::map<int32_t, std::string> pages = PrintedPages(f.device, layout, count, f.device.Width());
+            std::string printed;
+            for (int32_t p = 1; p <= count; ++p) {
+                const auto it = pages.find(p);
+                ASSERT_NE(it, pages.end()) << "page " << p;
+                // Only a page that starts past the end of the text (a last
+                // page the text just filled) has nothing to print.
+                const bool hasText = d.Pages().StartOf(p) <= static_cast<int32_t>(book.text.size());
+                EXPECT_EQ(it->second.empty(), !hasText) << "page " << p;
+                printed += it->second;
+            }
+            EXPECT_EQ(Difference(printed, Letters(book.text)), "");
+        }
+    }
+}
