@@ -11,19 +11,24 @@
 #include "formats/clsTXT.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 
 namespace bookloaders {
 
 namespace {
 
+// An RTF document begins with "{\rtf", as the RTF reader (platform/RtfReader.h) requires.
 constexpr BookLoader kLoaders[] = {
-    {BookFormat::BRN, {"BRN"}, "BRN File", LoadBRN},
-    {BookFormat::BFL, {"BFL"}, "BFL File", LoadBFL},
-    {BookFormat::HTML, {"HTM", "HTML", "QRHTM", "QRHTML"}, "HTM/HTML File", LoadHTML},
-    {BookFormat::RTF, {"RTF", "QRRTF"}, "RTF File", LoadRTF},
-    {BookFormat::PalmDOC, {"PDB", "PRC"}, "PDB/PRC File", LoadPalmDOC},
-    {BookFormat::Text, {}, "Text File", LoadText},
+    {BookFormat::BRN, {"BRN"}, "BRN File", LoadBRN, {}, nullptr},
+    {BookFormat::BFL, {"BFL"}, "BFL File", LoadBFL, {}, nullptr},
+    {BookFormat::HTML, {"HTM", "HTML", "QRHTM", "QRHTML"}, "HTM/HTML File", LoadHTML, {}, nullptr},
+    {BookFormat::RTF, {"RTF", "QRRTF"}, "RTF File", LoadRTF, "{\\rtf", "an RTF document"},
+    {BookFormat::PalmDOC, {"PDB", "PRC"}, "PDB/PRC File", LoadPalmDOC, {}, nullptr},
+    {BookFormat::Text, {}, "Text File", LoadText, {}, nullptr},
 };
+
+// What may stand before a signature: the blanks the RTF reader passes over.
+constexpr std::string_view kLeadingBlanks = " \t\r\n";
 
 const BookLoader& TextRow() { return kLoaders[std::size(kLoaders) - 1]; }
 
@@ -74,6 +79,22 @@ const BookLoader& LoaderFor(BookFormat format)
 }
 
 BookFormat FormatForExtension(const std::string& path) { return LoaderForExtension(path).Format; }
+
+bool ContentFits(const BookLoader& row, const std::string& path)
+{
+    if (row.Signature.empty()) return true;
+    try {
+        constexpr size_t kHead = 64 * 1024;
+        std::string head = rt::ReadFileHead(path, kHead);
+        // A head of nothing but blanks: the signature may lie further on.
+        if (head.size() == kHead && head.find_first_not_of(kLeadingBlanks) == std::string::npos)
+            head = rt::ReadWholeFile(path);
+        const size_t start = head.find_first_not_of(kLeadingBlanks);
+        return start != std::string::npos && std::string_view(head).substr(start).starts_with(row.Signature);
+    } catch (...) {
+        return false;
+    }
+}
 
 LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path); }
 

@@ -24,12 +24,17 @@ struct LoadedBook {
 using LoadFunction = LoadedBook (*)(const std::string& path);
 
 // One row of the table: the extensions (upper case, without the dot) that
-// choose the format, the log line of the choice, and the loader.
+// choose the format, the log line of the choice, and the loader. A row with
+// a signature takes only files that begin with it (ContentFits); its Kind
+// names what such a file was meant to be, for the message about one that does
+// not (nullptr in the rows without a signature).
 struct BookLoader {
     BookFormat Format;
     std::array<std::string_view, 4> Extensions;
     const char* LogLine;
     LoadFunction Load;
+    std::string_view Signature;
+    const char* Kind;
 };
 
 // The rows in the order they are tried; the last one, Text, has no
@@ -40,6 +45,11 @@ const BookLoader& LoaderForExtension(const std::string& path);
 // The row of a format; Text for None.
 const BookLoader& LoaderFor(BookFormat format);
 BookFormat FormatForExtension(const std::string& path);
+
+// True when the file can hold the row's format: it begins with the row's
+// signature, blanks and line ends before it allowed, or the row has none.
+// A file that cannot be read does not fit a row with a signature.
+bool ContentFits(const BookLoader& row, const std::string& path);
 
 // Loads the book by the row its extension chooses.
 LoadedBook LoadBook(const std::string& path);

@@ -50,6 +50,9 @@ int ZipResult(rt::archive::Status status)
     return 2;
 }
 
+// The zip reader's result when the user's side cancels.
+constexpr long kCancelled = 80;
+
 } // namespace
 
 const cSHAREDUnzip2::Entry& cSHAREDUnzip2::At(long lIndex) const
@@ -105,7 +108,15 @@ void cSHAREDUnzip2::AddFileEntry(Entry entry)
 
 long cSHAREDUnzip2::Directory()
 {
-    const rt::archive::Listing listing = rt::archive::List(zipfile_);
+    rt::archive::ListProgress keepGoing;
+    if (CancelRequest) {
+        keepGoing = [this](const rt::archive::Member& m) {
+            bool cancel = false;
+            CancelRequest(m.name, cancel);
+            return !cancel;
+        };
+    }
+    const rt::archive::Listing listing = rt::archive::List(zipfile_, keepGoing);
     for (const rt::archive::Member& m : listing.members) {
         if (m.folder)
             continue;
@@ -119,7 +130,7 @@ long cSHAREDUnzip2::Directory()
         entry.encrypted = m.encrypted;
         AddFileEntry(std::move(entry));
     }
-    return 0;
+    return listing.stopped ? kCancelled : ZipResult(listing.status);
 }
 
 int cSHAREDUnzip2::Unzip()

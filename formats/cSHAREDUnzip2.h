@@ -3,11 +3,17 @@
 // selected members, or of all of them, into a folder (Unzip). The archive is
 // read through the suite's archive layer (platform/Archive.h), which keeps
 // every member inside the destination folder.
+#include <functional>
 #include <string>
 #include <vector>
 
 class cSHAREDUnzip2 {
 public:
+    // CancelRequest(member, cancel): raised after each member that Directory
+    // reads, with its stored name; setting cancel ends the listing there.
+    using CancelRequestHandler = std::function<void(const std::string& member, bool& cancel)>;
+    CancelRequestHandler CancelRequest;
+
     // Keep the stored folders below UnzipFolder; otherwise members land in it
     // directly under their file names.
     bool UseFolderNames() const { return useFolderNames_; }
@@ -35,7 +41,10 @@ public:
     void FileSelected(long lIndex, bool bState);
 
     // Appends every member of Zipfile to the table (folder entries left out).
-    // Always 0.
+    // 0 when the whole archive was read (an empty one too); otherwise the
+    // members read so far stay in the table and the result is the zip
+    // reader's: 9 not a zip archive, 2 damaged, 82 an encrypted directory,
+    // 80 the listing was cancelled (CancelRequest).
     long Directory();
     // Extracts the selected members (all of them when every member, or no
     // member, is in the table) into UnzipFolder. 0 for success, otherwise the

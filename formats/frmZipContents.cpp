@@ -1,5 +1,7 @@
 #include "formats/frmZipContents.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -39,6 +41,8 @@ frmZipContents::frmZipContents(QWidget* parent) : QDialog(parent)
     ListView1->setColumnCount(1);
     ListView1->setHeaderLabels({"Filename"});
     ListView1->setRootIsDecorated(false);
+    // Every row is one line of text: the view need not measure each one.
+    ListView1->setUniformRowHeights(true);
 
     cmdOk = new QPushButton("OK", this);
     cmdOk->setObjectName("cmdOk");
@@ -74,14 +78,35 @@ void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<
     ListView1->clear();
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     const QColor ink = ListView1->palette().color(QPalette::Text);
+    const QColor grey(128, 128, 128);
+    // The rows go into the list in one insertion: one at a time, each would
+    // have the view take note of it.
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(std::min(Files.Count(), kMostRows)) + 1);
     for (const std::string& name : Files) {
-        auto* row = new QTreeWidgetItem(ListView1);
+        if (rows.size() == kMostRows)
+            break;
+        auto* row = new QTreeWidgetItem;
         row->setText(0, cp1252::ToQString(files.FileOnly(name)));
         // Any fragment of the list counts, as the extension is looked for in the whole text.
         const bool book = cp1252::FindNoCase(kBookExtensions, files.ExtOnly(name)) != 0;
         row->setData(0, kTagRole, cp1252::ToQString(book ? BasePath + "/" + name : std::string()));
-        row->setForeground(0, book ? ink : QColor(128, 128, 128));
+        row->setForeground(0, book ? ink : grey);
+        rows.push_back(row);
     }
+    if (const long left = Files.Count() - kMostRows; left > 0) {
+        // The note is a grey row: choosing it chooses nothing.
+        cSharedLang& lang = cSharedLang::Instance();
+        const std::string note = std::to_string(left) + " " +
+                                 lang.GetTranslation(left == 1 ? "more file in this archive is not listed."
+                                                               : "more files in this archive are not listed.");
+        auto* row = new QTreeWidgetItem;
+        row->setText(0, cp1252::ToQString(note));
+        row->setData(0, kTagRole, QString());
+        row->setForeground(0, grey);
+        rows.push_back(row);
+    }
+    ListView1->addTopLevelItems(rows);
     if (ListView1->topLevelItemCount() > 0)
         SelectedFile = cp1252::FromQString(ListView1->topLevelItem(0)->data(0, kTagRole).toString());
 }

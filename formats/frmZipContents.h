@@ -26,6 +26,8 @@ public:
     QPushButton* cmdCancel;
     QLabel* Label1;
 
+    // One row per name, in order, up to kMostRows; the names past them are
+    // left out and a last grey row says how many.
     void FillList(const std::string& BasePath, const rt::Collection<std::string>& Files);
 
     void Form_Load();
@@ -36,6 +38,8 @@ public:
 
     // Members whose extension occurs anywhere in this list (ignoring case) are books.
     static const char* const kBookExtensions;
+    // More rows than a person can choose from are not listed.
+    static constexpr long kMostRows = 5000;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -24,6 +24,9 @@ long RarResult(rt::archive::Status status)
     return 12;
 }
 
+// The rar reader's number for an operation its caller ended.
+constexpr long kCancelled = 21;
+
 bool SameMemberName(const std::string& first, const std::string& second)
 {
     return cSharedText::Instance().StringsEqual(first, second);
@@ -31,18 +34,30 @@ bool SameMemberName(const std::string& first, const std::string& second)
 
 } // namespace
 
-void ReadRarContents(const std::string& archivePath, rt::Collection<std::string>& names)
+long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>& names,
+                     const CancelRequestHandler& cancelRequest)
 {
     if (!cSharedFileSubs::Instance().FileExists(archivePath))
-        return;
+        return RarResult(rt::archive::Status::OpenFailed);
+    long result = RarResult(rt::archive::Status::Damaged);
     rt::Guard("ReadRarContents", "", [&] {
-        const rt::archive::Listing listing = rt::archive::List(archivePath);
+        rt::archive::ListProgress keepGoing;
+        if (cancelRequest) {
+            keepGoing = [&cancelRequest](const rt::archive::Member& m) {
+                bool cancel = false;
+                cancelRequest(m.name, cancel);
+                return !cancel;
+            };
+        }
+        const rt::archive::Listing listing = rt::archive::List(archivePath, keepGoing);
         const bool opened = listing.status != rt::archive::Status::OpenFailed;
         cSharedLogging::Instance().LogEvent("OPEN: " + std::to_string(opened ? 0 : RarResult(listing.status)));
         for (const rt::archive::Member& m : listing.members)
             if (!m.folder)
                 names.Add(m.name);
+        result = listing.stopped ? kCancelled : RarResult(listing.status);
     });
+    return result;
 }
 
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,

@@ -1,16 +1,26 @@
 #pragma once
 // Listing and extracting members of rar archives.
+#include <functional>
 #include <string>
 
 #include "platform/Collection.h"
 
 namespace mSHAREDUnrar {
 
+// Asked after each member the listing reads, with its stored name; setting
+// cancel ends the listing there.
+using CancelRequestHandler = std::function<void(const std::string& member, bool& cancel)>;
+
 // Appends the stored name (folder part included, '/' between folders) of every
 // member in archive order; folder entries are left out. A missing file adds
 // nothing and logs nothing; otherwise the open result is logged as "OPEN: "
-// and the rar reader's number (0 when the archive opened).
-void ReadRarContents(const std::string& archivePath, rt::Collection<std::string>& names);
+// and the rar reader's number (0 when the archive opened). The result tells
+// how the listing ended: 0 when the whole archive was read, otherwise the rar
+// reader's number (13 for a missing file or one that is no rar archive, 12
+// damaged, 22 an encrypted directory, 21 when cancelRequest ended it); the
+// names read before a break stay.
+long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>& names,
+                     const CancelRequestHandler& cancelRequest = {});
 
 // Extracts the first member whose stored name equals memberName (ignoring case
 // and trailing blanks), or, when none does, the first whose file name does, so

@@ -7,17 +7,23 @@
 
 namespace mSHAREDUnzip2 {
 
-void ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names)
+long ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names,
+                     const cSHAREDUnzip2::CancelRequestHandler& cancelRequest)
 {
+    long result = 2; // damaged, unless the listing says otherwise
     try {
         cSHAREDUnzip2 zip;
         zip.Zipfile(archivePath);
-        zip.Directory();
+        zip.CancelRequest = cancelRequest;
+        result = zip.Directory();
         for (long i = 1; i <= zip.FileCount(); ++i)
             names.Add(zip.Filename(i), "I" + std::to_string(i));
     } catch (...) {
         // A broken archive simply lists nothing more.
+        if (result == 0)
+            result = 2;
     }
+    return result;
 }
 
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,

@@ -2,14 +2,19 @@
 // One-call zip operations for the rest of the suite.
 #include <string>
 
+#include "formats/cSHAREDUnzip2.h"
 #include "platform/Collection.h"
 
 namespace mSHAREDUnzip2 {
 
 // Adds the file name (without folder) of every member, in archive order, to
-// names under the key "I" and the member's number ("I1", "I2", ...). A missing
-// or broken archive adds nothing; failures are ignored.
-void ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names);
+// names under the key "I" and the member's number ("I1", "I2", ...). The result
+// tells how the listing ended (cSHAREDUnzip2::Directory): 0 when the whole
+// archive was read, otherwise the zip reader's number (9 for a missing file or
+// one that is no zip archive, 80 when cancelRequest ended it); the names read
+// before a break stay.
+long ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names,
+                     const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {});
 
 // Extracts every member whose file name equals memberName (ignoring case and
 // trailing blanks) into folder, under its file name alone, replacing what is

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/Trail.h"
 #include "platform/AppPaths.h"
@@ -47,8 +49,21 @@ void Log(const std::string& text)
     RecordInTrail(text, "Extract", "Archive");
 }
 
+bool Ascii(const char* text)
+{
+    for (; *text; ++text)
+        if (static_cast<unsigned char>(*text) >= 0x80)
+            return false;
+    return true;
+}
+
 std::string StoredName(struct archive_entry* e)
 {
+    // A name of plain ASCII reads the same in every character set: it is
+    // taken as stored, without the reader's conversions (which cost more
+    // than the rest of a member's listing).
+    if (const char* raw = archive_entry_pathname(e); raw && Ascii(raw))
+        return raw;
     if (const char* utf8 = archive_entry_pathname_utf8(e))
         return cp1252::FromUtf8(utf8);
     // Names the reader cannot convert are taken byte for byte.
@@ -321,37 +336,43 @@ std::string ListedName(const zip::DirectoryEntry& e)
 
 // Fills the packed size and CRC of zip members from the zip's own directory,
 // matched by name. The reader lists members in local-header order, so a name
-// that stands more than once takes its entries in that order.
+// that stands more than once takes its entries in that order. One look-up per
+// member: the names are hashed, not compared with one another.
 void AddZipDetails(const std::string& archivePath, std::vector<archive::Member>& members)
 {
-    struct Named {
-        std::string name;
-        const zip::DirectoryEntry* entry;
-    };
+    constexpr size_t kNone = static_cast<size_t>(-1);
     const std::vector<zip::DirectoryEntry> entries = zip::ReadCentralDirectory(archivePath);
-    std::vector<Named> named;
-    named.reserve(entries.size());
-    for (const zip::DirectoryEntry& e : entries)
-        named.push_back({ListedName(e), &e});
-    std::sort(named.begin(), named.end(), [](const Named& x, const Named& y) {
-        return x.name != y.name ? x.name < y.name : x.entry->localHeader < y.entry->localHeader;
-    });
-    // next[i]: the first unused entry of the run of names that starts at i.
-    std::vector<size_t> next(named.size());
-    for (size_t i = 0; i < next.size(); ++i)
-        next[i] = i;
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t x, size_t y) { return entries[x].localHeader < entries[y].localHeader; });
+    // Per name, its entries in local-header order: the first one not yet
+    // taken and the last one, chained through next.
+    struct Chain {
+        size_t first;
+        size_t last;
+    };
+    std::vector<std::string> names(entries.size()); // never resized: the keys below point into it
+    std::vector<size_t> next(entries.size(), kNone);
+    std::unordered_map<std::string_view, Chain> chains;
+    chains.reserve(entries.size());
+    for (size_t i : order) {
+        names[i] = ListedName(entries[i]);
+        auto [at, added] = chains.try_emplace(names[i], Chain{i, i});
+        if (!added) {
+            next[at->second.last] = i;
+            at->second.last = i;
+        }
+    }
     for (archive::Member& m : members) {
-        const auto first = std::lower_bound(named.begin(), named.end(), m.name,
-                                            [](const Named& x, const std::string& name) { return x.name < name; });
-        const size_t run = static_cast<size_t>(first - named.begin());
-        if (run == named.size() || named[run].name != m.name)
-            continue;
-        const size_t at = next[run];
-        if (at == named.size() || named[at].name != m.name)
-            continue; // more members of this name than entries
-        next[run] = at + 1;
-        m.packedSize = static_cast<long long>(named[at].entry->packedSize);
-        m.crc = named[at].entry->crc;
+        const auto at = chains.find(m.name);
+        if (at == chains.end() || at->second.first == kNone)
+            continue; // no entry of this name, or more members of it than entries
+        const size_t taken = at->second.first;
+        at->second.first = next[taken];
+        m.packedSize = static_cast<long long>(entries[taken].packedSize);
+        m.crc = entries[taken].crc;
     }
 }
 
@@ -371,7 +392,7 @@ std::string FilePart(const std::string& storedName)
     return cut == std::string::npos ? storedName : storedName.substr(cut + 1);
 }
 
-Listing List(const std::string& archivePath)
+Listing List(const std::string& archivePath, const ListProgress& keepGoing)
 {
     Listing listing;
     Reader a = OpenReader(archivePath);
@@ -389,6 +410,10 @@ Listing List(const std::string& archivePath)
             break;
         }
         listing.members.push_back(Describe(a.get(), e));
+        if (keepGoing && !keepGoing(listing.members.back())) {
+            listing.stopped = true;
+            break;
+        }
     }
     if (!listing.members.empty() && (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP)
         AddZipDetails(archivePath, listing.members);

@@ -39,11 +39,18 @@ enum class Status {
 struct Listing {
     Status status = Status::Ok;
     std::vector<Member> members; // in archive order, folders and links included
+    bool stopped = false;        // the caller's keepGoing ended the listing early
 };
 
-// Lists every member in archive order. A failure part way keeps the members read so far.
-// Zip members also get their packed size and CRC from the zip's own directory.
-Listing List(const std::string& archivePath);
+// Asked after each member that List has read (the member just read); false
+// ends the listing there. A caller that lets window messages run from it
+// keeps its window answering while a long archive is read.
+using ListProgress = std::function<bool(const Member& member)>;
+
+// Lists every member in archive order. A failure or a stop part way keeps the
+// members read so far. Zip members also get their packed size and CRC from
+// the zip's own directory.
+Listing List(const std::string& archivePath, const ListProgress& keepGoing = {});
 
 // Size limits against archive bombs: bytes per member and per call, counted
 // as they come out (a declared size may lie). With a ratio, a member that has

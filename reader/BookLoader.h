@@ -4,6 +4,7 @@
 // (formats/BookLoaders.h), counted into the caption, given chapter breaks and
 // its cover, recorded among the recent files, and paginated at its bookmark.
 // The loader never changes CurrentFile; its failures reach the caller.
+#include <cstddef>
 #include <string>
 
 #include "reader/ReaderState.h"
@@ -19,8 +20,11 @@ inline constexpr const char* kProductTitle = "Quirelle - a reader that turns pag
 std::string ArchiveKind(const std::string& path);
 
 // The archive step: the path of the extracted member in the temporary folder,
-// or "" when the load stops (empty archive, Cancel, no book member).
-std::string ArchiveMember(const std::string& archivePath);
+// or "" when the load stops (an archive that cannot be read or is empty,
+// Cancel, no book member, the window closing while the archive is listed).
+// The listing lets the window's messages run every kMembersBetweenPumps members.
+std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window);
+inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers; a result other than 0 is shown as a message.
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member);
 void UnrarFile(const std::string& archive, const std::string& folder, const std::string& member);

@@ -34,7 +34,9 @@ int main(int argc, char** argv)
     reader::SetProgramCommandLine(reader::JoinArguments(argc, argv));
 
     frmMain window;
-    if (!window.Form_Load()) return 0;
+    // A close answered during the start-up (while a long archive was listed)
+    // has already ended the window: the program ends with it.
+    if (!window.Form_Load() || window.Closing()) return 0;
     window.show();
 
     // Signals reach the window through a socket pair read by the message loop.

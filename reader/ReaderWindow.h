@@ -97,6 +97,9 @@ public:
     virtual double ScreenHeight() = 0;
     // Lets pending window messages run.
     virtual void Pump() = 0;
+    // True once the window has begun to close: a long step that lets
+    // messages run ends there.
+    virtual bool Closing() { return false; }
 };
 
 } // namespace reader

@@ -267,6 +267,7 @@ public:
     double ScreenWidth() override;
     double ScreenHeight() override;
     void Pump() override;
+    bool Closing() override { return closing_; }
 
     reader::ReaderState& State() { return state_; }
 

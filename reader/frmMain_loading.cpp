@@ -81,15 +81,35 @@ void UnrarFile(const std::string& archive, const std::string& folder, const std:
     });
 }
 
-std::string ArchiveMember(const std::string& archivePath)
+std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
 {
     const std::string kind = ArchiveKind(archivePath);
     const std::string tempFolder = Options().TempFolder;
     cSharedFileSubs& files = cSharedFileSubs::Instance();
 
+    // A long archive keeps the window answering; a close ends the listing.
+    size_t listed = 0;
+    bool closing = false;
+    const auto cancelRequest = [&](const std::string&, bool& cancel) {
+        if (++listed % kMembersBetweenPumps != 0) return;
+        window.Pump();
+        closing = window.Closing();
+        cancel = closing;
+    };
     rt::Collection<std::string> members;
-    if (kind == "zip") mSHAREDUnzip2::ListZipContents(archivePath, members);
-    else mSHAREDUnrar::ReadRarContents(archivePath, members);
+    const long result = kind == "zip" ? mSHAREDUnzip2::ListZipContents(archivePath, members, cancelRequest)
+                                      : mSHAREDUnrar::ReadRarContents(archivePath, members, cancelRequest);
+    if (closing) {
+        Log("Listing of " + archivePath + " ended after " + std::to_string(listed) + " members: the window is closing");
+        return {};
+    }
+    if (result != 0) {
+        const std::string kindName = kind == "zip" ? "a zip archive" : "a RAR archive";
+        Log(archivePath + " could not be read as " + kindName + " (error " + std::to_string(result) + ")");
+        rt::Interaction().MsgBox(files.FileOnly(archivePath) + " could not be read as " + kindName + ".",
+                                 rt::vbOKOnly, "");
+        return {};
+    }
 
     if (members.Count() == 0) {
         Log("Selected archive is empty - no files in " + archivePath);
@@ -197,7 +217,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
             state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
         }
 
-        if (!ArchiveKind(Filename).empty()) Filename = ArchiveMember(Filename);
+        if (!ArchiveKind(Filename).empty()) Filename = ArchiveMember(Filename, window);
         if (Filename.empty()) {
             StopLoad(state, window);
             return;
@@ -216,6 +236,16 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
 
         const bookloaders::BookLoader& loader = bookloaders::LoaderForExtension(Filename);
         Log(loader.LogLine);
+        // A file whose bytes are not of its format opens nothing: the book
+        // that was open stays, as after an archive stop.
+        if (!bookloaders::ContentFits(loader, Filename)) {
+            Log(Filename + " could not be read as " + loader.Kind);
+            UnloadStatus();
+            rt::Interaction().MsgBox(files.FileOnly(Filename) + " could not be read as " + loader.Kind + ".",
+                                     rt::vbOKOnly, "");
+            StopLoad(state, window);
+            return;
+        }
         state.Format = loader.Format;
 
         Log("Looking for cover image");

@@ -67,6 +67,30 @@ TEST(ArchiveAccess, MissingOrForeignFilesDoNotOpen)
     EXPECT_EQ(Extract(dir.file("plain.zip"), dir.file("out"), {}).status, Status::OpenFailed);
 }
 
+// keepGoing is asked after every member; false ends the listing there, with
+// the members read so far (their zip details included) and no failure.
+TEST(ArchiveAccess, ListingStopsWhereTheCallerSays)
+{
+    TempDir dir;
+    std::vector<ZipItem> items;
+    for (int i = 0; i < 12; ++i)
+        items.push_back({"m" + std::to_string(i) + ".txt", "123456789"});
+    MakeZip(dir.file("twelve.zip"), items, {.password = "", .stored = true});
+    size_t asked = 0;
+    const Listing all = List(dir.file("twelve.zip"), [&](const Member&) { return ++asked > 0; });
+    EXPECT_EQ(asked, 12u);
+    EXPECT_FALSE(all.stopped);
+    EXPECT_EQ(all.members.size(), 12u);
+
+    const Listing part = List(dir.file("twelve.zip"), [](const Member& m) { return m.name != "m4.txt"; });
+    EXPECT_EQ(part.status, Status::Ok);
+    EXPECT_TRUE(part.stopped);
+    ASSERT_EQ(part.members.size(), 5u);
+    EXPECT_EQ(part.members.back().name, "m4.txt");
+    EXPECT_EQ(part.members.back().crc, 0xCBF43926);
+    EXPECT_EQ(part.members.back().packedSize, 9);
+}
+
 TEST(ArchiveAccess, FoldersKeptOrFlattened)
 {
     TempDir dir;

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 #include "formats/frmZipContents.h"
@@ -104,6 +105,41 @@ TEST(ArchivePicker, EmptyListLeavesTheChoiceAlone)
     EXPECT_EQ(f.SelectedFile, "before");
     EXPECT_EQ(f.windowTitle(), "Zip file contents");
     EXPECT_EQ(f.ListView1->headerItem()->text(0), "Filename");
+}
+
+// More members than a person can choose from: the first kMostRows are
+// listed, and a last grey row says how many more the archive holds.
+TEST(ArchivePicker, LongListsAreCutWithANote)
+{
+    ASSERT_EQ(frmZipContents::kMostRows, 5000);
+    struct Case {
+        long members;
+        std::string note; // "" when nothing is left out
+    } cases[] = {
+        {5000, ""},
+        {5001, "1 more file in this archive is not listed."},
+        {100000, "95000 more files in this archive are not listed."},
+    };
+    for (const Case& c : cases) {
+        rt::Collection<std::string> names;
+        for (long i = 1; i <= c.members; ++i)
+            names.Add("part" + std::to_string(i % 7) + "/book" + std::to_string(i) + ".txt");
+        frmZipContents f;
+        f.FillList(kBase, names);
+        const int shown = static_cast<int>(std::min(c.members, frmZipContents::kMostRows));
+        ASSERT_EQ(f.ListView1->topLevelItemCount(), shown + (c.note.empty() ? 0 : 1)) << c.members;
+        EXPECT_EQ(cp1252::FromQString(f.ListView1->topLevelItem(shown - 1)->text(0)),
+                  "book" + std::to_string(shown) + ".txt");
+        EXPECT_EQ(Tag(f, shown - 1), kBase + "/part" + std::to_string(shown % 7) + "/book" + std::to_string(shown) + ".txt");
+        EXPECT_EQ(f.SelectedFile, kBase + "/part1/book1.txt");
+        if (c.note.empty())
+            continue;
+        EXPECT_EQ(cp1252::FromQString(f.ListView1->topLevelItem(shown)->text(0)), c.note);
+        EXPECT_TRUE(Grey(f, shown));
+        f.ListView1_ItemClick(f.ListView1->topLevelItem(shown));
+        f.cmdOK_Click();
+        EXPECT_EQ(f.SelectedFile, "") << "the note chooses nothing";
+    }
 }
 
 // The user's hand on the shown picker: mouse clicks on rows and buttons.

@@ -153,6 +153,37 @@ TEST_F(BookLoadersLoad, PlainTextFormattingPass)
     EXPECT_EQ(without.find(" \n"), without.rfind(" \n")) << without;
 }
 
+// A row with a signature takes only files that begin with it, blanks and line
+// ends before it allowed, as the RTF reader takes them; the rows without one
+// take anything.
+TEST_F(BookLoadersLoad, ContentFitsTheRow)
+{
+    const std::string rtf = "{\\rtf1\\ansi Words.\\par}";
+    struct Case {
+        std::string path;
+        bool fits;
+    };
+    const Case cases[] = {
+        {Book("book.rtf", rtf), true},
+        {Book("spaced.RTF", " \r\n\t" + rtf), true},
+        {Book("far.rtf", std::string(70000, ' ') + rtf), true},
+        {Book("noise.rtf", std::string("\x93\x11\xfe\x00random bytes\x7f", 17)), false},
+        {Book("text.rtf", "Just some words, no RTF at all."), false},
+        {Book("nearly.qrrtf", "{\\rt"), false},
+        {Book("blanks.rtf", std::string(70000, ' ')), false},
+        {Book("empty.rtf", ""), false},
+        {dir.file("gone.rtf"), false},
+        {Book("noise.txt", std::string("\x93\x11\xfe", 3)), true},
+        {Book("noise.htm", "no markup"), true},
+    };
+    for (const Case& c : cases) {
+        const bookloaders::BookLoader& row = bookloaders::LoaderForExtension(c.path);
+        EXPECT_EQ(bookloaders::ContentFits(row, c.path), c.fits) << c.path;
+        if (!c.fits)
+            EXPECT_STREQ(row.Kind, "an RTF document") << c.path;
+    }
+}
+
 // A file that is not there reads as an empty book of the format its name gives.
 TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
 {

@@ -13,9 +13,21 @@ namespace {
 TEST(RarAccess, ListsStoredNamesAndLogsTheOpen)
 {
     rt::Collection<std::string> names;
-    mSHAREDUnrar::ReadRarContents(FixturePath("archives/test_read_format_rar.rar"), names);
+    EXPECT_EQ(mSHAREDUnrar::ReadRarContents(FixturePath("archives/test_read_format_rar.rar"), names), 0);
     EXPECT_EQ(Items(names), (std::vector<std::string>{"test.txt", "testlink", "testdir/test.txt"}));
     EXPECT_NE(LogText().find("OPEN: 0"), std::string::npos);
+
+    // A cancel request ends the listing at the member it came with.
+    std::vector<std::string> asked;
+    rt::Collection<std::string> first;
+    EXPECT_EQ(mSHAREDUnrar::ReadRarContents(FixturePath("archives/test_read_format_rar.rar"), first,
+                                            [&](const std::string& member, bool& cancel) {
+                                                asked.push_back(member);
+                                                cancel = true;
+                                            }),
+              21);
+    EXPECT_EQ(asked, std::vector<std::string>{"test.txt"});
+    EXPECT_EQ(Items(first), std::vector<std::string>{"test.txt"});
 
     rt::Collection<std::string> stored;
     mSHAREDUnrar::ReadRarContents(FixturePath("archives/test_read_format_rar5_stored.rar"), stored);
@@ -27,12 +39,12 @@ TEST(RarAccess, MissingAndForeignFiles)
     TempDir dir;
     const std::string before = LogText();
     rt::Collection<std::string> names;
-    mSHAREDUnrar::ReadRarContents(dir.file("missing.rar"), names);
+    EXPECT_EQ(mSHAREDUnrar::ReadRarContents(dir.file("missing.rar"), names), 13);
     EXPECT_EQ(names.Count(), 0);
     EXPECT_EQ(LogText(), before);
 
     WriteBytes(dir.file("plain.rar"), "Rar! is what it is not");
-    mSHAREDUnrar::ReadRarContents(dir.file("plain.rar"), names);
+    EXPECT_EQ(mSHAREDUnrar::ReadRarContents(dir.file("plain.rar"), names), 13);
     EXPECT_EQ(names.Count(), 0);
     EXPECT_NE(LogText().find("OPEN: 13"), std::string::npos);
     EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(dir.file("plain.rar"), dir.file("out"), "x"), 13);

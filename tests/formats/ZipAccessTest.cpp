@@ -29,6 +29,68 @@ TEST(ZipAccess, ListsFileNamesWithoutFolders)
     EXPECT_EQ(Items(none), std::vector<std::string>{"kept"});
 }
 
+// How a listing ended, as the reader's archive step tells an archive it
+// cannot read from an empty one.
+TEST(ZipAccess, ListingSaysHowItEnded)
+{
+    TempDir dir;
+    MakeZip(dir.file("empty.zip"), {});
+    MakeZip(dir.file("two.zip"), {{"a.txt", std::string(3000, 'a')}, {"b.txt", std::string(3000, 'b')}},
+            {.password = "", .stored = true});
+    // Cut inside the first member's contents: its header was read, nothing after it.
+    const std::string whole = ReadBytes(dir.file("two.zip"));
+    WriteBytes(dir.file("truncated.zip"), whole.substr(0, whole.size() / 4));
+    WriteBytes(dir.file("noise.zip"), std::string("\x93\x11\xfe\x00random bytes, no archive\x7f", 29));
+    WriteBytes(dir.file("nothing.zip"), "");
+    struct Case {
+        const char* file;
+        long result;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"two.zip", 0, {"a.txt", "b.txt"}},
+        {"empty.zip", 0, {}},
+        {"missing.zip", 9, {}},
+        {"noise.zip", 9, {}},
+        {"nothing.zip", 9, {}},
+        {"truncated.zip", 2, {"a.txt"}},
+    };
+    for (const Case& c : cases) {
+        rt::Collection<std::string> names;
+        EXPECT_EQ(mSHAREDUnzip2::ListZipContents(dir.file(c.file), names), c.result) << c.file;
+        EXPECT_EQ(Items(names), c.names) << c.file;
+        cSHAREDUnzip2 zip;
+        zip.Zipfile(dir.file(c.file));
+        EXPECT_EQ(zip.Directory(), c.result) << c.file;
+    }
+}
+
+// The cancel request comes once a member, with its stored name; a cancel ends
+// the listing there and keeps what was read.
+TEST(ZipAccess, CancelRequestEndsTheListing)
+{
+    TempDir dir;
+    MakeZip(dir.file("five.zip"), {{ZipItem::Folder, "d/", ""}, {"d/1.txt", "1"}, {"2.txt", "2"},
+                                   {"3.txt", "3"}, {"4.txt", "4"}});
+    std::vector<std::string> asked;
+    rt::Collection<std::string> names;
+    const long result = mSHAREDUnzip2::ListZipContents(dir.file("five.zip"), names,
+                                                       [&](const std::string& member, bool& cancel) {
+                                                           asked.push_back(member);
+                                                           cancel = member == "2.txt";
+                                                       });
+    EXPECT_EQ(result, 80);
+    EXPECT_EQ(asked, (std::vector<std::string>{"d/", "d/1.txt", "2.txt"}));
+    EXPECT_EQ(Items(names), (std::vector<std::string>{"1.txt", "2.txt"}));
+
+    asked.clear();
+    rt::Collection<std::string> all;
+    EXPECT_EQ(mSHAREDUnzip2::ListZipContents(dir.file("five.zip"), all,
+                                             [&](const std::string& member, bool&) { asked.push_back(member); }),
+              0);
+    EXPECT_EQ(asked.size(), 5u);
+    EXPECT_EQ(all.Count(), 4);
+}
+
 TEST(ZipAccess, DirectoryGivesNameFolderAndSize)
 {
     TempDir dir;

@@ -1,6 +1,7 @@
 #pragma once
 // A reader window without widgets for the controller tests: it keeps what the
 // controllers set and records the calls that matter, in order.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -113,5 +114,14 @@ public:
     void Maximise() override { maximised = true; }
     double ScreenWidth() override { return screenWidth; }
     double ScreenHeight() override { return screenHeight; }
-    void Pump() override { }
+    // Each pump is counted and runs onPump, which may ask the window to close.
+    int pumps = 0;
+    std::function<void()> onPump;
+    bool closing = false;
+    void Pump() override
+    {
+        ++pumps;
+        if (onPump) onPump();
+    }
+    bool Closing() override { return closing; }
 };

@@ -9,6 +9,7 @@
 #include "engine/ReaderOptions.h"
 #include "formats/frmZipContents.h"
 #include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/clsRecentFiles.h"
@@ -268,6 +269,101 @@ TEST_F(Loader, ArchiveRoads)
     EXPECT_NE(window.bookText.find("Chapter one."), std::string::npos);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(temp.path() + "/Chapter1.txt")));
     EXPECT_EQ(user.PendingAnswers(), 0u);
+}
+
+// A file that cannot be read as what its name says: a message naming it, and
+// nothing opened; the book that was open stays (or the welcome page, when
+// none was). An empty archive that can be read still says it is empty.
+TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
+{
+    const std::string noise("\x93\x11\xfe\x00 random bytes \x7f\x80PK", 22);
+    MakeZip(dir.file("whole.zip"), {{"a.txt", std::string(3000, 'a')}, {"b.txt", "b"}},
+            {.password = "", .stored = true});
+    const std::string whole = ReadBytes(dir.file("whole.zip"));
+    MakeZip(dir.file("empty.zip"), {});
+    MakeZip(dir.file("inside.zip"), {{"story.rtf", noise}});
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {Book("noise.zip", noise), "noise.zip could not be read as a zip archive."},
+        {Book("truncated.zip", whole.substr(0, whole.size() / 4)), "truncated.zip could not be read as a zip archive."},
+        {Book("nothing.QRZIP", ""), "nothing.QRZIP could not be read as a zip archive."},
+        {Book("noise.rar", noise), "noise.rar could not be read as a RAR archive."},
+        {Book("noise.rtf", noise), "noise.rtf could not be read as an RTF document."},
+        {Book("words.qrrtf", "Words, but no RTF."), "words.qrrtf could not be read as an RTF document."},
+        {dir.file("inside.zip"), "story.rtf could not be read as an RTF document."},
+        {dir.file("empty.zip"), "Selected archive is empty"},
+    };
+    for (const bool bookOpen : {true, false}) {
+        for (const Case& c : cases) {
+            ScriptedInteraction answers;
+            answers.AcknowledgeMessages(true);
+            window.bookText = bookOpen ? "The previous book." : "";
+            window.bookLoaded = bookOpen;
+            window.caption = bookOpen ? "Previous.txt (3 words)" : "Quirelle";
+            Load(c.path);
+            ASSERT_EQ(answers.Asked(QuestionKind::MsgBox).size(), 1u) << c.path;
+            EXPECT_EQ(answers.Asked(QuestionKind::MsgBox)[0].text, c.message);
+            EXPECT_TRUE(answers.Asked(QuestionKind::Modal).empty()) << c.path;
+            EXPECT_EQ(window.bookText, bookOpen ? "The previous book." : "") << c.path;
+            EXPECT_EQ(window.bookLoaded, bookOpen) << c.path;
+            EXPECT_EQ(window.caption, bookOpen ? "Previous.txt (3 words)" : "Quirelle") << c.path;
+            EXPECT_EQ(state.Format, BookFormat::None) << c.path;
+            EXPECT_FALSE(window.busy) << c.path;
+            EXPECT_EQ(window.lamp, "grey") << c.path;
+        }
+    }
+    clsRecentFiles recent;
+    recent.LoadRecentFilelist();
+    EXPECT_EQ(recent.RecentFiles().Count(), 0) << "nothing unreadable is recorded";
+}
+
+// A zip of more members than a person can choose from: the window's messages
+// run while it is listed, and the picker shows the first members and how
+// many it leaves out.
+TEST_F(Loader, ManyMembersAreOfferedFromACutList)
+{
+    std::vector<ZipItem> items;
+    for (int i = 1; i <= 20000; ++i)
+        items.push_back({"part" + std::to_string(i / 1000) + "/Book" + std::to_string(i) + ".txt", "Book " + std::to_string(i) + "."});
+    MakeZip(dir.file("many.zip"), items, {.password = "", .stored = true});
+    int rows = 0;
+    std::string note;
+    user.AnswerModal([&](QDialog& d) {
+        auto& picker = static_cast<frmZipContents&>(d);
+        rows = picker.ListView1->topLevelItemCount();
+        note = cp1252::FromQString(picker.ListView1->topLevelItem(rows - 1)->text(0));
+        picker.ListView1_ItemClick(picker.ListView1->topLevelItem(2));
+        picker.cmdOK_Click();
+    });
+    Load(dir.file("many.zip"));
+    EXPECT_EQ(rows, 5001);
+    EXPECT_EQ(note, "15000 more files in this archive are not listed.");
+    EXPECT_GE(window.pumps, static_cast<int>(20000 / reader::kMembersBetweenPumps));
+    EXPECT_TRUE(window.bookLoaded);
+    EXPECT_NE(window.bookText.find("Book 3."), std::string::npos);
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+}
+
+// A close request while an archive is listed ends the listing: no picker, no
+// message, nothing loaded, the busy flag down.
+TEST_F(Loader, ACloseWhileAnArchiveIsListedEndsTheListing)
+{
+    std::vector<ZipItem> items;
+    for (int i = 1; i <= 5000; ++i)
+        items.push_back({"Book" + std::to_string(i) + ".txt", "x"});
+    MakeZip(dir.file("many.zip"), items, {.password = "", .stored = true});
+    window.bookText = "The previous book.";
+    window.onPump = [&] { window.closing = window.pumps == 3; };
+    Load(dir.file("many.zip"));
+    EXPECT_TRUE(user.Asked().empty());
+    EXPECT_EQ(window.bookText, "The previous book.");
+    EXPECT_FALSE(window.bookLoaded);
+    EXPECT_FALSE(window.busy);
+    EXPECT_NE(LogText().find("Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"),
+              std::string::npos)
+        << LogText();
 }
 
 TEST_F(Loader, StatusWindowStaysUpDuringPaginationInARunWithABookArgument)

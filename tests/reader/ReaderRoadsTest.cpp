@@ -22,15 +22,19 @@
 #include "platform/AppPaths.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderSettings.h"
+#include "reader/ReaderShutdown.h"
 #include "reader/ShapeControl.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmFontSel.h"
 #include "reader/frmMain.h"
 #include "reader/frmPickFile.h"
 #include "reader/mSharedBookmarks.h"
+#include "platform/Clock.h"
+#include "support/LogText.h"
 #include "support/QtLists.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 #include "ReaderStart.h"
 
 namespace {
@@ -114,6 +118,76 @@ TEST_F(ReaderRoads, DroppedPictureIsRefusedWithAMessageAndUnknownKindsReadAsText
         EXPECT_EQ(window->Caption().rfind(std::string(name) + " (", 0), 0u) << window->Caption();
     }
     EXPECT_EQ(Messages().size(), 1u);
+}
+
+// A file that cannot be read as what its name says is named in a message, and
+// the book that was open reads on: same caption, its pages still turn.
+TEST_F(ReaderRoads, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
+{
+    const std::string open = Book("Open.txt", 200);
+    OpenAtLaterPage(open);
+    const std::string caption = window->Caption();
+    const std::string noise("\x93\x11\xfe\x00 random bytes \x7f\x80", 20);
+    WriteBytes(books.file("noise.rtf"), noise);
+    WriteBytes(books.file("noise.zip"), noise);
+    for (const char* name : {"noise.rtf", "noise.zip"}) {
+        window->LoadFile(books.file(name));
+        EXPECT_EQ(Messages().back(), std::string(name) + " could not be read as " +
+                                         (name == std::string("noise.rtf") ? "an RTF document." : "a zip archive."));
+        EXPECT_TRUE(window->BookLoaded()) << name;
+        EXPECT_EQ(window->Caption(), caption) << name;
+        EXPECT_FALSE(window->Busy()) << name;
+        EXPECT_EQ(window->State().Format, reader::BookFormat::None) << name;
+        const int32_t page = window->view->OpenBook.CurrentPage;
+        window->view->NextPage();
+        EXPECT_GT(window->view->OpenBook.CurrentPage, page) << name;
+    }
+    EXPECT_EQ(Messages().size(), 2u);
+}
+
+// A close request while a long archive is listed is answered at once: the
+// program ends in order, the listing ends, and no picker or message follows.
+TEST_F(ReaderRoads, ACloseWhileALongArchiveIsListedEndsTheListingAndTheProgram)
+{
+    std::vector<ZipItem> items;
+    for (int i = 1; i <= 20000; ++i)
+        items.push_back({"Book" + std::to_string(i) + ".txt", "x"});
+    const std::string zip = books.file("many.zip");
+    MakeZip(zip, items, {.password = "", .stored = true});
+
+    // The user's close arrives with the tenth round of messages.
+    class ClosingPump : public rt::IPump {
+    public:
+        ClosingPump(rt::IPump& real, frmMain& window) : real_(real), window_(window) {}
+        void ProcessEvents() override
+        {
+            if (++calls_ == 10)
+                QTimer::singleShot(0, &window_, [this] { window_.CloseFromOutside(reader::CloseByUser); });
+            real_.ProcessEvents();
+        }
+        bool InputWaiting() override { return real_.InputWaiting(); }
+
+    private:
+        rt::IPump& real_;
+        frmMain& window_;
+        int calls_ = 0;
+    } pump(rt::Pump(), *window);
+    rt::SetPump(&pump);
+    window->CurrentFile() = zip;
+    window->LoadFile(zip);
+    rt::SetPump(nullptr);
+
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->Busy());
+    EXPECT_FALSE(window->BookLoaded());
+    EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
+    EXPECT_TRUE(Messages().empty());
+    const std::string log = LogText();
+    const size_t at = log.find("Listing of " + zip + " ended after ");
+    ASSERT_NE(at, std::string::npos) << log;
+    const long listed = std::stol(log.substr(at + ("Listing of " + zip + " ended after ").size()));
+    EXPECT_LT(listed, 20000);
 }
 
 TEST_F(ReaderRoads, DropWhilePaginationRunsOrWithoutFilesIsIgnored)

@@ -90,7 +90,7 @@ TEST_F(ReaderWindow, AMessageDuringStartUpIsNeverCoveredByTheSplash)
     driver.stop();
     rt::SetInteraction(scripted);
     EXPECT_TRUE(started);
-    EXPECT_EQ(seen, std::vector<std::string>{"Selected archive is empty"});
+    EXPECT_EQ(seen, std::vector<std::string>{"broken.zip could not be read as a zip archive."});
     EXPECT_FALSE(window.BookLoaded());
 }
 
