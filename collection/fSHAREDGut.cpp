@@ -20,6 +20,7 @@
 
 #include "collection/GutCatalogueModel.h"
 #include "collection/GutDownloads.h"
+#include "core/StatusLabel.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
@@ -222,7 +223,10 @@ void fSHAREDGut::BuildFrame()
     Picture1->setObjectName("Picture1");
     Picture1->setGeometry(Px(5580), Px(3204), Px(555), Px(510));
     cmdExit = button(f, "cmdExit", "Exit", 6300, 3156, 1185, 555);
-    lblStatus = label(f, "lblStatus", "", 144, 3408, 5148, 288, Qt::AlignHCenter);
+    lblStatus = new StatusLabel(f);
+    lblStatus->setObjectName("lblStatus");
+    lblStatus->setGeometry(Px(144), Px(3408), Px(5148), Px(288));
+    lblStatus->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 }
 
 // ---- loading and unloading ---------------------------------------------------

@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "core/StatusLabel.h"
 #include "core/PictureBox.h"
 #include "core/cSharedGraphicsAPI.h"
 #include "files/cSHAREDcDlg.h"
@@ -115,7 +116,7 @@ void frmMain::BuildControls()
     pic1->setGeometry(Px(120), Px(300), inner - Px(240), Px(315));
     fraCompiler->hide();
 
-    lblStatus = new QLabel(this);
+    lblStatus = new StatusLabel(this);
     lblStatus->setObjectName("lblStatus");
     lblStatus->setAlignment(Qt::AlignCenter);
     lblStatus->setGeometry(margin, Px(4200), inner, Px(315));

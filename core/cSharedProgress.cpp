@@ -46,7 +46,11 @@ void PrintFitted(Surface& box, const std::string& text)
     const double room = box.ScaleWidth();
     const double size = box.FontSize();
     box.SetFontTransparent(true);
-    for (double points = size; points >= kSmallest; points -= 0.5) {
+    if (box.TextWidth(text) <= room) {
+        PrintLineCentred(box, text, (box.ScaleHeight() - box.TextHeight(text)) / 2);
+        return;
+    }
+    for (double points = size - 0.5; points >= kSmallest; points -= 0.5) {
         box.SetFontSize(points);
         if (box.TextWidth(text) <= room) {
             PrintLineCentred(box, text, (box.ScaleHeight() - box.TextHeight(text)) / 2);
@@ -150,11 +154,8 @@ void cSharedProgress::ShowProgress(Surface& box, QWidget* widget, double Current
         drawn = true;
         if (showPercent)
             PrintDeadCenter(box, Percent(fraction), false, 0, ForeColour, 0);
-        else if (!text.empty()) {
-            if (ForeColour != 0)
-                box.SetForeColor(static_cast<std::uint32_t>(ForeColour));
-            PrintFitted(box, text);
-        }
+        else if (!text.empty())
+            PrintDeadCenter(box, text, false, 0, ForeColour, 0);
     });
     if (drawn && widget)
         widget->update();
@@ -189,10 +190,7 @@ void cSharedProgress::PrintDeadCenter(Surface& box, const std::string& text, boo
         }
         if (textColour != 0)
             box.SetForeColor(static_cast<std::uint32_t>(textColour));
-        box.SetCurrentX((box.ScaleWidth() - box.TextWidth(text)) / 2);
-        box.SetCurrentY((box.ScaleHeight() - box.TextHeight(text)) / 2);
-        box.SetFontTransparent(true);
-        box.Print(text, true);
+        PrintFitted(box, text);
     });
 }
 

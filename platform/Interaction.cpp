@@ -209,6 +209,8 @@ public:
         QMessageBox box(Owner());
         box.setWindowTitle(TitleOrProgram(title));
         box.setText(Q(prompt));
+        // A message may name an address or a file to take elsewhere: its text can be selected and copied.
+        box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         switch (MsgBoxIcon(style)) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
         case vbQuestion: box.setIcon(QMessageBox::Question); break;

@@ -137,6 +137,11 @@ TEST_F(ProgressTest, ALongStatusTextIsNeverCutAtTheBoxEdges)
     clock.timer += 1;
     progress.ShowProgressString(&status, 0, 100, "Checking");
     EXPECT_DOUBLE_EQ(status.surface().FontSize(), size) << "the box keeps its font size";
+
+    // A message printed over the cleared box, as the update window shows its failures.
+    progress.PrintCentered(&status, texts[0], true);
+    EXPECT_EQ(InkIn(status, 0, 2), 0);
+    EXPECT_EQ(InkIn(status, status.picture().width() - 2, status.picture().width()), 0);
 }
 
 TEST_F(ProgressTest, PrintCenteredClearsFirstAndKeepsTheInk)
