@@ -26,6 +26,7 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
+#include "reader/BookLoader.h"
 #include "reader/BookPattern.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
@@ -125,7 +126,8 @@ bool frmMain::OpenRoadsBlocked() { return Busy() || Reindexing(); }
 // Stores the open book's reading position (nothing when no book is open).
 void frmMain::KeepOpenBookmark()
 {
-    if (CurrentFile().empty()) return;
+    // A current file whose load failed has no page of its own to keep.
+    if (CurrentFile().empty() || !BookLoaded() || view->OpenBook.Numberpages() <= 0) return;
     storebookmark(CurrentFile(), CurrentPageStart());
     KeepShownPage();
 }
@@ -178,6 +180,8 @@ void frmMain::ChooseFile()
         const std::string chosen = chooser ? chooser->Filename() : std::string();
         if (chosen.empty() || !cSharedFileSubs::Instance().FileExists(chosen)) {
             NoShape();
+            // A path typed into the box that leads nowhere is said; the open book stays.
+            if (!chosen.empty()) reader::TellBookMissing(chosen);
             return;
         }
         if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0) KeepOpenBookmark();

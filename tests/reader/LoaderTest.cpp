@@ -136,14 +136,35 @@ TEST_F(Loader, EmptyFileGivesAnEmptyBook)
     EXPECT_TRUE(window.bookLoaded);
 }
 
-TEST_F(Loader, MissingFileStopsQuietly)
+// A book that is not there (here the open book, reloaded after it was moved
+// away; an archive alike) is said by its path, closes the book that was open
+// and is forgotten as the current file.
+TEST_F(Loader, MissingFileIsSaidAndForgotten)
 {
-    window.bookText = "previous book";
-    Load(dir.file("gone.txt"));
-    EXPECT_EQ(window.bookText, "");
-    EXPECT_EQ(window.caption, "Quirelle");
-    EXPECT_FALSE(window.busy);
-    EXPECT_EQ(window.lamp, "grey");
+    for (const std::string name : {"gone.txt", "gone.zip"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        window.bookText = "previous book";
+        window.bookLoaded = true;
+        window.pages = 12;
+        window.caption = "previous.txt (2 words)";
+        window.calls.clear();
+        const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+        Load(path);
+        EXPECT_EQ(window.bookText, "");
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_EQ(window.pages, 0);
+        EXPECT_EQ(window.caption, "Quirelle");
+        EXPECT_EQ(window.currentFile, "") << "not reopened by a reload or the next start";
+        EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "ShowWelcomePage"), window.calls.end());
+        EXPECT_FALSE(window.busy);
+        EXPECT_EQ(window.lamp, "grey");
+        const auto messages = user.Asked(QuestionKind::MsgBox);
+        ASSERT_EQ(messages.size(), asked + 1);
+        EXPECT_EQ(messages.back().text, "This file cannot be found:\r\n" + path);
+        const std::string log = LogText();
+        EXPECT_NE(log.find("Cannot find " + path), std::string::npos);
+    }
     const std::string log = LogText();
     const size_t testing = log.find("Testing for " + dir.file("gone.txt"));
     ASSERT_NE(testing, std::string::npos);
