@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "core/cSHAREDSettings.h"
@@ -190,6 +192,7 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
 
     window->view->cReindex_PassedPage(Pages().PageIndex[9] + 3);
     position = FirstShown();
+    const int32_t singleFirst = position;
     before = Paginations();
     PressKey(Qt::Key_2);
     EXPECT_FALSE(Options().SinglePageMode);
@@ -200,11 +203,12 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     EXPECT_NEAR(window->WindowHeight(), spreadHeight, kPixel);
     EXPECT_TRUE(Shows(position));
 
-    position = FirstShown();
+    // Straight back: the page shown before the switch there and back, not
+    // the one holding the start of the spread, which began before it.
     PressKey(Qt::Key_1);
     EXPECT_NEAR(window->WindowWidth(), singleWidth, kPixel);
     EXPECT_NEAR(window->WindowHeight(), singleHeight, kPixel);
-    EXPECT_TRUE(Shows(position));
+    EXPECT_EQ(FirstShown(), singleFirst);
     Settle();
     EXPECT_EQ(Paginations(), before + 2);
 }
@@ -257,4 +261,69 @@ TEST_F(WindowSizing, TheBarTogglesWithoutABook)
     window->Form_DblClick();
     EXPECT_FALSE(window->BarHidden());
     EXPECT_EQ(Paginations(), 0);
+}
+
+// The keys 1 and 2 on a book's first spread (the cover page on the left, the
+// first text page on the right): the page shown in either mode holds the text
+// the reader was reading, with or without a cover picture.
+TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
+{
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a cover picture" : "without a cover picture");
+        const std::string book = ParagraphBook(books, picture ? "Pictured.txt" : "Short.txt", 30);
+        if (picture) {
+            QImage cover(40, 60, QImage::Format_RGB32);
+            cover.fill(Qt::red);
+            ASSERT_TRUE(cover.save(QString::fromStdString(books.file("Pictured.jpg"))));
+        }
+        ASSERT_TRUE(OpenInNewWindow(window, book));
+        const OpenBookRecord& open = window->view->OpenBook;
+        ASSERT_TRUE(open.CoverShown);
+        ASSERT_EQ(open.CurrentPage, 2);
+        const int32_t firstText = Pages().PageIndex[2];
+
+        PressKey(Qt::Key_1);
+        Settle();
+        ASSERT_TRUE(Options().SinglePageMode);
+        EXPECT_FALSE(open.CurrentPage == 1 && open.CoverShown) << "the page shown is no cover";
+        EXPECT_EQ(open.CoverShown, picture) << "no empty cover page in single-page mode";
+        EXPECT_TRUE(Shows(firstText));
+        EXPECT_FALSE(window->view->CoverVisible());
+
+        PressKey(Qt::Key_2);
+        Settle();
+        ASSERT_FALSE(Options().SinglePageMode);
+        EXPECT_TRUE(open.CoverShown) << "the cover page is back on the left";
+        EXPECT_EQ(open.CurrentPage, 2);
+        EXPECT_TRUE(Shows(firstText));
+        window.reset();
+        ResetReaderOptions();
+    }
+}
+
+// Relayouts there and back (the bar hidden and shown, one page and two) keep
+// the first page shown, wherever the reader is.
+TEST_F(WindowSizing, RelayoutsThereAndBackKeepTheFirstPageShown)
+{
+    StartReading();
+    struct Road {
+        const char* name;
+        std::function<void()> there, back;
+    };
+    const Road roads[] = {
+        {"the bar", [&] { window->Picture1_Click(); }, [&] { window->Picture1_Click(); }},
+        {"the page mode", [&] { PressKey(Qt::Key_1); }, [&] { PressKey(Qt::Key_2); }},
+    };
+    for (const Road& road : roads) {
+        for (int page = 5; page <= 12; ++page) {
+            SCOPED_TRACE(std::string(road.name) + ", page " + std::to_string(page));
+            window->view->cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
+            const int32_t first = FirstShown();
+            road.there();
+            Settle();
+            road.back();
+            Settle();
+            EXPECT_EQ(FirstShown(), first);
+        }
+    }
 }
