@@ -329,6 +329,9 @@ private:
     // every relayout (the bar hidden and shown, a mode switch and back).
     // Raises 9 when no page is shown.
     int32_t RelayoutPosition(bool spread);
+    // Fits the window, frame included, into its screen's available area and
+    // moves it there, centred across.
+    void PlaceWhollyOnScreen();
     // Records the present size as laid out, so the deferred relayout finds nothing to do.
     void KeepSizeAsLaidOut();
     // After the bar changed: the welcome page without a book, else a bookmark and a new pagination.

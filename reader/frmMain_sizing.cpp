@@ -182,6 +182,33 @@ int32_t frmMain::RelayoutPosition(bool spread)
     return position;
 }
 
+// The size a mode brings back was remembered on another screen, or with
+// another frame, or the window stands low: the window, frame included, is
+// fitted into the screen's available area (taking no panel's room), centred
+// across it and raised as far as its bottom needs. A size cut here is laid
+// out again.
+void frmMain::PlaceWhollyOnScreen()
+{
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn) return;
+    const QRect area = shownOn->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    const int width = std::min(this->width(), area.width() - margins.width());
+    const int height = std::min(this->height(), area.height() - margins.height());
+    if (width != this->width() || height != this->height()) {
+        SetStartupResizing(true);
+        resize(std::max(1, width), std::max(1, height));
+        SetStartupResizing(false);
+        DrawBook();
+    }
+    const int frameWidth = width + margins.width();
+    const int frameHeight = height + margins.height();
+    const int left = area.x() + (area.width() - frameWidth) / 2;
+    const int top = std::min(frame.y(), area.y() + area.height() - frameHeight);
+    move(std::max(area.x(), left), std::max(area.y(), top));
+}
+
 void frmMain::KeepSizeAsLaidOut()
 {
     LastResizeWidth = WindowWidth();
@@ -224,12 +251,7 @@ void frmMain::UpdateBookMode(bool SaveSize)
         SetStartupResizing(false);
     }
     step([&] { DrawBook(); });
-    if (!fixed) {
-        step([&] {
-            const int left = static_cast<int>((reader::Px(ScreenWidth()) - width()) / 2);
-            move(std::max(0, left), y());
-        });
-    }
+    if (!fixed) step([&] { PlaceWhollyOnScreen(); });
     step([&] { Pump(); });
     step([&] { SetPageBorders(); });
     step([&] { RetextureAllPages(); });

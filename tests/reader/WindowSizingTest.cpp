@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -324,6 +325,46 @@ TEST_F(WindowSizing, RelayoutsThereAndBackKeepTheFirstPageShown)
             road.back();
             Settle();
             EXPECT_EQ(FirstShown(), first);
+        }
+    }
+}
+
+// A page mode switch leaves the whole window, frame included, on the screen's
+// available area: a size remembered larger than the screen is cut to it, and
+// a window standing low or to the side is moved onto it.
+TEST_F(WindowSizing, APageModeSwitchPutsTheWindowWhollyOnTheScreen)
+{
+    StartReading();
+    window->show();
+    QCoreApplication::processEvents();
+    const QRect area = window->screen()->availableGeometry();
+    const double tooWide = reader::Twips(area.width() + 800);
+    const double tooHigh = reader::Twips(area.height() + 400);
+    const double small = reader::Twips(area.width() / 2);
+    struct Case {
+        const char* name;
+        double width, height; // remembered for the mode entered, twips
+        QPoint at;            // where the window stands before the switch
+    };
+    const Case cases[] = {
+        {"a remembered size larger than the screen", tooWide, tooHigh, area.topLeft() + QPoint(40, 30)},
+        {"a window standing low", small, small, QPoint(area.x() + 10, area.bottom() - 120)},
+        {"a window standing off to the right", small, small, QPoint(area.right() - 100, area.y() + 20)},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_1, Qt::Key_2}) {
+            SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_1 ? ", one page" : ", two pages"));
+            cSHAREDSettings& store = cSHAREDSettings::Instance();
+            store.sSet(key == Qt::Key_1 ? "SingleWinWidth" : "WinWidth", rt::Variant(c.width));
+            store.sSet(key == Qt::Key_1 ? "SingleWinHeight" : "WinHeight", rt::Variant(c.height));
+            window->move(c.at);
+            QCoreApplication::processEvents();
+            PressKey(key);
+            Settle();
+            const QRect frame = window->frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                              << "x" << frame.height() << " on " << area.width() << "x"
+                                              << area.height();
         }
     }
 }
