@@ -16,6 +16,11 @@ class IReaderWindow;
 // The title line of the status window of a load.
 inline constexpr const char* kProductTitle = "Quirelle - a reader that turns pages";
 
+// The cover picture beside a book: its file name with ".jpg" for its
+// extension, or added when it has none (a dot in a folder's name is no
+// extension: my.books/story has my.books/story.jpg).
+std::string CoverPicturePath(const std::string& book);
+
 // "zip" or "rar" for the archive extensions (any case), else "".
 std::string ArchiveKind(const std::string& path);
 

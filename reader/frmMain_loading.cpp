@@ -75,6 +75,13 @@ void TellBookMissing(const std::string& path)
     rt::Interaction().MsgBox(Translate("This file cannot be found:") + "\r\n" + path, rt::vbOKOnly, "");
 }
 
+std::string CoverPicturePath(const std::string& book)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string name = files.FileOnly(book);
+    return book.substr(0, book.size() - name.size()) + files.FileWithoutExt(name) + ".jpg";
+}
+
 std::string ArchiveKind(const std::string& path)
 {
     const std::string ext = cp1252::ToLower(cSharedFileSubs::Instance().ExtOnly(path));
@@ -222,7 +229,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         // Reopened where it was left: its kept reading page is shown while it loads.
         if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile() && files.FileExists(Filename)) {
             const bool coverShown =
-                files.FileExists(files.FileWithoutExt(Filename) + ".jpg") || !Options().SinglePageMode;
+                files.FileExists(CoverPicturePath(Filename)) || !Options().SinglePageMode;
             state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
         }
 
@@ -252,7 +259,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         state.Format = loader.Format;
 
         Log("Looking for cover image");
-        LoadCover(state, window, files.FileWithoutExt(Filename) + ".jpg");
+        LoadCover(state, window, CoverPicturePath(Filename));
 
         clsRecentFiles& recent = clsRecentFiles::Instance();
         recent.RemoveFromRecentFileList(Filename);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QTreeWidget>
 
 #include "FakeReaderWindow.h"
@@ -169,6 +170,37 @@ TEST_F(Loader, MissingFileIsSaidAndForgotten)
     const size_t testing = log.find("Testing for " + dir.file("gone.txt"));
     ASSERT_NE(testing, std::string::npos);
     EXPECT_NE(log.find("Cannot find " + dir.file("gone.txt"), testing), std::string::npos);
+}
+
+// The cover is named after the book's file name; a dot in a folder's name is
+// no extension, so a picture beside the folder is not the book's.
+TEST_F(Loader, CoverPictureIsNamedAfterTheFileName)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("my.books"))));
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir.file("my.jpg"))));
+    struct Case {
+        const char* book;
+        const char* picture; // "" = none beside the book
+    };
+    const Case cases[] = {
+        {"my.books/story", ""},
+        {"my.books/story", "my.books/story.jpg"},
+        {"my.books/Novel.txt", "my.books/Novel.jpg"},
+        {"my.books/Novel.txt", ""},
+        {"my.books/archive.notes.txt", "my.books/archive.notes.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.book) + " beside " + (*c.picture ? c.picture : "no picture"));
+        Book(c.book, "Some words of the book.");
+        if (*c.picture) ASSERT_TRUE(picture.save(QString::fromStdString(dir.file(c.picture)), "JPG"));
+        window.cover = QImage();
+        Load(dir.file(c.book));
+        EXPECT_TRUE(window.bookLoaded);
+        EXPECT_EQ(window.cover.isNull(), *c.picture == 0) << "the picture beside the folder is not the cover";
+        if (*c.picture) QFile::remove(QString::fromStdString(dir.file(c.picture)));
+    }
 }
 
 TEST_F(Loader, CoverPictureBesideTheBook)
