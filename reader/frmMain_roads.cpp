@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -26,6 +27,7 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
+#include "platform/UnusableName.h"
 #include "reader/BookLoader.h"
 #include "reader/BookPattern.h"
 #include "reader/clsRecentFiles.h"
@@ -51,11 +53,17 @@ DropRequest ReadDrop(const QMimeData* data)
         return request;
     const QUrl first = data->urls().first();
     cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string path = cp1252::FromQString(first.toLocalFile());
+    const QString local = first.toLocalFile();
+    const std::string path = cp1252::FromQString(local);
     // The extension of the file name, so that a dot in a folder name does not count.
     const std::string extension = cp1252::ToUpper(files.ExtOnly(files.FileOnly(path)));
     if (path.empty() || cp1252::FindNoCase(kBookPattern, extension) == 0) {
         request.kind = DropRequest::Refused;
+        return request;
+    }
+    if (!rt::NameUsable(local)) {
+        request.kind = DropRequest::Unusable;
+        request.shownName = local;
         return request;
     }
     request.kind = DropRequest::Book;
@@ -177,6 +185,13 @@ void frmMain::ChooseFile()
         }
     });
     step([&] {
+        // A name typed or chosen that the code page cannot spell is said; the open book stays.
+        const QString typed = chooser ? chooser->txtCurrentFile->text() : QString();
+        if (!rt::NameUsable(typed)) {
+            NoShape();
+            rt::TellUnusableName(typed);
+            return;
+        }
         const std::string chosen = chooser ? chooser->Filename() : std::string();
         if (chosen.empty() || !cSharedFileSubs::Instance().FileExists(chosen)) {
             NoShape();
@@ -239,6 +254,10 @@ void frmMain::Page_OLEDragDrop(int, const QMimeData* data)
             rt::Interaction().MsgBox(cSharedLang::Instance().GetTranslation("Cannot load that type of file"),
                                      rt::vbOKOnly, "");
         });
+        return;
+    }
+    if (request.kind == reader::DropRequest::Unusable) {
+        step([&] { rt::TellUnusableName(request.shownName); });
         return;
     }
     step([&] { KeepOpenBookmark(); });
