@@ -231,6 +231,11 @@ public:
     void HideCover();
     // The cover picture (the reader window loads it with the book).
     void SetCoverPicture(const QImage& picture);
+    // After a page mode switch: a book without a cover picture has its empty
+    // cover page in two-page mode only, where it keeps the first text page on
+    // the right, as the book was given it when it loaded in that mode. The
+    // stub reader's books have no cover page in either mode.
+    void FitCoverPageToMode();
     bool CoverVisible() const;
     QPoint CoverPosition() const; // twips inside box 0
     // The tiles and the tiled canvas; the stub reader's one whole sheet.

@@ -37,6 +37,10 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
             if (box == 0)
                 ShowCover();
         } else {
+            // A text page in box 0 is not covered by the cover picture a page
+            // jump or a page mode switch leaves there.
+            if (box == 0)
+                coverPic_->hide();
             text = engine::LaidOutPageText(OpenBook.BookText, OpenBook.Pages, page);
         }
     });

@@ -159,6 +159,13 @@ void PageView::SetPageColours()
 
 void PageView::SetCoverPicture(const QImage& picture) { coverPic_->SetPicture(picture); }
 
+void PageView::FitCoverPageToMode()
+{
+    if (modSubs::OlderForm() || !OpenBook.BookLoaded || !coverPic_->Picture().isNull())
+        return;
+    OpenBook.CoverShown = !Options().SinglePageMode;
+}
+
 void PageView::ShowCover()
 {
     rt::Guard(modSubs::ProcName("ShowCover", "sub showcover"), kModule, [&] {

@@ -18,6 +18,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/UnusableName.h"
 
 namespace rt {
 
@@ -206,9 +207,19 @@ class QtInteraction : public IInteraction {
 public:
     int MsgBox(const std::string& prompt, int style, const std::string& title) override
     {
+        return ShowMessage(Q(prompt), style, title);
+    }
+
+    int MsgBoxUnicode(const QString& prompt, int style, const std::string& title) override
+    {
+        return ShowMessage(prompt, style, title);
+    }
+
+    int ShowMessage(const QString& prompt, int style, const std::string& title)
+    {
         QMessageBox box(Owner());
         box.setWindowTitle(TitleOrProgram(title));
-        box.setText(Q(prompt));
+        box.setText(prompt);
         // A message may name an address or a file to take elsewhere: its text can be selected and copied.
         box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         switch (MsgBoxIcon(style)) {
@@ -446,6 +457,16 @@ private:
         FileDialogResult result;
         if (dialog.exec() != QDialog::Accepted)
             return result;
+        // A file to open whose name the code page cannot spell could not be
+        // reached by that name: it is said, and the dialog counts as cancelled.
+        if (!save) {
+            for (const QString& f : dialog.selectedFiles()) {
+                if (!NameUsable(f)) {
+                    ShowMessage(UnusableNameMessage(f), vbOKOnly, "");
+                    return result;
+                }
+            }
+        }
         result.accepted = true;
         for (const QString& f : dialog.selectedFiles())
             result.files.push_back(SPath(f));
@@ -458,6 +479,11 @@ QtInteraction g_qtInteraction;
 IInteraction* g_interaction = &g_qtInteraction;
 
 } // namespace
+
+int IInteraction::MsgBoxUnicode(const QString& prompt, int style, const std::string& title)
+{
+    return MsgBox(cp1252::FromQString(prompt), style, title);
+}
 
 IInteraction& Interaction() { return *g_interaction; }
 

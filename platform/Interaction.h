@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QString;
+
 class QDialog;
 
 namespace rt {
@@ -173,6 +175,10 @@ public:
 
     // An empty title means the program's name.
     virtual int MsgBox(const std::string& prompt, int style, const std::string& title) = 0;
+    // A message whose text may hold characters the code page lacks (a file's
+    // name as the system spells it). This default shows it through MsgBox,
+    // each such character as '?'; the Qt interaction shows it as it is.
+    virtual int MsgBoxUnicode(const QString& prompt, int style, const std::string& title);
     // The text entered, or an empty text when the user cancelled.
     virtual std::string InputBox(const std::string& prompt, const std::string& title,
                                  const std::string& defaultText) = 0;

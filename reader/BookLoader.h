@@ -3,7 +3,8 @@
 // are extracted, the file is converted by the loader table of formats/
 // (formats/BookLoaders.h), counted into the caption, given chapter breaks and
 // its cover, recorded among the recent files, and paginated at its bookmark.
-// The loader never changes CurrentFile; its failures reach the caller.
+// The loader changes CurrentFile only to forget a book that is not there;
+// its failures reach the caller.
 #include <cstddef>
 #include <string>
 
@@ -15,6 +16,11 @@ class IReaderWindow;
 
 // The title line of the status window of a load.
 inline constexpr const char* kProductTitle = "Quirelle - a reader that turns pages";
+
+// The cover picture beside a book: its file name with ".jpg" for its
+// extension, or added when it has none (a dot in a folder's name is no
+// extension: my.books/story has my.books/story.jpg).
+std::string CoverPicturePath(const std::string& book);
 
 // "zip" or "rar" for the archive extensions (any case), else "".
 std::string ArchiveKind(const std::string& path);
@@ -29,7 +35,12 @@ inline constexpr size_t kMembersBetweenPumps = 500;
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member);
 void UnrarFile(const std::string& archive, const std::string& folder, const std::string& member);
 
+// Tells the user that the book at path is not there.
+void TellBookMissing(const std::string& path);
+
 // Loads the book; returns when pagination has ended or the load stopped.
+// A book that is not there is said, closes the book that was open and is no
+// longer the current file.
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename);
 
 // The reading page of the load under way has reached the screen: logs

@@ -1,10 +1,13 @@
 #include "reader/CommandLine.h"
 
+#include <QFile>
+
 #include <algorithm>
 
 #include "core/cSharedLang.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/Cp1252.h"
+#include "platform/UnusableName.h"
 #include "reader/BookPattern.h"
 
 namespace reader {
@@ -28,6 +31,12 @@ std::string& StoredCommandLine()
 {
     static std::string commandLine;
     return commandLine;
+}
+
+QString& StoredUnusable()
+{
+    static QString unusable;
+    return unusable;
 }
 
 } // namespace
@@ -73,8 +82,24 @@ std::string JoinArguments(int argc, char** argv)
     return joined;
 }
 
+QString UnusableArguments(int argc, char** argv)
+{
+    QString joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) joined += QLatin1Char(' ');
+        joined += QFile::decodeName(argv[i]);
+    }
+    return rt::NameUsable(joined) ? QString() : joined;
+}
+
 const std::string& ProgramCommandLine() { return StoredCommandLine(); }
 
-void SetProgramCommandLine(const std::string& commandLine) { StoredCommandLine() = commandLine; }
+void SetProgramCommandLine(const std::string& commandLine, const QString& unusable)
+{
+    StoredCommandLine() = commandLine;
+    StoredUnusable() = unusable;
+}
+
+const QString& UnusableCommandLine() { return StoredUnusable(); }
 
 } // namespace reader

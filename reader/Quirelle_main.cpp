@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
-    reader::SetProgramCommandLine(reader::JoinArguments(argc, argv));
+    reader::SetProgramCommandLine(reader::JoinArguments(argc, argv), reader::UnusableArguments(argc, argv));
 
     frmMain window;
     // A close answered during the start-up (while a long archive was listed)

@@ -53,7 +53,34 @@ void StopLoad(ReaderState& state, IReaderWindow& window)
     window.NoShape();
 }
 
+// A book that is not there leaves no book open: its text was emptied, so its
+// pages are no longer shown or turned, and the window returns to its welcome
+// page. The file is forgotten as the book to reopen (CurrentFile, and through
+// it the last-used book stored at exit), so that no later road and no later
+// start stumbles over it again.
+void CloseMissingBook(IReaderWindow& window, const std::string& requested)
+{
+    window.BookText().clear();
+    if (window.CurrentFile() == requested) window.CurrentFile().clear();
+    window.BookLoaded() = false;
+    window.SetNumberPages(0);
+    window.SetCaption("Quirelle");
+    window.ShowWelcomePage();
+}
+
 } // namespace
+
+void TellBookMissing(const std::string& path)
+{
+    rt::Interaction().MsgBox(Translate("This file cannot be found:") + "\r\n" + path, rt::vbOKOnly, "");
+}
+
+std::string CoverPicturePath(const std::string& book)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string name = files.FileOnly(book);
+    return book.substr(0, book.size() - name.size()) + files.FileWithoutExt(name) + ".jpg";
+}
 
 std::string ArchiveKind(const std::string& path)
 {
@@ -192,6 +219,15 @@ void ReadingPageShown(ReaderState& state)
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string requested = Filename;
+    auto stopMissing = [&](const std::string& path) {
+        Log("Cannot find " + path);
+        UnloadStatus();
+        state.KeptPageShown = false;
+        CloseMissingBook(window, requested);
+        StopLoad(state, window);
+        TellBookMissing(path);
+    };
     // A load or a pagination under way: every road in is refused until it ends.
     if (window.Busy() || window.Reindexing()) {
         Log("LoadFile refused while busy: " + Filename);
@@ -211,13 +247,20 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         state.KeptPageShown = false;
 
         // Reopened where it was left: its kept reading page is shown while it loads.
-        if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile()) {
+        if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile() && files.FileExists(Filename)) {
             const bool coverShown =
-                files.FileExists(files.FileWithoutExt(Filename) + ".jpg") || !Options().SinglePageMode;
+                files.FileExists(CoverPicturePath(Filename)) || !Options().SinglePageMode;
             state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
         }
 
-        if (!ArchiveKind(Filename).empty()) Filename = ArchiveMember(Filename, window);
+        if (!ArchiveKind(Filename).empty()) {
+            // A missing archive is a missing book, not an empty archive.
+            if (!files.FileExists(Filename)) {
+                stopMissing(Filename);
+                return;
+            }
+            Filename = ArchiveMember(Filename, window);
+        }
         if (Filename.empty()) {
             StopLoad(state, window);
             return;
@@ -226,10 +269,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         DisplayStatus(kProductTitle);
         Log("Testing for " + Filename);
         if (!files.FileExists(Filename)) {
-            Log("Cannot find " + Filename);
-            window.BookText().clear();
-            UnloadStatus();
-            StopLoad(state, window);
+            stopMissing(Filename);
             return;
         }
         Log(Filename + " present");
@@ -249,7 +289,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         state.Format = loader.Format;
 
         Log("Looking for cover image");
-        LoadCover(state, window, files.FileWithoutExt(Filename) + ".jpg");
+        LoadCover(state, window, CoverPicturePath(Filename));
 
         clsRecentFiles& recent = clsRecentFiles::Instance();
         recent.RemoveFromRecentFileList(Filename);

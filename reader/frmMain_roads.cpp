@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
@@ -26,6 +27,8 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
+#include "platform/UnusableName.h"
+#include "reader/BookLoader.h"
 #include "reader/BookPattern.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
@@ -50,11 +53,17 @@ DropRequest ReadDrop(const QMimeData* data)
         return request;
     const QUrl first = data->urls().first();
     cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string path = cp1252::FromQString(first.toLocalFile());
+    const QString local = first.toLocalFile();
+    const std::string path = cp1252::FromQString(local);
     // The extension of the file name, so that a dot in a folder name does not count.
     const std::string extension = cp1252::ToUpper(files.ExtOnly(files.FileOnly(path)));
     if (path.empty() || cp1252::FindNoCase(kBookPattern, extension) == 0) {
         request.kind = DropRequest::Refused;
+        return request;
+    }
+    if (!rt::NameUsable(local)) {
+        request.kind = DropRequest::Unusable;
+        request.shownName = local;
         return request;
     }
     request.kind = DropRequest::Book;
@@ -125,7 +134,8 @@ bool frmMain::OpenRoadsBlocked() { return Busy() || Reindexing(); }
 // Stores the open book's reading position (nothing when no book is open).
 void frmMain::KeepOpenBookmark()
 {
-    if (CurrentFile().empty()) return;
+    // A current file whose load failed has no page of its own to keep.
+    if (CurrentFile().empty() || !BookLoaded() || view->OpenBook.Numberpages() <= 0) return;
     storebookmark(CurrentFile(), CurrentPageStart());
     KeepShownPage();
 }
@@ -175,9 +185,18 @@ void frmMain::ChooseFile()
         }
     });
     step([&] {
+        // A name typed or chosen that the code page cannot spell is said; the open book stays.
+        const QString typed = chooser ? chooser->txtCurrentFile->text() : QString();
+        if (!rt::NameUsable(typed)) {
+            NoShape();
+            rt::TellUnusableName(typed);
+            return;
+        }
         const std::string chosen = chooser ? chooser->Filename() : std::string();
         if (chosen.empty() || !cSharedFileSubs::Instance().FileExists(chosen)) {
             NoShape();
+            // A path typed into the box that leads nowhere is said; the open book stays.
+            if (!chosen.empty()) reader::TellBookMissing(chosen);
             return;
         }
         if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0) KeepOpenBookmark();
@@ -235,6 +254,10 @@ void frmMain::Page_OLEDragDrop(int, const QMimeData* data)
             rt::Interaction().MsgBox(cSharedLang::Instance().GetTranslation("Cannot load that type of file"),
                                      rt::vbOKOnly, "");
         });
+        return;
+    }
+    if (request.kind == reader::DropRequest::Unusable) {
+        step([&] { rt::TellUnusableName(request.shownName); });
         return;
     }
     step([&] { KeepOpenBookmark(); });

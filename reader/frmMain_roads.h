@@ -1,6 +1,7 @@
 #pragma once
 // The parts of the reader window's loading roads that need no window: what a
 // drop on a page asks for, and the private file a clipboard text is loaded from.
+#include <QString>
 #include <QtCore/qnamespace.h>
 
 #include <string>
@@ -15,14 +16,18 @@ struct DropRequest {
         Nothing, // no list of files in the dropped data
         Refused, // the first file's extension is no book's
         Book,    // load path
+        Unusable, // the first file's name cannot be spelt in the code page
     };
     Kind kind = Nothing;
     std::string path;
+    // Unusable: the name as the system spells it.
+    QString shownName;
 };
 
 // Only the first file of a dropped list counts. Its extension (of the file
 // name, upper-cased) must occur somewhere in the book pattern; a name without
-// extension passes and is read as text.
+// extension passes and is read as text. A book whose name the code page
+// cannot spell is Unusable.
 DropRequest ReadDrop(const QMimeData* data);
 // The effect allowed while files are dragged over a page: copy when the data
 // holds a file list and copy was proposed, else none.

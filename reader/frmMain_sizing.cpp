@@ -155,20 +155,58 @@ void frmMain::ResizeForm()
             ShowWelcomePage();
             return;
         }
-        rt::Guard(procedure, kModule, [&] { storebookmark(CurrentFile(), ShownPageStart()); });
+        rt::Guard(procedure, kModule, [&] { storebookmark(CurrentFile(), RelayoutPosition(!Options().SinglePageMode)); });
         ReindexFile(false);
     });
 }
 
-int32_t frmMain::ShownPageStart()
+int32_t frmMain::RelayoutPosition(bool spread)
 {
+    const OpenBookRecord& book = view->OpenBook;
+    const PageTable& t = book.Pages;
+    const int32_t n = book.Numberpages();
     // In two-page mode CurrentPage is the right-hand page; the spread begins
     // on the odd page before it.
-    const PageTable& t = view->OpenBook.Pages;
-    int32_t page = view->OpenBook.CurrentPage;
-    if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
-    if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
-    return t.PageIndex[static_cast<size_t>(page)];
+    int32_t first = book.CurrentPage;
+    if (spread && first % 2 == 0) first -= 1;
+    if (first < 1 || first > t.UBound() || first > n) rt::Raise(rt::errSubscript);
+    const int32_t last = spread ? std::min(first + 1, n) : first;
+    auto start = [&t](int32_t page) { return t.PageIndex[static_cast<size_t>(page)]; };
+    // The cover beside the first text page is not what the reader reads.
+    int32_t position = first == 1 && spread && book.CoverShown && n >= 2 ? start(2) : start(first);
+    const bool keptStillShown = keptFile_ == CurrentFile() && keptPosition_ >= position &&
+                                (last >= n || last + 1 > t.UBound() || keptPosition_ < start(last + 1));
+    if (keptStillShown) position = keptPosition_;
+    keptFile_ = CurrentFile();
+    keptPosition_ = position;
+    return position;
+}
+
+// The size a mode brings back was remembered on another screen, or with
+// another frame, or the window stands low: the window, frame included, is
+// fitted into the screen's available area (taking no panel's room), centred
+// across it and raised as far as its bottom needs. A size cut here is laid
+// out again.
+void frmMain::PlaceWhollyOnScreen()
+{
+    const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!shownOn) return;
+    const QRect area = shownOn->availableGeometry();
+    const QRect frame = frameGeometry();
+    const QSize margins = frame.size() - size();
+    const int width = std::min(this->width(), area.width() - margins.width());
+    const int height = std::min(this->height(), area.height() - margins.height());
+    if (width != this->width() || height != this->height()) {
+        SetStartupResizing(true);
+        resize(std::max(1, width), std::max(1, height));
+        SetStartupResizing(false);
+        DrawBook();
+    }
+    const int frameWidth = width + margins.width();
+    const int frameHeight = height + margins.height();
+    const int left = area.x() + (area.width() - frameWidth) / 2;
+    const int top = std::min(frame.y(), area.y() + area.height() - frameHeight);
+    move(std::max(area.x(), left), std::max(area.y(), top));
 }
 
 void frmMain::KeepSizeAsLaidOut()
@@ -190,15 +228,11 @@ void frmMain::UpdateBookMode(bool SaveSize)
     const char* enteredWidth = single ? "SingleWinWidth" : "WinWidth";
     const char* enteredHeight = single ? "SingleWinHeight" : "WinHeight";
 
-    // The first page shown in the mode being left is the reading position.
+    // The first page shown in the mode being left (a spread when single-page
+    // mode is entered) is the reading position.
     if (BookLoaded()) {
-        step([&] {
-            const PageTable& t = view->OpenBook.Pages;
-            int32_t page = view->OpenBook.CurrentPage;
-            if (single && page % 2 == 0) page -= 1;
-            if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
-            storebookmark(CurrentFile(), t.PageIndex[static_cast<size_t>(page)]);
-        });
+        step([&] { storebookmark(CurrentFile(), RelayoutPosition(single)); });
+        step([&] { view->FitCoverPageToMode(); });
     }
     if (SaveSize) {
         step([&] { store.sSet(leftWidth, rt::Variant(WindowWidth())); });
@@ -217,12 +251,7 @@ void frmMain::UpdateBookMode(bool SaveSize)
         SetStartupResizing(false);
     }
     step([&] { DrawBook(); });
-    if (!fixed) {
-        step([&] {
-            const int left = static_cast<int>((reader::Px(ScreenWidth()) - width()) / 2);
-            move(std::max(0, left), y());
-        });
-    }
+    if (!fixed) step([&] { PlaceWhollyOnScreen(); });
     step([&] { Pump(); });
     step([&] { SetPageBorders(); });
     step([&] { RetextureAllPages(); });
@@ -298,6 +327,6 @@ void frmMain::RepaginateAfterBar()
         ShowWelcomePage();
         return;
     }
-    storebookmark(CurrentFile(), ShownPageStart());
+    storebookmark(CurrentFile(), RelayoutPosition(!Options().SinglePageMode));
     ReindexFile(false);
 }

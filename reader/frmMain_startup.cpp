@@ -24,6 +24,7 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
+#include "platform/UnusableName.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
@@ -182,6 +183,16 @@ bool frmMain::Form_Load()
         return false;
     }
     if (check.verdict == reader::CommandLineCheck::Verdict::Accepted) Log(check.logLine);
+    // A book whose name the code page cannot spell cannot be opened: it is
+    // said, and the start goes on to the welcome page without the last book.
+    const bool unusableBook =
+        check.verdict == reader::CommandLineCheck::Verdict::Accepted && !reader::UnusableCommandLine().isEmpty();
+    if (unusableBook) {
+        step([&] {
+            Log("Unusable filename supplied as parameter");
+            rt::TellUnusableName(QString(reader::UnusableCommandLine()).remove(QLatin1Char('"')));
+        });
+    }
 
     step([&] { clsRecentFiles::Instance().LoadRecentFilelist(); });
 
@@ -222,7 +233,10 @@ bool frmMain::Form_Load()
     });
 
     bool welcome = true;
-    step([&] { welcome = check.verdict == reader::CommandLineCheck::Verdict::NoBook && CurrentFile().empty(); });
+    step([&] {
+        if (unusableBook) CurrentFile().clear();
+        welcome = (check.verdict == reader::CommandLineCheck::Verdict::NoBook || unusableBook) && CurrentFile().empty();
+    });
     if (welcome) {
         step([&] { ShowWelcomePage(); });
         step([&] { ReadDefaultPath(); });

@@ -260,6 +260,16 @@ TEST(PageViewDrawing, CoverPageIsEmptyAndShowsTheCoverOnlyInBoxZero)
     f.view.ClearPage(2);
     f.view.PlotOnPage(0, 2, 1);
     EXPECT_FALSE(f.view.CoverVisible());
+
+    // A text page drawn into box 0 (a page jump, a page mode switch) is not
+    // left under the cover picture.
+    f.view.ClearPage(0);
+    f.view.PlotOnPage(0, 0, 1);
+    ASSERT_TRUE(f.view.CoverVisible());
+    f.view.ClearPage(0);
+    f.view.PlotOnPage(0, 0, 3);
+    EXPECT_FALSE(f.view.CoverVisible());
+    EXPECT_TRUE(f.Holds(0, 3));
 }
 
 TEST(PageViewDrawing, AnAbsentCoverLeavesItsPageEmpty)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDir>
 #include <QTreeWidget>
 
 #include "FakeReaderWindow.h"
@@ -137,18 +138,70 @@ TEST_F(Loader, EmptyFileGivesAnEmptyBook)
     EXPECT_TRUE(window.bookLoaded);
 }
 
-TEST_F(Loader, MissingFileStopsQuietly)
+// A book that is not there (here the open book, reloaded after it was moved
+// away; an archive alike) is said by its path, closes the book that was open
+// and is forgotten as the current file.
+TEST_F(Loader, MissingFileIsSaidAndForgotten)
 {
-    window.bookText = "previous book";
-    Load(dir.file("gone.txt"));
-    EXPECT_EQ(window.bookText, "");
-    EXPECT_EQ(window.caption, "Quirelle");
-    EXPECT_FALSE(window.busy);
-    EXPECT_EQ(window.lamp, "grey");
+    for (const std::string name : {"gone.txt", "gone.zip"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        window.bookText = "previous book";
+        window.bookLoaded = true;
+        window.pages = 12;
+        window.caption = "previous.txt (2 words)";
+        window.calls.clear();
+        const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+        Load(path);
+        EXPECT_EQ(window.bookText, "");
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_EQ(window.pages, 0);
+        EXPECT_EQ(window.caption, "Quirelle");
+        EXPECT_EQ(window.currentFile, "") << "not reopened by a reload or the next start";
+        EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "ShowWelcomePage"), window.calls.end());
+        EXPECT_FALSE(window.busy);
+        EXPECT_EQ(window.lamp, "grey");
+        const auto messages = user.Asked(QuestionKind::MsgBox);
+        ASSERT_EQ(messages.size(), asked + 1);
+        EXPECT_EQ(messages.back().text, "This file cannot be found:\r\n" + path);
+        const std::string log = LogText();
+        EXPECT_NE(log.find("Cannot find " + path), std::string::npos);
+    }
     const std::string log = LogText();
     const size_t testing = log.find("Testing for " + dir.file("gone.txt"));
     ASSERT_NE(testing, std::string::npos);
     EXPECT_NE(log.find("Cannot find " + dir.file("gone.txt"), testing), std::string::npos);
+}
+
+// The cover is named after the book's file name; a dot in a folder's name is
+// no extension, so a picture beside the folder is not the book's.
+TEST_F(Loader, CoverPictureIsNamedAfterTheFileName)
+{
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("my.books"))));
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(QString::fromStdString(dir.file("my.jpg"))));
+    struct Case {
+        const char* book;
+        const char* picture; // "" = none beside the book
+    };
+    const Case cases[] = {
+        {"my.books/story", ""},
+        {"my.books/story", "my.books/story.jpg"},
+        {"my.books/Novel.txt", "my.books/Novel.jpg"},
+        {"my.books/Novel.txt", ""},
+        {"my.books/archive.notes.txt", "my.books/archive.notes.jpg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.book) + " beside " + (*c.picture ? c.picture : "no picture"));
+        Book(c.book, "Some words of the book.");
+        if (*c.picture) ASSERT_TRUE(picture.save(QString::fromStdString(dir.file(c.picture)), "JPG"));
+        window.cover = QImage();
+        Load(dir.file(c.book));
+        EXPECT_TRUE(window.bookLoaded);
+        EXPECT_EQ(window.cover.isNull(), *c.picture == 0) << "the picture beside the folder is not the cover";
+        if (*c.picture) QFile::remove(QString::fromStdString(dir.file(c.picture)));
+    }
 }
 
 TEST_F(Loader, CoverPictureBesideTheBook)

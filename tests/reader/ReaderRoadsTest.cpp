@@ -358,6 +358,7 @@ TEST_F(ChooserRoad, LoadShowsTheHistoryAndOpensTheEntryChosen)
     EXPECT_FALSE(window->DialogOpen());
 }
 
+// A path typed into the chooser that leads nowhere is said; the open book stays.
 TEST_F(ChooserRoad, CancelOrAMissingFileOpensNothing)
 {
     const std::string open = Book("Open.txt");
@@ -377,7 +378,7 @@ TEST_F(ChooserRoad, CancelOrAMissingFileOpensNothing)
     EXPECT_EQ(window->CurrentFile(), open);
     EXPECT_EQ(window->BookText(), text);
     EXPECT_EQ(window->Shape1->FillColor(), kLampOff);
-    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"This file cannot be found:\r\n" + books.file("Gone.txt")});
     EXPECT_FALSE(window->DialogOpen());
 
     // A second Load while one is open (the flag up) shows no chooser.

@@ -2,11 +2,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "core/cSHAREDSettings.h"
@@ -190,6 +193,7 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
 
     window->view->cReindex_PassedPage(Pages().PageIndex[9] + 3);
     position = FirstShown();
+    const int32_t singleFirst = position;
     before = Paginations();
     PressKey(Qt::Key_2);
     EXPECT_FALSE(Options().SinglePageMode);
@@ -200,11 +204,12 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     EXPECT_NEAR(window->WindowHeight(), spreadHeight, kPixel);
     EXPECT_TRUE(Shows(position));
 
-    position = FirstShown();
+    // Straight back: the page shown before the switch there and back, not
+    // the one holding the start of the spread, which began before it.
     PressKey(Qt::Key_1);
     EXPECT_NEAR(window->WindowWidth(), singleWidth, kPixel);
     EXPECT_NEAR(window->WindowHeight(), singleHeight, kPixel);
-    EXPECT_TRUE(Shows(position));
+    EXPECT_EQ(FirstShown(), singleFirst);
     Settle();
     EXPECT_EQ(Paginations(), before + 2);
 }
@@ -257,4 +262,109 @@ TEST_F(WindowSizing, TheBarTogglesWithoutABook)
     window->Form_DblClick();
     EXPECT_FALSE(window->BarHidden());
     EXPECT_EQ(Paginations(), 0);
+}
+
+// The keys 1 and 2 on a book's first spread (the cover page on the left, the
+// first text page on the right): the page shown in either mode holds the text
+// the reader was reading, with or without a cover picture.
+TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
+{
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with a cover picture" : "without a cover picture");
+        const std::string book = ParagraphBook(books, picture ? "Pictured.txt" : "Short.txt", 30);
+        if (picture) {
+            QImage cover(40, 60, QImage::Format_RGB32);
+            cover.fill(Qt::red);
+            ASSERT_TRUE(cover.save(QString::fromStdString(books.file("Pictured.jpg"))));
+        }
+        ASSERT_TRUE(OpenInNewWindow(window, book));
+        const OpenBookRecord& open = window->view->OpenBook;
+        ASSERT_TRUE(open.CoverShown);
+        ASSERT_EQ(open.CurrentPage, 2);
+        const int32_t firstText = Pages().PageIndex[2];
+
+        PressKey(Qt::Key_1);
+        Settle();
+        ASSERT_TRUE(Options().SinglePageMode);
+        EXPECT_FALSE(open.CurrentPage == 1 && open.CoverShown) << "the page shown is no cover";
+        EXPECT_EQ(open.CoverShown, picture) << "no empty cover page in single-page mode";
+        EXPECT_TRUE(Shows(firstText));
+        EXPECT_FALSE(window->view->CoverVisible());
+
+        PressKey(Qt::Key_2);
+        Settle();
+        ASSERT_FALSE(Options().SinglePageMode);
+        EXPECT_TRUE(open.CoverShown) << "the cover page is back on the left";
+        EXPECT_EQ(open.CurrentPage, 2);
+        EXPECT_TRUE(Shows(firstText));
+        window.reset();
+        ResetReaderOptions();
+    }
+}
+
+// Relayouts there and back (the bar hidden and shown, one page and two) keep
+// the first page shown, wherever the reader is.
+TEST_F(WindowSizing, RelayoutsThereAndBackKeepTheFirstPageShown)
+{
+    StartReading();
+    struct Road {
+        const char* name;
+        std::function<void()> there, back;
+    };
+    const Road roads[] = {
+        {"the bar", [&] { window->Picture1_Click(); }, [&] { window->Picture1_Click(); }},
+        {"the page mode", [&] { PressKey(Qt::Key_1); }, [&] { PressKey(Qt::Key_2); }},
+    };
+    for (const Road& road : roads) {
+        for (int page = 5; page <= 12; ++page) {
+            SCOPED_TRACE(std::string(road.name) + ", page " + std::to_string(page));
+            window->view->cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
+            const int32_t first = FirstShown();
+            road.there();
+            Settle();
+            road.back();
+            Settle();
+            EXPECT_EQ(FirstShown(), first);
+        }
+    }
+}
+
+// A page mode switch leaves the whole window, frame included, on the screen's
+// available area: a size remembered larger than the screen is cut to it, and
+// a window standing low or to the side is moved onto it.
+TEST_F(WindowSizing, APageModeSwitchPutsTheWindowWhollyOnTheScreen)
+{
+    StartReading();
+    window->show();
+    QCoreApplication::processEvents();
+    const QRect area = window->screen()->availableGeometry();
+    const double tooWide = reader::Twips(area.width() + 800);
+    const double tooHigh = reader::Twips(area.height() + 400);
+    const double small = reader::Twips(area.width() / 2);
+    struct Case {
+        const char* name;
+        double width, height; // remembered for the mode entered, twips
+        QPoint at;            // where the window stands before the switch
+    };
+    const Case cases[] = {
+        {"a remembered size larger than the screen", tooWide, tooHigh, area.topLeft() + QPoint(40, 30)},
+        {"a window standing low", small, small, QPoint(area.x() + 10, area.bottom() - 120)},
+        {"a window standing off to the right", small, small, QPoint(area.right() - 100, area.y() + 20)},
+    };
+    for (const Case& c : cases) {
+        for (const Qt::Key key : {Qt::Key_1, Qt::Key_2}) {
+            SCOPED_TRACE(std::string(c.name) + (key == Qt::Key_1 ? ", one page" : ", two pages"));
+            cSHAREDSettings& store = cSHAREDSettings::Instance();
+            store.sSet(key == Qt::Key_1 ? "SingleWinWidth" : "WinWidth", rt::Variant(c.width));
+            store.sSet(key == Qt::Key_1 ? "SingleWinHeight" : "WinHeight", rt::Variant(c.height));
+            window->move(c.at);
+            QCoreApplication::processEvents();
+            PressKey(key);
+            Settle();
+            const QRect frame = window->frameGeometry();
+            EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                                              << "x" << frame.height() << " on " << area.width() << "x"
+                                              << area.height();
+        }
+    }
 }
