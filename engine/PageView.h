@@ -290,8 +290,11 @@ private:
     bool repainting_ = false;
     // When the page count last let pending messages run.
     std::chrono::steady_clock::time_point lastCountPump_{};
-    // Copies page p from cache box k into box b when the cache holds it, else draws it.
-    void PutPage(int32_t p, int b, int k, int32_t side);
+    // Copies page p from cache box k into box b when the cache holds it, else
+    // draws it; logged: a debug line says which.
+    void PutPage(int32_t p, int b, int k, int32_t side, bool logged = false);
+    // The two-page turn, forward or back.
+    void Sweep(bool forward);
     void InvertLine(int box, int32_t line);
     // The modifiers held when each key now down was pressed.
     std::map<int, Qt::KeyboardModifiers> keysDown_;

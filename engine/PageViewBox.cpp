@@ -31,6 +31,42 @@ void CopySettings(const Surface& from, Surface& to)
 
 } // namespace
 
+// The box's screen surface: whatever is drawn through it asks the box for a
+// repaint, so it reaches the screen also when the caller let a repaint run
+// between taking the surface and drawing (a page's layout does).
+class PageBox::ScreenSurface final : public SurfaceScreen {
+public:
+    ScreenSurface(QImage& image, PageBox& box) : SurfaceScreen(image), box_(box) {}
+    void Print(const std::string& text, bool endLine) override
+    {
+        box_.Drawn();
+        SurfaceScreen::Print(text, endLine);
+    }
+    void Line(double x1, double y1, double x2, double y2, uint32_t colour) override
+    {
+        box_.Drawn();
+        SurfaceScreen::Line(x1, y1, x2, y2, colour);
+    }
+    void FillRect(double x, double y, double width, double height, uint32_t colour) override
+    {
+        box_.Drawn();
+        SurfaceScreen::FillRect(x, y, width, height, colour);
+    }
+    void Cls() override
+    {
+        box_.Drawn();
+        SurfaceScreen::Cls();
+    }
+    void PaintPicture(const QImage& picture, double x, double y, double width, double height) override
+    {
+        box_.Drawn();
+        SurfaceScreen::PaintPicture(picture, x, y, width, height);
+    }
+
+private:
+    PageBox& box_;
+};
+
 PageBox::PageBox(int index, bool recording, QWidget* parent) : QWidget(parent), index_(index), recording_(recording)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -95,7 +131,7 @@ void PageBox::Rebuild(int widthPx, int heightPx)
 {
     widthPx = std::max(widthPx, 1);
     heightPx = std::max(heightPx, 1);
-    std::unique_ptr<SurfaceScreen> old = std::move(screen_);
+    std::unique_ptr<ScreenSurface> old = std::move(screen_);
     if (old)
         old->End();
     const uint32_t back = old ? old->BackColor() : 0xFFFFFF;
@@ -116,7 +152,7 @@ void PageBox::Rebuild(int widthPx, int heightPx)
             p.drawImage(QRectF(0, 0, image_.width() * ratio_ / oldRatio, image_.height() * ratio_ / oldRatio), image_);
     }
     image_ = image;
-    screen_ = std::make_unique<SurfaceScreen>(image_);
+    screen_ = std::make_unique<ScreenSurface>(image_, *this);
     if (old)
         CopySettings(*old, *screen_);
     if (record_) {
@@ -253,8 +289,17 @@ void PageBox::InvertRect(double x, double y, double width, double height)
     update();
 }
 
+void PageBox::Drawn()
+{
+    if (repaintAsked_)
+        return;
+    repaintAsked_ = true;
+    update();
+}
+
 void PageBox::paintEvent(QPaintEvent*)
 {
+    repaintAsked_ = false;
     EndPainting();
     {
         QPainter p(this);

@@ -84,6 +84,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    class ScreenSurface;
+    // Drawing reached the image: the box asks for a repaint unless one is
+    // already on its way.
+    void Drawn();
     void Rebuild(int widthPx, int heightPx);
     void EndPainting();
     void Place();
@@ -95,7 +99,8 @@ private:
     double ratio_ = 1;  // image pixels per screen pixel
     QImage image_;
     QImage picture_;
-    std::unique_ptr<SurfaceScreen> screen_;
+    std::unique_ptr<ScreenSurface> screen_;
+    bool repaintAsked_ = false; // since the last paint
     QImage measureImage_;
     std::unique_ptr<SurfaceScreen> measure_;
     std::unique_ptr<SurfaceRecording> record_;

@@ -4,6 +4,7 @@
 // when it is there and drawn otherwise; at the end the far cache is drawn
 // again for the new position. A sweep step only resizes boxes and copies page
 // images; it never lays text out.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -22,8 +23,8 @@ const char* kModule = "frmMain";
 
 void Debug(const std::string& text) { cSharedLogging::Instance().AddDebug(text); }
 
-// Runs the steps of one turn: a failing step clears the busy flag, is logged
-// as "<number>-<description>" and the turn goes on with its next step.
+// Runs one guarded step of a turn: a failing step clears the busy flag, is
+// logged as "<number>-<description>" and the turn goes on with its next step.
 class TurnSteps {
 public:
     TurnSteps(const char* procedure, bool& busy) : procedure_(procedure), busy_(busy) {}
@@ -49,12 +50,17 @@ int32_t Whole(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 
 void PageView::Pause() { cSHAREDDelay::Instance().Delay(0.005f); }
 
-void PageView::PutPage(int32_t p, int b, int k, int32_t side)
+void PageView::PutPage(int32_t p, int b, int k, int32_t side, bool logged)
 {
-    if (OpenBook.CachedPage[static_cast<size_t>(k)] == p)
+    if (OpenBook.CachedPage[static_cast<size_t>(k)] == p) {
+        if (logged)
+            Debug("Copying " + std::to_string(k) + " to " + std::to_string(b));
         CopyPage(k, b);
-    else
+    } else {
+        if (logged)
+            Debug("Drawing on " + std::to_string(b));
         PlotOnPage(side, b, p);
+    }
 }
 
 void PageView::NextPage()
@@ -123,13 +129,7 @@ void PageView::SinglePagePrev()
     step([&] {
         if (c - 1 > 0) {
             ClearPage(0);
-            if (OpenBook.CachedPage[4] == c - 1) {
-                Debug("Copying 4 to 0");
-                CopyPage(4, 0);
-            } else {
-                Debug("Drawing on 0");
-                PlotOnPage(0, 0, c - 1);
-            }
+            PutPage(c - 1, 0, 4, 0, true);
         } else {
             OpenBook.CurrentPage = 1;
         }
@@ -148,231 +148,196 @@ void PageView::SinglePagePrev()
     step([&] { host_->NoShape(); });
 }
 
-void PageView::WipeRightToLeft()
+void PageView::WipeRightToLeft() { Sweep(true); }
+
+void PageView::WipeLeftToRight() { Sweep(false); }
+
+// The two ways are one sweep seen in a mirror, with these differences of their
+// own: the forward turn freezes the window around each preparation where the
+// backward turn lets messages run between its two preparations; forward, the
+// turned page narrows while a count down from the frame width stays above half
+// of it, and messages run on the steps that do not narrow; backward, while a
+// count up from 0 stays below 0.66 of the frame width; the new left page
+// unrolls from a width of one step, the new right page from nothing, sliding
+// in from beyond the spine; the instant backward turn logs its left page; only
+// the forward turn can land on a last spread that has a left page only; only
+// the backward turn shows the cover again. Of the sweep's own steps only a
+// box's new width can fail (below zero); the guards cover those and the
+// host's lamp and welcome page. The box operations it calls guard their own.
+void PageView::Sweep(bool forward)
 {
     if (OpenBook.Busy)
         return;
-    TurnSteps step(modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft"), OpenBook.Busy);
+    TurnSteps step(forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
+                           : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"),
+                   OpenBook.Busy);
     step([&] { host_->RedShape(); });
     RaisedFlag busy(OpenBook.Busy);
-    step([&] { HideCover(); });
+    HideCover();
     const int32_t c = OpenBook.CurrentPage;
     const int32_t n = OpenBook.Numberpages();
     const int32_t s = Options().PageSweepWidth;
     // A sweep needs steps of at least one twip; anything less turns at once.
     const bool instant = Options().InstantPageTurn || s <= 0;
-    step([&] { SetCachedPage(4, c - 1); });
-    step([&] { CopyPage(0, 4); });
-    step([&] { SetCachedPage(5, c); });
-    step([&] { CopyPage(1, 5); });
-
-    // The right page.
-    if (c + 1 < n) {
-        if (instant) {
-            step([&] { Freeze(); });
-            step([&] { ClearPage(1); });
-            step([&] { PutPage(c + 2, 1, 7, 1); });
-            step([&] { Release(); });
-            step([&] { PumpMessages(); });
+    const bool freezes = forward;
+    const bool logs = !forward;
+    const int t = forward ? 1 : 0; // the box whose page turns over to the spine
+    const int u = 1 - t;           // the box where the new page unrolls from it
+    auto under = [](int box) { return box + 2; }; // the work box under a box
+    const int32_t right = forward ? c + 2 : c - 2; // the new spread's right page
+    auto page = [&](int box) { return right - 1 + box; };
+    const int ahead = forward ? 6 : 4; // the cache that may hold the new spread
+    const int behind = forward ? 4 : 6;
+    // Two preparations of boxes, shown each in one step or with messages run
+    // between them.
+    auto prepare = [&](auto&& first, auto&& second) {
+        if (freezes) {
+            Freeze();
+            first();
+            Release();
+            Freeze();
+            second();
+            Release();
         } else {
-            const double f1 = FrameWidth(1);
-            step([&] { Freeze(); });
-            step([&] { ClearPage(3); });
-            step([&] { PutPage(c + 2, 3, 7, 1); });
-            step([&] { Page(3).show(); });
-            step([&] { Release(); });
-            step([&] { Freeze(); });
-            step([&] { CopyPage(1, 2); });
-            step([&] { Release(); });
-            for (int32_t w = Whole(f1); w >= 0; w -= s) {
-                if (w > f1 * 0.5) {
-                    step([&] { Page(1).SetWidth(Page(1).Width() - s); });
-                    step([&] { Page(1).SetLeft(0); });
-                    step([&] { Page(1).StretchFrom(Page(2)); });
-                    step([&] { PumpMessages(); });
-                    step([&] { Pause(); });
-                } else {
-                    step([&] { PumpMessages(); });
-                }
-            }
-            step([&] { Freeze(); });
-            step([&] { Page(1).hide(); });
-            step([&] { Page(1).SetWidth(Page(3).Width()); });
-            step([&] { Page(2).hide(); });
-            step([&] { Page(0).show(); });
-            step([&] { PumpMessages(); });
-            step([&] { ClearPage(1); });
-            step([&] { CopyPage(3, 1); });
-            step([&] { Page(1).SetLeft(0); });
-            step([&] { Page(1).show(); });
-            step([&] { Page(3).hide(); });
-            step([&] { Pause(); });
-            step([&] { Release(); });
-            step([&] { PumpMessages(); });
+            first();
+            PumpMessages();
+            second();
         }
-    } else if (c + 1 == n) {
-        step([&] { Freeze(); });
-        step([&] { ClearPage(1); });
-        step([&] {
+    };
+
+    // The spread being left becomes the cache behind.
+    SetCachedPage(behind, c - 1);
+    CopyPage(0, behind);
+    SetCachedPage(behind + 1, c);
+    CopyPage(1, behind + 1);
+
+    if (forward ? c < n : c - 3 > 0) {
+        // The page that turns over.
+        if (forward && c + 1 == n) {
+            // Onto a last spread that has a left page only.
+            Freeze();
+            ClearPage(1);
             if (!OpenBook.BookLoaded)
-                host_->ShowWelcomePage();
-        });
-        step([&] { Release(); });
-    }
-
-    // The left page.
-    if (c < n) {
-        if (instant) {
-            step([&] { Freeze(); });
-            step([&] { Page(0).Erase(); });
-            step([&] { PutPage(c + 1, 0, 6, 0); });
-            step([&] { Release(); });
+                step([&] { host_->ShowWelcomePage(); });
+            Release();
+        } else if (instant) {
+            if (freezes)
+                Freeze();
+            if (logs)
+                Debug("Clearing page " + std::to_string(t));
+            ClearPage(t);
+            if (logs)
+                Debug("Hiding Images on " + std::to_string(t));
+            PutPage(page(t), t, ahead + t, t, logs);
+            if (freezes) {
+                Release();
+                PumpMessages();
+            }
         } else {
-            const double f0 = FrameWidth(0);
-            step([&] { Freeze(); });
-            step([&] { CopyPage(0, 2); });
-            step([&] { Page(2).show(); });
-            step([&] { Page(0).hide(); });
-            step([&] { Release(); });
-            step([&] { Freeze(); });
-            step([&] { Page(3).Erase(); });
-            step([&] { PutPage(c + 1, 3, 6, 0); });
-            step([&] { Page(0).SetWidth(1); });
-            step([&] { Page(0).show(); });
-            step([&] { Page(0).Erase(); });
-            step([&] { Release(); });
-            const int32_t last = Whole(f0 + s);
-            for (int32_t w = s; w <= last; w += s) {
-                step([&] { Page(0).SetWidth(w); });
-                step([&] {
-                    if (Page(0).Width() > f0)
-                        Page(0).SetWidth(f0);
+            const double ft = FrameWidth(t);
+            prepare(
+                [&] {
+                    ClearPage(under(t));
+                    PutPage(page(t), under(t), ahead + t, t);
+                    Page(under(t)).show();
+                },
+                [&] { CopyPage(t, under(u)); });
+            // The steps narrow first and then only wait.
+            int32_t narrowing = 0;
+            int32_t waiting = 0;
+            if (forward) {
+                for (int32_t w = Whole(ft); w >= 0; w -= s)
+                    ++(w > ft * 0.5 ? narrowing : waiting);
+            } else {
+                const int32_t last = Whole(Page(t).Width() + s);
+                for (int32_t w = 0; w <= last; w += s)
+                    ++(w < ft * 0.66 ? narrowing : waiting);
+            }
+            for (int32_t i = 0; i < narrowing; ++i) {
+                step([&] { Page(t).SetWidth(Page(t).Width() - s); });
+                // The box keeps its edge at the spine.
+                Page(t).SetLeft(t == 1 ? 0 : ft - Page(t).Width());
+                Page(t).StretchFrom(Page(under(u)));
+                PumpMessages();
+                Pause();
+            }
+            for (int32_t i = 0; forward && i < waiting; ++i)
+                PumpMessages();
+            if (freezes)
+                Freeze();
+            Page(t).hide();
+            step([&] { Page(t).SetWidth(Page(under(t)).Width()); });
+            Page(under(u)).hide();
+            Page(u).show();
+            PumpMessages();
+            ClearPage(t);
+            CopyPage(under(t), t);
+            Page(t).SetLeft(0);
+            Page(t).show();
+            Page(under(t)).hide();
+            Pause();
+            if (freezes)
+                Release();
+            PumpMessages();
+        }
+
+        // The new page on the other side.
+        if (instant) {
+            if (freezes)
+                Freeze();
+            // Forward the box keeps its colours, backward it takes the options'.
+            if (forward)
+                Page(u).Erase();
+            else
+                ClearPage(u);
+            PutPage(page(u), u, ahead + u, u);
+            if (freezes)
+                Release();
+        } else {
+            const double fu = FrameWidth(u);
+            prepare(
+                [&] {
+                    Page(under(u)).Erase();
+                    CopyPage(u, under(u));
+                    Page(under(u)).show();
+                    Page(u).hide();
+                },
+                [&] {
+                    Page(under(t)).Erase();
+                    PutPage(page(u), under(t), ahead + u, u);
+                    step([&] { Page(u).SetWidth(1); });
+                    Page(u).show();
+                    Page(u).Erase();
                 });
-                step([&] { Page(0).SetLeft(f0 - Page(0).Width()); });
-                step([&] { Page(0).Erase(); });
-                step([&] { CopyPage(3, 0); });
-                step([&] { Pause(); });
+            const int32_t last = Whole(fu + s);
+            for (int32_t w = forward ? s : 0; w <= last; w += s) {
+                step([&] { Page(u).SetWidth(std::min<double>(w, fu)); });
+                // The new left page keeps its right edge at the spine; the new
+                // right page slides in from beyond it, its right part in view.
+                const double width = Page(u).Width();
+                Page(u).SetLeft(u == 0 ? fu - width : width - fu);
+                Page(u).Erase();
+                CopyPage(under(t), u);
+                Pause();
             }
         }
-        step([&] { PumpMessages(); });
-        step([&] { OpenBook.CurrentPage = c + 2; });
+        PumpMessages();
+        OpenBook.CurrentPage = right;
     }
 
+    if (!forward && OpenBook.CurrentPage == 2)
+        ShowCover();
     step([&] { host_->OrangeShape(); });
-    step([&] { ResetRightCache(); });
-    step([&] {
+    // The cache ahead is drawn again for the new position.
+    if (forward) {
+        ResetRightCache();
         if (OpenBook.CurrentPage < n + 2)
             CacheHigherPages();
-    });
-    OpenBook.Busy = false;
-    step([&] { host_->NoShape(); });
-}
-
-void PageView::WipeLeftToRight()
-{
-    if (OpenBook.Busy)
-        return;
-    TurnSteps step(modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"), OpenBook.Busy);
-    step([&] { host_->RedShape(); });
-    RaisedFlag busy(OpenBook.Busy);
-    step([&] { HideCover(); });
-    const int32_t c = OpenBook.CurrentPage;
-    const int32_t s = Options().PageSweepWidth;
-    const bool instant = Options().InstantPageTurn || s <= 0;
-    step([&] { SetCachedPage(6, c - 1); });
-    step([&] { CopyPage(0, 6); });
-    step([&] { SetCachedPage(7, c); });
-    step([&] { CopyPage(1, 7); });
-
-    if (c - 3 > 0) {
-        // The left page.
-        if (instant) {
-            step([&] { Debug("Clearing page 0"); });
-            step([&] { ClearPage(0); });
-            step([&] { Debug("Hiding Images on 0"); });
-            step([&] {
-                if (OpenBook.CachedPage[4] == c - 3) {
-                    Debug("Copying 4 to 0");
-                    CopyPage(4, 0);
-                } else {
-                    Debug("Drawing on 0");
-                    PlotOnPage(0, 0, c - 3);
-                }
-            });
-        } else {
-            const double f0 = FrameWidth(0);
-            step([&] { ClearPage(2); });
-            step([&] { PutPage(c - 3, 2, 4, 0); });
-            step([&] { Page(2).show(); });
-            step([&] { PumpMessages(); });
-            step([&] { CopyPage(0, 3); });
-            const int32_t last = Whole(Page(0).Width() + s);
-            for (int32_t w = 0; w <= last; w += s) {
-                if (w < f0 * 0.66) {
-                    step([&] { Page(0).SetWidth(Page(0).Width() - s); });
-                    step([&] { Page(0).SetLeft(f0 - Page(0).Width()); });
-                    step([&] { Page(0).StretchFrom(Page(3)); });
-                    step([&] { PumpMessages(); });
-                    step([&] { Pause(); });
-                }
-            }
-            step([&] { Page(0).hide(); });
-            step([&] { Page(0).SetWidth(Page(2).Width()); });
-            step([&] { Page(3).hide(); });
-            step([&] { Page(1).show(); });
-            step([&] { PumpMessages(); });
-            step([&] { ClearPage(0); });
-            step([&] { CopyPage(2, 0); });
-            step([&] { Page(0).SetLeft(0); });
-            step([&] { Page(0).show(); });
-            step([&] { Page(2).hide(); });
-            step([&] { Pause(); });
-            step([&] { PumpMessages(); });
-        }
-
-        // The right page.
-        if (instant) {
-            step([&] { ClearPage(1); });
-            step([&] { PutPage(c - 2, 1, 5, 1); });
-        } else {
-            const double f1 = FrameWidth(1);
-            step([&] { Page(3).Erase(); });
-            step([&] { CopyPage(1, 3); });
-            step([&] { Page(3).show(); });
-            step([&] { Page(1).hide(); });
-            step([&] { PumpMessages(); });
-            step([&] { Page(2).Erase(); });
-            step([&] { PutPage(c - 2, 2, 5, 1); });
-            step([&] { Page(1).SetWidth(1); });
-            step([&] { Page(1).show(); });
-            step([&] { Page(1).Erase(); });
-            const int32_t last = Whole(f1 + s);
-            for (int32_t w = 0; w <= last; w += s) {
-                step([&] { Page(1).SetWidth(w); });
-                step([&] {
-                    if (Page(1).Width() > f1)
-                        Page(1).SetWidth(f1);
-                });
-                step([&] { Page(1).SetLeft(Page(1).Width() - f1); });
-                step([&] { Page(1).Erase(); });
-                step([&] { CopyPage(2, 1); });
-                step([&] { Pause(); });
-            }
-        }
-        step([&] { PumpMessages(); });
-        step([&] { OpenBook.CurrentPage = c - 2; });
-    }
-
-    step([&] {
-        if (OpenBook.CurrentPage == 2)
-            ShowCover();
-    });
-    step([&] { host_->OrangeShape(); });
-    step([&] { ResetLeftCache(); });
-    step([&] {
+    } else {
+        ResetLeftCache();
         if (OpenBook.CurrentPage >= 2)
             CacheLowerPages();
-    });
+    }
     OpenBook.Busy = false;
     step([&] { host_->NoShape(); });
 }

@@ -4,7 +4,10 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
+
+#include <cmath>
 
 #include "PageViewFixture.h"
 #include "engine/PageViewBox.h"
@@ -47,6 +50,29 @@ TEST(PageBox, TextDrawnAfterARepaintIsRepaintedToo)
     EXPECT_GT(counter.paints, afterErase);
 }
 
+// A page's layout takes the box's surface, lets messages run (a repaint of
+// the erased box among them), then prints: the print reaches the screen too.
+TEST(PageBox, PrintsOnASurfaceTakenBeforeARepaintReachTheScreen)
+{
+    QWidget window;
+    window.resize(300, 300);
+    PageBox box(0, false, &window);
+    box.SetWidth(200 * PageBox::TwipsPerPixel());
+    box.SetHeight(200 * PageBox::TwipsPerPixel());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    box.Erase();
+    Surface& page = box.surface();
+    QCoreApplication::processEvents();
+    page.Print("Paragraph one", true);
+    QCoreApplication::processEvents();
+
+    const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage drawn = box.Image().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), box.size());
+    EXPECT_TRUE(screen.copy(box.geometry()) == drawn);
+}
+
 // A page view on screen with a book of numbered words, page 1 drawn in box 0.
 class ScreenView {
 public:
@@ -59,6 +85,7 @@ public:
         view.resize(648, 466);
         view.OpenBook.BarHidden = true;
         view.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         view.DrawBook();
         LoadAndPaginate(view, NumberedWords(3000));
         view.ClearPage(0);
@@ -67,30 +94,87 @@ public:
     }
     ~ScreenView() { ResetReaderOptions(); }
 
-    // What the screen shows of box 0, as the box's own image pixels.
-    QImage Shown()
+    // Where box b (0 or 1) stands in the window and the part of it its frame
+    // lets be seen, in screen pixels: worked out from the frame's and the
+    // box's places in twips, not asked of the widgets.
+    QRect Place(int b)
     {
-        QImage shown = view.Page(0).grab().toImage().convertToFormat(QImage::Format_RGB32);
-        shown.setDevicePixelRatio(1);
-        return shown;
+        const PageBox& box = view.Page(b);
+        return QRect(FrameRect(b).topLeft() + QPoint(Px(box.Left()), Px(box.Top())),
+                     QSize(box.PixelWidth(), box.PixelHeight()));
     }
-    QImage Drawn()
+    QRect Seen(int b) { return Place(b) & FrameRect(b); }
+
+    // The window as the screen holds it: its backing store.
+    QImage OnScreen()
     {
-        QImage drawn = view.Page(0).Image().convertToFormat(QImage::Format_RGB32);
-        drawn.setDevicePixelRatio(1);
-        return drawn;
+        QCoreApplication::processEvents();
+        return view.screen()->grabWindow(view.winId()).toImage();
+    }
+    // The window drawn afresh from its widgets.
+    QImage Rendered() { return view.grab().toImage(); }
+
+    // The part of a picture of the window over the seen part of box b, and
+    // the box's own drawing over the same part, as image pixels.
+    QImage Shown(const QImage& window, int b = 0)
+    {
+        return Part(window, Seen(b), view.Page(b).PixelRatio());
+    }
+    QImage Drawn(int b = 0)
+    {
+        return Part(view.Page(b).Image(), Seen(b).translated(-Place(b).topLeft()), view.Page(b).PixelRatio());
     }
 
     PageView view;
     RecordingHost host;
+
+private:
+    static int Px(double twips) { return static_cast<int>(std::nearbyint(twips / PageBox::TwipsPerPixel())); }
+    QRect FrameRect(int b)
+    {
+        return QRect(QPoint(Px(view.FrameLeft(b)), Px(view.FrameTop(b))), view.PageFrame(b).size());
+    }
+    static QImage Part(const QImage& picture, const QRect& part, double ratio)
+    {
+        const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
+        QImage copy = picture.convertToFormat(QImage::Format_RGB32).copy(pixels);
+        copy.setDevicePixelRatio(1);
+        return copy;
+    }
 };
 
+// Page 1 of a spread carries no number: its text is the last thing drawn,
+// after its layout let messages run.
 TEST(PageBox, TheScreenShowsWhatWasDrawnPixelForPixel)
 {
     ScreenView f;
     const QImage drawn = f.Drawn();
     ASSERT_EQ(drawn.size(), QSize(f.view.Page(0).PixelWidth(), f.view.Page(0).PixelHeight()));
-    EXPECT_TRUE(f.Shown() == drawn);
+    EXPECT_TRUE(f.Shown(f.OnScreen()) == drawn);
+}
+
+// The turns move and narrow the boxes in their frames, to the left of the
+// frame's edge too: wherever a box stands, the screen shows its drawing there.
+TEST(PageBox, AMovedBoxShowsItsDrawingWhereItStands)
+{
+    ScreenView f;
+    f.view.ClearPage(1);
+    f.view.PlotOnPage(1, 1, 2);
+    const double full = f.view.FrameWidth(0);
+    const struct {
+        int box;
+        double left;
+        double width;
+    } cases[] = {{0, 0, full}, {1, 0, full}, {0, 1500, full - 1500}, {1, 0, 2000}, {1, -1200, full}, {0, 300, 900}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "box " << c.box << " at " << c.left << ", " << c.width << " wide");
+        PageBox& box = f.view.Page(c.box);
+        box.SetWidth(c.width);
+        box.SetLeft(c.left);
+        const QImage drawn = f.Drawn(c.box);
+        ASSERT_FALSE(drawn.isNull());
+        EXPECT_TRUE(f.Shown(f.OnScreen(), c.box) == drawn);
+    }
 }
 
 // Share of the 2 x 2 pixel blocks holding ink whose pixels differ: a page
@@ -149,7 +233,9 @@ TEST(PageBox, PagesAreDrawnAtTheScreensPixelRatio)
     EXPECT_EQ(box.PixelRatio(), 2.0);
     const QImage drawn = f.Drawn();
     EXPECT_EQ(drawn.size(), QSize(box.PixelWidth() * 2, box.PixelHeight() * 2));
-    EXPECT_TRUE(f.Shown() == drawn);
+    // The offscreen platform keeps only part of a scaled window in its
+    // backing store: the window is drawn afresh instead.
+    EXPECT_TRUE(f.Shown(f.Rendered()) == drawn);
     EXPECT_GT(DetailInsideBlocks(drawn), 0.3);
     EXPECT_EQ(f.view.OpenBook.Numberpages(), expectedPages.toInt());
 }
