@@ -1,6 +1,7 @@
 #include "converter/ConversionRules.h"
 
 #include "formats/BookEncoding.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 
 namespace recaster {
@@ -121,10 +122,7 @@ void CollapseLineBreaks(std::string& text)
 
 std::string DescriptionLine()
 {
-    std::string list = SpacedList();
-    const size_t first = list.find_first_not_of(' ');
-    list = list.substr(first, list.find_last_not_of(' ') - first + 1);
-    return "Converts " + list + " files into .txt";
+    return "Converts " + rt::TrimBlanks(SpacedList()) + " files into .txt";
 }
 
 std::string ReminderText() { return "Remember to delete the source files (" + SpacedList() + ")"; }

@@ -4,6 +4,7 @@
 
 #include "core/cSharedLang.h"
 #include "files/cSharedFileSubs.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "reader/BookPattern.h"
 
@@ -15,13 +16,6 @@ std::string WithoutQuotes(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
     return text;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string& StoredCommandLine()
@@ -40,7 +34,7 @@ bool InBookPattern(const std::string& upperExtension)
 CommandLineCheck CheckCommandLine(const std::string& commandLine)
 {
     CommandLineCheck check;
-    if (Trimmed(commandLine).empty()) return check;
+    if (rt::TrimBlanks(commandLine).empty()) return check;
 
     const std::string upper = cp1252::ToUpper(WithoutQuotes(commandLine));
     // The extension of the file name only: a dot in a folder name ("~/.local/books/Emma")
