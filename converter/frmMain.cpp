@@ -177,9 +177,9 @@ void frmMain::cmdGo_Click()
     rt::Collection<std::string> files;
     rt::Guard("cmdGo_Click", kModule, [&] {
         if (chkRecurse->isChecked())
-            cSharedFileSubs::Instance().FillFilesRecursed(folder, "", kExtensionList, files);
+            cSharedFileSubs::Instance().FillFilesRecursed(folder, "", ExtensionList(), files);
         else
-            cSharedFileSubs::Instance().FillFiles(folder, kExtensionList, files);
+            cSharedFileSubs::Instance().FillFiles(folder, ExtensionList(), files);
     });
     const bool deleteSources = chkDelete->isChecked();
     running_ = true;

@@ -28,7 +28,7 @@ std::string& StoredCommandLine()
 
 bool InBookPattern(const std::string& upperExtension)
 {
-    return std::string(kBookPattern).find(upperExtension) != std::string::npos;
+    return kBookPattern.find(upperExtension) != std::string::npos;
 }
 
 CommandLineCheck CheckCommandLine(const std::string& commandLine)
