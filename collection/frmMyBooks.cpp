@@ -27,6 +27,7 @@
 #include "core/cSharedLang.h"
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/BookExtensions.h"
 #include "formats/cSHAREDUnzip2.h"
 #include "formats/cSharedHTML.h"
 #include "formats/mSHAREDUnrar.h"
@@ -332,7 +333,7 @@ void frmMyBooks::ListFolderFiles()
     const std::string folder =
         tag == kUnsorted ? rt::AddSlashIfMissing(S(txtBookPath->text())) : tag;
     rt::Collection<std::string> names;
-    Quietly([&] { cSharedFileSubs::Instance().FillFiles(folder, kBookExtensions, names); });
+    Quietly([&] { cSharedFileSubs::Instance().FillFiles(folder, bookloaders::BookPattern(), names); });
     {
         const QSignalBlocker block(ListFiles);
         ListFiles->clear();

@@ -32,9 +32,6 @@ public:
     // The full path of the file chosen with Read; empty after Exit or the close box.
     std::string SelectedFile;
 
-    // The book files the list admits: a file whose extension occurs in this text.
-    static constexpr const char* kBookExtensions =
-        "*.TXT;*.BRN;*.BFL;*.HTM;*.HTML;*.RTF;*.TEXT;*.QRTXT;*.QRHTM;*.QRRTF;*.PDB;*.PRC;*.ZIP;*.QRZIP;*.QRRAR;*.RAR";
     // The preview shows at most this much of a file's text.
     static constexpr size_t kPreviewBytes = 1024 * 1024;
     // Pictures taken from an archive are read into memory up to this size.

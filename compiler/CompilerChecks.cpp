@@ -1,20 +1,12 @@
 #include "compiler/CompilerChecks.h"
 
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 
 namespace pressling {
 
 namespace {
-
-// The runtime's Trim: blanks only.
-std::string TrimBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The extension of a file name: the text after the last "." of its last part.
 std::string ExtensionOf(const std::string& path)
@@ -36,13 +28,13 @@ bool EndsWithExtension(const std::string& name, const std::string& extension)
 
 Verdict CheckEntries(const Entries& e, short bookMode)
 {
-    if (TrimBlanks(e.title).empty())
+    if (rt::TrimBlanks(e.title).empty())
         return {false, "Please give your book a title"};
     if (e.author.empty())
         return {false, "Please specify the author's name"};
-    if (TrimBlanks(e.input).empty())
+    if (rt::TrimBlanks(e.input).empty())
         return {false, "No input file selected"};
-    if (TrimBlanks(e.output).empty())
+    if (rt::TrimBlanks(e.output).empty())
         return {false, "No output file specified"};
     if (bookMode == kModeBRN && !EndsWithExtension(e.output, ".brn"))
         return {false, "Output file must end in BRN"};

@@ -1,6 +1,8 @@
 #include "converter/ConversionRules.h"
 
 #include "formats/BookEncoding.h"
+#include "formats/BookExtensions.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 
 namespace recaster {
@@ -43,9 +45,20 @@ std::string WithoutExtension(const std::string& path)
     return dot == std::string::npos || dot < NameStart(path) ? path : path.substr(0, dot);
 }
 
+// The loader rows the converter takes, and the kind each one is to it.
+struct TakenRow {
+    bookloaders::BookFormat format;
+    Kind kind;
+};
+constexpr TakenRow kTakenRows[] = {
+    {bookloaders::BookFormat::HTML, Kind::Html},
+    {bookloaders::BookFormat::RTF, Kind::Rtf},
+    {bookloaders::BookFormat::PalmDOC, Kind::PalmDoc},
+};
+
 std::string SpacedList()
 {
-    std::string list = kExtensionList;
+    std::string list = ExtensionList();
     for (char& c : list)
         if (c == '.')
             c = ' ';
@@ -97,18 +110,27 @@ std::string Listed(const std::string& heading, const std::vector<KeptSource>& ke
 
 } // namespace
 
+const std::string& ExtensionList()
+{
+    static const std::string list = [] {
+        bookloaders::BookFormat formats[std::size(kTakenRows)];
+        for (size_t i = 0; i < std::size(kTakenRows); ++i)
+            formats[i] = kTakenRows[i].format;
+        return bookloaders::DottedExtensionList(formats);
+    }();
+    return list;
+}
+
 Kind KindOf(const std::string& name)
 {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || dot < NameStart(name))
         return Kind::None;
-    const std::string ext = cp1252::ToLower(name.substr(dot + 1));
-    if (ext == "htm" || ext == "html" || ext == "qrhtm" || ext == "qrhtml")
-        return Kind::Html;
-    if (ext == "rtf" || ext == "qrrtf")
-        return Kind::Rtf;
-    if (ext == "pdb" || ext == "prc")
-        return Kind::PalmDoc;
+    const bookloaders::BookFormat format = bookloaders::FormatOfExtension(std::string_view(name).substr(dot + 1));
+    for (const TakenRow& row : kTakenRows) {
+        if (row.format == format)
+            return row.kind;
+    }
     return Kind::None;
 }
 
@@ -121,10 +143,7 @@ void CollapseLineBreaks(std::string& text)
 
 std::string DescriptionLine()
 {
-    std::string list = SpacedList();
-    const size_t first = list.find_first_not_of(' ');
-    list = list.substr(first, list.find_last_not_of(' ') - first + 1);
-    return "Converts " + list + " files into .txt";
+    return "Converts " + rt::TrimBlanks(SpacedList()) + " files into .txt";
 }
 
 std::string ReminderText() { return "Remember to delete the source files (" + SpacedList() + ")"; }

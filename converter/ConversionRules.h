@@ -10,14 +10,18 @@
 
 namespace recaster {
 
-// The kinds the converter takes, as one text; the listing's filter.
-inline constexpr const char* kExtensionList = ".htm.html.rtf.qrhtm.qrhtml.qrrtf.pdb.prc";
-
 enum class Kind { None, Html, Rtf, PalmDoc };
 
+// The converter takes the books of three loader rows (HTML, RTF and PalmDOC);
+// the extensions of those rows in the book extension table, each lower case
+// behind its ".", as one text: the listing's filter
+// (".htm.html.rtf.qrhtm.qrhtml.qrrtf.pdb.prc").
+const std::string& ExtensionList();
+
 // The kind of a file by its whole extension (the text after the last "." of
-// its name, letter case ignored). Only the listed extensions count: "notes.t",
-// "main.c" or "x.h" are no kind at all.
+// its name, letter case ignored): the kind of the loader row the extension
+// chooses. Only the listed extensions count: "notes.t", "main.c" or "x.h" are
+// no kind at all.
 Kind KindOf(const std::string& name);
 
 // Every run of line breaks becomes a single one: CR LF CR LF becomes CR LF,

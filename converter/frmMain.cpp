@@ -20,6 +20,7 @@
 #include "formats/clsPDBConv.h"
 #include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
+#include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/Collection.h"
 #include "platform/Cp1252.h"
@@ -36,14 +37,6 @@ namespace {
 constexpr const char* kModule = "frmMain";
 
 int Px(double twips) { return static_cast<int>(std::nearbyint(twips / cSharedGraphicsAPI::TwipsPerPixel(true))); }
-
-std::string TrimBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
@@ -165,7 +158,7 @@ void frmMain::cmdGo_Click()
     if (running_)
         return;
     SetIdle(false);
-    std::string folder = TrimBlanks(cp1252::FromQString(txtPath->text()));
+    std::string folder = rt::TrimBlanks(cp1252::FromQString(txtPath->text()));
     folder = cSharedFileSubs::Instance().AddSlashIfMissing(folder);
     txtPath->setText(cp1252::ToQString(folder));
     if (folder.empty()) {
@@ -184,9 +177,9 @@ void frmMain::cmdGo_Click()
     rt::Collection<std::string> files;
     rt::Guard("cmdGo_Click", kModule, [&] {
         if (chkRecurse->isChecked())
-            cSharedFileSubs::Instance().FillFilesRecursed(folder, "", kExtensionList, files);
+            cSharedFileSubs::Instance().FillFilesRecursed(folder, "", ExtensionList(), files);
         else
-            cSharedFileSubs::Instance().FillFiles(folder, kExtensionList, files);
+            cSharedFileSubs::Instance().FillFiles(folder, ExtensionList(), files);
     });
     const bool deleteSources = chkDelete->isChecked();
     running_ = true;

@@ -28,6 +28,7 @@
 #include <set>
 
 #include "core/cSharedLogging.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
@@ -229,11 +230,7 @@ void cSharedLang::TranslateForm(QWidget* aForm)
 
 void cSharedLang::ChangeFont(QWidget* aForm)
 {
-    const std::string name = [this] {
-        const size_t first = FormFontName.find_first_not_of(' ');
-        return first == std::string::npos ? std::string()
-                                          : FormFontName.substr(first, FormFontName.find_last_not_of(' ') - first + 1);
-    }();
+    const std::string name = rt::TrimBlanks(FormFontName);
     if (name.empty())
         return;
     std::string installed;
@@ -261,11 +258,7 @@ void cSharedLang::ChangeFont(QWidget* aForm)
 bool cSharedLang::FontInstalled(const std::string& name, std::string* spelling)
 {
     auto same = [](const std::string& a, const std::string& b) {
-        auto trim = [](const std::string& s) {
-            const size_t first = s.find_first_not_of(' ');
-            return first == std::string::npos ? std::string() : s.substr(first, s.find_last_not_of(' ') - first + 1);
-        };
-        return cp1252::EqualsNoCase(trim(a), trim(b));
+        return cp1252::EqualsNoCase(rt::TrimBlanks(a), rt::TrimBlanks(b));
     };
     for (const std::string& cached : fontCache_)
         if (same(cached, name)) {

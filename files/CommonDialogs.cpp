@@ -7,6 +7,7 @@
 #include "files/CommonDialogRecords.h"
 #include "files/RuntimePrinter.h"
 #include "files/cSHAREDcDlgMem.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/Interaction.h"
 
@@ -15,14 +16,6 @@ namespace cdlg {
 void SetExtendedError(std::uint32_t code);
 
 namespace {
-
-std::string TrimBlanks(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // The name a filter shows in the dialog, in the dialog's own form:
 // "Books (*.txt *.brn)". The patterns are shown in lower case ("*.*" as "*");
@@ -37,12 +30,12 @@ std::string ShownFilterName(const std::string& description, const std::string& p
         size_t semi = patterns.find(';', from);
         if (semi == std::string::npos)
             semi = patterns.size();
-        const std::string one = TrimBlanks(patterns.substr(from, semi - from));
+        const std::string one = rt::TrimBlanks(patterns.substr(from, semi - from));
         if (!one.empty())
             list.push_back(one);
         from = semi + 1;
     }
-    std::string name = TrimBlanks(description);
+    std::string name = rt::TrimBlanks(description);
     if (!name.empty() && name.back() == ')' && name.find('(') != std::string::npos)
         return name;
     // Only patterns (and their separators) in the description: no name of its own.

@@ -6,6 +6,7 @@
 
 #include "formats/Markstrip/CodePoints.h"
 #include "platform/Cp1252.h"
+#include "platform/Utf8.h"
 
 namespace bookencoding {
 namespace {
@@ -41,32 +42,6 @@ bool DeclaresUtf8(std::string_view bytes)
     return false;
 }
 
-// The UTF-8 sequence at pos, advancing pos past it; nothing (pos unchanged)
-// for a byte that starts no valid sequence.
-std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos)
-{
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    int extra = (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : 0;
-    if (b0 < 0x80) {
-        ++pos;
-        return b0;
-    }
-    if (extra == 0 || pos + extra >= s.size())
-        return std::nullopt;
-    char32_t cp = b0 & (0x3F >> extra);
-    for (int i = 1; i <= extra; ++i) {
-        const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80)
-            return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        return std::nullopt; // overlong, a surrogate, past Unicode
-    pos += static_cast<size_t>(extra) + 1;
-    return cp;
-}
-
 // True when the text holds more valid UTF-8 sequences of two or more bytes
 // than bytes that are no UTF-8: a UTF-8 text with a stray code-page byte.
 bool MostlyUtf8(std::string_view bytes)
@@ -76,7 +51,7 @@ bool MostlyUtf8(std::string_view bytes)
     for (size_t pos = 0; pos < bytes.size();) {
         if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
             ++pos;
-        } else if (NextUtf8(bytes, pos)) {
+        } else if (utf8::Next(bytes, pos)) {
             ++valid;
         } else {
             ++stray;
@@ -208,7 +183,7 @@ std::string ToBookText(std::string bytes)
     std::u32string codePoints;
     codePoints.reserve(text.size());
     for (size_t pos = 0; pos < text.size();) {
-        if (const auto cp = NextUtf8(text, pos))
+        if (const auto cp = utf8::Next(text, pos))
             codePoints += *cp;
         else
             codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));

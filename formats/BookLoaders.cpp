@@ -3,6 +3,7 @@
 #include "core/cSharedLang.h"
 #include "core/mSHAREDStatus.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/BookExtensions.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsBIN.h"
 #include "formats/clsHTML.h"
@@ -19,12 +20,12 @@ namespace {
 
 // An RTF document begins with "{\rtf", as the RTF reader (platform/RtfReader.h) requires.
 constexpr BookLoader kLoaders[] = {
-    {BookFormat::BRN, {"BRN"}, "BRN File", LoadBRN, {}, nullptr},
-    {BookFormat::BFL, {"BFL"}, "BFL File", LoadBFL, {}, nullptr},
-    {BookFormat::HTML, {"HTM", "HTML", "QRHTM", "QRHTML"}, "HTM/HTML File", LoadHTML, {}, nullptr},
-    {BookFormat::RTF, {"RTF", "QRRTF"}, "RTF File", LoadRTF, "{\\rtf", "an RTF document"},
-    {BookFormat::PalmDOC, {"PDB", "PRC"}, "PDB/PRC File", LoadPalmDOC, {}, nullptr},
-    {BookFormat::Text, {}, "Text File", LoadText, {}, nullptr},
+    {BookFormat::BRN, "BRN File", LoadBRN, {}, nullptr},
+    {BookFormat::BFL, "BFL File", LoadBFL, {}, nullptr},
+    {BookFormat::HTML, "HTM/HTML File", LoadHTML, {}, nullptr},
+    {BookFormat::RTF, "RTF File", LoadRTF, "{\\rtf", "an RTF document"},
+    {BookFormat::PalmDOC, "PDB/PRC File", LoadPalmDOC, {}, nullptr},
+    {BookFormat::Text, "Text File", LoadText, {}, nullptr},
 };
 
 // What may stand before a signature: the blanks the RTF reader passes over.
@@ -61,13 +62,8 @@ std::span<const BookLoader> Loaders() { return kLoaders; }
 
 const BookLoader& LoaderForExtension(const std::string& path)
 {
-    const std::string ext = cp1252::ToUpper(cSharedFileSubs::Instance().ExtOnly(path));
-    for (const BookLoader& row : kLoaders) {
-        for (std::string_view known : row.Extensions) {
-            if (!known.empty() && known == ext) return row;
-        }
-    }
-    return TextRow();
+    // An archive's extension or an unknown one (None) reads as text.
+    return LoaderFor(FormatOfExtension(cSharedFileSubs::Instance().ExtOnly(path)));
 }
 
 const BookLoader& LoaderFor(BookFormat format)

@@ -6,7 +6,6 @@
 // window. Each loader handles the failures its converter class handles (an
 // unreadable file mostly gives an empty text); what it raises (RtError)
 // reaches the caller, which ends the load.
-#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -23,22 +22,22 @@ struct LoadedBook {
 
 using LoadFunction = LoadedBook (*)(const std::string& path);
 
-// One row of the table: the extensions (upper case, without the dot) that
-// choose the format, the log line of the choice, and the loader. A row with
+// One row of the table: the format, the log line of the choice, and the
+// loader. The extensions that choose a row are in the book extension table
+// (formats/BookExtensions.h). A row with
 // a signature takes only files that begin with it (ContentFits); its Kind
 // names what such a file was meant to be, for the message about one that does
 // not (nullptr in the rows without a signature).
 struct BookLoader {
     BookFormat Format;
-    std::array<std::string_view, 4> Extensions;
     const char* LogLine;
     LoadFunction Load;
     std::string_view Signature;
     const char* Kind;
 };
 
-// The rows in the order they are tried; the last one, Text, has no
-// extensions and takes every file that no other row takes.
+// The rows in the order they are tried; the last one, Text, takes every file
+// that no other row takes.
 std::span<const BookLoader> Loaders();
 // The row an extension chooses (any case); Text for any other or none.
 const BookLoader& LoaderForExtension(const std::string& path);

@@ -12,6 +12,7 @@
 
 #include "core/cSharedLang.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/BookExtensions.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 
@@ -22,10 +23,6 @@ int Px(int twips) { return twips / 15; }
 constexpr int kTagRole = Qt::UserRole;
 
 } // namespace
-
-const char* const frmZipContents::kBookExtensions =
-    "*.TXT;*.BRN;*.BFL;*.HTM;*.HTML;*.RTF;*.TEXT;*.QRTXT;*.QRHTM;*.QRRTF;*.PDB;*.PRC;*.ZIP;*.QRZIP;"
-    "*.QRRAR;*.RAR";
 
 frmZipContents::frmZipContents(QWidget* parent) : QDialog(parent)
 {
@@ -89,7 +86,7 @@ void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<
         auto* row = new QTreeWidgetItem;
         row->setText(0, cp1252::ToQString(files.FileOnly(name)));
         // Any fragment of the list counts, as the extension is looked for in the whole text.
-        const bool book = cp1252::FindNoCase(kBookExtensions, files.ExtOnly(name)) != 0;
+        const bool book = cp1252::FindNoCase(bookloaders::BookPattern(), files.ExtOnly(name)) != 0;
         row->setData(0, kTagRole, cp1252::ToQString(book ? BasePath + "/" + name : std::string()));
         row->setForeground(0, book ? ink : grey);
         rows.push_back(row);

@@ -36,8 +36,6 @@ public:
     void cmdOK_Click();
     void cmdCancel_Click();
 
-    // Members whose extension occurs anywhere in this list (ignoring case) are books.
-    static const char* const kBookExtensions;
     // More rows than a person can choose from are not listed.
     static constexpr long kMostRows = 5000;
 

@@ -14,7 +14,7 @@
 #include "core/PictureBox.h"
 #include "core/cSharedProgress.h"
 #include "files/cSharedFileSubs.h"
-#include "formats/frmZipContents.h"
+#include "formats/BookExtensions.h"
 #include "online/cSHAREDInternet.h"
 #include "platform/AppPaths.h"
 #include "platform/Blanks.h"
@@ -107,7 +107,7 @@ std::string frmOpenUrl::DownloadName(const std::string& address)
     const size_t dot = url.rfind('.');
     std::string ext = dot == std::string::npos ? "" : url.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::toupper(c); });
-    const bool known = ext.empty() || std::string(frmZipContents::kBookExtensions).find(ext) != std::string::npos;
+    const bool known = ext.empty() || bookloaders::BookPattern().find(ext) != std::string::npos;
 
     std::string name = rt::FileOnly(PercentDecoded(rt::FileOnly(url)));
     name.erase(std::remove_if(name.begin(), name.end(),

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/Utf8.h"
+
 namespace cp1252 {
 namespace {
 
@@ -67,36 +69,6 @@ void AppendUtf8(std::string& out, char32_t cp)
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
-}
-
-// Decodes the UTF-8 sequence at pos; advances pos. Nothing for a malformed sequence.
-std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos)
-{
-    const auto b0 = static_cast<unsigned char>(s[pos]);
-    if (b0 < 0x80) {
-        ++pos;
-        return b0;
-    }
-    int extra;
-    char32_t cp;
-    if ((b0 & 0xE0) == 0xC0) { extra = 1; cp = b0 & 0x1F; }
-    else if ((b0 & 0xF0) == 0xE0) { extra = 2; cp = b0 & 0x0F; }
-    else if ((b0 & 0xF8) == 0xF0) { extra = 3; cp = b0 & 0x07; }
-    else return std::nullopt;
-    if (pos + extra >= s.size())
-        return std::nullopt; // the sequence is cut off
-    for (int i = 1; i <= extra; ++i) {
-        const auto b = static_cast<unsigned char>(s[pos + i]);
-        if ((b & 0xC0) != 0x80)
-            return std::nullopt;
-        cp = (cp << 6) | (b & 0x3F);
-    }
-    // Overlong forms, surrogates and values past Unicode are not UTF-8.
-    static constexpr char32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
-        return std::nullopt;
-    pos += extra + 1;
-    return cp;
 }
 
 } // namespace
@@ -168,7 +140,7 @@ std::string FromUtf8(std::string_view utf8)
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
-        const auto cp = NextUtf8(utf8, pos);
+        const auto cp = utf8::Next(utf8, pos);
         if (!cp) {
             // A stray byte: take it as it stands in the code page.
             out += utf8[pos++];
@@ -186,7 +158,7 @@ std::optional<std::string> FromUtf8Exact(std::string_view utf8)
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
-        const auto cp = NextUtf8(utf8, pos);
+        const auto cp = utf8::Next(utf8, pos);
         if (!cp)
             return std::nullopt;
         const auto b = FromUnicode(*cp);
@@ -204,7 +176,7 @@ bool LooksLikeUtf8(std::string_view bytes)
     while (pos < bytes.size()) {
         if (static_cast<unsigned char>(bytes[pos]) >= 0x80)
             high = true;
-        if (!NextUtf8(bytes, pos))
+        if (!utf8::Next(bytes, pos))
             return false;
     }
     return high;

@@ -1,13 +1,14 @@
 #pragma once
-// The reader's book extensions as one pattern text. Every test against it is a
-// substring test: an extension is accepted when it occurs anywhere in the text.
+// The reader's book extensions as one pattern text, the book pattern of the
+// extension table. Every test against it is a substring test: an extension is
+// accepted when it occurs anywhere in the text.
 #include <string>
+
+#include "formats/BookExtensions.h"
 
 namespace reader {
 
-inline constexpr const char* kBookPattern =
-    "*.TXT;*.BRN;*.BFL;*.HTM;*.HTML;*.RTF;*.TEXT;*.QRTXT;*.QRHTM;*.QRRTF;*.PDB;*.PRC;*.ZIP;*.QRZIP;"
-    "*.QRRAR;*.RAR";
+inline const std::string& kBookPattern = bookloaders::BookPattern();
 
 // True when the upper-cased extension occurs in the pattern (an empty one always does).
 bool InBookPattern(const std::string& upperExtension);

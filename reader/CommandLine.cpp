@@ -6,6 +6,7 @@
 
 #include "core/cSharedLang.h"
 #include "files/cSharedFileSubs.h"
+#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/UnusableName.h"
 #include "reader/BookPattern.h"
@@ -18,13 +19,6 @@ std::string WithoutQuotes(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
     return text;
-}
-
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string& StoredCommandLine()
@@ -43,13 +37,13 @@ QString& StoredUnusable()
 
 bool InBookPattern(const std::string& upperExtension)
 {
-    return std::string(kBookPattern).find(upperExtension) != std::string::npos;
+    return kBookPattern.find(upperExtension) != std::string::npos;
 }
 
 CommandLineCheck CheckCommandLine(const std::string& commandLine)
 {
     CommandLineCheck check;
-    if (Trimmed(commandLine).empty()) return check;
+    if (rt::TrimBlanks(commandLine).empty()) return check;
 
     const std::string upper = cp1252::ToUpper(WithoutQuotes(commandLine));
     // The extension of the file name only: a dot in a folder name ("~/.local/books/Emma")

@@ -65,6 +65,12 @@ void HtmlSeeds()
     Seed("html", "book.htm", kHtml);
     Seed("html", "unclosed.htm", "<html>><a<a<a<!--<!--<img src=x <style>x");
     Seed("html", "nul.htm", std::string("<p>One &amp;\0 two</p>\0<p\0>three <b>\0</b>&#0;</p>", 48));
+    // UTF-8 with its edge cases: valid sequences of every length, then an
+    // overlong form, a surrogate, a value past U+10FFFF, a lone continuation
+    // byte and a sequence cut off by the end.
+    Seed("html", "utf8.htm",
+         "<p>caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80 \x80 "
+         "\xE2\x82");
 }
 
 void CompiledSeeds(const TempDir& dir)

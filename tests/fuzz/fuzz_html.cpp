@@ -1,7 +1,8 @@
 // The HTML pipelines: every routine of the text library on its own (with the
 // buffer its contract promises and a guard zone behind it), then the book
 // conversion and the plain-text conversion through the library as loaded,
-// NUL bytes and all.
+// NUL bytes and all; and the UTF-8 sequence check on the file's bytes, on its
+// own and through the book-text decoding and the code-page conversion.
 #include <cstring>
 #include <vector>
 
@@ -9,7 +10,10 @@
 #include "formats/Markstrip/Markstrip.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsHTML.h"
+#include "formats/BookEncoding.h"
 #include "formats/clsNewImages.h"
+#include "platform/Cp1252.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -27,6 +31,25 @@ void IntoBuffer(const std::string& text, F&& routine)
     fuzz::Check(out[length] == '\0', "a result without its NUL");
     for (size_t i = room; i < out.size(); ++i)
         fuzz::Check(out[i] == '\x5A', "a write past the buffer");
+}
+
+// Walks the bytes with the UTF-8 sequence check: a read either takes the
+// shortest form of a Unicode scalar value or leaves the position where it was.
+void WalkUtf8(std::string_view bytes)
+{
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        const size_t from = pos;
+        const auto cp = utf8::Next(bytes, pos);
+        if (!cp) {
+            fuzz::Check(pos == from, "a failed read moved the position");
+            ++pos;
+            continue;
+        }
+        const size_t length = *cp < 0x80 ? 1 : *cp < 0x800 ? 2 : *cp < 0x10000 ? 3 : 4;
+        fuzz::Check(*cp <= 0x10FFFF && (*cp < 0xD800 || *cp > 0xDFFF), "a read gave no Unicode scalar value");
+        fuzz::Check(pos - from == length, "a read took other than the shortest form");
+    }
 }
 
 } // namespace
@@ -51,6 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         inPlace = text;
         cReplace(inPlace.data(), static_cast<unsigned char>(text[0]), ' ');
     }
+
+    WalkUtf8(whole);
+    bookencoding::ToBookText(whole);
+    cp1252::FromUtf8(whole);
+    cp1252::LooksLikeUtf8(whole);
 
     try {
         clsHTML().Convert(whole);
