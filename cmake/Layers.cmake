@@ -12,3 +12,9 @@ macro(quirelle_read_layers root)
     list(APPEND QUIRELLE_FOLDERS ${_folder})
   endforeach()
 endmacro()
+
+# The files of platform (base names) that show windows or talk to the user
+# through them: they make q_platform_widgets, with Qt Widgets and Qt
+# PrintSupport. The rest of platform, q_platform, needs only Qt Core and Gui,
+# and the "layers" test fails when one of its files includes one of these.
+set(QUIRELLE_PLATFORM_WIDGETS DialogTwips Interaction ProgramLook Shell SurfacePrinter)

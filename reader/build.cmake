@@ -1,6 +1,6 @@
 # The reader program, built into the program folder beside its text library.
 add_executable(Quirelle ${CMAKE_SOURCE_DIR}/reader/Quirelle_main.cpp)
-target_link_libraries(Quirelle PRIVATE q_reader q_platform)
+target_link_libraries(Quirelle PRIVATE q_reader q_platform_widgets)
 set_target_properties(Quirelle PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUIRELLE_BIN_DIR})
 add_dependencies(quirelle_programs Quirelle)
 

@@ -1,4 +1,8 @@
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -156,6 +160,42 @@ TEST_F(ProgressTest, PrintCenteredClearsFirstAndKeepsTheInk)
     ASSERT_EQ(surface.prints.size(), 1u);
     EXPECT_EQ(surface.prints[0].colour, 0x123456u);
     EXPECT_DOUBLE_EQ(surface.prints[0].y, (300 - surface.TextHeight("Downloaded 5")) / 2);
+}
+
+// What the window system shows of a box: the window's painted pixels (on the
+// offscreen platform, its backing store), not the box's own image.
+QImage OnScreen(QWidget& w)
+{
+    QCoreApplication::processEvents();
+    return w.screen()->grabWindow(w.winId()).toImage();
+}
+
+TEST_F(ProgressTest, ABarOnScreenRepaintsAsItsValueMoves)
+{
+    PictureBox shown;
+    shown.resize(200, 20);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    const auto barAt = [](const QImage& image, double fraction) {
+        return image.pixel(static_cast<int>(fraction * (image.width() - 1)), 1) == Bar();
+    };
+    clock.timer += 1;
+    progress.ShowProgressString(&shown, 25, 100, "");
+    const QImage quarter = OnScreen(shown);
+    ASSERT_EQ(quarter.width(), 200);
+    EXPECT_TRUE(barAt(quarter, 0.2));
+    EXPECT_FALSE(barAt(quarter, 0.5));
+
+    clock.timer += 1;
+    progress.ShowProgressString(&shown, 75, 100, "");
+    const QImage threeQuarters = OnScreen(shown);
+    EXPECT_TRUE(barAt(threeQuarters, 0.5));
+    EXPECT_TRUE(barAt(threeQuarters, 0.7));
+    EXPECT_FALSE(barAt(threeQuarters, 0.9));
+
+    clock.timer += 1;
+    progress.ShowProgressString(&shown, 10, 100, "");
+    EXPECT_FALSE(barAt(OnScreen(shown), 0.5)) << "a value moving back clears the bar";
 }
 
 TEST_F(ProgressTest, AWidgetThatIsNoPictureBoxIsRecorded)

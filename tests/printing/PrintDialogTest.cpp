@@ -7,6 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 #include <QTimer>
 
 #include <map>
@@ -311,6 +314,86 @@ TEST_F(PrintDialog, CommandsAreRefusedWhileAJobRuns)
     EXPECT_EQ(f.device.sheets.size(), 4u);
     EXPECT_FALSE(d.JobRunning());
     EXPECT_FALSE(d.Reindexing());
+}
+
+// A recording printer that notes what the dialog's status label shows as
+// each sheet side is finished.
+class StatusWatchingDevice : public RecordingPrintDevice {
+public:
+    void NewPage() override
+    {
+        if (status)
+            shown.push_back(status->text().toStdString());
+        RecordingPrintDevice::NewPage();
+    }
+    const QLabel* status = nullptr;
+    std::vector<std::string> shown;
+};
+
+TEST_F(PrintDialog, TheStatusLabelCountsThePagesPrinted)
+{
+    StatusWatchingDevice device;
+    f.dialog = std::make_unique<frmPrintBook>(nullptr, &device);
+    frmPrintBook& d = *f.dialog;
+    d.ShowPrintForm(SectionBook(6), "/books/Tale.txt");
+    device.status = d.lblStatus;
+    d.optFullPage->setChecked(true);
+    d.optOneSide->setChecked(true);
+    d.optPageRange->setChecked(true);
+    d.txtFirstPage->setText("3");
+    d.txtLastPage->setText("6");
+    d.cmdPrint_Click();
+    ASSERT_EQ(device.sheets.size(), 4u);
+    // The count of pages printed so far, not the pages' own numbers.
+    EXPECT_EQ(device.shown, (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(d.lblStatus->text().toStdString(), "Ok");
+}
+
+// Every option of the dialog can be seen and clicked: the option groups sit
+// in cells of their own, each option inside the dialog and under no other
+// widget, and a click on it selects it.
+TEST_F(PrintDialog, EveryOptionIsVisibleAndTakesAClick)
+{
+    frmPrintBook& d = f.Open(SectionBook(3));
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    const auto inDialog = [&d](const QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+
+    const QWidget* sides = d.optDuplex->parentWidget();
+    const QWidget* layout = d.optTwoUp->parentWidget();
+    ASSERT_NE(sides, layout);
+    EXPECT_FALSE(inDialog(sides).intersects(inDialog(layout)))
+        << "the Duplex/Single Side group lies over the Two-Up/Booklet group";
+    const std::vector<const QWidget*> groups = {d.optA4->parentWidget(), sides, layout,
+                                                d.optPaperback->parentWidget(), d.optJustified->parentWidget(),
+                                                d.optLandscape->parentWidget()};
+    for (size_t i = 0; i < groups.size(); ++i)
+        for (size_t j = i + 1; j < groups.size(); ++j)
+            EXPECT_FALSE(inDialog(groups[i]).intersects(inDialog(groups[j]))) << i << " " << j;
+
+    // In an order where each click goes to an option not yet selected, and
+    // Duplex is chosen again before Two-Up (Single Side disables Two-Up).
+    QRadioButton* const options[] = {d.optA5,        d.optLetter,  d.optA4,        d.optOneSide,
+                                     d.optDuplex,    d.optTwoUp,   d.optFullPage,  d.optBooklet,
+                                     d.optFitToPage, d.optPaperback, d.optRagged,  d.optJustified,
+                                     d.optPortrait,  d.optLandscape};
+    for (QRadioButton* option : options) {
+        const std::string name = option->objectName().toStdString();
+        ASSERT_TRUE(option->isVisible()) << name;
+        const QRect at = inDialog(option);
+        EXPECT_TRUE(d.rect().contains(at)) << name;
+        // A radio button takes clicks on its circle and its caption only.
+        QStyleOptionButton look;
+        look.initFrom(option);
+        look.text = option->text();
+        const QRect clickable = option->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &look, option);
+        const QPoint centre = option->mapTo(&d, clickable.center());
+        QWidget* hit = d.childAt(centre);
+        ASSERT_EQ(hit, option) << name << " is covered by " << (hit ? hit->objectName().toStdString() : "nothing");
+        EXPECT_FALSE(option->isChecked()) << name;
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&d, centre));
+        EXPECT_TRUE(option->isChecked()) << name;
+    }
 }
 
 TEST_F(PrintDialog, TwoUpDebugModeLogsInsteadOfPrinting)

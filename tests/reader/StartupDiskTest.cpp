@@ -152,8 +152,10 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     const std::vector<std::string> stale = {Data("recent.txt.Ab3xZ9"), Data("Quirelle.ini.saving"),
                                             Data("BookMarks.ini.saving"), Data("PageSet.ini.saving"),
                                             temp + "/.quirelle-q1W2e3"};
-    const std::vector<std::string> kept = {Data("recent.txt.bak"), Data("recent.txt.Ab3x"), Data("notes.saving"),
-                                           Data(".ini.saving"), temp + "/.quirelle-probe-1"};
+    // recent.txt.v1-bak: a copy the user made of the list, six characters after the dot.
+    const std::vector<std::string> kept = {Data("recent.txt.bak"),   Data("recent.txt.Ab3x"),
+                                           Data("recent.txt.v1-bak"), Data("notes.saving"),
+                                           Data(".ini.saving"),      temp + "/.quirelle-probe-1"};
     for (const std::string& path : stale) {
         WriteBytes(path, "half a save");
         MakeOld(path);
@@ -170,7 +172,7 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     for (const std::string& path : stale)
         EXPECT_FALSE(fs::exists(path)) << path;
     for (const std::string& path : kept)
-        EXPECT_TRUE(fs::exists(path)) << path;
+        EXPECT_EQ(ReadBytes(path), "not ours") << path;
     EXPECT_TRUE(fs::exists(fresh));
     for (const std::string& path : kept)
         fs::remove(path);
