@@ -1,7 +1,8 @@
-// Test main for every test program: an offscreen QApplication, a private data
-// folder so that nothing a test writes lands beside the build, the build's
-// program folder, and a stand-in user who answers nothing: a question that a
-// test did not prepare an answer for fails that test instead of blocking.
+// Test main for every test program whose code has windows: an offscreen
+// QApplication, a private data folder so that nothing a test writes lands
+// beside the build, the build's program folder, and a stand-in user who
+// answers nothing: a question that a test did not prepare an answer for fails
+// that test instead of blocking.
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -9,12 +10,9 @@
 
 #include <cstdlib>
 
-#include "platform/AppPaths.h"
 #include "platform/ProgramLook.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TestProgram.h"
-
-void RestoreTestProgramFolder() { rt::SetProgramFolder(QUIRELLE_BIN_DIR); }
 
 int main(int argc, char** argv)
 {
