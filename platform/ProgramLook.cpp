@@ -28,20 +28,17 @@ QPixmap BookPicture(int size)
     const QColor edge(0x6b, 0x4f, 0x2a);
     p.setPen(QPen(edge, 1.5));
     p.setBrush(page);
-    QPainterPath left;
-    left.moveTo(32, 18);
-    left.cubicTo(24, 13, 15, 13, 9, 15);
-    left.lineTo(9, 50);
-    left.cubicTo(15, 48, 24, 48, 32, 53);
-    left.closeSubpath();
-    p.drawPath(left);
-    QPainterPath right;
-    right.moveTo(32, 18);
-    right.cubicTo(40, 13, 49, 13, 55, 15);
-    right.lineTo(55, 50);
-    right.cubicTo(49, 48, 40, 48, 32, 53);
-    right.closeSubpath();
-    p.drawPath(right);
+    // The open book's two pages, mirror images about the spine at x = 32.
+    for (const double side : {-1.0, 1.0}) {
+        auto x = [side](double fromSpine) { return 32 + side * fromSpine; };
+        QPainterPath half;
+        half.moveTo(32, 18);
+        half.cubicTo(x(8), 13, x(17), 13, x(23), 15);
+        half.lineTo(x(23), 50);
+        half.cubicTo(x(17), 48, x(8), 48, 32, 53);
+        half.closeSubpath();
+        p.drawPath(half);
+    }
 
     p.setPen(QPen(QColor(0x80, 0x80, 0x80), 1.2));
     for (int line = 0; line < 5; ++line) {

@@ -22,6 +22,7 @@
 #include "support/PdbTestWriter.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 
 using namespace recaster;
 
@@ -321,17 +322,6 @@ TEST_F(ConverterRunTest, TheFolderPickerSetsThePathAndACancelKeepsIt)
 
 namespace {
 
-// Each UTF-16 unit as two bytes after the byte order mark.
-std::string Utf16(std::u16string_view units, bool bigEndian)
-{
-    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-    for (char16_t u : units) {
-        const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-        bytes += bigEndian ? high : low;
-        bytes += bigEndian ? low : high;
-    }
-    return bytes;
-}
 
 // The same book in every form an old word processor or PalmDOC writer leaves:
 // each text file holds the whole text, the same as the plain file's, and the
@@ -347,8 +337,8 @@ TEST_F(ConverterRunTest, UnicodeAndNulSourcesAreConvertedWholeBeforeTheyGo)
         const char* name;
         std::string bytes;
     } sources[] = {
-        {"utf16le.htm", Utf16(units, false)},
-        {"utf16be.html", Utf16(units, true)},
+        {"utf16le.htm", Utf16Bytes(units, false)},
+        {"utf16be.html", Utf16Bytes(units, true)},
         {"utf8bom.htm",
          "\xEF\xBB\xBF" + first + "<p>Second paragraph, caf\xC3\xA9 \xE2\x80\x94 &amp; more.</p></body></html>"},
         {"nul.htm", first + std::string(1, '\0') + second},

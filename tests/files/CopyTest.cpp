@@ -17,6 +17,7 @@
 #include "platform/AppPaths.h"
 #include "platform/DateValue.h"
 #include "platform/RtError.h"
+#include "support/HeldLock.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -40,18 +41,6 @@ std::unique_ptr<QTemporaryDir> OtherFileSystem(const std::string& folder)
         return nullptr;
     return other;
 }
-
-// An open descriptor holding a staging file's lock, as the process of a
-// running move does.
-struct HeldLock {
-    explicit HeldLock(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-        EXPECT_GE(fd, 0) << path;
-        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << path;
-    }
-    ~HeldLock() { ::close(fd); }
-    int fd;
-};
 
 class CopyTest : public ::testing::Test {
 protected:

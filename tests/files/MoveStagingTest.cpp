@@ -14,20 +14,10 @@
 #include <string>
 
 #include "files/MoveStaging.h"
+#include "support/HeldLock.h"
 #include "support/TempDir.h"
 
 namespace {
-
-// An open descriptor that holds the file's lock as a running move does.
-struct HeldLock {
-    explicit HeldLock(const std::string& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-        EXPECT_GE(fd, 0) << path;
-        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0) << path;
-    }
-    ~HeldLock() { ::close(fd); }
-    int fd;
-};
 
 bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
 

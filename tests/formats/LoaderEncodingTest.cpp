@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/BookEncoding.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -30,16 +31,6 @@ TEST(LoaderEncodingTest, Utf8BooksBecomeCodePageText)
 // does not decode as "?".
 TEST(LoaderEncodingTest, Utf16BooksWithAByteOrderMarkBecomeCodePageText)
 {
-    // Each UTF-16 unit as two bytes, in the chosen order, after the mark.
-    auto utf16 = [](std::u16string_view units, bool bigEndian) {
-        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-        for (char16_t u : units) {
-            const char high = static_cast<char>(u >> 8), low = static_cast<char>(u & 0xFF);
-            bytes += bigEndian ? high : low;
-            bytes += bigEndian ? low : high;
-        }
-        return bytes;
-    };
     struct Case {
         std::u16string units;
         std::string out;
@@ -51,7 +42,7 @@ TEST(LoaderEncodingTest, Utf16BooksWithAByteOrderMarkBecomeCodePageText)
     };
     for (bool bigEndian : {false, true}) {
         for (const Case& c : cases) {
-            const std::string bytes = utf16(c.units, bigEndian);
+            const std::string bytes = Utf16Bytes(c.units, bigEndian);
             EXPECT_TRUE(bookencoding::IsUtf16Book(bytes));
             EXPECT_FALSE(bookencoding::IsUtf8Book(bytes));
             EXPECT_EQ(bookencoding::ToBookText(bytes), c.out) << bigEndian << " " << c.out;

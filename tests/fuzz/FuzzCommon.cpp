@@ -117,6 +117,13 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool Inside(const std::string& path, const std::string& folder)
+{
+    const std::string p = std::filesystem::weakly_canonical(path).string();
+    const std::string f = std::filesystem::weakly_canonical(folder).string() + "/";
+    return p.compare(0, f.size(), f) == 0;
+}
+
 void Check(bool ok, const char* what)
 {
     if (ok)

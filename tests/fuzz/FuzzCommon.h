@@ -19,6 +19,8 @@ std::string FreshFolder(const std::string& name);
 std::string AsString(const uint8_t* data, size_t size);
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFile(const std::string& path);
+// Whether path, its links resolved, lies below folder.
+bool Inside(const std::string& path, const std::string& folder);
 // Aborts with what when ok is false.
 void Check(bool ok, const char* what);
 

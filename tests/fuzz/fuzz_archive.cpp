@@ -12,13 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Inside(const fs::path& path, const fs::path& folder)
-{
-    const std::string p = fs::weakly_canonical(path).string();
-    const std::string f = fs::weakly_canonical(folder).string() + "/";
-    return p.compare(0, f.size(), f) == 0;
-}
-
 std::set<std::string> Names(const fs::path& folder)
 {
     std::set<std::string> names;
@@ -53,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const auto& entry : fs::recursive_directory_iterator(target)) {
                 fuzz::Check(!entry.is_symlink(), "extraction made a link");
                 fuzz::Check(entry.is_regular_file() || entry.is_directory(), "extraction made a special file");
-                fuzz::Check(Inside(entry.path(), target), "extraction wrote outside its folder");
+                fuzz::Check(fuzz::Inside(entry.path(), target), "extraction wrote outside its folder");
             }
         }
         fs::remove((box / name));

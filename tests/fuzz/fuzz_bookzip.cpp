@@ -10,17 +10,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-bool Inside(const fs::path& path, const fs::path& folder)
-{
-    const std::string p = fs::weakly_canonical(path).string();
-    const std::string f = fs::weakly_canonical(folder).string() + "/";
-    return p.compare(0, f.size(), f) == 0;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Small limits keep one input cheap; the ratio is a book's.
@@ -41,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& entry : fs::recursive_directory_iterator(books)) {
         fuzz::Check(!entry.is_symlink(), "unpacking made a link");
         fuzz::Check(entry.is_regular_file() || entry.is_directory(), "unpacking made a special file");
-        fuzz::Check(Inside(entry.path(), books), "unpacking wrote outside the book folder");
+        fuzz::Check(fuzz::Inside(entry.path(), books), "unpacking wrote outside the book folder");
         fuzz::Check(entry.path().filename().string().rfind(".quirelle-", 0) != 0, "a temporary file was left");
         if (entry.path() == archive || !entry.is_regular_file())
             continue;

@@ -31,14 +31,6 @@ protected:
         ReaderWindowTest::SetUp();
         clsRecentFiles::Instance().LoadRecentFilelist();
     }
-    // The messages shown since the first `from` of them.
-    std::vector<std::string> Messages(size_t from)
-    {
-        std::vector<std::string> texts;
-        for (const Question& q : user.Asked(QuestionKind::MsgBox)) texts.push_back(q.text);
-        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(from, texts.size())));
-        return texts;
-    }
     // The Load command with the chooser answered by `answer`.
     void Choose(const std::function<void(frmPickFile&)>& answer)
     {
@@ -135,7 +127,7 @@ TEST_F(MissingBook, IsSaidForgottenAndTheNextBookOpensByEveryRoad)
         const size_t before = user.Asked(QuestionKind::MsgBox).size();
         const std::string said = road.reach();
         ASSERT_TRUE(window);
-        EXPECT_EQ(Messages(before), std::vector<std::string>{"This file cannot be found:\r\n" + said});
+        EXPECT_EQ(user.MessagesSince(before), std::vector<std::string>{"This file cannot be found:\r\n" + said});
         if (road.forgotten) {
             EXPECT_EQ(window->CurrentFile(), "");
             EXPECT_FALSE(window->BookLoaded());
@@ -161,7 +153,7 @@ TEST_F(MissingBook, IsSaidForgottenAndTheNextBookOpensByEveryRoad)
             chooser.lstFiles_DblClick();
         });
         EXPECT_EQ(window->CurrentFile(), next);
-        EXPECT_EQ(Messages(before).size(), 1u);
+        EXPECT_EQ(user.MessagesSince(before).size(), 1u);
 
         window.reset();
         reader::SetProgramCommandLine("");

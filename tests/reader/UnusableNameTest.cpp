@@ -36,13 +36,6 @@ protected:
         ReaderWindowTest::SetUp();
         clsRecentFiles::Instance().LoadRecentFilelist();
     }
-    std::vector<std::string> Messages(size_t from)
-    {
-        std::vector<std::string> texts;
-        for (const Question& q : user.Asked(QuestionKind::MsgBox)) texts.push_back(q.text);
-        texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(from, texts.size())));
-        return texts;
-    }
     // The Load command with the box of the chooser holding `typed`.
     void Type(const QString& typed)
     {
@@ -106,7 +99,7 @@ TEST_F(UnusableName, IsSaidByEveryRoadAndOpensNothing)
         const size_t before = user.Asked(QuestionKind::MsgBox).size();
         road.reach();
         ASSERT_TRUE(window);
-        EXPECT_EQ(Messages(before), std::vector<std::string>{said});
+        EXPECT_EQ(user.MessagesSince(before), std::vector<std::string>{said});
         if (road.startsTheWindow) {
             EXPECT_EQ(window->CurrentFile(), "");
             EXPECT_FALSE(window->BookLoaded());
@@ -122,7 +115,7 @@ TEST_F(UnusableName, IsSaidByEveryRoadAndOpensNothing)
         Type(QString::fromStdString(next));
         EXPECT_EQ(window->CurrentFile(), next);
         EXPECT_EQ(window->Caption().rfind("Next.txt (", 0), 0u) << window->Caption();
-        EXPECT_EQ(Messages(before).size(), 1u);
+        EXPECT_EQ(user.MessagesSince(before).size(), 1u);
 
         window.reset();
         reader::SetProgramCommandLine("");

@@ -145,6 +145,16 @@ std::vector<Question> ScriptedInteraction::Asked(QuestionKind kind) const
     return out;
 }
 
+std::vector<std::string> ScriptedInteraction::MessagesSince(size_t from) const
+{
+    std::vector<std::string> texts;
+    for (const Question& q : asked_)
+        if (q.kind == QuestionKind::MsgBox)
+            texts.push_back(q.text);
+    texts.erase(texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(std::min(from, texts.size())));
+    return texts;
+}
+
 std::vector<std::string> ScriptedInteraction::Opened() const
 {
     std::vector<std::string> out;

@@ -78,6 +78,8 @@ public:
 
     const std::vector<Question>& Asked() const { return asked_; }
     std::vector<Question> Asked(QuestionKind kind) const;
+    // The texts of the message boxes shown, from the `from`-th on.
+    std::vector<std::string> MessagesSince(size_t from) const;
     // Addresses and local paths handed to the desktop, in order.
     std::vector<std::string> Opened() const;
     size_t PendingAnswers() const { return answers_.size(); }
