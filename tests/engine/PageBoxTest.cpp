@@ -27,14 +27,22 @@ protected:
     }
 };
 
-TEST(PageBox, TextDrawnAfterARepaintIsRepaintedToo)
-{
+// A 200 x 200 pixel page box in a shown 300 x 300 window.
+class ShownBox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(300, 300);
+        box.SetWidth(200 * PageBox::TwipsPerPixel());
+        box.SetHeight(200 * PageBox::TwipsPerPixel());
+        window.show();
+    }
     QWidget window;
-    window.resize(300, 300);
-    PageBox box(0, false, &window);
-    box.SetWidth(200 * PageBox::TwipsPerPixel());
-    box.SetHeight(200 * PageBox::TwipsPerPixel());
-    window.show();
+    PageBox box{0, false, &window};
+};
+
+TEST_F(ShownBox, TextDrawnAfterARepaintIsRepaintedToo)
+{
     QCoreApplication::processEvents();
 
     PaintCounter counter;
@@ -52,14 +60,8 @@ TEST(PageBox, TextDrawnAfterARepaintIsRepaintedToo)
 
 // A page's layout takes the box's surface, lets messages run (a repaint of
 // the erased box among them), then prints: the print reaches the screen too.
-TEST(PageBox, PrintsOnASurfaceTakenBeforeARepaintReachTheScreen)
+TEST_F(ShownBox, PrintsOnASurfaceTakenBeforeARepaintReachTheScreen)
 {
-    QWidget window;
-    window.resize(300, 300);
-    PageBox box(0, false, &window);
-    box.SetWidth(200 * PageBox::TwipsPerPixel());
-    box.SetHeight(200 * PageBox::TwipsPerPixel());
-    window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     box.Erase();
     Surface& page = box.surface();
