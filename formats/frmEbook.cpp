@@ -1,9 +1,6 @@
 #include "formats/frmEbook.h"
 
-#include "core/PictureBox.h"
-#include "core/cSharedProgress.h"
-#include "platform/ReplaceAll.h"
-#include "platform/Interaction.h"
+#include <algorithm>
 
 #include <QFile>
 #include <QLabel>
@@ -12,7 +9,9 @@
 #include <QSaveFile>
 #include <QScreen>
 
+#include "core/PictureBox.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedProgress.h"
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookText.h"
@@ -22,6 +21,8 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/Interaction.h"
+#include "platform/ReplaceAll.h"
 #include "platform/RtError.h"
 
 namespace {
@@ -39,7 +40,11 @@ QLabel* Caption(QWidget* parent, const char* text, int x, int y, int w, int h)
 {
     auto* label = new QLabel(QString::fromLatin1(text), parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setGeometry(Px(x), Px(y), Px(w), Px(h));
+    // A caption stands right against its field: when the font makes its text
+    // wider than its place, it grows to the left rather than losing letters.
+    const int right = Px(x) + Px(w);
+    const int width = std::min(right, std::max(Px(w), label->sizeHint().width()));
+    label->setGeometry(right - width, Px(y), width, Px(h));
     return label;
 }
 
