@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/PageView.h"
+#include "reader/CommandLine.h"
 #include "reader/ReaderState.h"
 #include "reader/ReaderWindow.h"
 
@@ -45,9 +46,11 @@ public:
     frmMain();
     ~frmMain() override;
 
-    // Start-up; false when the program must end at once (no text library, a
-    // command line that names no book). The stub reader's window has its own.
-    virtual bool Form_Load();
+    // Start-up: the steps below in their fixed order; false when the program
+    // must end at once (no text library, a command line that names no book,
+    // the bare stub). The stub reader's window overrides the steps where its
+    // start-up differs.
+    bool Form_Load();
 
     // ---- public procedures ----
     void LoadFile(const std::string& Filename) override;
@@ -290,15 +293,74 @@ public:
     double LastResizeHeight = 0;
 
 protected:
+    // ---- start-up steps (frmMain_startup.cpp), in the order Form_Load runs them ----
+    // Each step guards its statements through StartupStep: a failure goes to
+    // StartupFailure and the step's next statement runs. The virtual steps
+    // are those the stub reader's window does its own way.
+
+    // Runs body; a failure is handled by its number under the current phase.
+    template <class Body>
+    void StartupStep(Body&& body)
+    {
+        try {
+            body();
+        } catch (...) {
+            StartupFailure(startupPhase_, StartupProcedure());
+        }
+    }
+    // The procedure name start-up failures are recorded under.
+    virtual const char* StartupProcedure() const { return "Form_Load"; }
+    // The splash's status line, translated.
+    virtual void ShowStartupStatus(const std::string& text);
+
+    // True when the text library lies in the program folder; otherwise says
+    // so to the user and answers false (the start-up then ends).
+    bool TextLibraryPresent();
+    // Hides the commands the program does not offer: the reader offers all.
+    virtual void HideUnofferedCommands() {}
+    // The temporary folder, the settings file, what an interrupted save left.
+    void SetUpFolders();
+    // The temporary folder: chosen, logged and made.
+    void SetUpTempFolder();
+    virtual void RemoveStaleSaves();
+    // The busy lamp, the page caches, Print disabled, the start-up/resizing
+    // flag raised, the system's default colours.
+    void SetUpPageView();
+    void ShowSplash();
+    // The settings store loaded, then what an interrupted move left.
+    void LoadStoredSettings();
+    virtual void RemoveStaleMoves();
+    // The language list and the language submenu.
+    virtual void SetUpLanguages();
+    virtual void MakeCatalogueBrowser();
+    virtual void RegisterFileTypes();
+    void LoadPageTextures();
+    // "Create ebook" is offered in developer mode only.
+    void HideBuilderCommand();
+    // Checks the command line; false when it names no book the reader can open.
+    virtual bool ReadCommandLine();
+    virtual void LoadRecentFiles();
+    void ScanFonts();
+    void SetUpImageList();
+    void ReadStartSettings();
+    // The chosen texture on every page box.
+    virtual void ApplyTextures();
+    // No pages, the Reformat option, the empty book laid out.
+    void DrawBlankBook();
+    // The book to open, or the welcome page; false when the program must end.
+    virtual bool OpenStartBook();
+    // The exit item's caption, "Startup complete", the splash gone.
+    void FinishStart();
+    virtual std::string ExitCaption();
+    virtual void StartTimers();
+
     // The start-up's failure handler, for the failure being handled: decides
     // by the error number, records what it must under procedure; the caller's
     // next step runs.
     void StartupFailure(const std::string& phase, const char* procedure);
-    // True when the text library lies in the program folder; otherwise says
-    // so to the user and answers false (the start-up then ends).
-    bool TextLibraryPresent();
-    // The temporary folder: chosen, logged and made.
-    void SetUpTempFolder();
+    // The start-up's phase, named in its log line for error 91.
+    std::string startupPhase_;
+    std::unique_ptr<frmSplash> splash_;
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -340,11 +402,13 @@ private:
 
     reader::ReaderState state_;
     std::unique_ptr<frmBlank> blank_;
-    std::unique_ptr<frmSplash> splash_;
     std::unique_ptr<frmFontSel> fontSel_;
     std::unique_ptr<frmMyBooks> myBooks_; // made on first use, kept to the end
     std::unique_ptr<fSHAREDGut> gut_;     // made at start-up, kept to the shutdown
     std::unique_ptr<fSHAREDUpdater> updater_;
+    // The command line as start-up found it, for the book to open.
+    reader::CommandLineCheck startCheck_;
+    bool startBookUnusable_ = false;
     bool closing_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;

@@ -91,14 +91,21 @@ void frmMain::Form_Resize()
 
 void frmMain::TimerRunResize_Timer()
 {
-    // The stub reader lays its book out after a resize but never paginates it again.
-    if (modSubs::OlderForm()) {
-        TimerRunResize->stop();
-        return;
-    }
     // A running pagination or relayout is waited for: the timer ticks again in a second.
     if (view->cReindex.Reindexing || StartupResizing()) return;
     TimerRunResize->stop();
+    // The stub reader never paginates its book again after a resize. The
+    // layout of the resize cleared the page boxes, the caches among them, so
+    // the caches are emptied and the pages shown are drawn again at the new
+    // size from the pagination the book has.
+    if (modSubs::OlderForm()) {
+        rt::Guard("TimerRunResize_Timer", kModule, [&] {
+            if (!BookLoaded() || view->OpenBook.Numberpages() <= 0) return;
+            ResetCache();
+            view->RedrawShownPages();
+        });
+        return;
+    }
     ResizeForm();
 }
 

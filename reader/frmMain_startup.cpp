@@ -3,7 +3,8 @@
 // file types, the command line, and the book to open or the welcome page.
 // Every step is guarded on its own; a failure is handled by its number and
 // the next step runs. Only a missing text library and a command line that
-// names no book end the program.
+// names no book end the program. Form_Load holds the order of the steps; the
+// stub reader's window runs the same order with its own form of some steps.
 #include <QAction>
 #include <QListWidget>
 #include <QStandardPaths>
@@ -93,6 +94,52 @@ bool frmMain::TextLibraryPresent()
     return present;
 }
 
+bool frmMain::Form_Load()
+{
+    startupPhase_.clear();
+    StartupStep([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
+    if (!TextLibraryPresent())
+        return false;
+    HideUnofferedCommands();
+    SetUpFolders();
+    SetUpPageView();
+    ShowSplash();
+    LoadStoredSettings();
+    SetUpLanguages();
+    MakeCatalogueBrowser();
+    RegisterFileTypes();
+    LoadPageTextures();
+    HideBuilderCommand();
+    if (!ReadCommandLine())
+        return false;
+    LoadRecentFiles();
+    ScanFonts();
+    SetUpImageList();
+    StartupStep([&] { SetCaption("Quirelle"); });
+    ReadStartSettings();
+    ApplyTextures();
+    DrawBlankBook();
+    if (!OpenStartBook()) {
+        splash_.reset();
+        return false;
+    }
+    FinishStart();
+    StartTimers();
+    return true;
+}
+
+void frmMain::ShowStartupStatus(const std::string& text)
+{
+    if (splash_) splash_->SetStatus(Translate(text));
+}
+
+void frmMain::SetUpFolders()
+{
+    StartupStep([&] { SetUpTempFolder(); });
+    StartupStep([&] { state_.SettingsFile = rt::DataFolder() + "/Quirelle.ini"; });
+    RemoveStaleSaves();
+}
+
 void frmMain::SetUpTempFolder()
 {
     Options().TempFolder = reader::TempFolderPath();
@@ -100,177 +147,224 @@ void frmMain::SetUpTempFolder()
     cSharedFileSubs::Instance().MkMissingDir(Options().TempFolder);
 }
 
-bool frmMain::Form_Load()
+void frmMain::RemoveStaleSaves()
 {
-    std::string phase = "Setting up";
-    // The start-up's failure handler: decides by the error number; the next step runs.
-    auto step = [&](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            StartupFailure(phase, "Form_Load");
-        }
-    };
-    auto status = [&](const std::string& text) {
-        if (splash_) splash_->SetStatus(text);
-    };
-    cSHAREDSettings& store = cSHAREDSettings::Instance();
-    cSharedLang& lang = cSharedLang::Instance();
-    const std::string commandLine = reader::ProgramCommandLine();
+    StartupStep([&] { reader::RemoveStaleSaveFiles(rt::DataFolder(), Options().TempFolder); });
+}
 
-    step([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
-
-    if (!TextLibraryPresent())
-        return false;
-
-    step([&] { SetUpTempFolder(); });
-    step([&] { state_.SettingsFile = rt::DataFolder() + "/Quirelle.ini"; });
-    step([&] { reader::RemoveStaleSaveFiles(rt::DataFolder(), Options().TempFolder); });
-
-    phase = "Setting up page caches";
-    step([&] { NoShape(); });
-    phase = "Resetting cache";
-    step([&] { ResetCache(); });
-    phase = "Setting up";
-
-    step([&] { SetStartupResizing(true); });
-    step([&] {
+void frmMain::SetUpPageView()
+{
+    StartupStep([&] { NoShape(); });
+    // The page view made its eight page boxes, the four caches among them, with the window.
+    startupPhase_ = "Resetting cache";
+    StartupStep([&] { ResetCache(); });
+    startupPhase_ = "Setting up";
+    StartupStep([&] { mnuPrint->setEnabled(false); });
+    StartupStep([&] { SetStartupResizing(true); });
+    StartupStep([&] {
         state_.DefaultPaperColour = SystemWindowColour();
         state_.DefaultInkColour = SystemWindowTextColour();
     });
+}
 
-    step([&] {
-        splash_ = std::make_unique<frmSplash>();
+void frmMain::ShowSplash()
+{
+    StartupStep([&] { splash_ = std::make_unique<frmSplash>(); });
+    StartupStep([&] {
         Log("Showing splash");
-        status(Translate("Setting up"));
-        splash_->show();
+        ShowStartupStatus("Setting up");
+        if (splash_) splash_->show();
         rt::Pump().ProcessEvents();
     });
+}
 
-    step([&] { store.LoadSettings(state_.SettingsFile); });
+void frmMain::LoadStoredSettings()
+{
+    StartupStep([&] { cSHAREDSettings::Instance().LoadSettings(state_.SettingsFile); });
+    RemoveStaleMoves();
+}
+
+void frmMain::RemoveStaleMoves()
+{
     // The My Books folder as its window finds it.
-    step([&] {
+    StartupStep([&] {
+        cSHAREDSettings& store = cSHAREDSettings::Instance();
         reader::RemoveStaleMoveFiles(rt::CStr(store.sGet("MyBookPath", rt::Variant(rt::ProgramFolder()))));
     });
+}
 
-    step([&] {
-        lang.LangID = rt::CStr(store.sGet("langID", rt::Variant("English")));
+void frmMain::SetUpLanguages()
+{
+    StartupStep([&] {
+        cSharedLang& lang = cSharedLang::Instance();
+        lang.LangID = rt::CStr(cSHAREDSettings::Instance().sGet("langID", rt::Variant("English")));
         lang.FillLanguageList(lstLanguages);
         lang.SetListToSelected(lang.LangID, lstLanguages);
     });
-    step([&] { BuildLanguageMenu(); });
-    step([&] { gut_ = std::make_unique<fSHAREDGut>(this); });
+    StartupStep([&] { BuildLanguageMenu(); });
+}
 
-    step([&] {
+void frmMain::MakeCatalogueBrowser()
+{
+    StartupStep([&] { gut_ = std::make_unique<fSHAREDGut>(this); });
+}
+
+void frmMain::RegisterFileTypes()
+{
+    StartupStep([&] {
         Log(Translate("Registering File Extensions"));
-        BlankDesktop() = rt::CBool(store.sGet("BlankDesktop", rt::Variant(false)));
+        BlankDesktop() = rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", rt::Variant(false)));
         for (const char* ext : {".text", ".qrtxt", ".qrhtm", ".bfl", ".brn", ".qrrtf", ".qrzip", ".qrrar"})
             RegisterExt(ext, "Quirelle.exe", "Quirelle");
     });
+}
 
-    step([&] {
+void frmMain::LoadPageTextures()
+{
+    StartupStep([&] {
         Log("Loading Textures");
         LoadTextures();
     });
+}
 
+void frmMain::HideBuilderCommand()
+{
+    StartupStep([&] {
+        if (!cSHAREDSubs::Instance().InIDE()) mnuEbook->setVisible(false);
+    });
+}
+
+bool frmMain::ReadCommandLine()
+{
+    using Verdict = reader::CommandLineCheck::Verdict;
     Log(Translate("Checking Command$"));
-    const reader::CommandLineCheck check = reader::CheckCommandLine(commandLine);
-    if (check.verdict == reader::CommandLineCheck::Verdict::Rejected) {
-        Log(check.logLine);
-        status("Invalid Filename...");
-        rt::Interaction().MsgBox(check.message, rt::vbOKOnly, "");
+    startCheck_ = reader::CheckCommandLine(reader::ProgramCommandLine());
+    if (startCheck_.verdict == Verdict::Rejected) {
+        Log(startCheck_.logLine);
+        if (splash_) splash_->SetStatus("Invalid Filename...");
+        rt::Interaction().MsgBox(startCheck_.message, rt::vbOKOnly, "");
         splash_.reset();
         return false;
     }
-    if (check.verdict == reader::CommandLineCheck::Verdict::Accepted) Log(check.logLine);
+    if (startCheck_.verdict == Verdict::Accepted) Log(startCheck_.logLine);
     // A book whose name the code page cannot spell cannot be opened: it is
     // said, and the start goes on to the welcome page without the last book.
-    const bool unusableBook =
-        check.verdict == reader::CommandLineCheck::Verdict::Accepted && !reader::UnusableCommandLine().isEmpty();
-    if (unusableBook) {
-        step([&] {
+    startBookUnusable_ = startCheck_.verdict == Verdict::Accepted && !reader::UnusableCommandLine().isEmpty();
+    if (startBookUnusable_) {
+        StartupStep([&] {
             Log("Unusable filename supplied as parameter");
             rt::TellUnusableName(QString(reader::UnusableCommandLine()).remove(QLatin1Char('"')));
         });
     }
+    return true;
+}
 
-    step([&] { clsRecentFiles::Instance().LoadRecentFilelist(); });
+void frmMain::LoadRecentFiles()
+{
+    StartupStep([&] { clsRecentFiles::Instance().LoadRecentFilelist(); });
+}
 
-    step([&] {
+void frmMain::ScanFonts()
+{
+    StartupStep([&] {
         Log("Scanning fonts");
-        status(Translate("Scanning fonts..."));
+        ShowStartupStatus("Scanning fonts...");
         // Loading the font picker scans the installed fonts; it stays hidden until a font is chosen.
-        fontSel_ = std::make_unique<frmFontSel>(store, this);
+        LoadFontPicker();
         rt::Pump().ProcessEvents();
     });
-    step([&] {
-        status(Translate("Setting up image containers..."));
+}
+
+void frmMain::SetUpImageList()
+{
+    StartupStep([&] {
+        ShowStartupStatus("Setting up image containers...");
         clsNewImages::Instance().ClearAll();
     });
-    step([&] { SetCaption("Quirelle"); });
+}
 
-    step([&] {
-        status(Translate("Reading settings"));
+void frmMain::ReadStartSettings()
+{
+    StartupStep([&] {
+        ShowStartupStatus("Reading settings");
         Log("Reading settings");
         ReadSettings();
     });
+}
 
-    step([&] {
+void frmMain::ApplyTextures()
+{
+    StartupStep([&] {
         const int texture = Options().TextureNum;
         if (texture >= 0 && texture <= 3) TileHiddenTexture();
         RetextureAllPages();
     });
-    step([&] { SetNumberPages(0); });
-    step([&] {
-        Options().Reformat = rt::CBool(store.sGet("Reformat", rt::Variant(true)));
+}
+
+void frmMain::DrawBlankBook()
+{
+    StartupStep([&] { SetNumberPages(0); });
+    StartupStep([&] {
+        Options().Reformat = rt::CBool(cSHAREDSettings::Instance().sGet("Reformat", rt::Variant(true)));
         mnuFormatting->setChecked(Options().Reformat);
     });
-
-    step([&] {
+    StartupStep([&] {
         Log("Drawing blank book");
         DrawBook();
         SetPageBorders();
     });
+}
 
+bool frmMain::OpenStartBook()
+{
+    using Verdict = reader::CommandLineCheck::Verdict;
     bool welcome = true;
-    step([&] {
-        if (unusableBook) CurrentFile().clear();
-        welcome = (check.verdict == reader::CommandLineCheck::Verdict::NoBook || unusableBook) && CurrentFile().empty();
+    StartupStep([&] {
+        if (startBookUnusable_) CurrentFile().clear();
+        welcome = (startCheck_.verdict == Verdict::NoBook || startBookUnusable_) && CurrentFile().empty();
     });
     if (welcome) {
-        step([&] { ShowWelcomePage(); });
-        step([&] { ReadDefaultPath(); });
+        StartupStep([&] { ShowWelcomePage(); });
+        StartupStep([&] { ReadDefaultPath(); });
         SetStartupResizing(false);
-    } else {
-        step([&] {
-            status(Translate("Loading book"));
-            if (check.verdict == reader::CommandLineCheck::Verdict::Accepted) CurrentFile() = check.book;
-            Log("Attempting to load " + CurrentFile());
-            PrintOnFirstPage(CurrentFile());
-            rt::Pump().ProcessEvents();
-        });
-        step([&] { ReadDefaultPath(); });
-        SetStartupResizing(false);
-        // The window is on the screen before the book loads, so the reading
-        // page shows as soon as pagination reaches it.
-        step([&] {
-            show();
-            rt::Pump().ProcessEvents();
-        });
-        step([&] { LoadFile(CurrentFile()); });
+        return true;
     }
-
-    step([&] {
-        mnuExit->setText(QString::fromStdString("Exit Quirelle " + cSHAREDSubs::Instance().AppVersion()));
+    StartupStep([&] {
+        ShowStartupStatus("Loading book");
+        if (startCheck_.verdict == Verdict::Accepted) CurrentFile() = startCheck_.book;
+        Log("Attempting to load " + CurrentFile());
+        PrintOnFirstPage(CurrentFile());
         rt::Pump().ProcessEvents();
     });
+    StartupStep([&] { ReadDefaultPath(); });
+    SetStartupResizing(false);
+    // The window is on the screen before the book loads, so the reading
+    // page shows as soon as pagination reaches it.
+    StartupStep([&] {
+        show();
+        rt::Pump().ProcessEvents();
+    });
+    StartupStep([&] { LoadFile(CurrentFile()); });
+    return true;
+}
 
+void frmMain::FinishStart()
+{
+    StartupStep([&] {
+        mnuExit->setText(QString::fromStdString(ExitCaption()));
+        rt::Pump().ProcessEvents();
+    });
     Log("Startup complete");
-    step([&] {
+    StartupStep([&] {
         if (splash_) splash_->hide();
         rt::Pump().ProcessEvents();
         splash_.reset();
     });
-    step([&] { StartUpdateTimer(); });
-    return true;
+}
+
+std::string frmMain::ExitCaption() { return "Exit Quirelle " + cSHAREDSubs::Instance().AppVersion(); }
+
+void frmMain::StartTimers()
+{
+    StartupStep([&] { StartUpdateTimer(); });
 }

@@ -1,41 +1,29 @@
-// The stub reader's start-up and its answers where the reader chooses books.
-// Start-up runs every step on its own: a failure is handled by its number
-// and the next step runs. Only a missing text library and a bare stub end
-// the program.
+// The stub reader's start-up steps and its answers where the reader chooses
+// books. Start-up runs the reader's steps in the reader's order (frmMain's
+// Form_Load); the steps here are those the stub does its own way. Only a
+// missing text library and a bare stub end the program.
 #include "stub/frmStubMain.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
 
-#include <memory>
-
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
-#include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
-#include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/EmbeddedBook.h"
-#include "formats/clsNewImages.h"
-#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
-#include "platform/Interaction.h"
 #include "platform/RtError.h"
 #include "reader/frmDefaultPath.h"
-#include "reader/frmSplash.h"
 #include "stub/EmbeddedBookLoader.h"
 #include "stub/modDummy.h"
 
 namespace {
 
-const char* const kMakerAddress = "https://quirelle.example.org";
-
 void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
-
-std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
 } // namespace
 
@@ -74,32 +62,18 @@ void frmStubMain::mnuLoad_Click()
     }
 }
 
-bool frmStubMain::Form_Load()
+const char* frmStubMain::StartupProcedure() const { return "sub form_load"; }
+
+// Every splash text is followed by a pump, so the splash repaints.
+void frmStubMain::ShowStartupStatus(const std::string& text)
 {
-    std::string phase;
-    // The start-up's failure handler: decides by the error number; the next step runs.
-    auto step = [&](auto&& body) {
-        try {
-            body();
-        } catch (...) {
-            StartupFailure(phase, "sub form_load");
-        }
-    };
-    std::unique_ptr<frmSplash> splash;
-    auto status = [&](const std::string& text) {
-        if (splash) splash->SetStatus(Translate(text));
-    };
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    cSHAREDSettings& store = cSHAREDSettings::Instance();
-    reader::ReaderState& state = State();
-    const bool developer = cSHAREDSubs::Instance().InIDE();
+    frmMain::ShowStartupStatus(text);
+    rt::Pump().ProcessEvents();
+}
 
-    step([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
-
-    if (!TextLibraryPresent())
-        return false;
-
-    step([&] {
+void frmStubMain::HideUnofferedCommands()
+{
+    StartupStep([&] {
         for (const char* name : kHiddenCommands) {
             if (auto* item = findChild<QAction*>(name)) item->setVisible(false);
             else if (auto* menu = findChild<QMenu*>(name)) menu->menuAction()->setVisible(false);
@@ -110,112 +84,56 @@ bool frmStubMain::Form_Load()
             about->setEnabled(false);
         }
     });
+}
 
-    step([&] { SetUpTempFolder(); });
-    step([&] { state.SettingsFile = rt::DataFolder() + "/Quirelle.ini"; });
-    step([&] { NoShape(); });
+// The stub neither saves nor moves books: nothing of theirs is left to clear.
+void frmStubMain::RemoveStaleSaves() {}
+void frmStubMain::RemoveStaleMoves() {}
 
-    // The page view made its eight page boxes, the four caches among them, with the window.
-    phase = "Resetting cache";
-    step([&] { ResetCache(); });
+// No language files: the language list stays empty, and the submenu keeps
+// its two designed items.
+void frmStubMain::SetUpLanguages()
+{
+    StartupStep([&] { BuildDesignedLanguageItems(); });
+}
 
-    phase = "Setting up";
-    step([&] {
-        if (auto* print = findChild<QAction*>("mnuPrint")) print->setEnabled(false);
-    });
-    step([&] { SetStartupResizing(true); });
-    step([&] {
-        state.DefaultPaperColour = SystemWindowColour();
-        state.DefaultInkColour = SystemWindowTextColour();
-    });
-    step([&] { splash = std::make_unique<frmSplash>(); });
+// No catalogue, no file types of its own, no command line, no recent list.
+void frmStubMain::MakeCatalogueBrowser() {}
+void frmStubMain::RegisterFileTypes() {}
+bool frmStubMain::ReadCommandLine() { return true; }
+void frmStubMain::LoadRecentFiles() {}
 
-    step([&] {
-        Log("Showing splash");
-        status("Setting up");
-        if (splash) splash->show();
-        rt::Pump().ProcessEvents();
-    });
+// The paper colour and the texture on every page box, without a tiled texture.
+void frmStubMain::ApplyTextures()
+{
+    StartupStep([&] { RetextureAllPages(); });
+}
 
-    step([&] { store.LoadSettings(state.SettingsFile); });
-
-    // No language files: the language list stays empty, and the submenu
-    // keeps its two designed items.
-    step([&] { BuildDesignedLanguageItems(); });
-
-    step([&] {
-        Log("Loading Textures");
-        LoadTextures();
-    });
-    step([&] {
-        if (!developer) mnuEbook->setVisible(false);
-    });
-
-    step([&] {
-        Log("Scanning fonts");
-        status("Scanning fonts...");
-        rt::Pump().ProcessEvents();
-        LoadFontPicker();
-        rt::Pump().ProcessEvents();
-    });
-    step([&] {
-        status("Setting up image containers...");
-        rt::Pump().ProcessEvents();
-        clsNewImages::Instance().ClearAll();
-    });
-    step([&] { SetCaption("Quirelle"); });
-
-    step([&] {
-        status("Reading settings");
-        rt::Pump().ProcessEvents();
-        Log("Reading settings");
-        ReadSettings();
-    });
-    step([&] { RetextureAllPages(); });
-
-    step([&] { SetNumberPages(0); });
-    step([&] {
-        Options().Reformat = rt::CBool(store.sGet("Reformat", rt::Variant(true)));
-        mnuFormatting->setChecked(Options().Reformat);
-    });
-
-    step([&] {
-        Log("Drawing blank book");
-        DrawBook();
-        SetPageBorders();
-    });
-
+bool frmStubMain::OpenStartBook()
+{
     // A developer's run shows what the e-book builder wrote last.
-    const std::string book = developer ? EmbeddedBook::NewBookFile() : stub::OwnProgramFile();
-    step([&] {
-        Log("Attempting to load " + files.FileOnly(book));
-        status("Loading book");
-        rt::Pump().ProcessEvents();
+    const std::string book =
+        cSHAREDSubs::Instance().InIDE() ? EmbeddedBook::NewBookFile() : stub::OwnProgramFile();
+    StartupStep([&] {
+        Log("Attempting to load " + cSharedFileSubs::Instance().FileOnly(book));
+        ShowStartupStatus("Loading book");
         ShowWelcomePage();
-        modSubs::ReadDefaultPath(store, state.EbookPath);
+        modSubs::ReadDefaultPath(cSHAREDSettings::Instance(), State().EbookPath);
     });
     SetStartupResizing(false);
     // The window is on the screen before the book loads, as in the reader:
     // the first show lays the empty book out for the size the window gets,
     // so that relayout comes before pagination and never clears its pages.
-    step([&] {
+    StartupStep([&] {
         show();
         rt::Pump().ProcessEvents();
     });
-
     bool bareStub = false;
-    step([&] { bareStub = stub::LoadEmbeddedBook(*this, book, true) == stub::LoadOutcome::BareStub; });
-    if (bareStub) return false;
-
-    step([&] {
-        mnuExit->setText("Quit");
-        rt::Pump().ProcessEvents();
-    });
-    Log("Startup complete");
-    step([&] {
-        if (splash) splash->hide();
-        rt::Pump().ProcessEvents();
-        splash.reset();
-    });
-    return true;
+    StartupStep([&] { bareStub = stub::LoadEmbeddedBook(*this, book, true) == stub::LoadOutcome::BareStub; });
+    return !bareStub;
 }
+
+std::string frmStubMain::ExitCaption() { return "Quit"; }
+
+// No timer of the stub runs: it has no update check.
+void frmStubMain::StartTimers() {}

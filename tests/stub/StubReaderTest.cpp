@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -525,5 +529,52 @@ TEST_F(StubReader, TheBuildersEbookShowsItsFirstPageAtEveryStart)
             for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "turned, box " << box;
             window.mnuExit->trigger();
         }
+    }
+}
+
+// The e-book program's window resized by the user, larger and smaller, in
+// both page modes: once the size has been still, the pages shown hold text
+// again, and so do the pages turned to after it.
+TEST_F(StubReader, AResizedWindowShowsItsBooksText)
+{
+    Program("Tale", AppendedBook(Paragraphs(150, "resized")));
+    for (const bool single : {false, true}) {
+        SCOPED_TRACE(single ? "one page" : "two pages");
+        cSHAREDSettings::ResetForTests();
+        ResetReaderOptions();
+        WriteBytes(Data("Quirelle.ini"), single ? "SINGLEPAGEMODE,True\r\n" : "");
+        frmStubMain window;
+        ASSERT_TRUE(window.Form_Load());
+        window.show();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(window.BookLoaded());
+        window.view->NextPage();
+        QCoreApplication::processEvents();
+        const int boxes = single ? 1 : 2;
+        const int32_t shown = FirstShownPage(window);
+        const int32_t pages = window.view->OpenBook.Numberpages();
+        for (const QSize size : {QSize(900, 700), QSize(700, 520)}) {
+            SCOPED_TRACE(size.width());
+            const QSize old = window.size();
+            window.resize(size);
+            QResizeEvent event(window.size(), old);
+            QCoreApplication::sendEvent(&window, &event);
+            QElapsedTimer clock;
+            clock.start();
+            while ((window.TimerRunResize->isActive() || window.view->cReindex.Reindexing) && clock.elapsed() < 10000)
+                QTest::qWait(20);
+            // The same pages, not paginated again, and their text on the screen.
+            EXPECT_EQ(FirstShownPage(window), shown);
+            EXPECT_EQ(window.view->OpenBook.Numberpages(), pages);
+            for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "box " << box;
+            // Turning on and back shows text too.
+            window.view->NextPage();
+            QCoreApplication::processEvents();
+            for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "next, box " << box;
+            window.view->PrevPage();
+            QCoreApplication::processEvents();
+            for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "back, box " << box;
+        }
+        window.mnuExit->trigger();
     }
 }
