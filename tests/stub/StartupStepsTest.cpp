@@ -86,32 +86,13 @@ std::vector<std::string> StepLines()
     return steps;
 }
 
-class StartupSteps : public ::testing::Test {
+class StartupSteps : public StubWindowTest {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
-        registry::SetRefreshDatabases(false);
-        frmMain::SetProcessEndForTests([this] { ++ended; });
+        StubWindowTest::SetUp();
         frmMain::SetAutomaticUpdateCheckForTests(false);
-        user.AcknowledgeMessages(true);
     }
-    void TearDown() override
-    {
-        stub::SetOwnProgramFileForTests("");
-        reader::SetProgramCommandLine("");
-        frmMain::SetProcessEndForTests(nullptr);
-        rt::SetLibraryForm(LibraryForm::Current);
-        cSHAREDSettings::ResetForTests();
-        mSharedBookmarks::ResetForTests();
-        ResetReaderOptions();
-        RestoreTestProgramFolder();
-    }
-
-    TempDir xdg;
-    TempDir dir;
-    ScriptedInteraction user;
-    int ended = 0;
 };
 
 } // namespace

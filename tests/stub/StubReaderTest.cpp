@@ -101,29 +101,16 @@ std::unique_ptr<QMimeData> FileDrop(const std::string& path)
     return data;
 }
 
-class StubReader : public ::testing::Test {
+class StubReader : public StubWindowTest {
 protected:
     void SetUp() override
     {
-        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
-        registry::SetRefreshDatabases(false);
+        StubWindowTest::SetUp();
         rt::SetLibraryForm(LibraryForm::Older);
         cSHAREDSettings::ResetForTests();
         ResetReaderOptions();
         mSharedBookmarks::ResetForTests();
-        frmMain::SetProcessEndForTests([this] { ++ended; });
         for (const char* name : {"Quirelle.ini", "BookMarks.ini", "log.txt"}) QFile::remove(QString::fromStdString(Data(name)));
-        user.AcknowledgeMessages(true);
-    }
-    void TearDown() override
-    {
-        stub::SetOwnProgramFileForTests("");
-        frmMain::SetProcessEndForTests(nullptr);
-        rt::SetLibraryForm(LibraryForm::Current);
-        cSHAREDSettings::ResetForTests();
-        mSharedBookmarks::ResetForTests();
-        ResetReaderOptions();
-        RestoreTestProgramFolder();
     }
 
     // An e-book program named name in the test's folder, started as its own file.
@@ -140,11 +127,6 @@ protected:
         for (const Question& q : user.Asked(QuestionKind::MsgBox)) texts.push_back(q.text);
         return texts;
     }
-
-    TempDir xdg;
-    TempDir dir;
-    ScriptedInteraction user;
-    int ended = 0;
 };
 
 const char* const kNoBook = "There is no ebook stored in this file.";

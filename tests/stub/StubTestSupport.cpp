@@ -2,9 +2,18 @@
 
 #include <QFile>
 
+#include "core/cSHAREDSettings.h"
+#include "core/mSHAREDRegistry.h"
+#include "engine/ReaderOptions.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
+#include "platform/LibraryForm.h"
+#include "reader/CommandLine.h"
+#include "reader/frmMain.h"
+#include "reader/mSharedBookmarks.h"
+#include "stub/EmbeddedBookLoader.h"
 #include "support/TempDir.h"
+#include "support/TestProgram.h"
 
 std::string Narrow(const char16_t* text)
 {
@@ -55,4 +64,24 @@ void CopyTextLibrary(const std::string& folder)
 {
     QFile::copy(QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/libMarkstrip.so"),
                 QString::fromStdString(folder + "/libMarkstrip.so"));
+}
+
+void StubWindowTest::SetUp()
+{
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
+    registry::SetRefreshDatabases(false);
+    frmMain::SetProcessEndForTests([this] { ++ended; });
+    user.AcknowledgeMessages(true);
+}
+
+void StubWindowTest::TearDown()
+{
+    stub::SetOwnProgramFileForTests("");
+    reader::SetProgramCommandLine("");
+    frmMain::SetProcessEndForTests(nullptr);
+    rt::SetLibraryForm(LibraryForm::Current);
+    cSHAREDSettings::ResetForTests();
+    mSharedBookmarks::ResetForTests();
+    ResetReaderOptions();
+    RestoreTestProgramFolder();
 }

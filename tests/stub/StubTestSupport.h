@@ -2,7 +2,12 @@
 // E-book programs for the stub reader's tests: a copy of the built stub
 // program, the two markers and a compiled book. The markers are built here
 // at run time too, so this test program never holds them as 8-bit text.
+#include <gtest/gtest.h>
+
 #include <string>
+
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
 
 // A marker from its 16-bit form.
 std::string Narrow(const char16_t* text);
@@ -23,3 +28,18 @@ std::string AppendedBook(const std::string& text);
 
 // A program folder of its own: the text library copied from the build's.
 void CopyTextLibrary(const std::string& folder);
+
+// A window test of the stub reader and the reader beside it: a desktop data
+// folder of its own (no file types reach the user's), the process end
+// counted instead of run, a user who acknowledges every message; after
+// the test, every switch and store the start-ups touch is put back.
+class StubWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TempDir xdg;
+    TempDir dir;
+    ScriptedInteraction user;
+    int ended = 0;
+};
