@@ -50,7 +50,11 @@ frmZipContents::frmZipContents(QWidget* parent) : QDialog(parent)
     Label1 = new QLabel("Files in grey cannot be opened in Quirelle", this);
     Label1->setObjectName("Label1");
     Label1->setAlignment(Qt::AlignCenter);
-    Label1->setGeometry(Px(1200), Px(4032), Px(2988), Px(252));
+    // The note takes the whole room between the two buttons, so that no
+    // letter of it is cut where the font is wider than the window was drawn for.
+    const int noteLeft = cmdCancel->geometry().right() + 1 + Px(60);
+    const int noteRight = cmdOk->geometry().left() - Px(60);
+    Label1->setGeometry(noteLeft, Px(4032), noteRight - noteLeft, Px(252));
 
     connect(ListView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item, int) { ListView1_ItemClick(item); });

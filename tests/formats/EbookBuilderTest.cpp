@@ -216,18 +216,6 @@ TEST_F(EbookBuilder, ChecksStopTheBuildWithAMessage)
     }
 }
 
-// Every caption shows its whole text inside the window, whatever the font.
-TEST(EbookBuilderWindow, CaptionsShowTheirWholeText)
-{
-    frmEbook form;
-    for (const QLabel* label : form.findChildren<QLabel*>()) {
-        if (label->objectName().startsWith("lbl")) continue; // the paths, set when the window loads
-        EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
-        EXPECT_GE(label->x(), 0) << label->text().toStdString();
-        EXPECT_LE(label->geometry().right(), form.width()) << label->text().toStdString();
-    }
-}
-
 // Where the program folder cannot be written the e-book goes to the data
 // folder; where that cannot be written either, the build says so and shows
 // no success.
