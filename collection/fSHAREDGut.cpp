@@ -10,8 +10,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QTimer>
 #include <QTreeView>
 
@@ -21,6 +19,7 @@
 #include "collection/GutCatalogueModel.h"
 #include "collection/GutDownloads.h"
 #include "core/StatusLabel.h"
+#include "core/WrappingButton.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
@@ -60,27 +59,6 @@ constexpr int kListGap = 135;
 constexpr int kBottomMargin = 96;
 constexpr int kFrame2Width = 7644;
 constexpr int kFrame2Height = 3756;
-
-// A command button whose caption breaks into lines where it is too wide for
-// one, as the window's tall buttons show "Download Catalogue" on two.
-class WrappingButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter painter(this);
-        QStyleOptionButton option;
-        initStyleOption(&option);
-        const QString caption = option.text;
-        option.text.clear();
-        painter.drawControl(QStyle::CE_PushButton, option);
-        const QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-        style()->drawItemText(&painter, area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(),
-                              isEnabled(), caption, QPalette::ButtonText);
-    }
-};
 
 } // namespace
 

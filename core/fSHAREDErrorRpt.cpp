@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/WrappingButton.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedHelp.h"
 #include "core/cSharedLogging.h"
@@ -51,7 +52,7 @@ QPlainTextEdit* TextBox(QWidget* parent, const char* name, const char* tip, bool
 
 QPushButton* Button(QWidget* parent, const char* name, const char* text, const char* tip)
 {
-    auto* b = new QPushButton(cp1252::ToQString(text), parent);
+    auto* b = new WrappingButton(cp1252::ToQString(text), parent);
     b->setObjectName(name);
     if (*tip)
         b->setToolTip(cp1252::ToQString(tip));

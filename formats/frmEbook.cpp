@@ -10,6 +10,7 @@
 #include <QScreen>
 
 #include "core/PictureBox.h"
+#include "core/WrappingButton.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedProgress.h"
 #include "core/cSharedText.h"
@@ -73,8 +74,8 @@ frmEbook::frmEbook(QWidget* parent) : QDialog(parent)
     cmdFindStub = Place(new QPushButton("...", this), "cmdFindStub", 7470, 3555, 600, 330);
     cmdOutputFile = Place(new QPushButton("...", this), "cmdOutputFile", 7470, 4095, 600, 330);
     picProgress = Place(new PictureBox(this), "picProgress", 1890, 4770, 4650, 285);
-    cmdExit = Place(new QPushButton("Exit", this), "cmdExit", 360, 4635, 1050, 510);
-    cmdCreate = Place(new QPushButton("Create e-book", this), "cmdCreate", 7065, 4680, 1050, 510);
+    cmdExit = Place(new WrappingButton("Exit", this), "cmdExit", 360, 4635, 1050, 510);
+    cmdCreate = Place(new WrappingButton("Create e-book", this), "cmdCreate", 7065, 4680, 1050, 510);
     Caption(this, "Title", 270, 270, 1095, 285);
     Caption(this, "Author", 270, 765, 1095, 285);
     Caption(this, "File you want to compile:", 315, 3060, 2130, 285);

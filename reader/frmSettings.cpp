@@ -18,9 +18,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 #include "core/PictureBox.h"
+#include "core/WrappingButton.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "engine/ReaderOptions.h"
@@ -90,7 +90,8 @@ QLineEdit* Box(QWidget* parent, const char* name, double left, double top, doubl
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, double left, double top, double width,
                     double height)
 {
-    auto* button = new QPushButton(caption, parent);
+    // A caption too wide for its button breaks into lines.
+    auto* button = new WrappingButton(caption, parent);
     Place(button, name, left, top, width, height);
     button->setAutoDefault(false);
     return button;
@@ -101,21 +102,6 @@ QScrollBar* ColourBar(QWidget* parent, const char* name, double top)
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     Place(bar, name, 2100, top, 1635, 255);
     return bar;
-}
-
-// A caption too wide for its button breaks at the blank nearest its middle.
-void WrapCaption(QPushButton* button)
-{
-    const QString text = button->text();
-    if (button->fontMetrics().horizontalAdvance(text) + 8 <= button->width())
-        return;
-    const int middle = static_cast<int>(text.size()) / 2;
-    int best = -1;
-    for (int i = 0; i < text.size(); ++i)
-        if (text[i] == u' ' && (best < 0 || std::abs(i - middle) < std::abs(best - middle)))
-            best = i;
-    if (best >= 0)
-        button->setText(text.left(best) + u'\n' + text.mid(best + 1));
 }
 
 QString Q(const std::string& text) { return cp1252::ToQString(text); }
@@ -256,8 +242,6 @@ void frmSettings::Form_Load()
     step([&] { setWindowIcon(parentWidget() ? parentWidget()->windowIcon() : QApplication::windowIcon()); });
     step([&] {
         cSharedLang::Instance().TranslateForm(this);
-        for (QPushButton* b : {cmdDefaults, cmdDefaultBorders, cmdDefaultSentenceSpacing})
-            WrapCaption(b);
     });
     step([&] {
         if (options.TexturesUnavailable) {
