@@ -172,6 +172,82 @@ void SmartenQuotes(std::string& text)
     }
 }
 
+// Where a piece of the text may end: between two bytes that no step looks
+// for, changes or writes (letters, digits, most punctuation, the upper half
+// from 160). No match of any step can hold such a byte, so no match reaches
+// across that place, and a piece reformats alone exactly as it does inside
+// the whole text.
+bool Plain(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0xA0)
+        return true;
+    if (c >= 0x80 || c <= ' ')
+        return false;
+    switch (c) {
+    case '!': case '"': case '\'': case '*': case '-': case '.': case '?': case '_': case '`':
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The text is reformatted a piece at a time, each small enough to stay in
+// the processor's cache while every step passes over it.
+constexpr size_t kPiece = 64 * 1024;
+
+size_t PieceEnd(const std::string& text, size_t start)
+{
+    for (size_t at = start + kPiece; at < text.size(); ++at) {
+        if (Plain(text[at]) && Plain(text[at - 1]))
+            return at;
+    }
+    return text.size();
+}
+
+// Line ends, tabs and quotation marks in one pass from a piece of the text
+// into out: every CR LF and lone LF becomes one CR; tabs are blanks and a run
+// of blanks is one blank; grave accents and curly single quotes are
+// apostrophes, curly double quotes straight ones, and two apostrophes one
+// double quote. Nothing here lengthens the text.
+void FirstSteps(std::string_view in, std::string& out)
+{
+    out.resize(in.size());
+    char* const start = out.data();
+    char* o = start;
+    char before = '\0';
+    for (const char c : in) {
+        switch (c) {
+        case '\n':
+            if (before != CR)
+                *o++ = CR;
+            break;
+        case '\t':
+        case ' ':
+            if (o == start || o[-1] != ' ')
+                *o++ = ' ';
+            break;
+        case '\x60':
+        case '\x91':
+        case '\x92':
+        case '\'':
+            if (o != start && o[-1] == '\'')
+                o[-1] = '"';
+            else
+                *o++ = '\'';
+            break;
+        case '\x93':
+        case '\x94':
+            *o++ = '"';
+            break;
+        default:
+            *o++ = c;
+        }
+        before = c;
+    }
+    out.resize(static_cast<size_t>(o - start));
+}
+
 } // namespace
 
 void clsStripCR::SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status)
@@ -191,47 +267,19 @@ clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
 {
 }
 
-std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
+void clsStripCR::LaterSteps(std::string& piece, bool first) const
 {
-    std::string& text = TXTstring;
     const ReformatOptions& options = options_;
-    const auto Status = [this](const char* english) { status_(cSharedLang::Instance().GetTranslation(english)); };
+    // The steps' status lines are shown as the first piece passes them.
+    const auto Status = [this, first](const char* english) {
+        if (first)
+            status_(cSharedLang::Instance().GetTranslation(english));
+    };
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
     auto step = [](auto&& body) { rt::GuardDash("Reformat", "clsStripCR", body); };
-    Rewriter rewriter(text);
+    Rewriter rewriter(piece);
     auto replace = [&rewriter](std::string_view from, std::string_view to) { return rewriter.Replace(from, to); };
-    auto exact = [&rewriter](std::string_view from, std::string_view to) { rewriter.Exact(from, to); };
 
-    // 1. Underscores to italics.
-    step([&] {
-        if (options.UnderScores) {
-            Status("Replacing underscores with italics");
-            UnderscoresToItalics(text, older);
-        }
-    });
-    // 2. One CR for every line end.
-    step([&] {
-        Status("Standardising end of line markers");
-        cHtml::CutOffNull(text);
-        exact("\r\n", "\r");
-        exact("\n", "\r");
-    });
-    // 3. Tabs, and no two blanks together.
-    step([&] {
-        Status("Replacing tabs");
-        exact("\t", "   ");
-        CollapseBlanks(text);
-    });
-    // 4. Quotation marks.
-    step([&] {
-        Status("Standardising quotation marks");
-        exact("\x60", "'");
-        exact("\x91", "'");
-        exact("\x92", "'");
-        exact("\x93", "\"");
-        exact("\x94", "\"");
-        exact("''", "\"");
-    });
     // 5. A line that ends in a quote or a style-off code ends its paragraph.
     step([&] {
         Status("Trimming spaces from end of lines");
@@ -239,7 +287,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         // i blanks, and then nothing changes any more for larger i.
         bool runsLeft = true;
         for (int i = 0; i <= 20; ++i) {
-            if (runsLeft && i > 0 && !HoldsBlankRun(text, static_cast<size_t>(i)))
+            if (runsLeft && i > 0 && !HoldsBlankRun(piece, static_cast<size_t>(i)))
                 runsLeft = false;
             if (runsLeft) {
                 const std::string b = Blanks(i);
@@ -257,16 +305,16 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         replace(".\r", "." + kToken);
         replace("!\r", "!" + kToken);
         replace("?\r", "?" + kToken);
-        for (int i = 1; i <= 15 && HoldsBlankRun(text, static_cast<size_t>(i)); ++i)
+        for (int i = 1; i <= 15 && HoldsBlankRun(piece, static_cast<size_t>(i)); ++i)
             replace(std::string(1, CR) + Blanks(i) + CR, kToken);
     });
     // 7. Paragraphs.
     step([&] {
         if (options.Reformat) {
             Status("Constructing paragraphs");
-            while (text.find("\r\r") != std::string::npos)
+            while (piece.find("\r\r") != std::string::npos)
                 replace("\r\r", kToken);
-            cHtml::MyReplaceNoCaps(text, "\r", " ");
+            cHtml::MyReplaceNoCaps(piece, "\r", " ");
         } else {
             replace("\r", kToken);
         }
@@ -288,6 +336,56 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         replace(kToken + kToken + scene, kToken + scene);
         replace(scene, kToken + scene + kToken);
     });
+}
+
+std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
+{
+    std::string& text = TXTstring;
+    const ReformatOptions& options = options_;
+    const auto Status = [this](const char* english) { status_(cSharedLang::Instance().GetTranslation(english)); };
+    const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
+    auto step = [](auto&& body) { return rt::GuardDash("Reformat", "clsStripCR", body); };
+
+    // 1. Underscores to italics.
+    step([&] {
+        if (options.UnderScores) {
+            Status("Replacing underscores with italics");
+            UnderscoresToItalics(text, older);
+        }
+    });
+    // 2-4. One CR for every line end; tabs, and no two blanks together;
+    // quotation marks.
+    step([&] {
+        Status("Standardising end of line markers");
+        cHtml::CutOffNull(text);
+        Status("Replacing tabs");
+        Status("Standardising quotation marks");
+    });
+    // 2-9, a piece at a time. The reformatted pieces are written back over the
+    // text already read while they fit behind it; what would overtake the
+    // reading goes to a tail joined on at the end.
+    std::string piece;
+    std::string tail;
+    size_t read = 0;
+    size_t written = 0;
+    bool spilled = false;
+    do {
+        const size_t end = PieceEnd(text, read);
+        const std::string_view in(text.data() + read, end - read);
+        if (!step([&] { FirstSteps(in, piece); }))
+            piece.assign(in);
+        LaterSteps(piece, read == 0);
+        if (!spilled && written + piece.size() <= end) {
+            std::memcpy(text.data() + written, piece.data(), piece.size());
+            written += piece.size();
+        } else {
+            spilled = true;
+            tail += piece;
+        }
+        read = end;
+    } while (read < text.size());
+    text.resize(written);
+    text += tail;
     // 10. Curly double quotes.
     step([&] {
         if (options.SmartQuotes)

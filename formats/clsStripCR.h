@@ -32,6 +32,10 @@ public:
     static void SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status);
 
 private:
+    // Steps 5 to 9 of the reformatting over one piece of the text; the first
+    // piece shows the steps' status lines.
+    void LaterSteps(std::string& piece, bool first) const;
+
     ReformatOptions options_;
     ReformatStatus status_;
 };

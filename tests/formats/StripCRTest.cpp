@@ -224,4 +224,27 @@ TEST_F(StripCRTest, GivesWhatTheStepsReadOneByOneGive)
     }
 }
 
+// Books long enough to be reformatted in many pieces: the pieces' seams fall
+// among ordinary words, growing lines (each LF a paragraph of its own) take the
+// tail road, and every option plays.
+TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
+{
+    const char* pieces[] = {"word", "Word", " ", "  ", "\r\n", "\n", "\r", "\t", "\"", "'", "`", "\x92", "\x93",
+                            ".", "!", "?", "--", "***", "...", "_", "\x83", "\x84", "\xE9t\xE9", "\r\n   \r\n",
+                            "\n\n", ".\n", "12"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 6; ++round) {
+        std::string text;
+        while (text.size() < 300000)
+            text += round == 5 ? "ab.\n" : pieces[rng() % std::size(pieces)];
+        options = ReformatOptions();
+        options.Reformat = round % 2 == 0;
+        options.UnderScores = round == 1;
+        options.SmartQuotes = round == 2;
+        options.ExtraParagraphLine = round == 3;
+        const std::string expected = ReformatStepByStep(text, options);
+        ASSERT_EQ(Run(text), expected) << "round " << round;
+    }
+}
+
 } // namespace
