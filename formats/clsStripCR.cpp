@@ -1,5 +1,6 @@
 #include "formats/clsStripCR.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -362,30 +363,42 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         Status("Standardising quotation marks");
     });
     // 2-9, a piece at a time. The reformatted pieces are written back over the
-    // text already read while they fit behind it; what would overtake the
-    // reading goes to a tail joined on at the end.
+    // text already read; what would overtake the reading waits in a queue
+    // (as long as the text has grown so far) and follows as soon as there is
+    // room, so the text is never held twice.
     std::string piece;
-    std::string tail;
+    std::string waiting;
+    size_t waitingAt = 0;
     size_t read = 0;
     size_t written = 0;
-    bool spilled = false;
     do {
         const size_t end = PieceEnd(text, read);
         const std::string_view in(text.data() + read, end - read);
         if (!step([&] { FirstSteps(in, piece); }))
             piece.assign(in);
         LaterSteps(piece, read == 0);
-        if (!spilled && written + piece.size() <= end) {
-            std::memcpy(text.data() + written, piece.data(), piece.size());
-            written += piece.size();
+        std::string_view out(piece);
+        if (waitingAt < waiting.size()) {
+            waiting += piece;
+            out = std::string_view(waiting).substr(waitingAt);
+        }
+        const size_t room = std::min(out.size(), end - written);
+        std::memcpy(text.data() + written, out.data(), room);
+        written += room;
+        if (out.data() == piece.data()) {
+            waiting.assign(out.substr(room));
+            waitingAt = 0;
         } else {
-            spilled = true;
-            tail += piece;
+            waitingAt += room;
+            if (waitingAt == waiting.size() || waitingAt > kPiece) {
+                waiting.erase(0, waitingAt);
+                waitingAt = 0;
+            }
         }
         read = end;
     } while (read < text.size());
     text.resize(written);
-    text += tail;
+    text.append(waiting, waitingAt);
     // 10. Curly double quotes.
     step([&] {
         if (options.SmartQuotes)
