@@ -23,8 +23,6 @@ ReformatStatus g_programStatus = nullptr;
 
 void StatusWindowLine(const std::string& text) { ShowOnStatus(text); }
 
-std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
-
 // Underscores to italic codes: an opening underscore finds its closing one at
 // most 200 characters further on; otherwise both stay underscores. The older
 // form pairs every two underscores whatever the distance.
@@ -48,21 +46,6 @@ void UnderscoresToItalics(std::string& text, bool older)
             open = false;
         }
     }
-}
-
-// Every run of blanks becomes one blank (what halving pairs of blanks until
-// none are left gives).
-void CollapseBlanks(std::string& text)
-{
-    // In place: what is kept never runs ahead of what is read.
-    size_t kept = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ' && kept > 0 && text[kept - 1] == ' ')
-            continue;
-        text[kept++] = c;
-    }
-    text.resize(kept);
 }
 
 // Replace-all over one text in place, so that a long book is not copied into
@@ -145,13 +128,6 @@ public:
 private:
     std::string& text_;
 };
-
-// Whether the text holds a run of n blanks.
-bool HoldsBlankRun(const std::string& text, size_t n)
-{
-    const std::string blanks(n, ' ');
-    return memmem(text.data(), text.size(), blanks.data(), blanks.size()) != nullptr;
-}
 
 // Straight double quotes become opening and closing ones; inside a quotation a
 // quote after a blank (from the third character on) opens again.
@@ -249,6 +225,88 @@ void FirstSteps(std::string_view in, std::string& out)
     out.resize(static_cast<size_t>(o - start));
 }
 
+
+// A quote or a style-off code: a line that ends in one ends its paragraph.
+bool EndsQuoteOrStyle(char c)
+{
+    return c == '"' || c == '\'' || c == kItalicOff || c == kBoldOff || c == kUnderlineOff;
+}
+
+// Steps 5 to 8 in one pass over a piece that has been through the first
+// steps (no LF, tab, run of blanks, curly quote or two apostrophes left in
+// it). out gets what the steps' replace-alls, one after another, give:
+// - a CR after a quote, a style-off code or one of . ! ? becomes the break
+//   token, and so does blank-CR after a quote or style-off code;
+// - two quotes together, and a quote, a blank and a quote, get the token
+//   between them (the latter left to right, a quote closing one such pair
+//   opening no other);
+// - CR blank CR is one token (left to right);
+// - of the CRs left, two together are one token and a single one is a blank
+//   (every one a token when paragraphs are not made);
+// - every token is doubled with an empty line after every line end.
+// A place beside the piece holds a plain character, as beside a piece the
+// whole text does.
+void ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, bool extraLine)
+{
+    out.clear();
+    out.reserve(s.size() + s.size() / 8 + 64);
+    const size_t n = s.size();
+    auto at = [&](size_t i) { return i < n ? s[i] : 'a'; };
+    auto before = [&](size_t i, size_t back) { return i >= back ? s[i - back] : 'a'; };
+    auto token = [&] {
+        out += kToken;
+        if (extraLine)
+            out += kToken;
+    };
+    // A CR that a quote, style-off code or sentence end before it turns into a token.
+    auto endsLine = [&](size_t i) {
+        const char b = before(i, 1);
+        return EndsQuoteOrStyle(b) || b == '.' || b == '!' || b == '?' || (b == ' ' && EndsQuoteOrStyle(before(i, 2)));
+    };
+    // A CR that starts CR blank CR (the CR it starts is never taken by endsLine).
+    auto startsBlankLine = [&](size_t i) { return !endsLine(i) && at(i + 1) == ' ' && at(i + 2) == CR; };
+    size_t quoteRun = 0;              // the place of this quote in a run of quotes together
+    size_t closedAt = std::string::npos; // the quote that closed the last quote-blank-quote
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[i];
+        switch (c) {
+        case CR:
+            if (endsLine(i)) {
+                token();
+            } else if (startsBlankLine(i)) {
+                token();
+                i += 2;
+            } else if (paragraphs && at(i + 1) == CR && !startsBlankLine(i + 1)) {
+                token();
+                i += 1;
+            } else if (paragraphs) {
+                out += ' ';
+            } else {
+                token();
+            }
+            break;
+        case ' ':
+            if (at(i + 1) == CR && EndsQuoteOrStyle(before(i, 1))) {
+                // The CR after it makes the token.
+            } else if (before(i, 1) == '"' && at(i + 1) == '"' && closedAt != i - 1) {
+                token();
+                closedAt = i + 1;
+            } else {
+                out += ' ';
+            }
+            break;
+        case '"':
+            quoteRun = before(i, 1) == '"' ? quoteRun + 1 : 0;
+            out += '"';
+            if (quoteRun % 2 == 0 && at(i + 1) == '"')
+                token();
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
 } // namespace
 
 void clsStripCR::SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status)
@@ -277,54 +335,22 @@ void clsStripCR::LaterSteps(std::string& piece, bool first) const
             status_(cSharedLang::Instance().GetTranslation(english));
     };
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
-    auto step = [](auto&& body) { rt::GuardDash("Reformat", "clsStripCR", body); };
+    auto step = [](auto&& body) { return rt::GuardDash("Reformat", "clsStripCR", body); };
     Rewriter rewriter(piece);
     auto replace = [&rewriter](std::string_view from, std::string_view to) { return rewriter.Replace(from, to); };
 
-    // 5. A line that ends in a quote or a style-off code ends its paragraph.
-    step([&] {
+    // 5-8. Paragraph ends, paragraphs, and the empty line after each.
+    std::string made;
+    const bool done = step([&] {
         Status("Trimming spaces from end of lines");
-        // Patterns with i blanks cannot match once the text holds no run of
-        // i blanks, and then nothing changes any more for larger i.
-        bool runsLeft = true;
-        for (int i = 0; i <= 20; ++i) {
-            if (runsLeft && i > 0 && !HoldsBlankRun(piece, static_cast<size_t>(i)))
-                runsLeft = false;
-            if (runsLeft) {
-                const std::string b = Blanks(i);
-                for (char c : {'"', '\'', kItalicOff, kBoldOff, kUnderlineOff})
-                    replace(std::string(1, c) + b + CR, std::string(1, c) + kToken);
-                replace("\"" + b + "\"", "\"" + kToken + "\"");
-            }
-            if (i == 5)
-                Status("Pondering the meaning of life");
-        }
-    });
-    // 6. Sentence ends at a line end, and lines holding only blanks.
-    step([&] {
+        Status("Pondering the meaning of life");
         Status("Applying bold and italics");
-        replace(".\r", "." + kToken);
-        replace("!\r", "!" + kToken);
-        replace("?\r", "?" + kToken);
-        for (int i = 1; i <= 15 && HoldsBlankRun(piece, static_cast<size_t>(i)); ++i)
-            replace(std::string(1, CR) + Blanks(i) + CR, kToken);
-    });
-    // 7. Paragraphs.
-    step([&] {
-        if (options.Reformat) {
+        if (options.Reformat)
             Status("Constructing paragraphs");
-            while (piece.find("\r\r") != std::string::npos)
-                replace("\r\r", kToken);
-            cHtml::MyReplaceNoCaps(piece, "\r", " ");
-        } else {
-            replace("\r", kToken);
-        }
+        ParagraphSteps(piece, made, options.Reformat, options.ExtraParagraphLine);
     });
-    // 8. An empty line after every line end.
-    step([&] {
-        if (options.ExtraParagraphLine)
-            replace(kToken, kToken + kToken);
-    });
+    if (done)
+        piece.swap(made);
     // 9. Dashes, scene breaks and ellipses. A centred scene break keeps a line
     // of its own.
     step([&] {
@@ -333,9 +359,11 @@ void clsStripCR::LaterSteps(std::string& piece, bool first) const
         if (!older)
             replace("***", "* * *");
         replace("...", std::string(1, kEllipsis));
-        const std::string scene = std::string(1, kCentre) + "* * *";
-        replace(kToken + kToken + scene, kToken + scene);
-        replace(scene, kToken + scene + kToken);
+        if (piece.find(kCentre) != std::string::npos) {
+            const std::string scene = std::string(1, kCentre) + "* * *";
+            replace(kToken + kToken + scene, kToken + scene);
+            replace(scene, kToken + scene + kToken);
+        }
     });
 }
 

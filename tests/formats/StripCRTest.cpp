@@ -118,6 +118,7 @@ TEST_F(StripCRTest, DummyChangesNothingAndStatusLinesAreShown)
 
 } // namespace
 
+#include <algorithm>
 #include <random>
 
 #include "formats/cSharedHTML_Replace.h"
@@ -208,7 +209,8 @@ TEST_F(StripCRTest, GivesWhatTheStepsReadOneByOneGive)
 {
     const char* pieces[] = {"word", " ", "  ", "     ", "\r\n", "\n", "\r", "\t", "\"", "'", "''", "`", "\x91",
                             "\x92", "\x93", "\x94", ".", "!", "?", "-", "--", "*", "...", "_", "\x81", "\x83",
-                            "\x88", "\x84", "                      ", "\r\n   \r\n"};
+                            "\x88", "\x84", "                      ", "\r\n   \r\n", " \r", "\" \"", "\"\"",
+                            "\r \r", "\r\r", ". \r", "\x84***"};
     std::mt19937 rng(31);
     for (int round = 0; round < 200; ++round) {
         std::string text;
@@ -243,7 +245,12 @@ TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
         options.SmartQuotes = round == 2;
         options.ExtraParagraphLine = round == 3;
         const std::string expected = ReformatStepByStep(text, options);
-        ASSERT_EQ(Run(text), expected) << "round " << round;
+        const std::string got = Run(text);
+        // Where they part, rather than two whole books.
+        const size_t from = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+        ASSERT_EQ(got.substr(from < 40 ? 0 : from - 40, 80), expected.substr(from < 40 ? 0 : from - 40, 80))
+            << "round " << round << ", at " << from;
+        ASSERT_EQ(got.size(), expected.size()) << "round " << round;
     }
 }
 
