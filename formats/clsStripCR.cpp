@@ -186,10 +186,12 @@ size_t PieceEnd(const std::string& text, size_t start)
 // into out: every CR LF and lone LF becomes one CR; tabs are blanks and a run
 // of blanks is one blank; grave accents and curly single quotes are
 // apostrophes, curly double quotes straight ones, and two apostrophes one
-// double quote. Nothing here lengthens the text.
-void FirstSteps(std::string_view in, std::string& out)
+// double quote. Nothing here lengthens the text. out keeps its size; the
+// view of what was made is returned.
+std::string_view FirstSteps(std::string_view in, std::string& out)
 {
-    out.resize(in.size());
+    if (out.size() < in.size())
+        out.resize(in.size());
     char* const start = out.data();
     char* o = start;
     char before = '\0';
@@ -222,7 +224,7 @@ void FirstSteps(std::string_view in, std::string& out)
         }
         before = c;
     }
-    out.resize(static_cast<size_t>(o - start));
+    return std::string_view(start, static_cast<size_t>(o - start));
 }
 
 
@@ -232,9 +234,10 @@ bool EndsQuoteOrStyle(char c)
     return c == '"' || c == '\'' || c == kItalicOff || c == kBoldOff || c == kUnderlineOff;
 }
 
-// Steps 5 to 8 in one pass over a piece that has been through the first
-// steps (no LF, tab, run of blanks, curly quote or two apostrophes left in
-// it). out gets what the steps' replace-alls, one after another, give:
+// Steps 5 to 9 but the scene breaks, in one pass over a piece that has been
+// through the first steps (no LF, tab, run of blanks, curly quote or two
+// apostrophes left in it). out gets what the steps' replace-alls, one after
+// another, give:
 // - a CR after a quote, a style-off code or one of . ! ? becomes the break
 //   token, and so does blank-CR after a quote or style-off code;
 // - two quotes together, and a quote, a blank and a quote, get the token
@@ -243,20 +246,31 @@ bool EndsQuoteOrStyle(char c)
 // - CR blank CR is one token (left to right);
 // - of the CRs left, two together are one token and a single one is a blank
 //   (every one a token when paragraphs are not made);
-// - every token is doubled with an empty line after every line end.
+// - every token is doubled with an empty line after every line end;
+// - in runs of hyphens, asterisks and full stops, from the left, every two
+//   hyphens are an em dash, every three asterisks "* * *" (not in the older
+//   form) and every three full stops an ellipsis.
 // A place beside the piece holds a plain character, as beside a piece the
-// whole text does.
-void ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, bool extraLine)
+// whole text does. out keeps its size (room for the most a piece can become);
+// the length made is returned.
+size_t ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, bool extraLine, bool older)
 {
-    out.clear();
-    out.reserve(s.size() + s.size() / 8 + 64);
     const size_t n = s.size();
+    // At most a quote and two tokens for every character.
+    const size_t most = n * (extraLine ? 7 : 4) + 16;
+    if (out.size() < most)
+        out.resize(most);
+    char* const start = out.data();
+    char* o = start;
     auto at = [&](size_t i) { return i < n ? s[i] : 'a'; };
     auto before = [&](size_t i, size_t back) { return i >= back ? s[i - back] : 'a'; };
     auto token = [&] {
-        out += kToken;
-        if (extraLine)
-            out += kToken;
+        std::memcpy(o, kToken.data(), kToken.size());
+        o += kToken.size();
+        if (extraLine) {
+            std::memcpy(o, kToken.data(), kToken.size());
+            o += kToken.size();
+        }
     };
     // A CR that a quote, style-off code or sentence end before it turns into a token.
     auto endsLine = [&](size_t i) {
@@ -265,8 +279,15 @@ void ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, bool 
     };
     // A CR that starts CR blank CR (the CR it starts is never taken by endsLine).
     auto startsBlankLine = [&](size_t i) { return !endsLine(i) && at(i + 1) == ' ' && at(i + 2) == CR; };
-    size_t quoteRun = 0;              // the place of this quote in a run of quotes together
-    size_t closedAt = std::string::npos; // the quote that closed the last quote-blank-quote
+    // The length of the run of c from i.
+    auto run = [&](size_t i, char c) {
+        size_t j = i;
+        while (j < n && s[j] == c)
+            ++j;
+        return j - i;
+    };
+    size_t quoteRun = 0;  // the place of this quote in a run of quotes together
+    size_t closedAt = n;  // the quote that closed the last quote-blank-quote
     for (size_t i = 0; i < n; ++i) {
         const char c = s[i];
         switch (c) {
@@ -280,7 +301,7 @@ void ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, bool 
                 token();
                 i += 1;
             } else if (paragraphs) {
-                out += ' ';
+                *o++ = ' ';
             } else {
                 token();
             }
@@ -288,23 +309,56 @@ void ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, bool 
         case ' ':
             if (at(i + 1) == CR && EndsQuoteOrStyle(before(i, 1))) {
                 // The CR after it makes the token.
-            } else if (before(i, 1) == '"' && at(i + 1) == '"' && closedAt != i - 1) {
+            } else if (before(i, 1) == '"' && at(i + 1) == '"' && closedAt + 1 != i) {
                 token();
                 closedAt = i + 1;
             } else {
-                out += ' ';
+                *o++ = ' ';
             }
             break;
         case '"':
             quoteRun = before(i, 1) == '"' ? quoteRun + 1 : 0;
-            out += '"';
+            *o++ = '"';
             if (quoteRun % 2 == 0 && at(i + 1) == '"')
                 token();
             break;
+        case '-': {
+            const size_t k = run(i, '-');
+            for (size_t m = k / 2; m > 0; --m)
+                *o++ = kEmDash;
+            if (k % 2)
+                *o++ = '-';
+            i += k - 1;
+            break;
+        }
+        case '.': {
+            const size_t k = run(i, '.');
+            for (size_t m = k / 3; m > 0; --m)
+                *o++ = kEllipsis;
+            for (size_t m = k % 3; m > 0; --m)
+                *o++ = '.';
+            i += k - 1;
+            break;
+        }
+        case '*':
+            if (!older) {
+                const size_t k = run(i, '*');
+                for (size_t m = k / 3; m > 0; --m) {
+                    std::memcpy(o, "* * *", 5);
+                    o += 5;
+                }
+                for (size_t m = k % 3; m > 0; --m)
+                    *o++ = '*';
+                i += k - 1;
+            } else {
+                *o++ = '*';
+            }
+            break;
         default:
-            out += c;
+            *o++ = c;
         }
     }
+    return static_cast<size_t>(o - start);
 }
 
 } // namespace
@@ -326,7 +380,7 @@ clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
 {
 }
 
-void clsStripCR::LaterSteps(std::string& piece, bool first) const
+std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room, bool first) const
 {
     const ReformatOptions& options = options_;
     // The steps' status lines are shown as the first piece passes them.
@@ -336,35 +390,31 @@ void clsStripCR::LaterSteps(std::string& piece, bool first) const
     };
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
     auto step = [](auto&& body) { return rt::GuardDash("Reformat", "clsStripCR", body); };
-    Rewriter rewriter(piece);
-    auto replace = [&rewriter](std::string_view from, std::string_view to) { return rewriter.Replace(from, to); };
 
-    // 5-8. Paragraph ends, paragraphs, and the empty line after each.
-    std::string made;
-    const bool done = step([&] {
+    // 5-9. Paragraph ends, paragraphs, the empty line after each, dashes and
+    // ellipses.
+    std::string_view made = piece;
+    step([&] {
         Status("Trimming spaces from end of lines");
         Status("Pondering the meaning of life");
         Status("Applying bold and italics");
         if (options.Reformat)
             Status("Constructing paragraphs");
-        ParagraphSteps(piece, made, options.Reformat, options.ExtraParagraphLine);
-    });
-    if (done)
-        piece.swap(made);
-    // 9. Dashes, scene breaks and ellipses. A centred scene break keeps a line
-    // of its own.
-    step([&] {
         Status("Replacing section and chapter headings");
-        replace("--", std::string(1, kEmDash));
-        if (!older)
-            replace("***", "* * *");
-        replace("...", std::string(1, kEllipsis));
-        if (piece.find(kCentre) != std::string::npos) {
-            const std::string scene = std::string(1, kCentre) + "* * *";
-            replace(kToken + kToken + scene, kToken + scene);
-            replace(scene, kToken + scene + kToken);
-        }
+        const size_t length = ParagraphSteps(piece, room.made, options.Reformat, options.ExtraParagraphLine, older);
+        made = std::string_view(room.made.data(), length);
     });
+    // 9. A centred scene break keeps a line of its own.
+    if (made.find(kCentre) == std::string_view::npos)
+        return made;
+    room.scene.assign(made);
+    step([&] {
+        Rewriter rewriter(room.scene);
+        const std::string scene = std::string(1, kCentre) + "* * *";
+        rewriter.Replace(kToken + kToken + scene, kToken + scene);
+        rewriter.Replace(scene, kToken + scene + kToken);
+    });
+    return room.scene;
 }
 
 std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
@@ -394,7 +444,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     // text already read; what would overtake the reading waits in a queue
     // (as long as the text has grown so far) and follows as soon as there is
     // room, so the text is never held twice.
-    std::string piece;
+    PieceRoom room;
     std::string waiting;
     size_t waitingAt = 0;
     size_t read = 0;
@@ -402,22 +452,23 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     do {
         const size_t end = PieceEnd(text, read);
         const std::string_view in(text.data() + read, end - read);
-        if (!step([&] { FirstSteps(in, piece); }))
-            piece.assign(in);
-        LaterSteps(piece, read == 0);
-        std::string_view out(piece);
+        std::string_view piece = in;
+        step([&] { piece = FirstSteps(in, room.first); });
+        piece = LaterSteps(piece, room, read == 0);
+        std::string_view out = piece;
         if (waitingAt < waiting.size()) {
             waiting += piece;
             out = std::string_view(waiting).substr(waitingAt);
         }
-        const size_t room = std::min(out.size(), end - written);
-        std::memcpy(text.data() + written, out.data(), room);
-        written += room;
+        // A piece that failed to reformat is still the text itself: memmove.
+        const size_t fits = std::min(out.size(), end - written);
+        std::memmove(text.data() + written, out.data(), fits);
+        written += fits;
         if (out.data() == piece.data()) {
-            waiting.assign(out.substr(room));
+            waiting.assign(out.substr(fits));
             waitingAt = 0;
         } else {
-            waitingAt += room;
+            waitingAt += fits;
             if (waitingAt == waiting.size() || waitingAt > kPiece) {
                 waiting.erase(0, waitingAt);
                 waitingAt = 0;

@@ -126,7 +126,8 @@ TEST_F(StripCRTest, DummyChangesNothingAndStatusLinesAreShown)
 namespace {
 
 // The reformatter's steps read one by one, each a plain replace-all over the
-// whole text, as the reference for the faster passes of clsStripCR.
+// whole text, as the reference for the faster passes of clsStripCR (in the
+// form of the library the test has set).
 std::string ReformatStepByStep(std::string text, const ReformatOptions& o)
 {
     auto rep = [&](const std::string& from, const std::string& to) { cHtml::MyReplace(text, from, to, false); };
@@ -142,7 +143,7 @@ std::string ReformatStepByStep(std::string text, const ReformatOptions& o)
                 open = true;
                 openAt = i;
             } else {
-                if (i - openAt <= 200)
+                if (i - openAt <= 200 || rt::CurrentLibraryForm() == LibraryForm::Older)
                     text[i] = '\x83';
                 else
                     text[openAt] = '_';
@@ -181,7 +182,8 @@ std::string ReformatStepByStep(std::string text, const ReformatOptions& o)
     if (o.ExtraParagraphLine)
         rep(T, T + T);
     rep("--", "\x97");
-    rep("***", "* * *");
+    if (rt::CurrentLibraryForm() != LibraryForm::Older)
+        rep("***", "* * *");
     rep("...", "\x85");
     rep(T + T + "\x84* * *", T + "\x84* * *");
     rep("\x84* * *", T + "\x84* * *" + T);
@@ -210,9 +212,10 @@ TEST_F(StripCRTest, GivesWhatTheStepsReadOneByOneGive)
     const char* pieces[] = {"word", " ", "  ", "     ", "\r\n", "\n", "\r", "\t", "\"", "'", "''", "`", "\x91",
                             "\x92", "\x93", "\x94", ".", "!", "?", "-", "--", "*", "...", "_", "\x81", "\x83",
                             "\x88", "\x84", "                      ", "\r\n   \r\n", " \r", "\" \"", "\"\"",
-                            "\r \r", "\r\r", ". \r", "\x84***"};
+                            "\r \r", "\r\r", ". \r", "\x84***", "----", "****", "...."};
     std::mt19937 rng(31);
     for (int round = 0; round < 200; ++round) {
+        rt::SetLibraryForm(round % 11 == 0 ? LibraryForm::Older : LibraryForm::Current);
         std::string text;
         const int n = 1 + static_cast<int>(rng() % 300);
         for (int i = 0; i < n; ++i)
