@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/LargeBuffers.h"
 #include "platform/ProgramLook.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
@@ -28,6 +29,7 @@ void OnSignal(int)
 
 int main(int argc, char** argv)
 {
+    rt::KeepLargeBuffersForReuse();
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
