@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/AppPaths.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 
 namespace rt {
@@ -173,6 +174,7 @@ std::string ReadAll(int number)
         // costs no memory.
         const auto size = static_cast<size_t>(st.st_size - at);
         out.reserve(size + size / 16 + 64);
+        PreferLargePages(out.data(), out.capacity());
         out.resize(size);
         out.resize(std::fread(out.data(), 1, out.size(), f.file));
     }

@@ -1,6 +1,9 @@
 #include "platform/LargeBuffers.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+
+#include <cstdint>
 
 namespace rt {
 
@@ -20,5 +23,17 @@ void KeepLargeBuffersForReuse()
 }
 
 void ReturnFreeMemory() { malloc_trim(0); }
+
+void PreferLargePages(char* data, size_t size)
+{
+    constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
+    if (size < 2 * kLargePage)
+        return;
+    // Only whole large pages inside the buffer; an advice that fails leaves small pages.
+    const auto start = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 } // namespace rt

@@ -7,6 +7,8 @@
 // memory back to the system once a load is over, so a program at rest holds
 // no more than before.
 
+#include <cstddef>
+
 namespace rt {
 
 // Called once at a program's start, before any book is read.
@@ -14,5 +16,10 @@ void KeepLargeBuffersForReuse();
 
 // Hands the memory freed since back to the system: after a load.
 void ReturnFreeMemory();
+
+// Asks for the pages of a large buffer about to be filled (a whole book) to
+// come in large pages: the kernel then faults in a few hundred large pages
+// instead of thousands of small ones. Smaller buffers are left as they are.
+void PreferLargePages(char* data, size_t size);
 
 } // namespace rt
