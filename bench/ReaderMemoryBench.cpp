@@ -1,12 +1,13 @@
 // The reader's memory with a book open: starts Quirelle without a book (the
 // base) and on generated plain-text books of 12 and 48 MB, with CR LF line
-// ends and with a lone LF as Linux editors write them (such a book grows a
-// little as its paragraphs are made), waits until the
+// ends, with a lone LF as Linux editors write them (such a book grows a
+// little as its paragraphs are made) and as UTF-8 with its byte order mark, waits until the
 // start-up has ended (the book is loaded and paginated), and prints the
 // resident size, and the resident size and the peak above the base per byte of
 // book. Needs a display: run it through bench/reader_memory.sh, which starts
 // one under Xvfb. Arguments: the sizes in MB to try (12 48).
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -61,15 +62,16 @@ int main(int argc, char** argv)
     }
     std::printf("base (no book): resident %.1f MB, peak %.1f MB\n", base.rssKb / 1024.0, base.peakKb / 1024.0);
     for (int mb : sizes) {
-        for (const bool lf : {false, true}) {
+        for (const char* ends : {"CR LF", "LF", "UTF-8"}) {
             std::string text = bench::PlainBook(static_cast<size_t>(mb) * 1048576);
-            if (lf)
+            if (std::string(ends) == "LF")
                 text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-            const QString book = books.path() + QString("/Book%1MB%2.txt").arg(mb).arg(lf ? "LF" : "");
+            if (std::string(ends) == "UTF-8")
+                text.insert(0, "\xEF\xBB\xBF");
+            const QString book = books.path() + QString("/Book%1MB%2.txt").arg(mb).arg(QString(ends).remove(QRegularExpression("[ -]")));
             if (!bench::WriteBytes(book, text))
                 return 1;
             const Sizes s = Measure(home.path(), {book});
-            const char* ends = lf ? "LF" : "CR LF";
             if (s.rssKb < 0) {
                 std::printf("%d MB, %s: the reader did not finish its start-up\n", mb, ends);
                 continue;

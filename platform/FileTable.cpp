@@ -174,7 +174,7 @@ std::string ReadAll(int number)
         // costs no memory.
         const auto size = static_cast<size_t>(st.st_size - at);
         out.reserve(size + size / 16 + 64);
-        PreferLargePages(out.data(), out.capacity());
+        PreferLargePages(out.data(), size);
         out.resize(size);
         out.resize(std::fread(out.data(), 1, out.size(), f.file));
     }
