@@ -149,11 +149,13 @@ void SmartenQuotes(std::string& text)
     }
 }
 
-// Where a piece of the text may end: between two bytes that no step looks
-// for, changes or writes (letters, digits, most punctuation, the upper half
-// from 160). No match of any step can hold such a byte, so no match reaches
-// across that place, and a piece reformats alone exactly as it does inside
-// the whole text.
+// Where a piece of the text may end: beside a byte that no step looks for,
+// changes or writes (letters, digits, most punctuation, the upper half from
+// 160). No match of any step can hold such a byte, so no match reaches across
+// that place; and what a step looks at across it (one byte ahead, or two
+// behind after a blank) is that byte or stops at it, as the passes over a
+// piece assume of what lies beyond the piece. So a piece reformats alone
+// exactly as it does inside the whole text.
 bool Plain(char ch)
 {
     const auto c = static_cast<unsigned char>(ch);
@@ -176,7 +178,7 @@ constexpr size_t kPiece = 64 * 1024;
 size_t PieceEnd(const std::string& text, size_t start)
 {
     for (size_t at = start + kPiece; at < text.size(); ++at) {
-        if (Plain(text[at]) && Plain(text[at - 1]))
+        if (Plain(text[at]) || Plain(text[at - 1]))
             return at;
     }
     return text.size();

@@ -237,11 +237,19 @@ TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
     const char* pieces[] = {"word", "Word", " ", "  ", "\r\n", "\n", "\r", "\t", "\"", "'", "`", "\x92", "\x93",
                             ".", "!", "?", "--", "***", "...", "_", "\x83", "\x84", "\xE9t\xE9", "\r\n   \r\n",
                             "\n\n", ".\n", "12"};
+    // No two letters together: the seams fall beside single letters.
+    const char* sparse[] = {"a", " ", "\r\n", "\n", "\"", "'", ".", "-", "*", "\x83", "\r\n \r\n", "\t"};
     std::mt19937 rng(7);
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 8; ++round) {
         std::string text;
-        while (text.size() < 300000)
-            text += round == 5 ? "ab.\n" : pieces[rng() % std::size(pieces)];
+        while (text.size() < 300000) {
+            if (round == 5)
+                text += "ab.\n";
+            else if (round >= 6)
+                text += sparse[rng() % std::size(sparse)];
+            else
+                text += pieces[rng() % std::size(pieces)];
+        }
         options = ReformatOptions();
         options.Reformat = round % 2 == 0;
         options.UnderScores = round == 1;
