@@ -4,8 +4,11 @@
 // txt2pdbdoc (compressed records) and unpacked again (txt2pdbdoc -d), and one
 // member of a zip extracted into a folder (bsdtar -x, unzip), from a zip the
 // archive library wrote and from one Info-ZIP's zip wrote when it is installed. Each line gives
-// our best of several runs and the peer's best (a peer is a whole process, as
-// a user runs it), in wall time and in processor time, their MB/s of input
+// our best of several runs, each in a fresh process of its own as a user's
+// first open meets it (the bench runs itself with --once; the conversion alone
+// is timed there), our best in this warm process beside it, and the peer's
+// best (a peer is a whole process, as a user runs it), in wall time and in
+// processor time, their MB/s of input
 // by processor time (of the packed file for PalmDOC, of
 // the unpacked member for zip) and how many times faster ours is. A peer that is not
 // installed is named and skipped. The files stay in the folder named on the
@@ -37,6 +40,7 @@
 #include "formats/clsPDBConv.h"
 #include "formats/mSHAREDUnzip2.h"
 #include "platform/AppPaths.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RtfReader.h"
 
 extern char** environ;
@@ -147,16 +151,63 @@ std::string Installed(const char* tool) { return QStandardPaths::findExecutable(
 
 double MBps(size_t bytes, double seconds) { return bytes / 1048576.0 / seconds; }
 
-// One line: ours, and beside it the peer's command over the same file; before
-// runs untimed ahead of each run of either. On a
-// busy machine the processor times are the fairer figures: a new process
-// waits longer for a core than a running one.
-void Compare(const char* name, size_t bytes, const std::function<void()>& ours, const char* tool,
-             std::vector<std::string> peerArgs, const std::function<void()>& before = {})
+// One conversion in a process of its own: the bench runs itself with --once
+// and the conversion's arguments; the new process reads its input, times the
+// conversion alone and prints its wall and processor time in seconds.
+Timing Fresh(const std::vector<std::string>& once, const std::function<void()>& before)
 {
-    const Timing our = Best(kOurRuns, ours, before);
-    std::printf("%-22s ours %7.1f ms (cpu %7.1f) %7.1f MB/s", name, our.wall * 1e3, our.cpu * 1e3,
-                MBps(bytes, our.cpu));
+    Timing best;
+    for (int i = 0; i < kOurRuns; ++i) {
+        if (before)
+            before();
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            return best;
+        std::vector<std::string> argv{"/proc/self/exe", "--once"};
+        argv.insert(argv.end(), once.begin(), once.end());
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeEnds[1]);
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, static_cast<size_t>(n));
+        close(pipeEnds[0]);
+        int status = 0;
+        if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            continue;
+        double wall = 0;
+        double cpu = 0;
+        if (std::sscanf(said.c_str(), "%lf %lf", &wall, &cpu) == 2) {
+            best.wall = std::min(best.wall, wall);
+            best.cpu = std::min(best.cpu, cpu);
+        }
+    }
+    return best;
+}
+
+// One line: ours in fresh processes (once: the arguments of --once) and in
+// this warm one, and beside them the peer's command over the same file;
+// before runs untimed ahead of each run of any. On a busy machine the
+// processor times are the fairer figures: a new process waits longer for a
+// core than a running one.
+void Compare(const char* name, size_t bytes, const std::vector<std::string>& once, const std::function<void()>& ours,
+             const char* tool, std::vector<std::string> peerArgs, const std::function<void()>& before = {})
+{
+    const Timing our = Fresh(once, before);
+    const Timing warm = Best(kOurRuns, ours, before);
+    std::printf("%-22s ours %7.1f ms (cpu %7.1f) %7.1f MB/s, warm %7.1f ms (cpu %7.1f)", name, our.wall * 1e3,
+                our.cpu * 1e3, MBps(bytes, our.cpu), warm.wall * 1e3, warm.cpu * 1e3);
     const std::string program = Installed(tool);
     if (program.empty()) {
         std::printf(" | %s: not installed, skipped\n", tool);
@@ -180,15 +231,56 @@ void Compare(const char* name, size_t bytes, const std::function<void()>& ours, 
                 ran ? "" : " (peer failed)");
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The process of one conversion (--once): what, then its files. Prints the
+// conversion's wall and processor time in seconds; 1 when it is unknown.
+int Once(const std::vector<std::string>& a)
+{
+    if (a.size() < 2)
+        return 1;
+    const std::string& what = a[0];
+    std::function<void()> convert;
+    std::string input;
+    if (what == "html-book" || what == "html-plain" || what == "rtf")
+        input = ReadFile(a[1]);
+    if (what == "html-book")
+        convert = [&] { cSharedHTML::Instance().HtmlToQUIRELLEText(input); };
+    else if (what == "html-plain")
+        convert = [&] { cSharedHTML::Instance().HtmlToPlainText(input); };
+    else if (what == "rtf")
+        convert = [&] { rtf::ToPlainText(input); };
+    else if (what == "pdb")
+        convert = [&] { clsPDBConv().ConvertFile(a[1], true); };
+    else if (what == "zip" && a.size() == 4)
+        convert = [&] { mSHAREDUnzip2::UnzipSpecificFile(a[1], a[2], a[3]); };
+    else
+        return 1;
+    QElapsedTimer timer;
+    const double cpu = ThreadSeconds();
+    timer.start();
+    convert();
+    std::printf("%.9f %.9f\n", timer.nsecsElapsed() / 1e9, ThreadSeconds() - cpu);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Large buffers are held as the reader holds them from its start.
+    rt::KeepLargeBuffersForReuse();
     QCoreApplication app(argc, argv);
     const fs::path folder = fs::temp_directory_path() / "quirelle-formats-bench";
     fs::create_directories(folder);
     qputenv("QUIRELLE_HOME", QByteArray::fromStdString(folder.string()));
     rt::SetProgramFolder(rt::ProgramFolder() + "/../bin");
+    if (argc > 1 && std::string(argv[1]) == "--once")
+        return Once(std::vector<std::string>(argv + 2, argv + argc));
 
     const std::string html = bench::HtmlBook(kBookBytes, 3, "<title>Generated</title><style>p { margin: 0 }</style>");
     std::mt19937 rtfRng(9);
@@ -214,22 +306,23 @@ int main(int argc, char** argv)
 
     cSharedHTML& service = cSharedHTML::Instance();
     const std::string htmlPath = (folder / "book.html").string();
-    Compare("HTML to book text", html.size(), [&] {
+    Compare("HTML to book text", html.size(), {"html-book", htmlPath}, [&] {
         std::string work = html;
         service.HtmlToQUIRELLEText(work);
     }, "html2text", {"-nobs", htmlPath});
-    Compare("HTML to plain text", html.size(), [&] {
+    Compare("HTML to plain text", html.size(), {"html-plain", htmlPath}, [&] {
         std::string work = html;
         service.HtmlToPlainText(work);
     }, "html2text", {"-nobs", htmlPath});
-    Compare("RTF to plain text", rtf.size(), [&] { rtf::ToPlainText(rtf); }, "unrtf",
+    Compare("RTF to plain text", rtf.size(), {"rtf", (folder / "book.rtf").string()}, [&] { rtf::ToPlainText(rtf); },
+            "unrtf",
             {"--text", (folder / "book.rtf").string()});
 
     bool exact = true;
     if (havePdb) {
         const std::string pdbPath = (folder / "book.pdb").string();
         // MB/s of the packed file; the unpacked text loses its trailing blanks.
-        Compare("PalmDOC to text", fs::file_size(pdbPath), [&] {
+        Compare("PalmDOC to text", fs::file_size(pdbPath), {"pdb", pdbPath}, [&] {
             clsPDBConv reader;
             exact = reader.ConvertFile(pdbPath, true) &&
                     reader.ConvertedString == text.substr(0, text.find_last_not_of(' ') + 1);
@@ -277,9 +370,10 @@ int main(int argc, char** argv)
     };
     for (const Zip& zip : zips) {
         auto ours = [&] { return mSHAREDUnzip2::UnzipSpecificFile(zip.path, ourFolder.string(), zip.member) == 0; };
-        Compare(zip.name.c_str(), zip.bytes.size(), ours, "bsdtar",
+        const std::vector<std::string> once{"zip", zip.path, ourFolder.string(), zip.member};
+        Compare(zip.name.c_str(), zip.bytes.size(), once, ours, "bsdtar",
                 {"-xf", zip.path, "-C", peerFolder.string(), zip.member}, fresh);
-        Compare(zip.name.c_str(), zip.bytes.size(), ours, "unzip",
+        Compare(zip.name.c_str(), zip.bytes.size(), once, ours, "unzip",
                 {"-qq", "-o", zip.path, zip.member, "-d", peerFolder.string()}, fresh);
         fresh();
         bool extracted = ours();

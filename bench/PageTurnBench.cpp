@@ -1,12 +1,14 @@
 // Instant page turns on screen page boxes (offscreen), in one-page and
-// two-page mode, near the start, the middle and the end of a book of prose and
-// of a book without blanks. A turn copies the neighbouring page from the cache
+// two-page mode, near the start, the middle and the end of books of prose of
+// 2 and 48 MB and of a book without blanks. A turn copies the neighbouring page from the cache
 // and draws the far cache again for the new position: one new page in one-page
 // mode, two in two-page mode. Beside each figure, measured in the same run:
 // Qt drawing the same pages' text (codes left out) with a plain
 // QPainter::drawText, word-wrapped into the text area of an image of the same
 // size, after filling it. Prints the median and the slowest turn in ms; a
 // turn should stay within one frame (16 ms). Argument: turns per row (24).
+// Run on one core of its own (taskset -c N): the slowest turns of a shared
+// core measure the other processes.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
@@ -171,6 +173,7 @@ int main(int argc, char** argv)
         std::string text;
     };
     const std::vector<Book> books = {{"prose 2 MB", bench::Prose(2 * 1048576)},
+                                     {"prose 48 MB", bench::Prose(48 * 1048576)},
                                      {"no blanks 1 MB", std::string(1048576, 'm')}};
 
     std::printf("%-10s %-15s %-7s %7s %14s %14s %7s\n", "mode", "book", "where", "page", "turn ms", "Qt ms",

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "formats/Markstrip/CodePoints.h"
@@ -157,6 +159,59 @@ QString FromCodePoints(const std::u32string& codePoints)
     return QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size()));
 }
 
+
+// The book text of UTF-8 bytes, made a piece at a time over the bytes already
+// read, so that a large book is never held in several forms at once. A piece
+// ends before a line feed: no UTF-8 sequence holds one, and no character
+// composes with it, so every piece decodes and composes alone as it does
+// inside the whole text. The code page's text is mostly shorter than the
+// UTF-8; what would overtake the reading waits in a queue until there is
+// room. A byte that is no UTF-8 is taken as the code page's character.
+std::string FromUtf8(std::string bytes)
+{
+    constexpr size_t kPiece = 64 * 1024;
+    size_t read = std::string_view(bytes).substr(0, kBom.size()) == kBom ? kBom.size() : 0;
+    size_t written = 0;
+    std::u32string codePoints;
+    std::string waiting;
+    size_t waitingAt = 0;
+    while (read < bytes.size()) {
+        size_t end = read + kPiece < bytes.size() ? bytes.find('\n', read + kPiece) : std::string::npos;
+        if (end == std::string::npos)
+            end = bytes.size();
+        const std::string_view text(bytes.data() + read, end - read);
+        codePoints.clear();
+        for (size_t pos = 0; pos < text.size();) {
+            if (const auto cp = utf8::Next(text, pos))
+                codePoints += *cp;
+            else
+                codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
+        }
+        const std::string made = FromUnicode(FromCodePoints(codePoints));
+        std::string_view out = made;
+        if (waitingAt < waiting.size()) {
+            waiting += made;
+            out = std::string_view(waiting).substr(waitingAt);
+        }
+        const size_t fits = std::min(out.size(), end - written);
+        std::memcpy(bytes.data() + written, out.data(), fits);
+        written += fits;
+        if (out.data() == made.data()) {
+            waiting.assign(out.substr(fits));
+            waitingAt = 0;
+        } else {
+            waitingAt += fits;
+            if (waitingAt == waiting.size() || waitingAt > kPiece) {
+                waiting.erase(0, waitingAt);
+                waitingAt = 0;
+            }
+        }
+        read = end;
+    }
+    bytes.resize(written);
+    bytes.append(waiting, waitingAt);
+    return bytes;
+}
 } // namespace
 
 bool IsUtf16Book(std::string_view bytes)
@@ -176,19 +231,7 @@ std::string ToBookText(std::string bytes)
         return FromUnicode(FromCodePoints(FromUtf16(std::string_view(bytes).substr(2), bytes[0] == kUtf16BeBom[0])));
     if (!IsUtf8Book(bytes))
         return FromCodePage(std::move(bytes));
-    std::string_view text(bytes);
-    if (text.substr(0, kBom.size()) == kBom)
-        text.remove_prefix(kBom.size());
-    // A byte that is no UTF-8 is taken as the code page's character.
-    std::u32string codePoints;
-    codePoints.reserve(text.size());
-    for (size_t pos = 0; pos < text.size();) {
-        if (const auto cp = utf8::Next(text, pos))
-            codePoints += *cp;
-        else
-            codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
-    }
-    return FromUnicode(FromCodePoints(codePoints));
+    return FromUtf8(std::move(bytes));
 }
 
 std::string FromUnicode(const QString& text)

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/AppPaths.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 
 namespace markstrip {
@@ -85,26 +86,44 @@ std::string WithoutNul(std::string text)
 // not stand where the routine says, the routine runs again on the buffer of
 // blanks the contract describes, and the result is that buffer cut at its
 // first NUL.
-std::string WithOutBuffer(const char* routine, const std::string& whole)
+// The result replaces the text, which is written over where the result fits
+// in it: the text, the buffer and the result are not all held at once. With
+// keepWhenBlank, a result of nothing but blanks leaves the text as it was.
+void WithOutBuffer(const char* routine, std::string& text, bool keepWhenBlank = false)
 {
     using Fn = int32_t (*)(const char*, char*);
     Fn fn = Bind<Fn>(routine);
-    const bool holdsNul = HoldsNul(whole);
-    const std::string withoutNul = holdsNul ? WithoutNul(whole) : std::string();
-    const std::string& text = holdsNul ? withoutNul : whole;
-    const size_t size = text.size() * 2 + 1;
+    std::string withoutNul;
+    const std::string* in = &text;
+    if (HoldsNul(text)) {
+        withoutNul = WithoutNul(text);
+        in = &withoutNul;
+    }
+    const size_t size = in->size() * 2 + 1;
     std::unique_ptr<char[]> out(new char[size]);
+    rt::PreferLargePages(out.get(), size);
     out[size - 1] = 0;
-    const int32_t length = fn(text.c_str(), out.get());
+    const int32_t length = fn(in->c_str(), out.get());
+    size_t kept = 0;
     if (length >= 0 && static_cast<size_t>(length) < size && out[static_cast<size_t>(length)] == 0) {
         const void* nul = std::memchr(out.get(), 0, static_cast<size_t>(length));
-        const size_t kept = nul ? static_cast<size_t>(static_cast<const char*>(nul) - out.get()) : static_cast<size_t>(length);
-        return std::string(out.get(), kept);
+        kept = nul ? static_cast<size_t>(static_cast<const char*>(nul) - out.get()) : static_cast<size_t>(length);
+    } else {
+        std::fill(out.get(), out.get() + size - 1, ' ');
+        out[size - 1] = 0;
+        fn(in->c_str(), out.get());
+        kept = strnlen(out.get(), size);
     }
-    std::fill(out.get(), out.get() + size - 1, ' ');
-    out[size - 1] = 0;
-    fn(text.c_str(), out.get());
-    return std::string(out.get(), strnlen(out.get(), size));
+    if (keepWhenBlank && std::string_view(out.get(), kept).find_first_not_of(' ') == std::string_view::npos)
+        return;
+    text.assign(out.get(), kept);
+}
+
+std::string WithOutBuffer(const char* routine, const std::string& whole)
+{
+    std::string text = whole;
+    WithOutBuffer(routine, text);
+    return text;
 }
 
 // Runs an in-place routine on the text without its NUL bytes and keeps what
@@ -139,6 +158,12 @@ std::string ConvertKnownFormatting(const std::string& text)
 }
 
 std::string RemoveExtraSpaces(const std::string& text) { return WithOutBuffer("cRemoveExtraSpaces", text); }
+
+void HtmlToCharInPlace(std::string& text) { WithOutBuffer("cHtmlToChar", text); }
+
+void ConvertKnownFormattingUnlessBlank(std::string& text) { WithOutBuffer("cConvertKnownFormatting", text, true); }
+
+void RemoveExtraSpacesInPlace(std::string& text) { WithOutBuffer("cRemoveExtraSpaces", text); }
 
 void RemoveChar(std::string& text, unsigned char code)
 {

@@ -24,6 +24,12 @@ void StripHTML(std::string& text);
 std::string HtmlToChar(const std::string& text);
 std::string ConvertKnownFormatting(const std::string& text);
 std::string RemoveExtraSpaces(const std::string& text);
+// The same three over the text itself: the result replaces it, written over
+// it where it fits, so a large book is not held three times over. A
+// formatting result of nothing but blanks leaves the text as it was.
+void HtmlToCharInPlace(std::string& text);
+void ConvertKnownFormattingUnlessBlank(std::string& text);
+void RemoveExtraSpacesInPlace(std::string& text);
 // In place (the text's NUL bytes go as well).
 void RemoveChar(std::string& text, unsigned char code);
 void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode);

@@ -153,7 +153,7 @@ void cSharedHTML::HtmlToChar(std::string& StringToStrip)
 {
     if (IsBlank(StringToStrip))
         return;
-    rt::Guard(Proc("HtmlToChar", "htmltochar"), Module(), [&] { StringToStrip = markstrip::HtmlToChar(StringToStrip); });
+    rt::Guard(Proc("HtmlToChar", "htmltochar"), Module(), [&] { markstrip::HtmlToCharInPlace(StringToStrip); });
 }
 
 void cSharedHTML::ConvertToQUIRELLEFormatting(std::string& LoadedString)
@@ -164,15 +164,13 @@ void cSharedHTML::ConvertToQUIRELLEFormatting(std::string& LoadedString)
         // The stub reader's older module has no page-break step.
         if (!(Older() && cp1252::EqualsNoCase(rt::ProgramName(), "Quirelle_Stub")))
             ReplaceWith(LoadedString, "[pb]", "\r\n[pb]");
-        std::string converted = markstrip::ConvertKnownFormatting(LoadedString);
-        if (!IsBlank(converted))
-            LoadedString = std::move(converted);
+        markstrip::ConvertKnownFormattingUnlessBlank(LoadedString);
     });
 }
 
 void cSharedHTML::RemoveExtraSpaces(std::string& StringToClean)
 {
-    rt::Guard(Proc("RemoveExtraSpaces", "sub removeextraspaces"), Module(), [&] { StringToClean = markstrip::RemoveExtraSpaces(StringToClean); });
+    rt::Guard(Proc("RemoveExtraSpaces", "sub removeextraspaces"), Module(), [&] { markstrip::RemoveExtraSpacesInPlace(StringToClean); });
 }
 
 void cSharedHTML::RemoveChar(std::string& Sentence, const std::string& CharToRemove)

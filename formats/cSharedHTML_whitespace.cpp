@@ -2,6 +2,7 @@
 #include "formats/cSharedHTML.h"
 
 #include "platform/Cp1252.h"
+#include "platform/LargeBuffers.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
         return;
     std::string out;
     out.reserve(LoadedString.size() + LoadedString.size() / 16);
+    rt::PreferLargePages(out.data(), LoadedString.size());
     const std::string& in = LoadedString;
     bool inPre = false;
     bool skipFirstLineEnd = false; // the line end right behind <pre> belongs to the tag

@@ -89,7 +89,7 @@ void clsHTML::ReformatParagraphs(std::string& text)
 {
     rt::Guard("ReformatParagraphs", kModule, [&] {
         clsStripCR reformatter;
-        text = reformatter.Reformat(text, false);
+        text = reformatter.Reformat(std::move(text), false);
     });
 }
 

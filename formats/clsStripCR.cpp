@@ -1,5 +1,6 @@
 #include "formats/clsStripCR.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,8 +22,6 @@ ReformatOptions (*g_programOptions)() = nullptr;
 ReformatStatus g_programStatus = nullptr;
 
 void StatusWindowLine(const std::string& text) { ShowOnStatus(text); }
-
-std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 // Underscores to italic codes: an opening underscore finds its closing one at
 // most 200 characters further on; otherwise both stay underscores. The older
@@ -47,21 +46,6 @@ void UnderscoresToItalics(std::string& text, bool older)
             open = false;
         }
     }
-}
-
-// Every run of blanks becomes one blank (what halving pairs of blanks until
-// none are left gives).
-void CollapseBlanks(std::string& text)
-{
-    // In place: what is kept never runs ahead of what is read.
-    size_t kept = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ' ' && kept > 0 && text[kept - 1] == ' ')
-            continue;
-        text[kept++] = c;
-    }
-    text.resize(kept);
 }
 
 // Replace-all over one text in place, so that a long book is not copied into
@@ -145,13 +129,6 @@ private:
     std::string& text_;
 };
 
-// Whether the text holds a run of n blanks.
-bool HoldsBlankRun(const std::string& text, size_t n)
-{
-    const std::string blanks(n, ' ');
-    return memmem(text.data(), text.size(), blanks.data(), blanks.size()) != nullptr;
-}
-
 // Straight double quotes become opening and closing ones; inside a quotation a
 // quote after a blank (from the third character on) opens again.
 void SmartenQuotes(std::string& text)
@@ -170,6 +147,220 @@ void SmartenQuotes(std::string& text)
             inside = false;
         }
     }
+}
+
+// Where a piece of the text may end: beside a byte that no step looks for,
+// changes or writes (letters, digits, most punctuation, the upper half from
+// 160). No match of any step can hold such a byte, so no match reaches across
+// that place; and what a step looks at across it (one byte ahead, or two
+// behind after a blank) is that byte or stops at it, as the passes over a
+// piece assume of what lies beyond the piece. So a piece reformats alone
+// exactly as it does inside the whole text.
+bool Plain(char ch)
+{
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0xA0)
+        return true;
+    if (c >= 0x80 || c <= ' ')
+        return false;
+    switch (c) {
+    case '!': case '"': case '\'': case '*': case '-': case '.': case '?': case '_': case '`':
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The text is reformatted a piece at a time, each small enough to stay in
+// the processor's cache while every step passes over it.
+constexpr size_t kPiece = 64 * 1024;
+
+size_t PieceEnd(const std::string& text, size_t start)
+{
+    for (size_t at = start + kPiece; at < text.size(); ++at) {
+        if (Plain(text[at]) || Plain(text[at - 1]))
+            return at;
+    }
+    return text.size();
+}
+
+// Line ends, tabs and quotation marks in one pass from a piece of the text
+// into out: every CR LF and lone LF becomes one CR; tabs are blanks and a run
+// of blanks is one blank; grave accents and curly single quotes are
+// apostrophes, curly double quotes straight ones, and two apostrophes one
+// double quote. Nothing here lengthens the text. out keeps its size; the
+// view of what was made is returned.
+std::string_view FirstSteps(std::string_view in, std::string& out)
+{
+    if (out.size() < in.size())
+        out.resize(in.size());
+    char* const start = out.data();
+    char* o = start;
+    char before = '\0';
+    for (const char c : in) {
+        switch (c) {
+        case '\n':
+            if (before != CR)
+                *o++ = CR;
+            break;
+        case '\t':
+        case ' ':
+            if (o == start || o[-1] != ' ')
+                *o++ = ' ';
+            break;
+        case '\x60':
+        case '\x91':
+        case '\x92':
+        case '\'':
+            if (o != start && o[-1] == '\'')
+                o[-1] = '"';
+            else
+                *o++ = '\'';
+            break;
+        case '\x93':
+        case '\x94':
+            *o++ = '"';
+            break;
+        default:
+            *o++ = c;
+        }
+        before = c;
+    }
+    return std::string_view(start, static_cast<size_t>(o - start));
+}
+
+
+// A quote or a style-off code: a line that ends in one ends its paragraph.
+bool EndsQuoteOrStyle(char c)
+{
+    return c == '"' || c == '\'' || c == kItalicOff || c == kBoldOff || c == kUnderlineOff;
+}
+
+// Steps 5 to 9 but the scene breaks, in one pass over a piece that has been
+// through the first steps (no LF, tab, run of blanks, curly quote or two
+// apostrophes left in it). out gets what the steps' replace-alls, one after
+// another, give:
+// - a CR after a quote, a style-off code or one of . ! ? becomes the break
+//   token, and so does blank-CR after a quote or style-off code;
+// - two quotes together, and a quote, a blank and a quote, get the token
+//   between them (the latter left to right, a quote closing one such pair
+//   opening no other);
+// - CR blank CR is one token (left to right);
+// - of the CRs left, two together are one token and a single one is a blank
+//   (every one a token when paragraphs are not made);
+// - every token is doubled with an empty line after every line end;
+// - in runs of hyphens, asterisks and full stops, from the left, every two
+//   hyphens are an em dash, every three asterisks "* * *" (not in the older
+//   form) and every three full stops an ellipsis.
+// A place beside the piece holds a plain character, as beside a piece the
+// whole text does. out keeps its size (room for the most a piece can become);
+// the length made is returned.
+size_t ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, bool extraLine, bool older)
+{
+    const size_t n = s.size();
+    // At most a quote and two tokens for every character.
+    const size_t most = n * (extraLine ? 7 : 4) + 16;
+    if (out.size() < most)
+        out.resize(most);
+    char* const start = out.data();
+    char* o = start;
+    auto at = [&](size_t i) { return i < n ? s[i] : 'a'; };
+    auto before = [&](size_t i, size_t back) { return i >= back ? s[i - back] : 'a'; };
+    auto token = [&] {
+        std::memcpy(o, kToken.data(), kToken.size());
+        o += kToken.size();
+        if (extraLine) {
+            std::memcpy(o, kToken.data(), kToken.size());
+            o += kToken.size();
+        }
+    };
+    // A CR that a quote, style-off code or sentence end before it turns into a token.
+    auto endsLine = [&](size_t i) {
+        const char b = before(i, 1);
+        return EndsQuoteOrStyle(b) || b == '.' || b == '!' || b == '?' || (b == ' ' && EndsQuoteOrStyle(before(i, 2)));
+    };
+    // A CR that starts CR blank CR (the CR it starts is never taken by endsLine).
+    auto startsBlankLine = [&](size_t i) { return !endsLine(i) && at(i + 1) == ' ' && at(i + 2) == CR; };
+    // The length of the run of c from i.
+    auto run = [&](size_t i, char c) {
+        size_t j = i;
+        while (j < n && s[j] == c)
+            ++j;
+        return j - i;
+    };
+    size_t quoteRun = 0;  // the place of this quote in a run of quotes together
+    size_t closedAt = n;  // the quote that closed the last quote-blank-quote
+    for (size_t i = 0; i < n; ++i) {
+        const char c = s[i];
+        switch (c) {
+        case CR:
+            if (endsLine(i)) {
+                token();
+            } else if (startsBlankLine(i)) {
+                token();
+                i += 2;
+            } else if (paragraphs && at(i + 1) == CR && !startsBlankLine(i + 1)) {
+                token();
+                i += 1;
+            } else if (paragraphs) {
+                *o++ = ' ';
+            } else {
+                token();
+            }
+            break;
+        case ' ':
+            if (at(i + 1) == CR && EndsQuoteOrStyle(before(i, 1))) {
+                // The CR after it makes the token.
+            } else if (before(i, 1) == '"' && at(i + 1) == '"' && closedAt + 1 != i) {
+                token();
+                closedAt = i + 1;
+            } else {
+                *o++ = ' ';
+            }
+            break;
+        case '"':
+            quoteRun = before(i, 1) == '"' ? quoteRun + 1 : 0;
+            *o++ = '"';
+            if (quoteRun % 2 == 0 && at(i + 1) == '"')
+                token();
+            break;
+        case '-': {
+            const size_t k = run(i, '-');
+            for (size_t m = k / 2; m > 0; --m)
+                *o++ = kEmDash;
+            if (k % 2)
+                *o++ = '-';
+            i += k - 1;
+            break;
+        }
+        case '.': {
+            const size_t k = run(i, '.');
+            for (size_t m = k / 3; m > 0; --m)
+                *o++ = kEllipsis;
+            for (size_t m = k % 3; m > 0; --m)
+                *o++ = '.';
+            i += k - 1;
+            break;
+        }
+        case '*':
+            if (!older) {
+                const size_t k = run(i, '*');
+                for (size_t m = k / 3; m > 0; --m) {
+                    std::memcpy(o, "* * *", 5);
+                    o += 5;
+                }
+                for (size_t m = k % 3; m > 0; --m)
+                    *o++ = '*';
+                i += k - 1;
+            } else {
+                *o++ = '*';
+            }
+            break;
+        default:
+            *o++ = c;
+        }
+    }
+    return static_cast<size_t>(o - start);
 }
 
 } // namespace
@@ -191,16 +382,50 @@ clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
 {
 }
 
+std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room, bool first) const
+{
+    const ReformatOptions& options = options_;
+    // The steps' status lines are shown as the first piece passes them.
+    const auto Status = [this, first](const char* english) {
+        if (first)
+            status_(cSharedLang::Instance().GetTranslation(english));
+    };
+    const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
+    auto step = [](auto&& body) { return rt::GuardDash("Reformat", "clsStripCR", body); };
+
+    // 5-9. Paragraph ends, paragraphs, the empty line after each, dashes and
+    // ellipses.
+    std::string_view made = piece;
+    step([&] {
+        Status("Trimming spaces from end of lines");
+        Status("Pondering the meaning of life");
+        Status("Applying bold and italics");
+        if (options.Reformat)
+            Status("Constructing paragraphs");
+        Status("Replacing section and chapter headings");
+        const size_t length = ParagraphSteps(piece, room.made, options.Reformat, options.ExtraParagraphLine, older);
+        made = std::string_view(room.made.data(), length);
+    });
+    // 9. A centred scene break keeps a line of its own.
+    if (made.find(kCentre) == std::string_view::npos)
+        return made;
+    room.scene.assign(made);
+    step([&] {
+        Rewriter rewriter(room.scene);
+        const std::string scene = std::string(1, kCentre) + "* * *";
+        rewriter.Replace(kToken + kToken + scene, kToken + scene);
+        rewriter.Replace(scene, kToken + scene + kToken);
+    });
+    return room.scene;
+}
+
 std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
 {
     std::string& text = TXTstring;
     const ReformatOptions& options = options_;
     const auto Status = [this](const char* english) { status_(cSharedLang::Instance().GetTranslation(english)); };
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
-    auto step = [](auto&& body) { rt::GuardDash("Reformat", "clsStripCR", body); };
-    Rewriter rewriter(text);
-    auto replace = [&rewriter](std::string_view from, std::string_view to) { return rewriter.Replace(from, to); };
-    auto exact = [&rewriter](std::string_view from, std::string_view to) { rewriter.Exact(from, to); };
+    auto step = [](auto&& body) { return rt::GuardDash("Reformat", "clsStripCR", body); };
 
     // 1. Underscores to italics.
     step([&] {
@@ -209,85 +434,52 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
             UnderscoresToItalics(text, older);
         }
     });
-    // 2. One CR for every line end.
+    // 2-4. One CR for every line end; tabs, and no two blanks together;
+    // quotation marks.
     step([&] {
         Status("Standardising end of line markers");
         cHtml::CutOffNull(text);
-        exact("\r\n", "\r");
-        exact("\n", "\r");
-    });
-    // 3. Tabs, and no two blanks together.
-    step([&] {
         Status("Replacing tabs");
-        exact("\t", "   ");
-        CollapseBlanks(text);
-    });
-    // 4. Quotation marks.
-    step([&] {
         Status("Standardising quotation marks");
-        exact("\x60", "'");
-        exact("\x91", "'");
-        exact("\x92", "'");
-        exact("\x93", "\"");
-        exact("\x94", "\"");
-        exact("''", "\"");
     });
-    // 5. A line that ends in a quote or a style-off code ends its paragraph.
-    step([&] {
-        Status("Trimming spaces from end of lines");
-        // Patterns with i blanks cannot match once the text holds no run of
-        // i blanks, and then nothing changes any more for larger i.
-        bool runsLeft = true;
-        for (int i = 0; i <= 20; ++i) {
-            if (runsLeft && i > 0 && !HoldsBlankRun(text, static_cast<size_t>(i)))
-                runsLeft = false;
-            if (runsLeft) {
-                const std::string b = Blanks(i);
-                for (char c : {'"', '\'', kItalicOff, kBoldOff, kUnderlineOff})
-                    replace(std::string(1, c) + b + CR, std::string(1, c) + kToken);
-                replace("\"" + b + "\"", "\"" + kToken + "\"");
-            }
-            if (i == 5)
-                Status("Pondering the meaning of life");
+    // 2-9, a piece at a time. The reformatted pieces are written back over the
+    // text already read; what would overtake the reading waits in a queue
+    // (as long as the text has grown so far) and follows as soon as there is
+    // room, so the text is never held twice.
+    PieceRoom room;
+    std::string waiting;
+    size_t waitingAt = 0;
+    size_t read = 0;
+    size_t written = 0;
+    do {
+        const size_t end = PieceEnd(text, read);
+        const std::string_view in(text.data() + read, end - read);
+        std::string_view piece = in;
+        step([&] { piece = FirstSteps(in, room.first); });
+        piece = LaterSteps(piece, room, read == 0);
+        std::string_view out = piece;
+        if (waitingAt < waiting.size()) {
+            waiting += piece;
+            out = std::string_view(waiting).substr(waitingAt);
         }
-    });
-    // 6. Sentence ends at a line end, and lines holding only blanks.
-    step([&] {
-        Status("Applying bold and italics");
-        replace(".\r", "." + kToken);
-        replace("!\r", "!" + kToken);
-        replace("?\r", "?" + kToken);
-        for (int i = 1; i <= 15 && HoldsBlankRun(text, static_cast<size_t>(i)); ++i)
-            replace(std::string(1, CR) + Blanks(i) + CR, kToken);
-    });
-    // 7. Paragraphs.
-    step([&] {
-        if (options.Reformat) {
-            Status("Constructing paragraphs");
-            while (text.find("\r\r") != std::string::npos)
-                replace("\r\r", kToken);
-            cHtml::MyReplaceNoCaps(text, "\r", " ");
+        // A piece that failed to reformat is still the text itself: memmove.
+        const size_t fits = std::min(out.size(), end - written);
+        std::memmove(text.data() + written, out.data(), fits);
+        written += fits;
+        if (out.data() == piece.data()) {
+            waiting.assign(out.substr(fits));
+            waitingAt = 0;
         } else {
-            replace("\r", kToken);
+            waitingAt += fits;
+            if (waitingAt == waiting.size() || waitingAt > kPiece) {
+                waiting.erase(0, waitingAt);
+                waitingAt = 0;
+            }
         }
-    });
-    // 8. An empty line after every line end.
-    step([&] {
-        if (options.ExtraParagraphLine)
-            replace(kToken, kToken + kToken);
-    });
-    // 9. Dashes, scene breaks and ellipses. A centred scene break keeps a line
-    // of its own.
-    step([&] {
-        Status("Replacing section and chapter headings");
-        replace("--", std::string(1, kEmDash));
-        if (!older)
-            replace("***", "* * *");
-        replace("...", std::string(1, kEllipsis));
-        const std::string scene = std::string(1, kCentre) + "* * *";
-        replace(kToken + kToken + scene, kToken + scene);
-        replace(scene, kToken + scene + kToken);
-    });
+        read = end;
+    } while (read < text.size());
+    text.resize(written);
+    text.append(waiting, waitingAt);
     // 10. Curly double quotes.
     step([&] {
         if (options.SmartQuotes)

@@ -5,6 +5,7 @@
 // written. The reader options Reformat, UnderScores, SmartQuotes and
 // ExtraParagraphLine switch parts of the work on and off.
 #include <string>
+#include <string_view>
 
 // The choices that switch parts of the reformatting on and off.
 struct ReformatOptions {
@@ -32,6 +33,16 @@ public:
     static void SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status);
 
 private:
+    // Working room for the pieces of one text, reused from piece to piece.
+    struct PieceRoom {
+        std::string first;
+        std::string made;
+        std::string scene;
+    };
+    // Steps 5 to 9 of the reformatting over one piece of the text; the result
+    // lies in room. The first piece shows the steps' status lines.
+    std::string_view LaterSteps(std::string_view piece, PieceRoom& room, bool first) const;
+
     ReformatOptions options_;
     ReformatStatus status_;
 };

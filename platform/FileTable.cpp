@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/AppPaths.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 
 namespace rt {
@@ -168,7 +169,13 @@ std::string ReadAll(int number)
     struct stat st {};
     const long at = std::ftell(f.file);
     if (at >= 0 && fstat(fileno(f.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
-        out.resize(static_cast<size_t>(st.st_size - at));
+        // A sixteenth more room than the file holds: a book text that grows
+        // a little as it is reformatted grows in place. Room never written
+        // costs no memory.
+        const auto size = static_cast<size_t>(st.st_size - at);
+        out.reserve(size + size / 16 + 64);
+        PreferLargePages(out.data(), size);
+        out.resize(size);
         out.resize(std::fread(out.data(), 1, out.size(), f.file));
     }
     char buf[65536];

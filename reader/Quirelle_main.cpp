@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/LargeBuffers.h"
 #include "platform/ProgramLook.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
@@ -28,6 +29,7 @@ void OnSignal(int)
 
 int main(int argc, char** argv)
 {
+    rt::KeepLargeBuffersForReuse();
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
     // has already ended the window: the program ends with it.
     if (!window.Form_Load() || window.Closing()) return 0;
     window.show();
+    // What the start-up freed goes back to the system.
+    rt::ReturnFreeMemory();
 
     // Signals reach the window through a socket pair read by the message loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {

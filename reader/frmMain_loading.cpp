@@ -21,6 +21,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "platform/LargeBuffers.h"
 #include "reader/BookPattern.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderWindow.h"
@@ -327,6 +328,8 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         }
 
         window.SetAboutToolTip("Words in file: " + std::to_string(words));
+        // The load's working buffers go back to the system.
+        rt::ReturnFreeMemory();
         // The pagination has turned the lamp green: the whole book is ready.
         // It stays green until the next turn or search, as the lamp promises.
     } catch (...) {

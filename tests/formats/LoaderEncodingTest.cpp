@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "formats/BookEncoding.h"
 #include "support/TextBytes.h"
 
@@ -29,6 +32,32 @@ TEST(LoaderEncodingTest, Utf8BooksBecomeCodePageText)
 // UTF-16 with its byte order mark, both byte orders: the text as the same
 // letters in the code page, a pair of surrogates as one character, and what
 // does not decode as "?".
+// A long UTF-8 book is converted a piece at a time: whatever falls at the
+// seams (a decomposed letter, a character the code page lacks, a stray byte, a
+// line end) comes out as each part does alone, and the text that grows (a
+// character that becomes "EUR") or shrinks does not lose its order.
+TEST(LoaderEncodingTest, LongUtf8BooksGiveWhatTheirPartsGive)
+{
+    const std::string bom = "\xEF\xBB\xBF";
+    const char* parts[] = {"word ", "e\xCC\x81", "\xC3\xA9", "\xE2\x80\x94", "\xE2\x82\xAC\xE2\x82\xAC",
+                           "\xE4\xB8\x80", "\n", "\r\n", "\xE9", "\xC3", "a\xCC\x88\xCC\x81", "\xEF\xAC\x81"};
+    for (const unsigned seed : {1u, 2u}) {
+        std::mt19937 rng(seed);
+        std::string book = bom;
+        std::string expected;
+        while (book.size() < 400000) {
+            const std::string part = parts[rng() % std::size(parts)];
+            book += part;
+            expected += bookencoding::ToBookText(bom + part);
+        }
+        const std::string got = bookencoding::ToBookText(book);
+        const size_t from = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+        ASSERT_EQ(got.substr(from < 20 ? 0 : from - 20, 40), expected.substr(from < 20 ? 0 : from - 20, 40))
+            << "seed " << seed << ", at " << from;
+        ASSERT_EQ(got.size(), expected.size());
+    }
+}
+
 TEST(LoaderEncodingTest, Utf16BooksWithAByteOrderMarkBecomeCodePageText)
 {
     struct Case {

@@ -118,6 +118,7 @@ TEST_F(StripCRTest, DummyChangesNothingAndStatusLinesAreShown)
 
 } // namespace
 
+#include <algorithm>
 #include <random>
 
 #include "formats/cSharedHTML_Replace.h"
@@ -125,7 +126,8 @@ TEST_F(StripCRTest, DummyChangesNothingAndStatusLinesAreShown)
 namespace {
 
 // The reformatter's steps read one by one, each a plain replace-all over the
-// whole text, as the reference for the faster passes of clsStripCR.
+// whole text, as the reference for the faster passes of clsStripCR (in the
+// form of the library the test has set).
 std::string ReformatStepByStep(std::string text, const ReformatOptions& o)
 {
     auto rep = [&](const std::string& from, const std::string& to) { cHtml::MyReplace(text, from, to, false); };
@@ -141,7 +143,7 @@ std::string ReformatStepByStep(std::string text, const ReformatOptions& o)
                 open = true;
                 openAt = i;
             } else {
-                if (i - openAt <= 200)
+                if (i - openAt <= 200 || rt::CurrentLibraryForm() == LibraryForm::Older)
                     text[i] = '\x83';
                 else
                     text[openAt] = '_';
@@ -180,7 +182,8 @@ std::string ReformatStepByStep(std::string text, const ReformatOptions& o)
     if (o.ExtraParagraphLine)
         rep(T, T + T);
     rep("--", "\x97");
-    rep("***", "* * *");
+    if (rt::CurrentLibraryForm() != LibraryForm::Older)
+        rep("***", "* * *");
     rep("...", "\x85");
     rep(T + T + "\x84* * *", T + "\x84* * *");
     rep("\x84* * *", T + "\x84* * *" + T);
@@ -208,9 +211,11 @@ TEST_F(StripCRTest, GivesWhatTheStepsReadOneByOneGive)
 {
     const char* pieces[] = {"word", " ", "  ", "     ", "\r\n", "\n", "\r", "\t", "\"", "'", "''", "`", "\x91",
                             "\x92", "\x93", "\x94", ".", "!", "?", "-", "--", "*", "...", "_", "\x81", "\x83",
-                            "\x88", "\x84", "                      ", "\r\n   \r\n"};
+                            "\x88", "\x84", "                      ", "\r\n   \r\n", " \r", "\" \"", "\"\"",
+                            "\r \r", "\r\r", ". \r", "\x84***", "----", "****", "...."};
     std::mt19937 rng(31);
     for (int round = 0; round < 200; ++round) {
+        rt::SetLibraryForm(round % 11 == 0 ? LibraryForm::Older : LibraryForm::Current);
         std::string text;
         const int n = 1 + static_cast<int>(rng() % 300);
         for (int i = 0; i < n; ++i)
@@ -221,6 +226,42 @@ TEST_F(StripCRTest, GivesWhatTheStepsReadOneByOneGive)
         options.SmartQuotes = round % 5 < 2;
         options.ExtraParagraphLine = round % 7 == 0;
         ASSERT_EQ(Run(text), ReformatStepByStep(text, options)) << "round " << round;
+    }
+}
+
+// Books long enough to be reformatted in many pieces: the pieces' seams fall
+// among ordinary words, growing lines (each LF a paragraph of its own) take the
+// tail road, and every option plays.
+TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
+{
+    const char* pieces[] = {"word", "Word", " ", "  ", "\r\n", "\n", "\r", "\t", "\"", "'", "`", "\x92", "\x93",
+                            ".", "!", "?", "--", "***", "...", "_", "\x83", "\x84", "\xE9t\xE9", "\r\n   \r\n",
+                            "\n\n", ".\n", "12"};
+    // No two letters together: the seams fall beside single letters.
+    const char* sparse[] = {"a", " ", "\r\n", "\n", "\"", "'", ".", "-", "*", "\x83", "\r\n \r\n", "\t"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 8; ++round) {
+        std::string text;
+        while (text.size() < 300000) {
+            if (round == 5)
+                text += "ab.\n";
+            else if (round >= 6)
+                text += sparse[rng() % std::size(sparse)];
+            else
+                text += pieces[rng() % std::size(pieces)];
+        }
+        options = ReformatOptions();
+        options.Reformat = round % 2 == 0;
+        options.UnderScores = round == 1;
+        options.SmartQuotes = round == 2;
+        options.ExtraParagraphLine = round == 3;
+        const std::string expected = ReformatStepByStep(text, options);
+        const std::string got = Run(text);
+        // Where they part, rather than two whole books.
+        const size_t from = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+        ASSERT_EQ(got.substr(from < 40 ? 0 : from - 40, 80), expected.substr(from < 40 ? 0 : from - 40, 80))
+            << "round " << round << ", at " << from;
+        ASSERT_EQ(got.size(), expected.size()) << "round " << round;
     }
 }
 

@@ -1,0 +1,25 @@
+#pragma once
+// How the programs hold large texts. A book and the steps of its conversion
+// each take a buffer as large as the book; the C library would map each one
+// afresh and hand it back when freed, so every step paid again for the
+// kernel to fault in and zero its pages. The programs keep such buffers on
+// the heap instead, where a freed one serves the next step, and hand the free
+// memory back to the system once a load is over, so a program at rest holds
+// no more than before.
+
+#include <cstddef>
+
+namespace rt {
+
+// Called once at a program's start, before any book is read.
+void KeepLargeBuffersForReuse();
+
+// Hands the memory freed since back to the system: after a load.
+void ReturnFreeMemory();
+
+// Asks for the pages of a large buffer about to be filled (a whole book) to
+// come in large pages: the kernel then faults in a few hundred large pages
+// instead of thousands of small ones. Smaller buffers are left as they are.
+void PreferLargePages(char* data, size_t size);
+
+} // namespace rt
