@@ -135,7 +135,7 @@ std::vector<double> PeerDraws(Reader& r, int32_t page, int pagesPerTurn, int tur
     font.setKerning(false);
     font = QFont(font, &image);
     const double tpp = PageBox::TwipsPerPixel();
-    const OpenBookRecord& b = r.view.OpenBook;
+    const OpenBook& b = r.view.OpenBook;
     const QRectF area(b.LeftBorder / tpp, b.TopBorder / tpp, b.PageTextWidth / tpp, b.PageTextHeight / tpp);
     std::vector<double> ms;
     for (int i = 0; i < turns; ++i) {

@@ -102,7 +102,7 @@ PageView::PageView(QWidget* parent, SurfaceKind kind) : QWidget(parent), quietHo
     for (auto* frame : frames_)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
-    OpenBook.Pages.Numberpages = 0; // no book paginated yet
+    OpenBook.SetStores(host_, host_);
     cReindex.SetEvents(this);
     ResetCache();
 }
@@ -114,7 +114,11 @@ PageView::~PageView()
         PagePrinter->SetEvents(nullptr);
 }
 
-void PageView::SetHost(IPageViewHost* host) { host_ = host ? host : &quietHost_; }
+void PageView::SetHost(IPageViewHost* host)
+{
+    host_ = host ? host : &quietHost_;
+    OpenBook.SetStores(host_, host_);
+}
 
 PageBox& PageView::Page(int box)
 {
@@ -314,15 +318,6 @@ void PageView::CopyPage(int from, int to)
     Step("CopyPage", [&] { Page(to).CopyFrom(Page(from)); });
 }
 
-void PageView::ResetCache()
-{
-    ResetLeftCache();
-    ResetRightCache();
-}
-
-void PageView::ResetLeftCache() { OpenBook.CachedPage[4] = OpenBook.CachedPage[5] = -1; }
-void PageView::ResetRightCache() { OpenBook.CachedPage[6] = OpenBook.CachedPage[7] = -1; }
-
 void PageView::CacheHigherPages()
 {
     const char* proc = "CacheHigherPages";
@@ -354,5 +349,3 @@ void PageView::CacheLowerPages()
         Step(proc, [&] { OpenBook.CachedPage[5] = c - 2; });
     }
 }
-
-void PageView::SetCachedPage(int box, int32_t page) { OpenBook.CachedPage[static_cast<size_t>(box)] = page; }

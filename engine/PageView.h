@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/OpenBook.h"
 #include "engine/PageTable.h"
 #include "engine/PageViewHost.h"
 #include "engine/ShownPages.h"
@@ -36,55 +37,6 @@ class CoverPicture;
 class PageBox;
 class QFrame;
 
-// Raises a flag for the life of the object and lowers it on every way out.
-class RaisedFlag {
-public:
-    explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RaisedFlag() { flag_ = false; }
-    RaisedFlag(const RaisedFlag&) = delete;
-    RaisedFlag& operator=(const RaisedFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
-// The reader window's record of the open book and of its page boxes.
-struct OpenBookRecord {
-    bool BlankDesktop = false; // the desktop backdrop is shown behind the reader
-    bool BarHidden = false;    // the control bar is hidden
-    double PageTextWidth = 0;
-    double PageTextHeight = 0;
-    bool Justify = true;
-    bool Indented = true;
-    double ExtraLineSpacing = 0;
-    double SentenceSpacingPercent = 10;
-    int16_t LinesPerPage = 0;
-    double LineHeight = 0;
-    std::string BookText;
-    // PageIndex, BoldIndex, ItalicIndex, UnderlineIndex and Numberpages.
-    PageTable Pages;
-    int16_t ContextPageBox = 0;
-    double FontSize = 10;
-    std::string FontName = "Times New Roman";
-    // One-page mode: the page in box 0. Two-page mode: the right-hand page.
-    int32_t CurrentPage = 1;
-    int32_t SearchPage = 0;
-    std::string CurrentFile;
-    bool BookLoaded = false;
-    bool CoverShown = false;
-    double LeftBorder = 400;
-    double RightBorder = 400;
-    double TopBorder = 300;
-    double BottomBorder = 550;
-    // Set while a book loads, a page turns, or pagination starts and the
-    // reading position is not drawn yet.
-    bool Busy = false;
-    // The page each box holds (boxes 4 to 7 are used); -1 = nothing usable.
-    std::array<int32_t, 8> CachedPage{-1, -1, -1, -1, -1, -1, -1, -1};
-
-    int32_t Numberpages() const { return Pages.Numberpages; }
-};
-
 // Coordinates of one book-edge line, in twips of the page view.
 struct EdgeLine {
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
@@ -94,7 +46,7 @@ class PageView : public QWidget, private clsReindex::Events, private clsPrintPag
 public:
     // A recording view draws into recording surfaces (tests).
     enum class SurfaceKind { Screen, Recording };
-    static constexpr const char* kPlaceholderTerm = "Search...";
+    static constexpr const char* kPlaceholderTerm = ::OpenBook::kPlaceholderTerm;
 
     explicit PageView(QWidget* parent = nullptr, SurfaceKind kind = SurfaceKind::Screen);
     ~PageView() override;
@@ -104,19 +56,18 @@ public:
     IPageViewHost& Host() { return *host_; }
 
     // The open book and the reader window's re-entry flags.
-    OpenBookRecord OpenBook;
+    ::OpenBook OpenBook;
     bool DialogOpen = false;         // a modal question or chooser of the reader is up
     bool StartingOrResizing = false; // start-up or a relayout is in progress
-    // The pagination engine; its Reindexing flag is the pagination-running flag.
-    clsReindex cReindex;
-    // The search term (the search label's caption).
-    std::string SearchTerm = kPlaceholderTerm;
+    // The book's pagination engine and search term.
+    clsReindex& cReindex = OpenBook.cReindex;
+    std::string& SearchTerm = OpenBook.SearchTerm;
     int16_t LastMarkedLine = 0;
     // How many pages were laid out and drawn so far (a turn served from the
     // cache lays out none but the refilled cache pages).
     int64_t PagesDrawn = 0;
     // How many pagination runs have started.
-    int64_t Paginations = 0;
+    int64_t& Paginations = OpenBook.Paginations;
 
     PageBox& Page(int box);
     QWidget& PageFrame(int frame);
@@ -135,9 +86,9 @@ public:
     void DrawLines();
     void ClearPage(int box);
     void CopyPage(int from, int to);
-    void ResetCache();
-    void ResetLeftCache();
-    void ResetRightCache();
+    void ResetCache() { OpenBook.ResetCache(); }
+    void ResetLeftCache() { OpenBook.ResetLeftCache(); }
+    void ResetRightCache() { OpenBook.ResetRightCache(); }
     void CacheHigherPages();
     void CacheLowerPages();
     void DisplayCacheContents() {}
@@ -164,9 +115,9 @@ public:
     // page font. Fails as the geometry does on a line height of nothing.
     bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent);
     void ReindexFile(bool InitialReindex);
-    int32_t LastBookmark();
-    void ReadBookmark();
-    int32_t Whichpage(int32_t position);
+    int32_t LastBookmark() { return OpenBook.LastBookmark(); }
+    void ReadBookmark() { OpenBook.ReadBookmark(); }
+    int32_t Whichpage(int32_t position) { return OpenBook.Whichpage(position); }
     void cReindex_CurrentPage(int32_t CurrentLoc);
     void cReindex_FinishedReindex();
     void cReindex_PassedPage(int32_t CurrentLoc);
@@ -260,8 +211,6 @@ private:
         PagePrinter_AddImage(PageIndex, ImageIndex, LeftBorder, LineNumber);
     }
 
-    // Bookmarks the start of the current page for the open file.
-    void StoreBookmarkHere();
     // After a new font or size: new page borders, then the welcome page when
     // no book is open, else a bookmark here and a new pagination; each step
     // guarded under proc.
@@ -272,7 +221,7 @@ private:
     void SetFrameLeft(int frame, double twips);
     void PlaceFrame(int frame);
     void PlaceBar(const PageViewWindowMetrics& m);
-    void SetCachedPage(int box, int32_t page);
+    void SetCachedPage(int box, int32_t page) { OpenBook.SetCachedPage(box, page); }
     // One page's text into a box, with the styles open at its start.
     void PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles);
     // Font, geometry, page mode and text options: what decides where pages

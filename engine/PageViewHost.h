@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "engine/OpenBook.h"
+
 class PageView;
 
 // Sizes of the hosting window in twips that the page layouts are computed from.
@@ -23,7 +25,7 @@ struct PageViewWindowMetrics {
     double FrameWidth = 0;    // F
 };
 
-class IPageViewHost {
+class IPageViewHost : public IBookSettings, public IBookmarkStore {
 public:
     virtual ~IPageViewHost() = default;
 
@@ -51,11 +53,8 @@ public:
     // The font chooser: the chosen face, or defaultFont when cancelled.
     virtual std::string PickFont(const std::string& defaultFont, double currentSize) = 0;
 
-    // The settings store ("" = absent) and the bookmark store.
-    virtual std::string sGet(const std::string& key, const std::string& defaultValue) = 0;
-    virtual void sSet(const std::string& key, const std::string& value) = 0;
-    virtual int32_t retrievebookmark(const std::string& file) = 0;
-    virtual void storebookmark(const std::string& file, int32_t position) = 0;
+    // The settings store ("" = absent) and the bookmark store come from
+    // IBookSettings and IBookmarkStore; the page view hands them to its book.
 
     // The window: metrics for the layouts, the caption, the page counter
     // label (colour 0x00BBGGRR), the font size label, the search label, the

@@ -71,11 +71,6 @@ void PageView::RedrawShownPages()
     }
 }
 
-void PageView::StoreBookmarkHere()
-{
-    host_->storebookmark(OpenBook.CurrentFile, OpenBook.Pages.StartOf(OpenBook.CurrentPage));
-}
-
 void PageView::RepaginateForNewFont(const char* proc)
 {
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
@@ -84,7 +79,7 @@ void PageView::RepaginateForNewFont(const char* proc)
         step([&] { host_->ShowWelcomePage(); });
         return;
     }
-    step([&] { StoreBookmarkHere(); });
+    step([&] { OpenBook.StoreBookmarkHere(); });
     step([&] { ReindexFile(false); });
 }
 

@@ -1,6 +1,6 @@
-// Page geometry from the margins, spacing and font, and the control of a
-// pagination run: the engine's three events, the page that holds a position
-// and the bookmark of the open book.
+// Page geometry of page box 0 and the control of a pagination run: the
+// engine's three events and the reading pages drawn when pagination passes
+// the reading position.
 #include <algorithm>
 #include <QTimer>
 
@@ -37,97 +37,19 @@ std::string PagesText(int32_t count)
     return std::to_string(count) + " " + cSharedLang::Instance().GetTranslation("pages");
 }
 
-// The spacing as the geometry takes it: 0 means the default, and the rest is
-// kept within -50 to 250 percent.
-double SpacingPercent(double stored)
-{
-    if (stored == 0)
-        return 10;
-    return std::clamp(stored, -50.0, 250.0);
-}
-
-// How many lines of lineHeight fit into height (twips, both taken to whole twips).
-int16_t LinesFitting(double height, double lineHeight)
-{
-    const double h = std::nearbyint(height);
-    const double line = std::nearbyint(lineHeight);
-    if (line == 0)
-        rt::Raise(rt::errDivisionByZero);
-    const double lines = std::trunc(h / line);
-    if (lines < -32768 || lines > 32767)
-        rt::Raise(rt::errOverflow);
-    return static_cast<int16_t>(lines);
-}
-
-// Two opposite borders that leave no room between them (a hand-edited
-// settings file, a font grown after the borders were chosen) shrink in
-// proportion until they leave half the page box.
-void ShrinkBorders(double& first, double& second, double box)
-{
-    const double total = first + second;
-    if (box - total > 0 || total <= 0)
-        return;
-    const double scale = std::max(0.0, box / 2) / total;
-    first *= scale;
-    second *= scale;
-}
-
 } // namespace
 
 void PageView::PumpMessages() { rt::Pump().ProcessEvents(); }
 
 void PageView::SetPageBorders()
 {
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetPageBorders", "sub setpageborders"), kModule, body); };
-    auto number = [this](const char* key, const char* fallback) {
-        return modSubs::LeadingNumber(host_->sGet(key, fallback));
-    };
-    step([&] { OpenBook.LeftBorder = number("LeftBorder", "400"); });
-    step([&] { OpenBook.RightBorder = number("RightBorder", "400"); });
-    step([&] { OpenBook.TopBorder = number("TopBorder", "300"); });
-    step([&] { OpenBook.BottomBorder = number("BottomBorder", "550"); });
-    // The pagination needs a text column and at least one line on a page.
-    step([&] { ShrinkBorders(OpenBook.LeftBorder, OpenBook.RightBorder, Page(0).Width()); });
-    step([&] { ShrinkBorders(OpenBook.TopBorder, OpenBook.BottomBorder, Page(0).Height()); });
-    step([&] { OpenBook.PageTextWidth = Page(0).Width() - (OpenBook.LeftBorder + OpenBook.RightBorder); });
-    step([&] { OpenBook.PageTextHeight = Page(0).Height() - (OpenBook.TopBorder + OpenBook.BottomBorder); });
-    step([&] {
-        Surface& s = Page(0).surface();
-        if (s.FontName() != OpenBook.FontName)
-            s.SetFontName(OpenBook.FontName);
-        if (static_cast<float>(s.FontSize()) != static_cast<float>(OpenBook.FontSize))
-            s.SetFontSize(OpenBook.FontSize);
-    });
-    step([&] { OpenBook.LineHeight = Page(0).MeasuringSurface().TextHeight("hg^,!"); });
-    // The stub reader has no spacing setting: its extra spacing is always a
-    // tenth of the line height.
-    const bool older = modSubs::OlderForm();
-    if (!older) {
-        step([&] { OpenBook.SentenceSpacingPercent = SpacingPercent(number("SentenceSpacingPercent", "10")); });
-    }
-    step([&] {
-        OpenBook.ExtraLineSpacing =
-            older ? OpenBook.LineHeight / 10 : OpenBook.LineHeight / 100 * OpenBook.SentenceSpacingPercent;
-        OpenBook.LineHeight = OpenBook.LineHeight + OpenBook.ExtraLineSpacing;
-    });
-    // A line taller than the text height still makes a page of one line.
-    step([&] {
-        OpenBook.LinesPerPage = std::max<int16_t>(1, LinesFitting(OpenBook.PageTextHeight, OpenBook.LineHeight));
-    });
+    OpenBook.SetPageBorders(Page(0).Width(), Page(0).Height(), Page(0).surface(), Page(0).MeasuringSurface());
 }
 
 bool PageView::LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent)
 {
-    if (Page(0).Width() - (left + right) <= 0)
-        return false;
-    Surface& s = Page(0).surface();
-    if (s.FontName() != OpenBook.FontName)
-        s.SetFontName(OpenBook.FontName);
-    if (static_cast<float>(s.FontSize()) != static_cast<float>(OpenBook.FontSize))
-        s.SetFontSize(OpenBook.FontSize);
-    const double bare = Page(0).MeasuringSurface().TextHeight("hg^,!");
-    const double extra = modSubs::OlderForm() ? bare / 10 : bare / 100 * SpacingPercent(spacingPercent);
-    return LinesFitting(Page(0).Height() - (top + bottom), bare + extra) >= 1;
+    return OpenBook.LeavesRoomForText(left, right, top, bottom, spacingPercent, Page(0).Width(), Page(0).Height(),
+                                      Page(0).surface(), Page(0).MeasuringSurface());
 }
 
 void PageView::ReindexFile(bool InitialReindex)
@@ -254,53 +176,4 @@ void PageView::BoxShown()
         return;
     // The paint is reported once it has been put on the screen.
     QTimer::singleShot(0, this, [this] { host_->ReadingPageShown(); });
-}
-
-int32_t PageView::Whichpage(int32_t position)
-{
-    int32_t result = -1;
-    rt::Guard(modSubs::ProcName("Whichpage", "function whichpage"), kModule, [&] {
-        if (position == 0)
-            return;
-        const PageTable& t = OpenBook.Pages;
-        const int32_t n = t.Numberpages;
-        if (n > t.UBound())
-            rt::Raise(rt::errSubscript);
-        for (int32_t p = 1; p <= n; ++p) {
-            if (t.PageIndex[static_cast<size_t>(p)] > position) {
-                result = p - 1;
-                return;
-            }
-        }
-        result = n;
-    });
-    return result;
-}
-
-int32_t PageView::LastBookmark()
-{
-    // The reader passes a failure to the caller; the stub reader logs it here.
-    int32_t position = 0;
-    modSubs::GuardInOlderForm("function lastbookmark", kModule,
-                              [&] { position = host_->retrievebookmark(OpenBook.CurrentFile); });
-    return position;
-}
-
-void PageView::ReadBookmark()
-{
-    rt::Guard(modSubs::ProcName("ReadBookmark", "sub readbookmark"), kModule, [&] {
-        const int32_t position = LastBookmark();
-        if (position == 0) {
-            OpenBook.CurrentPage = 1;
-            return;
-        }
-        int32_t page = Whichpage(position);
-        if (page > OpenBook.Numberpages())
-            page = OpenBook.Numberpages();
-        if (page == 0)
-            page = 1;
-        if (page % 2 == 0)
-            page -= 1;
-        OpenBook.CurrentPage = page;
-    });
 }

@@ -31,15 +31,7 @@ void PageView::GotoPage()
     }
     if (cancelled)
         return;
-    const int32_t n = OpenBook.Numberpages();
-    if (single && !ownNumbers)
-        p += 1; // the page that carries the chosen number
-    if (p > n)
-        p = n;
-    if (!single && p % 2 == 0)
-        p += 1;
-    if (p < 1)
-        p = 1;
+    p = OpenBook.GotoTarget(p, single, ownNumbers);
     step([&] { ClearPage(0); });
     step([&] { OpenBook.CurrentPage = p; });
     step([&] { PlotOnPage(0, 0, p); });

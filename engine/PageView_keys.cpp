@@ -90,7 +90,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_F1: step([&] { host_->Help(); }); break;
     case Qt::Key_L:
         if (ctrl && !OpenBook.CurrentFile.empty()) {
-            step([&] { StoreBookmarkHere(); });
+            step([&] { OpenBook.StoreBookmarkHere(); });
             step([&] { host_->LoadFile(OpenBook.CurrentFile); });
         } else if (older) {
             step([&] { rt::Interaction().MsgBox("Loading is not supported in this version.", rt::vbOKOnly, ""); });

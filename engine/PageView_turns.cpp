@@ -211,7 +211,7 @@ void PageView::Sweep(bool forward)
     SetCachedPage(behind + 1, c);
     CopyPage(1, behind + 1);
 
-    if (forward ? c < n : c - 3 > 0) {
+    if (OpenBook.TurnTarget(forward, false) != c) {
         // The page that turns over.
         if (forward && c + 1 == n) {
             // Onto a last spread that has a left page only.

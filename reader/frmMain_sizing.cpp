@@ -169,7 +169,7 @@ void frmMain::ResizeForm()
 
 int32_t frmMain::RelayoutPosition(bool spread)
 {
-    const OpenBookRecord& book = view->OpenBook;
+    const OpenBook& book = view->OpenBook;
     const PageTable& t = book.Pages;
     const int32_t n = book.Numberpages();
     // In two-page mode CurrentPage is the right-hand page; the spread begins

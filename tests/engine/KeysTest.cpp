@@ -155,7 +155,7 @@ TEST(Mouse, ShiftMarksLineBands)
 {
     PageViewFixture f;
     f.Open(NumberedWords(4000));
-    const OpenBookRecord& b = f.view.OpenBook;
+    const OpenBook& b = f.view.OpenBook;
     auto inverts = [&] {
         int n = 0;
         for (const auto& call : f.view.Page(0).Recording()->calls)

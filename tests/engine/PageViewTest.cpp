@@ -293,7 +293,7 @@ TEST(PageViewDrawing, EveryPageOfAOneWordBookHoldsItsShareInsideTheMargins)
     PageViewFixture f;
     cSharedLogging::Instance().ResetForTests();
     f.Open(word);
-    const OpenBookRecord& b = f.view.OpenBook;
+    const OpenBook& b = f.view.OpenBook;
     ASSERT_GT(b.Numberpages(), 10);
     PageBox& box = f.view.Page(0);
     const double right = box.Width() - b.RightBorder + 100; // a piece may pass the line end by under a character
@@ -333,7 +333,7 @@ namespace {
 TEST(PageViewPagination, TablesOfTheReadingFontAreBuiltBeforeTheRun)
 {
     PageViewFixture f;
-    OpenBookRecord& b = f.view.OpenBook;
+    OpenBook& b = f.view.OpenBook;
     ASSERT_TRUE(f.view.cReindex.cFM.FontName().empty());
     b.BookText = NumberedWords(3000);
     b.CurrentFile = "/books/book.txt";

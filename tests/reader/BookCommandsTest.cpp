@@ -232,7 +232,7 @@ TEST_F(BookCommands, CopyPageTakesTheSliceOfTheClickedPage)
     }
     table.BoldIndex[2] = 1;
     table.ItalicIndex[5] = 1;
-    OpenBookRecord& book = window->view->OpenBook;
+    OpenBook& book = window->view->OpenBook;
     book.BookText = text;
     book.BookLoaded = true;
     for (const Case& c : cases) {
@@ -256,7 +256,7 @@ TEST_F(BookCommands, ARightClickChoosesThePageToCopy)
     Open(ParagraphBook(books, "Tale.txt", 80));
     ASSERT_GT(window->view->OpenBook.Pages.Numberpages, 7);
     window->view->cReindex_PassedPage(window->view->OpenBook.Pages.PageIndex[5] + 3);
-    const OpenBookRecord& book = window->view->OpenBook;
+    const OpenBook& book = window->view->OpenBook;
     ASSERT_EQ(book.CurrentPage, 6);
     for (const int box : {0, 1}) {
         window->view->Page_MouseUp(box, Qt::RightButton, Qt::NoModifier, 100, 100, QPoint(50, 50));

@@ -128,7 +128,7 @@ TEST_F(SettingsRoad, OnlyNewBordersOrSpacingPaginateAgain)
         Settle();
         EXPECT_EQ(window->view->Paginations - paginations, c.paginations) << c.name;
         EXPECT_TRUE(Shows(position)) << c.name;
-        const OpenBookRecord& book = window->view->OpenBook;
+        const OpenBook& book = window->view->OpenBook;
         if (std::string(c.name) == "left border") {
             EXPECT_EQ(book.LeftBorder, 1000);
             EXPECT_DOUBLE_EQ(book.PageTextWidth, width - 600);

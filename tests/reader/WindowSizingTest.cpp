@@ -278,7 +278,7 @@ TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
             ASSERT_TRUE(cover.save(QString::fromStdString(books.file("Pictured.jpg"))));
         }
         ASSERT_TRUE(OpenInNewWindow(window, book));
-        const OpenBookRecord& open = window->view->OpenBook;
+        const OpenBook& open = window->view->OpenBook;
         ASSERT_TRUE(open.CoverShown);
         ASSERT_EQ(open.CurrentPage, 2);
         const int32_t firstText = Pages().PageIndex[2];
