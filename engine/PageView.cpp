@@ -68,7 +68,8 @@ PageViewWindowMetrics PageViewHostDefault::Metrics()
     return m;
 }
 
-PageView::PageView(QWidget* parent, SurfaceKind kind) : QWidget(parent), quietHost_(this), host_(&quietHost_)
+PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
+    : QWidget(parent), book_(book), quietHost_(this), host_(&quietHost_)
 {
     const bool recording = kind == SurfaceKind::Recording;
     setAutoFillBackground(true);
@@ -102,14 +103,14 @@ PageView::PageView(QWidget* parent, SurfaceKind kind) : QWidget(parent), quietHo
     for (auto* frame : frames_)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
-    OpenBook.SetStores(host_, host_);
-    cReindex.SetEvents(this);
+    book_.SetStores(host_, host_);
+    book_.cReindex.SetEvents(this);
     ResetCache();
 }
 
 PageView::~PageView()
 {
-    cReindex.SetEvents(nullptr);
+    book_.cReindex.SetEvents(nullptr);
     if (PagePrinter)
         PagePrinter->SetEvents(nullptr);
 }
@@ -117,7 +118,7 @@ PageView::~PageView()
 void PageView::SetHost(IPageViewHost* host)
 {
     host_ = host ? host : &quietHost_;
-    OpenBook.SetStores(host_, host_);
+    book_.SetStores(host_, host_);
 }
 
 PageBox& PageView::Page(int box)
@@ -180,7 +181,7 @@ void PageView::ShowOrHideBackdrop()
 {
     if (modSubs::OlderForm())
         return;
-    if (OpenBook.BlankDesktop)
+    if (book_.BlankDesktop)
         host_->ShowBlankDesktop();
     else
         host_->HideBlankDesktop();
@@ -193,7 +194,7 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { m = host_->Metrics(); });
     Step(proc, [&] { Freeze(); });
     Step(proc, [&] { ShowOrHideBackdrop(); });
-    const double allowance = OpenBook.BarHidden ? 225 : 800;
+    const double allowance = book_.BarHidden ? 225 : 800;
     for (int b = 0; b < 8; ++b)
         Step(proc, [&] { Page(b).Erase(); });
     Step(proc, [&] { SetFrameHeight(0, m.ScaleHeight - allowance); });
@@ -224,7 +225,7 @@ void PageView::DrawDoublePageBook()
     double allowance = 0;
     Step(proc, [&] {
         const double base = m.CaptionHeight + 2 * m.FrameWidth + 250;
-        allowance = OpenBook.BarHidden ? base : std::nearbyint(m.BarHeight + base);
+        allowance = book_.BarHidden ? base : std::nearbyint(m.BarHeight + base);
     });
     for (int b = 0; b < 8; ++b)
         Step(proc, [&] { Page(b).Erase(); });
@@ -252,7 +253,7 @@ void PageView::DrawDoublePageBook()
 
 void PageView::PlaceBar(const PageViewWindowMetrics& m)
 {
-    if (OpenBook.BarHidden) {
+    if (book_.BarHidden) {
         barTop_ = -1;
         host_->PlaceBar(false, 0, 0);
     } else {
@@ -273,7 +274,7 @@ void PageView::DrawLines()
         LineTop.X2 = m.Width - 145;
     });
     Step(proc, [&] {
-        B = OpenBook.BarHidden || barTop_ < 0 ? m.ScaleHeight - 50 : barTop_ - 15;
+        B = book_.BarHidden || barTop_ < 0 ? m.ScaleHeight - 50 : barTop_ - 15;
         LineBottom.Y1 = LineBottom.Y2 = B;
     });
     Step(proc, [&] {
@@ -321,31 +322,31 @@ void PageView::CopyPage(int from, int to)
 void PageView::CacheHigherPages()
 {
     const char* proc = "CacheHigherPages";
-    const int32_t c = OpenBook.CurrentPage;
+    const int32_t c = book_.CurrentPage;
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
-        Step(proc, [&] { OpenBook.CachedPage[6] = c + 1; });
-        Step(proc, [&] { OpenBook.CachedPage[7] = -1; });
+        Step(proc, [&] { book_.CachedPage[6] = c + 1; });
+        Step(proc, [&] { book_.CachedPage[7] = -1; });
     } else {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
         Step(proc, [&] { PlotOnPage(1, 7, c + 2); });
-        Step(proc, [&] { OpenBook.CachedPage[6] = c + 1; });
-        Step(proc, [&] { OpenBook.CachedPage[7] = c + 2; });
+        Step(proc, [&] { book_.CachedPage[6] = c + 1; });
+        Step(proc, [&] { book_.CachedPage[7] = c + 2; });
     }
 }
 
 void PageView::CacheLowerPages()
 {
     const char* proc = "CacheLowerPages";
-    const int32_t c = OpenBook.CurrentPage;
+    const int32_t c = book_.CurrentPage;
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(0, 4, c - 1); });
-        Step(proc, [&] { OpenBook.CachedPage[4] = c - 1; });
-        Step(proc, [&] { OpenBook.CachedPage[5] = -1; });
+        Step(proc, [&] { book_.CachedPage[4] = c - 1; });
+        Step(proc, [&] { book_.CachedPage[5] = -1; });
     } else {
         Step(proc, [&] { PlotOnPage(0, 4, c - 3); });
         Step(proc, [&] { PlotOnPage(0, 5, c - 2); });
-        Step(proc, [&] { OpenBook.CachedPage[4] = c - 3; });
-        Step(proc, [&] { OpenBook.CachedPage[5] = c - 2; });
+        Step(proc, [&] { book_.CachedPage[4] = c - 3; });
+        Step(proc, [&] { book_.CachedPage[5] = c - 2; });
     }
 }

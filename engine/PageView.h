@@ -1,11 +1,11 @@
 #pragma once
 // The page view: the part of the reader window that shows the open book. It
-// holds the open book's record (text, page table, reading position, geometry,
-// text options, cover and busy flags, cache records), eight page boxes in two
-// frames with the book-edge lines around them, and the commands that lay the
-// boxes out, draw pages into them, paginate, turn pages, navigate, search and
-// change fonts, textures and colours. The reader window hosts it, forwards its
-// keys to Form_KeyUp and implements IPageViewHost for what is its own.
+// draws the pages the open book (engine/OpenBook.h) names into eight page
+// boxes in two frames with the book-edge lines around them, lays the boxes
+// out, animates page turns, and runs the commands reached from keys and
+// clicks (paginate, turn, navigate, search, fonts, textures, colours) on the
+// book. The reader window owns the book and the view, forwards its keys to
+// Form_KeyUp and implements IPageViewHost for what is its own.
 //
 // Boxes 0 and 1 show the left and right page (box 0 alone in one-page mode),
 // boxes 2 and 3 are the turns' work boxes under them, boxes 4 and 5 hold the
@@ -46,28 +46,24 @@ class PageView : public QWidget, private clsReindex::Events, private clsPrintPag
 public:
     // A recording view draws into recording surfaces (tests).
     enum class SurfaceKind { Screen, Recording };
-    static constexpr const char* kPlaceholderTerm = ::OpenBook::kPlaceholderTerm;
+    static constexpr const char* kPlaceholderTerm = OpenBook::kPlaceholderTerm;
 
-    explicit PageView(QWidget* parent = nullptr, SurfaceKind kind = SurfaceKind::Screen);
+    // The book (not owned) outlives the view.
+    explicit PageView(OpenBook& book, QWidget* parent = nullptr, SurfaceKind kind = SurfaceKind::Screen);
     ~PageView() override;
 
     // The host (not owned); nullptr puts the quiet one back.
     void SetHost(IPageViewHost* host);
     IPageViewHost& Host() { return *host_; }
 
-    // The open book and the reader window's re-entry flags.
-    ::OpenBook OpenBook;
+    // The open book the view draws, and the reader window's re-entry flags.
+    OpenBook& Book() { return book_; }
     bool DialogOpen = false;         // a modal question or chooser of the reader is up
     bool StartingOrResizing = false; // start-up or a relayout is in progress
-    // The book's pagination engine and search term.
-    clsReindex& cReindex = OpenBook.cReindex;
-    std::string& SearchTerm = OpenBook.SearchTerm;
     int16_t LastMarkedLine = 0;
     // How many pages were laid out and drawn so far (a turn served from the
     // cache lays out none but the refilled cache pages).
     int64_t PagesDrawn = 0;
-    // How many pagination runs have started.
-    int64_t& Paginations = OpenBook.Paginations;
 
     PageBox& Page(int box);
     QWidget& PageFrame(int frame);
@@ -86,9 +82,9 @@ public:
     void DrawLines();
     void ClearPage(int box);
     void CopyPage(int from, int to);
-    void ResetCache() { OpenBook.ResetCache(); }
-    void ResetLeftCache() { OpenBook.ResetLeftCache(); }
-    void ResetRightCache() { OpenBook.ResetRightCache(); }
+    void ResetCache() { book_.ResetCache(); }
+    void ResetLeftCache() { book_.ResetLeftCache(); }
+    void ResetRightCache() { book_.ResetRightCache(); }
     void CacheHigherPages();
     void CacheLowerPages();
     void DisplayCacheContents() {}
@@ -115,9 +111,9 @@ public:
     // page font. Fails as the geometry does on a line height of nothing.
     bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent);
     void ReindexFile(bool InitialReindex);
-    int32_t LastBookmark() { return OpenBook.LastBookmark(); }
-    void ReadBookmark() { OpenBook.ReadBookmark(); }
-    int32_t Whichpage(int32_t position) { return OpenBook.Whichpage(position); }
+    int32_t LastBookmark() { return book_.LastBookmark(); }
+    void ReadBookmark() { book_.ReadBookmark(); }
+    int32_t Whichpage(int32_t position) { return book_.Whichpage(position); }
     void cReindex_CurrentPage(int32_t CurrentLoc);
     void cReindex_FinishedReindex();
     void cReindex_PassedPage(int32_t CurrentLoc);
@@ -221,7 +217,7 @@ private:
     void SetFrameLeft(int frame, double twips);
     void PlaceFrame(int frame);
     void PlaceBar(const PageViewWindowMetrics& m);
-    void SetCachedPage(int box, int32_t page) { OpenBook.SetCachedPage(box, page); }
+    void SetCachedPage(int box, int32_t page) { book_.SetCachedPage(box, page); }
     // One page's text into a box, with the styles open at its start.
     void PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles);
     // Font, geometry, page mode and text options: what decides where pages
@@ -249,6 +245,7 @@ private:
     std::map<int, Qt::KeyboardModifiers> keysDown_;
     int32_t LineAt(double Y) const;
 
+    OpenBook& book_;
     PageViewHostDefault quietHost_;
     IPageViewHost* host_;
     std::array<QFrame*, 2> frames_{};

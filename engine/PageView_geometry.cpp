@@ -43,12 +43,12 @@ void PageView::PumpMessages() { rt::Pump().ProcessEvents(); }
 
 void PageView::SetPageBorders()
 {
-    OpenBook.SetPageBorders(Page(0).Width(), Page(0).Height(), Page(0).surface(), Page(0).MeasuringSurface());
+    book_.SetPageBorders(Page(0).Width(), Page(0).Height(), Page(0).surface(), Page(0).MeasuringSurface());
 }
 
 bool PageView::LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent)
 {
-    return OpenBook.LeavesRoomForText(left, right, top, bottom, spacingPercent, Page(0).Width(), Page(0).Height(),
+    return book_.LeavesRoomForText(left, right, top, bottom, spacingPercent, Page(0).Width(), Page(0).Height(),
                                       Page(0).surface(), Page(0).MeasuringSurface());
 }
 
@@ -56,21 +56,21 @@ void PageView::ReindexFile(bool InitialReindex)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ReindexFile", "sub reindexfile"), kModule, body); };
     // One run at a time on the one engine.
-    if (cReindex.Reindexing)
+    if (book_.cReindex.Reindexing)
         return;
-    ++Paginations;
+    ++book_.Paginations;
     ResetCache();
-    RaisedFlag busy(OpenBook.Busy);
+    RaisedFlag busy(book_.Busy);
     // The run's flag comes down on every way out, so the keys never stay blocked.
     struct RunOver {
         clsReindex& engine;
         ~RunOver() { engine.Reindexing = false; }
-    } runOver{cReindex};
+    } runOver{book_.cReindex};
     step([&] { host_->RedShape(); });
     step([&] { PumpMessages(); });
     int32_t position = 0;
     step([&] { position = LastBookmark(); });
-    step([&] { OpenBook.Pages.Numberpages = OpenBook.CoverShown ? 2 : 1; });
+    step([&] { book_.Pages.Numberpages = book_.CoverShown ? 2 : 1; });
     step([&] { host_->SetCaption(WithoutSuffix(host_->Caption()) + kReindexing); });
     step([&] { host_->ShowPageCounter(pageCounter_, kRed); });
     step([&] { PumpMessages(); });
@@ -78,16 +78,16 @@ void PageView::ReindexFile(bool InitialReindex)
     // starts: tables first built while the run draws the reading position
     // would leave every page before it measured with zero widths.
     step([&] {
-        if (cReindex.cFM.FontName() != OpenBook.FontName
-            || cReindex.cFM.FontSize() != static_cast<float>(OpenBook.FontSize))
-            SetFont(OpenBook.FontName, OpenBook.FontSize);
+        if (book_.cReindex.cFM.FontName() != book_.FontName
+            || book_.cReindex.cFM.FontSize() != static_cast<float>(book_.FontSize))
+            SetFont(book_.FontName, book_.FontSize);
     });
     step([&] {
-        cReindex.NewReindexFile(OpenBook.BookText, InitialReindex, OpenBook.Pages, OpenBook.Indented, position,
-                                OpenBook.PageTextWidth, OpenBook.LinesPerPage, OpenBook.LineHeight);
+        book_.cReindex.NewReindexFile(book_.BookText, InitialReindex, book_.Pages, book_.Indented, position,
+                                book_.PageTextWidth, book_.LinesPerPage, book_.LineHeight);
     });
-    OpenBook.Busy = false;
-    cReindex.Reindexing = false;
+    book_.Busy = false;
+    book_.cReindex.Reindexing = false;
     step([&] { host_->GreenShape(); });
 }
 
@@ -113,7 +113,7 @@ void PageView::cReindex_FinishedReindex()
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
     step([&] { host_->SetCaption(WithoutSuffix(host_->Caption())); });
     step([&] {
-        pageCounter_ = PagesText(OpenBook.Numberpages() - 1);
+        pageCounter_ = PagesText(book_.Numberpages() - 1);
         host_->ShowPageCounter(pageCounter_, PictureBox::ButtonTextColour());
     });
     step([&] { PumpMessages(); });
@@ -125,32 +125,32 @@ void PageView::cReindex_PassedPage(int32_t CurrentLoc)
     step([&] { host_->OrangeShape(); });
     step([&] {
         int32_t page = Whichpage(CurrentLoc);
-        if (page > OpenBook.Numberpages())
-            page = OpenBook.Numberpages();
+        if (page > book_.Numberpages())
+            page = book_.Numberpages();
         if (page <= 0)
             page = 1;
-        OpenBook.CurrentPage = page;
+        book_.CurrentPage = page;
     });
     if (Options().SinglePageMode) {
         step([&] { ClearPage(0); });
-        step([&] { PlotOnPage(0, 0, OpenBook.CurrentPage); });
+        step([&] { PlotOnPage(0, 0, book_.CurrentPage); });
     } else {
         step([&] {
-            if (OpenBook.CurrentPage % 2 == 0)
-                OpenBook.CurrentPage -= 1;
+            if (book_.CurrentPage % 2 == 0)
+                book_.CurrentPage -= 1;
         });
         step([&] { ClearPage(0); });
         step([&] { ClearPage(1); });
-        step([&] { PlotOnPage(0, 0, OpenBook.CurrentPage); });
-        step([&] { OpenBook.CurrentPage += 1; });
-        step([&] { PlotOnPage(1, 1, OpenBook.CurrentPage); });
+        step([&] { PlotOnPage(0, 0, book_.CurrentPage); });
+        step([&] { book_.CurrentPage += 1; });
+        step([&] { PlotOnPage(1, 1, book_.CurrentPage); });
     }
     // The reading position reaches the screen now, not when pagination ends.
     step([&] { ShowDrawnPages(); });
     step([&] { PumpMessages(); });
     step([&] { CacheLowerPages(); });
     step([&] { CacheHigherPages(); });
-    OpenBook.Busy = false;
+    book_.Busy = false;
 }
 
 void PageView::ShowDrawnPages()

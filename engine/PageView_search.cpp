@@ -23,21 +23,21 @@ void PageView::GetSearchTerm()
     std::string answer;
     step([&] {
         answer = rt::Interaction().InputBox("Enter the word or words you want to search for", "Search Terms",
-                                            SearchTerm);
+                                            book_.SearchTerm);
     });
     if (answer.empty())
         return;
-    SearchTerm = answer;
-    step([&] { host_->ShowSearchTerm(SearchTerm); });
+    book_.SearchTerm = answer;
+    step([&] { host_->ShowSearchTerm(book_.SearchTerm); });
     step([&] { RedrawShownPages(); });
 }
 
 void PageView::FindNext()
 {
     rt::Guard(modSubs::ProcName("FindNext", "sub findnext"), kModule, [&] {
-        if (modSubs::Trim(SearchTerm).empty())
+        if (modSubs::Trim(book_.SearchTerm).empty())
             return;
-        if (FindMatch(SearchTerm, true))
+        if (FindMatch(book_.SearchTerm, true))
             RedrawShownPages();
     });
 }
@@ -45,11 +45,11 @@ void PageView::FindNext()
 void PageView::FindPrev()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("FindPrev", "sub findprev"), kModule, body); };
-    if (modSubs::Trim(SearchTerm).empty())
+    if (modSubs::Trim(book_.SearchTerm).empty())
         return;
     step([&] { cSHAREDSubs::Instance().BusyMouse(); });
     step([&] {
-        if (FindMatch(SearchTerm, false))
+        if (FindMatch(book_.SearchTerm, false))
             RedrawShownPages();
     });
     step([&] { cSHAREDSubs::Instance().NormalMouse(); });
@@ -59,7 +59,7 @@ bool PageView::FindMatch(const std::string& find, bool forward)
 {
     cSHAREDSubs::Instance().BusyMouse();
     host_->RedShape();
-    const bool found = OpenBook.FindMatch(find, forward);
+    const bool found = book_.FindMatch(find, forward);
     host_->NoShape();
     cSHAREDSubs::Instance().NormalMouse();
     if (!found)

@@ -83,7 +83,7 @@ frmMain::frmMain()
     setWindowTitle("Quirelle");
     resize(Px(9720 - 2 * kBorder), Px(7548 - kCaption - kBorder));
 
-    view = new PageView(this);
+    view = new PageView(openBook, this);
     view->setObjectName("PageView");
     view->SetHost(this);
     view->setGeometry(rect());
@@ -111,7 +111,8 @@ frmMain::frmMain()
     }
 }
 
-frmMain::~frmMain() = default;
+// The page view goes before the book it draws.
+frmMain::~frmMain() { delete view; }
 
 void frmMain::BuildControlBar()
 {
@@ -439,8 +440,8 @@ void frmMain::PopupContextMenu(const QPoint& globalPos) { mnuRightClick->popup(g
 
 int32_t frmMain::CurrentPageStart()
 {
-    const PageTable& t = view->OpenBook.Pages;
-    const int32_t page = view->OpenBook.CurrentPage;
+    const PageTable& t = openBook.Pages;
+    const int32_t page = openBook.CurrentPage;
     if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
     return t.PageIndex[static_cast<size_t>(page)];
 }
@@ -474,7 +475,7 @@ void frmMain::SetCover(const QImage& picture, bool present)
 {
     // An absent cover keeps its empty first page; nothing is drawn on it.
     view->SetCoverPicture(picture);
-    view->OpenBook.CoverShown = present;
+    openBook.CoverShown = present;
 }
 
 void frmMain::PrintOnFirstPage(const std::string& text)

@@ -200,7 +200,7 @@ void frmMain::ShowWelcomePage()
     for (const char* line : {"To check for a new version", "right-click this page and", "select 'Check for Update'",
                              "from the menu"})
         step([&] { centred(t, line); });
-    step([&] { t.SetFontSize(view->OpenBook.FontSize); });
+    step([&] { t.SetFontSize(openBook.FontSize); });
 
     Surface& h = hintBox.surface();
     step([&] {
