@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -80,6 +81,77 @@ OpenBook::OpenBook()
 {
     Pages.Numberpages = 0; // no book paginated yet
     ResetCache();
+    cReindex.SetEvents(&engineEvents_);
+}
+
+OpenBook::~OpenBook() { cReindex.SetEvents(nullptr); }
+
+template <class F>
+void OpenBook::Tell(F&& hook)
+{
+    // A subscriber may leave while it is told; the others are still told.
+    const std::vector<OpenBookObserver*> observers = observers_;
+    for (OpenBookObserver* o : observers)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+            hook(*o);
+}
+
+void OpenBook::AddObserver(OpenBookObserver* observer)
+{
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void OpenBook::RemoveObserver(OpenBookObserver* observer)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void OpenBook::SetCurrentPage(int32_t page)
+{
+    const int32_t previous = CurrentPage;
+    CurrentPage = page;
+    if (previous != page)
+        Tell([&](OpenBookObserver& o) { o.PageChanged(previous, page); });
+}
+
+void OpenBook::SetBusy(bool on)
+{
+    if (Busy == on)
+        return;
+    Busy = on;
+    Tell([&](OpenBookObserver& o) { o.BusyChanged(on); });
+}
+
+void OpenBook::PaginationStarting()
+{
+    Tell([](OpenBookObserver& o) { o.PaginationProgress(-1, false); });
+}
+
+void OpenBook::cReindex_CurrentPage(int32_t CurrentLoc)
+{
+    Tell([&](OpenBookObserver& o) { o.PaginationProgress(CurrentLoc - 1, false); });
+}
+
+void OpenBook::cReindex_FinishedReindex()
+{
+    Tell([&](OpenBookObserver& o) { o.PaginationProgress(Numberpages() - 1, true); });
+}
+
+void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
+{
+    rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, [&] {
+        int32_t page = Whichpage(CurrentLoc);
+        if (page > Numberpages())
+            page = Numberpages();
+        if (page <= 0)
+            page = 1;
+        // A spread is named by its left page here.
+        if (!Options().SinglePageMode && page % 2 == 0)
+            page -= 1;
+        SetCurrentPage(page);
+    });
+    Tell([](OpenBookObserver& o) { o.BookSetUp(); });
 }
 
 void OpenBook::SetStores(IBookSettings* settings, IBookmarkStore* bookmarks)
@@ -184,7 +256,7 @@ void OpenBook::ReadBookmark()
     rt::Guard(modSubs::ProcName("ReadBookmark", "sub readbookmark"), kModule, [&] {
         const int32_t position = LastBookmark();
         if (position == 0) {
-            CurrentPage = 1;
+            SetCurrentPage(1);
             return;
         }
         int32_t page = Whichpage(position);
@@ -194,7 +266,7 @@ void OpenBook::ReadBookmark()
             page = 1;
         if (page % 2 == 0)
             page -= 1;
-        CurrentPage = page;
+        SetCurrentPage(page);
     });
 }
 
@@ -276,6 +348,6 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
         found = false;
     }
     if (found)
-        CurrentPage = SearchPage;
+        SetCurrentPage(SearchPage);
     return found;
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/PageTable.h"
 #include "engine/clsReindex.h"
@@ -57,11 +58,30 @@ public:
     std::map<std::string, int32_t> bookmarks;
 };
 
+// Told what happens to the open book. Every hook has an empty default, so a
+// subscriber overrides only what it follows.
+class OpenBookObserver {
+public:
+    virtual ~OpenBookObserver() = default;
+    // Pagination has laid out the pages at the reading position, and the
+    // current page is the page that holds it (in two-page mode the left page
+    // of its spread): the book can be shown.
+    virtual void BookSetUp() {}
+    // The current page has changed.
+    virtual void PageChanged(int32_t previous, int32_t current) {}
+    // The busy flag has gone up or down.
+    virtual void BusyChanged(bool busy) {}
+    // A pagination run: pages is -1 as it starts, then the pages counted so
+    // far; finished once the run has ended, with the book's last page.
+    virtual void PaginationProgress(int32_t pages, bool finished) {}
+};
+
 class OpenBook {
 public:
     static constexpr const char* kPlaceholderTerm = "Search...";
 
     OpenBook();
+    ~OpenBook();
     OpenBook(const OpenBook&) = delete;
     OpenBook& operator=(const OpenBook&) = delete;
 
@@ -103,6 +123,27 @@ public:
     std::array<int32_t, 8> CachedPage{-1, -1, -1, -1, -1, -1, -1, -1};
 
     int32_t Numberpages() const { return Pages.Numberpages; }
+
+    // Subscribers (not owned), told in the order they subscribed.
+    void AddObserver(OpenBookObserver* observer);
+    void RemoveObserver(OpenBookObserver* observer);
+    // A new current page; subscribers are told when it differs.
+    void SetCurrentPage(int32_t page);
+    // Raises or lowers the busy flag; subscribers are told when it moves.
+    void SetBusy(bool on);
+    // Keeps the book busy for its life and lowers the flag on every way out.
+    class BusySpan {
+    public:
+        explicit BusySpan(OpenBook& book) : book_(book) { book_.SetBusy(true); }
+        ~BusySpan() { book_.SetBusy(false); }
+        BusySpan(const BusySpan&) = delete;
+        BusySpan& operator=(const BusySpan&) = delete;
+
+    private:
+        OpenBook& book_;
+    };
+    // Tells the subscribers that a pagination run starts.
+    void PaginationStarting();
 
     // The pagination engine; its Reindexing flag is the pagination-running flag.
     clsReindex cReindex;
@@ -155,7 +196,27 @@ public:
     // the current page; SearchPage keeps the last page looked at.
     bool FindMatch(const std::string& term, bool forward);
 
+    // Pagination has passed the reading position CurrentLoc (or the reader
+    // goes to a bookmark): its page becomes the current page, and the
+    // subscribers are told the book is set up.
+    void cReindex_PassedPage(int32_t CurrentLoc);
+
 private:
+    // The pagination engine's events, passed on to the subscribers.
+    struct EngineEvents : clsReindex::Events {
+        explicit EngineEvents(OpenBook& book) : book_(book) {}
+        void PassedPage(int32_t CurrentLoc) override { book_.cReindex_PassedPage(CurrentLoc); }
+        void FinishedReindex() override { book_.cReindex_FinishedReindex(); }
+        void CurrentPage(int32_t CurrentLoc) override { book_.cReindex_CurrentPage(CurrentLoc); }
+        OpenBook& book_;
+    };
+    void cReindex_FinishedReindex();
+    void cReindex_CurrentPage(int32_t CurrentLoc);
+    template <class F>
+    void Tell(F&& hook);
+
+    EngineEvents engineEvents_{*this};
+    std::vector<OpenBookObserver*> observers_;
     MemoryBookStores memoryStores_;
     IBookSettings* settings_ = &memoryStores_;
     IBookmarkStore* bookmarks_ = &memoryStores_;

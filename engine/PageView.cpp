@@ -104,13 +104,13 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
     book_.SetStores(host_, host_);
-    book_.cReindex.SetEvents(this);
+    book_.AddObserver(this);
     ResetCache();
 }
 
 PageView::~PageView()
 {
-    book_.cReindex.SetEvents(nullptr);
+    book_.RemoveObserver(this);
     if (PagePrinter)
         PagePrinter->SetEvents(nullptr);
 }

@@ -42,7 +42,7 @@ struct EdgeLine {
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
-class PageView : public QWidget, private clsReindex::Events, private clsPrintPage::Events {
+class PageView : public QWidget, private OpenBookObserver, private clsPrintPage::Events {
 public:
     // A recording view draws into recording surfaces (tests).
     enum class SurfaceKind { Screen, Recording };
@@ -114,9 +114,6 @@ public:
     int32_t LastBookmark() { return book_.LastBookmark(); }
     void ReadBookmark() { book_.ReadBookmark(); }
     int32_t Whichpage(int32_t position) { return book_.Whichpage(position); }
-    void cReindex_CurrentPage(int32_t CurrentLoc);
-    void cReindex_FinishedReindex();
-    void cReindex_PassedPage(int32_t CurrentLoc);
 
     // Page turns.
     void NextPage();
@@ -198,10 +195,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Engine events.
-    void PassedPage(int32_t CurrentLoc) override { cReindex_PassedPage(CurrentLoc); }
-    void FinishedReindex() override { cReindex_FinishedReindex(); }
-    void CurrentPage(int32_t CurrentLoc) override { cReindex_CurrentPage(CurrentLoc); }
+    // The book's events: the reading pages drawn once pagination has passed
+    // them, and the page counter and caption of a pagination run.
+    void BookSetUp() override;
+    void PaginationProgress(int32_t pages, bool finished) override;
+    // The page printer's event.
     void AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber) override
     {
         PagePrinter_AddImage(PageIndex, ImageIndex, LeftBorder, LineNumber);

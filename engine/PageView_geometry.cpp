@@ -60,7 +60,7 @@ void PageView::ReindexFile(bool InitialReindex)
         return;
     ++book_.Paginations;
     ResetCache();
-    RaisedFlag busy(book_.Busy);
+    OpenBook::BusySpan busy(book_);
     // The run's flag comes down on every way out, so the keys never stay blocked.
     struct RunOver {
         clsReindex& engine;
@@ -72,7 +72,7 @@ void PageView::ReindexFile(bool InitialReindex)
     step([&] { position = LastBookmark(); });
     step([&] { book_.Pages.Numberpages = book_.CoverShown ? 2 : 1; });
     step([&] { host_->SetCaption(WithoutSuffix(host_->Caption()) + kReindexing); });
-    step([&] { host_->ShowPageCounter(pageCounter_, kRed); });
+    step([&] { book_.PaginationStarting(); });
     step([&] { PumpMessages(); });
     // The width tables must be those of the reading font before the run
     // starts: tables first built while the run draws the reading position
@@ -86,16 +86,30 @@ void PageView::ReindexFile(bool InitialReindex)
         book_.cReindex.NewReindexFile(book_.BookText, InitialReindex, book_.Pages, book_.Indented, position,
                                 book_.PageTextWidth, book_.LinesPerPage, book_.LineHeight);
     });
-    book_.Busy = false;
+    book_.SetBusy(false);
     book_.cReindex.Reindexing = false;
     step([&] { host_->GreenShape(); });
 }
 
-void PageView::cReindex_CurrentPage(int32_t CurrentLoc)
+void PageView::PaginationProgress(int32_t pages, bool finished)
 {
+    if (pages < 0) {
+        host_->ShowPageCounter(pageCounter_, kRed);
+        return;
+    }
+    if (finished) {
+        auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
+        step([&] { host_->SetCaption(WithoutSuffix(host_->Caption())); });
+        step([&] {
+            pageCounter_ = PagesText(pages);
+            host_->ShowPageCounter(pageCounter_, PictureBox::ButtonTextColour());
+        });
+        step([&] { PumpMessages(); });
+        return;
+    }
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule, body); };
     step([&] {
-        pageCounter_ = PagesText(CurrentLoc - 1);
+        pageCounter_ = PagesText(pages);
         host_->ShowPageCounter(pageCounter_, kRed);
     });
     // Messages run about once a frame: often enough for the count to follow
@@ -108,41 +122,18 @@ void PageView::cReindex_CurrentPage(int32_t CurrentLoc)
     }
 }
 
-void PageView::cReindex_FinishedReindex()
-{
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
-    step([&] { host_->SetCaption(WithoutSuffix(host_->Caption())); });
-    step([&] {
-        pageCounter_ = PagesText(book_.Numberpages() - 1);
-        host_->ShowPageCounter(pageCounter_, PictureBox::ButtonTextColour());
-    });
-    step([&] { PumpMessages(); });
-}
-
-void PageView::cReindex_PassedPage(int32_t CurrentLoc)
+void PageView::BookSetUp()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, body); };
     step([&] { host_->OrangeShape(); });
-    step([&] {
-        int32_t page = Whichpage(CurrentLoc);
-        if (page > book_.Numberpages())
-            page = book_.Numberpages();
-        if (page <= 0)
-            page = 1;
-        book_.CurrentPage = page;
-    });
     if (Options().SinglePageMode) {
         step([&] { ClearPage(0); });
         step([&] { PlotOnPage(0, 0, book_.CurrentPage); });
     } else {
-        step([&] {
-            if (book_.CurrentPage % 2 == 0)
-                book_.CurrentPage -= 1;
-        });
         step([&] { ClearPage(0); });
         step([&] { ClearPage(1); });
         step([&] { PlotOnPage(0, 0, book_.CurrentPage); });
-        step([&] { book_.CurrentPage += 1; });
+        step([&] { book_.SetCurrentPage(book_.CurrentPage + 1); });
         step([&] { PlotOnPage(1, 1, book_.CurrentPage); });
     }
     // The reading position reaches the screen now, not when pagination ends.
@@ -150,7 +141,7 @@ void PageView::cReindex_PassedPage(int32_t CurrentLoc)
     step([&] { PumpMessages(); });
     step([&] { CacheLowerPages(); });
     step([&] { CacheHigherPages(); });
-    book_.Busy = false;
+    book_.SetBusy(false);
 }
 
 void PageView::ShowDrawnPages()

@@ -33,11 +33,11 @@ void PageView::GotoPage()
         return;
     p = book_.GotoTarget(p, single, ownNumbers);
     step([&] { ClearPage(0); });
-    step([&] { book_.CurrentPage = p; });
+    step([&] { book_.SetCurrentPage(p); });
     step([&] { PlotOnPage(0, 0, p); });
     if (!single) {
         step([&] { ClearPage(1); });
-        step([&] { book_.CurrentPage = p + 1; });
+        step([&] { book_.SetCurrentPage(p + 1); });
         step([&] { PlotOnPage(1, 1, p + 1); });
     }
 }

@@ -27,21 +27,21 @@ void Debug(const std::string& text) { cSharedLogging::Instance().AddDebug(text);
 // logged as "<number>-<description>" and the turn goes on with its next step.
 class TurnSteps {
 public:
-    TurnSteps(const char* procedure, bool& busy) : procedure_(procedure), busy_(busy) {}
+    TurnSteps(const char* procedure, OpenBook& book) : procedure_(procedure), book_(book) {}
     template <class F>
     void operator()(F&& body)
     {
         try {
             std::forward<F>(body)();
         } catch (...) {
-            busy_ = false;
+            book_.SetBusy(false);
             rt::RecordFailureDash(rt::ToRtError(std::current_exception()), procedure_, kModule);
         }
     }
 
 private:
     const char* procedure_;
-    bool& busy_;
+    OpenBook& book_;
 };
 
 int32_t Whole(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
@@ -83,9 +83,9 @@ void PageView::SinglePageNext()
 {
     if (book_.Busy)
         return;
-    TurnSteps step("SinglePageNext", book_.Busy);
+    TurnSteps step("SinglePageNext", book_);
     step([&] { host_->RedShape(); });
-    RaisedFlag busy(book_.Busy);
+    OpenBook::BusySpan busy(book_);
     step([&] { HideCover(); });
     const int32_t c = book_.CurrentPage;
     const int32_t n = book_.Numberpages();
@@ -93,10 +93,10 @@ void PageView::SinglePageNext()
     step([&] { CopyPage(0, 4); });
     step([&] { SetCachedPage(5, c); });
     step([&] { CopyPage(1, 5); });
-    step([&] { book_.CurrentPage = c + 1; });
+    step([&] { book_.SetCurrentPage(c + 1); });
     step([&] {
         if (c + 1 > n) {
-            book_.CurrentPage = n;
+            book_.SetCurrentPage(n);
         } else {
             Page(0).Erase();
             PutPage(c + 1, 0, 6, 0);
@@ -108,7 +108,7 @@ void PageView::SinglePageNext()
         if (book_.CurrentPage < n + 1)
             CacheHigherPages();
     });
-    book_.Busy = false;
+    book_.SetBusy(false);
     step([&] { host_->NoShape(); });
 }
 
@@ -116,22 +116,22 @@ void PageView::SinglePagePrev()
 {
     if (book_.Busy)
         return;
-    TurnSteps step("SinglePagePrev", book_.Busy);
+    TurnSteps step("SinglePagePrev", book_);
     step([&] { host_->RedShape(); });
-    RaisedFlag busy(book_.Busy);
+    OpenBook::BusySpan busy(book_);
     step([&] { HideCover(); });
     const int32_t c = book_.CurrentPage;
     step([&] { SetCachedPage(6, c); });
     step([&] { CopyPage(0, 6); });
     step([&] { SetCachedPage(7, c); });
     step([&] { CopyPage(1, 7); });
-    step([&] { book_.CurrentPage = c - 1; });
+    step([&] { book_.SetCurrentPage(c - 1); });
     step([&] {
         if (c - 1 > 0) {
             ClearPage(0);
             PutPage(c - 1, 0, 4, 0, true);
         } else {
-            book_.CurrentPage = 1;
+            book_.SetCurrentPage(1);
         }
     });
     step([&] {
@@ -144,7 +144,7 @@ void PageView::SinglePagePrev()
         if (book_.CurrentPage >= 1)
             CacheLowerPages();
     });
-    book_.Busy = false;
+    book_.SetBusy(false);
     step([&] { host_->NoShape(); });
 }
 
@@ -170,9 +170,9 @@ void PageView::Sweep(bool forward)
         return;
     TurnSteps step(forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
                            : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"),
-                   book_.Busy);
+                   book_);
     step([&] { host_->RedShape(); });
-    RaisedFlag busy(book_.Busy);
+    OpenBook::BusySpan busy(book_);
     HideCover();
     const int32_t c = book_.CurrentPage;
     const int32_t n = book_.Numberpages();
@@ -322,7 +322,7 @@ void PageView::Sweep(bool forward)
             }
         }
         PumpMessages();
-        book_.CurrentPage = right;
+        book_.SetCurrentPage(right);
     }
 
     if (!forward && book_.CurrentPage == 2)
@@ -338,6 +338,6 @@ void PageView::Sweep(bool forward)
         if (book_.CurrentPage >= 2)
             CacheLowerPages();
     }
-    book_.Busy = false;
+    book_.SetBusy(false);
     step([&] { host_->NoShape(); });
 }

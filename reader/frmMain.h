@@ -256,7 +256,7 @@ public:
     void SetCover(const QImage& picture, bool present) override;
     void PrintOnFirstPage(const std::string& text) override;
     bool Busy() override { return openBook.Busy; }
-    void SetBusy(bool on) override { openBook.Busy = on; }
+    void SetBusy(bool on) override { openBook.SetBusy(on); }
     bool DialogOpen() override { return view->DialogOpen; }
     void SetDialogOpen(bool on) override { view->DialogOpen = on; }
     bool StartupResizing() override { return view->StartingOrResizing; }

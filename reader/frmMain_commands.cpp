@@ -51,7 +51,7 @@ void frmMain::mnuSetBookmark_Click()
 void frmMain::mnuGetBookmark_Click()
 {
     const int32_t position = view->LastBookmark();
-    view->cReindex_PassedPage(position);
+    openBook.cReindex_PassedPage(position);
     GreenShape();
 }
 

@@ -255,7 +255,7 @@ TEST_F(BookCommands, ARightClickChoosesThePageToCopy)
     ASSERT_FALSE(Options().SinglePageMode);
     Open(ParagraphBook(books, "Tale.txt", 80));
     ASSERT_GT(window->openBook.Pages.Numberpages, 7);
-    window->view->cReindex_PassedPage(window->openBook.Pages.PageIndex[5] + 3);
+    window->openBook.cReindex_PassedPage(window->openBook.Pages.PageIndex[5] + 3);
     const OpenBook& book = window->openBook;
     ASSERT_EQ(book.CurrentPage, 6);
     for (const int box : {0, 1}) {

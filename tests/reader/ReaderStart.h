@@ -122,7 +122,7 @@ protected:
     {
         ASSERT_TRUE(OpenInNewWindow(window, path));
         ASSERT_GT(Pages().Numberpages, 20);
-        window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
+        window->openBook.cReindex_PassedPage(Pages().PageIndex[12] + 5);
     }
     const PageTable& Pages() { return window->openBook.Pages; }
     // The text position at the start of the first page shown.

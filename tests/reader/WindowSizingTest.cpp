@@ -191,7 +191,7 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     const double singleHeight = window->WindowHeight();
     EXPECT_LT(singleWidth, 9500);
 
-    window->view->cReindex_PassedPage(Pages().PageIndex[9] + 3);
+    window->openBook.cReindex_PassedPage(Pages().PageIndex[9] + 3);
     position = FirstShown();
     const int32_t singleFirst = position;
     before = Paginations();
@@ -318,7 +318,7 @@ TEST_F(WindowSizing, RelayoutsThereAndBackKeepTheFirstPageShown)
     for (const Road& road : roads) {
         for (int page = 5; page <= 12; ++page) {
             SCOPED_TRACE(std::string(road.name) + ", page " + std::to_string(page));
-            window->view->cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
+            window->openBook.cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
             const int32_t first = FirstShown();
             road.there();
             Settle();
