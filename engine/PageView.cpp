@@ -30,30 +30,23 @@ void Step(const char* procedure, F&& body)
 
 } // namespace
 
-std::string PageViewHostDefault::sGet(const std::string& key, const std::string& defaultValue)
+PageViewHostDefault::PageViewHostDefault(PageView* view) : view_(view)
 {
-    const auto it = settings.find(key);
-    return it == settings.end() ? defaultValue : it->second;
+    if (view_)
+        view_->Book().AddObserver(this);
 }
 
-namespace {
-std::string BookmarkKey(const std::string& file)
+PageViewHostDefault::~PageViewHostDefault()
 {
-    const size_t slash = file.find_last_of("/\\");
-    return slash == std::string::npos ? file : file.substr(slash + 1);
-}
-} // namespace
-
-int32_t PageViewHostDefault::retrievebookmark(const std::string& file)
-{
-    const auto it = bookmarks.find(BookmarkKey(file));
-    return it == bookmarks.end() ? 0 : it->second;
+    if (view_)
+        view_->Book().RemoveObserver(this);
 }
 
-void PageViewHostDefault::storebookmark(const std::string& file, int32_t position)
+void PageViewHostDefault::PaginationProgress(int32_t pages, bool finished)
 {
-    if (!file.empty())
-        bookmarks[BookmarkKey(file)] = position;
+    counter_.Follow(pages, finished);
+    pageCounter = counter_.text;
+    pageCounterColour = counter_.colour;
 }
 
 PageViewWindowMetrics PageViewHostDefault::Metrics()
@@ -103,7 +96,6 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
     for (auto* frame : frames_)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
-    book_.SetStores(host_, host_);
     book_.AddObserver(this);
     ResetCache();
 }
@@ -118,7 +110,6 @@ PageView::~PageView()
 void PageView::SetHost(IPageViewHost* host)
 {
     host_ = host ? host : &quietHost_;
-    book_.SetStores(host_, host_);
 }
 
 PageBox& PageView::Page(int box)

@@ -252,7 +252,6 @@ private:
     std::array<double, 2> frameWidth_{};
     std::array<double, 2> frameHeight_{};
     double barTop_ = -1;
-    std::string pageCounter_;
     std::array<PageBox*, 8> boxes_{};
     CoverPicture* coverPic_ = nullptr;
     QImage cover_;

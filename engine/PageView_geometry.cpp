@@ -91,27 +91,24 @@ void PageView::ReindexFile(bool InitialReindex)
     step([&] { host_->GreenShape(); });
 }
 
+void PageCounterLabel::Follow(int32_t pages, bool finished)
+{
+    if (pages >= 0)
+        text = PagesText(pages);
+    colour = finished ? PictureBox::ButtonTextColour() : kRed;
+}
+
 void PageView::PaginationProgress(int32_t pages, bool finished)
 {
-    if (pages < 0) {
-        host_->ShowPageCounter(pageCounter_, kRed);
+    if (pages < 0)
         return;
-    }
     if (finished) {
         auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
         step([&] { host_->SetCaption(WithoutSuffix(host_->Caption())); });
-        step([&] {
-            pageCounter_ = PagesText(pages);
-            host_->ShowPageCounter(pageCounter_, PictureBox::ButtonTextColour());
-        });
         step([&] { PumpMessages(); });
         return;
     }
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule, body); };
-    step([&] {
-        pageCounter_ = PagesText(pages);
-        host_->ShowPageCounter(pageCounter_, kRed);
-    });
     // Messages run about once a frame: often enough for the count to follow
     // on the screen and the window to answer, seldom enough to cost a long
     // book's pagination little.

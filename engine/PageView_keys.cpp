@@ -66,10 +66,10 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
             step([&] { book_.BarHidden = true; });
         step([&] { host_->UpdateBookMode(true); });
         step([&] {
-            if (!older && !IsTrue(host_->sGet("WarnedSinglePage", ""))) {
+            if (!older && !IsTrue(book_.Settings().sGet("WarnedSinglePage", ""))) {
                 rt::Interaction().MsgBox("Press '2' to return to two-page mode. Press 'B' to toggle the menu bar",
                                          rt::vbOKOnly, "");
-                host_->sSet("WarnedSinglePage", "-1");
+                book_.Settings().sSet("WarnedSinglePage", "-1");
             }
         });
         break;

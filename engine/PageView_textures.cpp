@@ -76,7 +76,7 @@ void PageView::LoadTextures()
         TextureLoad result = TextureLoad::Missing;
         rt::Guard(proc, kModule, [&] {
             Options().TextureNum =
-                static_cast<int32_t>(std::nearbyint(modSubs::LeadingNumber(host_->sGet("TextureNum", "0"))));
+                static_cast<int32_t>(std::nearbyint(modSubs::LeadingNumber(book_.Settings().sGet("TextureNum", "0"))));
         });
         rt::Guard(proc, kModule, [&] {
             result = LoadTexture("/Paper" + std::to_string(Options().TextureNum + 1) + ".jpg", picTex);

@@ -83,6 +83,10 @@ frmMain::frmMain()
     setWindowTitle("Quirelle");
     resize(Px(9720 - 2 * kBorder), Px(7548 - kCaption - kBorder));
 
+    // The window hears of a pagination run before the view lets pending
+    // messages run, so the count it shows reaches the screen with them.
+    openBook.SetStores(this, this);
+    openBook.AddObserver(this);
     view = new PageView(openBook, this);
     view->setObjectName("PageView");
     view->SetHost(this);
@@ -112,7 +116,11 @@ frmMain::frmMain()
 }
 
 // The page view goes before the book it draws.
-frmMain::~frmMain() { delete view; }
+frmMain::~frmMain()
+{
+    delete view;
+    openBook.RemoveObserver(this);
+}
 
 void frmMain::BuildControlBar()
 {
@@ -394,6 +402,12 @@ void frmMain::ShowPageCounter(const std::string& text, uint32_t colour)
 {
     lblPageNum->setText(Q(text));
     lblPageNum->setStyleSheet(QString("color: %1;").arg(FromBgr(colour).name()));
+}
+
+void frmMain::PaginationProgress(int32_t pages, bool finished)
+{
+    pageCounter_.Follow(pages, finished);
+    ShowPageCounter(pageCounter_.text, pageCounter_.colour);
 }
 
 void frmMain::ShowFontSize(const std::string& text) { lblFontSize->setText(Q(text)); }

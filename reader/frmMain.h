@@ -40,7 +40,12 @@ class fSHAREDGut;
 class frmSplash;
 class fSHAREDUpdater;
 
-class frmMain : public QWidget, public IPageViewHost, public reader::IReaderWindow {
+class frmMain : public QWidget,
+                public IPageViewHost,
+                public IBookSettings,
+                public IBookmarkStore,
+                private OpenBookObserver,
+                public reader::IReaderWindow {
 public:
     // Builds the window's controls; Form_Load runs the start-up.
     frmMain();
@@ -215,7 +220,7 @@ public:
     PageViewWindowMetrics Metrics() override;
     std::string Caption() override;
     void SetCaption(const std::string& caption) override;
-    void ShowPageCounter(const std::string& text, uint32_t colour) override;
+    void ShowPageCounter(const std::string& text, uint32_t colour);
     void ShowFontSize(const std::string& text) override;
     void ShowSearchTerm(const std::string& term) override;
     void SetJustifyCheck(bool on) override;
@@ -374,6 +379,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page counter label follows the book's pagination runs.
+    void PaginationProgress(int32_t pages, bool finished) override;
+    PageCounterLabel pageCounter_;
+
     void BuildControlBar();
     void BuildMenus();
     void BuildLanguageMenu();

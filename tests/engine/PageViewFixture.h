@@ -58,13 +58,14 @@ inline std::string NumberedWords(int count, int wordsPerParagraph = 40)
 
 // Screen page boxes of the fixture's size on the screen, with the options
 // of a page-turn test; false when the window never appeared.
-inline bool ShowOnScreen(PageView& view, IPageViewHost& host, bool singlePage)
+inline bool ShowOnScreen(PageView& view, PageViewHostDefault& host, bool singlePage)
 {
     ResetReaderOptions();
     Options().InstantPageTurn = true;
     Options().TextureNum = -1;
     Options().SinglePageMode = singlePage;
     view.SetHost(&host);
+    view.Book().SetStores(&host, &host);
     view.resize(648, 466);
     view.Book().BarHidden = true;
     view.show();
@@ -87,7 +88,7 @@ inline void LoadAndPaginate(PageView& view, const std::string& text, const std::
 }
 
 // The same with the bookmark three quarters into the text.
-inline void OpenAtThreeQuarters(PageView& view, IPageViewHost& host, const std::string& text)
+inline void OpenAtThreeQuarters(PageView& view, PageViewHostDefault& host, const std::string& text)
 {
     host.storebookmark("/books/book.txt", static_cast<int32_t>(text.size() * 3 / 4));
     LoadAndPaginate(view, text);
@@ -103,6 +104,7 @@ public:
         Options().InstantPageTurn = true;
         Options().TextureNum = -1;
         view.SetHost(&host);
+        book.SetStores(&host, &host);
         view.resize(widthPx, heightPx);
         book.BarHidden = true;
         view.DrawBook();

@@ -28,10 +28,9 @@ public:
     ~FormScope() { rt::SetLibraryForm(LibraryForm::Current); }
 };
 
-// A host whose bookmark store fails.
-class FailingBookmarks : public RecordingHost {
+// A bookmark store that fails.
+class FailingBookmarks : public MemoryBookStores {
 public:
-    using RecordingHost::RecordingHost;
     int32_t retrievebookmark(const std::string&) override { rt::Raise(rt::errFileNotFound); }
 };
 
@@ -89,10 +88,10 @@ TEST(StubForms, FailureLinesNameTheProcedureOfEachForm)
         // The reader's LastBookmark passes its failure on; the stub's logs it.
         {"ReadBookmark", "function lastbookmark",
          [](PageViewFixture& f) {
-             FailingBookmarks failing(&f.view);
-             f.view.SetHost(&failing);
+             FailingBookmarks failing;
+             f.book.SetStores(&failing, &failing);
              f.view.ReadBookmark();
-             f.view.SetHost(&f.host);
+             f.book.SetStores(&f.host, &f.host);
          }},
         {"Form_KeyUp", "sub form_keyup",
          [](PageViewFixture& f) {
