@@ -42,11 +42,11 @@ struct Reader {
         Options().TextureNum = -1;
         Options().SinglePageMode = singlePage;
         view.resize(1280, 900);
-        view.OpenBook.BarHidden = true;
+        book.BarHidden = true;
         view.DrawBook();
-        view.OpenBook.BookText = text;
-        view.OpenBook.CurrentFile = "bench.txt";
-        view.OpenBook.BookLoaded = true;
+        book.BookText = text;
+        book.CurrentFile = "bench.txt";
+        book.BookLoaded = true;
         view.SetFont(kFont, kPoints);
         view.SetPageBorders();
         view.ReadBookmark();
@@ -62,11 +62,11 @@ struct Reader {
             ++page;
         view.ResetCache();
         if (single) {
-            view.OpenBook.CurrentPage = page;
+            book.CurrentPage = page;
             view.ClearPage(0);
             view.PlotOnPage(0, 0, page);
         } else {
-            view.OpenBook.CurrentPage = page;
+            book.CurrentPage = page;
             view.ClearPage(0);
             view.ClearPage(1);
             view.PlotOnPage(0, 0, page - 1);
@@ -79,14 +79,15 @@ struct Reader {
     // The page's text without its codes.
     std::string PageText(int32_t page) const
     {
-        const PageTable& t = view.OpenBook.Pages;
+        const PageTable& t = book.Pages;
         const size_t start = static_cast<size_t>(t.PageIndex[static_cast<size_t>(page)] - 1);
         const size_t end = page < t.Numberpages ? static_cast<size_t>(t.PageIndex[static_cast<size_t>(page) + 1] - 1)
-                                                : view.OpenBook.BookText.size();
-        return clsPrintPage::Cleaned(std::string_view(view.OpenBook.BookText).substr(start, end - start));
+                                                : book.BookText.size();
+        return clsPrintPage::Cleaned(std::string_view(book.BookText).substr(start, end - start));
     }
 
-    PageView view;
+    OpenBook book;
+    PageView view{book};
 };
 
 struct Figures {
@@ -137,7 +138,7 @@ std::vector<double> PeerDraws(Reader& r, int32_t page, int pagesPerTurn, int tur
     font.setKerning(false);
     font = QFont(font, &image);
     const double tpp = PageBox::TwipsPerPixel();
-    const OpenBookRecord& b = r.view.OpenBook;
+    const OpenBook& b = r.book;
     const QRectF area(b.LeftBorder / tpp, b.TopBorder / tpp, b.PageTextWidth / tpp, b.PageTextHeight / tpp);
     std::vector<double> ms;
     for (int i = 0; i < turns; ++i) {
@@ -181,7 +182,7 @@ int main(int argc, char** argv)
     for (const bool single : {true, false}) {
         for (const Book& book : books) {
             Reader r(book.text, single);
-            const int32_t n = r.view.OpenBook.Numberpages();
+            const int32_t n = r.book.Numberpages();
             const struct {
                 const char* name;
                 int32_t page;

@@ -30,30 +30,23 @@ void Step(const char* procedure, F&& body)
 
 } // namespace
 
-std::string PageViewHostDefault::sGet(const std::string& key, const std::string& defaultValue)
+PageViewHostDefault::PageViewHostDefault(PageView* view) : view_(view)
 {
-    const auto it = settings.find(key);
-    return it == settings.end() ? defaultValue : it->second;
+    if (view_)
+        view_->Book().AddObserver(this);
 }
 
-namespace {
-std::string BookmarkKey(const std::string& file)
+PageViewHostDefault::~PageViewHostDefault()
 {
-    const size_t slash = file.find_last_of("/\\");
-    return slash == std::string::npos ? file : file.substr(slash + 1);
-}
-} // namespace
-
-int32_t PageViewHostDefault::retrievebookmark(const std::string& file)
-{
-    const auto it = bookmarks.find(BookmarkKey(file));
-    return it == bookmarks.end() ? 0 : it->second;
+    if (view_)
+        view_->Book().RemoveObserver(this);
 }
 
-void PageViewHostDefault::storebookmark(const std::string& file, int32_t position)
+void PageViewHostDefault::PaginationProgress(int32_t pages, bool finished)
 {
-    if (!file.empty())
-        bookmarks[BookmarkKey(file)] = position;
+    counter_.Follow(pages, finished);
+    pageCounter = counter_.text;
+    pageCounterColour = counter_.colour;
 }
 
 PageViewWindowMetrics PageViewHostDefault::Metrics()
@@ -68,7 +61,8 @@ PageViewWindowMetrics PageViewHostDefault::Metrics()
     return m;
 }
 
-PageView::PageView(QWidget* parent, SurfaceKind kind) : QWidget(parent), quietHost_(this), host_(&quietHost_)
+PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
+    : QWidget(parent), book_(book), quietHost_(this), host_(&quietHost_)
 {
     const bool recording = kind == SurfaceKind::Recording;
     setAutoFillBackground(true);
@@ -102,19 +96,21 @@ PageView::PageView(QWidget* parent, SurfaceKind kind) : QWidget(parent), quietHo
     for (auto* frame : frames_)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
-    OpenBook.Pages.Numberpages = 0; // no book paginated yet
-    cReindex.SetEvents(this);
+    book_.AddObserver(this);
     ResetCache();
 }
 
 PageView::~PageView()
 {
-    cReindex.SetEvents(nullptr);
+    book_.RemoveObserver(this);
     if (PagePrinter)
         PagePrinter->SetEvents(nullptr);
 }
 
-void PageView::SetHost(IPageViewHost* host) { host_ = host ? host : &quietHost_; }
+void PageView::SetHost(IPageViewHost* host)
+{
+    host_ = host ? host : &quietHost_;
+}
 
 PageBox& PageView::Page(int box)
 {
@@ -176,7 +172,7 @@ void PageView::ShowOrHideBackdrop()
 {
     if (modSubs::OlderForm())
         return;
-    if (OpenBook.BlankDesktop)
+    if (book_.BlankDesktop)
         host_->ShowBlankDesktop();
     else
         host_->HideBlankDesktop();
@@ -189,7 +185,7 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { m = host_->Metrics(); });
     Step(proc, [&] { Freeze(); });
     Step(proc, [&] { ShowOrHideBackdrop(); });
-    const double allowance = OpenBook.BarHidden ? 225 : 800;
+    const double allowance = book_.BarHidden ? 225 : 800;
     for (int b = 0; b < 8; ++b)
         Step(proc, [&] { Page(b).Erase(); });
     Step(proc, [&] { SetFrameHeight(0, m.ScaleHeight - allowance); });
@@ -220,7 +216,7 @@ void PageView::DrawDoublePageBook()
     double allowance = 0;
     Step(proc, [&] {
         const double base = m.CaptionHeight + 2 * m.FrameWidth + 250;
-        allowance = OpenBook.BarHidden ? base : std::nearbyint(m.BarHeight + base);
+        allowance = book_.BarHidden ? base : std::nearbyint(m.BarHeight + base);
     });
     for (int b = 0; b < 8; ++b)
         Step(proc, [&] { Page(b).Erase(); });
@@ -248,7 +244,7 @@ void PageView::DrawDoublePageBook()
 
 void PageView::PlaceBar(const PageViewWindowMetrics& m)
 {
-    if (OpenBook.BarHidden) {
+    if (book_.BarHidden) {
         barTop_ = -1;
         host_->PlaceBar(false, 0, 0);
     } else {
@@ -269,7 +265,7 @@ void PageView::DrawLines()
         LineTop.X2 = m.Width - 145;
     });
     Step(proc, [&] {
-        B = OpenBook.BarHidden || barTop_ < 0 ? m.ScaleHeight - 50 : barTop_ - 15;
+        B = book_.BarHidden || barTop_ < 0 ? m.ScaleHeight - 50 : barTop_ - 15;
         LineBottom.Y1 = LineBottom.Y2 = B;
     });
     Step(proc, [&] {
@@ -314,45 +310,34 @@ void PageView::CopyPage(int from, int to)
     Step("CopyPage", [&] { Page(to).CopyFrom(Page(from)); });
 }
 
-void PageView::ResetCache()
-{
-    ResetLeftCache();
-    ResetRightCache();
-}
-
-void PageView::ResetLeftCache() { OpenBook.CachedPage[4] = OpenBook.CachedPage[5] = -1; }
-void PageView::ResetRightCache() { OpenBook.CachedPage[6] = OpenBook.CachedPage[7] = -1; }
-
 void PageView::CacheHigherPages()
 {
     const char* proc = "CacheHigherPages";
-    const int32_t c = OpenBook.CurrentPage;
+    const int32_t c = book_.CurrentPage;
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
-        Step(proc, [&] { OpenBook.CachedPage[6] = c + 1; });
-        Step(proc, [&] { OpenBook.CachedPage[7] = -1; });
+        Step(proc, [&] { book_.CachedPage[6] = c + 1; });
+        Step(proc, [&] { book_.CachedPage[7] = -1; });
     } else {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
         Step(proc, [&] { PlotOnPage(1, 7, c + 2); });
-        Step(proc, [&] { OpenBook.CachedPage[6] = c + 1; });
-        Step(proc, [&] { OpenBook.CachedPage[7] = c + 2; });
+        Step(proc, [&] { book_.CachedPage[6] = c + 1; });
+        Step(proc, [&] { book_.CachedPage[7] = c + 2; });
     }
 }
 
 void PageView::CacheLowerPages()
 {
     const char* proc = "CacheLowerPages";
-    const int32_t c = OpenBook.CurrentPage;
+    const int32_t c = book_.CurrentPage;
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(0, 4, c - 1); });
-        Step(proc, [&] { OpenBook.CachedPage[4] = c - 1; });
-        Step(proc, [&] { OpenBook.CachedPage[5] = -1; });
+        Step(proc, [&] { book_.CachedPage[4] = c - 1; });
+        Step(proc, [&] { book_.CachedPage[5] = -1; });
     } else {
         Step(proc, [&] { PlotOnPage(0, 4, c - 3); });
         Step(proc, [&] { PlotOnPage(0, 5, c - 2); });
-        Step(proc, [&] { OpenBook.CachedPage[4] = c - 3; });
-        Step(proc, [&] { OpenBook.CachedPage[5] = c - 2; });
+        Step(proc, [&] { book_.CachedPage[4] = c - 3; });
+        Step(proc, [&] { book_.CachedPage[5] = c - 2; });
     }
 }
-
-void PageView::SetCachedPage(int box, int32_t page) { OpenBook.CachedPage[static_cast<size_t>(box)] = page; }

@@ -1,11 +1,11 @@
 #pragma once
 // The page view: the part of the reader window that shows the open book. It
-// holds the open book's record (text, page table, reading position, geometry,
-// text options, cover and busy flags, cache records), eight page boxes in two
-// frames with the book-edge lines around them, and the commands that lay the
-// boxes out, draw pages into them, paginate, turn pages, navigate, search and
-// change fonts, textures and colours. The reader window hosts it, forwards its
-// keys to Form_KeyUp and implements IPageViewHost for what is its own.
+// draws the pages the open book (engine/OpenBook.h) names into eight page
+// boxes in two frames with the book-edge lines around them, lays the boxes
+// out, animates page turns, and runs the commands reached from keys and
+// clicks (paginate, turn, navigate, search, fonts, textures, colours) on the
+// book. The reader window owns the book and the view, forwards its keys to
+// Form_KeyUp and implements IPageViewHost for what is its own.
 //
 // Boxes 0 and 1 show the left and right page (box 0 alone in one-page mode),
 // boxes 2 and 3 are the turns' work boxes under them, boxes 4 and 5 hold the
@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/OpenBook.h"
 #include "engine/PageTable.h"
 #include "engine/PageViewHost.h"
 #include "engine/ShownPages.h"
@@ -36,87 +37,33 @@ class CoverPicture;
 class PageBox;
 class QFrame;
 
-// Raises a flag for the life of the object and lowers it on every way out.
-class RaisedFlag {
-public:
-    explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RaisedFlag() { flag_ = false; }
-    RaisedFlag(const RaisedFlag&) = delete;
-    RaisedFlag& operator=(const RaisedFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
-// The reader window's record of the open book and of its page boxes.
-struct OpenBookRecord {
-    bool BlankDesktop = false; // the desktop backdrop is shown behind the reader
-    bool BarHidden = false;    // the control bar is hidden
-    double PageTextWidth = 0;
-    double PageTextHeight = 0;
-    bool Justify = true;
-    bool Indented = true;
-    double ExtraLineSpacing = 0;
-    double SentenceSpacingPercent = 10;
-    int16_t LinesPerPage = 0;
-    double LineHeight = 0;
-    std::string BookText;
-    // PageIndex, BoldIndex, ItalicIndex, UnderlineIndex and Numberpages.
-    PageTable Pages;
-    int16_t ContextPageBox = 0;
-    double FontSize = 10;
-    std::string FontName = "Times New Roman";
-    // One-page mode: the page in box 0. Two-page mode: the right-hand page.
-    int32_t CurrentPage = 1;
-    int32_t SearchPage = 0;
-    std::string CurrentFile;
-    bool BookLoaded = false;
-    bool CoverShown = false;
-    double LeftBorder = 400;
-    double RightBorder = 400;
-    double TopBorder = 300;
-    double BottomBorder = 550;
-    // Set while a book loads, a page turns, or pagination starts and the
-    // reading position is not drawn yet.
-    bool Busy = false;
-    // The page each box holds (boxes 4 to 7 are used); -1 = nothing usable.
-    std::array<int32_t, 8> CachedPage{-1, -1, -1, -1, -1, -1, -1, -1};
-
-    int32_t Numberpages() const { return Pages.Numberpages; }
-};
-
 // Coordinates of one book-edge line, in twips of the page view.
 struct EdgeLine {
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
-class PageView : public QWidget, private clsReindex::Events, private clsPrintPage::Events {
+class PageView : public QWidget, private OpenBookObserver, private clsPrintPage::Events {
 public:
     // A recording view draws into recording surfaces (tests).
     enum class SurfaceKind { Screen, Recording };
-    static constexpr const char* kPlaceholderTerm = "Search...";
+    static constexpr const char* kPlaceholderTerm = OpenBook::kPlaceholderTerm;
 
-    explicit PageView(QWidget* parent = nullptr, SurfaceKind kind = SurfaceKind::Screen);
+    // The book (not owned) outlives the view.
+    explicit PageView(OpenBook& book, QWidget* parent = nullptr, SurfaceKind kind = SurfaceKind::Screen);
     ~PageView() override;
 
     // The host (not owned); nullptr puts the quiet one back.
     void SetHost(IPageViewHost* host);
     IPageViewHost& Host() { return *host_; }
 
-    // The open book and the reader window's re-entry flags.
-    OpenBookRecord OpenBook;
+    // The open book the view draws, and the reader window's re-entry flags.
+    OpenBook& Book() { return book_; }
     bool DialogOpen = false;         // a modal question or chooser of the reader is up
     bool StartingOrResizing = false; // start-up or a relayout is in progress
-    // The pagination engine; its Reindexing flag is the pagination-running flag.
-    clsReindex cReindex;
-    // The search term (the search label's caption).
-    std::string SearchTerm = kPlaceholderTerm;
     int16_t LastMarkedLine = 0;
     // How many pages were laid out and drawn so far (a turn served from the
     // cache lays out none but the refilled cache pages).
     int64_t PagesDrawn = 0;
-    // How many pagination runs have started.
-    int64_t Paginations = 0;
 
     PageBox& Page(int box);
     QWidget& PageFrame(int frame);
@@ -135,9 +82,9 @@ public:
     void DrawLines();
     void ClearPage(int box);
     void CopyPage(int from, int to);
-    void ResetCache();
-    void ResetLeftCache();
-    void ResetRightCache();
+    void ResetCache() { book_.ResetCache(); }
+    void ResetLeftCache() { book_.ResetLeftCache(); }
+    void ResetRightCache() { book_.ResetRightCache(); }
     void CacheHigherPages();
     void CacheLowerPages();
     void DisplayCacheContents() {}
@@ -164,12 +111,9 @@ public:
     // page font. Fails as the geometry does on a line height of nothing.
     bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent);
     void ReindexFile(bool InitialReindex);
-    int32_t LastBookmark();
-    void ReadBookmark();
-    int32_t Whichpage(int32_t position);
-    void cReindex_CurrentPage(int32_t CurrentLoc);
-    void cReindex_FinishedReindex();
-    void cReindex_PassedPage(int32_t CurrentLoc);
+    int32_t LastBookmark() { return book_.LastBookmark(); }
+    void ReadBookmark() { book_.ReadBookmark(); }
+    int32_t Whichpage(int32_t position) { return book_.Whichpage(position); }
 
     // Page turns.
     void NextPage();
@@ -251,17 +195,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Engine events.
-    void PassedPage(int32_t CurrentLoc) override { cReindex_PassedPage(CurrentLoc); }
-    void FinishedReindex() override { cReindex_FinishedReindex(); }
-    void CurrentPage(int32_t CurrentLoc) override { cReindex_CurrentPage(CurrentLoc); }
+    // The book's events: the reading pages drawn once pagination has passed
+    // them, and the page counter and caption of a pagination run.
+    void BookSetUp() override;
+    void PaginationProgress(int32_t pages, bool finished) override;
+    // The page printer's event.
     void AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber) override
     {
         PagePrinter_AddImage(PageIndex, ImageIndex, LeftBorder, LineNumber);
     }
 
-    // Bookmarks the start of the current page for the open file.
-    void StoreBookmarkHere();
     // After a new font or size: new page borders, then the welcome page when
     // no book is open, else a bookmark here and a new pagination; each step
     // guarded under proc.
@@ -272,7 +215,7 @@ private:
     void SetFrameLeft(int frame, double twips);
     void PlaceFrame(int frame);
     void PlaceBar(const PageViewWindowMetrics& m);
-    void SetCachedPage(int box, int32_t page);
+    void SetCachedPage(int box, int32_t page) { book_.SetCachedPage(box, page); }
     // One page's text into a box, with the styles open at its start.
     void PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles);
     // Font, geometry, page mode and text options: what decides where pages
@@ -300,6 +243,7 @@ private:
     std::map<int, Qt::KeyboardModifiers> keysDown_;
     int32_t LineAt(double Y) const;
 
+    OpenBook& book_;
     PageViewHostDefault quietHost_;
     IPageViewHost* host_;
     std::array<QFrame*, 2> frames_{};
@@ -308,7 +252,6 @@ private:
     std::array<double, 2> frameWidth_{};
     std::array<double, 2> frameHeight_{};
     double barTop_ = -1;
-    std::string pageCounter_;
     std::array<PageBox*, 8> boxes_{};
     CoverPicture* coverPic_ = nullptr;
     QImage cover_;

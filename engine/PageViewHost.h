@@ -1,14 +1,17 @@
 #pragma once
 // What the page view needs from the reader window that hosts it: the busy
 // lamp, the welcome page, the window commands reached from keys and clicks,
-// the settings and bookmark stores, the window's size and the control bar.
-// PageViewHostDefault answers quietly (settings and bookmarks kept in memory),
-// so the page view works and is tested without a reader window.
+// the window's size, caption, labels and control bar. The settings and
+// bookmark stores go to the open book itself, and the page counter follows
+// the book's pagination runs as their subscriber (PageCounterLabel).
+// PageViewHostDefault answers quietly, so the page view works and is tested
+// without a reader window.
 #include <QPoint>
 
 #include <cstdint>
-#include <map>
 #include <string>
+
+#include "engine/OpenBook.h"
 
 class PageView;
 
@@ -51,19 +54,11 @@ public:
     // The font chooser: the chosen face, or defaultFont when cancelled.
     virtual std::string PickFont(const std::string& defaultFont, double currentSize) = 0;
 
-    // The settings store ("" = absent) and the bookmark store.
-    virtual std::string sGet(const std::string& key, const std::string& defaultValue) = 0;
-    virtual void sSet(const std::string& key, const std::string& value) = 0;
-    virtual int32_t retrievebookmark(const std::string& file) = 0;
-    virtual void storebookmark(const std::string& file, int32_t position) = 0;
-
-    // The window: metrics for the layouts, the caption, the page counter
-    // label (colour 0x00BBGGRR), the font size label, the search label, the
-    // menu checkmarks and the control bar's place.
+    // The window: metrics for the layouts, the caption, the font size label,
+    // the search label, the menu checkmarks and the control bar's place.
     virtual PageViewWindowMetrics Metrics() = 0;
     virtual std::string Caption() = 0;
     virtual void SetCaption(const std::string& caption) = 0;
-    virtual void ShowPageCounter(const std::string& text, uint32_t colour) = 0;
     virtual void ShowFontSize(const std::string& text) = 0;
     virtual void ShowSearchTerm(const std::string& term) = 0;
     virtual void SetJustifyCheck(bool on) = 0;
@@ -76,12 +71,25 @@ public:
     virtual void ReadingPageShown() {}
 };
 
-// The quiet host: remembers settings, bookmarks, caption and labels in memory,
-// takes its metrics from the page view's own size, and does nothing else.
-class PageViewHostDefault : public IPageViewHost {
+// The page counter label through a pagination run: the pages counted so far
+// in red while the run goes, the book's pages in the button text colour once
+// it has ended; a new run shows the last count in red. Colours are 0x00BBGGRR.
+struct PageCounterLabel {
+    std::string text;
+    uint32_t colour = 0;
+    void Follow(int32_t pages, bool finished);
+};
+
+// The quiet host: remembers settings, bookmarks, caption and labels in memory
+// (it is a pair of book stores for whoever hands it to a book), takes its
+// metrics from the page view's own size, follows the page counter of the
+// view's book, and does nothing else.
+class PageViewHostDefault : public IPageViewHost, public MemoryBookStores, private OpenBookObserver {
 public:
-    explicit PageViewHostDefault(PageView* view = nullptr) : view_(view) {}
-    void SetView(PageView* view) { view_ = view; }
+    explicit PageViewHostDefault(PageView* view = nullptr);
+    ~PageViewHostDefault() override;
+    PageViewHostDefault(const PageViewHostDefault&) = delete;
+    PageViewHostDefault& operator=(const PageViewHostDefault&) = delete;
 
     void RedShape() override {}
     void OrangeShape() override {}
@@ -100,19 +108,9 @@ public:
     void PopupContextMenu(const QPoint&) override {}
     std::string PickFont(const std::string& defaultFont, double) override { return defaultFont; }
 
-    std::string sGet(const std::string& key, const std::string& defaultValue) override;
-    void sSet(const std::string& key, const std::string& value) override { settings[key] = value; }
-    int32_t retrievebookmark(const std::string& file) override;
-    void storebookmark(const std::string& file, int32_t position) override;
-
     PageViewWindowMetrics Metrics() override;
     std::string Caption() override { return caption; }
     void SetCaption(const std::string& text) override { caption = text; }
-    void ShowPageCounter(const std::string& text, uint32_t colour) override
-    {
-        pageCounter = text;
-        pageCounterColour = colour;
-    }
     void ShowFontSize(const std::string& text) override { fontSize = text; }
     void ShowSearchTerm(const std::string& term) override { searchTerm = term; }
     void SetJustifyCheck(bool on) override { justifyChecked = on; }
@@ -120,9 +118,7 @@ public:
     void PlaceBar(bool, double, double) override {}
     std::string ProgramTitle() override { return "Quirelle"; }
 
-    // What the quiet host remembers.
-    std::map<std::string, std::string> settings;
-    std::map<std::string, int32_t> bookmarks; // by file name without its folder
+    // What the quiet host remembers (settings and bookmarks: MemoryBookStores).
     bool desktopVisible = false;
     std::string caption = "Quirelle";
     std::string pageCounter;
@@ -133,5 +129,8 @@ public:
     bool indentChecked = false;
 
 private:
+    void PaginationProgress(int32_t pages, bool finished) override;
+
     PageView* view_;
+    PageCounterLabel counter_;
 };

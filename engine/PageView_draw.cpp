@@ -24,16 +24,16 @@ const char* kModule = "frmMain";
 void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PlotOnPage", "sub plotonpage"), kModule, body); };
-    const int32_t n = OpenBook.Numberpages();
+    const int32_t n = book_.Numberpages();
     if (page < 1 || page > n) {
-        if (!OpenBook.BookLoaded)
+        if (!book_.BookLoaded)
             step([&] { host_->ShowWelcomePage(); });
         return;
     }
     std::string text;
     std::array<bool, 3> styles{};
     step([&] {
-        if (page == 1 && OpenBook.CoverShown) {
+        if (page == 1 && book_.CoverShown) {
             if (box == 0)
                 ShowCover();
         } else {
@@ -41,11 +41,11 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
             // jump or a page mode switch leaves there.
             if (box == 0)
                 coverPic_->hide();
-            text = engine::LaidOutPageText(OpenBook.BookText, OpenBook.Pages, page);
+            text = engine::LaidOutPageText(book_.BookText, book_.Pages, page);
         }
     });
     step([&] {
-        const PageTable& t = OpenBook.Pages;
+        const PageTable& t = book_.Pages;
         if (page > t.UBound())
             rt::Raise(rt::errSubscript);
         styles = {t.BoldIndex[static_cast<size_t>(page)] != 0, t.ItalicIndex[static_cast<size_t>(page)] != 0,
@@ -62,29 +62,29 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
     PagePrinter = printer.get();
     PagePrinter->SetEvents(this);
     step([&] { SetTexture(box); });
-    step([&] { SetFont(OpenBook.FontName, OpenBook.FontSize); });
+    step([&] { SetFont(book_.FontName, book_.FontSize); });
     step([&] { SetPageBorders(); });
     PageFormat f;
     step([&] {
         f.Side = static_cast<int16_t>(side);
         f.PageBox = static_cast<int16_t>(box);
         f.Text = std::move(text);
-        f.Justify = OpenBook.Justify ? -1 : 0;
-        f.Indent = OpenBook.Indented ? -1 : 0;
+        f.Justify = book_.Justify ? -1 : 0;
+        f.Indent = book_.Indented ? -1 : 0;
         // The label's placeholder is no term: nothing is highlighted before
         // the user enters one.
-        f.SearchTerm = SearchTerm == kPlaceholderTerm ? std::string() : SearchTerm;
+        f.SearchTerm = book_.SearchTerm == kPlaceholderTerm ? std::string() : book_.SearchTerm;
         f.StartBold = styles[0] ? -1 : 0;
         f.StartItalic = styles[1] ? -1 : 0;
         f.StartUnderline = styles[2] ? -1 : 0;
     });
-    f.LineWidth = OpenBook.PageTextWidth;
-    f.LeftX = OpenBook.LeftBorder;
-    f.TopY = OpenBook.TopBorder;
-    f.LinesPerPage = OpenBook.LinesPerPage;
-    f.LineHeight = OpenBook.LineHeight;
-    f.ExtraLineSpacing = OpenBook.ExtraLineSpacing;
-    step([&] { PagePrinter->DisplayPage(f, Page(box).surface(), cReindex.cFM); });
+    f.LineWidth = book_.PageTextWidth;
+    f.LeftX = book_.LeftBorder;
+    f.TopY = book_.TopBorder;
+    f.LinesPerPage = book_.LinesPerPage;
+    f.LineHeight = book_.LineHeight;
+    f.ExtraLineSpacing = book_.ExtraLineSpacing;
+    step([&] { PagePrinter->DisplayPage(f, Page(box).surface(), book_.cReindex.cFM); });
     PagePrinter = nullptr;
     printer.reset();
 
@@ -105,42 +105,42 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
         step([&] { s->SetCurrentX(s->ScaleWidth() / 2 - s->TextWidth(digits) / 2); });
         step([&] { s->Print(digits, false); });
         step([&] { s->SetForeColor(Options().InkColour); });
-        step([&] { SetFont(OpenBook.FontName, OpenBook.FontSize); });
+        step([&] { SetFont(book_.FontName, book_.FontSize); });
     }
 }
 
 std::string PageView::LayoutKey(bool coverShown)
 {
-    SetFont(OpenBook.FontName, OpenBook.FontSize);
+    SetFont(book_.FontName, book_.FontSize);
     SetPageBorders();
     const ReaderOptions& o = Options();
     char numbers[512];
     std::snprintf(numbers, sizeof numbers, "%.17g|%.17g|%.17g|%.17g|%d|%.17g|%.17g|%.17g|%.17g|%.17g|%.17g",
-                  OpenBook.FontSize, OpenBook.PageTextWidth, OpenBook.LeftBorder, OpenBook.TopBorder,
-                  static_cast<int>(OpenBook.LinesPerPage), OpenBook.LineHeight, OpenBook.ExtraLineSpacing,
+                  book_.FontSize, book_.PageTextWidth, book_.LeftBorder, book_.TopBorder,
+                  static_cast<int>(book_.LinesPerPage), book_.LineHeight, book_.ExtraLineSpacing,
                   Page(0).Width(), Page(0).Height(), Page(1).Width(), Page(1).Height());
     std::string flags;
-    for (const bool flag : {OpenBook.Justify, OpenBook.Indented, o.SinglePageMode, modSubs::OlderForm(), coverShown,
+    for (const bool flag : {book_.Justify, book_.Indented, o.SinglePageMode, modSubs::OlderForm(), coverShown,
                             o.Reformat, o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine})
         flags += flag ? '1' : '0';
-    return OpenBook.FontName + "|" + numbers + "|" + flags;
+    return book_.FontName + "|" + numbers + "|" + flags;
 }
 
 std::optional<ShownPages> PageView::ShownPagesNow()
 {
-    if (!OpenBook.BookLoaded || cReindex.Reindexing || OpenBook.Numberpages() < 1)
+    if (!book_.BookLoaded || book_.cReindex.Reindexing || book_.Numberpages() < 1)
         return std::nullopt;
-    const int32_t c = OpenBook.CurrentPage;
+    const int32_t c = book_.CurrentPage;
     const bool single = Options().SinglePageMode;
     ShownPages shown;
     for (int32_t page = single ? c : c - 1; page <= c; ++page) {
         ShownPages::Side side;
-        if (page < 1 || (page == 1 && OpenBook.CoverShown))
+        if (page < 1 || (page == 1 && book_.CoverShown))
             return std::nullopt;
-        if (page <= OpenBook.Numberpages()) {
-            const PageTable& t = OpenBook.Pages;
+        if (page <= book_.Numberpages()) {
+            const PageTable& t = book_.Pages;
             side.Page = page;
-            side.Text = engine::LaidOutPageText(OpenBook.BookText, OpenBook.Pages, page);
+            side.Text = engine::LaidOutPageText(book_.BookText, book_.Pages, page);
             if (side.Text.find(booktext::kPictureTag) != std::string::npos)
                 return std::nullopt;
             side.Bold = t.BoldIndex[static_cast<size_t>(page)] != 0;
@@ -149,7 +149,7 @@ std::optional<ShownPages> PageView::ShownPagesNow()
         }
         shown.Sides.push_back(std::move(side));
     }
-    shown.Layout = LayoutKey(OpenBook.CoverShown);
+    shown.Layout = LayoutKey(book_.CoverShown);
     return shown;
 }
 
@@ -183,7 +183,7 @@ void PageView::PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float
     if (!image)
         return;
     step([&] { x = (Page(PageIndex).Width() - image->Width) / 2; });
-    step([&] { y = LineNumber * OpenBook.LineHeight + OpenBook.TopBorder; });
+    step([&] { y = LineNumber * book_.LineHeight + book_.TopBorder; });
     step([&] {
         if (!PagePrinter)
             rt::Raise(rt::errObjectNotSet);

@@ -29,37 +29,37 @@ std::string SizeText(double size)
 void PageView::SetFont(const std::string& name, double size)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, body); };
-    step([&] { OpenBook.FontName = name; });
+    step([&] { book_.FontName = name; });
     step([&] {
         if (size >= 6 && size <= 48)
-            OpenBook.FontSize = size;
+            book_.FontSize = size;
     });
-    step([&] { host_->ShowFontSize(SizeText(OpenBook.FontSize)); });
+    step([&] { host_->ShowFontSize(SizeText(book_.FontSize)); });
     bool changed = false;
     for (int b = 0; b < 8; ++b) {
         step([&] {
             Surface& s = Page(b).surface();
-            if (s.FontName() != OpenBook.FontName) {
-                s.SetFontName(OpenBook.FontName);
+            if (s.FontName() != book_.FontName) {
+                s.SetFontName(book_.FontName);
                 changed = true;
             }
-            if (static_cast<float>(s.FontSize()) != static_cast<float>(OpenBook.FontSize)) {
-                s.SetFontSize(OpenBook.FontSize);
+            if (static_cast<float>(s.FontSize()) != static_cast<float>(book_.FontSize)) {
+                s.SetFontSize(book_.FontSize);
                 changed = true;
             }
         });
     }
     // The tables are also built when they were never measured for this font
     // (boxes that already carried it at start-up change nothing).
-    const bool stale = cReindex.cFM.FontName() != OpenBook.FontName ||
-                       cReindex.cFM.FontSize() != static_cast<float>(OpenBook.FontSize);
+    const bool stale = book_.cReindex.cFM.FontName() != book_.FontName ||
+                       book_.cReindex.cFM.FontSize() != static_cast<float>(book_.FontSize);
     if (changed || stale)
-        step([&] { cReindex.cFM.MakeArrays(Page(0).MeasuringSurface(), OpenBook.FontName, OpenBook.FontSize); });
+        step([&] { book_.cReindex.cFM.MakeArrays(Page(0).MeasuringSurface(), book_.FontName, book_.FontSize); });
 }
 
 void PageView::RedrawShownPages()
 {
-    const int32_t c = OpenBook.CurrentPage;
+    const int32_t c = book_.CurrentPage;
     if (Options().SinglePageMode) {
         ClearPage(0);
         PlotOnPage(0, 0, c);
@@ -71,20 +71,15 @@ void PageView::RedrawShownPages()
     }
 }
 
-void PageView::StoreBookmarkHere()
-{
-    host_->storebookmark(OpenBook.CurrentFile, OpenBook.Pages.StartOf(OpenBook.CurrentPage));
-}
-
 void PageView::RepaginateForNewFont(const char* proc)
 {
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
     step([&] { SetPageBorders(); });
-    if (OpenBook.Numberpages() <= 0) {
+    if (book_.Numberpages() <= 0) {
         step([&] { host_->ShowWelcomePage(); });
         return;
     }
-    step([&] { StoreBookmarkHere(); });
+    step([&] { book_.StoreBookmarkHere(); });
     step([&] { ReindexFile(false); });
 }
 
@@ -93,12 +88,12 @@ void PageView::ChangeFontSize(int32_t newSize, bool force)
     const char* proc = modSubs::ProcName("ChangeFontSize", "sub changefontsize");
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
     // The tables and the geometry never change under a running pagination.
-    if (cReindex.Reindexing || newSize == 0)
+    if (book_.cReindex.Reindexing || newSize == 0)
         return;
-    if (newSize == OpenBook.FontSize && !force)
+    if (newSize == book_.FontSize && !force)
         return;
-    step([&] { SetFont(OpenBook.FontName, newSize); });
-    if (OpenBook.FontSize != newSize)
+    step([&] { SetFont(book_.FontName, newSize); });
+    if (book_.FontSize != newSize)
         return;
     RepaginateForNewFont(proc);
 }
@@ -107,31 +102,31 @@ void PageView::ChangeFontStyle(const std::string& newFontName)
 {
     const char* proc = modSubs::ProcName("ChangeFontStyle", "sub changefontstyle");
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
-    if (cReindex.Reindexing)
+    if (book_.cReindex.Reindexing)
         return;
-    step([&] { SetFont(newFontName, OpenBook.FontSize); });
+    step([&] { SetFont(newFontName, book_.FontSize); });
     RepaginateForNewFont(proc);
 }
 
 void PageView::ChooseNewFont()
 {
     rt::Guard(modSubs::ProcName("ChooseNewFont", "sub choosenewfont"), kModule, [&] {
-        if (cReindex.Reindexing)
+        if (book_.cReindex.Reindexing)
             return;
-        const std::string chosen = host_->PickFont(OpenBook.FontName, OpenBook.FontSize);
-        if (chosen != OpenBook.FontName)
+        const std::string chosen = host_->PickFont(book_.FontName, book_.FontSize);
+        if (chosen != book_.FontName)
             ChangeFontStyle(chosen);
     });
 }
 
 void PageView::GetNewFontSize()
 {
-    if (DialogOpen || cReindex.Reindexing)
+    if (DialogOpen || book_.cReindex.Reindexing)
         return;
     RaisedFlag dialog(DialogOpen);
     rt::Guard(modSubs::ProcName("GetNewFontSize", "sub getnewfontsize"), kModule, [&] {
         const std::string answer =
-            rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), SizeText(OpenBook.FontSize));
+            rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), SizeText(book_.FontSize));
         const double size = std::nearbyint(modSubs::LeadingNumber(answer));
         if (size >= 6 && size <= 48)
             ChangeFontSize(static_cast<int32_t>(size), false);
@@ -141,7 +136,7 @@ void PageView::GetNewFontSize()
 void PageView::SetJustify(bool flag)
 {
     rt::Guard(modSubs::ProcName("SetJustify", "sub setjustify"), kModule, [&] {
-        OpenBook.Justify = flag;
+        book_.Justify = flag;
         host_->SetJustifyCheck(flag);
     });
 }
@@ -149,27 +144,27 @@ void PageView::SetJustify(bool flag)
 void PageView::SetIndent(bool flag)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetIndent", "sub setindent"), kModule, body); };
-    step([&] { OpenBook.Indented = flag; });
+    step([&] { book_.Indented = flag; });
     step([&] { RedrawShownPages(); });
     step([&] { host_->SetIndentCheck(flag); });
 }
 
 void PageView::cmdBiggerFont_Click()
 {
-    if (cReindex.Reindexing || DialogOpen)
+    if (book_.cReindex.Reindexing || DialogOpen)
         return;
     RaisedFlag dialog(DialogOpen);
     rt::Guard(modSubs::ProcName("cmdBiggerFont_Click", "sub cmdbiggerfont_click"), kModule,
-              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(OpenBook.FontSize)) + 1, false); });
+              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(book_.FontSize)) + 1, false); });
 }
 
 void PageView::cmdSmallerFont_Click()
 {
-    if (cReindex.Reindexing || DialogOpen)
+    if (book_.cReindex.Reindexing || DialogOpen)
         return;
     RaisedFlag dialog(DialogOpen);
     rt::Guard(modSubs::ProcName("cmdSmallerFont_Click", "sub cmdsmallerfont_click"), kModule,
-              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(OpenBook.FontSize - 1)), false); });
+              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(book_.FontSize - 1)), false); });
 }
 
 // These handlers have no guard of their own in the reader; the stub reader
@@ -200,11 +195,11 @@ void PageView::Label1_Click()
 void PageView::mnuJustified_Click()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("mnuJustified_Click", "sub mnujustified_click"), kModule, body); };
-    step([&] { SetJustify(!OpenBook.Justify); });
+    step([&] { SetJustify(!book_.Justify); });
     step([&] { RedrawShownPages(); });
 }
 
 void PageView::mnuIndentParagraphs_Click()
 {
-    modSubs::GuardInOlderForm("sub mnuindentparagraphs_click", kModule, [&] { SetIndent(!OpenBook.Indented); });
+    modSubs::GuardInOlderForm("sub mnuindentparagraphs_click", kModule, [&] { SetIndent(!book_.Indented); });
 }

@@ -8,7 +8,7 @@
 void PageView::GotoPage()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("GotoPage", "sub gotopage"), "frmMain", body); };
-    if (DialogOpen || OpenBook.Numberpages() <= 0)
+    if (DialogOpen || book_.Numberpages() <= 0)
         return;
     RaisedFlag dialog(DialogOpen);
     const bool single = Options().SinglePageMode;
@@ -22,30 +22,22 @@ void PageView::GotoPage()
         frmPageNav nav(this);
         step([&] {
             if (ownNumbers)
-                nav.ChoosePage(OpenBook.CurrentPage + 1, OpenBook.Numberpages() + 1);
+                nav.ChoosePage(book_.CurrentPage + 1, book_.Numberpages() + 1);
             else
-                nav.ChoosePage(OpenBook.CurrentPage, OpenBook.Numberpages());
+                nav.ChoosePage(book_.CurrentPage, book_.Numberpages());
         });
         cancelled = nav.Cancelled;
         p = nav.SelectedPage;
     }
     if (cancelled)
         return;
-    const int32_t n = OpenBook.Numberpages();
-    if (single && !ownNumbers)
-        p += 1; // the page that carries the chosen number
-    if (p > n)
-        p = n;
-    if (!single && p % 2 == 0)
-        p += 1;
-    if (p < 1)
-        p = 1;
+    p = book_.GotoTarget(p, single, ownNumbers);
     step([&] { ClearPage(0); });
-    step([&] { OpenBook.CurrentPage = p; });
+    step([&] { book_.SetCurrentPage(p); });
     step([&] { PlotOnPage(0, 0, p); });
     if (!single) {
         step([&] { ClearPage(1); });
-        step([&] { OpenBook.CurrentPage = p + 1; });
+        step([&] { book_.SetCurrentPage(p + 1); });
         step([&] { PlotOnPage(1, 1, p + 1); });
     }
 }

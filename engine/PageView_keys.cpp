@@ -42,17 +42,17 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     }
     if (key == Qt::Key_H && !older) {
         step([&] {
-            if (OpenBook.BlankDesktop && !host_->BlankDesktopVisible()) {
+            if (book_.BlankDesktop && !host_->BlankDesktopVisible()) {
                 host_->ShowBlankDesktop();
-            } else if (OpenBook.BlankDesktop) {
+            } else if (book_.BlankDesktop) {
                 host_->HideBlankDesktop();
             } else {
                 host_->ShowBlankDesktop();
-                OpenBook.BlankDesktop = true;
+                book_.BlankDesktop = true;
             }
         });
     }
-    if (cReindex.Reindexing)
+    if (book_.cReindex.Reindexing)
         return false;
 
     // Digits and letters count only on the main keyboard.
@@ -63,13 +63,13 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
             break;
         step([&] { Options().SinglePageMode = true; });
         if (!older)
-            step([&] { OpenBook.BarHidden = true; });
+            step([&] { book_.BarHidden = true; });
         step([&] { host_->UpdateBookMode(true); });
         step([&] {
-            if (!older && !IsTrue(host_->sGet("WarnedSinglePage", ""))) {
+            if (!older && !IsTrue(book_.Settings().sGet("WarnedSinglePage", ""))) {
                 rt::Interaction().MsgBox("Press '2' to return to two-page mode. Press 'B' to toggle the menu bar",
                                          rt::vbOKOnly, "");
-                host_->sSet("WarnedSinglePage", "-1");
+                book_.Settings().sSet("WarnedSinglePage", "-1");
             }
         });
         break;
@@ -78,7 +78,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
             break;
         step([&] { Options().SinglePageMode = false; });
         if (!older)
-            step([&] { OpenBook.BarHidden = false; });
+            step([&] { book_.BarHidden = false; });
         step([&] { host_->UpdateBookMode(true); });
         break;
     case Qt::Key_Q: step([&] { host_->Quit(); }); break;
@@ -89,9 +89,9 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_P: step([&] { FindPrev(); }); break;
     case Qt::Key_F1: step([&] { host_->Help(); }); break;
     case Qt::Key_L:
-        if (ctrl && !OpenBook.CurrentFile.empty()) {
-            step([&] { StoreBookmarkHere(); });
-            step([&] { host_->LoadFile(OpenBook.CurrentFile); });
+        if (ctrl && !book_.CurrentFile.empty()) {
+            step([&] { book_.StoreBookmarkHere(); });
+            step([&] { host_->LoadFile(book_.CurrentFile); });
         } else if (older) {
             step([&] { rt::Interaction().MsgBox("Loading is not supported in this version.", rt::vbOKOnly, ""); });
         } else {
@@ -132,9 +132,9 @@ bool PageView::KeyReleased(int key, Qt::KeyboardModifiers mods, bool autoRepeat)
 
 int32_t PageView::LineAt(double Y) const
 {
-    if (OpenBook.LineHeight == 0)
+    if (book_.LineHeight == 0)
         rt::Raise(rt::errDivisionByZero);
-    const double line = std::floor((Y - OpenBook.TopBorder) / OpenBook.LineHeight) + 1;
+    const double line = std::floor((Y - book_.TopBorder) / book_.LineHeight) + 1;
     if (line < -32768 || line > 32767)
         rt::Raise(rt::errOverflow);
     return static_cast<int32_t>(line);
@@ -143,9 +143,9 @@ int32_t PageView::LineAt(double Y) const
 void PageView::InvertLine(int box, int32_t line)
 {
     PageBox& b = Page(box);
-    const double top = OpenBook.TopBorder + (line - 1) * OpenBook.LineHeight;
-    const double bottom = OpenBook.TopBorder + line * OpenBook.LineHeight - 10;
-    b.InvertRect(OpenBook.LeftBorder, top, b.Width() - OpenBook.RightBorder - OpenBook.LeftBorder, bottom - top);
+    const double top = book_.TopBorder + (line - 1) * book_.LineHeight;
+    const double bottom = book_.TopBorder + line * book_.LineHeight - 10;
+    b.InvertRect(book_.LeftBorder, top, b.Width() - book_.RightBorder - book_.LeftBorder, bottom - top);
 }
 
 void PageView::Page_MouseDown(int box, Qt::MouseButton, Qt::KeyboardModifiers mods, double, double Y)
@@ -154,7 +154,7 @@ void PageView::Page_MouseDown(int box, Qt::MouseButton, Qt::KeyboardModifiers mo
         return;
     rt::Guard("Page_MouseDown", kModule, [&] {
         const int32_t line = LineAt(Y);
-        if (line <= OpenBook.LinesPerPage)
+        if (line <= book_.LinesPerPage)
             InvertLine(box, line);
     });
 }
@@ -165,7 +165,7 @@ void PageView::Page_MouseMove(int box, Qt::MouseButtons buttons, Qt::KeyboardMod
         return;
     rt::Guard("Page_MouseMove", kModule, [&] {
         const int32_t line = LineAt(Y);
-        if (line != LastMarkedLine && line <= OpenBook.LinesPerPage) {
+        if (line != LastMarkedLine && line <= book_.LinesPerPage) {
             InvertLine(box, line);
             LastMarkedLine = static_cast<int16_t>(line);
         }
@@ -191,7 +191,7 @@ void PageView::Page_MouseUp(int box, Qt::MouseButton button, Qt::KeyboardModifie
                 NextPage();
             }
         } else if (!DialogOpen) {
-            OpenBook.ContextPageBox = static_cast<int16_t>(box);
+            book_.ContextPageBox = static_cast<int16_t>(box);
             host_->PopupContextMenu(globalPos);
         }
     } catch (...) {

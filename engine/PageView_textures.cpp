@@ -76,7 +76,7 @@ void PageView::LoadTextures()
         TextureLoad result = TextureLoad::Missing;
         rt::Guard(proc, kModule, [&] {
             Options().TextureNum =
-                static_cast<int32_t>(std::nearbyint(modSubs::LeadingNumber(host_->sGet("TextureNum", "0"))));
+                static_cast<int32_t>(std::nearbyint(modSubs::LeadingNumber(book_.Settings().sGet("TextureNum", "0"))));
         });
         rt::Guard(proc, kModule, [&] {
             result = LoadTexture("/Paper" + std::to_string(Options().TextureNum + 1) + ".jpg", picTex);
@@ -161,15 +161,15 @@ void PageView::SetCoverPicture(const QImage& picture) { coverPic_->SetPicture(pi
 
 void PageView::FitCoverPageToMode()
 {
-    if (modSubs::OlderForm() || !OpenBook.BookLoaded || !coverPic_->Picture().isNull())
+    if (modSubs::OlderForm() || !book_.BookLoaded || !coverPic_->Picture().isNull())
         return;
-    OpenBook.CoverShown = !Options().SinglePageMode;
+    book_.CoverShown = !Options().SinglePageMode;
 }
 
 void PageView::ShowCover()
 {
     rt::Guard(modSubs::ProcName("ShowCover", "sub showcover"), kModule, [&] {
-        if (!OpenBook.CoverShown)
+        if (!book_.CoverShown)
             return;
         const QImage& pic = coverPic_->Picture();
         // The empty cover page of a book without a cover shows nothing.

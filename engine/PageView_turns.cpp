@@ -27,21 +27,21 @@ void Debug(const std::string& text) { cSharedLogging::Instance().AddDebug(text);
 // logged as "<number>-<description>" and the turn goes on with its next step.
 class TurnSteps {
 public:
-    TurnSteps(const char* procedure, bool& busy) : procedure_(procedure), busy_(busy) {}
+    TurnSteps(const char* procedure, OpenBook& book) : procedure_(procedure), book_(book) {}
     template <class F>
     void operator()(F&& body)
     {
         try {
             std::forward<F>(body)();
         } catch (...) {
-            busy_ = false;
+            book_.SetBusy(false);
             rt::RecordFailureDash(rt::ToRtError(std::current_exception()), procedure_, kModule);
         }
     }
 
 private:
     const char* procedure_;
-    bool& busy_;
+    OpenBook& book_;
 };
 
 int32_t Whole(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
@@ -52,7 +52,7 @@ void PageView::Pause() { cSHAREDDelay::Instance().Delay(0.005f); }
 
 void PageView::PutPage(int32_t p, int b, int k, int32_t side, bool logged)
 {
-    if (OpenBook.CachedPage[static_cast<size_t>(k)] == p) {
+    if (book_.CachedPage[static_cast<size_t>(k)] == p) {
         if (logged)
             Debug("Copying " + std::to_string(k) + " to " + std::to_string(b));
         CopyPage(k, b);
@@ -81,22 +81,22 @@ void PageView::PrevPage()
 
 void PageView::SinglePageNext()
 {
-    if (OpenBook.Busy)
+    if (book_.Busy)
         return;
-    TurnSteps step("SinglePageNext", OpenBook.Busy);
+    TurnSteps step("SinglePageNext", book_);
     step([&] { host_->RedShape(); });
-    RaisedFlag busy(OpenBook.Busy);
+    OpenBook::BusySpan busy(book_);
     step([&] { HideCover(); });
-    const int32_t c = OpenBook.CurrentPage;
-    const int32_t n = OpenBook.Numberpages();
+    const int32_t c = book_.CurrentPage;
+    const int32_t n = book_.Numberpages();
     step([&] { SetCachedPage(4, c); });
     step([&] { CopyPage(0, 4); });
     step([&] { SetCachedPage(5, c); });
     step([&] { CopyPage(1, 5); });
-    step([&] { OpenBook.CurrentPage = c + 1; });
+    step([&] { book_.SetCurrentPage(c + 1); });
     step([&] {
         if (c + 1 > n) {
-            OpenBook.CurrentPage = n;
+            book_.SetCurrentPage(n);
         } else {
             Page(0).Erase();
             PutPage(c + 1, 0, 6, 0);
@@ -105,46 +105,46 @@ void PageView::SinglePageNext()
     step([&] { host_->OrangeShape(); });
     step([&] { ResetRightCache(); });
     step([&] {
-        if (OpenBook.CurrentPage < n + 1)
+        if (book_.CurrentPage < n + 1)
             CacheHigherPages();
     });
-    OpenBook.Busy = false;
+    book_.SetBusy(false);
     step([&] { host_->NoShape(); });
 }
 
 void PageView::SinglePagePrev()
 {
-    if (OpenBook.Busy)
+    if (book_.Busy)
         return;
-    TurnSteps step("SinglePagePrev", OpenBook.Busy);
+    TurnSteps step("SinglePagePrev", book_);
     step([&] { host_->RedShape(); });
-    RaisedFlag busy(OpenBook.Busy);
+    OpenBook::BusySpan busy(book_);
     step([&] { HideCover(); });
-    const int32_t c = OpenBook.CurrentPage;
+    const int32_t c = book_.CurrentPage;
     step([&] { SetCachedPage(6, c); });
     step([&] { CopyPage(0, 6); });
     step([&] { SetCachedPage(7, c); });
     step([&] { CopyPage(1, 7); });
-    step([&] { OpenBook.CurrentPage = c - 1; });
+    step([&] { book_.SetCurrentPage(c - 1); });
     step([&] {
         if (c - 1 > 0) {
             ClearPage(0);
             PutPage(c - 1, 0, 4, 0, true);
         } else {
-            OpenBook.CurrentPage = 1;
+            book_.SetCurrentPage(1);
         }
     });
     step([&] {
-        if (OpenBook.CurrentPage == 1)
+        if (book_.CurrentPage == 1)
             ShowCover();
     });
     step([&] { host_->OrangeShape(); });
     step([&] { ResetLeftCache(); });
     step([&] {
-        if (OpenBook.CurrentPage >= 1)
+        if (book_.CurrentPage >= 1)
             CacheLowerPages();
     });
-    OpenBook.Busy = false;
+    book_.SetBusy(false);
     step([&] { host_->NoShape(); });
 }
 
@@ -166,16 +166,16 @@ void PageView::WipeLeftToRight() { Sweep(false); }
 // host's lamp and welcome page. The box operations it calls guard their own.
 void PageView::Sweep(bool forward)
 {
-    if (OpenBook.Busy)
+    if (book_.Busy)
         return;
     TurnSteps step(forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
                            : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"),
-                   OpenBook.Busy);
+                   book_);
     step([&] { host_->RedShape(); });
-    RaisedFlag busy(OpenBook.Busy);
+    OpenBook::BusySpan busy(book_);
     HideCover();
-    const int32_t c = OpenBook.CurrentPage;
-    const int32_t n = OpenBook.Numberpages();
+    const int32_t c = book_.CurrentPage;
+    const int32_t n = book_.Numberpages();
     const int32_t s = Options().PageSweepWidth;
     // A sweep needs steps of at least one twip; anything less turns at once.
     const bool instant = Options().InstantPageTurn || s <= 0;
@@ -211,13 +211,13 @@ void PageView::Sweep(bool forward)
     SetCachedPage(behind + 1, c);
     CopyPage(1, behind + 1);
 
-    if (forward ? c < n : c - 3 > 0) {
+    if (book_.TurnTarget(forward, false) != c) {
         // The page that turns over.
         if (forward && c + 1 == n) {
             // Onto a last spread that has a left page only.
             Freeze();
             ClearPage(1);
-            if (!OpenBook.BookLoaded)
+            if (!book_.BookLoaded)
                 step([&] { host_->ShowWelcomePage(); });
             Release();
         } else if (instant) {
@@ -322,22 +322,22 @@ void PageView::Sweep(bool forward)
             }
         }
         PumpMessages();
-        OpenBook.CurrentPage = right;
+        book_.SetCurrentPage(right);
     }
 
-    if (!forward && OpenBook.CurrentPage == 2)
+    if (!forward && book_.CurrentPage == 2)
         ShowCover();
     step([&] { host_->OrangeShape(); });
     // The cache ahead is drawn again for the new position.
     if (forward) {
         ResetRightCache();
-        if (OpenBook.CurrentPage < n + 2)
+        if (book_.CurrentPage < n + 2)
             CacheHigherPages();
     } else {
         ResetLeftCache();
-        if (OpenBook.CurrentPage >= 2)
+        if (book_.CurrentPage >= 2)
             CacheLowerPages();
     }
-    OpenBook.Busy = false;
+    book_.SetBusy(false);
     step([&] { host_->NoShape(); });
 }

@@ -83,7 +83,11 @@ frmMain::frmMain()
     setWindowTitle("Quirelle");
     resize(Px(9720 - 2 * kBorder), Px(7548 - kCaption - kBorder));
 
-    view = new PageView(this);
+    // The window hears of a pagination run before the view lets pending
+    // messages run, so the count it shows reaches the screen with them.
+    openBook.SetStores(this, this);
+    openBook.AddObserver(this);
+    view = new PageView(openBook, this);
     view->setObjectName("PageView");
     view->SetHost(this);
     view->setGeometry(rect());
@@ -111,7 +115,12 @@ frmMain::frmMain()
     }
 }
 
-frmMain::~frmMain() = default;
+// The page view goes before the book it draws.
+frmMain::~frmMain()
+{
+    delete view;
+    openBook.RemoveObserver(this);
+}
 
 void frmMain::BuildControlBar()
 {
@@ -395,6 +404,12 @@ void frmMain::ShowPageCounter(const std::string& text, uint32_t colour)
     lblPageNum->setStyleSheet(QString("color: %1;").arg(FromBgr(colour).name()));
 }
 
+void frmMain::PaginationProgress(int32_t pages, bool finished)
+{
+    pageCounter_.Follow(pages, finished);
+    ShowPageCounter(pageCounter_.text, pageCounter_.colour);
+}
+
 void frmMain::ShowFontSize(const std::string& text) { lblFontSize->setText(Q(text)); }
 void frmMain::ShowSearchTerm(const std::string& term) { lblSearch->setText(Q(term)); }
 void frmMain::SetJustifyCheck(bool on) { mnuJustified->setChecked(on); }
@@ -439,8 +454,8 @@ void frmMain::PopupContextMenu(const QPoint& globalPos) { mnuRightClick->popup(g
 
 int32_t frmMain::CurrentPageStart()
 {
-    const PageTable& t = view->OpenBook.Pages;
-    const int32_t page = view->OpenBook.CurrentPage;
+    const PageTable& t = openBook.Pages;
+    const int32_t page = openBook.CurrentPage;
     if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
     return t.PageIndex[static_cast<size_t>(page)];
 }
@@ -474,7 +489,7 @@ void frmMain::SetCover(const QImage& picture, bool present)
 {
     // An absent cover keeps its empty first page; nothing is drawn on it.
     view->SetCoverPicture(picture);
-    view->OpenBook.CoverShown = present;
+    openBook.CoverShown = present;
 }
 
 void frmMain::PrintOnFirstPage(const std::string& text)

@@ -40,7 +40,12 @@ class fSHAREDGut;
 class frmSplash;
 class fSHAREDUpdater;
 
-class frmMain : public QWidget, public IPageViewHost, public reader::IReaderWindow {
+class frmMain : public QWidget,
+                public IPageViewHost,
+                public IBookSettings,
+                public IBookmarkStore,
+                private OpenBookObserver,
+                public reader::IReaderWindow {
 public:
     // Builds the window's controls; Form_Load runs the start-up.
     frmMain();
@@ -57,6 +62,9 @@ public:
     void Quit() override;
     void ReadSettings();
     void StoreSettings();
+
+    // The open book; the page view draws it.
+    OpenBook openBook;
 
     // ---- controls ----
     PageView* view;
@@ -212,7 +220,7 @@ public:
     PageViewWindowMetrics Metrics() override;
     std::string Caption() override;
     void SetCaption(const std::string& caption) override;
-    void ShowPageCounter(const std::string& text, uint32_t colour) override;
+    void ShowPageCounter(const std::string& text, uint32_t colour);
     void ShowFontSize(const std::string& text) override;
     void ShowSearchTerm(const std::string& term) override;
     void SetJustifyCheck(bool on) override;
@@ -222,18 +230,18 @@ public:
     void ReadingPageShown() override;
 
     // ---- IReaderWindow ----
-    std::string& CurrentFile() override { return view->OpenBook.CurrentFile; }
-    bool& BookLoaded() override { return view->OpenBook.BookLoaded; }
-    bool& BarHidden() override { return view->OpenBook.BarHidden; }
-    bool& BlankDesktop() override { return view->OpenBook.BlankDesktop; }
+    std::string& CurrentFile() override { return openBook.CurrentFile; }
+    bool& BookLoaded() override { return openBook.BookLoaded; }
+    bool& BarHidden() override { return openBook.BarHidden; }
+    bool& BlankDesktop() override { return openBook.BlankDesktop; }
     void SetFont(const std::string& name, double size) override { view->SetFont(name, size); }
-    std::string FontName() override { return view->OpenBook.FontName; }
-    double FontSize() override { return view->OpenBook.FontSize; }
+    std::string FontName() override { return openBook.FontName; }
+    double FontSize() override { return openBook.FontSize; }
     void SetJustify(bool on) override { view->SetJustify(on); }
-    bool Justify() override { return view->OpenBook.Justify; }
+    bool Justify() override { return openBook.Justify; }
     void SetIndent(bool on) override { view->SetIndent(on); }
-    bool Indented() override { return view->OpenBook.Indented; }
-    double SentenceSpacingPercent() override { return view->OpenBook.SentenceSpacingPercent; }
+    bool Indented() override { return openBook.Indented; }
+    double SentenceSpacingPercent() override { return openBook.SentenceSpacingPercent; }
     void SetPageColours() override { view->SetPageColours(); }
     void LoadTextures() override { view->LoadTextures(); }
     void TileHiddenTexture() override { view->TileTexture(view->picHiddenTex); }
@@ -242,18 +250,18 @@ public:
     void HideCover() override { view->HideCover(); }
     void DrawBook() override { view->DrawBook(); }
     void SetPageBorders() override { view->SetPageBorders(); }
-    std::string& BookText() override { return view->OpenBook.BookText; }
-    void SetNumberPages(int32_t pages) override { view->OpenBook.Pages.Numberpages = pages; }
+    std::string& BookText() override { return openBook.BookText; }
+    void SetNumberPages(int32_t pages) override { openBook.Pages.Numberpages = pages; }
     int32_t CurrentPageStart() override;
     void KeepShownPage() override;
     bool ShowKeptPage(const std::string& file, bool coverShown) override;
     void ReadBookmark() override { view->ReadBookmark(); }
     void ReindexFile(bool initialReindex) override { view->ReindexFile(initialReindex); }
-    bool Reindexing() override { return view->cReindex.Reindexing; }
+    bool Reindexing() override { return openBook.cReindex.Reindexing; }
     void SetCover(const QImage& picture, bool present) override;
     void PrintOnFirstPage(const std::string& text) override;
-    bool Busy() override { return view->OpenBook.Busy; }
-    void SetBusy(bool on) override { view->OpenBook.Busy = on; }
+    bool Busy() override { return openBook.Busy; }
+    void SetBusy(bool on) override { openBook.SetBusy(on); }
     bool DialogOpen() override { return view->DialogOpen; }
     void SetDialogOpen(bool on) override { view->DialogOpen = on; }
     bool StartupResizing() override { return view->StartingOrResizing; }
@@ -371,6 +379,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page counter label follows the book's pagination runs.
+    void PaginationProgress(int32_t pages, bool finished) override;
+    PageCounterLabel pageCounter_;
+
     void BuildControlBar();
     void BuildMenus();
     void BuildLanguageMenu();

@@ -28,7 +28,7 @@ const char* const kModule = "frmMain";
 
 bool LoadingOrPaginating(const frmMain& window)
 {
-    return window.view->cReindex.Reindexing || window.view->OpenBook.Busy;
+    return window.openBook.cReindex.Reindexing || window.openBook.Busy;
 }
 
 } // namespace
@@ -120,7 +120,7 @@ void frmMain::mnuCopyPage_Click()
     if (LoadingOrPaginating(*this))
         return;
     auto step = [](auto&& body) { rt::Guard("mnuCopyPage_Click", kModule, body); };
-    const OpenBookRecord& book = view->OpenBook;
+    const OpenBook& book = openBook;
     const int32_t page = reader::PageInBox(book.ContextPageBox, book.CurrentPage, Options().SinglePageMode);
     // A slice the page table cannot give leaves the clipboard empty.
     std::optional<std::string> text = std::string();

@@ -26,7 +26,7 @@ void frmMain::mnuMyBooks_Click()
         const std::string chosen = rt::TrimBlanks(myBooks_->SelectedFile);
         if (chosen.empty())
             return;
-        if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0)
+        if (!CurrentFile().empty() && openBook.CurrentPage != 0)
             KeepOpenBookmark();
         CurrentFile() = myBooks_->SelectedFile;
         SetDialogOpen(false);
@@ -53,7 +53,7 @@ void frmMain::mnuGutenberg_Click()
     if (chosen.empty())
         return;
     step([&] {
-        if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0)
+        if (!CurrentFile().empty() && openBook.CurrentPage != 0)
             KeepOpenBookmark();
         CurrentFile() = chosen;
     });

@@ -51,7 +51,7 @@ void frmMain::mnuSetBookmark_Click()
 void frmMain::mnuGetBookmark_Click()
 {
     const int32_t position = view->LastBookmark();
-    view->cReindex_PassedPage(position);
+    openBook.cReindex_PassedPage(position);
     GreenShape();
 }
 
@@ -200,7 +200,7 @@ void frmMain::ShowWelcomePage()
     for (const char* line : {"To check for a new version", "right-click this page and", "select 'Check for Update'",
                              "from the menu"})
         step([&] { centred(t, line); });
-    step([&] { t.SetFontSize(view->OpenBook.FontSize); });
+    step([&] { t.SetFontSize(openBook.FontSize); });
 
     Surface& h = hintBox.surface();
     step([&] {

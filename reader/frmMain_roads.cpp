@@ -135,7 +135,7 @@ bool frmMain::OpenRoadsBlocked() { return Busy() || Reindexing(); }
 void frmMain::KeepOpenBookmark()
 {
     // A current file whose load failed has no page of its own to keep.
-    if (CurrentFile().empty() || !BookLoaded() || view->OpenBook.Numberpages() <= 0) return;
+    if (CurrentFile().empty() || !BookLoaded() || openBook.Numberpages() <= 0) return;
     storebookmark(CurrentFile(), CurrentPageStart());
     KeepShownPage();
 }
@@ -199,7 +199,7 @@ void frmMain::ChooseFile()
             if (!chosen.empty()) reader::TellBookMissing(chosen);
             return;
         }
-        if (!CurrentFile().empty() && view->OpenBook.CurrentPage != 0) KeepOpenBookmark();
+        if (!CurrentFile().empty() && openBook.CurrentPage != 0) KeepOpenBookmark();
         CurrentFile() = chosen;
         LoadFile(CurrentFile());
     });

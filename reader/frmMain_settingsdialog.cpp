@@ -39,7 +39,7 @@ void frmMain::ShowSettings()
     const bool older = modSubs::OlderForm();
     const char* proc = modSubs::ProcName("ShowSettings", "sub showsettings");
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
-    OpenBookRecord& book = view->OpenBook;
+    OpenBook& book = openBook;
 
     std::unique_ptr<frmSettings> dialog;
     step([&] {

@@ -92,7 +92,7 @@ void frmMain::Form_Resize()
 void frmMain::TimerRunResize_Timer()
 {
     // A running pagination or relayout is waited for: the timer ticks again in a second.
-    if (view->cReindex.Reindexing || StartupResizing()) return;
+    if (openBook.cReindex.Reindexing || StartupResizing()) return;
     TimerRunResize->stop();
     // The stub reader never paginates its book again after a resize. The
     // layout of the resize cleared the page boxes, the caches among them, so
@@ -100,7 +100,7 @@ void frmMain::TimerRunResize_Timer()
     // size from the pagination the book has.
     if (modSubs::OlderForm()) {
         rt::Guard("TimerRunResize_Timer", kModule, [&] {
-            if (!BookLoaded() || view->OpenBook.Numberpages() <= 0) return;
+            if (!BookLoaded() || openBook.Numberpages() <= 0) return;
             ResetCache();
             view->RedrawShownPages();
         });
@@ -158,7 +158,7 @@ void frmMain::ResizeForm()
     rt::Guard(procedure, kModule, [&] { RetextureAllPages(); });
     rt::Guard(procedure, kModule, [&] { Pump(); });
     rt::Guard(procedure, kModule, [&] {
-        if (!BookLoaded() || view->OpenBook.Numberpages() <= 0) {
+        if (!BookLoaded() || openBook.Numberpages() <= 0) {
             ShowWelcomePage();
             return;
         }
@@ -169,7 +169,7 @@ void frmMain::ResizeForm()
 
 int32_t frmMain::RelayoutPosition(bool spread)
 {
-    const OpenBookRecord& book = view->OpenBook;
+    const OpenBook& book = openBook;
     const PageTable& t = book.Pages;
     const int32_t n = book.Numberpages();
     // In two-page mode CurrentPage is the right-hand page; the spread begins
@@ -274,14 +274,14 @@ void frmMain::UpdateBookMode(bool SaveSize)
 void frmMain::Picture1_Click()
 {
     rt::Guard("Picture1_Click", kModule, [&] {
-        if (!view->cReindex.Reindexing) ToggleBar();
+        if (!openBook.cReindex.Reindexing) ToggleBar();
     });
 }
 
 void frmMain::mnuToggleBar_Click()
 {
     rt::Guard("mnuToggleBar_Click", kModule, [&] {
-        if (!view->cReindex.Reindexing) ToggleBar();
+        if (!openBook.cReindex.Reindexing) ToggleBar();
     });
 }
 
@@ -289,7 +289,7 @@ void frmMain::Form_DblClick()
 {
     // A failure of the toggle is logged here rather than ending the program.
     rt::Guard("Form_DblClick", kModule, [&] {
-        if (!view->cReindex.Reindexing) ToggleBar();
+        if (!openBook.cReindex.Reindexing) ToggleBar();
     });
 }
 
@@ -330,7 +330,7 @@ void frmMain::ShowBar()
 void frmMain::RepaginateAfterBar()
 {
     KeepSizeAsLaidOut();
-    if (!BookLoaded() || view->OpenBook.Numberpages() <= 0) {
+    if (!BookLoaded() || openBook.Numberpages() <= 0) {
         ShowWelcomePage();
         return;
     }

@@ -54,13 +54,13 @@ struct Shot {
     explicit Shot(bool coverShown)
     {
         view.resize(1100, 760);
-        view.OpenBook.BarHidden = true;
+        book.BarHidden = true;
         view.show();
         view.DrawBook();
-        view.OpenBook.BookText = Book();
-        view.OpenBook.CurrentFile = "harbour.txt";
-        view.OpenBook.BookLoaded = true;
-        view.OpenBook.CoverShown = coverShown;
+        book.BookText = Book();
+        book.CurrentFile = "harbour.txt";
+        book.BookLoaded = true;
+        book.CoverShown = coverShown;
         if (coverShown)
             view.SetCoverPicture(Cover());
         view.LoadTextures();
@@ -78,7 +78,8 @@ struct Shot {
         const bool ok = view.grab().save(QString::fromStdString(file));
         std::printf("%s %s\n", ok ? "wrote" : "could not write", file.c_str());
     }
-    PageView view;
+    OpenBook book;
+    PageView view{book};
 };
 
 } // namespace
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     Options().TextureNum = 0;
     {
         Shot s(false);
-        s.view.SearchTerm = "lighthouse";
+        s.book.SearchTerm = "lighthouse";
         s.view.FindNext();
         s.Save(out + "pageview-search.png");
     }

@@ -25,13 +25,14 @@ protected:
 
     void Open(const std::string& text)
     {
-        view.OpenBook.CoverShown = !GetParam();
+        view.Book().CoverShown = !GetParam();
         OpenAtThreeQuarters(view, host, text);
     }
     int Boxes() const { return GetParam() ? 1 : 2; }
     QImage Shown(int box) { return view.Page(box).grab().toImage(); }
 
-    PageView view;
+    OpenBook book;
+    PageView view{book};
     RecordingHost host{&view};
 };
 
@@ -42,7 +43,7 @@ TEST_P(KeptPages, KeptPagesAreDrawnAsPaginationDrawsThem)
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->Sides.size(), static_cast<size_t>(Boxes()));
     EXPECT_TRUE(kept->Sides[0].Italic) << "the page opens inside the italic stretch";
-    EXPECT_EQ(kept->Sides.back().Page, view.OpenBook.CurrentPage);
+    EXPECT_EQ(kept->Sides.back().Page, view.Book().CurrentPage);
     const QImage before[2] = {Shown(0), Shown(1)};
 
     // Through the bytes kept on disk, onto empty boxes.
@@ -51,7 +52,7 @@ TEST_P(KeptPages, KeptPagesAreDrawnAsPaginationDrawsThem)
     for (int b = 0; b < 2; ++b)
         view.ClearPage(b);
     ASSERT_NE(Shown(0), before[0]);
-    EXPECT_TRUE(view.DrawKeptPages(*read, view.OpenBook.CoverShown));
+    EXPECT_TRUE(view.DrawKeptPages(*read, view.Book().CoverShown));
     for (int b = 0; b < Boxes(); ++b)
         EXPECT_EQ(Shown(b), before[b]) << "box " << b;
 }
@@ -61,12 +62,12 @@ TEST_P(KeptPages, AnotherLayoutDrawsNothing)
     Open(BookWithItalics());
     const ShownPages kept = *view.ShownPagesNow();
     const int64_t drawn = view.PagesDrawn;
-    EXPECT_FALSE(view.DrawKeptPages(kept, !view.OpenBook.CoverShown)) << "a cover page moves every page";
-    view.OpenBook.FontSize += 2;
-    EXPECT_FALSE(view.DrawKeptPages(kept, view.OpenBook.CoverShown));
-    view.OpenBook.FontSize -= 2;
+    EXPECT_FALSE(view.DrawKeptPages(kept, !view.Book().CoverShown)) << "a cover page moves every page";
+    view.Book().FontSize += 2;
+    EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown));
+    view.Book().FontSize -= 2;
     Options().SinglePageMode = !GetParam();
-    EXPECT_FALSE(view.DrawKeptPages(kept, view.OpenBook.CoverShown));
+    EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown));
     Options().SinglePageMode = GetParam();
     EXPECT_EQ(view.PagesDrawn, drawn);
 }
@@ -77,8 +78,8 @@ TEST_P(KeptPages, PagesThatCannotBeDrawnFromTheirTextAreNotKept)
     Open(NumberedWords(3000));
     ASSERT_TRUE(view.ShownPagesNow());
     // The first spread holds the cover page.
-    view.OpenBook.CoverShown = true;
-    view.OpenBook.CurrentPage = GetParam() ? 1 : 2;
+    view.Book().CoverShown = true;
+    view.Book().CurrentPage = GetParam() ? 1 : 2;
     EXPECT_FALSE(view.ShownPagesNow());
 }
 

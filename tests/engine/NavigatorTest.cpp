@@ -28,7 +28,7 @@ TEST(Navigator, OpensOnThePrintedNumberOfTheRightPage)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
-    f.view.OpenBook.CurrentPage = 8;
+    f.book.CurrentPage = 8;
     ScriptedInteraction user;
     int shown = -1;
     double filled = -1;
@@ -41,13 +41,13 @@ TEST(Navigator, OpensOnThePrintedNumberOfTheRightPage)
         for (int x = 0; x < bar.width(); ++x)
             blue += bar.pixelColor(x, 5) == QColor(0, 0, 0xFF);
         filled = static_cast<double>(blue) / bar.width();
-        EXPECT_EQ(nav.cmdLast->text().toInt(), f.view.OpenBook.Numberpages() - 1);
+        EXPECT_EQ(nav.cmdLast->text().toInt(), f.book.Numberpages() - 1);
         nav.cmdOK->click();
     });
     f.view.GotoPage();
     EXPECT_EQ(shown, 7);
-    EXPECT_NEAR(filled, 7.0 / (f.view.OpenBook.Numberpages() - 1), 0.01);
-    EXPECT_EQ(f.view.OpenBook.CurrentPage, 8);
+    EXPECT_NEAR(filled, 7.0 / (f.book.Numberpages() - 1), 0.01);
+    EXPECT_EQ(f.book.CurrentPage, 8);
     EXPECT_TRUE(f.Holds(0, 7) && f.Holds(1, 8));
     EXPECT_FALSE(f.view.DialogOpen);
 }
@@ -56,7 +56,7 @@ TEST(Navigator, ChoicesLandOnTheSpreadThatHoldsThePrintedPage)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
-    const int32_t n = f.view.OpenBook.Numberpages();
+    const int32_t n = f.book.Numberpages();
     struct Case {
         std::function<void(QDialog&)> user;
         int32_t left;
@@ -69,11 +69,11 @@ TEST(Navigator, ChoicesLandOnTheSpreadThatHoldsThePrintedPage)
         {Choose(0), 1}, // ignored: the previous choice (the current spread) stays
     };
     for (const Case& c : cases) {
-        f.view.OpenBook.CurrentPage = 2;
+        f.book.CurrentPage = 2;
         ScriptedInteraction user;
         user.AnswerModal(c.user);
         f.view.GotoPage();
-        EXPECT_EQ(f.view.OpenBook.CurrentPage, c.left + 1);
+        EXPECT_EQ(f.book.CurrentPage, c.left + 1);
         EXPECT_TRUE(f.Holds(0, c.left)) << c.left;
     }
 }
@@ -82,7 +82,7 @@ TEST(Navigator, CancelAndGuardsLeaveThePagesAlone)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
-    f.view.OpenBook.CurrentPage = 6;
+    f.book.CurrentPage = 6;
     {
         ScriptedInteraction user;
         user.AnswerModal([](QDialog& d) {
@@ -92,12 +92,12 @@ TEST(Navigator, CancelAndGuardsLeaveThePagesAlone)
         });
         f.view.GotoPage();
     }
-    EXPECT_EQ(f.view.OpenBook.CurrentPage, 6);
+    EXPECT_EQ(f.book.CurrentPage, 6);
     ScriptedInteraction none; // nothing may be asked
     f.view.DialogOpen = true;
     f.view.GotoPage();
     f.view.DialogOpen = false;
-    f.view.OpenBook.Pages.Numberpages = 0;
+    f.book.Pages.Numberpages = 0;
     f.view.GotoPage();
     EXPECT_TRUE(none.Asked().empty());
 }
@@ -106,8 +106,8 @@ TEST(Navigator, ATypedNumberReplacesTheOneShown)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
-    ASSERT_LT(f.view.OpenBook.Numberpages(), 91) << "9 joined with the typed digits must be out of range";
-    f.view.OpenBook.CurrentPage = 10; // the box shows 9
+    ASSERT_LT(f.book.Numberpages(), 91) << "9 joined with the typed digits must be out of range";
+    f.book.CurrentPage = 10; // the box shows 9
     ScriptedInteraction user;
     user.AnswerModal([](QDialog& d) {
         auto& nav = static_cast<frmPageNav&>(d);
@@ -117,7 +117,7 @@ TEST(Navigator, ATypedNumberReplacesTheOneShown)
         QTest::keyClick(nav.txtGotoPage, Qt::Key_Return);
     });
     f.view.GotoPage();
-    EXPECT_EQ(f.view.OpenBook.CurrentPage, 24); // the spread of pages 23 and 24 shows the number 23
+    EXPECT_EQ(f.book.CurrentPage, 24); // the spread of pages 23 and 24 shows the number 23
     EXPECT_TRUE(f.Holds(0, 23));
 }
 
@@ -125,7 +125,7 @@ TEST(Navigator, TheCloseBoxCancelsAMovedChoice)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
-    f.view.OpenBook.CurrentPage = 6;
+    f.book.CurrentPage = 6;
     f.view.ClearPage(0);
     f.view.PlotOnPage(0, 0, 5);
     ScriptedInteraction user;
@@ -145,7 +145,7 @@ TEST(Navigator, TheCloseBoxCancelsAMovedChoice)
     });
     f.view.GotoPage();
     EXPECT_FALSE(cancelledByOtherClose);
-    EXPECT_EQ(f.view.OpenBook.CurrentPage, 6);
+    EXPECT_EQ(f.book.CurrentPage, 6);
     EXPECT_TRUE(f.Holds(0, 5));
     EXPECT_FALSE(f.view.DialogOpen);
 }
@@ -153,7 +153,7 @@ TEST(Navigator, TheCloseBoxCancelsAMovedChoice)
 TEST(Navigator, ChoosesPagesPast32767)
 {
     LongBookFixture f(false);
-    const int32_t n = f.view.OpenBook.Numberpages();
+    const int32_t n = f.book.Numberpages();
     ASSERT_GT(n, 32800);
     struct Case {
         std::function<void(QDialog&)> user;
@@ -169,7 +169,7 @@ TEST(Navigator, ChoosesPagesPast32767)
          34001},
     };
     for (const Case& c : cases) {
-        f.view.OpenBook.CurrentPage = 32800; // the box shows 32799
+        f.book.CurrentPage = 32800; // the box shows 32799
         ScriptedInteraction user;
         user.AnswerModal([&](QDialog& d) {
             auto& nav = static_cast<frmPageNav&>(d);
@@ -179,7 +179,7 @@ TEST(Navigator, ChoosesPagesPast32767)
             c.user(d);
         });
         f.view.GotoPage();
-        EXPECT_EQ(f.view.OpenBook.CurrentPage, c.left + 1);
+        EXPECT_EQ(f.book.CurrentPage, c.left + 1);
         EXPECT_TRUE(f.Holds(0, c.left)) << c.left;
     }
 }

@@ -78,14 +78,14 @@ TEST_F(ShownBox, PrintsOnASurfaceTakenBeforeARepaintReachTheScreen)
 // A page view on screen with a book of numbered words, page 1 drawn in box 0.
 class ScreenView {
 public:
-    ScreenView() : view(nullptr, PageView::SurfaceKind::Screen), host(&view)
+    ScreenView() : view(book, nullptr, PageView::SurfaceKind::Screen), host(&view)
     {
         ResetReaderOptions();
         Options().InstantPageTurn = true;
         Options().TextureNum = -1;
         view.SetHost(&host);
         view.resize(648, 466);
-        view.OpenBook.BarHidden = true;
+        view.Book().BarHidden = true;
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         view.DrawBook();
@@ -127,6 +127,7 @@ public:
         return Part(view.Page(b).Image(), Seen(b).translated(-Place(b).topLeft()), view.Page(b).PixelRatio());
     }
 
+    OpenBook book;
     PageView view;
     RecordingHost host;
 
@@ -212,7 +213,7 @@ TEST(PageBox, PagesAreDrawnAtTheScreensPixelRatio)
         {
             ScreenView f;
             ASSERT_EQ(f.view.Page(0).PixelRatio(), 1.0);
-            pages = f.view.OpenBook.Numberpages();
+            pages = f.book.Numberpages();
         }
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -239,7 +240,7 @@ TEST(PageBox, PagesAreDrawnAtTheScreensPixelRatio)
     // backing store: the window is drawn afresh instead.
     EXPECT_TRUE(f.Shown(f.Rendered()) == drawn);
     EXPECT_GT(DetailInsideBlocks(drawn), 0.3);
-    EXPECT_EQ(f.view.OpenBook.Numberpages(), expectedPages.toInt());
+    EXPECT_EQ(f.book.Numberpages(), expectedPages.toInt());
 }
 
 } // namespace

@@ -58,15 +58,16 @@ inline std::string NumberedWords(int count, int wordsPerParagraph = 40)
 
 // Screen page boxes of the fixture's size on the screen, with the options
 // of a page-turn test; false when the window never appeared.
-inline bool ShowOnScreen(PageView& view, IPageViewHost& host, bool singlePage)
+inline bool ShowOnScreen(PageView& view, PageViewHostDefault& host, bool singlePage)
 {
     ResetReaderOptions();
     Options().InstantPageTurn = true;
     Options().TextureNum = -1;
     Options().SinglePageMode = singlePage;
     view.SetHost(&host);
+    view.Book().SetStores(&host, &host);
     view.resize(648, 466);
-    view.OpenBook.BarHidden = true;
+    view.Book().BarHidden = true;
     view.show();
     if (!QTest::qWaitForWindowExposed(&view))
         return false;
@@ -77,17 +78,17 @@ inline bool ShowOnScreen(PageView& view, IPageViewHost& host, bool singlePage)
 // Loads text as the book in file and paginates it from its bookmark.
 inline void LoadAndPaginate(PageView& view, const std::string& text, const std::string& file = "/books/book.txt")
 {
-    view.OpenBook.BookText = text;
-    view.OpenBook.CurrentFile = file;
-    view.OpenBook.BookLoaded = true;
-    view.SetFont(view.OpenBook.FontName, view.OpenBook.FontSize);
+    view.Book().BookText = text;
+    view.Book().CurrentFile = file;
+    view.Book().BookLoaded = true;
+    view.SetFont(view.Book().FontName, view.Book().FontSize);
     view.SetPageBorders();
     view.ReadBookmark();
     view.ReindexFile(true);
 }
 
 // The same with the bookmark three quarters into the text.
-inline void OpenAtThreeQuarters(PageView& view, IPageViewHost& host, const std::string& text)
+inline void OpenAtThreeQuarters(PageView& view, PageViewHostDefault& host, const std::string& text)
 {
     host.storebookmark("/books/book.txt", static_cast<int32_t>(text.size() * 3 / 4));
     LoadAndPaginate(view, text);
@@ -97,14 +98,15 @@ class PageViewFixture {
 public:
     // Pixels of the view: 648 x 466 gives two frames 4585 twips wide.
     explicit PageViewFixture(int widthPx = 648, int heightPx = 466)
-        : view(nullptr, PageView::SurfaceKind::Recording), host(&view)
+        : view(book, nullptr, PageView::SurfaceKind::Recording), host(&view)
     {
         ResetReaderOptions();
         Options().InstantPageTurn = true;
         Options().TextureNum = -1;
         view.SetHost(&host);
+        book.SetStores(&host, &host);
         view.resize(widthPx, heightPx);
-        view.OpenBook.BarHidden = true;
+        book.BarHidden = true;
         view.DrawBook();
     }
     ~PageViewFixture() { ResetReaderOptions(); }
@@ -115,10 +117,10 @@ public:
     // The first word of page p ("" for the cover page or a page past the end).
     std::string FirstWord(int32_t p) const
     {
-        const PageTable& t = view.OpenBook.Pages;
+        const PageTable& t = book.Pages;
         if (p < 1 || p > t.Numberpages || t.PageIndex[static_cast<size_t>(p)] < 1)
             return {};
-        const std::string& text = view.OpenBook.BookText;
+        const std::string& text = book.BookText;
         const size_t at = text.find('w', static_cast<size_t>(t.PageIndex[static_cast<size_t>(p)] - 1));
         return at == std::string::npos ? std::string() : text.substr(at, 6);
     }
@@ -135,6 +137,7 @@ public:
         return next.empty() || printed.find(next) == std::string::npos;
     }
 
+    OpenBook book;
     PageView view;
     RecordingHost host;
 };

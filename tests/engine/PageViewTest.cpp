@@ -11,12 +11,12 @@ TEST(PageViewLayout, OnePageFrameFollowsClientHeightAndBar)
 {
     PageViewFixture f(648, 400); // client height 6000 twips
     Options().SinglePageMode = true;
-    f.view.OpenBook.BarHidden = false;
+    f.book.BarHidden = false;
     f.view.DrawBook();
     EXPECT_EQ(f.view.FrameHeight(0), 5200);
     EXPECT_EQ(f.view.FrameWidth(0), 648 * 15 - 385);
     EXPECT_EQ(f.view.FrameLeft(0), 155);
-    f.view.OpenBook.BarHidden = true;
+    f.book.BarHidden = true;
     f.view.DrawBook();
     EXPECT_EQ(f.view.FrameHeight(0), 5775);
     EXPECT_FALSE(f.view.PageFrame(1).isVisibleTo(&f.view));
@@ -54,10 +54,10 @@ TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
     f.view.Page(0).SetWidth(4515);
     f.view.Page(0).SetHeight(6615);
     f.view.SetPageBorders();
-    EXPECT_EQ(f.view.OpenBook.PageTextWidth, 3715);
-    EXPECT_EQ(f.view.OpenBook.PageTextHeight, 5765);
-    EXPECT_DOUBLE_EQ(f.view.OpenBook.LineHeight, 264);
-    EXPECT_EQ(f.view.OpenBook.LinesPerPage, 21);
+    EXPECT_EQ(f.book.PageTextWidth, 3715);
+    EXPECT_EQ(f.book.PageTextHeight, 5765);
+    EXPECT_DOUBLE_EQ(f.book.LineHeight, 264);
+    EXPECT_EQ(f.book.LinesPerPage, 21);
 
     struct Case {
         const char* stored;
@@ -66,8 +66,8 @@ TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
     for (const Case& c : {Case{"0", 10}, Case{"-80", -50}, Case{"300", 250}, Case{"25", 25}}) {
         f.host.settings["SentenceSpacingPercent"] = c.stored;
         f.view.SetPageBorders();
-        EXPECT_EQ(f.view.OpenBook.SentenceSpacingPercent, c.percent) << c.stored;
-        EXPECT_DOUBLE_EQ(f.view.OpenBook.ExtraLineSpacing, 240 * c.percent / 100) << c.stored;
+        EXPECT_EQ(f.book.SentenceSpacingPercent, c.percent) << c.stored;
+        EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing, 240 * c.percent / 100) << c.stored;
     }
 }
 
@@ -75,10 +75,10 @@ TEST(PageViewGeometry, TinyLineHeightKeepsLinesPerPage)
 {
     PageViewFixture f;
     f.view.SetPageBorders();
-    const int16_t before = f.view.OpenBook.LinesPerPage;
+    const int16_t before = f.book.LinesPerPage;
     f.view.Page(0).Recording()->lineHeightTwips = 0.4;
     f.view.SetPageBorders();
-    EXPECT_EQ(f.view.OpenBook.LinesPerPage, before);
+    EXPECT_EQ(f.book.LinesPerPage, before);
     EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("in SetPageBorders of module frmMain"), std::string::npos);
 }
 
@@ -112,11 +112,11 @@ TEST(PageViewGeometry, BordersThatLeaveNoRoomAreClamped)
         f.host.settings["BottomBorder"] = c.bottom;
         const std::string what = std::string(c.left) + "/" + c.right + "/" + c.top + "/" + c.bottom;
         f.Open(NumberedWords(600));
-        EXPECT_DOUBLE_EQ(f.view.OpenBook.PageTextWidth, c.width) << what;
-        EXPECT_EQ(f.view.OpenBook.LinesPerPage, c.lines) << what;
-        EXPECT_GE(f.view.OpenBook.LeftBorder, 0) << what;
-        EXPECT_LE(f.view.OpenBook.LeftBorder + f.view.OpenBook.PageTextWidth, 4515) << what;
-        const int32_t pages = f.view.OpenBook.Numberpages();
+        EXPECT_DOUBLE_EQ(f.book.PageTextWidth, c.width) << what;
+        EXPECT_EQ(f.book.LinesPerPage, c.lines) << what;
+        EXPECT_GE(f.book.LeftBorder, 0) << what;
+        EXPECT_LE(f.book.LeftBorder + f.book.PageTextWidth, 4515) << what;
+        const int32_t pages = f.book.Numberpages();
         EXPECT_GT(pages, 1) << what;
         EXPECT_LE(pages, 602) << what;
         f.view.ClearPage(0);
@@ -155,23 +155,23 @@ TEST(PageViewPagination, DrawsTheBookmarkedSpreadAndFillsBothCaches)
 {
     PageViewFixture f;
     f.Open(NumberedWords(4000));
-    const int32_t n = f.view.OpenBook.Numberpages();
+    const int32_t n = f.book.Numberpages();
     ASSERT_GT(n, 20);
     // Bookmark on page 8: the spread 7 and 8.
-    f.host.storebookmark("/books/book.txt", f.view.OpenBook.Pages.PageIndex[8] + 3);
+    f.host.storebookmark("/books/book.txt", f.book.Pages.PageIndex[8] + 3);
     f.host.lamp.clear();
     f.view.ReindexFile(false);
-    EXPECT_EQ(f.view.OpenBook.CurrentPage, 8);
+    EXPECT_EQ(f.book.CurrentPage, 8);
     EXPECT_TRUE(f.Holds(0, 7));
     EXPECT_TRUE(f.Holds(1, 8));
-    EXPECT_EQ(f.view.OpenBook.CachedPage[4], 5);
-    EXPECT_EQ(f.view.OpenBook.CachedPage[5], 6);
-    EXPECT_EQ(f.view.OpenBook.CachedPage[6], 9);
-    EXPECT_EQ(f.view.OpenBook.CachedPage[7], 10);
+    EXPECT_EQ(f.book.CachedPage[4], 5);
+    EXPECT_EQ(f.book.CachedPage[5], 6);
+    EXPECT_EQ(f.book.CachedPage[6], 9);
+    EXPECT_EQ(f.book.CachedPage[7], 10);
     EXPECT_TRUE(f.Holds(4, 5) && f.Holds(5, 6) && f.Holds(6, 9) && f.Holds(7, 10));
     EXPECT_EQ(f.host.lamp, "ROG");
-    EXPECT_FALSE(f.view.OpenBook.Busy);
-    EXPECT_FALSE(f.view.cReindex.Reindexing);
+    EXPECT_FALSE(f.book.Busy);
+    EXPECT_FALSE(f.book.cReindex.Reindexing);
     EXPECT_EQ(f.host.caption, "Quirelle");
     EXPECT_EQ(f.host.pageCounter, std::to_string(n - 1) + " pages");
 }
@@ -182,28 +182,28 @@ TEST(PageViewPagination, OnePageModeDrawsThePageItself)
     Options().SinglePageMode = true;
     f.view.DrawBook();
     f.Open(NumberedWords(3000));
-    f.host.storebookmark("/books/book.txt", f.view.OpenBook.Pages.PageIndex[4] + 1);
+    f.host.storebookmark("/books/book.txt", f.book.Pages.PageIndex[4] + 1);
     f.view.ReadBookmark();
-    EXPECT_EQ(f.view.OpenBook.CurrentPage, 3); // an even page becomes odd, in both modes
+    EXPECT_EQ(f.book.CurrentPage, 3); // an even page becomes odd, in both modes
     f.view.ReindexFile(false);
-    EXPECT_EQ(f.view.OpenBook.CurrentPage, 4);
+    EXPECT_EQ(f.book.CurrentPage, 4);
     EXPECT_TRUE(f.Holds(0, 4));
-    EXPECT_EQ(f.view.OpenBook.CachedPage[4], 3);
-    EXPECT_EQ(f.view.OpenBook.CachedPage[5], -1);
-    EXPECT_EQ(f.view.OpenBook.CachedPage[6], 5);
-    EXPECT_EQ(f.view.OpenBook.CachedPage[7], -1);
+    EXPECT_EQ(f.book.CachedPage[4], 3);
+    EXPECT_EQ(f.book.CachedPage[5], -1);
+    EXPECT_EQ(f.book.CachedPage[6], 5);
+    EXPECT_EQ(f.book.CachedPage[7], -1);
 }
 
 TEST(PageViewPagination, WhichpageFindsThePageOfAPosition)
 {
     PageViewFixture f;
     f.Open(NumberedWords(2000));
-    const PageTable& t = f.view.OpenBook.Pages;
+    const PageTable& t = f.book.Pages;
     EXPECT_EQ(f.view.Whichpage(0), -1);
     EXPECT_EQ(f.view.Whichpage(1), 1);
     EXPECT_EQ(f.view.Whichpage(t.PageIndex[5]), 5);
     EXPECT_EQ(f.view.Whichpage(t.PageIndex[5] - 1), 4);
-    EXPECT_EQ(f.view.Whichpage(static_cast<int32_t>(f.view.OpenBook.BookText.size())), t.Numberpages);
+    EXPECT_EQ(f.view.Whichpage(static_cast<int32_t>(f.book.BookText.size())), t.Numberpages);
 }
 
 TEST(PageViewDrawing, PageNumbersFollowThePageMode)
@@ -236,10 +236,10 @@ TEST(PageViewDrawing, PageOutsideTheBookLeavesTheBoxOrShowsTheWelcomePage)
     f.view.PlotOnPage(0, 0, 2);
     const std::string before = f.Printed(0);
     f.view.PlotOnPage(0, 0, 0);
-    f.view.PlotOnPage(0, 0, f.view.OpenBook.Numberpages() + 1);
+    f.view.PlotOnPage(0, 0, f.book.Numberpages() + 1);
     EXPECT_EQ(f.Printed(0), before);
     EXPECT_EQ(f.host.welcome, 0);
-    f.view.OpenBook.BookLoaded = false;
+    f.book.BookLoaded = false;
     f.view.PlotOnPage(0, 0, 0);
     EXPECT_EQ(f.host.welcome, 1);
 }
@@ -250,9 +250,9 @@ TEST(PageViewDrawing, CoverPageIsEmptyAndShowsTheCoverOnlyInBoxZero)
     QImage cover(100, 150, QImage::Format_RGB32);
     cover.fill(Qt::darkBlue);
     f.view.SetCoverPicture(cover);
-    f.view.OpenBook.CoverShown = true;
+    f.book.CoverShown = true;
     f.Open(NumberedWords(600));
-    EXPECT_EQ(f.view.OpenBook.Pages.PageIndex[2], 1); // text starts on page 2
+    EXPECT_EQ(f.book.Pages.PageIndex[2], 1); // text starts on page 2
     EXPECT_TRUE(f.view.CoverVisible());
     EXPECT_EQ(f.Printed(0), "");
     EXPECT_TRUE(f.Holds(1, 2));
@@ -276,7 +276,7 @@ TEST(PageViewDrawing, AnAbsentCoverLeavesItsPageEmpty)
 {
     PageViewFixture f;
     f.view.SetCoverPicture(QImage());
-    f.view.OpenBook.CoverShown = true; // two-page mode keeps the empty cover page
+    f.book.CoverShown = true; // two-page mode keeps the empty cover page
     f.Open(NumberedWords(600));
     f.view.ShowCover();
     EXPECT_FALSE(f.view.CoverVisible());
@@ -293,7 +293,7 @@ TEST(PageViewDrawing, EveryPageOfAOneWordBookHoldsItsShareInsideTheMargins)
     PageViewFixture f;
     cSharedLogging::Instance().ResetForTests();
     f.Open(word);
-    const OpenBookRecord& b = f.view.OpenBook;
+    const OpenBook& b = f.book;
     ASSERT_GT(b.Numberpages(), 10);
     PageBox& box = f.view.Page(0);
     const double right = box.Width() - b.RightBorder + 100; // a piece may pass the line end by under a character
@@ -333,17 +333,17 @@ namespace {
 TEST(PageViewPagination, TablesOfTheReadingFontAreBuiltBeforeTheRun)
 {
     PageViewFixture f;
-    OpenBookRecord& b = f.view.OpenBook;
-    ASSERT_TRUE(f.view.cReindex.cFM.FontName().empty());
+    OpenBook& b = f.book;
+    ASSERT_TRUE(f.book.cReindex.cFM.FontName().empty());
     b.BookText = NumberedWords(3000);
     b.CurrentFile = "/books/book.txt";
     b.BookLoaded = true;
     f.view.SetPageBorders();
     f.view.ReindexFile(true);
-    ASSERT_EQ(f.view.cReindex.cFM.FontName(), b.FontName);
+    ASSERT_EQ(f.book.cReindex.cFM.FontName(), b.FontName);
 
     clsReindex alone;
-    alone.cFM = f.view.cReindex.cFM;
+    alone.cFM = f.book.cReindex.cFM;
     std::string text = b.BookText;
     PageTable expected;
     expected.Numberpages = b.CoverShown ? 2 : 1;

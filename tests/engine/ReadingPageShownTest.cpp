@@ -15,7 +15,7 @@ public:
     void ReadingPageShown() override
     {
         ++shown;
-        reindexingWhenShown = view->cReindex.Reindexing;
+        reindexingWhenShown = view->Book().cReindex.Reindexing;
         counterWhenShown = pageCounter;
         for (int b = 0; b < 2; ++b)
             painted[b] = view->Page(b).grab().toImage();
@@ -31,7 +31,8 @@ TEST(ReadingPageShown, BookmarkedPagesArePaintedBeforePaginationEnds)
 {
     for (const bool single : {true, false}) {
         SCOPED_TRACE(single ? "one page" : "two pages");
-        PageView view; // screen page boxes
+        OpenBook book;
+        PageView view{book}; // screen page boxes
         ShownHost host(&view);
         host.view = &view;
         ASSERT_TRUE(ShowOnScreen(view, host, single));
@@ -44,7 +45,7 @@ TEST(ReadingPageShown, BookmarkedPagesArePaintedBeforePaginationEnds)
         EXPECT_FALSE(host.counterWhenShown.empty());
         EXPECT_NE(host.counterWhenShown, host.pageCounter);
         // What was on the screen then is the reading page as it stays.
-        EXPECT_GT(view.OpenBook.CurrentPage, view.OpenBook.Numberpages() / 2);
+        EXPECT_GT(view.Book().CurrentPage, view.Book().Numberpages() / 2);
         EXPECT_EQ(host.painted[0], view.Page(0).grab().toImage());
         if (!single)
             EXPECT_EQ(host.painted[1], view.Page(1).grab().toImage());

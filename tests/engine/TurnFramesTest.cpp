@@ -75,12 +75,12 @@ public:
     // Runs one turn and ends its line with the picture the screen settles on.
     void Turn(const std::string& name, const std::function<void()>& turn)
     {
-        const int32_t from = view_.OpenBook.CurrentPage;
+        const int32_t from = view_.Book().CurrentPage;
         line_ = name + " " + std::to_string(from) + ":";
         turn();
         Add("|");
         QCoreApplication::processEvents();
-        line_ += " F" + Number(Shown()) + " at " + std::to_string(view_.OpenBook.CurrentPage);
+        line_ += " F" + Number(Shown()) + " at " + std::to_string(view_.Book().CurrentPage);
         record_ += line_ + "\n";
     }
 
@@ -152,7 +152,8 @@ struct Scenario {
 // Runs one scenario on a screen page view and answers its record.
 std::string RecordScenario(const Scenario& s)
 {
-    PageView view(nullptr, PageView::SurfaceKind::Screen);
+    OpenBook book;
+    PageView view(book, nullptr, PageView::SurfaceKind::Screen);
     LampHost host(&view);
     if (!ShowOnScreen(view, host, false))
         return "the window never appeared";
@@ -164,12 +165,12 @@ std::string RecordScenario(const Scenario& s)
     cover.fill(QColor(30, 90, 160));
     QPainter(&cover).fillRect(10, 10, 20, 50, QColor(220, 180, 40));
     view.SetCoverPicture(cover);
-    view.OpenBook.CoverShown = true;
+    view.Book().CoverShown = true;
     LoadAndPaginate(view, NumberedWords(s.words));
-    if (view.OpenBook.Numberpages() != s.pages)
-        return "the book has " + std::to_string(view.OpenBook.Numberpages()) + " pages, not " +
+    if (view.Book().Numberpages() != s.pages)
+        return "the book has " + std::to_string(view.Book().Numberpages()) + " pages, not " +
                std::to_string(s.pages);
-    view.OpenBook.BookLoaded = s.loaded;
+    view.Book().BookLoaded = s.loaded;
     QCoreApplication::processEvents();
 
     std::string record = std::string("[") + s.name + "]\n";

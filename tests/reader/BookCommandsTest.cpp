@@ -232,7 +232,7 @@ TEST_F(BookCommands, CopyPageTakesTheSliceOfTheClickedPage)
     }
     table.BoldIndex[2] = 1;
     table.ItalicIndex[5] = 1;
-    OpenBookRecord& book = window->view->OpenBook;
+    OpenBook& book = window->openBook;
     book.BookText = text;
     book.BookLoaded = true;
     for (const Case& c : cases) {
@@ -254,9 +254,9 @@ TEST_F(BookCommands, ARightClickChoosesThePageToCopy)
 {
     ASSERT_FALSE(Options().SinglePageMode);
     Open(ParagraphBook(books, "Tale.txt", 80));
-    ASSERT_GT(window->view->OpenBook.Pages.Numberpages, 7);
-    window->view->cReindex_PassedPage(window->view->OpenBook.Pages.PageIndex[5] + 3);
-    const OpenBookRecord& book = window->view->OpenBook;
+    ASSERT_GT(window->openBook.Pages.Numberpages, 7);
+    window->openBook.cReindex_PassedPage(window->openBook.Pages.PageIndex[5] + 3);
+    const OpenBook& book = window->openBook;
     ASSERT_EQ(book.CurrentPage, 6);
     for (const int box : {0, 1}) {
         window->view->Page_MouseUp(box, Qt::RightButton, Qt::NoModifier, 100, 100, QPoint(50, 50));
@@ -360,7 +360,7 @@ TEST_F(BookCommands, CommandsWaitForALoadOrPaginationToEnd)
     const std::string book = ParagraphBook(books, "Tale.txt", 20);
     Open(book);
     QGuiApplication::clipboard()->setText("left alone");
-    for (bool* flag : {&window->view->OpenBook.Busy, &window->view->cReindex.Reindexing}) {
+    for (bool* flag : {&window->openBook.Busy, &window->openBook.cReindex.Reindexing}) {
         *flag = true;
         window->mnuSave_Click();
         window->mnuCopyPage_Click();

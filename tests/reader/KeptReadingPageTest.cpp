@@ -43,7 +43,7 @@ protected:
     void ReadAndLeave()
     {
         ReadLaterSpread(book);
-        page = window->view->OpenBook.CurrentPage;
+        page = window->openBook.CurrentPage;
         for (int b = 0; b < 2; ++b)
             shown[b] = window->view->Page(b).grab().toImage();
         window->StoreSettings();
@@ -70,7 +70,7 @@ TEST_F(KeptReadingPage, TheBookOpensOnItsKeptPageWhichPaginationDrawsAgain)
 {
     ReadAndLeave();
     ASSERT_TRUE(ReopenShowsKeptPage());
-    EXPECT_EQ(window->view->OpenBook.CurrentPage, page);
+    EXPECT_EQ(window->openBook.CurrentPage, page);
     for (int b = 0; b < 2; ++b)
         EXPECT_EQ(window->view->Page(b).grab().toImage(), shown[b]) << "box " << b;
 }

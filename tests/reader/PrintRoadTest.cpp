@@ -48,9 +48,9 @@ TEST(PrintRoad, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
         ASSERT_TRUE(window.mnuPrint->isEnabled());
 
         // No print dialog while the reader is busy with a load, a turn or a pagination.
-        window.view->OpenBook.Busy = true;
+        window.openBook.Busy = true;
         window.mnuPrint_Click();
-        window.view->OpenBook.Busy = false;
+        window.openBook.Busy = false;
         EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
 
         std::string shot;

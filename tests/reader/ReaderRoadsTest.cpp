@@ -59,7 +59,7 @@ protected:
         window->CurrentFile() = path;
         window->LoadFile(path);
         ASSERT_TRUE(window->BookLoaded());
-        window->view->OpenBook.CurrentPage = 5;
+        window->openBook.CurrentPage = 5;
     }
     // Drags the data over page box `box` and drops it there; the effect the drag was allowed.
     Qt::DropAction DragAndDrop(int box, const QMimeData& data)
@@ -138,9 +138,9 @@ TEST_F(ReaderRoads, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
         EXPECT_EQ(window->Caption(), caption) << name;
         EXPECT_FALSE(window->Busy()) << name;
         EXPECT_EQ(window->State().Format, reader::BookFormat::None) << name;
-        const int32_t page = window->view->OpenBook.CurrentPage;
+        const int32_t page = window->openBook.CurrentPage;
         window->view->NextPage();
-        EXPECT_GT(window->view->OpenBook.CurrentPage, page) << name;
+        EXPECT_GT(window->openBook.CurrentPage, page) << name;
     }
     EXPECT_EQ(Messages().size(), 2u);
 }
@@ -196,9 +196,9 @@ TEST_F(ReaderRoads, DropWhilePaginationRunsOrWithoutFilesIsIgnored)
     OpenAtLaterPage(open);
     const std::string text = window->BookText();
 
-    window->view->cReindex.Reindexing = true;
+    window->openBook.cReindex.Reindexing = true;
     EXPECT_EQ(DragAndDrop(0, *DroppedFiles({Book("Other.txt")})), Qt::IgnoreAction);
-    window->view->cReindex.Reindexing = false;
+    window->openBook.cReindex.Reindexing = false;
 
     QMimeData words;
     words.setText(QString::fromStdString(Book("Third.txt")));
@@ -235,7 +235,7 @@ TEST_F(ReaderRoads, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards)
     EXPECT_TRUE(QDir(QString::fromStdString(Options().TempFolder)).entryList({"temp_*"}, QDir::Files).isEmpty());
 
     // A later page turn's bookmark goes nowhere: the book read before keeps its own.
-    window->view->OpenBook.CurrentPage = 1;
+    window->openBook.CurrentPage = 1;
     window->mnuSetBookmark_Click();
     EXPECT_EQ(mSharedBookmarks::retrievebookmark(before), position);
 }
@@ -332,7 +332,7 @@ TEST_F(ChooserRoad, LoadShowsTheHistoryAndOpensTheEntryChosen)
     const std::string oldest = Book("Oldest.txt");
     const std::string newest = Book("Newest.txt", 200);
     History({oldest, newest});
-    window->view->OpenBook.CurrentPage = 5;
+    window->openBook.CurrentPage = 5;
     const int32_t position = window->CurrentPageStart();
 
     std::vector<std::string> listed;

@@ -77,7 +77,7 @@ inline void SettleWindow(frmMain& window)
 {
     QElapsedTimer clock;
     clock.start();
-    while ((window.TimerRunResize->isActive() || window.view->cReindex.Reindexing) && clock.elapsed() < 10000)
+    while ((window.TimerRunResize->isActive() || window.openBook.cReindex.Reindexing) && clock.elapsed() < 10000)
         QTest::qWait(20);
 }
 
@@ -122,13 +122,13 @@ protected:
     {
         ASSERT_TRUE(OpenInNewWindow(window, path));
         ASSERT_GT(Pages().Numberpages, 20);
-        window->view->cReindex_PassedPage(Pages().PageIndex[12] + 5);
+        window->openBook.cReindex_PassedPage(Pages().PageIndex[12] + 5);
     }
-    const PageTable& Pages() { return window->view->OpenBook.Pages; }
+    const PageTable& Pages() { return window->openBook.Pages; }
     // The text position at the start of the first page shown.
     int32_t FirstShown()
     {
-        int32_t page = window->view->OpenBook.CurrentPage;
+        int32_t page = window->openBook.CurrentPage;
         if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
         return Pages().PageIndex[static_cast<size_t>(page)];
     }
@@ -136,7 +136,7 @@ protected:
     bool Shows(int32_t position)
     {
         const PageTable& t = Pages();
-        const int32_t last = window->view->OpenBook.CurrentPage;
+        const int32_t last = window->openBook.CurrentPage;
         const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
         const bool after = t.PageIndex[static_cast<size_t>(first)] <= position;
         const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];

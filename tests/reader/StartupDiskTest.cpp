@@ -138,7 +138,7 @@ TEST_F(StartupDisk, BookOpensWhenNothingCanBeWrittenBesideTheData)
     ASSERT_TRUE(window.Form_Load());
     EXPECT_EQ(window.CurrentFile(), book);
     EXPECT_TRUE(window.BookLoaded());
-    EXPECT_GT(window.view->OpenBook.Numberpages(), 2);
+    EXPECT_GT(window.openBook.Numberpages(), 2);
     window.Quit();
     EXPECT_EQ(ended, 1);
 }

@@ -47,7 +47,7 @@ protected:
     void StartReading() { ReadLaterSpread(ParagraphBook(books, "Long.txt", 400)); }
     void Resize(int width, int height) { ResizeWindow(*window, width, height); }
     void Settle() { SettleWindow(*window); }
-    int64_t Paginations() { return window->view->Paginations; }
+    int64_t Paginations() { return window->openBook.Paginations; }
     void PressKey(Qt::Key key)
     {
         QTest::keyPress(window.get(), key);
@@ -85,12 +85,12 @@ TEST_F(WindowSizing, AResizeDuringPaginationWaitsForIt)
     StartReading();
     const int32_t position = FirstShown();
     const int64_t before = Paginations();
-    window->view->cReindex.Reindexing = true;
+    window->openBook.cReindex.Reindexing = true;
     Resize(760, 540);
     QTest::qWait(2300);
     EXPECT_EQ(Paginations(), before);
     EXPECT_TRUE(window->TimerRunResize->isActive()) << "still waiting";
-    window->view->cReindex.Reindexing = false;
+    window->openBook.cReindex.Reindexing = false;
     Settle();
     EXPECT_EQ(Paginations(), before + 1);
     EXPECT_TRUE(Shows(position));
@@ -191,7 +191,7 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     const double singleHeight = window->WindowHeight();
     EXPECT_LT(singleWidth, 9500);
 
-    window->view->cReindex_PassedPage(Pages().PageIndex[9] + 3);
+    window->openBook.cReindex_PassedPage(Pages().PageIndex[9] + 3);
     position = FirstShown();
     const int32_t singleFirst = position;
     before = Paginations();
@@ -244,11 +244,11 @@ TEST_F(WindowSizing, TheBarHidesAndShowsAtTheSameText)
     EXPECT_EQ(Paginations(), before + 1);
 
     // While a pagination runs, none of the toggles changes anything.
-    window->view->cReindex.Reindexing = true;
+    window->openBook.cReindex.Reindexing = true;
     window->Picture1_Click();
     window->mnuToggleBar_Click();
     window->Form_DblClick();
-    window->view->cReindex.Reindexing = false;
+    window->openBook.cReindex.Reindexing = false;
     EXPECT_FALSE(window->BarHidden());
     EXPECT_EQ(Paginations(), before + 1);
 }
@@ -278,7 +278,7 @@ TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
             ASSERT_TRUE(cover.save(QString::fromStdString(books.file("Pictured.jpg"))));
         }
         ASSERT_TRUE(OpenInNewWindow(window, book));
-        const OpenBookRecord& open = window->view->OpenBook;
+        const OpenBook& open = window->openBook;
         ASSERT_TRUE(open.CoverShown);
         ASSERT_EQ(open.CurrentPage, 2);
         const int32_t firstText = Pages().PageIndex[2];
@@ -318,7 +318,7 @@ TEST_F(WindowSizing, RelayoutsThereAndBackKeepTheFirstPageShown)
     for (const Road& road : roads) {
         for (int page = 5; page <= 12; ++page) {
             SCOPED_TRACE(std::string(road.name) + ", page " + std::to_string(page));
-            window->view->cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
+            window->openBook.cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
             const int32_t first = FirstShown();
             road.there();
             Settle();

@@ -78,7 +78,7 @@ std::string Trail()
 // The first page shown: in two-page mode the current page is the right-hand one.
 int32_t FirstShownPage(frmMain& window)
 {
-    const int32_t current = window.view->OpenBook.CurrentPage;
+    const int32_t current = window.openBook.CurrentPage;
     return Options().SinglePageMode ? current : current - 1;
 }
 
@@ -154,7 +154,7 @@ TEST_F(StubReader, EbookShowsItsBookAtPageOneWithItsCaptionAndKeepsNoBookmark)
             EXPECT_EQ(window.Caption(), name);
             EXPECT_TRUE(window.BookLoaded());
             EXPECT_EQ(FirstShownPage(window), 1);
-            EXPECT_GT(window.view->OpenBook.Numberpages(), 4);
+            EXPECT_GT(window.openBook.Numberpages(), 4);
             EXPECT_NE(window.BookText().find("Paragraph 17 of the embedded book"), std::string::npos);
             EXPECT_TRUE(window.CurrentFile().empty());
             EXPECT_FALSE(window.lstLanguages->isVisibleTo(&window));
@@ -444,7 +444,7 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     frmStubMain window;
     ASSERT_TRUE(window.Form_Load());
     ASSERT_TRUE(window.BookLoaded());
-    const int64_t paginations = window.view->Paginations;
+    const int64_t paginations = window.openBook.Paginations;
     bool sheets = false, spacing = true, backdrop = true;
     user.AnswerModal([&](QDialog& shown) {
         auto& d = static_cast<frmSettings&>(shown);
@@ -458,8 +458,8 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     EXPECT_TRUE(sheets);
     EXPECT_FALSE(spacing);
     EXPECT_FALSE(backdrop);
-    EXPECT_EQ(window.view->Paginations - paginations, 1);
-    EXPECT_EQ(window.view->OpenBook.RightBorder, 900);
+    EXPECT_EQ(window.openBook.Paginations - paginations, 1);
+    EXPECT_EQ(window.openBook.RightBorder, 900);
     cSHAREDSettings& store = cSHAREDSettings::Instance();
     EXPECT_TRUE(store.IsSettingPresent("PageSweepWidth"));
     EXPECT_FALSE(store.IsSettingPresent("SentenceSpacingPercent"));
@@ -502,7 +502,7 @@ TEST_F(StubReader, TheBuildersEbookShowsItsFirstPageAtEveryStart)
             ASSERT_TRUE(window.BookLoaded());
             EXPECT_EQ(Options().SinglePageMode, single);
             EXPECT_EQ(FirstShownPage(window), 1);
-            EXPECT_GT(window.view->OpenBook.Numberpages(), 6);
+            EXPECT_GT(window.openBook.Numberpages(), 6);
             const int boxes = single ? 1 : 2;
             for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "box " << box;
             window.view->NextPage();
@@ -534,7 +534,7 @@ TEST_F(StubReader, AResizedWindowShowsItsBooksText)
         QCoreApplication::processEvents();
         const int boxes = single ? 1 : 2;
         const int32_t shown = FirstShownPage(window);
-        const int32_t pages = window.view->OpenBook.Numberpages();
+        const int32_t pages = window.openBook.Numberpages();
         for (const QSize size : {QSize(900, 700), QSize(700, 520)}) {
             SCOPED_TRACE(size.width());
             const QSize old = window.size();
@@ -543,11 +543,11 @@ TEST_F(StubReader, AResizedWindowShowsItsBooksText)
             QCoreApplication::sendEvent(&window, &event);
             QElapsedTimer clock;
             clock.start();
-            while ((window.TimerRunResize->isActive() || window.view->cReindex.Reindexing) && clock.elapsed() < 10000)
+            while ((window.TimerRunResize->isActive() || window.openBook.cReindex.Reindexing) && clock.elapsed() < 10000)
                 QTest::qWait(20);
             // The same pages, not paginated again, and their text on the screen.
             EXPECT_EQ(FirstShownPage(window), shown);
-            EXPECT_EQ(window.view->OpenBook.Numberpages(), pages);
+            EXPECT_EQ(window.openBook.Numberpages(), pages);
             for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "box " << box;
             // Turning on and back shows text too.
             window.view->NextPage();

@@ -1,0 +1,353 @@
+// The open book: cache records, geometry, the reading position from a
+// bookmark, the page commands' arithmetic and the search.
+#include "engine/OpenBook.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
+#include "platform/Cp1252.h"
+#include "platform/Guard.h"
+#include "platform/RtError.h"
+#include "platform/Surface.h"
+
+namespace {
+
+const char* kModule = "frmMain";
+
+std::string BookmarkKey(const std::string& file)
+{
+    const size_t slash = file.find_last_of("/\\");
+    return slash == std::string::npos ? file : file.substr(slash + 1);
+}
+
+// The spacing as the geometry takes it: 0 means the default, and the rest is
+// kept within -50 to 250 percent.
+double SpacingPercent(double stored)
+{
+    if (stored == 0)
+        return 10;
+    return std::clamp(stored, -50.0, 250.0);
+}
+
+// How many lines of lineHeight fit into height (twips, both taken to whole twips).
+int16_t LinesFitting(double height, double lineHeight)
+{
+    const double h = std::nearbyint(height);
+    const double line = std::nearbyint(lineHeight);
+    if (line == 0)
+        rt::Raise(rt::errDivisionByZero);
+    const double lines = std::trunc(h / line);
+    if (lines < -32768 || lines > 32767)
+        rt::Raise(rt::errOverflow);
+    return static_cast<int16_t>(lines);
+}
+
+// Two opposite borders that leave no room between them (a hand-edited
+// settings file, a font grown after the borders were chosen) shrink in
+// proportion until they leave half the page box.
+void ShrinkBorders(double& first, double& second, double box)
+{
+    const double total = first + second;
+    if (box - total > 0 || total <= 0)
+        return;
+    const double scale = std::max(0.0, box / 2) / total;
+    first *= scale;
+    second *= scale;
+}
+
+} // namespace
+
+std::string MemoryBookStores::sGet(const std::string& key, const std::string& defaultValue)
+{
+    const auto it = settings.find(key);
+    return it == settings.end() ? defaultValue : it->second;
+}
+
+int32_t MemoryBookStores::retrievebookmark(const std::string& file)
+{
+    const auto it = bookmarks.find(BookmarkKey(file));
+    return it == bookmarks.end() ? 0 : it->second;
+}
+
+void MemoryBookStores::storebookmark(const std::string& file, int32_t position)
+{
+    if (!file.empty())
+        bookmarks[BookmarkKey(file)] = position;
+}
+
+OpenBook::OpenBook()
+{
+    Pages.Numberpages = 0; // no book paginated yet
+    ResetCache();
+    cReindex.SetEvents(&engineEvents_);
+}
+
+OpenBook::~OpenBook() { cReindex.SetEvents(nullptr); }
+
+template <class F>
+void OpenBook::Tell(F&& hook)
+{
+    // A subscriber may leave while it is told; the others are still told.
+    const std::vector<OpenBookObserver*> observers = observers_;
+    for (OpenBookObserver* o : observers)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
+            hook(*o);
+}
+
+void OpenBook::AddObserver(OpenBookObserver* observer)
+{
+    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
+        observers_.push_back(observer);
+}
+
+void OpenBook::RemoveObserver(OpenBookObserver* observer)
+{
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void OpenBook::SetCurrentPage(int32_t page)
+{
+    const int32_t previous = CurrentPage;
+    CurrentPage = page;
+    if (previous != page)
+        Tell([&](OpenBookObserver& o) { o.PageChanged(previous, page); });
+}
+
+void OpenBook::SetBusy(bool on)
+{
+    if (Busy == on)
+        return;
+    Busy = on;
+    Tell([&](OpenBookObserver& o) { o.BusyChanged(on); });
+}
+
+void OpenBook::PaginationStarting()
+{
+    Tell([](OpenBookObserver& o) { o.PaginationProgress(-1, false); });
+}
+
+void OpenBook::cReindex_CurrentPage(int32_t CurrentLoc)
+{
+    Tell([&](OpenBookObserver& o) { o.PaginationProgress(CurrentLoc - 1, false); });
+}
+
+void OpenBook::cReindex_FinishedReindex()
+{
+    Tell([&](OpenBookObserver& o) { o.PaginationProgress(Numberpages() - 1, true); });
+}
+
+void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
+{
+    rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, [&] {
+        int32_t page = Whichpage(CurrentLoc);
+        if (page > Numberpages())
+            page = Numberpages();
+        if (page <= 0)
+            page = 1;
+        // A spread is named by its left page here.
+        if (!Options().SinglePageMode && page % 2 == 0)
+            page -= 1;
+        SetCurrentPage(page);
+    });
+    Tell([](OpenBookObserver& o) { o.BookSetUp(); });
+}
+
+void OpenBook::SetStores(IBookSettings* settings, IBookmarkStore* bookmarks)
+{
+    settings_ = settings ? settings : &memoryStores_;
+    bookmarks_ = bookmarks ? bookmarks : &memoryStores_;
+}
+
+void OpenBook::ResetCache()
+{
+    ResetLeftCache();
+    ResetRightCache();
+}
+
+void OpenBook::ResetLeftCache() { CachedPage[4] = CachedPage[5] = -1; }
+void OpenBook::ResetRightCache() { CachedPage[6] = CachedPage[7] = -1; }
+
+void OpenBook::SetCachedPage(int box, int32_t page) { CachedPage[static_cast<size_t>(box)] = page; }
+
+void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, Surface& measuring)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetPageBorders", "sub setpageborders"), kModule, body); };
+    auto number = [this](const char* key, const char* fallback) {
+        return modSubs::LeadingNumber(settings_->sGet(key, fallback));
+    };
+    step([&] { LeftBorder = number("LeftBorder", "400"); });
+    step([&] { RightBorder = number("RightBorder", "400"); });
+    step([&] { TopBorder = number("TopBorder", "300"); });
+    step([&] { BottomBorder = number("BottomBorder", "550"); });
+    // The pagination needs a text column and at least one line on a page.
+    step([&] { ShrinkBorders(LeftBorder, RightBorder, boxWidth); });
+    step([&] { ShrinkBorders(TopBorder, BottomBorder, boxHeight); });
+    step([&] { PageTextWidth = boxWidth - (LeftBorder + RightBorder); });
+    step([&] { PageTextHeight = boxHeight - (TopBorder + BottomBorder); });
+    step([&] {
+        if (box.FontName() != FontName)
+            box.SetFontName(FontName);
+        if (static_cast<float>(box.FontSize()) != static_cast<float>(FontSize))
+            box.SetFontSize(FontSize);
+    });
+    step([&] { LineHeight = measuring.TextHeight("hg^,!"); });
+    // The stub reader has no spacing setting: its extra spacing is always a
+    // tenth of the line height.
+    const bool older = modSubs::OlderForm();
+    if (!older) {
+        step([&] { SentenceSpacingPercent = SpacingPercent(number("SentenceSpacingPercent", "10")); });
+    }
+    step([&] {
+        ExtraLineSpacing = older ? LineHeight / 10 : LineHeight / 100 * SentenceSpacingPercent;
+        LineHeight = LineHeight + ExtraLineSpacing;
+    });
+    // A line taller than the text height still makes a page of one line.
+    step([&] { LinesPerPage = std::max<int16_t>(1, LinesFitting(PageTextHeight, LineHeight)); });
+}
+
+bool OpenBook::LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent,
+                                 double boxWidth, double boxHeight, Surface& box, Surface& measuring)
+{
+    if (boxWidth - (left + right) <= 0)
+        return false;
+    if (box.FontName() != FontName)
+        box.SetFontName(FontName);
+    if (static_cast<float>(box.FontSize()) != static_cast<float>(FontSize))
+        box.SetFontSize(FontSize);
+    const double bare = measuring.TextHeight("hg^,!");
+    const double extra = modSubs::OlderForm() ? bare / 10 : bare / 100 * SpacingPercent(spacingPercent);
+    return LinesFitting(boxHeight - (top + bottom), bare + extra) >= 1;
+}
+
+int32_t OpenBook::Whichpage(int32_t position)
+{
+    int32_t result = -1;
+    rt::Guard(modSubs::ProcName("Whichpage", "function whichpage"), kModule, [&] {
+        if (position == 0)
+            return;
+        const PageTable& t = Pages;
+        const int32_t n = t.Numberpages;
+        if (n > t.UBound())
+            rt::Raise(rt::errSubscript);
+        for (int32_t p = 1; p <= n; ++p) {
+            if (t.PageIndex[static_cast<size_t>(p)] > position) {
+                result = p - 1;
+                return;
+            }
+        }
+        result = n;
+    });
+    return result;
+}
+
+int32_t OpenBook::LastBookmark()
+{
+    // The reader passes a failure to the caller; the stub reader logs it here.
+    int32_t position = 0;
+    modSubs::GuardInOlderForm("function lastbookmark", kModule,
+                              [&] { position = bookmarks_->retrievebookmark(CurrentFile); });
+    return position;
+}
+
+void OpenBook::ReadBookmark()
+{
+    rt::Guard(modSubs::ProcName("ReadBookmark", "sub readbookmark"), kModule, [&] {
+        const int32_t position = LastBookmark();
+        if (position == 0) {
+            SetCurrentPage(1);
+            return;
+        }
+        int32_t page = Whichpage(position);
+        if (page > Numberpages())
+            page = Numberpages();
+        if (page == 0)
+            page = 1;
+        if (page % 2 == 0)
+            page -= 1;
+        SetCurrentPage(page);
+    });
+}
+
+void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(CurrentFile, Pages.StartOf(CurrentPage)); }
+
+int32_t OpenBook::GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) const
+{
+    int32_t p = chosen;
+    const int32_t n = Numberpages();
+    if (singlePage && !ownNumbers)
+        p += 1; // the page that carries the chosen number
+    if (p > n)
+        p = n;
+    if (!singlePage && p % 2 == 0)
+        p += 1;
+    if (p < 1)
+        p = 1;
+    return p;
+}
+
+int32_t OpenBook::TurnTarget(bool forward, bool singlePage) const
+{
+    const int32_t c = CurrentPage;
+    const int32_t n = Numberpages();
+    if (singlePage) {
+        if (forward)
+            return c + 1 > n ? n : c + 1;
+        return c - 1 > 0 ? c - 1 : 1;
+    }
+    if (forward)
+        return c < n ? c + 2 : c;
+    return c - 3 > 0 ? c - 2 : c;
+}
+
+bool OpenBook::FindMatch(const std::string& find, bool forward)
+{
+    bool found = true;
+    try {
+        const PageTable& t = Pages;
+        const int32_t current = CurrentPage;
+        const std::string text = cp1252::ToUpper(BookText);
+        const std::string term = cp1252::ToUpper(find);
+        SearchPage = forward ? current + 1 : current - 1;
+        for (;;) {
+            int32_t& page = SearchPage;
+            size_t pos = 0; // 1-based; 0 = none
+            if (forward) {
+                if (page > t.Numberpages) {
+                    found = false;
+                    break;
+                }
+                const int32_t start = std::max<int32_t>(t.StartOf(page), 1);
+                const size_t at = term.empty() ? std::string::npos : text.find(term, static_cast<size_t>(start - 1));
+                pos = at == std::string::npos ? 0 : at + 1;
+            } else {
+                if (page <= 0) {
+                    found = false;
+                    break;
+                }
+                // The last match that ends at or before the page's start.
+                const int64_t end = t.StartOf(page);
+                const int64_t latest = end - static_cast<int64_t>(term.size());
+                if (!term.empty() && latest >= 0) {
+                    const size_t at = text.rfind(term, static_cast<size_t>(latest));
+                    pos = at == std::string::npos ? 0 : at + 1;
+                }
+            }
+            page = pos == 0 ? -1 : Whichpage(static_cast<int32_t>(pos));
+            if (page == -1) {
+                found = false;
+                break;
+            }
+            if (page != current)
+                break;
+            page += forward ? 1 : -1;
+        }
+    } catch (...) {
+        // A failure ends the search as "not found".
+        found = false;
+    }
+    if (found)
+        SetCurrentPage(SearchPage);
+    return found;
+}

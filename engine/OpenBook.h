@@ -1,0 +1,223 @@
+#pragma once
+// The open book: the record of the book the reader shows (text, page table,
+// reading position, geometry, text options, cover and busy flags, the page
+// each cache box holds), the pagination engine that fills its page table,
+// and the commands that decide which pages are shown: the reading page from
+// a bookmark or a pagination position, go to a chosen page, the next or
+// previous page or spread, the search, and the geometry fitted again to a
+// new page size or font. It draws nothing and needs no widget: the page view
+// draws the pages it names. The settings and bookmark stores are handed in.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/PageTable.h"
+#include "engine/clsReindex.h"
+
+class Surface;
+
+// Raises a flag for the life of the object and lowers it on every way out.
+class RaisedFlag {
+public:
+    explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RaisedFlag() { flag_ = false; }
+    RaisedFlag(const RaisedFlag&) = delete;
+    RaisedFlag& operator=(const RaisedFlag&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// The settings store ("" = absent).
+class IBookSettings {
+public:
+    virtual ~IBookSettings() = default;
+    virtual std::string sGet(const std::string& key, const std::string& defaultValue) = 0;
+    virtual void sSet(const std::string& key, const std::string& value) = 0;
+};
+
+// The bookmark store: a character position per book file.
+class IBookmarkStore {
+public:
+    virtual ~IBookmarkStore() = default;
+    virtual int32_t retrievebookmark(const std::string& file) = 0;
+    virtual void storebookmark(const std::string& file, int32_t position) = 0;
+};
+
+// Both stores kept in memory; bookmarks by file name without its folder.
+class MemoryBookStores : public IBookSettings, public IBookmarkStore {
+public:
+    std::string sGet(const std::string& key, const std::string& defaultValue) override;
+    void sSet(const std::string& key, const std::string& value) override { settings[key] = value; }
+    int32_t retrievebookmark(const std::string& file) override;
+    void storebookmark(const std::string& file, int32_t position) override;
+
+    std::map<std::string, std::string> settings;
+    std::map<std::string, int32_t> bookmarks;
+};
+
+// Told what happens to the open book. Every hook has an empty default, so a
+// subscriber overrides only what it follows.
+class OpenBookObserver {
+public:
+    virtual ~OpenBookObserver() = default;
+    // Pagination has laid out the pages at the reading position, and the
+    // current page is the page that holds it (in two-page mode the left page
+    // of its spread): the book can be shown.
+    virtual void BookSetUp() {}
+    // The current page has changed.
+    virtual void PageChanged(int32_t previous, int32_t current) {}
+    // The busy flag has gone up or down.
+    virtual void BusyChanged(bool busy) {}
+    // A pagination run: pages is -1 as it starts, then the pages counted so
+    // far; finished once the run has ended, with the book's last page.
+    virtual void PaginationProgress(int32_t pages, bool finished) {}
+};
+
+class OpenBook {
+public:
+    static constexpr const char* kPlaceholderTerm = "Search...";
+
+    OpenBook();
+    ~OpenBook();
+    OpenBook(const OpenBook&) = delete;
+    OpenBook& operator=(const OpenBook&) = delete;
+
+    // The stores (not owned); nullptr puts the in-memory ones back.
+    void SetStores(IBookSettings* settings, IBookmarkStore* bookmarks);
+    IBookSettings& Settings() { return *settings_; }
+    IBookmarkStore& Bookmarks() { return *bookmarks_; }
+
+    bool BlankDesktop = false; // the desktop backdrop is shown behind the reader
+    bool BarHidden = false;    // the control bar is hidden
+    double PageTextWidth = 0;
+    double PageTextHeight = 0;
+    bool Justify = true;
+    bool Indented = true;
+    double ExtraLineSpacing = 0;
+    double SentenceSpacingPercent = 10;
+    int16_t LinesPerPage = 0;
+    double LineHeight = 0;
+    std::string BookText;
+    // PageIndex, BoldIndex, ItalicIndex, UnderlineIndex and Numberpages.
+    PageTable Pages;
+    int16_t ContextPageBox = 0;
+    double FontSize = 10;
+    std::string FontName = "Times New Roman";
+    // One-page mode: the page in box 0. Two-page mode: the right-hand page.
+    int32_t CurrentPage = 1;
+    int32_t SearchPage = 0;
+    std::string CurrentFile;
+    bool BookLoaded = false;
+    bool CoverShown = false;
+    double LeftBorder = 400;
+    double RightBorder = 400;
+    double TopBorder = 300;
+    double BottomBorder = 550;
+    // Set while a book loads, a page turns, or pagination starts and the
+    // reading position is not drawn yet.
+    bool Busy = false;
+    // The page each box holds (boxes 4 to 7 are used); -1 = nothing usable.
+    std::array<int32_t, 8> CachedPage{-1, -1, -1, -1, -1, -1, -1, -1};
+
+    int32_t Numberpages() const { return Pages.Numberpages; }
+
+    // Subscribers (not owned), told in the order they subscribed.
+    void AddObserver(OpenBookObserver* observer);
+    void RemoveObserver(OpenBookObserver* observer);
+    // A new current page; subscribers are told when it differs.
+    void SetCurrentPage(int32_t page);
+    // Raises or lowers the busy flag; subscribers are told when it moves.
+    void SetBusy(bool on);
+    // Keeps the book busy for its life and lowers the flag on every way out.
+    class BusySpan {
+    public:
+        explicit BusySpan(OpenBook& book) : book_(book) { book_.SetBusy(true); }
+        ~BusySpan() { book_.SetBusy(false); }
+        BusySpan(const BusySpan&) = delete;
+        BusySpan& operator=(const BusySpan&) = delete;
+
+    private:
+        OpenBook& book_;
+    };
+    // Tells the subscribers that a pagination run starts.
+    void PaginationStarting();
+
+    // The pagination engine; its Reindexing flag is the pagination-running flag.
+    clsReindex cReindex;
+    // How many pagination runs have started.
+    int64_t Paginations = 0;
+    // The search term (the search label's caption).
+    std::string SearchTerm = kPlaceholderTerm;
+
+    // The cache records: the lower cache is boxes 4 and 5, the higher 6 and 7.
+    void ResetCache();
+    void ResetLeftCache();
+    void ResetRightCache();
+    void SetCachedPage(int box, int32_t page);
+
+    // Geometry: the page text area, the line height and the lines on a page
+    // for a page box of this size (twips), from the stored borders and
+    // spacing and the font. box is the page box's surface (its font is set
+    // to the book's) and measuring measures as it does. Borders that leave
+    // no text column or no text height shrink until they leave half the page
+    // box, and a page holds at least one line.
+    void SetPageBorders(double boxWidth, double boxHeight, Surface& box, Surface& measuring);
+    // Whether such a page box keeps a text column and at least one whole
+    // line with these borders (twips) and spacing (percent of the line
+    // height) in the book's font. Fails as the geometry does on a line height
+    // of nothing.
+    bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent,
+                           double boxWidth, double boxHeight, Surface& box, Surface& measuring);
+
+    // The page that holds a 1-based character position; -1 for position 0.
+    int32_t Whichpage(int32_t position);
+    // The bookmark of the open file (0 = none).
+    int32_t LastBookmark();
+    // The reading position from the bookmark: the page that holds it (the
+    // left page of a spread), or 1.
+    void ReadBookmark();
+    // Bookmarks the start of the current page for the open file.
+    void StoreBookmarkHere();
+
+    // Go to page: the page to show for the number chosen in the navigator
+    // (ownNumbers: the navigator showed each page's own number in one-page
+    // mode), kept within the book; in two-page mode the left page.
+    int32_t GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) const;
+    // The current page after a turn forward or back: one page in one-page
+    // mode, within the book; one spread in two-page mode, or no move when
+    // there is no spread that way.
+    int32_t TurnTarget(bool forward, bool singlePage) const;
+
+    // Search: the first page after (forward) or the last page before the
+    // current one that holds term, ignoring letter case. Found, it becomes
+    // the current page; SearchPage keeps the last page looked at.
+    bool FindMatch(const std::string& term, bool forward);
+
+    // Pagination has passed the reading position CurrentLoc (or the reader
+    // goes to a bookmark): its page becomes the current page, and the
+    // subscribers are told the book is set up.
+    void cReindex_PassedPage(int32_t CurrentLoc);
+
+private:
+    // The pagination engine's events, passed on to the subscribers.
+    struct EngineEvents : clsReindex::Events {
+        explicit EngineEvents(OpenBook& book) : book_(book) {}
+        void PassedPage(int32_t CurrentLoc) override { book_.cReindex_PassedPage(CurrentLoc); }
+        void FinishedReindex() override { book_.cReindex_FinishedReindex(); }
+        void CurrentPage(int32_t CurrentLoc) override { book_.cReindex_CurrentPage(CurrentLoc); }
+        OpenBook& book_;
+    };
+    void cReindex_FinishedReindex();
+    void cReindex_CurrentPage(int32_t CurrentLoc);
+    template <class F>
+    void Tell(F&& hook);
+
+    EngineEvents engineEvents_{*this};
+    std::vector<OpenBookObserver*> observers_;
+    MemoryBookStores memoryStores_;
+    IBookSettings* settings_ = &memoryStores_;
+    IBookmarkStore* bookmarks_ = &memoryStores_;
+};

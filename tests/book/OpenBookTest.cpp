@@ -1,0 +1,274 @@
+// The open book without any window: the control of a pagination run and what
+// its subscribers are told, the reading page from a bookmark, the cache
+// records, the page commands' targets, the search and the geometry.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/OpenBook.h"
+#include "engine/ReaderOptions.h"
+#include "platform/SurfaceRecording.h"
+
+namespace {
+
+// "w00001 w00002 ...": every word is unique and none is part of another.
+std::string NumberedWords(int count)
+{
+    std::string text;
+    char word[16];
+    for (int i = 1; i <= count; ++i) {
+        std::snprintf(word, sizeof word, "w%05d", i);
+        if (i > 1)
+            text += (i - 1) % 40 == 0 ? "\n   " : " ";
+        text += word;
+    }
+    return text;
+}
+
+// What a subscriber was told, one line per hook.
+class Told : public OpenBookObserver {
+public:
+    explicit Told(OpenBook& book) : book_(book) { book_.AddObserver(this); }
+    ~Told() override { book_.RemoveObserver(this); }
+    void BookSetUp() override { lines.push_back("set up at " + std::to_string(book_.CurrentPage)); }
+    void PageChanged(int32_t previous, int32_t current) override
+    {
+        lines.push_back("page " + std::to_string(previous) + " to " + std::to_string(current));
+    }
+    void BusyChanged(bool busy) override { lines.push_back(busy ? "busy" : "idle"); }
+    void PaginationProgress(int32_t pages, bool finished) override
+    {
+        if (finished)
+            lines.push_back("finished with " + std::to_string(pages));
+        else
+            counts.push_back(pages);
+    }
+    std::vector<std::string> lines;
+    std::vector<int32_t> counts;
+
+private:
+    OpenBook& book_;
+};
+
+// A book of numbered words with its geometry for a page box of 6000 x 4000
+// twips on a recording surface, and the width tables of its font.
+class BookFixture {
+public:
+    explicit BookFixture(bool singlePage = false, int words = 6000)
+    {
+        ResetReaderOptions();
+        Options().SinglePageMode = singlePage;
+        book.SetStores(&stores, &stores);
+        book.BookText = NumberedWords(words);
+        book.CurrentFile = "/books/book.txt";
+        book.BookLoaded = true;
+        book.cReindex.cFM.MakeArrays(measuring, book.FontName, book.FontSize);
+        book.SetPageBorders(6000, 4000, box, measuring);
+    }
+    ~BookFixture() { ResetReaderOptions(); }
+
+    // Paginates from the bookmark, as the pagination control does.
+    void Paginate()
+    {
+        book.Pages.Numberpages = 1;
+        book.cReindex.NewReindexFile(book.BookText, true, book.Pages, book.Indented, book.LastBookmark(),
+                                     book.PageTextWidth, book.LinesPerPage, book.LineHeight);
+    }
+    // The page whose start is the start of word w.
+    int32_t PageOfWord(int w) { return book.Whichpage(static_cast<int32_t>(book.BookText.find(Word(w))) + 1); }
+    static std::string Word(int w)
+    {
+        char word[16];
+        std::snprintf(word, sizeof word, "w%05d", w);
+        return word;
+    }
+
+    MemoryBookStores stores;
+    SurfaceRecording box;
+    SurfaceRecording measuring;
+    OpenBook book;
+};
+
+class Pagination : public testing::TestWithParam<bool> {};
+
+TEST_P(Pagination, TheRunSetsTheBookUpOnceAtTheBookmarkedPageAndCountsItsPages)
+{
+    const bool single = GetParam();
+    BookFixture f(single);
+    // A first run finds a position inside an even page well into the book.
+    f.Paginate();
+    ASSERT_GT(f.book.Numberpages(), 30);
+    const int32_t bookmark = f.book.Pages.StartOf(30) + 20;
+    f.stores.storebookmark(f.book.CurrentFile, bookmark);
+    f.book.CurrentPage = 1;
+    Told told(f.book);
+    f.Paginate();
+
+    const int32_t n = f.book.Numberpages();
+    ASSERT_GT(n, 20);
+    const int32_t shown = single ? 30 : 29; // a spread is named by its left page
+    EXPECT_EQ(f.book.Whichpage(bookmark), 30);
+    const std::vector<std::string> expected = {"page 1 to " + std::to_string(shown), "set up at " + std::to_string(shown),
+                                               "finished with " + std::to_string(n - 1)};
+    EXPECT_EQ(told.lines, expected);
+    ASSERT_FALSE(told.counts.empty());
+    for (size_t i = 1; i < told.counts.size(); ++i)
+        EXPECT_LE(told.counts[i - 1], told.counts[i]);
+    EXPECT_LE(told.counts.back(), n - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageModes, Pagination, testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnePage" : "TwoPages"; });
+
+TEST(OpenBook, TheBookmarkGivesTheLeftPageOfItsSpreadWithinTheBook)
+{
+    BookFixture f;
+    f.Paginate();
+    const int32_t n = f.book.Numberpages();
+    struct Case {
+        int32_t position;
+        int32_t page;
+    };
+    const Case cases[] = {
+        {0, 1},                                          // no bookmark
+        {f.book.Pages.StartOf(6), 5},                    // an even page: its spread's left page
+        {f.book.Pages.StartOf(7) + 3, 7},                // inside an odd page
+        {static_cast<int32_t>(f.book.BookText.size()) + 50, n % 2 == 0 ? n - 1 : n}, // past the end
+    };
+    for (const Case& c : cases) {
+        f.stores.storebookmark(f.book.CurrentFile, c.position);
+        f.book.CurrentPage = 99;
+        f.book.ReadBookmark();
+        EXPECT_EQ(f.book.CurrentPage, c.page) << "position " << c.position;
+    }
+    // The bookmark of the current page is the start of that page.
+    f.book.CurrentPage = 9;
+    f.book.StoreBookmarkHere();
+    EXPECT_EQ(f.stores.retrievebookmark("/elsewhere/book.txt"), f.book.Pages.StartOf(9));
+}
+
+TEST(OpenBook, CacheRecordsAreResetBySide)
+{
+    OpenBook book;
+    for (int box = 4; box < 8; ++box)
+        book.SetCachedPage(box, box * 10);
+    book.ResetLeftCache();
+    EXPECT_EQ(book.CachedPage, (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, 60, 70}));
+    book.SetCachedPage(4, 3);
+    book.ResetRightCache();
+    EXPECT_EQ(book.CachedPage, (std::array<int32_t, 8>{-1, -1, -1, -1, 3, -1, -1, -1}));
+    book.ResetCache();
+    EXPECT_EQ(book.CachedPage, (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
+}
+
+TEST(OpenBook, TurnAndGotoTargetsStayWithinTheBook)
+{
+    OpenBook book;
+    book.Pages.Numberpages = 10;
+    struct Turn {
+        int32_t current;
+        bool forward;
+        bool single;
+        int32_t target;
+    };
+    const Turn turns[] = {
+        {4, true, true, 5},   {10, true, true, 10}, {4, false, true, 3},  {1, false, true, 1},
+        {4, true, false, 6},  {10, true, false, 10}, {9, true, false, 11}, // a last spread with a left page only
+        {6, false, false, 4}, {4, false, false, 2}, {2, false, false, 2}, // no spread before the first
+    };
+    for (const Turn& t : turns) {
+        book.CurrentPage = t.current;
+        EXPECT_EQ(book.TurnTarget(t.forward, t.single), t.target)
+            << t.current << (t.forward ? " forward" : " back") << (t.single ? " one page" : " two pages");
+    }
+    struct Goto {
+        int32_t chosen;
+        bool single;
+        bool ownNumbers;
+        int32_t page;
+    };
+    const Goto gotos[] = {
+        {4, true, true, 4}, {4, true, false, 5}, {40, true, true, 10}, {0, true, true, 1},
+        {4, false, false, 5}, {5, false, false, 5}, {40, false, false, 11}, {-3, false, false, 1},
+    };
+    for (const Goto& g : gotos)
+        EXPECT_EQ(book.GotoTarget(g.chosen, g.single, g.ownNumbers), g.page)
+            << g.chosen << (g.single ? " one page" : " two pages") << (g.ownNumbers ? " own numbers" : "");
+}
+
+TEST(OpenBook, SearchFindsTheNextAndPreviousPageWithTheTermIgnoringCase)
+{
+    BookFixture f;
+    f.Paginate();
+    std::string text = f.book.BookText;
+    for (int32_t p : {3, 7, 12}) {
+        const size_t at = static_cast<size_t>(f.book.Pages.StartOf(p)) - 1;
+        const size_t word = text.find('w', at);
+        text.replace(word, 6, "Needle");
+    }
+    f.book.BookText = text;
+    f.book.CurrentPage = 1;
+    Told told(f.book);
+    for (int32_t expected : {3, 7, 12}) {
+        EXPECT_TRUE(f.book.FindMatch("nEEDLE", true));
+        EXPECT_EQ(f.book.CurrentPage, expected);
+    }
+    EXPECT_FALSE(f.book.FindMatch("needle", true)); // none after the last
+    EXPECT_EQ(f.book.CurrentPage, 12);
+    EXPECT_TRUE(f.book.FindMatch("needle", false));
+    EXPECT_EQ(f.book.CurrentPage, 7);
+    // A match on the current page only is not found either way.
+    const std::string here = text.substr(static_cast<size_t>(f.book.Pages.StartOf(8)) - 1 + 20, 6);
+    f.book.CurrentPage = 8;
+    told.lines.clear();
+    EXPECT_FALSE(f.book.FindMatch(here, true));
+    EXPECT_FALSE(f.book.FindMatch(here, false));
+    EXPECT_EQ(f.book.CurrentPage, 8);
+    EXPECT_TRUE(told.lines.empty());
+    f.book.CurrentPage = 1;
+    EXPECT_FALSE(f.book.FindMatch("", true));
+}
+
+TEST(OpenBook, BusyIsToldWhenItMovesAndComesDownOnEveryWayOut)
+{
+    OpenBook book;
+    Told told(book);
+    try {
+        OpenBook::BusySpan busy(book);
+        book.SetBusy(true);
+        throw 1;
+    } catch (int) {
+    }
+    EXPECT_FALSE(book.Busy);
+    book.SetBusy(false);
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "idle"}));
+}
+
+TEST(OpenBook, GeometryComesFromTheStoredBordersAndKeepsRoomForALine)
+{
+    BookFixture f;
+    f.stores.sSet("LeftBorder", "1000");
+    f.stores.sSet("RightBorder", "500");
+    f.stores.sSet("TopBorder", "3000");
+    f.stores.sSet("BottomBorder", "3000");
+    f.book.FontSize = 14;
+    f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
+    EXPECT_EQ(f.book.PageTextWidth, 4500);
+    // Borders taller than the box shrink to leave half of it.
+    EXPECT_DOUBLE_EQ(f.book.TopBorder + f.book.BottomBorder, 2000);
+    EXPECT_DOUBLE_EQ(f.book.LineHeight, 240 * 1.1); // the default spacing is a tenth
+    EXPECT_EQ(f.book.LinesPerPage, 7);
+    EXPECT_EQ(f.box.FontSize(), 14); // the box took the book's font
+    // A text height below one line still makes a page of one line.
+    f.measuring.lineHeightTwips = 5000;
+    f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
+    EXPECT_EQ(f.book.LinesPerPage, 1);
+    EXPECT_FALSE(f.book.LeavesRoomForText(3000, 3000, 0, 0, 10, 6000, 4000, f.box, f.measuring));
+    EXPECT_FALSE(f.book.LeavesRoomForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
+    f.measuring.lineHeightTwips = 240;
+    EXPECT_TRUE(f.book.LeavesRoomForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
+}
+
+} // namespace
