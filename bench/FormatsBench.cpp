@@ -122,9 +122,10 @@ Timing Best(int runs, const std::function<void()>& run, const std::function<void
     return best;
 }
 
-// Runs a program with its output to nothing; true when it exits with 0. Adds
-// the processor time the program took to cpu.
-bool Run(const std::vector<std::string>& argv, double* cpu = nullptr)
+// Starts argv[0] with argv; standard output goes to the descriptor out (or
+// nowhere when it is -1), standard error nowhere; closeInChild is closed in
+// the new process. The process's id, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, int out = -1, int closeInChild = -1)
 {
     std::vector<char*> args;
     for (const std::string& a : argv)
@@ -132,14 +133,27 @@ bool Run(const std::vector<std::string>& argv, double* cpu = nullptr)
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (out >= 0)
+        posix_spawn_file_actions_adddup2(&actions, out, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (closeInChild >= 0)
+        posix_spawn_file_actions_addclose(&actions, closeInChild);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    return started == 0 ? pid : -1;
+}
+
+// Runs a program with its output to nothing; true when it exits with 0. Adds
+// the processor time the program took to cpu.
+bool Run(const std::vector<std::string>& argv, double* cpu = nullptr)
+{
+    const pid_t pid = Spawn(argv);
     int status = 0;
     rusage usage{};
-    const bool ok = started == 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
+    const bool ok = pid > 0 && wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) &&
                     WEXITSTATUS(status) == 0;
     if (cpu)
         *cpu += usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
@@ -165,18 +179,7 @@ Timing Fresh(const std::vector<std::string>& once, const std::function<void()>& 
             return best;
         std::vector<std::string> argv{"/proc/self/exe", "--once"};
         argv.insert(argv.end(), once.begin(), once.end());
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = Spawn(argv, pipeEnds[1], pipeEnds[0]);
         close(pipeEnds[1]);
         std::string said;
         char buffer[256];
@@ -184,7 +187,7 @@ Timing Fresh(const std::vector<std::string>& once, const std::function<void()>& 
             said.append(buffer, static_cast<size_t>(n));
         close(pipeEnds[0]);
         int status = 0;
-        if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        if (pid <= 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
             continue;
         double wall = 0;
         double cpu = 0;

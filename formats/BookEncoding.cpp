@@ -3,9 +3,9 @@
 #include <QList>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
+#include "formats/InPlacePieces.h"
 #include "formats/Markstrip/CodePoints.h"
 #include "platform/Cp1252.h"
 #include "platform/Utf8.h"
@@ -171,10 +171,8 @@ std::string FromUtf8(std::string bytes)
 {
     constexpr size_t kPiece = 64 * 1024;
     size_t read = std::string_view(bytes).substr(0, kBom.size()) == kBom ? kBom.size() : 0;
-    size_t written = 0;
+    InPlacePieces writer(bytes);
     std::u32string codePoints;
-    std::string waiting;
-    size_t waitingAt = 0;
     while (read < bytes.size()) {
         size_t end = read + kPiece < bytes.size() ? bytes.find('\n', read + kPiece) : std::string::npos;
         if (end == std::string::npos)
@@ -187,29 +185,10 @@ std::string FromUtf8(std::string bytes)
             else
                 codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
         }
-        const std::string made = FromUnicode(FromCodePoints(codePoints));
-        std::string_view out = made;
-        if (waitingAt < waiting.size()) {
-            waiting += made;
-            out = std::string_view(waiting).substr(waitingAt);
-        }
-        const size_t fits = std::min(out.size(), end - written);
-        std::memcpy(bytes.data() + written, out.data(), fits);
-        written += fits;
-        if (out.data() == made.data()) {
-            waiting.assign(out.substr(fits));
-            waitingAt = 0;
-        } else {
-            waitingAt += fits;
-            if (waitingAt == waiting.size() || waitingAt > kPiece) {
-                waiting.erase(0, waitingAt);
-                waitingAt = 0;
-            }
-        }
+        writer.Put(FromUnicode(FromCodePoints(codePoints)), end);
         read = end;
     }
-    bytes.resize(written);
-    bytes.append(waiting, waitingAt);
+    writer.Finish();
     return bytes;
 }
 } // namespace

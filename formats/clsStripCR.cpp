@@ -8,6 +8,7 @@
 #include "core/mSHAREDStatus.h"
 #include "formats/BookText.h"
 #include "formats/cSharedHTML_Replace.h"
+#include "formats/InPlacePieces.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
 
@@ -447,39 +448,19 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     // (as long as the text has grown so far) and follows as soon as there is
     // room, so the text is never held twice.
     PieceRoom room;
-    std::string waiting;
-    size_t waitingAt = 0;
+    InPlacePieces writer(text);
     size_t read = 0;
-    size_t written = 0;
     do {
         const size_t end = PieceEnd(text, read);
         const std::string_view in(text.data() + read, end - read);
         std::string_view piece = in;
         step([&] { piece = FirstSteps(in, room.first); });
         piece = LaterSteps(piece, room, read == 0);
-        std::string_view out = piece;
-        if (waitingAt < waiting.size()) {
-            waiting += piece;
-            out = std::string_view(waiting).substr(waitingAt);
-        }
-        // A piece that failed to reformat is still the text itself: memmove.
-        const size_t fits = std::min(out.size(), end - written);
-        std::memmove(text.data() + written, out.data(), fits);
-        written += fits;
-        if (out.data() == piece.data()) {
-            waiting.assign(out.substr(fits));
-            waitingAt = 0;
-        } else {
-            waitingAt += fits;
-            if (waitingAt == waiting.size() || waitingAt > kPiece) {
-                waiting.erase(0, waitingAt);
-                waitingAt = 0;
-            }
-        }
+        // A piece that failed to reformat is still the text itself.
+        writer.Put(piece, end);
         read = end;
     } while (read < text.size());
-    text.resize(written);
-    text.append(waiting, waitingAt);
+    writer.Finish();
     // 10. Curly double quotes.
     step([&] {
         if (options.SmartQuotes)

@@ -1,0 +1,41 @@
+#include "formats/InPlacePieces.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The queue's written part is dropped once it is all written or large.
+constexpr size_t kDropWritten = 64 * 1024;
+
+} // namespace
+
+void InPlacePieces::Put(std::string_view made, size_t readEnd)
+{
+    std::string_view out = made;
+    if (waitingAt_ < waiting_.size()) {
+        waiting_ += made;
+        out = std::string_view(waiting_).substr(waitingAt_);
+    }
+    const size_t fits = std::min(out.size(), readEnd - written_);
+    std::memmove(text_.data() + written_, out.data(), fits);
+    written_ += fits;
+    if (out.data() == made.data()) {
+        waiting_.assign(out.substr(fits));
+        waitingAt_ = 0;
+    } else {
+        waitingAt_ += fits;
+        if (waitingAt_ == waiting_.size() || waitingAt_ > kDropWritten) {
+            waiting_.erase(0, waitingAt_);
+            waitingAt_ = 0;
+        }
+    }
+}
+
+void InPlacePieces::Finish()
+{
+    text_.resize(written_);
+    text_.append(waiting_, waitingAt_);
+    waiting_.clear();
+    waitingAt_ = 0;
+}
