@@ -239,6 +239,8 @@ bool frmMain::Form_Load()
     });
     if (welcome) {
         step([&] { ShowWelcomePage(); });
+        // The moment the start is over for the user: the welcome page on the screen.
+        step([&] { view->Page(0).WhenShown([] { Log("Welcome page on screen"); }); });
         step([&] { ReadDefaultPath(); });
         SetStartupResizing(false);
     } else {
