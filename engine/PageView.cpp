@@ -196,8 +196,11 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { SetFrameWidth(0, m.Width - 385); });
     Step(proc, [&] { frames_[1]->hide(); });
     for (int b = 0; b < 8; ++b) {
+        // The box's image is made once, at its new width and height.
+        Page(b).HoldSize(true);
         Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
         Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
+        Page(b).HoldSize(false);
         Step(proc, [&] { Page(b).SetLeft(0); });
         Step(proc, [&] { Page(b).SetTop(0); });
     }
@@ -230,8 +233,11 @@ void PageView::DrawDoublePageBook()
         Step(proc, [&] { SetFrameWidth(f, m.Width / 2 - 275); });
     }
     for (int b = 0; b < 8; ++b) {
+        // The box's image is made once, at its new width and height.
+        Page(b).HoldSize(true);
         Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
         Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
+        Page(b).HoldSize(false);
         Step(proc, [&] { Page(b).SetLeft(0); });
         Step(proc, [&] { Page(b).SetTop(0); });
     }
