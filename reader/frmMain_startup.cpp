@@ -5,8 +5,13 @@
 // the next step runs. Only a missing text library and a command line that
 // names no book end the program.
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
@@ -40,6 +45,21 @@ const char* const kMakerAddress = "https://quirelle.example.org";
 void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
 std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
+
+// Runs events until the window is on the screen (a window manager maps it a
+// little after the show), at most a second: a page drawn next then reaches
+// the screen at once, not after the work that follows it.
+void WaitUntilOnScreen(QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed())
+        return;
+    QTimer tick; // wakes the wait below when no event comes
+    tick.start(10);
+    const QDeadlineTimer deadline(1000);
+    while (!handle->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 } // namespace
 
@@ -258,6 +278,7 @@ bool frmMain::Form_Load()
         step([&] {
             show();
             rt::Pump().ProcessEvents();
+            WaitUntilOnScreen(*this);
         });
         step([&] { LoadFile(CurrentFile()); });
     }
