@@ -8,6 +8,8 @@
 #          screen; FBReader: ink in its window), ms
 #   cpu    processor time (user + system) once the process is idle, ms
 #   rest   resident memory once idle, MB;  peak  its peak (VmHWM), MB
+#   load   Quirelle only: from the load's start to its page on screen, as
+#          its log says, ms
 # Cases: an empty start (window shown), each book opened for the first time
 # (a fresh data folder, page 1), and reopened where it was left (ten pages
 # on, left with the program's own quit key).
@@ -133,15 +135,21 @@ run_one() {
     seen=$("$tool" ink "$pid" 60000)
   fi
   figures=$("$tool" idle "$pid" 60000)
+  # Quirelle's own figure: from the load's start to its page on screen.
+  local inside="-"
+  if [ "$who" = q ] && [ -n "$book" ]; then
+    inside=$(sed -n 's/.*Reading page on screen after \([0-9.]*\) ms.*/\1/p' "$home/log.txt" | head -n 1)
+    [ -n "$inside" ] || inside="-"
+  fi
   if [ "$after" = leave ]; then
     if [ "$who" = q ]; then leave "$pid" Next q; else leave "$pid" Next alt+F4; fi
   else
     stop "$pid"
   fi
   if [ "$seen" = "-" ]; then
-    echo "- $figures"
+    echo "- $figures $inside"
   else
-    echo "$(( (seen - start) / 1000000 )) $figures"
+    echo "$(( (seen - start) / 1000000 )) $figures $inside"
   fi
 }
 
@@ -164,30 +172,31 @@ fresh_f() {
   echo "$home"
 }
 
-median() { tr ' ' '\n' | grep -v '^-$' | grep -v '^$' | sort -n | awk '{a[NR]=$1} END {if (NR==0) print "-"; else print a[int((NR+1)/2)]}'; }
+median() { tr ' ' '\n' | awk '$1 != "" && $1 != "-"' | sort -n | awk '{a[NR]=$1} END {if (NR==0) print "-"; else print a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a=="-" || b=="-" || b==0) print "-"; else printf "%.2f", a/b }'; }
 mb() { awk -v k="$1" 'BEGIN { if (k=="-") print "-"; else printf "%.0f", k/1024 }'; }
 
-printf '%-22s | %-28s | %-28s | %s\n' "case (medians of $runs)" "Quirelle text cpu rest peak" "FBReader text cpu rest peak" "Q/F text cpu rest peak"
+printf '%-22s | %-37s | %-28s | %s\n' "case (medians of $runs)" "Quirelle text cpu rest peak load" "FBReader text cpu rest peak" "Q/F text cpu rest peak"
 
 declare -A col
 report() { # name
   local name=$1 q f
-  local qt qc qr qp ft fc fr fp
+  local qt qc qr qp ql ft fc fr fp
   qt=$(echo "${col[q.t]}" | median); qc=$(echo "${col[q.c]}" | median)
   qr=$(echo "${col[q.r]}" | median); qp=$(echo "${col[q.p]}" | median)
+  ql=$(echo "${col[q.l]}" | median)
   ft=$(echo "${col[f.t]}" | median); fc=$(echo "${col[f.c]}" | median)
   fr=$(echo "${col[f.r]}" | median); fp=$(echo "${col[f.p]}" | median)
-  printf '%-22s | %6s ms %6s ms %4s %4s MB | %6s ms %6s ms %4s %4s MB | %5s %5s %5s %5s\n' "$name" \
-    "$qt" "$qc" "$(mb "$qr")" "$(mb "$qp")" "$ft" "$fc" "$(mb "$fr")" "$(mb "$fp")" \
+  printf '%-22s | %6s ms %6s ms %4s %4s MB %6s ms | %6s ms %6s ms %4s %4s MB | %5s %5s %5s %5s\n' "$name" \
+    "$qt" "$qc" "$(mb "$qr")" "$(mb "$qp")" "$ql" "$ft" "$fc" "$(mb "$fr")" "$(mb "$fp")" \
     "$(ratio "$qt" "$ft")" "$(ratio "$qc" "$fc")" "$(ratio "$qr" "$fr")" "$(ratio "$qp" "$fp")"
 }
 add() { # who figures
-  local who=$1 t c r p
-  read -r t c r p <<<"$2"
-  col[$who.t]+=" $t"; col[$who.c]+=" $c"; col[$who.r]+=" $r"; col[$who.p]+=" $p"
+  local who=$1 t c r p l
+  read -r t c r p l <<<"$2"
+  col[$who.t]+=" $t"; col[$who.c]+=" $c"; col[$who.r]+=" $r"; col[$who.p]+=" $p"; col[$who.l]+=" $l"
 }
-clear_cols() { col=([q.t]="" [q.c]="" [q.r]="" [q.p]="" [f.t]="" [f.c]="" [f.r]="" [f.p]=""); }
+clear_cols() { col=([q.t]="" [q.c]="" [q.r]="" [q.p]="" [q.l]="" [f.t]="" [f.c]="" [f.r]="" [f.p]="" [f.l]=""); }
 
 # The empty start.
 clear_cols
