@@ -209,6 +209,7 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { PlaceBar(m); });
     for (int b : {1, 2, 3})
         Step(proc, [&] { Page(b).hide(); });
+    CoverBoxesWithTexture();
     Step(proc, [&] { DrawLines(); });
     Step(proc, [&] { Release(); });
 }
@@ -248,6 +249,7 @@ void PageView::DrawDoublePageBook()
     Step(proc, [&] { Page(1).show(); });
     for (int b : {2, 3})
         Step(proc, [&] { Page(b).hide(); });
+    CoverBoxesWithTexture();
     Step(proc, [&] { DrawLines(); });
     Step(proc, [&] { Release(); });
 }

@@ -266,6 +266,8 @@ void PageBox::SetPicture(const QImage& picture)
         record_->calls.push_back("Picture");
 }
 
+void PageBox::WidenPicture(const QImage& picture) { picture_ = picture; }
+
 void PageBox::ClearPicture()
 {
     picture_ = QImage();

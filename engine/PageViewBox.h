@@ -67,6 +67,9 @@ public:
     // A new background picture (or none) replaces the drawing, as erasing does.
     void SetPicture(const QImage& picture);
     void ClearPicture();
+    // A background picture that agrees with the present one wherever that one
+    // reaches (a larger cut of the same canvas): the drawing stays as it is.
+    void WidenPicture(const QImage& picture);
     bool HasPicture() const { return !picture_.isNull(); }
     const QImage& Picture() const { return picture_; }
 
