@@ -13,12 +13,14 @@
 // that writes no log. "ink" and "log" print the wall-clock time in
 // nanoseconds (CLOCK_REALTIME) at which they saw it, or "-" when the timeout
 // passed first. "idle" waits until the process has used no processor time
-// for 600 ms and prints its processor time (user + system, ms), its resident
+// for 600 ms and prints its processor time (ms, all threads, as the
+// scheduler counts it; utime + stime where it keeps no count), its resident
 // memory and its peak resident memory (kB), or "- - -" when it ended first.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <dirent.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -202,6 +204,31 @@ long long CpuTicks(long pid)
     return utime + stime;
 }
 
+// Processor time of every thread of the process in nanoseconds, from the
+// scheduler's own account (finer than the clock ticks of utime + stime);
+// -1 when the process is gone or the kernel keeps no such account.
+long long CpuNs(long pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir)
+        return -1;
+    long long total = 0;
+    bool any = false;
+    while (const dirent* e = readdir(dir)) {
+        if (e->d_name[0] == '.')
+            continue;
+        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+        long long ns = 0;
+        if (in >> ns) {
+            total += ns;
+            any = true;
+        }
+    }
+    closedir(dir);
+    return any ? total : -1;
+}
+
 long StatusKb(long pid, const char* field)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/status");
@@ -228,7 +255,9 @@ int Idle(long pid, long long timeoutMs)
         std::printf("- - -\n");
         return 0;
     }
-    std::printf("%lld %ld %ld\n", last * 1000 / sysconf(_SC_CLK_TCK), StatusKb(pid, "VmRSS"), StatusKb(pid, "VmHWM"));
+    const long long ns = CpuNs(pid);
+    const double ms = ns >= 0 ? ns / 1e6 : static_cast<double>(last) * 1000 / sysconf(_SC_CLK_TCK);
+    std::printf("%.1f %ld %ld\n", ms, StatusKb(pid, "VmRSS"), StatusKb(pid, "VmHWM"));
     return 0;
 }
 
