@@ -1,8 +1,9 @@
 #pragma once
-// Books the benchmarks generate: book text with style codes, sentences of common words (two of them with
-// accented letters), HTML books of chapters and paragraphs with italics,
-// bold, entities and line breaks, and RTF books of paragraphs with bold runs
-// and escaped accented letters.
+// Books the benchmarks generate: sentences of common words (two of them with
+// accented letters), plain text in paragraphs, book text with style codes,
+// HTML books of chapters and paragraphs with italics, bold, entities and line
+// breaks, and RTF books of paragraphs with bold runs and escaped accented
+// letters.
 #include <random>
 #include <string>
 
@@ -19,6 +20,22 @@ inline std::string Sentence(std::mt19937& rng)
     }
     s.back() = '.';
     return s;
+}
+
+// Plain text in paragraphs of a few sentences, with Windows line ends.
+inline std::string PlainBook(size_t bytes)
+{
+    std::mt19937 rng(5);
+    std::string text;
+    text.reserve(bytes + 256);
+    while (text.size() < bytes) {
+        for (int s = 2 + static_cast<int>(rng() % 5); s > 0; --s) {
+            text += Sentence(rng);
+            text += ' ';
+        }
+        text += "\r\n\r\n";
+    }
+    return text;
 }
 
 // Book text of at least bytes bytes from twelve words, a line end now and then.

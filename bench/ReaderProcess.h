@@ -15,22 +15,6 @@
 
 namespace bench {
 
-// Plain text in paragraphs of a few sentences, with Windows line ends.
-inline std::string PlainBook(size_t bytes)
-{
-    std::mt19937 rng(5);
-    std::string text;
-    text.reserve(bytes + 256);
-    while (text.size() < bytes) {
-        for (int s = 2 + static_cast<int>(rng() % 5); s > 0; --s) {
-            text += Sentence(rng);
-            text += ' ';
-        }
-        text += "\r\n\r\n";
-    }
-    return text;
-}
-
 inline bool WriteBytes(const QString& path, const std::string& bytes)
 {
     QFile f(path);

@@ -192,8 +192,11 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { SetFrameWidth(0, m.Width - 385); });
     Step(proc, [&] { frames_[1]->hide(); });
     for (int b = 0; b < 8; ++b) {
+        // The box's image is made once, at its new width and height.
+        Page(b).HoldSize(true);
         Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
         Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
+        Page(b).HoldSize(false);
         Step(proc, [&] { Page(b).SetLeft(0); });
         Step(proc, [&] { Page(b).SetTop(0); });
     }
@@ -202,6 +205,7 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { PlaceBar(m); });
     for (int b : {1, 2, 3})
         Step(proc, [&] { Page(b).hide(); });
+    CoverBoxesWithTexture();
     Step(proc, [&] { DrawLines(); });
     Step(proc, [&] { Release(); });
 }
@@ -226,8 +230,11 @@ void PageView::DrawDoublePageBook()
         Step(proc, [&] { SetFrameWidth(f, m.Width / 2 - 275); });
     }
     for (int b = 0; b < 8; ++b) {
+        // The box's image is made once, at its new width and height.
+        Page(b).HoldSize(true);
         Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
         Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
+        Page(b).HoldSize(false);
         Step(proc, [&] { Page(b).SetLeft(0); });
         Step(proc, [&] { Page(b).SetTop(0); });
     }
@@ -238,6 +245,7 @@ void PageView::DrawDoublePageBook()
     Step(proc, [&] { Page(1).show(); });
     for (int b : {2, 3})
         Step(proc, [&] { Page(b).hide(); });
+    CoverBoxesWithTexture();
     Step(proc, [&] { DrawLines(); });
     Step(proc, [&] { Release(); });
 }

@@ -168,6 +168,11 @@ public:
     void LoadTextures();
     // Tiles the current texture over target, made screen-sized.
     void TileTexture(QImage& target);
+    // Tiles the current texture into picHiddenTex, the page boxes' paper:
+    // the screen-sized canvas cut to what the boxes and frames cover now (its
+    // pixels are the canvas's own there). A layout that makes the boxes larger
+    // tiles it afresh to their size (CoverBoxesWithTexture).
+    void TileHiddenTexture();
     void SetTexture(int box);
     void RetextureAllPages();
     void SetPageColours();
@@ -211,6 +216,10 @@ private:
     void RepaginateForNewFont(const char* proc);
     void ShowOrHideBackdrop();
     void SetFrameWidth(int frame, double twips);
+    // After a layout: the boxes' paper covers their new size.
+    void CoverBoxesWithTexture();
+    QSize TextureNeeded();
+    void TileTextureSized(QImage& target, QSize size);
     void SetFrameHeight(int frame, double twips);
     void SetFrameLeft(int frame, double twips);
     void PlaceFrame(int frame);

@@ -76,6 +76,33 @@ PageBox::PageBox(int index, bool recording, QWidget* parent) : QWidget(parent), 
     Rebuild(1, 1);
 }
 
+void PageBox::HoldSize(bool hold)
+{
+    held_ = hold;
+    if (!held_)
+        Ready();
+}
+
+void PageBox::Ready()
+{
+    if (rebuildDue_) {
+        rebuildDue_ = false;
+        Rebuild(size_.width(), size_.height());
+    }
+}
+
+void PageBox::Resize(int widthPx, int heightPx)
+{
+    size_ = QSize(std::max(widthPx, 1), std::max(heightPx, 1));
+    // What a smaller size in between cut off stays cut off.
+    kept_ = kept_.boundedTo(size_);
+    rebuildDue_ = true;
+    if (record_) {
+        record_->scaleWidth = width_;
+        record_->scaleHeight = height_;
+    }
+}
+
 PageBox::~PageBox() { EndPainting(); }
 
 double PageBox::TwipsPerPixel() { return cSharedGraphicsAPI::TwipsPerPixel(true); }
@@ -146,12 +173,15 @@ void PageBox::Rebuild(int widthPx, int heightPx)
     image.setDotsPerMeterY(static_cast<int>(std::nearbyint(image.dotsPerMeterY() * ratio_)));
     if (!image_.isNull()) {
         QPainter p(&image);
+        p.setClipRect(QRect(0, 0, static_cast<int>(std::ceil(kept_.width() * ratio_)),
+                            static_cast<int>(std::ceil(kept_.height() * ratio_))));
         if (oldRatio == ratio_)
             p.drawImage(0, 0, image_);
         else
             p.drawImage(QRectF(0, 0, image_.width() * ratio_ / oldRatio, image_.height() * ratio_ / oldRatio), image_);
     }
     image_ = image;
+    kept_ = size_;
     screen_ = std::make_unique<ScreenSurface>(image_, *this);
     if (old)
         CopySettings(*old, *screen_);
@@ -184,7 +214,9 @@ void PageBox::SetWidth(double twips)
     if (twips < 0)
         rt::Raise(380, "Invalid property value");
     width_ = twips;
-    Rebuild(ToPixels(width_, TwipsPerPixel()), size_.height());
+    Resize(ToPixels(width_, TwipsPerPixel()), size_.height());
+    if (!held_)
+        Ready();
     Place();
 }
 
@@ -193,7 +225,9 @@ void PageBox::SetHeight(double twips)
     if (twips < 0)
         rt::Raise(380, "Invalid property value");
     height_ = twips;
-    Rebuild(size_.width(), ToPixels(height_, TwipsPerPixel()));
+    Resize(size_.width(), ToPixels(height_, TwipsPerPixel()));
+    if (!held_)
+        Ready();
     Place();
 }
 
@@ -231,6 +265,8 @@ void PageBox::SetPicture(const QImage& picture)
     if (record_)
         record_->calls.push_back("Picture");
 }
+
+void PageBox::WidenPicture(const QImage& picture) { picture_ = picture; }
 
 void PageBox::ClearPicture()
 {

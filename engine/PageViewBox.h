@@ -48,6 +48,11 @@ public:
     void SetTop(double twips);
     void SetWidth(double twips);
     void SetHeight(double twips);
+    // While held, a new width or height changes the box's place and size at
+    // once but its image only when the hold ends: a layout that sets both
+    // makes one image, once, with the same pixels as two in turn. Nothing
+    // may draw into or copy from a held box.
+    void HoldSize(bool hold);
     // Size of the box in the screen's (logical) pixels.
     int PixelWidth() const { return size_.width(); }
     int PixelHeight() const { return size_.height(); }
@@ -62,6 +67,9 @@ public:
     // A new background picture (or none) replaces the drawing, as erasing does.
     void SetPicture(const QImage& picture);
     void ClearPicture();
+    // A background picture that agrees with the present one wherever that one
+    // reaches (a larger cut of the same canvas): the drawing stays as it is.
+    void WidenPicture(const QImage& picture);
     bool HasPicture() const { return !picture_.isNull(); }
     const QImage& Picture() const { return picture_; }
 
@@ -89,6 +97,8 @@ private:
     // already on its way.
     void Drawn();
     void Rebuild(int widthPx, int heightPx);
+    void Resize(int widthPx, int heightPx);
+    void Ready();
     void EndPainting();
     void Place();
     void Mouse(MouseKind kind, QMouseEvent* event);
@@ -101,6 +111,9 @@ private:
     QImage picture_;
     std::unique_ptr<ScreenSurface> screen_;
     bool repaintAsked_ = false; // since the last paint
+    bool held_ = false;
+    bool rebuildDue_ = false;   // size_ changed since the image was made
+    QSize kept_{1, 1};          // the part of the image that the sizes since have left
     QImage measureImage_;
     std::unique_ptr<SurfaceScreen> measure_;
     std::unique_ptr<SurfaceRecording> record_;

@@ -5,11 +5,12 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
-#include "core/cSharedGraphicsAPI.h"
 #include "core/cSharedLogging.h"
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
@@ -32,6 +33,17 @@ QSize ScreenPixels()
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             return screen->size();
     return QSize(1280, 1024);
+}
+
+// The tiled canvas's size: the screen's plus 20 twips each way.
+QSize CanvasPixels()
+{
+    const double tpp = PageBox::TwipsPerPixel();
+    const double r = 1.0 / tpp;
+    const QSize screen = ScreenPixels();
+    const double widthTwips = screen.width() * tpp + 20;
+    const double heightTwips = screen.height() * tpp + 20;
+    return QSize(static_cast<int>(std::nearbyint(widthTwips * r)), static_cast<int>(std::nearbyint(heightTwips * r)));
 }
 
 // What became of loading one texture picture.
@@ -99,15 +111,45 @@ void PageView::LoadTextures()
     }
 }
 
-void PageView::TileTexture(QImage& target)
+void PageView::TileTexture(QImage& target) { TileTextureSized(target, CanvasPixels()); }
+
+void PageView::TileHiddenTexture() { TileTextureSized(picHiddenTex, TextureNeeded()); }
+
+QSize PageView::TextureNeeded()
 {
+    QSize needed(1, 1);
     const double tpp = PageBox::TwipsPerPixel();
-    const double r = 1.0 / tpp;
-    const QSize screen = ScreenPixels();
-    const double widthTwips = screen.width() * tpp + 20;
-    const double heightTwips = screen.height() * tpp + 20;
-    target = SurfaceScreen::MakePageImage(static_cast<int>(std::nearbyint(widthTwips * r)),
-                                     static_cast<int>(std::nearbyint(heightTwips * r)));
+    for (int f = 0; f < 2; ++f)
+        needed = needed.expandedTo(QSize(static_cast<int>(std::ceil(frameWidth_[static_cast<size_t>(f)] / tpp)),
+                                         static_cast<int>(std::ceil(frameHeight_[static_cast<size_t>(f)] / tpp))));
+    for (int b = 0; b < 8; ++b)
+        needed = needed.expandedTo(QSize(Page(b).PixelWidth(), Page(b).PixelHeight()));
+    return needed.boundedTo(CanvasPixels());
+}
+
+void PageView::CoverBoxesWithTexture()
+{
+    if (modSubs::OlderForm() || picHiddenTex.isNull() || Options().TextureNum < 0 || Options().TextureNum > 3)
+        return;
+    const QSize needed = TextureNeeded();
+    if (picHiddenTex.width() >= needed.width() && picHiddenTex.height() >= needed.height())
+        return;
+    const qint64 old = picHiddenTex.cacheKey();
+    QImage wider;
+    try {
+        TileTextureSized(wider, needed.expandedTo(picHiddenTex.size()));
+    } catch (...) {
+        return; // the tiles that made the paper made it before: nothing new fails here
+    }
+    picHiddenTex = wider;
+    for (int b = 0; b < 8; ++b)
+        if (Page(b).Picture().cacheKey() == old)
+            Page(b).WidenPicture(picHiddenTex);
+}
+
+void PageView::TileTextureSized(QImage& target, QSize size)
+{
+    target = SurfaceScreen::MakePageImage(size.width(), size.height());
     const int32_t num = Options().TextureNum;
     if (num < 0 || num > 3)
         rt::Raise(rt::errSubscript);
@@ -119,16 +161,23 @@ void PageView::TileTexture(QImage& target)
     }
     const int c = tile.width();
     const int d = tile.height();
-    const int e = target.width();
-    const int f = target.height();
+    // The tiles are counted on the whole canvas, whatever part of it is made:
+    // a cut shows the canvas's own pixels, its uncovered margin included.
+    const QSize canvas = CanvasPixels();
+    const int e = canvas.width();
+    const int f = canvas.height();
     if (c < 2 || d < 2)
         rt::Raise(rt::errInvalidCall);
-    auto& api = cSharedGraphicsAPI::Instance();
-    const int across = static_cast<int>(std::nearbyint(static_cast<double>(e) / c));
-    const int down = static_cast<int>(std::nearbyint(static_cast<double>(f) / d));
+    const int across = std::min(static_cast<int>(std::nearbyint(static_cast<double>(e) / c)),
+                                (target.width() - 1) / (c - 1));
+    const int down = std::min(static_cast<int>(std::nearbyint(static_cast<double>(f) / d)),
+                              (target.height() - 1) / (d - 1));
+    // One painter for every tile, each copied as a block transfer copies it.
+    QPainter painter(&target);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     for (int i = 0; i <= across; ++i)
         for (int j = 0; j <= down; ++j)
-            api.BitBlt(target, (c - 1) * i, (d - 1) * j, c - 1, d - 1, tile, 0, 0, cSharedGraphicsAPI::SRCCOPY);
+            painter.drawImage(QPoint((c - 1) * i, (d - 1) * j), tile, QRect(0, 0, c - 1, d - 1));
 }
 
 void PageView::SetTexture(int box)

@@ -4,9 +4,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QIcon>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+
+#include <algorithm>
+#include <map>
 
 namespace rt {
 namespace {
@@ -49,15 +53,32 @@ QPixmap BookPicture(int size)
     return picture;
 }
 
+// The program's icon, drawn at whatever size is asked for when it is first
+// asked for. A window system takes the few sizes it shows from a drawn icon
+// (not every size a fixed set of pictures would hand it for each window).
+class BookIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = std::max(1, std::min(size.width(), size.height()));
+        auto it = drawn_.find(side);
+        if (it == drawn_.end())
+            it = drawn_.emplace(side, BookPicture(side)).first;
+        return it->second;
+    }
+    QIconEngine* clone() const override { return new BookIconEngine(*this); }
+
+private:
+    std::map<int, QPixmap> drawn_;
+};
+
 } // namespace
 
-QIcon ProgramIcon()
-{
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(BookPicture(size));
-    return icon;
-}
+QIcon ProgramIcon() { return QIcon(new BookIconEngine); }
 
 void ApplyProgramLook()
 {

@@ -175,7 +175,12 @@ frmFontSel::frmFontSel(cSHAREDSettings& settings, QWidget* parent) : QDialog(par
     connect(cmdCancel, &QPushButton::clicked, this, &frmFontSel::cmdCancel_Click);
     connect(cmdRescan, &QPushButton::clicked, this, &frmFontSel::cmdRescan_Click);
 
+    // The load made with the window runs while it is hidden (at start-up,
+    // before the reader's window shows): it does not pause after filling the
+    // list, as a later load of a closed window does.
+    hiddenLoad_ = true;
     Form_Load();
+    hiddenLoad_ = false;
 }
 
 frmFontSel::~frmFontSel() = default;
@@ -209,7 +214,8 @@ void frmFontSel::Form_Load()
                 showAllMode_ = true;
                 FillFontList();
             }
-            cSHAREDDelay::Instance().Delay(0.2f);
+            if (!hiddenLoad_)
+                cSHAREDDelay::Instance().Delay(0.2f);
         });
     }
     Quietly([&] { cSharedLang::Instance().TranslateForm(this); });

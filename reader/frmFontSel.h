@@ -79,4 +79,5 @@ private:
     bool showAllMode_ = false;
     std::int32_t previewSize_ = 0;
     bool loaded_ = false;
+    bool hiddenLoad_ = false; // the load made with the window, before anything shows
 };

@@ -244,7 +244,7 @@ public:
     double SentenceSpacingPercent() override { return openBook.SentenceSpacingPercent; }
     void SetPageColours() override { view->SetPageColours(); }
     void LoadTextures() override { view->LoadTextures(); }
-    void TileHiddenTexture() override { view->TileTexture(view->picHiddenTex); }
+    void TileHiddenTexture() override { view->TileHiddenTexture(); }
     void RetextureAllPages() override;
     void ResetCache() override { view->ResetCache(); }
     void HideCover() override { view->HideCover(); }

@@ -6,8 +6,13 @@
 // names no book end the program. Form_Load holds the order of the steps; the
 // stub reader's window runs the same order with its own form of some steps.
 #include <QAction>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QListWidget>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QWindow>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
@@ -41,6 +46,21 @@ const char* const kMakerAddress = "https://quirelle.example.org";
 void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 
 std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
+
+// Runs events until the window is on the screen (a window manager maps it a
+// little after the show), at most a second: a page drawn next then reaches
+// the screen at once, not after the work that follows it.
+void WaitUntilOnScreen(QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    if (!handle || handle->isExposed())
+        return;
+    QTimer tick; // wakes the wait below when no event comes
+    tick.start(10);
+    const QDeadlineTimer deadline(1000);
+    while (!handle->isExposed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 } // namespace
 
@@ -325,6 +345,8 @@ bool frmMain::OpenStartBook()
     });
     if (welcome) {
         StartupStep([&] { ShowWelcomePage(); });
+        // The moment the start is over for the user: the welcome page on the screen.
+        StartupStep([&] { view->Page(0).WhenShown([] { Log("Welcome page on screen"); }); });
         StartupStep([&] { ReadDefaultPath(); });
         SetStartupResizing(false);
         return true;
@@ -343,6 +365,7 @@ bool frmMain::OpenStartBook()
     StartupStep([&] {
         show();
         rt::Pump().ProcessEvents();
+        WaitUntilOnScreen(*this);
     });
     StartupStep([&] { LoadFile(CurrentFile()); });
     return true;

@@ -64,6 +64,43 @@ TEST(Textures, TilingCoversTheScreenWithAbuttingTiles)
     EXPECT_THROW(f.view.TileTexture(f.view.picHiddenTex), rt::RtError);
 }
 
+TEST(Textures, ThePagesPaperIsTheCanvasCutToTheBoxesAlsoAfterTheyGrow)
+{
+    PageViewFixture f(400, 300);
+    TileFolder folder({1, 2});
+    f.view.LoadTextures();
+    Options().TextureNum = 1;
+    f.view.TileHiddenTexture();
+    f.view.RetextureAllPages();
+    QImage canvas;
+    f.view.TileTexture(canvas);
+    EXPECT_LT(f.view.picHiddenTex.width(), canvas.width()) << "only what the boxes cover";
+    auto paperIsCanvas = [&](const char* when) {
+        for (int b = 0; b < 8; ++b) {
+            PageBox& box = f.view.Page(b);
+            box.Erase();
+            const QImage drawn = box.Image().convertToFormat(QImage::Format_RGB32);
+            ASSERT_LE(drawn.width(), canvas.width());
+            const QImage cut = canvas.copy(drawn.rect());
+            int differ = 0;
+            QPoint first;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    if (drawn.pixel(x, y) != cut.pixel(x, y) && differ++ == 0)
+                        first = QPoint(x, y);
+            EXPECT_EQ(differ, 0) << when << ", box " << b << ": first at " << first.x() << "," << first.y() << " of "
+                                 << drawn.width() << "x" << drawn.height();
+        }
+    };
+    paperIsCanvas("as laid out");
+    f.view.resize(760, 560);
+    f.view.DrawBook();
+    paperIsCanvas("grown");
+    f.view.resize(300, 200);
+    f.view.DrawBook();
+    paperIsCanvas("shrunk");
+}
+
 TEST(Textures, PlainPaperOrTheCanvasOnEveryBox)
 {
     PageViewFixture f;
