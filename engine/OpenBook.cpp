@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
@@ -58,6 +59,13 @@ void ShrinkBorders(double& first, double& second, double box)
 }
 
 } // namespace
+
+std::string FontSizeText(double size)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", size);
+    return buf;
+}
 
 std::string MemoryBookStores::sGet(const std::string& key, const std::string& defaultValue)
 {
@@ -126,6 +134,37 @@ void OpenBook::SetBusy(bool on)
 void OpenBook::PaginationStarting()
 {
     Tell([](OpenBookObserver& o) { o.PaginationProgress(-1, false); });
+}
+
+void OpenBook::ShowLamp(BookLamp lamp)
+{
+    Tell([&](OpenBookObserver& o) { o.LampChanged(lamp); });
+}
+
+void OpenBook::SetFont(const std::string& name, double size)
+{
+    FontName = name;
+    if (size >= 6 && size <= 48)
+        FontSize = size;
+    Tell([&](OpenBookObserver& o) { o.FontChanged(FontName, FontSize); });
+}
+
+void OpenBook::SetSearchTerm(const std::string& term)
+{
+    SearchTerm = term;
+    Tell([&](OpenBookObserver& o) { o.SearchTermChanged(SearchTerm); });
+}
+
+void OpenBook::SetJustify(bool on)
+{
+    Justify = on;
+    Tell([&](OpenBookObserver& o) { o.JustifyChanged(on); });
+}
+
+void OpenBook::SetIndented(bool on)
+{
+    Indented = on;
+    Tell([&](OpenBookObserver& o) { o.IndentChanged(on); });
 }
 
 void OpenBook::cReindex_CurrentPage(int32_t CurrentLoc)

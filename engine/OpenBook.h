@@ -58,6 +58,14 @@ public:
     std::map<std::string, int32_t> bookmarks;
 };
 
+// The busy lamp's colours: red while the book is busy, orange once the
+// pages being worked on are shown, green when a pagination run has ended,
+// grey at rest.
+enum class BookLamp { Red, Orange, Green, Grey };
+
+// The font size as its label shows it.
+std::string FontSizeText(double size);
+
 // Told what happens to the open book. Every hook has an empty default, so a
 // subscriber overrides only what it follows.
 class OpenBookObserver {
@@ -74,6 +82,16 @@ public:
     // A pagination run: pages is -1 as it starts, then the pages counted so
     // far; finished once the run has ended, with the book's last page.
     virtual void PaginationProgress(int32_t pages, bool finished) {}
+    // The busy lamp; told at every change of step, also to the same colour
+    // (a subscriber that shows it lets pending messages run).
+    virtual void LampChanged(BookLamp lamp) {}
+    // The reading font or its size has been set.
+    virtual void FontChanged(const std::string& name, double size) {}
+    // The search term has been set.
+    virtual void SearchTermChanged(const std::string& term) {}
+    // The text options have been set.
+    virtual void JustifyChanged(bool on) {}
+    virtual void IndentChanged(bool on) {}
 };
 
 class OpenBook {
@@ -144,6 +162,17 @@ public:
     };
     // Tells the subscribers that a pagination run starts.
     void PaginationStarting();
+    // Tells the subscribers the busy lamp's colour.
+    void ShowLamp(BookLamp lamp);
+
+    // The reading font: the name, and the size when it is within 6 to 48;
+    // the subscribers are told the font now set.
+    void SetFont(const std::string& name, double size);
+    // The search term, the justification and the paragraph indent; the
+    // subscribers are told each.
+    void SetSearchTerm(const std::string& term);
+    void SetJustify(bool on);
+    void SetIndented(bool on);
 
     // The pagination engine; its Reindexing flag is the pagination-running flag.
     clsReindex cReindex;

@@ -44,9 +44,20 @@ PageViewHostDefault::~PageViewHostDefault()
 
 void PageViewHostDefault::PaginationProgress(int32_t pages, bool finished)
 {
+    caption = ReindexingCaption(caption, pages, finished);
     counter_.Follow(pages, finished);
     pageCounter = counter_.text;
     pageCounterColour = counter_.colour;
+}
+
+void PageViewHostDefault::LampChanged(BookLamp lamp)
+{
+    switch (lamp) {
+    case BookLamp::Red: RedShape(); break;
+    case BookLamp::Orange: OrangeShape(); break;
+    case BookLamp::Green: GreenShape(); break;
+    case BookLamp::Grey: NoShape(); break;
+    }
 }
 
 PageViewWindowMetrics PageViewHostDefault::Metrics()

@@ -66,12 +66,11 @@ void PageView::ReindexFile(bool InitialReindex)
         clsReindex& engine;
         ~RunOver() { engine.Reindexing = false; }
     } runOver{book_.cReindex};
-    step([&] { host_->RedShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Red); });
     step([&] { PumpMessages(); });
     int32_t position = 0;
     step([&] { position = LastBookmark(); });
     step([&] { book_.Pages.Numberpages = book_.CoverShown ? 2 : 1; });
-    step([&] { host_->SetCaption(WithoutSuffix(host_->Caption()) + kReindexing); });
     step([&] { book_.PaginationStarting(); });
     step([&] { PumpMessages(); });
     // The width tables must be those of the reading font before the run
@@ -88,7 +87,16 @@ void PageView::ReindexFile(bool InitialReindex)
     });
     book_.SetBusy(false);
     book_.cReindex.Reindexing = false;
-    step([&] { host_->GreenShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Green); });
+}
+
+std::string ReindexingCaption(const std::string& caption, int32_t pages, bool finished)
+{
+    if (pages < 0 && !finished)
+        return WithoutSuffix(caption) + kReindexing;
+    if (pages >= 0 && finished)
+        return WithoutSuffix(caption);
+    return caption;
 }
 
 void PageCounterLabel::Follow(int32_t pages, bool finished)
@@ -104,7 +112,6 @@ void PageView::PaginationProgress(int32_t pages, bool finished)
         return;
     if (finished) {
         auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
-        step([&] { host_->SetCaption(WithoutSuffix(host_->Caption())); });
         step([&] { PumpMessages(); });
         return;
     }
@@ -122,7 +129,7 @@ void PageView::PaginationProgress(int32_t pages, bool finished)
 void PageView::BookSetUp()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, body); };
-    step([&] { host_->OrangeShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Orange); });
     if (Options().SinglePageMode) {
         step([&] { ClearPage(0); });
         step([&] { PlotOnPage(0, 0, book_.CurrentPage); });

@@ -406,6 +406,8 @@ void frmMain::ShowPageCounter(const std::string& text, uint32_t colour)
 
 void frmMain::PaginationProgress(int32_t pages, bool finished)
 {
+    if ((pages < 0 && !finished) || (pages >= 0 && finished))
+        SetCaption(ReindexingCaption(Caption(), pages, finished));
     pageCounter_.Follow(pages, finished);
     ShowPageCounter(pageCounter_.text, pageCounter_.colour);
 }
@@ -540,6 +542,16 @@ void frmMain::RedShape() { SetLamp(0x000000FF, "RedShape"); }
 void frmMain::OrangeShape() { SetLamp(0x000080FF, "OrangeShape"); }
 void frmMain::GreenShape() { SetLamp(0x0000B000, "GreenShape"); }
 void frmMain::NoShape() { SetLamp(0x00808080, "NoShape"); }
+void frmMain::LampChanged(BookLamp lamp)
+{
+    switch (lamp) {
+    case BookLamp::Red: RedShape(); break;
+    case BookLamp::Orange: OrangeShape(); break;
+    case BookLamp::Green: GreenShape(); break;
+    case BookLamp::Grey: NoShape(); break;
+    }
+}
+
 void frmMain::ReadingPageShown() { reader::ReadingPageShown(state_); }
 
 // ---- the desktop backdrop ----
