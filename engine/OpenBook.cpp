@@ -8,6 +8,7 @@
 
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
+#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
@@ -167,14 +168,67 @@ void OpenBook::SetIndented(bool on)
     Tell([&](OpenBookObserver& o) { o.IndentChanged(on); });
 }
 
+void OpenBook::ReindexFile(bool InitialReindex)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ReindexFile", "sub reindexfile"), kModule, body); };
+    // One run at a time on the one engine.
+    if (cReindex.Reindexing)
+        return;
+    ++Paginations;
+    ResetCache();
+    BusySpan busy(*this);
+    // The run's flag comes down on every way out, so the keys never stay blocked.
+    struct RunOver {
+        clsReindex& engine;
+        ~RunOver() { engine.Reindexing = false; }
+    } runOver{cReindex};
+    step([&] { ShowLamp(BookLamp::Red); });
+    step([&] { rt::Pump().ProcessEvents(); });
+    int32_t position = 0;
+    step([&] { position = LastBookmark(); });
+    step([&] { Pages.Numberpages = CoverShown ? 2 : 1; });
+    step([&] { PaginationStarting(); });
+    step([&] { rt::Pump().ProcessEvents(); });
+    // The width tables must be those of the reading font before the run
+    // starts: tables first built while the run draws the reading position
+    // would leave every page before it measured with zero widths.
+    step([&] {
+        if ((cReindex.cFM.FontName() != FontName || cReindex.cFM.FontSize() != static_cast<float>(FontSize))
+            && fitFontTables_)
+            fitFontTables_();
+    });
+    step([&] {
+        cReindex.NewReindexFile(BookText, InitialReindex, Pages, Indented, position, PageTextWidth, LinesPerPage,
+                                LineHeight);
+    });
+    SetBusy(false);
+    cReindex.Reindexing = false;
+    step([&] { ShowLamp(BookLamp::Green); });
+}
+
 void OpenBook::cReindex_CurrentPage(int32_t CurrentLoc)
 {
     Tell([&](OpenBookObserver& o) { o.PaginationProgress(CurrentLoc - 1, false); });
+    if (CurrentLoc - 1 < 0)
+        return;
+    // Messages run about once a frame: often enough for the count to follow
+    // on the screen and the window to answer, seldom enough to cost a long
+    // book's pagination little.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCountPump_ >= std::chrono::milliseconds(15)) {
+        lastCountPump_ = now;
+        rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule,
+                  [] { rt::Pump().ProcessEvents(); });
+    }
 }
 
 void OpenBook::cReindex_FinishedReindex()
 {
-    Tell([&](OpenBookObserver& o) { o.PaginationProgress(Numberpages() - 1, true); });
+    const int32_t last = Numberpages() - 1;
+    Tell([&](OpenBookObserver& o) { o.PaginationProgress(last, true); });
+    if (last >= 0)
+        rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule,
+                  [] { rt::Pump().ProcessEvents(); });
 }
 
 void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)

@@ -1,14 +1,16 @@
 #pragma once
 // The open book: the record of the book the reader shows (text, page table,
 // reading position, geometry, text options, cover and busy flags, the page
-// each cache box holds), the pagination engine that fills its page table,
-// and the commands that decide which pages are shown: the reading page from
+// each cache box holds), the pagination engine that fills its page table and
+// the control of a pagination run, and the commands that decide which pages are shown: the reading page from
 // a bookmark or a pagination position, go to a chosen page, the next or
 // previous page or spread, the search, and the geometry fitted again to a
 // new page size or font. It draws nothing and needs no widget: the page view
 // draws the pages it names. The settings and bookmark stores are handed in.
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -176,6 +178,17 @@ public:
 
     // The pagination engine; its Reindexing flag is the pagination-running flag.
     clsReindex cReindex;
+    // The pagination control: one run at a time, from the bookmark of the
+    // open file (InitialReindex: the book has just been loaded). The book is
+    // busy through the run; the subscribers are told the lamp (red, then
+    // green), the run's start, its count and its end, and the book set up
+    // once the pages at the reading position are laid out. Pending messages
+    // run at its start, about once a frame while it counts, and at its end.
+    void ReindexFile(bool InitialReindex);
+    // Sets the page boxes and the width tables to the reading font, handed in
+    // by whoever draws the book; a run calls it first when the tables were
+    // measured for another font (without it the tables are left as they are).
+    void SetFontTables(std::function<void()> fit) { fitFontTables_ = std::move(fit); }
     // How many pagination runs have started.
     int64_t Paginations = 0;
     // The search term (the search label's caption).
@@ -245,6 +258,9 @@ private:
     void Tell(F&& hook);
 
     EngineEvents engineEvents_{*this};
+    std::function<void()> fitFontTables_;
+    // When the page count last let pending messages run.
+    std::chrono::steady_clock::time_point lastCountPump_{};
     std::vector<OpenBookObserver*> observers_;
     MemoryBookStores memoryStores_;
     IBookSettings* settings_ = &memoryStores_;

@@ -1,10 +1,9 @@
-// Page geometry of page box 0 and the control of a pagination run: the
-// engine's three events and the reading pages drawn when pagination passes
-// the reading position.
+// Page geometry of page box 0, the page counter and caption of a pagination
+// run, and the reading pages drawn when pagination passes the reading
+// position.
 #include <algorithm>
 #include <QTimer>
 
-#include <chrono>
 #include <cmath>
 
 #include "core/PictureBox.h"
@@ -52,43 +51,7 @@ bool PageView::LeavesRoomForText(double left, double right, double top, double b
                                       Page(0).surface(), Page(0).MeasuringSurface());
 }
 
-void PageView::ReindexFile(bool InitialReindex)
-{
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ReindexFile", "sub reindexfile"), kModule, body); };
-    // One run at a time on the one engine.
-    if (book_.cReindex.Reindexing)
-        return;
-    ++book_.Paginations;
-    ResetCache();
-    OpenBook::BusySpan busy(book_);
-    // The run's flag comes down on every way out, so the keys never stay blocked.
-    struct RunOver {
-        clsReindex& engine;
-        ~RunOver() { engine.Reindexing = false; }
-    } runOver{book_.cReindex};
-    step([&] { book_.ShowLamp(BookLamp::Red); });
-    step([&] { PumpMessages(); });
-    int32_t position = 0;
-    step([&] { position = LastBookmark(); });
-    step([&] { book_.Pages.Numberpages = book_.CoverShown ? 2 : 1; });
-    step([&] { book_.PaginationStarting(); });
-    step([&] { PumpMessages(); });
-    // The width tables must be those of the reading font before the run
-    // starts: tables first built while the run draws the reading position
-    // would leave every page before it measured with zero widths.
-    step([&] {
-        if (book_.cReindex.cFM.FontName() != book_.FontName
-            || book_.cReindex.cFM.FontSize() != static_cast<float>(book_.FontSize))
-            SetFont(book_.FontName, book_.FontSize);
-    });
-    step([&] {
-        book_.cReindex.NewReindexFile(book_.BookText, InitialReindex, book_.Pages, book_.Indented, position,
-                                book_.PageTextWidth, book_.LinesPerPage, book_.LineHeight);
-    });
-    book_.SetBusy(false);
-    book_.cReindex.Reindexing = false;
-    step([&] { book_.ShowLamp(BookLamp::Green); });
-}
+void PageView::ReindexFile(bool InitialReindex) { book_.ReindexFile(InitialReindex); }
 
 std::string ReindexingCaption(const std::string& caption, int32_t pages, bool finished)
 {
@@ -104,26 +67,6 @@ void PageCounterLabel::Follow(int32_t pages, bool finished)
     if (pages >= 0)
         text = PagesText(pages);
     colour = finished ? PictureBox::ButtonTextColour() : kRed;
-}
-
-void PageView::PaginationProgress(int32_t pages, bool finished)
-{
-    if (pages < 0)
-        return;
-    if (finished) {
-        auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
-        step([&] { PumpMessages(); });
-        return;
-    }
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule, body); };
-    // Messages run about once a frame: often enough for the count to follow
-    // on the screen and the window to answer, seldom enough to cost a long
-    // book's pagination little.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastCountPump_ >= std::chrono::milliseconds(15)) {
-        lastCountPump_ = now;
-        step([&] { PumpMessages(); });
-    }
 }
 
 void PageView::BookSetUp()
