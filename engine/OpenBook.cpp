@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/PageSlice.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
+#include "formats/BookText.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -392,6 +394,48 @@ int32_t OpenBook::TurnTarget(bool forward, bool singlePage) const
     if (forward)
         return c < n ? c + 2 : c;
     return c - 3 > 0 ? c - 2 : c;
+}
+
+std::optional<ShownPages> OpenBook::ShownPagesNow() const
+{
+    if (!BookLoaded || cReindex.Reindexing || Numberpages() < 1)
+        return std::nullopt;
+    const int32_t c = CurrentPage;
+    const bool single = Options().SinglePageMode;
+    ShownPages shown;
+    for (int32_t page = single ? c : c - 1; page <= c; ++page) {
+        ShownPages::Side side;
+        if (page < 1 || (page == 1 && CoverShown))
+            return std::nullopt;
+        if (page <= Numberpages()) {
+            side.Page = page;
+            side.Text = engine::LaidOutPageText(BookText, Pages, page);
+            if (side.Text.find(booktext::kPictureTag) != std::string::npos)
+                return std::nullopt;
+            side.Bold = Pages.BoldIndex[static_cast<size_t>(page)] != 0;
+            side.Italic = Pages.ItalicIndex[static_cast<size_t>(page)] != 0;
+            side.Underline = Pages.UnderlineIndex[static_cast<size_t>(page)] != 0;
+        }
+        shown.Sides.push_back(std::move(side));
+    }
+    return shown;
+}
+
+size_t OpenBook::ShownSides() const { return Options().SinglePageMode ? 1 : 2; }
+
+std::string OpenBook::LayoutKey(bool coverShown, double box0Width, double box0Height, double box1Width,
+                                double box1Height) const
+{
+    const ReaderOptions& o = Options();
+    char numbers[512];
+    std::snprintf(numbers, sizeof numbers, "%.17g|%.17g|%.17g|%.17g|%d|%.17g|%.17g|%.17g|%.17g|%.17g|%.17g",
+                  FontSize, PageTextWidth, LeftBorder, TopBorder, static_cast<int>(LinesPerPage), LineHeight,
+                  ExtraLineSpacing, box0Width, box0Height, box1Width, box1Height);
+    std::string flags;
+    for (const bool flag : {Justify, Indented, o.SinglePageMode, modSubs::OlderForm(), coverShown, o.Reformat,
+                            o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine})
+        flags += flag ? '1' : '0';
+    return FontName + "|" + numbers + "|" + flags;
 }
 
 bool OpenBook::FindMatch(const std::string& find, bool forward)

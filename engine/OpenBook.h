@@ -12,10 +12,12 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/PageTable.h"
+#include "engine/ShownPages.h"
 #include "engine/clsReindex.h"
 
 class Surface;
@@ -237,6 +239,21 @@ public:
     // current one that holds term, ignoring letter case. Found, it becomes
     // the current page; SearchPage keeps the last page looked at.
     bool FindMatch(const std::string& term, bool forward);
+
+    // Kept pages: the page or spread the book shows now as text that can be
+    // drawn again before its book is paginated, with the styles open at each
+    // page's start; nullopt when it cannot be drawn again from its text alone
+    // (no book, pagination running, the cover page or a picture on it). Its
+    // Layout is left for whoever draws it to fill in (LayoutKey).
+    std::optional<ShownPages> ShownPagesNow() const;
+    // How many pages are shown at once: one in one-page mode, else two.
+    size_t ShownSides() const;
+    // The font, geometry, page mode and text options, with the sizes of the
+    // two shown page boxes (twips): what decides where pages fall and how
+    // they are drawn, as one comparable string (coverShown: whether the book
+    // has a cover page).
+    std::string LayoutKey(bool coverShown, double box0Width, double box0Height, double box1Width,
+                          double box1Height) const;
 
     // Pagination has passed the reading position CurrentLoc (or the reader
     // goes to a bookmark): its page becomes the current page, and the
