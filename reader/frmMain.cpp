@@ -83,8 +83,9 @@ frmMain::frmMain()
     setWindowTitle("Quirelle");
     resize(Px(9720 - 2 * kBorder), Px(7548 - kCaption - kBorder));
 
-    // The window hears of a pagination run before the view lets pending
-    // messages run, so the count it shows reaches the screen with them.
+    // The window hears of a pagination run before the view and before the
+    // book lets pending messages run, so the count and caption it shows
+    // reach the screen with them.
     openBook.SetStores(this, this);
     openBook.AddObserver(this);
     view = new PageView(openBook, this);

@@ -4,7 +4,8 @@
 // welcome page's language list and the busy lamp. The window's work lives in
 // controllers over its state (start-up, settings, loader, shutdown); the
 // window answers them through IReaderWindow and the page view through
-// IPageViewHost.
+// IPageViewHost, and follows the open book (lamp, caption, counter, labels)
+// as its subscriber.
 //
 // Sources by concern: frmMain.cpp (controls, layout, menus, lamp, backdrop),
 // frmMain_startup.cpp, frmMain_settings.cpp, frmMain_loading.cpp,
@@ -256,7 +257,7 @@ public:
     void KeepShownPage() override;
     bool ShowKeptPage(const std::string& file, bool coverShown) override;
     void ReadBookmark() override { view->ReadBookmark(); }
-    void ReindexFile(bool initialReindex) override { view->ReindexFile(initialReindex); }
+    void ReindexFile(bool initialReindex) override { openBook.ReindexFile(initialReindex); }
     bool Reindexing() override { return openBook.cReindex.Reindexing; }
     void SetCover(const QImage& picture, bool present) override;
     void PrintOnFirstPage(const std::string& text) override;
