@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "engine/PageSlice.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
+#include "formats/BookText.h"
+#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
@@ -58,6 +62,13 @@ void ShrinkBorders(double& first, double& second, double box)
 }
 
 } // namespace
+
+std::string FontSizeText(double size)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", size);
+    return buf;
+}
 
 std::string MemoryBookStores::sGet(const std::string& key, const std::string& defaultValue)
 {
@@ -128,14 +139,98 @@ void OpenBook::PaginationStarting()
     Tell([](OpenBookObserver& o) { o.PaginationProgress(-1, false); });
 }
 
+void OpenBook::ShowLamp(BookLamp lamp)
+{
+    Tell([&](OpenBookObserver& o) { o.LampChanged(lamp); });
+}
+
+void OpenBook::SetFont(const std::string& name, double size)
+{
+    FontName = name;
+    if (size >= 6 && size <= 48)
+        FontSize = size;
+    Tell([&](OpenBookObserver& o) { o.FontChanged(FontName, FontSize); });
+}
+
+void OpenBook::SetSearchTerm(const std::string& term)
+{
+    SearchTerm = term;
+    Tell([&](OpenBookObserver& o) { o.SearchTermChanged(SearchTerm); });
+}
+
+void OpenBook::SetJustify(bool on)
+{
+    Justify = on;
+    Tell([&](OpenBookObserver& o) { o.JustifyChanged(on); });
+}
+
+void OpenBook::SetIndented(bool on)
+{
+    Indented = on;
+    Tell([&](OpenBookObserver& o) { o.IndentChanged(on); });
+}
+
+void OpenBook::ReindexFile(bool InitialReindex)
+{
+    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ReindexFile", "sub reindexfile"), kModule, body); };
+    // One run at a time on the one engine.
+    if (cReindex.Reindexing)
+        return;
+    ++Paginations;
+    ResetCache();
+    BusySpan busy(*this);
+    // The run's flag comes down on every way out, so the keys never stay blocked.
+    struct RunOver {
+        clsReindex& engine;
+        ~RunOver() { engine.Reindexing = false; }
+    } runOver{cReindex};
+    step([&] { ShowLamp(BookLamp::Red); });
+    step([&] { rt::Pump().ProcessEvents(); });
+    int32_t position = 0;
+    step([&] { position = LastBookmark(); });
+    step([&] { Pages.Numberpages = CoverShown ? 2 : 1; });
+    step([&] { PaginationStarting(); });
+    step([&] { rt::Pump().ProcessEvents(); });
+    // The width tables must be those of the reading font before the run
+    // starts: tables first built while the run draws the reading position
+    // would leave every page before it measured with zero widths.
+    step([&] {
+        if ((cReindex.cFM.FontName() != FontName || cReindex.cFM.FontSize() != static_cast<float>(FontSize))
+            && fitFontTables_)
+            fitFontTables_();
+    });
+    step([&] {
+        cReindex.NewReindexFile(BookText, InitialReindex, Pages, Indented, position, PageTextWidth, LinesPerPage,
+                                LineHeight);
+    });
+    SetBusy(false);
+    cReindex.Reindexing = false;
+    step([&] { ShowLamp(BookLamp::Green); });
+}
+
 void OpenBook::cReindex_CurrentPage(int32_t CurrentLoc)
 {
     Tell([&](OpenBookObserver& o) { o.PaginationProgress(CurrentLoc - 1, false); });
+    if (CurrentLoc - 1 < 0)
+        return;
+    // Messages run about once a frame: often enough for the count to follow
+    // on the screen and the window to answer, seldom enough to cost a long
+    // book's pagination little.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastCountPump_ >= std::chrono::milliseconds(15)) {
+        lastCountPump_ = now;
+        rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule,
+                  [] { rt::Pump().ProcessEvents(); });
+    }
 }
 
 void OpenBook::cReindex_FinishedReindex()
 {
-    Tell([&](OpenBookObserver& o) { o.PaginationProgress(Numberpages() - 1, true); });
+    const int32_t last = Numberpages() - 1;
+    Tell([&](OpenBookObserver& o) { o.PaginationProgress(last, true); });
+    if (last >= 0)
+        rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule,
+                  [] { rt::Pump().ProcessEvents(); });
 }
 
 void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
@@ -299,6 +394,48 @@ int32_t OpenBook::TurnTarget(bool forward, bool singlePage) const
     if (forward)
         return c < n ? c + 2 : c;
     return c - 3 > 0 ? c - 2 : c;
+}
+
+std::optional<ShownPages> OpenBook::ShownPagesNow() const
+{
+    if (!BookLoaded || cReindex.Reindexing || Numberpages() < 1)
+        return std::nullopt;
+    const int32_t c = CurrentPage;
+    const bool single = Options().SinglePageMode;
+    ShownPages shown;
+    for (int32_t page = single ? c : c - 1; page <= c; ++page) {
+        ShownPages::Side side;
+        if (page < 1 || (page == 1 && CoverShown))
+            return std::nullopt;
+        if (page <= Numberpages()) {
+            side.Page = page;
+            side.Text = engine::LaidOutPageText(BookText, Pages, page);
+            if (side.Text.find(booktext::kPictureTag) != std::string::npos)
+                return std::nullopt;
+            side.Bold = Pages.BoldIndex[static_cast<size_t>(page)] != 0;
+            side.Italic = Pages.ItalicIndex[static_cast<size_t>(page)] != 0;
+            side.Underline = Pages.UnderlineIndex[static_cast<size_t>(page)] != 0;
+        }
+        shown.Sides.push_back(std::move(side));
+    }
+    return shown;
+}
+
+size_t OpenBook::ShownSides() const { return Options().SinglePageMode ? 1 : 2; }
+
+std::string OpenBook::LayoutKey(bool coverShown, double box0Width, double box0Height, double box1Width,
+                                double box1Height) const
+{
+    const ReaderOptions& o = Options();
+    char numbers[512];
+    std::snprintf(numbers, sizeof numbers, "%.17g|%.17g|%.17g|%.17g|%d|%.17g|%.17g|%.17g|%.17g|%.17g|%.17g",
+                  FontSize, PageTextWidth, LeftBorder, TopBorder, static_cast<int>(LinesPerPage), LineHeight,
+                  ExtraLineSpacing, box0Width, box0Height, box1Width, box1Height);
+    std::string flags;
+    for (const bool flag : {Justify, Indented, o.SinglePageMode, modSubs::OlderForm(), coverShown, o.Reformat,
+                            o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine})
+        flags += flag ? '1' : '0';
+    return FontName + "|" + numbers + "|" + flags;
 }
 
 bool OpenBook::FindMatch(const std::string& find, bool forward)

@@ -1,19 +1,23 @@
 #pragma once
 // The open book: the record of the book the reader shows (text, page table,
 // reading position, geometry, text options, cover and busy flags, the page
-// each cache box holds), the pagination engine that fills its page table,
-// and the commands that decide which pages are shown: the reading page from
+// each cache box holds), the pagination engine that fills its page table and
+// the control of a pagination run, and the commands that decide which pages are shown: the reading page from
 // a bookmark or a pagination position, go to a chosen page, the next or
 // previous page or spread, the search, and the geometry fitted again to a
 // new page size or font. It draws nothing and needs no widget: the page view
 // draws the pages it names. The settings and bookmark stores are handed in.
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/PageTable.h"
+#include "engine/ShownPages.h"
 #include "engine/clsReindex.h"
 
 class Surface;
@@ -58,6 +62,14 @@ public:
     std::map<std::string, int32_t> bookmarks;
 };
 
+// The busy lamp's colours: red while the book is busy, orange once the
+// pages being worked on are shown, green when a pagination run has ended,
+// grey at rest.
+enum class BookLamp { Red, Orange, Green, Grey };
+
+// The font size as its label shows it.
+std::string FontSizeText(double size);
+
 // Told what happens to the open book. Every hook has an empty default, so a
 // subscriber overrides only what it follows.
 class OpenBookObserver {
@@ -74,6 +86,16 @@ public:
     // A pagination run: pages is -1 as it starts, then the pages counted so
     // far; finished once the run has ended, with the book's last page.
     virtual void PaginationProgress(int32_t pages, bool finished) {}
+    // The busy lamp; told at every change of step, also to the same colour
+    // (a subscriber that shows it lets pending messages run).
+    virtual void LampChanged(BookLamp lamp) {}
+    // The reading font or its size has been set.
+    virtual void FontChanged(const std::string& name, double size) {}
+    // The search term has been set.
+    virtual void SearchTermChanged(const std::string& term) {}
+    // The text options have been set.
+    virtual void JustifyChanged(bool on) {}
+    virtual void IndentChanged(bool on) {}
 };
 
 class OpenBook {
@@ -144,9 +166,31 @@ public:
     };
     // Tells the subscribers that a pagination run starts.
     void PaginationStarting();
+    // Tells the subscribers the busy lamp's colour.
+    void ShowLamp(BookLamp lamp);
+
+    // The reading font: the name, and the size when it is within 6 to 48;
+    // the subscribers are told the font now set.
+    void SetFont(const std::string& name, double size);
+    // The search term, the justification and the paragraph indent; the
+    // subscribers are told each.
+    void SetSearchTerm(const std::string& term);
+    void SetJustify(bool on);
+    void SetIndented(bool on);
 
     // The pagination engine; its Reindexing flag is the pagination-running flag.
     clsReindex cReindex;
+    // The pagination control: one run at a time, from the bookmark of the
+    // open file (InitialReindex: the book has just been loaded). The book is
+    // busy through the run; the subscribers are told the lamp (red, then
+    // green), the run's start, its count and its end, and the book set up
+    // once the pages at the reading position are laid out. Pending messages
+    // run at its start, about once a frame while it counts, and at its end.
+    void ReindexFile(bool InitialReindex);
+    // Sets the page boxes and the width tables to the reading font, handed in
+    // by whoever draws the book; a run calls it first when the tables were
+    // measured for another font (without it the tables are left as they are).
+    void SetFontTables(std::function<void()> fit) { fitFontTables_ = std::move(fit); }
     // How many pagination runs have started.
     int64_t Paginations = 0;
     // The search term (the search label's caption).
@@ -196,6 +240,21 @@ public:
     // the current page; SearchPage keeps the last page looked at.
     bool FindMatch(const std::string& term, bool forward);
 
+    // Kept pages: the page or spread the book shows now as text that can be
+    // drawn again before its book is paginated, with the styles open at each
+    // page's start; nullopt when it cannot be drawn again from its text alone
+    // (no book, pagination running, the cover page or a picture on it). Its
+    // Layout is left for whoever draws it to fill in (LayoutKey).
+    std::optional<ShownPages> ShownPagesNow() const;
+    // How many pages are shown at once: one in one-page mode, else two.
+    size_t ShownSides() const;
+    // The font, geometry, page mode and text options, with the sizes of the
+    // two shown page boxes (twips): what decides where pages fall and how
+    // they are drawn, as one comparable string (coverShown: whether the book
+    // has a cover page).
+    std::string LayoutKey(bool coverShown, double box0Width, double box0Height, double box1Width,
+                          double box1Height) const;
+
     // Pagination has passed the reading position CurrentLoc (or the reader
     // goes to a bookmark): its page becomes the current page, and the
     // subscribers are told the book is set up.
@@ -216,6 +275,9 @@ private:
     void Tell(F&& hook);
 
     EngineEvents engineEvents_{*this};
+    std::function<void()> fitFontTables_;
+    // When the page count last let pending messages run.
+    std::chrono::steady_clock::time_point lastCountPump_{};
     std::vector<OpenBookObserver*> observers_;
     MemoryBookStores memoryStores_;
     IBookSettings* settings_ = &memoryStores_;

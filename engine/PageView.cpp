@@ -44,9 +44,20 @@ PageViewHostDefault::~PageViewHostDefault()
 
 void PageViewHostDefault::PaginationProgress(int32_t pages, bool finished)
 {
+    caption = ReindexingCaption(caption, pages, finished);
     counter_.Follow(pages, finished);
     pageCounter = counter_.text;
     pageCounterColour = counter_.colour;
+}
+
+void PageViewHostDefault::LampChanged(BookLamp lamp)
+{
+    switch (lamp) {
+    case BookLamp::Red: RedShape(); break;
+    case BookLamp::Orange: OrangeShape(); break;
+    case BookLamp::Green: GreenShape(); break;
+    case BookLamp::Grey: NoShape(); break;
+    }
 }
 
 PageViewWindowMetrics PageViewHostDefault::Metrics()
@@ -97,11 +108,13 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
     book_.AddObserver(this);
+    book_.SetFontTables([this] { SetFont(book_.FontName, book_.FontSize); });
     ResetCache();
 }
 
 PageView::~PageView()
 {
+    book_.SetFontTables(nullptr);
     book_.RemoveObserver(this);
     if (PagePrinter)
         PagePrinter->SetEvents(nullptr);

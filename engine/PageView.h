@@ -13,14 +13,14 @@
 // after (the higher cache). Positions and sizes are twips.
 //
 // Sources by concern: PageView.cpp (layout, cache), PageView_draw.cpp (one
-// page into a box), PageView_geometry.cpp (margins, pagination control),
+// page into a box), PageView_geometry.cpp (margins, the reading pages of a
+// pagination run),
 // PageView_turns.cpp, PageView_keys.cpp, PageView_search.cpp,
 // PageView_fonts.cpp, PageView_textures.cpp; the navigator is frmPageNav.
 #include <QImage>
 #include <QWidget>
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -110,6 +110,7 @@ public:
     // these borders (twips) and spacing (percent of the line height) in the
     // page font. Fails as the geometry does on a line height of nothing.
     bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent);
+    // The book's pagination control (OpenBook::ReindexFile).
     void ReindexFile(bool InitialReindex);
     int32_t LastBookmark() { return book_.LastBookmark(); }
     void ReadBookmark() { book_.ReadBookmark(); }
@@ -200,10 +201,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // The book's events: the reading pages drawn once pagination has passed
-    // them, and the page counter and caption of a pagination run.
+    // The book's event: the reading pages drawn once pagination has passed them.
     void BookSetUp() override;
-    void PaginationProgress(int32_t pages, bool finished) override;
     // The page printer's event.
     void AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber) override
     {
@@ -240,8 +239,6 @@ private:
     void BoxShown();
     int unshownBoxes_ = 0;
     bool repainting_ = false;
-    // When the page count last let pending messages run.
-    std::chrono::steady_clock::time_point lastCountPump_{};
     // Copies page p from cache box k into box b when the cache holds it, else
     // draws it; logged: a debug line says which.
     void PutPage(int32_t p, int b, int k, int32_t side, bool logged = false);

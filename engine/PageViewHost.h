@@ -1,11 +1,13 @@
 #pragma once
-// What the page view needs from the reader window that hosts it: the busy
-// lamp, the welcome page, the window commands reached from keys and clicks,
-// the window's size, caption, labels and control bar. The settings and
-// bookmark stores go to the open book itself, and the page counter follows
-// the book's pagination runs as their subscriber (PageCounterLabel).
-// PageViewHostDefault answers quietly, so the page view works and is tested
-// without a reader window.
+// What the page view needs from the reader window that hosts it and only the
+// window can do: the welcome page, the window commands reached from keys and
+// clicks, the window's size and its control bar's place. What the window
+// shows of the book (the busy lamp, the caption during a pagination run, the
+// page counter, the font size and search labels, the text option checks) it
+// learns as a subscriber of the open book (OpenBookObserver), and the
+// settings and bookmark stores go to the book itself. PageViewHostDefault
+// answers quietly, so the page view works and is tested without a reader
+// window.
 #include <QPoint>
 
 #include <cstdint>
@@ -30,12 +32,6 @@ class IPageViewHost {
 public:
     virtual ~IPageViewHost() = default;
 
-    // The busy lamp: red, orange, green, grey; each lets pending messages run.
-    virtual void RedShape() = 0;
-    virtual void OrangeShape() = 0;
-    virtual void GreenShape() = 0;
-    virtual void NoShape() = 0;
-
     // Draws the welcome page on the page boxes (no book open).
     virtual void ShowWelcomePage() = 0;
 
@@ -54,15 +50,8 @@ public:
     // The font chooser: the chosen face, or defaultFont when cancelled.
     virtual std::string PickFont(const std::string& defaultFont, double currentSize) = 0;
 
-    // The window: metrics for the layouts, the caption, the font size label,
-    // the search label, the menu checkmarks and the control bar's place.
+    // The window: metrics for the layouts and the control bar's place.
     virtual PageViewWindowMetrics Metrics() = 0;
-    virtual std::string Caption() = 0;
-    virtual void SetCaption(const std::string& caption) = 0;
-    virtual void ShowFontSize(const std::string& text) = 0;
-    virtual void ShowSearchTerm(const std::string& term) = 0;
-    virtual void SetJustifyCheck(bool on) = 0;
-    virtual void SetIndentCheck(bool on) = 0;
     virtual void PlaceBar(bool visible, double left, double top) = 0;
     // The program's title (title of the font size question).
     virtual std::string ProgramTitle() = 0;
@@ -80,10 +69,16 @@ struct PageCounterLabel {
     void Follow(int32_t pages, bool finished);
 };
 
-// The quiet host: remembers settings, bookmarks, caption and labels in memory
-// (it is a pair of book stores for whoever hands it to a book), takes its
-// metrics from the page view's own size, follows the page counter of the
-// view's book, and does nothing else.
+// The window caption through a pagination run (as PaginationProgress tells
+// it): " - Reindexing..." is added as the run starts and taken away once it
+// has ended with pages counted; otherwise the caption is kept.
+std::string ReindexingCaption(const std::string& caption, int32_t pages, bool finished);
+
+// The quiet host: remembers settings and bookmarks in memory (it is a pair of
+// book stores for whoever hands it to a book), takes its metrics from the page
+// view's own size, follows what a window would show of the view's book (the
+// lamp through its own overridable hooks, the caption, the page counter and
+// the labels) in memory, and does nothing else.
 class PageViewHostDefault : public IPageViewHost, public MemoryBookStores, private OpenBookObserver {
 public:
     explicit PageViewHostDefault(PageView* view = nullptr);
@@ -91,10 +86,11 @@ public:
     PageViewHostDefault(const PageViewHostDefault&) = delete;
     PageViewHostDefault& operator=(const PageViewHostDefault&) = delete;
 
-    void RedShape() override {}
-    void OrangeShape() override {}
-    void GreenShape() override {}
-    void NoShape() override {}
+    // The busy lamp as the book tells it: red, orange, green, grey.
+    virtual void RedShape() {}
+    virtual void OrangeShape() {}
+    virtual void GreenShape() {}
+    virtual void NoShape() {}
     void ShowWelcomePage() override {}
     void Quit() override {}
     void Help() override {}
@@ -109,12 +105,6 @@ public:
     std::string PickFont(const std::string& defaultFont, double) override { return defaultFont; }
 
     PageViewWindowMetrics Metrics() override;
-    std::string Caption() override { return caption; }
-    void SetCaption(const std::string& text) override { caption = text; }
-    void ShowFontSize(const std::string& text) override { fontSize = text; }
-    void ShowSearchTerm(const std::string& term) override { searchTerm = term; }
-    void SetJustifyCheck(bool on) override { justifyChecked = on; }
-    void SetIndentCheck(bool on) override { indentChecked = on; }
     void PlaceBar(bool, double, double) override {}
     std::string ProgramTitle() override { return "Quirelle"; }
 
@@ -130,6 +120,11 @@ public:
 
 private:
     void PaginationProgress(int32_t pages, bool finished) override;
+    void LampChanged(BookLamp lamp) override;
+    void FontChanged(const std::string&, double size) override { fontSize = FontSizeText(size); }
+    void SearchTermChanged(const std::string& term) override { searchTerm = term; }
+    void JustifyChanged(bool on) override { justifyChecked = on; }
+    void IndentChanged(bool on) override { indentChecked = on; }
 
     PageView* view_;
     PageCounterLabel counter_;

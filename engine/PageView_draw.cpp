@@ -1,7 +1,6 @@
 // Drawing one page of the open book into a page box: its slice of the text,
 // laid out and drawn by a fresh renderer, its pictures, and its number.
 #include <array>
-#include <cstdio>
 #include <memory>
 
 #include "engine/EngineHost.h"
@@ -10,7 +9,6 @@
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
-#include "formats/BookText.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
 #include "platform/Surface.h"
@@ -113,49 +111,20 @@ std::string PageView::LayoutKey(bool coverShown)
 {
     SetFont(book_.FontName, book_.FontSize);
     SetPageBorders();
-    const ReaderOptions& o = Options();
-    char numbers[512];
-    std::snprintf(numbers, sizeof numbers, "%.17g|%.17g|%.17g|%.17g|%d|%.17g|%.17g|%.17g|%.17g|%.17g|%.17g",
-                  book_.FontSize, book_.PageTextWidth, book_.LeftBorder, book_.TopBorder,
-                  static_cast<int>(book_.LinesPerPage), book_.LineHeight, book_.ExtraLineSpacing,
-                  Page(0).Width(), Page(0).Height(), Page(1).Width(), Page(1).Height());
-    std::string flags;
-    for (const bool flag : {book_.Justify, book_.Indented, o.SinglePageMode, modSubs::OlderForm(), coverShown,
-                            o.Reformat, o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine})
-        flags += flag ? '1' : '0';
-    return book_.FontName + "|" + numbers + "|" + flags;
+    return book_.LayoutKey(coverShown, Page(0).Width(), Page(0).Height(), Page(1).Width(), Page(1).Height());
 }
 
 std::optional<ShownPages> PageView::ShownPagesNow()
 {
-    if (!book_.BookLoaded || book_.cReindex.Reindexing || book_.Numberpages() < 1)
-        return std::nullopt;
-    const int32_t c = book_.CurrentPage;
-    const bool single = Options().SinglePageMode;
-    ShownPages shown;
-    for (int32_t page = single ? c : c - 1; page <= c; ++page) {
-        ShownPages::Side side;
-        if (page < 1 || (page == 1 && book_.CoverShown))
-            return std::nullopt;
-        if (page <= book_.Numberpages()) {
-            const PageTable& t = book_.Pages;
-            side.Page = page;
-            side.Text = engine::LaidOutPageText(book_.BookText, book_.Pages, page);
-            if (side.Text.find(booktext::kPictureTag) != std::string::npos)
-                return std::nullopt;
-            side.Bold = t.BoldIndex[static_cast<size_t>(page)] != 0;
-            side.Italic = t.ItalicIndex[static_cast<size_t>(page)] != 0;
-            side.Underline = t.UnderlineIndex[static_cast<size_t>(page)] != 0;
-        }
-        shown.Sides.push_back(std::move(side));
-    }
-    shown.Layout = LayoutKey(book_.CoverShown);
+    std::optional<ShownPages> shown = book_.ShownPagesNow();
+    if (shown)
+        shown->Layout = LayoutKey(book_.CoverShown);
     return shown;
 }
 
 bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
 {
-    const size_t boxes = Options().SinglePageMode ? 1 : 2;
+    const size_t boxes = book_.ShownSides();
     if (pages.Sides.size() != boxes || pages.Layout != LayoutKey(coverShown))
         return false;
     for (size_t b = 0; b < boxes; ++b) {

@@ -2,7 +2,6 @@
 // rebuilds the width tables and paginates again from the current page; the
 // text options only redraw what is shown, since they move no line break.
 #include <cmath>
-#include <cstdio>
 
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
@@ -17,24 +16,12 @@ namespace {
 
 const char* kModule = "frmMain";
 
-std::string SizeText(double size)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", size);
-    return buf;
-}
-
 } // namespace
 
 void PageView::SetFont(const std::string& name, double size)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, body); };
-    step([&] { book_.FontName = name; });
-    step([&] {
-        if (size >= 6 && size <= 48)
-            book_.FontSize = size;
-    });
-    step([&] { host_->ShowFontSize(SizeText(book_.FontSize)); });
+    step([&] { book_.SetFont(name, size); });
     bool changed = false;
     for (int b = 0; b < 8; ++b) {
         step([&] {
@@ -126,7 +113,7 @@ void PageView::GetNewFontSize()
     RaisedFlag dialog(DialogOpen);
     rt::Guard(modSubs::ProcName("GetNewFontSize", "sub getnewfontsize"), kModule, [&] {
         const std::string answer =
-            rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), SizeText(book_.FontSize));
+            rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), FontSizeText(book_.FontSize));
         const double size = std::nearbyint(modSubs::LeadingNumber(answer));
         if (size >= 6 && size <= 48)
             ChangeFontSize(static_cast<int32_t>(size), false);
@@ -136,17 +123,15 @@ void PageView::GetNewFontSize()
 void PageView::SetJustify(bool flag)
 {
     rt::Guard(modSubs::ProcName("SetJustify", "sub setjustify"), kModule, [&] {
-        book_.Justify = flag;
-        host_->SetJustifyCheck(flag);
+        book_.SetJustify(flag);
     });
 }
 
 void PageView::SetIndent(bool flag)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetIndent", "sub setindent"), kModule, body); };
-    step([&] { book_.Indented = flag; });
+    step([&] { book_.SetIndented(flag); });
     step([&] { RedrawShownPages(); });
-    step([&] { host_->SetIndentCheck(flag); });
 }
 
 void PageView::cmdBiggerFont_Click()

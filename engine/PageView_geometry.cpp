@@ -1,10 +1,9 @@
-// Page geometry of page box 0 and the control of a pagination run: the
-// engine's three events and the reading pages drawn when pagination passes
-// the reading position.
+// Page geometry of page box 0, the page counter and caption of a pagination
+// run, and the reading pages drawn when pagination passes the reading
+// position.
 #include <algorithm>
 #include <QTimer>
 
-#include <chrono>
 #include <cmath>
 
 #include "core/PictureBox.h"
@@ -52,43 +51,15 @@ bool PageView::LeavesRoomForText(double left, double right, double top, double b
                                       Page(0).surface(), Page(0).MeasuringSurface());
 }
 
-void PageView::ReindexFile(bool InitialReindex)
+void PageView::ReindexFile(bool InitialReindex) { book_.ReindexFile(InitialReindex); }
+
+std::string ReindexingCaption(const std::string& caption, int32_t pages, bool finished)
 {
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ReindexFile", "sub reindexfile"), kModule, body); };
-    // One run at a time on the one engine.
-    if (book_.cReindex.Reindexing)
-        return;
-    ++book_.Paginations;
-    ResetCache();
-    OpenBook::BusySpan busy(book_);
-    // The run's flag comes down on every way out, so the keys never stay blocked.
-    struct RunOver {
-        clsReindex& engine;
-        ~RunOver() { engine.Reindexing = false; }
-    } runOver{book_.cReindex};
-    step([&] { host_->RedShape(); });
-    step([&] { PumpMessages(); });
-    int32_t position = 0;
-    step([&] { position = LastBookmark(); });
-    step([&] { book_.Pages.Numberpages = book_.CoverShown ? 2 : 1; });
-    step([&] { host_->SetCaption(WithoutSuffix(host_->Caption()) + kReindexing); });
-    step([&] { book_.PaginationStarting(); });
-    step([&] { PumpMessages(); });
-    // The width tables must be those of the reading font before the run
-    // starts: tables first built while the run draws the reading position
-    // would leave every page before it measured with zero widths.
-    step([&] {
-        if (book_.cReindex.cFM.FontName() != book_.FontName
-            || book_.cReindex.cFM.FontSize() != static_cast<float>(book_.FontSize))
-            SetFont(book_.FontName, book_.FontSize);
-    });
-    step([&] {
-        book_.cReindex.NewReindexFile(book_.BookText, InitialReindex, book_.Pages, book_.Indented, position,
-                                book_.PageTextWidth, book_.LinesPerPage, book_.LineHeight);
-    });
-    book_.SetBusy(false);
-    book_.cReindex.Reindexing = false;
-    step([&] { host_->GreenShape(); });
+    if (pages < 0 && !finished)
+        return WithoutSuffix(caption) + kReindexing;
+    if (pages >= 0 && finished)
+        return WithoutSuffix(caption);
+    return caption;
 }
 
 void PageCounterLabel::Follow(int32_t pages, bool finished)
@@ -98,31 +69,10 @@ void PageCounterLabel::Follow(int32_t pages, bool finished)
     colour = finished ? PictureBox::ButtonTextColour() : kRed;
 }
 
-void PageView::PaginationProgress(int32_t pages, bool finished)
-{
-    if (pages < 0)
-        return;
-    if (finished) {
-        auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_FinishedReindex", "sub creindex_finishedreindex"), kModule, body); };
-        step([&] { host_->SetCaption(WithoutSuffix(host_->Caption())); });
-        step([&] { PumpMessages(); });
-        return;
-    }
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule, body); };
-    // Messages run about once a frame: often enough for the count to follow
-    // on the screen and the window to answer, seldom enough to cost a long
-    // book's pagination little.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastCountPump_ >= std::chrono::milliseconds(15)) {
-        lastCountPump_ = now;
-        step([&] { PumpMessages(); });
-    }
-}
-
 void PageView::BookSetUp()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, body); };
-    step([&] { host_->OrangeShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Orange); });
     if (Options().SinglePageMode) {
         step([&] { ClearPage(0); });
         step([&] { PlotOnPage(0, 0, book_.CurrentPage); });

@@ -27,8 +27,7 @@ void PageView::GetSearchTerm()
     });
     if (answer.empty())
         return;
-    book_.SearchTerm = answer;
-    step([&] { host_->ShowSearchTerm(book_.SearchTerm); });
+    step([&] { book_.SetSearchTerm(answer); });
     step([&] { RedrawShownPages(); });
 }
 
@@ -58,9 +57,9 @@ void PageView::FindPrev()
 bool PageView::FindMatch(const std::string& find, bool forward)
 {
     cSHAREDSubs::Instance().BusyMouse();
-    host_->RedShape();
+    book_.ShowLamp(BookLamp::Red);
     const bool found = book_.FindMatch(find, forward);
-    host_->NoShape();
+    book_.ShowLamp(BookLamp::Grey);
     cSHAREDSubs::Instance().NormalMouse();
     if (!found)
         rt::Interaction().MsgBox(cSharedLang::Instance().GetTranslation("No more matches"), rt::vbOKOnly, "");

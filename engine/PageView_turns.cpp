@@ -84,7 +84,7 @@ void PageView::SinglePageNext()
     if (book_.Busy)
         return;
     TurnSteps step("SinglePageNext", book_);
-    step([&] { host_->RedShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
     step([&] { HideCover(); });
     const int32_t c = book_.CurrentPage;
@@ -102,14 +102,14 @@ void PageView::SinglePageNext()
             PutPage(c + 1, 0, 6, 0);
         }
     });
-    step([&] { host_->OrangeShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Orange); });
     step([&] { ResetRightCache(); });
     step([&] {
         if (book_.CurrentPage < n + 1)
             CacheHigherPages();
     });
     book_.SetBusy(false);
-    step([&] { host_->NoShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Grey); });
 }
 
 void PageView::SinglePagePrev()
@@ -117,7 +117,7 @@ void PageView::SinglePagePrev()
     if (book_.Busy)
         return;
     TurnSteps step("SinglePagePrev", book_);
-    step([&] { host_->RedShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
     step([&] { HideCover(); });
     const int32_t c = book_.CurrentPage;
@@ -138,14 +138,14 @@ void PageView::SinglePagePrev()
         if (book_.CurrentPage == 1)
             ShowCover();
     });
-    step([&] { host_->OrangeShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Orange); });
     step([&] { ResetLeftCache(); });
     step([&] {
         if (book_.CurrentPage >= 1)
             CacheLowerPages();
     });
     book_.SetBusy(false);
-    step([&] { host_->NoShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Grey); });
 }
 
 void PageView::WipeRightToLeft() { Sweep(true); }
@@ -171,7 +171,7 @@ void PageView::Sweep(bool forward)
     TurnSteps step(forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
                            : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"),
                    book_);
-    step([&] { host_->RedShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
     HideCover();
     const int32_t c = book_.CurrentPage;
@@ -327,7 +327,7 @@ void PageView::Sweep(bool forward)
 
     if (!forward && book_.CurrentPage == 2)
         ShowCover();
-    step([&] { host_->OrangeShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Orange); });
     // The cache ahead is drawn again for the new position.
     if (forward) {
         ResetRightCache();
@@ -339,5 +339,5 @@ void PageView::Sweep(bool forward)
             CacheLowerPages();
     }
     book_.SetBusy(false);
-    step([&] { host_->NoShape(); });
+    step([&] { book_.ShowLamp(BookLamp::Grey); });
 }

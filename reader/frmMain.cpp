@@ -83,8 +83,9 @@ frmMain::frmMain()
     setWindowTitle("Quirelle");
     resize(Px(9720 - 2 * kBorder), Px(7548 - kCaption - kBorder));
 
-    // The window hears of a pagination run before the view lets pending
-    // messages run, so the count it shows reaches the screen with them.
+    // The window hears of a pagination run before the view and before the
+    // book lets pending messages run, so the count and caption it shows
+    // reach the screen with them.
     openBook.SetStores(this, this);
     openBook.AddObserver(this);
     view = new PageView(openBook, this);
@@ -406,6 +407,8 @@ void frmMain::ShowPageCounter(const std::string& text, uint32_t colour)
 
 void frmMain::PaginationProgress(int32_t pages, bool finished)
 {
+    if ((pages < 0 && !finished) || (pages >= 0 && finished))
+        SetCaption(ReindexingCaption(Caption(), pages, finished));
     pageCounter_.Follow(pages, finished);
     ShowPageCounter(pageCounter_.text, pageCounter_.colour);
 }
@@ -540,6 +543,16 @@ void frmMain::RedShape() { SetLamp(0x000000FF, "RedShape"); }
 void frmMain::OrangeShape() { SetLamp(0x000080FF, "OrangeShape"); }
 void frmMain::GreenShape() { SetLamp(0x0000B000, "GreenShape"); }
 void frmMain::NoShape() { SetLamp(0x00808080, "NoShape"); }
+void frmMain::LampChanged(BookLamp lamp)
+{
+    switch (lamp) {
+    case BookLamp::Red: RedShape(); break;
+    case BookLamp::Orange: OrangeShape(); break;
+    case BookLamp::Green: GreenShape(); break;
+    case BookLamp::Grey: NoShape(); break;
+    }
+}
+
 void frmMain::ReadingPageShown() { reader::ReadingPageShown(state_); }
 
 // ---- the desktop backdrop ----

@@ -4,7 +4,8 @@
 // welcome page's language list and the busy lamp. The window's work lives in
 // controllers over its state (start-up, settings, loader, shutdown); the
 // window answers them through IReaderWindow and the page view through
-// IPageViewHost.
+// IPageViewHost, and follows the open book (lamp, caption, counter, labels)
+// as its subscriber.
 //
 // Sources by concern: frmMain.cpp (controls, layout, menus, lamp, backdrop),
 // frmMain_startup.cpp, frmMain_settings.cpp, frmMain_loading.cpp,
@@ -189,7 +190,7 @@ public:
     // The last step of the shutdown ends the process; tests put a recorder there.
     static void SetProcessEndForTests(std::function<void()> end);
 
-    // ---- the busy lamp, the backdrop, the welcome page (IPageViewHost) ----
+    // ---- the busy lamp (told by the open book), the backdrop, the welcome page ----
     void RedShape() override;
     void OrangeShape() override;
     void GreenShape() override;
@@ -221,10 +222,10 @@ public:
     std::string Caption() override;
     void SetCaption(const std::string& caption) override;
     void ShowPageCounter(const std::string& text, uint32_t colour);
-    void ShowFontSize(const std::string& text) override;
-    void ShowSearchTerm(const std::string& term) override;
-    void SetJustifyCheck(bool on) override;
-    void SetIndentCheck(bool on) override;
+    void ShowFontSize(const std::string& text);
+    void ShowSearchTerm(const std::string& term);
+    void SetJustifyCheck(bool on);
+    void SetIndentCheck(bool on);
     void PlaceBar(bool visible, double left, double top) override;
     std::string ProgramTitle() override { return "Quirelle"; }
     void ReadingPageShown() override;
@@ -256,7 +257,7 @@ public:
     void KeepShownPage() override;
     bool ShowKeptPage(const std::string& file, bool coverShown) override;
     void ReadBookmark() override { view->ReadBookmark(); }
-    void ReindexFile(bool initialReindex) override { view->ReindexFile(initialReindex); }
+    void ReindexFile(bool initialReindex) override { openBook.ReindexFile(initialReindex); }
     bool Reindexing() override { return openBook.cReindex.Reindexing; }
     void SetCover(const QImage& picture, bool present) override;
     void PrintOnFirstPage(const std::string& text) override;
@@ -379,8 +380,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The page counter label follows the book's pagination runs.
+    // The page counter label and the caption follow the book's pagination
+    // runs; the lamp, the font size and search labels and the text option
+    // checks follow the book.
     void PaginationProgress(int32_t pages, bool finished) override;
+    void LampChanged(BookLamp lamp) override;
+    void FontChanged(const std::string&, double size) override { ShowFontSize(FontSizeText(size)); }
+    void SearchTermChanged(const std::string& term) override { ShowSearchTerm(term); }
+    void JustifyChanged(bool on) override { SetJustifyCheck(on); }
+    void IndentChanged(bool on) override { SetIndentCheck(on); }
     PageCounterLabel pageCounter_;
 
     void BuildControlBar();

@@ -1,13 +1,18 @@
 // The open book without any window: the control of a pagination run and what
 // its subscribers are told, the reading page from a bookmark, the cache
-// records, the page commands' targets, the search and the geometry.
+// records, the page commands' targets, the search, the geometry and the kept
+// pages.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/OpenBook.h"
+#include "engine/PageSlice.h"
 #include "engine/ReaderOptions.h"
 #include "platform/SurfaceRecording.h"
 
@@ -38,6 +43,11 @@ public:
         lines.push_back("page " + std::to_string(previous) + " to " + std::to_string(current));
     }
     void BusyChanged(bool busy) override { lines.push_back(busy ? "busy" : "idle"); }
+    void LampChanged(BookLamp lamp) override
+    {
+        const char* names[] = {"red", "orange", "green", "grey"};
+        lines.push_back(std::string("lamp ") + names[static_cast<int>(lamp)]);
+    }
     void PaginationProgress(int32_t pages, bool finished) override
     {
         if (finished)
@@ -117,6 +127,56 @@ TEST_P(Pagination, TheRunSetsTheBookUpOnceAtTheBookmarkedPageAndCountsItsPages)
     for (size_t i = 1; i < told.counts.size(); ++i)
         EXPECT_LE(told.counts[i - 1], told.counts[i]);
     EXPECT_LE(told.counts.back(), n - 1);
+}
+
+TEST_P(Pagination, TheControlRunsOnceAtATimeBusyBetweenTheLampsWithTheFontTablesOfTheBook)
+{
+    const bool single = GetParam();
+    BookFixture f(single);
+    f.Paginate();
+    const int32_t bookmark = f.book.Pages.StartOf(30) + 20;
+    f.stores.storebookmark(f.book.CurrentFile, bookmark);
+    f.book.CurrentPage = 1;
+    for (int box = 4; box < 8; ++box)
+        f.book.SetCachedPage(box, box);
+    int fits = 0;
+    f.book.SetFontTables([&] {
+        ++fits;
+        f.book.cReindex.cFM.MakeArrays(f.measuring, f.book.FontName, f.book.FontSize);
+    });
+    Told told(f.book);
+    f.book.ReindexFile(false);
+
+    const int32_t n = f.book.Numberpages();
+    const int32_t shown = single ? 30 : 29;
+    const std::vector<std::string> expected = {
+        "busy", "lamp red", "page 1 to " + std::to_string(shown), "set up at " + std::to_string(shown),
+        "finished with " + std::to_string(n - 1), "idle", "lamp green"};
+    EXPECT_EQ(told.lines, expected);
+    ASSERT_FALSE(told.counts.empty());
+    EXPECT_EQ(told.counts.front(), -1) << "the run's start is told before its count";
+    EXPECT_EQ(f.book.Paginations, 1);
+    EXPECT_EQ(f.book.CachedPage, (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_FALSE(f.book.cReindex.Reindexing);
+    EXPECT_FALSE(f.book.Busy);
+    EXPECT_EQ(fits, 0) << "the tables were measured for the reading font";
+
+    // A new size leaves the tables measured for another font: the run has
+    // them fitted before it lays out a page.
+    f.book.SetFont(f.book.FontName, 12);
+    f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
+    f.book.ReindexFile(false);
+    EXPECT_EQ(fits, 1);
+    EXPECT_EQ(f.book.cReindex.cFM.FontSize(), 12.0f);
+    EXPECT_EQ(f.book.Paginations, 2);
+
+    // While a run goes, another does nothing.
+    told.lines.clear();
+    f.book.cReindex.Reindexing = true;
+    f.book.ReindexFile(false);
+    EXPECT_TRUE(told.lines.empty());
+    EXPECT_EQ(f.book.Paginations, 2);
+    f.book.cReindex.Reindexing = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(PageModes, Pagination, testing::Bool(),
@@ -269,6 +329,131 @@ TEST(OpenBook, GeometryComesFromTheStoredBordersAndKeepsRoomForALine)
     EXPECT_FALSE(f.book.LeavesRoomForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
     f.measuring.lineHeightTwips = 240;
     EXPECT_TRUE(f.book.LeavesRoomForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
+}
+
+class KeptPages : public testing::TestWithParam<bool> {};
+
+TEST_P(KeptPages, TheShownPagesAreKeptAsTheirTextAndStylesUnlessTheyCannotBeDrawnFromIt)
+{
+    const bool single = GetParam();
+    BookFixture f(single);
+    f.book.BookLoaded = false;
+    EXPECT_FALSE(f.book.ShownPagesNow()) << "no book";
+    f.book.BookLoaded = true;
+    f.Paginate();
+    const int32_t n = f.book.Numberpages();
+    ASSERT_GT(n, 12);
+    EXPECT_EQ(f.book.ShownSides(), single ? 1u : 2u);
+
+    f.book.CurrentPage = 8;
+    f.book.Pages.ItalicIndex[8] = 1;
+    const std::optional<ShownPages> kept = f.book.ShownPagesNow();
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->Sides.size(), f.book.ShownSides());
+    EXPECT_TRUE(kept->Layout.empty()) << "the layout is the drawing side's";
+    const ShownPages::Side& right = kept->Sides.back();
+    EXPECT_EQ(right.Page, 8);
+    EXPECT_EQ(right.Text, engine::LaidOutPageText(f.book.BookText, f.book.Pages, 8));
+    EXPECT_TRUE(right.Italic);
+    EXPECT_FALSE(right.Bold || right.Underline);
+    if (!single) {
+        EXPECT_EQ(kept->Sides.front().Page, 7);
+        EXPECT_FALSE(kept->Sides.front().Italic);
+    }
+
+    // A last spread with a left page only keeps an empty right side.
+    if (!single) {
+        f.book.CurrentPage = n + 1;
+        const std::optional<ShownPages> last = f.book.ShownPagesNow();
+        ASSERT_TRUE(last);
+        EXPECT_EQ(last->Sides.front().Page, n);
+        EXPECT_EQ(last->Sides.back().Page, 0);
+        EXPECT_TRUE(last->Sides.back().Text.empty());
+    }
+
+    struct Case {
+        const char* why;
+        std::function<void()> make;
+    };
+    const Case none[] = {
+        {"pagination running", [&] { f.book.cReindex.Reindexing = true; }},
+        {"the cover page", [&] {
+             f.book.CoverShown = true;
+             f.book.CurrentPage = single ? 1 : 2;
+         }},
+        {"a picture", [&] {
+             const size_t at = static_cast<size_t>(f.book.Pages.StartOf(8)) - 1 + 21;
+             f.book.BookText.replace(at, 6, "[IMG=1");
+         }},
+    };
+    const std::string text = f.book.BookText;
+    for (const Case& c : none) {
+        f.book.CurrentPage = 8;
+        c.make();
+        EXPECT_FALSE(f.book.ShownPagesNow()) << c.why;
+        f.book.cReindex.Reindexing = false;
+        f.book.CoverShown = false;
+        f.book.BookText = text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PageModes, KeptPages, testing::Bool(),
+                         [](const auto& info) { return info.param ? "OnePage" : "TwoPages"; });
+
+TEST(OpenBook, TheLayoutKeyChangesWithWhatMovesOrRestylesThePages)
+{
+    BookFixture f;
+    auto key = [&](bool cover = false, double width = 6000) { return f.book.LayoutKey(cover, width, 4000, width, 4000); };
+    const std::string before = key();
+    EXPECT_EQ(key(), before);
+    struct Case {
+        const char* what;
+        std::function<std::string()> change;
+    };
+    const Case cases[] = {
+        {"a cover page", [&] { return key(true); }},
+        {"the page box width", [&] { return key(false, 6015); }},
+        {"the font size", [&] {
+             f.book.FontSize = 11;
+             return key();
+         }},
+        {"the font", [&] {
+             f.book.FontName = "Arial";
+             return key();
+         }},
+        {"justification", [&] {
+             f.book.Justify = !f.book.Justify;
+             return key();
+         }},
+        {"the paragraph indent", [&] {
+             f.book.Indented = !f.book.Indented;
+             return key();
+         }},
+        {"the page mode", [&] {
+             Options().SinglePageMode = !Options().SinglePageMode;
+             return key();
+         }},
+        {"the lines on a page", [&] {
+             f.book.LinesPerPage += 1;
+             return key();
+         }},
+    };
+    const OpenBook& b = f.book;
+    const double size = b.FontSize;
+    const std::string font = b.FontName;
+    const bool justify = b.Justify;
+    const bool indented = b.Indented;
+    const int16_t lines = b.LinesPerPage;
+    for (const Case& c : cases) {
+        EXPECT_NE(c.change(), before) << c.what;
+        f.book.FontSize = size;
+        f.book.FontName = font;
+        f.book.Justify = justify;
+        f.book.Indented = indented;
+        f.book.LinesPerPage = lines;
+        Options().SinglePageMode = false;
+        EXPECT_EQ(key(), before) << "back from " << c.what;
+    }
 }
 
 } // namespace
