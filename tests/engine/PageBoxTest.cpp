@@ -120,11 +120,11 @@ public:
     // the box's own drawing over the same part, as image pixels.
     QImage Shown(const QImage& window, int b = 0)
     {
-        return Part(window, Seen(b), view.Page(b).PixelRatio());
+        return Cutout(window, Seen(b), view.Page(b).PixelRatio());
     }
     QImage Drawn(int b = 0)
     {
-        return Part(view.Page(b).Image(), Seen(b).translated(-Place(b).topLeft()), view.Page(b).PixelRatio());
+        return Cutout(view.Page(b).Image(), Seen(b).translated(-Place(b).topLeft()), view.Page(b).PixelRatio());
     }
 
     OpenBook book;
@@ -137,7 +137,7 @@ private:
     {
         return QRect(QPoint(Px(view.FrameLeft(b)), Px(view.FrameTop(b))), view.PageFrame(b).size());
     }
-    static QImage Part(const QImage& picture, const QRect& part, double ratio)
+    static QImage Cutout(const QImage& picture, const QRect& part, double ratio)
     {
         const QRect pixels(part.topLeft() * ratio, part.size() * ratio);
         QImage copy = picture.convertToFormat(QImage::Format_RGB32).copy(pixels);
