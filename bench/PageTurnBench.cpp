@@ -50,7 +50,7 @@ struct Reader {
         view.SetFont(kFont, kPoints);
         view.SetPageBorders();
         view.ReadBookmark();
-        view.ReindexFile(true);
+        view.Book().ReindexFile(true);
     }
 
     // Shows the page (one-page mode) or the spread whose right page is page,

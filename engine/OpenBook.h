@@ -67,6 +67,18 @@ public:
 // grey at rest.
 enum class BookLamp { Red, Orange, Green, Grey };
 
+// Shows lamp through the four shape steps of whoever draws it.
+template <class Shapes>
+void ShowLampShape(BookLamp lamp, Shapes& shapes)
+{
+    switch (lamp) {
+    case BookLamp::Red: shapes.RedShape(); break;
+    case BookLamp::Orange: shapes.OrangeShape(); break;
+    case BookLamp::Green: shapes.GreenShape(); break;
+    case BookLamp::Grey: shapes.NoShape(); break;
+    }
+}
+
 // The font size as its label shows it.
 std::string FontSizeText(double size);
 

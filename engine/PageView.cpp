@@ -50,15 +50,7 @@ void PageViewHostDefault::PaginationProgress(int32_t pages, bool finished)
     pageCounterColour = counter_.colour;
 }
 
-void PageViewHostDefault::LampChanged(BookLamp lamp)
-{
-    switch (lamp) {
-    case BookLamp::Red: RedShape(); break;
-    case BookLamp::Orange: OrangeShape(); break;
-    case BookLamp::Green: GreenShape(); break;
-    case BookLamp::Grey: NoShape(); break;
-    }
-}
+void PageViewHostDefault::LampChanged(BookLamp lamp) { ShowLampShape(lamp, *this); }
 
 PageViewWindowMetrics PageViewHostDefault::Metrics()
 {

@@ -110,8 +110,6 @@ public:
     // these borders (twips) and spacing (percent of the line height) in the
     // page font. Fails as the geometry does on a line height of nothing.
     bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent);
-    // The book's pagination control (OpenBook::ReindexFile).
-    void ReindexFile(bool InitialReindex);
     int32_t LastBookmark() { return book_.LastBookmark(); }
     void ReadBookmark() { book_.ReadBookmark(); }
     int32_t Whichpage(int32_t position) { return book_.Whichpage(position); }

@@ -67,7 +67,7 @@ void PageView::RepaginateForNewFont(const char* proc)
         return;
     }
     step([&] { book_.StoreBookmarkHere(); });
-    step([&] { ReindexFile(false); });
+    step([&] { book_.ReindexFile(false); });
 }
 
 void PageView::ChangeFontSize(int32_t newSize, bool force)

@@ -51,8 +51,6 @@ bool PageView::LeavesRoomForText(double left, double right, double top, double b
                                       Page(0).surface(), Page(0).MeasuringSurface());
 }
 
-void PageView::ReindexFile(bool InitialReindex) { book_.ReindexFile(InitialReindex); }
-
 std::string ReindexingCaption(const std::string& caption, int32_t pages, bool finished)
 {
     if (pages < 0 && !finished)

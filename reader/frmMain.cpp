@@ -543,15 +543,7 @@ void frmMain::RedShape() { SetLamp(0x000000FF, "RedShape"); }
 void frmMain::OrangeShape() { SetLamp(0x000080FF, "OrangeShape"); }
 void frmMain::GreenShape() { SetLamp(0x0000B000, "GreenShape"); }
 void frmMain::NoShape() { SetLamp(0x00808080, "NoShape"); }
-void frmMain::LampChanged(BookLamp lamp)
-{
-    switch (lamp) {
-    case BookLamp::Red: RedShape(); break;
-    case BookLamp::Orange: OrangeShape(); break;
-    case BookLamp::Green: GreenShape(); break;
-    case BookLamp::Grey: NoShape(); break;
-    }
-}
+void frmMain::LampChanged(BookLamp lamp) { ShowLampShape(lamp, *this); }
 
 void frmMain::ReadingPageShown() { reader::ReadingPageShown(state_); }
 

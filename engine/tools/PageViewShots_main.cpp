@@ -70,7 +70,7 @@ struct Shot {
         view.SetFont("Times New Roman", 12);
         view.SetPageBorders();
         view.ReadBookmark();
-        view.ReindexFile(true);
+        view.Book().ReindexFile(true);
     }
     void Save(const std::string& file)
     {

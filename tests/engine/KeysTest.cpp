@@ -26,7 +26,7 @@ TEST(Keys, PaginationBlocksEveryKeyButShiftSpaceAndH)
         f.view.Form_KeyUp(Qt::Key_H, Qt::NoModifier);
     };
     ScriptedInteraction nobody; // nothing may be asked
-    f.view.ReindexFile(false);
+    f.book.ReindexFile(false);
     EXPECT_EQ(consumed, std::vector<bool>(5, false));
     EXPECT_TRUE(f.host.commands.empty());
     EXPECT_TRUE(f.host.desktopVisible);

@@ -84,7 +84,7 @@ inline void LoadAndPaginate(PageView& view, const std::string& text, const std::
     view.SetFont(view.Book().FontName, view.Book().FontSize);
     view.SetPageBorders();
     view.ReadBookmark();
-    view.ReindexFile(true);
+    view.Book().ReindexFile(true);
 }
 
 // The same with the bookmark three quarters into the text.

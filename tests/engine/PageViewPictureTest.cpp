@@ -74,7 +74,7 @@ TEST(PageViewPictures, PagesContinueTheTextAroundThePictureAndKeepTheirCount)
     EXPECT_LE(d.pictures[0].y + 1500, box.Height() - f.book.TopBorder);
 
     // A later pagination of the same text (a resize, a turn) finds the same pages.
-    f.view.ReindexFile(false);
+    f.book.ReindexFile(false);
     EXPECT_EQ(f.book.Numberpages(), pages);
     for (int32_t p = 1; p <= std::min(pages, f.book.Numberpages()); ++p)
         EXPECT_EQ(f.book.Pages.PageIndex[static_cast<size_t>(p)], starts[static_cast<size_t>(p)]) << p;

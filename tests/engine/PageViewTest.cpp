@@ -160,7 +160,7 @@ TEST(PageViewPagination, DrawsTheBookmarkedSpreadAndFillsBothCaches)
     // Bookmark on page 8: the spread 7 and 8.
     f.host.storebookmark("/books/book.txt", f.book.Pages.PageIndex[8] + 3);
     f.host.lamp.clear();
-    f.view.ReindexFile(false);
+    f.book.ReindexFile(false);
     EXPECT_EQ(f.book.CurrentPage, 8);
     EXPECT_TRUE(f.Holds(0, 7));
     EXPECT_TRUE(f.Holds(1, 8));
@@ -185,7 +185,7 @@ TEST(PageViewPagination, OnePageModeDrawsThePageItself)
     f.host.storebookmark("/books/book.txt", f.book.Pages.PageIndex[4] + 1);
     f.view.ReadBookmark();
     EXPECT_EQ(f.book.CurrentPage, 3); // an even page becomes odd, in both modes
-    f.view.ReindexFile(false);
+    f.book.ReindexFile(false);
     EXPECT_EQ(f.book.CurrentPage, 4);
     EXPECT_TRUE(f.Holds(0, 4));
     EXPECT_EQ(f.book.CachedPage[4], 3);
@@ -339,7 +339,7 @@ TEST(PageViewPagination, TablesOfTheReadingFontAreBuiltBeforeTheRun)
     b.CurrentFile = "/books/book.txt";
     b.BookLoaded = true;
     f.view.SetPageBorders();
-    f.view.ReindexFile(true);
+    f.book.ReindexFile(true);
     ASSERT_EQ(f.book.cReindex.cFM.FontName(), b.FontName);
 
     clsReindex alone;

@@ -108,7 +108,7 @@ TEST(Turns, PastPage32768TheCachesHoldTheNeighbours)
         ASSERT_GT(f.book.Numberpages(), 32800);
         // Opened on the page before 32767: the turns cross 32767 and 32768.
         f.host.storebookmark("/books/book.txt", f.book.Pages.PageIndex[32766] + 1);
-        f.view.ReindexFile(false);
+        f.book.ReindexFile(false);
         ASSERT_EQ(f.book.CurrentPage, 32766);
         const int32_t step = single ? 1 : 2;
         const auto& cache = f.book.CachedPage;
