@@ -421,6 +421,39 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
     return shown;
 }
 
+std::optional<ShownPages> OpenBook::FirstLook(const std::string& beginning)
+{
+    if (cReindex.Reindexing || beginning.find(booktext::kPictureTag) != std::string::npos)
+        return std::nullopt;
+    if ((cReindex.cFM.FontName() != FontName || cReindex.cFM.FontSize() != static_cast<float>(FontSize)) &&
+        fitFontTables_)
+        fitFontTables_();
+    // An engine of its own, with the book's width tables and no receivers.
+    clsReindex look;
+    look.cFM = cReindex.cFM;
+    PageTable table;
+    table.Numberpages = CoverShown ? 2 : 1;
+    std::string text = beginning;
+    look.NewReindexFile(text, true, table, Indented, 0, PageTextWidth, LinesPerPage, LineHeight);
+    // The spread's pages are whole once two more have begun behind them: only
+    // the last page knows where the beginning was cut.
+    const int32_t last = static_cast<int32_t>(ShownSides());
+    if (table.Numberpages < last + 2)
+        return std::nullopt;
+    ShownPages shown;
+    for (int32_t page = 1; page <= last; ++page) {
+        ShownPages::Side side;
+        side.Page = page;
+        if (page != 1 || !CoverShown)
+            side.Text = engine::LaidOutPageText(text, table, page);
+        side.Bold = table.BoldIndex[static_cast<size_t>(page)] != 0;
+        side.Italic = table.ItalicIndex[static_cast<size_t>(page)] != 0;
+        side.Underline = table.UnderlineIndex[static_cast<size_t>(page)] != 0;
+        shown.Sides.push_back(std::move(side));
+    }
+    return shown;
+}
+
 size_t OpenBook::ShownSides() const { return Options().SinglePageMode ? 1 : 2; }
 
 std::string OpenBook::LayoutKey(bool coverShown, double box0Width, double box0Height, double box1Width,

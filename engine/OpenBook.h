@@ -258,6 +258,14 @@ public:
     // (no book, pagination running, the cover page or a picture on it). Its
     // Layout is left for whoever draws it to fill in (LayoutKey).
     std::optional<ShownPages> ShownPagesNow() const;
+    // The first look: the first page or spread of a book opened at its start,
+    // laid out from the beginning of its text alone (as the whole text will
+    // begin) while the rest still loads, with the cover page as a side of
+    // its own (Page 1, no text). A quiet pagination of the beginning: the
+    // book, its pages and its subscribers are left as they are. nullopt when
+    // the beginning does not reach past the spread, holds a picture, or a
+    // pagination is running. Layout is left to whoever draws it, as above.
+    std::optional<ShownPages> FirstLook(const std::string& beginning);
     // How many pages are shown at once: one in one-page mode, else two.
     size_t ShownSides() const;
     // The font, geometry, page mode and text options, with the sizes of the

@@ -99,6 +99,9 @@ public:
     // they were laid out as the book would be now (coverShown: whether the
     // book will have a cover page); answers whether it drew them.
     bool DrawKeptPages(const ShownPages& pages, bool coverShown);
+    // Draws the book's first look (OpenBook::FirstLook) from the beginning of
+    // its text and puts it on the screen; answers whether it drew it.
+    bool ShowFirstLook(const std::string& beginning);
     void PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber);
 
     // Geometry and pagination control.

@@ -131,11 +131,24 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
         const ShownPages::Side& side = pages.Sides[b];
         const int box = static_cast<int>(b);
         ClearPage(box);
+        // The cover page of a first look shows the cover picture, when there is one.
+        if (box == 0 && side.Page == 1 && coverShown)
+            ShowCover();
         if (side.Page > 0)
             PlotText(box, box, side.Page, side.Text, {side.Bold, side.Italic, side.Underline});
     }
     ShowDrawnPages();
     return true;
+}
+
+bool PageView::ShowFirstLook(const std::string& beginning)
+{
+    const std::string layout = LayoutKey(book_.CoverShown);
+    std::optional<ShownPages> look = book_.FirstLook(beginning);
+    if (!look)
+        return false;
+    look->Layout = layout;
+    return DrawKeptPages(*look, book_.CoverShown);
 }
 
 void PageView::PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float /*LeftBorder*/, int32_t LineNumber)

@@ -46,21 +46,33 @@ bool DeclaresUtf8(std::string_view bytes)
 
 // True when the text holds more valid UTF-8 sequences of two or more bytes
 // than bytes that are no UTF-8: a UTF-8 text with a stray code-page byte.
-bool MostlyUtf8(std::string_view bytes)
-{
+// What the bytes above ASCII say, in one pass: how many begin a valid UTF-8
+// sequence and how many are strays, and which of the style-code bytes 128
+// to 136 the text holds.
+struct HighBytes {
     size_t valid = 0;
     size_t stray = 0;
-    for (size_t pos = 0; pos < bytes.size();) {
-        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
-            ++pos;
-        } else if (utf8::Next(bytes, pos)) {
-            ++valid;
+    bool has[9] = {};
+};
+
+HighBytes ScanHighBytes(std::string_view bytes)
+{
+    HighBytes high;
+    for (size_t pos = utf8::NextNonAscii(bytes, 0); pos < bytes.size(); pos = utf8::NextNonAscii(bytes, pos)) {
+        const size_t start = pos;
+        if (utf8::Next(bytes, pos)) {
+            ++high.valid;
         } else {
-            ++stray;
+            ++high.stray;
             ++pos;
         }
+        for (size_t at = start; at < pos; ++at) {
+            const auto b = static_cast<unsigned char>(bytes[at]);
+            if (b <= 136)
+                high.has[b - 128] = true;
+        }
     }
-    return valid > stray;
+    return high;
 }
 
 // Appends the book text of one code point.
@@ -86,15 +98,10 @@ void AppendCodePoint(std::string& out, char32_t cp, int depth = 0)
 }
 
 // Windows-1252 bytes of a file: the style-code bytes that do not pair up
-// become the characters the code page gives them.
-std::string FromCodePage(std::string bytes)
+// become the characters the code page gives them (has: which of the bytes
+// 128 to 136 the text holds).
+std::string FromCodePage(std::string bytes, const bool (&has)[9])
 {
-    bool has[9] = {};
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 128 && b <= 136)
-            has[b - 128] = true;
-    }
     const bool bold = has[0] && has[1];
     const bool italic = has[2] && has[3];
     const bool underline = has[7] && has[8];
@@ -160,6 +167,20 @@ QString FromCodePoints(const std::u32string& codePoints)
 }
 
 
+// The book text of one stretch of UTF-8 bytes: each byte that is no UTF-8 is
+// taken as the code page's character, and the whole is composed.
+void AppendFromUtf8(std::string& out, std::string_view text, std::u32string& codePoints)
+{
+    codePoints.clear();
+    for (size_t pos = 0; pos < text.size();) {
+        if (const auto cp = utf8::Next(text, pos))
+            codePoints += *cp;
+        else
+            codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
+    }
+    out += FromUnicode(FromCodePoints(codePoints));
+}
+
 // The book text of UTF-8 bytes, made a piece at a time over the bytes already
 // read, so that a large book is never held in several forms at once. A piece
 // ends before a line feed: no UTF-8 sequence holds one, and no character
@@ -167,25 +188,36 @@ QString FromCodePoints(const std::u32string& codePoints)
 // inside the whole text. The code page's text is mostly shorter than the
 // UTF-8; what would overtake the reading waits in a queue until there is
 // room. A byte that is no UTF-8 is taken as the code page's character.
+// Within a piece the same holds before every ASCII character (none composes
+// with what stands before it, and each is its own book text), so ASCII runs
+// are taken as they are and only the stretches around other bytes, from the
+// character before them, are decoded and composed.
 std::string FromUtf8(std::string bytes)
 {
     constexpr size_t kPiece = 64 * 1024;
     size_t read = std::string_view(bytes).substr(0, kBom.size()) == kBom ? kBom.size() : 0;
     InPlacePieces writer(bytes);
     std::u32string codePoints;
+    std::string made;
     while (read < bytes.size()) {
         size_t end = read + kPiece < bytes.size() ? bytes.find('\n', read + kPiece) : std::string::npos;
         if (end == std::string::npos)
             end = bytes.size();
         const std::string_view text(bytes.data() + read, end - read);
-        codePoints.clear();
-        for (size_t pos = 0; pos < text.size();) {
-            if (const auto cp = utf8::Next(text, pos))
-                codePoints += *cp;
-            else
-                codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
+        made.clear();
+        size_t done = 0;
+        for (size_t at = utf8::NextNonAscii(text, 0); at < text.size(); at = utf8::NextNonAscii(text, done)) {
+            // The stretch begins with the ASCII character before it, which a mark may compose with.
+            const size_t from = at > done ? at - 1 : at;
+            made.append(text.substr(done, from - done));
+            size_t to = at;
+            while (to < text.size() && static_cast<unsigned char>(text[to]) >= 0x80)
+                ++to;
+            AppendFromUtf8(made, text.substr(from, to - from), codePoints);
+            done = to;
         }
-        writer.Put(FromUnicode(FromCodePoints(codePoints)), end);
+        made.append(text.substr(done));
+        writer.Put(made, end);
         read = end;
     }
     writer.Finish();
@@ -201,15 +233,21 @@ bool IsUtf16Book(std::string_view bytes)
 
 bool IsUtf8Book(std::string_view bytes)
 {
-    return bytes.substr(0, kBom.size()) == kBom || DeclaresUtf8(bytes) || MostlyUtf8(bytes);
+    if (bytes.substr(0, kBom.size()) == kBom || DeclaresUtf8(bytes))
+        return true;
+    const HighBytes high = ScanHighBytes(bytes);
+    return high.valid > high.stray;
 }
 
 std::string ToBookText(std::string bytes)
 {
     if (IsUtf16Book(bytes))
         return FromUnicode(FromCodePoints(FromUtf16(std::string_view(bytes).substr(2), bytes[0] == kUtf16BeBom[0])));
-    if (!IsUtf8Book(bytes))
-        return FromCodePage(std::move(bytes));
+    if (std::string_view(bytes).substr(0, kBom.size()) == kBom || DeclaresUtf8(bytes))
+        return FromUtf8(std::move(bytes));
+    const HighBytes high = ScanHighBytes(bytes);
+    if (high.valid <= high.stray)
+        return FromCodePage(std::move(bytes), high.has);
     return FromUtf8(std::move(bytes));
 }
 

@@ -9,6 +9,7 @@
 #include "formats/clsHTML.h"
 #include "formats/clsPDB.h"
 #include "formats/clsRTF.h"
+#include "formats/clsStripCR.h"
 #include "formats/clsTXT.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -92,39 +93,43 @@ bool ContentFits(const BookLoader& row, const std::string& path)
     }
 }
 
-LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path); }
+LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}); }
 
-LoadedBook LoadBRN(const std::string& path) { return Compiled(path, BookFormat::BRN); }
+LoadedBook LoadBRN(const std::string& path, const FirstPart&) { return Compiled(path, BookFormat::BRN); }
 
-LoadedBook LoadBFL(const std::string& path) { return Compiled(path, BookFormat::BFL); }
+LoadedBook LoadBFL(const std::string& path, const FirstPart&) { return Compiled(path, BookFormat::BFL); }
 
-LoadedBook LoadHTML(const std::string& path)
+LoadedBook LoadHTML(const std::string& path, const FirstPart&)
 {
     LoadedBook book{clsHTML().LoadAndConvert(path), BookFormat::HTML};
     HtmlEntitySteps(book.Text);
     return book;
 }
 
-LoadedBook LoadRTF(const std::string& path)
+LoadedBook LoadRTF(const std::string& path, const FirstPart&)
 {
     clsRTF rtf;
     rtf.ConvertAndLoad(path);
     return {std::move(rtf.ConvertedString), BookFormat::RTF};
 }
 
-LoadedBook LoadPalmDOC(const std::string& path)
+LoadedBook LoadPalmDOC(const std::string& path, const FirstPart&)
 {
     clsPDB pdb;
     pdb.ConvertAndLoad(path);
     return {std::move(pdb.ConvertedString), BookFormat::PalmDOC};
 }
 
-LoadedBook LoadText(const std::string& path)
+LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
 {
     std::string text = clsTXT::ReadText(path);
     // The HTML loader reads the file again itself.
     if (LooksLikeHtml(text)) return LoadHTML(path);
     if (NeedsFormattingPass(text)) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
+    if (firstPart) {
+        if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(text))
+            firstPart(*beginning, text);
+    }
     return {clsTXT::ReformatText(std::move(text)), BookFormat::Text};
 }
 

@@ -6,6 +6,7 @@
 // window. Each loader handles the failures its converter class handles (an
 // unreadable file mostly gives an empty text); what it raises (RtError)
 // reaches the caller, which ends the load.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,7 +21,13 @@ struct LoadedBook {
     BookFormat Format = BookFormat::None;
 };
 
-using LoadFunction = LoadedBook (*)(const std::string& path);
+// Told, by a loader that knows it before the whole book is made, the book
+// text's beginning exactly as the whole text will begin (at least its first
+// pages' worth), and the whole text as read before its reformatting. Called
+// at most once, during the load.
+using FirstPart = std::function<void(const std::string& beginning, const std::string& whole)>;
+
+using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& firstPart);
 
 // One row of the table: the format, the log line of the choice, and the
 // loader. The extensions that choose a row are in the book extension table
@@ -53,13 +60,15 @@ bool ContentFits(const BookLoader& row, const std::string& path);
 // Loads the book by the row its extension chooses.
 LoadedBook LoadBook(const std::string& path);
 
-LoadedBook LoadBRN(const std::string& path);
-LoadedBook LoadBFL(const std::string& path);
-LoadedBook LoadHTML(const std::string& path);
-LoadedBook LoadRTF(const std::string& path);
-LoadedBook LoadPalmDOC(const std::string& path);
-// Plain text; a text that holds HTML comes back as an HTML book.
-LoadedBook LoadText(const std::string& path);
+LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {});
+LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {});
+LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {});
+LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {});
+LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {});
+// Plain text; a text that holds HTML comes back as an HTML book. The only
+// loader that tells its first part: the reformatter's first piece, once the
+// whole text is read and its formatting pass made.
+LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {});
 
 // True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
 bool LooksLikeHtml(const std::string& text);

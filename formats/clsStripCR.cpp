@@ -420,6 +420,24 @@ std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room,
     return room.scene;
 }
 
+std::optional<std::string> clsStripCR::FirstPiece(std::string_view text) const
+{
+    if (options_.UnderScores || options_.SmartQuotes)
+        return std::nullopt;
+    // The whole text ends at its first NUL; so does the part taken here.
+    std::string head(text.substr(0, std::min(text.size(), 2 * kPiece)));
+    cHtml::CutOffNull(head);
+    const bool whole = head.size() == text.size() || head.size() < 2 * kPiece;
+    const size_t end = PieceEnd(head, 0);
+    // A piece that would reach past the part taken ends elsewhere in the whole text.
+    if (end == head.size() && !whole)
+        return std::nullopt;
+    PieceRoom room;
+    std::string_view piece(head.data(), end);
+    rt::GuardDash("Reformat", "clsStripCR", [&] { piece = FirstSteps(piece, room.first); });
+    return std::string(LaterSteps(piece, room, false));
+}
+
 std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
 {
     std::string& text = TXTstring;

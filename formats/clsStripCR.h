@@ -4,6 +4,7 @@
 // joined into paragraphs, and the typographic characters and italic codes are
 // written. The reader options Reformat, UnderScores, SmartQuotes and
 // ExtraParagraphLine switch parts of the work on and off.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,12 @@ public:
 
     // Returns the reformatted text. Dummy has no effect.
     std::string Reformat(std::string TXTstring, bool Dummy);
+
+    // What Reformat makes of the text's first piece (some 64 KiB), which is
+    // exactly how the whole reformatted text begins; quietly, without status
+    // lines. None when the beginning depends on the whole text (underscores
+    // to italics and curly quotes pair marks across all of it).
+    std::optional<std::string> FirstPiece(std::string_view text) const;
 
     // Installed once by the program: where a reformatter made without
     // arguments reads the current options and shows its steps.

@@ -1,6 +1,32 @@
 #include "platform/Utf8.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace utf8 {
+
+size_t NextNonAscii(std::string_view s, size_t from)
+{
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    const char* const data = s.data();
+    size_t pos = from;
+    // A word at a time; the first high bit of a word is its first such byte.
+    while (pos + 8 <= s.size()) {
+        uint64_t w;
+        std::memcpy(&w, data + pos, sizeof w);
+        if (const uint64_t high = w & kHigh; high != 0) {
+            if constexpr (std::endian::native == std::endian::little)
+                return pos + static_cast<size_t>(std::countr_zero(high) / 8);
+            else
+                return pos + static_cast<size_t>(std::countl_zero(high) / 8);
+        }
+        pos += 8;
+    }
+    while (pos < s.size() && static_cast<unsigned char>(data[pos]) < 0x80)
+        ++pos;
+    return pos;
+}
 
 std::optional<char32_t> Next(std::string_view s, size_t& pos)
 {

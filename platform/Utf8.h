@@ -15,4 +15,8 @@ namespace utf8 {
 // a surrogate or a value above U+10FFFF. pos must lie inside s.
 std::optional<char32_t> Next(std::string_view s, size_t& pos);
 
+// Where the first byte at or after from with its high bit set stands (the
+// first that is not ASCII), or s.size(); long ASCII runs pass a word at a time.
+size_t NextNonAscii(std::string_view s, size_t from);
+
 } // namespace utf8

@@ -6,6 +6,7 @@
 // The loader changes CurrentFile only to forget a book that is not there;
 // its failures reach the caller.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "reader/ReaderState.h"
@@ -34,6 +35,14 @@ inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers; a result other than 0 is shown as a message.
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member);
 void UnrarFile(const std::string& archive, const std::string& folder, const std::string& member);
+
+// The first look's text of a plain-text book: the beginning its loader told
+// (the reformatted text's first piece) with the chapter breaks the whole book
+// will have. The breaks go into a book that never names "project gutenberg";
+// that is decided on the whole reformatted text, not made yet, so the text as
+// read (whole) decides it here: it names it, or names no "gutenberg" at all.
+// None when it cannot tell and breaks would change the beginning.
+std::optional<std::string> FirstLookText(const std::string& beginning, const std::string& whole);
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);

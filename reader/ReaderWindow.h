@@ -61,6 +61,9 @@ public:
     // Draws the kept reading page of file before it loads; answers whether
     // it did (coverShown: the book will have a cover page).
     virtual bool ShowKeptPage(const std::string& /*file*/, bool /*coverShown*/) { return false; }
+    // Draws the first page or spread of the book being loaded from the
+    // beginning of its text, when it opens at its start; answers whether it did.
+    virtual bool ShowFirstLook(const std::string& /*beginning*/) { return false; }
     // The cover picture box: a picture (null: an empty 1 x 1 picture) and the flag.
     virtual void SetCover(const QImage& picture, bool present) = 0;
     // One line of text on page box 0.

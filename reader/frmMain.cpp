@@ -488,6 +488,17 @@ bool frmMain::ShowKeptPage(const std::string& file, bool coverShown)
     return reader::ShowKeptReadingPage(*view, file, bookmark, coverShown);
 }
 
+bool frmMain::ShowFirstLook(const std::string& beginning)
+{
+    if (rt::CurrentLibraryForm() == LibraryForm::Older) return false;
+    try {
+        if (openBook.LastBookmark() != 0) return false;
+    } catch (...) {
+        return false;
+    }
+    return view->ShowFirstLook(beginning);
+}
+
 void frmMain::SetCover(const QImage& picture, bool present)
 {
     // An absent cover keeps its empty first page; nothing is drawn on it.

@@ -71,6 +71,17 @@ void CloseMissingBook(IReaderWindow& window, const std::string& requested)
 
 } // namespace
 
+std::optional<std::string> FirstLookText(const std::string& beginning, const std::string& whole)
+{
+    std::string broken = beginning;
+    modChapterSetup::InsertChapterBreaks(broken);
+    if (broken == beginning || cp1252::FindNoCase(whole, "project gutenberg") != 0)
+        return beginning;
+    if (cp1252::FindNoCase(whole, "gutenberg") == 0)
+        return broken;
+    return std::nullopt;
+}
+
 void TellBookMissing(const std::string& path)
 {
     rt::Interaction().MsgBox(Translate("This file cannot be found:") + "\r\n" + path, rt::vbOKOnly, "");
@@ -298,7 +309,18 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         recent.LoadRecentFilelist();
 
         Log("Loading file");
-        bookloaders::LoadedBook book = loader.Load(Filename);
+        // A book that opens at its start shows its first page as soon as the
+        // beginning of its text is known; pagination draws it again, the same.
+        bookloaders::FirstPart firstLook;
+        if (!state.KeptPageShown)
+            firstLook = [&](const std::string& beginning, const std::string& whole) {
+                const std::optional<std::string> text = FirstLookText(beginning, whole);
+                if (text && window.ShowFirstLook(*text)) {
+                    Log("Showing the first page while the book loads");
+                    state.KeptPageShown = true;
+                }
+            };
+        bookloaders::LoadedBook book = loader.Load(Filename, firstLook);
         const BookFormat format = book.Format;
         state.Format = format;
         window.BookText() = std::move(book.Text);

@@ -83,6 +83,39 @@ TEST_P(KeptPages, PagesThatCannotBeDrawnFromTheirTextAreNotKept)
     EXPECT_FALSE(view.ShownPagesNow());
 }
 
+// A book opened at its start shows its first page or spread, drawn from the
+// beginning of its text alone, before the rest is there: the pixels
+// pagination of the whole book then draws, with the styles open where a page
+// starts, and with or without a cover page. A beginning that does not reach
+// past the spread, or holds a picture, draws nothing.
+TEST_P(KeptPages, FirstLookIsDrawnAsPaginationDrawsIt)
+{
+    std::string text = NumberedWords(20000);
+    text.insert(9000, 1, booktext::kBoldOff);
+    text.insert(40, 1, booktext::kBoldOn);
+    for (const bool cover : {false, true}) {
+        SCOPED_TRACE(cover ? "cover page" : "no cover page");
+        view.Book().BookLoaded = false;
+        view.Book().CoverShown = cover;
+        const int64_t drawn = view.PagesDrawn;
+        EXPECT_FALSE(view.ShowFirstLook(text.substr(0, 300)));
+        EXPECT_FALSE(view.ShowFirstLook(text.substr(0, 500) + std::string(booktext::kPictureTag) + "1] " +
+                                        text.substr(500, 20000)));
+        EXPECT_EQ(view.PagesDrawn, drawn);
+
+        ASSERT_TRUE(view.ShowFirstLook(text.substr(0, 20000)));
+        const QImage look[2] = {Shown(0), Shown(1)};
+        for (int b = 0; b < 2; ++b)
+            view.ClearPage(b);
+        LoadAndPaginate(view, text);
+        ASSERT_EQ(view.Book().CurrentPage, GetParam() ? 1 : 2);
+        if (!GetParam() && !cover)
+            ASSERT_NE(view.Book().Pages.BoldIndex[2], 0) << "the right page opens in bold";
+        for (int b = 0; b < Boxes(); ++b)
+            EXPECT_EQ(Shown(b), look[b]) << "box " << b;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(PageModes, KeptPages, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OnePage" : "TwoPages"; });
 

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <random>
 
+#include <QString>
+
 #include "formats/BookEncoding.h"
+#include "platform/Cp1252.h"
+#include "platform/Utf8.h"
 #include "support/TextBytes.h"
 
 namespace {
@@ -81,4 +85,34 @@ TEST(LoaderEncodingTest, Utf16BooksWithAByteOrderMarkBecomeCodePageText)
     EXPECT_EQ(bookencoding::ToBookText(std::string("\xFF\xFE" "a\0b", 5)), "a?");
     // Without a mark the bytes are code-page text as before.
     EXPECT_FALSE(bookencoding::IsUtf16Book("\xFF plain"));
+}
+
+// Marks that compose with the letter before them, wherever that letter came
+// from, stray bytes next to whole sequences and long ASCII runs: the book
+// text is what decoding and composing the whole book at once gives.
+TEST(LoaderEncodingTest, Utf8BooksComposeAsAWhole)
+{
+    const char* parts[] = {"e", "a", "word ", "a long run of plain ASCII words ", "\xCC\x81", "\xCC\x88",
+                           "\xC3\xA9", "\xC3", "\xA9", "\xE2\x82\xAC", "\xE4\xB8\x80", "\n", "\r\n", "\xF0\x9F"};
+    for (const unsigned seed : {3u, 4u, 5u}) {
+        std::mt19937 rng(seed);
+        std::string book = "\xEF\xBB\xBF";
+        while (book.size() < 200000)
+            book += parts[rng() % std::size(parts)];
+        std::u32string codePoints;
+        const std::string_view text = std::string_view(book).substr(3);
+        for (size_t pos = 0; pos < text.size();) {
+            if (const auto cp = utf8::Next(text, pos))
+                codePoints += *cp;
+            else
+                codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
+        }
+        const std::string expected =
+            bookencoding::FromUnicode(QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size())));
+        const std::string got = bookencoding::ToBookText(book);
+        const size_t from = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+        ASSERT_EQ(got.substr(from < 20 ? 0 : from - 20, 40), expected.substr(from < 20 ? 0 : from - 20, 40))
+            << "seed " << seed << ", at " << from;
+        ASSERT_EQ(got.size(), expected.size());
+    }
 }

@@ -119,6 +119,7 @@ TEST_F(StripCRTest, DummyChangesNothingAndStatusLinesAreShown)
 } // namespace
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 #include "formats/cSharedHTML_Replace.h"
@@ -262,6 +263,38 @@ TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
         ASSERT_EQ(got.substr(from < 40 ? 0 : from - 40, 80), expected.substr(from < 40 ? 0 : from - 40, 80))
             << "round " << round << ", at " << from;
         ASSERT_EQ(got.size(), expected.size()) << "round " << round;
+        // The first piece alone is how the whole book begins, where no
+        // option pairs marks across the whole text.
+        const std::optional<std::string> first = clsStripCR(options, &RecordStatus).FirstPiece(text);
+        ASSERT_EQ(first.has_value(), !options.UnderScores && !options.SmartQuotes) << "round " << round;
+        if (first) {
+            EXPECT_GT(first->size(), 30000u) << "round " << round;
+            EXPECT_EQ(got.substr(0, first->size()), *first) << "round " << round;
+        }
+    }
+}
+
+// Short books are their own first piece; a NUL ends the book and its first
+// piece alike; the piece is reformatted quietly.
+TEST_F(StripCRTest, FirstPieceOfShortAndCutBooks)
+{
+    std::string longer;
+    while (longer.size() < 200000)
+        longer += "a line of a book\r\n";
+    const struct {
+        std::string text;
+        bool whole;
+    } cases[] = {{"", true},
+                 {"One line.\r\nAnother\r\nline.\r\n\r\nNext.", true},
+                 {std::string("Before\0after", 12), true},
+                 {longer.substr(0, 70000) + std::string(1, '\0') + longer, false}};
+    for (const auto& c : cases) {
+        const std::string book = Run(c.text);
+        g_statusLines.clear();
+        const std::optional<std::string> first = clsStripCR(options, &RecordStatus).FirstPiece(c.text);
+        ASSERT_TRUE(first.has_value());
+        EXPECT_TRUE(g_statusLines.empty());
+        EXPECT_EQ(c.whole ? book : book.substr(0, first->size()), *first);
     }
 }
 

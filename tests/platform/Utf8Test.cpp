@@ -62,3 +62,22 @@ TEST(Utf8, NextTakesOnlyShortestFormsOfUnicodeScalarValues)
         EXPECT_EQ(pos, c.after) << c.what;
     }
 }
+
+// Every place of the first byte above ASCII, from every starting place, in
+// texts shorter and longer than a word; none found gives the text's size.
+TEST(Utf8Test, NextNonAsciiFindsTheFirstHighByte)
+{
+    for (size_t length : {0u, 1u, 7u, 8u, 9u, 33u}) {
+        for (size_t high = 0; high <= length; ++high) {
+            std::string text(length, 'a');
+            if (high < length)
+                text[high] = static_cast<char>(0x80 + high % 0x80);
+            if (high + 2 < length)
+                text[high + 2] = '\xFF';
+            for (size_t from = 0; from <= length; ++from) {
+                const size_t expected = from <= high ? high : (from <= high + 2 && high + 2 < length ? high + 2 : length);
+                EXPECT_EQ(utf8::NextNonAscii(text, from), expected) << length << " " << high << " " << from;
+            }
+        }
+    }
+}

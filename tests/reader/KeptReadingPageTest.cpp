@@ -16,6 +16,8 @@
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "formats/modChapterSetup.h"
+#include "reader/BookLoader.h"
 #include "reader/KeptReadingPage.h"
 #include "reader/frmMain.h"
 #include "platform/AppPaths.h"
@@ -139,4 +141,51 @@ TEST_F(KeptReadingPage, ErasingTheBookOrEveryBookmarkDropsKeptPages)
     window->mnuErasefile_Click();
     EXPECT_FALSE(QFile::exists(QString::fromStdString(book)));
     EXPECT_EQ(kept(), 0);
+}
+
+// A book opened for the first time shows its first spread while the rest of
+// it loads, before it is paginated; a book reopened on its kept page does not.
+TEST_F(KeptReadingPage, ABookOpenedAtItsStartShowsItsFirstPagesWhileItLoads)
+{
+    Open();
+    const std::string log = LogText();
+    const size_t look = log.find("Showing the first page while the book loads");
+    ASSERT_NE(look, std::string::npos);
+    EXPECT_LT(log.find("Loading file"), look);
+    EXPECT_LT(look, log.find("Reindexing file"));
+
+    window.reset();
+    ReadAndLeave();
+    ASSERT_TRUE(ReopenShowsKeptPage());
+    EXPECT_EQ(LogText().find("Showing the first page while the book loads"), std::string::npos);
+}
+
+// The first look has the chapter breaks the whole book will have: a book
+// that never names Project Gutenberg gets them; one that names it, on one
+// line of the text as read, does not; where the text as read cannot tell (the
+// name broken over two lines), only a beginning the breaks leave alone is shown.
+TEST(FirstLookText, ChapterBreaksAsTheWholeBookWillHaveThem)
+{
+    // Six break tokens before a bold heading, as the reformatter makes them.
+    std::string run;
+    for (int i = 0; i < 5; ++i)
+        run += " \n  ";
+    run += " \n \x80" "CHAPTER I\x81";
+    const std::string beginning = "Opening words." + run + " Then the story.";
+    std::string broken = beginning;
+    modChapterSetup::InsertChapterBreaks(broken);
+    ASSERT_NE(broken, beginning);
+    struct Case {
+        const char* what;
+        std::string beginning;
+        std::string whole;
+        std::optional<std::string> look;
+    } cases[] = {
+        {"no Gutenberg", beginning, "Opening words.\r\n\r\nCHAPTER I", broken},
+        {"Project Gutenberg on a line", beginning, "The Project Gutenberg eBook\r\nCHAPTER I", beginning},
+        {"the name broken over two lines", beginning, "The Project\r\nGutenberg eBook", std::nullopt},
+        {"no breaks to make", "Plain words only.", "The Project\r\nGutenberg eBook", "Plain words only."},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(reader::FirstLookText(c.beginning, c.whole), c.look) << c.what;
 }
