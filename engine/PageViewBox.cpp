@@ -85,10 +85,16 @@ void PageBox::HoldSize(bool hold)
 
 void PageBox::Ready()
 {
-    if (rebuildDue_) {
-        rebuildDue_ = false;
-        Rebuild(size_.width(), size_.height());
-    }
+    if (!rebuildDue_)
+        return;
+    rebuildDue_ = false;
+    // A box laid out again at the size it has, with nothing cut off on the
+    // way, keeps its picture as it is.
+    if (kept_ == size_ && ratio_ == std::max(devicePixelRatioF(), 1.0) &&
+        image_.size() == QSize(static_cast<int>(std::ceil(size_.width() * ratio_)),
+                               static_cast<int>(std::ceil(size_.height() * ratio_))))
+        return;
+    Rebuild(size_.width(), size_.height());
 }
 
 void PageBox::Resize(int widthPx, int heightPx)
