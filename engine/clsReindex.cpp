@@ -16,6 +16,18 @@ using namespace booktext;
 
 namespace {
 
+// The next blank at or after from: most words are short, so the first bytes
+// are looked at here and only a longer stretch goes to the library search.
+size_t NextBlank(const std::string& text, size_t from)
+{
+    const size_t near = std::min(text.size(), from + 16);
+    for (size_t i = from; i < near; ++i)
+        if (text[i] == ' ')
+            return i;
+    return near < text.size() ? text.find(' ', near) : std::string::npos;
+}
+
+
 // Names as views, measured once: the guards run for every word.
 constexpr std::string_view kModule = "clsReindex";
 
@@ -77,10 +89,10 @@ struct clsReindex::Run {
     int64_t dashFrom = 0;
     bool dashKnown = false;
 
-    // Separators seen up to sepCursor, for the start of the next page.
+    // How far the text was looked at for separators, and the last one found
+    // up to there: where the next page starts.
     int64_t sepCursor = 0;
-    int64_t lastBlank = 0;
-    int64_t lastLineFeed = 0;
+    int64_t lastSeparator = 0;
 
     double pictureLines = 0;
 
@@ -130,15 +142,17 @@ struct clsReindex::Run {
                     return i;
             return 0;
         }
-        for (int64_t i = sepCursor + 1; i <= q; ++i) {
+        // Back from q to the scan's last place: the first separator met is
+        // the last one; none there leaves the one found before.
+        for (int64_t i = q; i > sepCursor; --i) {
             const char c = text[i - 1];
-            if (c == ' ')
-                lastBlank = i;
-            else if (c == '\n')
-                lastLineFeed = i;
+            if (c == ' ' || c == '\n') {
+                lastSeparator = i;
+                break;
+            }
         }
         sepCursor = q;
-        return std::max(lastBlank, lastLineFeed);
+        return lastSeparator;
     }
 
     void TakeLongWord(std::string_view word)
@@ -264,7 +278,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 return;
             }
             const size_t from = static_cast<size_t>(r.scan - 1);
-            const size_t b = from < r.text.size() ? r.text.find(' ', from) : std::string::npos;
+            const size_t b = from < r.text.size() ? NextBlank(r.text, from) : std::string::npos;
             const int64_t blank = b == std::string::npos ? 0 : static_cast<int64_t>(b) + 1;
             const int64_t dash = blank != 0 ? r.NextDash() : 0;
             if (dash > r.scan && dash < blank) {

@@ -612,21 +612,19 @@ int32_t cWordCount(const char* text)
 {
     if (!text)
         return 0;
-    // A word counts when it holds a letter or digit; one table look-up a byte.
-    int32_t words = 0;
-    bool hasLetter = false;
+    // A word counts when it holds a letter or digit; one table look-up a
+    // byte, and no branch on what the byte is but the end of the text.
+    uint32_t words = 0;
+    uint32_t hasLetter = 0;
     for (const uchar* p = reinterpret_cast<const uchar*>(text);; ++p) {
         const uchar kind = kWordBytes[*p];
-        if (kind == kWordSeparator) {
-            words += hasLetter ? 1 : 0;
-            hasLetter = false;
-            if (*p == 0)
-                break;
-        } else {
-            hasLetter |= kind == kWordLetter;
-        }
+        const uint32_t separator = kind == kWordSeparator;
+        words += separator & hasLetter;
+        hasLetter = (hasLetter | (kind == kWordLetter)) & (separator ^ 1u);
+        if (*p == 0)
+            break;
     }
-    return words;
+    return static_cast<int32_t>(words);
 }
 
 int32_t cShiftLeft(int32_t value, int32_t count)
