@@ -1,6 +1,7 @@
 #include "formats/clsStripCR.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -193,19 +194,34 @@ size_t PieceEnd(const std::string& text, size_t start)
 // view of what was made is returned.
 std::string_view FirstSteps(std::string_view in, std::string& out)
 {
+    // The bytes no step changes, and the blank, which only merges with a
+    // blank before it: these take no branch on what they are.
+    static constexpr auto kSimple = [] {
+        std::array<bool, 256> simple{};
+        simple.fill(true);
+        for (const unsigned char c : {'\n', '\t', '\x60', '\x91', '\x92', '\'', '\x93', '\x94'})
+            simple[c] = false;
+        return simple;
+    }();
     if (out.size() < in.size())
         out.resize(in.size());
     char* const start = out.data();
     char* o = start;
-    char before = '\0';
-    for (const char c : in) {
+    char last = '\0'; // the last byte made
+    for (size_t i = 0; i < in.size(); ++i) {
+        const char c = in[i];
+        if (kSimple[static_cast<unsigned char>(c)]) {
+            *o = c;
+            o += !(c == ' ' && last == ' ');
+            last = c;
+            continue;
+        }
         switch (c) {
         case '\n':
-            if (before != CR)
+            if (i == 0 || in[i - 1] != CR)
                 *o++ = CR;
             break;
         case '\t':
-        case ' ':
             if (o == start || o[-1] != ' ')
                 *o++ = ' ';
             break;
@@ -223,9 +239,9 @@ std::string_view FirstSteps(std::string_view in, std::string& out)
             *o++ = '"';
             break;
         default:
-            *o++ = c;
+            break;
         }
-        before = c;
+        last = o == start ? '\0' : o[-1];
     }
     return std::string_view(start, static_cast<size_t>(o - start));
 }

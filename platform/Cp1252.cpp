@@ -235,9 +235,10 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
         return true;
     };
     // A needle byte that only matches itself (a digit, a sign, "<") is looked
-    // for with memchr; the whole needle is compared around each one found.
+    // for with memchr; the whole needle is compared around each one found. A
+    // blank is no such byte here: in a text it is the commonest of all.
     size_t anchor = 0;
-    while (anchor < needle.size() && !kOnlyItself[pin[anchor]]) ++anchor;
+    while (anchor < needle.size() && (!kOnlyItself[pin[anchor]] || pin[anchor] == ' ')) ++anchor;
     if (anchor < needle.size()) {
         const auto* end = hay + last + anchor + 1; // behind the last place the anchor can stand
         for (const auto* p = hay + (start - 1) + anchor; p < end; ++p) {
