@@ -3,8 +3,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <curl/curl.h>
-
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -14,7 +12,9 @@
 #include <map>
 
 #include "platform/Cp1252.h"
+#include "platform/CurlLibrary.h"
 #include "platform/RtError.h"
+#include "platform/Trail.h"
 
 namespace {
 
@@ -22,9 +22,17 @@ bool g_unavailable = false;
 
 constexpr long kMaxRedirects = 5;
 
+// The transfer library, loaded on first use. A control exists only once
+// StartLibrary found it; everything past that may take it as there.
+const rt::CurlLibrary& Curl() { return rt::CurlLibrary::Get(); }
+
 bool StartLibrary()
 {
-    static const bool started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!Curl().loaded) {
+        rt::RecordInTrail(Curl().failure, "Class_Initialize", "InetControl");
+        return false;
+    }
+    static const bool started = Curl().global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     return started;
 }
 
@@ -67,38 +75,38 @@ std::string AddressForLibrary(const std::string& address)
 // it cannot be read.
 std::string RedirectTarget(const char* base, const std::string& location)
 {
-    CURLU* url = curl_url();
+    CURLU* url = Curl().url();
     if (!url)
         return "";
     std::string target;
     char* text = nullptr;
-    if (base && curl_url_set(url, CURLUPART_URL, base, 0) == CURLUE_OK &&
-        curl_url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
+    if (base && Curl().url_set(url, CURLUPART_URL, base, 0) == CURLUE_OK &&
+        Curl().url_set(url, CURLUPART_URL, location.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) == CURLUE_OK &&
+        Curl().url_get(url, CURLUPART_URL, &text, 0) == CURLUE_OK)
         target = text;
-    curl_free(text);
-    curl_url_cleanup(url);
+    Curl().free(text);
+    Curl().url_cleanup(url);
     return target;
 }
 
 // "scheme://host" of an address, for a report: no credentials, path or query.
 std::string Origin(const std::string& address)
 {
-    CURLU* url = curl_url();
+    CURLU* url = Curl().url();
     if (!url)
         return "(unreadable address)";
     std::string origin;
     char* scheme = nullptr;
     char* host = nullptr;
-    if (curl_url_set(url, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
+    if (Curl().url_set(url, CURLUPART_URL, address.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        Curl().url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK) {
         origin = std::string(scheme) + "://";
-        if (curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK)
+        if (Curl().url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK)
             origin += host;
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(url);
+    Curl().free(scheme);
+    Curl().free(host);
+    Curl().url_cleanup(url);
     return origin.empty() ? "(unreadable address)" : origin;
 }
 
@@ -189,7 +197,7 @@ struct InetControl::Impl {
     void Drive(int fd, int events)
     {
         int running = 0;
-        curl_multi_socket_action(multi, fd, events, &running);
+        Curl().multi_socket_action(multi, fd, events, &running);
         CollectFinished();
         Dispatch();
     }
@@ -197,13 +205,13 @@ struct InetControl::Impl {
     void CollectFinished()
     {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+        while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
             if (msg->msg != CURLMSG_DONE)
                 continue;
             CURL* easy = msg->easy_handle;
             const CURLcode result = msg->data.result;
             Request* r = nullptr;
-            curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+            Curl().easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
             if (r && r->easy == easy) {
                 if (result == CURLE_OK && Accepted(*r)) {
                     NoteResponse(*r);
@@ -218,13 +226,13 @@ struct InetControl::Impl {
                     else if (r->refused)
                         r->info = r->refusal;
                     else
-                        r->info = r->error[0] ? std::string(r->error) : std::string(curl_easy_strerror(result));
+                        r->info = r->error[0] ? std::string(r->error) : std::string(Curl().easy_strerror(result));
                     Queue(*r, 11);
                 }
                 r->easy = nullptr;
             }
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
+            Curl().multi_remove_handle(multi, easy);
+            Curl().easy_cleanup(easy);
         }
     }
 
@@ -259,7 +267,7 @@ struct InetControl::Impl {
         if (!r.allowed)
             return true;
         const char* effective = nullptr;
-        curl_easy_getinfo(r.easy, CURLINFO_EFFECTIVE_URL, &effective);
+        Curl().easy_getinfo(r.easy, CURLINFO_EFFECTIVE_URL, &effective);
         const std::string address = effective ? effective : "";
         if (!address.empty() && address == r.accepted)
             return true;
@@ -280,13 +288,13 @@ struct InetControl::Impl {
             return;
         r.sentReceived = true;
         const char* scheme = nullptr;
-        curl_easy_getinfo(r.easy, CURLINFO_SCHEME, &scheme);
+        Curl().easy_getinfo(r.easy, CURLINFO_SCHEME, &scheme);
         const std::string s = scheme ? Lower(scheme) : "";
         if (s == "http" || s == "https")
-            curl_easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &r.status);
+            Curl().easy_getinfo(r.easy, CURLINFO_RESPONSE_CODE, &r.status);
         if (r.ftp) {
             curl_off_t length = -1;
-            curl_easy_getinfo(r.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+            Curl().easy_getinfo(r.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
             if (length >= 0)
                 r.headers["content-length"] = std::to_string(static_cast<long long>(length));
         }
@@ -355,7 +363,7 @@ struct InetControl::Impl {
             // A redirect is judged before libcurl follows it: a refused one is never requested.
             if (r->allowed && name == "location" && r->code >= 300 && r->code < 400) {
                 const char* base = nullptr;
-                curl_easy_getinfo(r->easy, CURLINFO_EFFECTIVE_URL, &base);
+                Curl().easy_getinfo(r->easy, CURLINFO_EFFECTIVE_URL, &base);
                 const std::string target = RedirectTarget(base, value);
                 if (target.empty() || !r->allowed(target)) {
                     r->refused = true;
@@ -392,12 +400,12 @@ void InetControl::SetUnavailableForTests(bool unavailable) { g_unavailable = una
 
 InetControl::InetControl() : d_(std::make_unique<Impl>(*this))
 {
-    if (g_unavailable || !StartLibrary() || !(d_->multi = curl_multi_init()))
+    if (g_unavailable || !StartLibrary() || !(d_->multi = Curl().multi_init()))
         rt::Raise(rt::errControlMissing);
-    curl_multi_setopt(d_->multi, CURLMOPT_SOCKETFUNCTION, Impl::OnSocket);
-    curl_multi_setopt(d_->multi, CURLMOPT_SOCKETDATA, d_.get());
-    curl_multi_setopt(d_->multi, CURLMOPT_TIMERFUNCTION, Impl::OnTimer);
-    curl_multi_setopt(d_->multi, CURLMOPT_TIMERDATA, d_.get());
+    Curl().multi_setopt(d_->multi, CURLMOPT_SOCKETFUNCTION, Impl::OnSocket);
+    Curl().multi_setopt(d_->multi, CURLMOPT_SOCKETDATA, d_.get());
+    Curl().multi_setopt(d_->multi, CURLMOPT_TIMERFUNCTION, Impl::OnTimer);
+    Curl().multi_setopt(d_->multi, CURLMOPT_TIMERDATA, d_.get());
     d_->timer.setSingleShot(true);
     QObject::connect(&d_->timer, &QTimer::timeout, [d = d_.get()] { d->Drive(CURL_SOCKET_TIMEOUT, 0); });
 }
@@ -406,7 +414,7 @@ InetControl::~InetControl()
 {
     Cancel();
     if (d_->multi)
-        curl_multi_cleanup(d_->multi);
+        Curl().multi_cleanup(d_->multi);
 }
 
 void InetControl::Execute(const std::string& address)
@@ -415,57 +423,57 @@ void InetControl::Execute(const std::string& address)
         rt::Raise(35764, "Still executing last request");
     auto r = std::make_shared<Impl::Request>();
     r->owner = d_.get();
-    CURL* easy = curl_easy_init();
+    CURL* easy = Curl().easy_init();
     if (!easy)
         rt::Raise(rt::errOutOfMemory);
     r->easy = easy;
     const std::string url = AddressForLibrary(address);
     r->ftp = Lower(url.substr(0, 6)) == "ftp://";
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, r.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r->error);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(RequestTimeout > 0 ? RequestTimeout : 0));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Quirelle");
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, Impl::OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, r.get());
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, Impl::OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, Impl::OnOpenSocket);
-    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, r.get());
-    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, Impl::OnPrereq);
-    curl_easy_setopt(easy, CURLOPT_PREREQDATA, r.get());
+    Curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
+    Curl().easy_setopt(easy, CURLOPT_PRIVATE, r.get());
+    Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, r->error);
+    Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,ftp");
+    Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    Curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(RequestTimeout > 0 ? RequestTimeout : 0));
+    Curl().easy_setopt(easy, CURLOPT_USERAGENT, "Quirelle");
+    Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, Impl::OnHeader);
+    Curl().easy_setopt(easy, CURLOPT_HEADERDATA, r.get());
+    Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, Impl::OnBody);
+    Curl().easy_setopt(easy, CURLOPT_WRITEDATA, r.get());
+    Curl().easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, Impl::OnOpenSocket);
+    Curl().easy_setopt(easy, CURLOPT_OPENSOCKETDATA, r.get());
+    Curl().easy_setopt(easy, CURLOPT_PREREQFUNCTION, Impl::OnPrereq);
+    Curl().easy_setopt(easy, CURLOPT_PREREQDATA, r.get());
     r->allowed = AddressAllowed;
     if (MaxBodySize > 0) {
         r->maxBody = MaxBodySize;
-        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize));
+        Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize));
     }
 
     // The access type: the environment's proxy variables (libcurl reads them
     // when no proxy is named), none at all, or the named proxy for every host.
     if (AccessType == kNamedProxy && !Proxy.empty()) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, Proxy.c_str());
-        curl_easy_setopt(easy, CURLOPT_NOPROXY, "");
-        curl_easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+        Curl().easy_setopt(easy, CURLOPT_PROXY, Proxy.c_str());
+        Curl().easy_setopt(easy, CURLOPT_NOPROXY, "");
+        Curl().easy_setopt(easy, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
         if (!UserName.empty() || !Password.empty()) {
-            curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, UserName.c_str());
-            curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, Password.c_str());
+            Curl().easy_setopt(easy, CURLOPT_PROXYUSERNAME, UserName.c_str());
+            Curl().easy_setopt(easy, CURLOPT_PROXYPASSWORD, Password.c_str());
         }
     } else if (AccessType != kSystemProxy) {
-        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        Curl().easy_setopt(easy, CURLOPT_PROXY, "");
     }
 
     d_->current = r;
     d_->Queue(*r, 1);
-    if (curl_multi_add_handle(d_->multi, easy) != CURLM_OK) {
+    if (Curl().multi_add_handle(d_->multi, easy) != CURLM_OK) {
         d_->current.reset();
-        curl_easy_cleanup(easy);
+        Curl().easy_cleanup(easy);
         rt::Raise(rt::errOutOfMemory);
     }
 }
@@ -478,8 +486,8 @@ void InetControl::Cancel()
     r->ended = true;
     r->pending.clear();
     if (r->easy) {
-        curl_multi_remove_handle(d_->multi, r->easy);
-        curl_easy_cleanup(r->easy);
+        Curl().multi_remove_handle(d_->multi, r->easy);
+        Curl().easy_cleanup(r->easy);
         r->easy = nullptr;
     }
 }

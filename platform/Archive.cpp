@@ -1,7 +1,5 @@
 #include "platform/Archive.h"
 
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 
 #include "platform/Trail.h"
 #include "platform/AppPaths.h"
+#include "platform/ArchiveLibrary.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
 #include "platform/ZipDirectory.h"
@@ -26,27 +25,35 @@ namespace {
 
 Limits g_limits;
 
+// The archive library, loaded on first use. Every reader starts in
+// OpenReader, which makes sure it is there; past that it is.
+const ArchiveLibrary& Lib() { return ArchiveLibrary::Get(); }
+
 struct ReaderDeleter {
-    void operator()(struct archive* a) const { archive_read_free(a); }
+    void operator()(struct archive* a) const { Lib().read_free(a); }
 };
 using Reader = std::unique_ptr<struct archive, ReaderDeleter>;
-
-Reader OpenReader(const std::string& archivePath)
-{
-    Reader a(archive_read_new());
-    if (!a)
-        return nullptr;
-    archive_read_support_format_zip(a.get());
-    archive_read_support_format_rar(a.get());
-    archive_read_support_format_rar5(a.get());
-    if (archive_read_open_filename(a.get(), NativePath(archivePath).c_str(), 64 * 1024) != ARCHIVE_OK)
-        return nullptr;
-    return a;
-}
 
 void Log(const std::string& text)
 {
     RecordInTrail(text, "Extract", "Archive");
+}
+
+Reader OpenReader(const std::string& archivePath)
+{
+    if (!Lib().loaded) {
+        Log(Lib().failure);
+        return nullptr;
+    }
+    Reader a(Lib().read_new());
+    if (!a)
+        return nullptr;
+    Lib().read_support_format_zip(a.get());
+    Lib().read_support_format_rar(a.get());
+    Lib().read_support_format_rar5(a.get());
+    if (Lib().read_open_filename(a.get(), NativePath(archivePath).c_str(), 64 * 1024) != ARCHIVE_OK)
+        return nullptr;
+    return a;
 }
 
 bool Ascii(const char* text)
@@ -62,12 +69,12 @@ std::string StoredName(struct archive_entry* e)
     // A name of plain ASCII reads the same in every character set: it is
     // taken as stored, without the reader's conversions (which cost more
     // than the rest of a member's listing).
-    if (const char* raw = archive_entry_pathname(e); raw && Ascii(raw))
+    if (const char* raw = Lib().entry_pathname(e); raw && Ascii(raw))
         return raw;
-    if (const char* utf8 = archive_entry_pathname_utf8(e))
+    if (const char* utf8 = Lib().entry_pathname_utf8(e))
         return cp1252::FromUtf8(utf8);
     // Names the reader cannot convert are taken byte for byte.
-    const char* raw = archive_entry_pathname(e);
+    const char* raw = Lib().entry_pathname(e);
     if (!raw)
         return {};
     return cp1252::LooksLikeUtf8(raw) ? cp1252::FromUtf8(raw) : std::string(raw);
@@ -75,9 +82,9 @@ std::string StoredName(struct archive_entry* e)
 
 double DateOf(struct archive_entry* e)
 {
-    if (!archive_entry_mtime_is_set(e))
+    if (!Lib().entry_mtime_is_set(e))
         return 0;
-    const time_t t = archive_entry_mtime(e);
+    const time_t t = Lib().entry_mtime(e);
     struct tm local {};
     if (!localtime_r(&t, &local))
         return 0;
@@ -89,14 +96,14 @@ Member Describe(struct archive* a, struct archive_entry* e)
 {
     Member m;
     m.name = StoredName(e);
-    m.size = archive_entry_size_is_set(e) ? archive_entry_size(e) : -1;
+    m.size = Lib().entry_size_is_set(e) ? Lib().entry_size(e) : -1;
     m.date = DateOf(e);
-    if (const char* format = archive_format_name(a))
+    if (const char* format = Lib().format_name(a))
         m.method = format;
-    m.encrypted = archive_entry_is_encrypted(e) != 0;
-    const auto type = archive_entry_filetype(e);
+    m.encrypted = Lib().entry_is_encrypted(e) != 0;
+    const auto type = Lib().entry_filetype(e);
     m.folder = type == AE_IFDIR;
-    m.link = type == AE_IFLNK || archive_entry_hardlink(e) != nullptr;
+    m.link = type == AE_IFLNK || Lib().entry_hardlink(e) != nullptr;
     return m;
 }
 
@@ -161,7 +168,7 @@ std::optional<std::string> MakeFolders(const std::string& base, const std::vecto
 class Budget {
 public:
     Budget(struct archive* a, const Limits& limits, long long before)
-        : a_(a), limits_(limits), before_(before), start_(archive_filter_bytes(a, 0))
+        : a_(a), limits_(limits), before_(before), start_(Lib().filter_bytes(a, 0))
     {
     }
 
@@ -172,7 +179,7 @@ public:
         if (limits_.ratio <= 0 || memberBytes <= limits_.ratioFrom)
             return true;
         // The bytes the reader consumed, not the packed size the archive declares.
-        const long long packed = std::max(1LL, static_cast<long long>(archive_filter_bytes(a_, 0)) - start_);
+        const long long packed = std::max(1LL, static_cast<long long>(Lib().filter_bytes(a_, 0)) - start_);
         return (memberBytes - 1) / limits_.ratio < packed;
     }
 
@@ -197,7 +204,7 @@ public:
 
     void Member(const archive::Member& m, struct archive_entry* e)
     {
-        if (m.link || (!m.folder && archive_entry_filetype(e) != AE_IFREG)) {
+        if (m.link || (!m.folder && Lib().entry_filetype(e) != AE_IFREG)) {
             Refuse(m, "link or special file", Status::Refused);
             return;
         }
@@ -211,7 +218,7 @@ public:
                 Refuse(m, "folder cannot be created", Status::WriteFailed);
             return;
         }
-        if (m.encrypted || archive_entry_is_data_encrypted(e)) {
+        if (m.encrypted || Lib().entry_is_data_encrypted(e)) {
             Refuse(m, "encrypted", Status::Encrypted);
             return;
         }
@@ -276,11 +283,11 @@ private:
             const void* block = nullptr;
             size_t size = 0;
             la_int64_t offset = 0;
-            const int r = archive_read_data_block(a_, &block, &size, &offset);
+            const int r = Lib().read_data_block(a_, &block, &size, &offset);
             if (r == ARCHIVE_EOF)
                 break;
             if (r < ARCHIVE_OK || offset < memberBytes) {
-                failure = archive_entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
+                failure = Lib().entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
                 if (r == ARCHIVE_FATAL)
                     stop = true;
                 break;
@@ -378,7 +385,7 @@ void AddZipDetails(const std::string& archivePath, std::vector<archive::Member>&
 
 Status FailureOfHeader(struct archive* a)
 {
-    return archive_read_has_encrypted_entries(a) > 0 ? Status::Encrypted : Status::Damaged;
+    return Lib().read_has_encrypted_entries(a) > 0 ? Status::Encrypted : Status::Damaged;
 }
 
 } // namespace
@@ -402,7 +409,7 @@ Listing List(const std::string& archivePath, const ListProgress& keepGoing)
     }
     struct archive_entry* e = nullptr;
     for (;;) {
-        const int r = archive_read_next_header(a.get(), &e);
+        const int r = Lib().read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN) {
@@ -415,7 +422,7 @@ Listing List(const std::string& archivePath, const ListProgress& keepGoing)
             break;
         }
     }
-    if (!listing.members.empty() && (archive_format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP)
+    if (!listing.members.empty() && (Lib().format(a.get()) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP)
         AddZipDetails(archivePath, listing.members);
     return listing;
 }
@@ -428,7 +435,7 @@ bool ReadMember(const std::string& archivePath, const std::string& memberName, l
     if (!a)
         return false;
     struct archive_entry* e = nullptr;
-    while (archive_read_next_header(a.get(), &e) >= ARCHIVE_WARN) {
+    while (Lib().read_next_header(a.get(), &e) >= ARCHIVE_WARN) {
         const Member m = Describe(a.get(), e);
         if (m.name != memberName)
             continue;
@@ -436,7 +443,7 @@ bool ReadMember(const std::string& archivePath, const std::string& memberName, l
             return false;
         char buffer[64 * 1024];
         for (;;) {
-            const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+            const la_ssize_t n = Lib().read_data(a.get(), buffer, sizeof buffer);
             if (n == 0)
                 return true;
             // A declared size can lie: the bytes read count, not the header.
@@ -458,7 +465,7 @@ Status StreamMember(const std::string& archivePath, size_t index, const Limits& 
         return Status::OpenFailed;
     struct archive_entry* e = nullptr;
     for (size_t at = 0;; ++at) {
-        const int r = archive_read_next_header(a.get(), &e);
+        const int r = Lib().read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
             return Status::Damaged;
         if (r < ARCHIVE_WARN)
@@ -467,20 +474,20 @@ Status StreamMember(const std::string& archivePath, size_t index, const Limits& 
             break;
     }
     const Member m = Describe(a.get(), e);
-    if (m.folder || m.link || archive_entry_filetype(e) != AE_IFREG)
+    if (m.folder || m.link || Lib().entry_filetype(e) != AE_IFREG)
         return Status::Refused;
-    if (m.encrypted || archive_entry_is_data_encrypted(e))
+    if (m.encrypted || Lib().entry_is_data_encrypted(e))
         return Status::Encrypted;
     if (m.size > limits.memberBytes || m.size > limits.totalBytes)
         return Status::TooLarge;
     const Budget budget(a.get(), limits, 0);
     char buffer[64 * 1024];
     for (long long bytes = 0;;) {
-        const la_ssize_t n = archive_read_data(a.get(), buffer, sizeof buffer);
+        const la_ssize_t n = Lib().read_data(a.get(), buffer, sizeof buffer);
         if (n == 0)
             return Status::Ok;
         if (n < 0)
-            return archive_entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
+            return Lib().entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
         bytes += n;
         if (!budget.Allows(bytes))
             return Status::TooLarge;
@@ -523,7 +530,7 @@ ExtractResult Extract(const std::string& archivePath, const std::string& folder,
     Extraction x(a.get(), base, options);
     struct archive_entry* e = nullptr;
     for (size_t index = 0; !x.stop; ++index) {
-        const int r = archive_read_next_header(a.get(), &e);
+        const int r = Lib().read_next_header(a.get(), &e);
         if (r == ARCHIVE_EOF)
             break;
         if (r < ARCHIVE_WARN) {
