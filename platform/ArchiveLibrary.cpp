@@ -1,34 +1,15 @@
 #include "platform/ArchiveLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/SharedLibrary.h"
 
 namespace rt {
 
 ArchiveLibrary ArchiveLibrary::Load(const char* name)
 {
     ArchiveLibrary table;
-    // RTLD_LOCAL: the library's symbols serve this table only.
-    void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* why = dlerror();
-        table.failure = std::string(name) + " could not be loaded: " + (why ? why : "not found");
-        return table;
-    }
-    std::string missing;
-#define QUIRELLE_ARCHIVE_BIND(slot, symbol)                                                   \
-    table.slot = reinterpret_cast<decltype(table.slot)>(dlsym(handle, #symbol));         \
-    if (!table.slot)                                                                       \
-        missing += missing.empty() ? #symbol : ", " #symbol;
-    QUIRELLE_ARCHIVE_FUNCTIONS(QUIRELLE_ARCHIVE_BIND)
-#undef QUIRELLE_ARCHIVE_BIND
-    if (!missing.empty()) {
-        dlclose(handle);
-        table = ArchiveLibrary{};
-        table.failure = std::string(name) + " could not be loaded: it lacks " + missing;
-        return table;
-    }
-    // The handle stays open for the life of the process: the slots point into it.
-    table.loaded = true;
+#define QUIRELLE_ARCHIVE_SLOT_OF(slot, symbol) {reinterpret_cast<void**>(&table.slot), #symbol},
+    table.loaded = BindLibrary(name, {QUIRELLE_ARCHIVE_FUNCTIONS(QUIRELLE_ARCHIVE_SLOT_OF)}, table.failure);
+#undef QUIRELLE_ARCHIVE_SLOT_OF
     return table;
 }
 
