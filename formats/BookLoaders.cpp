@@ -99,9 +99,15 @@ LoadedBook LoadBRN(const std::string& path, const FirstPart&) { return Compiled(
 
 LoadedBook LoadBFL(const std::string& path, const FirstPart&) { return Compiled(path, BookFormat::BFL); }
 
-LoadedBook LoadHTML(const std::string& path, const FirstPart&)
+LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart)
 {
-    LoadedBook book{clsHTML().LoadAndConvert(path), BookFormat::HTML};
+    clsHTML html;
+    if (firstPart)
+        html.TextRead = [&](const std::string& whole) {
+            if (const std::optional<std::string> beginning = HtmlBeginning(whole))
+                firstPart(*beginning, whole);
+        };
+    LoadedBook book{html.LoadAndConvert(path), BookFormat::HTML};
     HtmlEntitySteps(book.Text);
     return book;
 }
@@ -124,13 +130,49 @@ LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
 {
     std::string text = clsTXT::ReadText(path);
     // The HTML loader reads the file again itself.
-    if (LooksLikeHtml(text)) return LoadHTML(path);
+    if (LooksLikeHtml(text)) return LoadHTML(path, firstPart);
     if (NeedsFormattingPass(text)) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
     if (firstPart) {
         if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(text))
             firstPart(*beginning, text);
     }
     return {clsTXT::ReformatText(std::move(text)), BookFormat::Text};
+}
+
+std::optional<std::string> HtmlBeginning(std::string_view whole)
+{
+    // The steps of clsHTML::Convert and the entity steps after it, quietly,
+    // on the source's first part: each goes from the text's start to its end,
+    // so what they make of the part differs from the whole's only near the
+    // part's end. Pictures are left out: numbering them changes the picture
+    // list.
+    constexpr size_t kPart = 512 * 1024;
+    constexpr size_t kEnough = 192 * 1024;
+    if (whole.size() <= kPart)
+        return std::nullopt;
+    const size_t head = cp1252::FindNoCase(whole, "</head>");
+    const size_t from = head != 0 ? head - 1 + 7 : 0;
+    const size_t end = whole.rfind('<', from + kPart);
+    if (end == std::string_view::npos || end <= from)
+        return std::nullopt;
+    std::string part(whole.substr(from, end - from));
+    cSharedHTML& html = cSharedHTML::Instance();
+    if (!cSharedHTML::EndsLinesWithTags(part) || cp1252::FindNoCase(part, "<img") != 0)
+        return std::nullopt;
+    html.CollapseSourceLines(part);
+    html.ConvertToQUIRELLEFormatting(part);
+    html.StripHtml(part);
+    // The reformatter's first piece lies well inside what the part made, away
+    // from its end.
+    if (part.size() < kEnough)
+        return std::nullopt;
+    std::optional<std::string> beginning = clsStripCR().FirstPiece(part);
+    if (!beginning)
+        return std::nullopt;
+    html.RemoveExtraSpaces(*beginning);
+    html.HtmlToChar(*beginning);
+    html.HTMLConstToChar(*beginning);
+    return beginning;
 }
 
 bool LooksLikeHtml(const std::string& text)

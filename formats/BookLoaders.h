@@ -7,6 +7,7 @@
 // unreadable file mostly gives an empty text); what it raises (RtError)
 // reaches the caller, which ends the load.
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,10 +23,10 @@ struct LoadedBook {
 };
 
 // Told, by a loader that knows it before the whole book is made, the book
-// text's beginning exactly as the whole text will begin (at least its first
-// pages' worth), and the whole text as read before its reformatting. Called
-// at most once, during the load.
-using FirstPart = std::function<void(const std::string& beginning, const std::string& whole)>;
+// text's beginning as the whole text will begin (at least its first pages'
+// worth), and the whole text as read, before it is converted or reformatted.
+// Called at most once, during the load.
+using FirstPart = std::function<void(const std::string& beginning, std::string_view whole)>;
 
 using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& firstPart);
 
@@ -62,13 +63,23 @@ LoadedBook LoadBook(const std::string& path);
 
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {});
+// HTML tells its first part for a long book: the first part of its source
+// converted alone (HtmlBeginning).
 LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {});
-// Plain text; a text that holds HTML comes back as an HTML book. The only
-// loader that tells its first part: the reformatter's first piece, once the
-// whole text is read and its formatting pass made.
+// Plain text; a text that holds HTML comes back as an HTML book. Its first
+// part is the reformatter's first piece, once the whole text is read and its
+// formatting pass made.
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {});
+
+// The beginning of an HTML book's text as its whole conversion will begin it
+// (all but the last few hundred bytes of it, which the first pages never
+// reach), made from the first half megabyte of its source (whole: the source
+// as read) converted alone; none for a source that converts quickly whole,
+// and where that part cannot tell: no tag in it that ends a line, a picture
+// in it, or too little text made of it.
+std::optional<std::string> HtmlBeginning(std::string_view whole);
 
 // True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
 bool LooksLikeHtml(const std::string& text);

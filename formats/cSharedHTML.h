@@ -5,6 +5,7 @@
 // instance; text parameters taken by reference are changed in place.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class cSharedHTML {
@@ -26,6 +27,9 @@ public:
     // a tag that ends a line keeps its own line ends. Every HTML road runs it
     // right after TrimHeadTags.
     void CollapseSourceLines(std::string& LoadedString);
+    // Whether the text holds a tag that ends a line (CollapseSourceLines
+    // leaves a text without one as it is).
+    static bool EndsLinesWithTags(std::string_view text);
     void ConvertBR(std::string& LoadedString);
     void HtmlToQUIRELLEText(std::string& StringToConvert);
     void HtmlToPlainText(std::string& StringToConvert);

@@ -16,13 +16,13 @@ bool IsSourceBlank(char c) { return c == '\r' || c == '\n' || c == '\t' || c == 
 
 // True when text at i is the opening or closing tag of name ("<pre", "</pre"),
 // the name ended by something other than a letter or digit.
-bool IsTag(const std::string& text, size_t i, std::string_view name, bool closing)
+bool IsTag(std::string_view text, size_t i, std::string_view name, bool closing)
 {
     size_t at = i + (closing ? 2 : 1);
     if (text[i] != '<' || (closing && (i + 1 >= text.size() || text[i + 1] != '/')))
         return false;
     if (at + name.size() > text.size() ||
-        !cp1252::EqualsNoCase(std::string_view(text).substr(at, name.size()), name))
+        !cp1252::EqualsNoCase(text.substr(at, name.size()), name))
         return false;
     return at + name.size() == text.size() || !IsNameChar(text[at + name.size()]);
 }
@@ -30,7 +30,7 @@ bool IsTag(const std::string& text, size_t i, std::string_view name, bool closin
 // True when the text holds a tag that ends a line. A text without one (plain
 // text that merely holds a bold tag or a character reference) has only its
 // own line ends to show its paragraphs, and keeps them.
-bool HasLineEndingTags(const std::string& text)
+bool HasLineEndingTags(std::string_view text)
 {
     static constexpr std::string_view kNames[] = {"p", "br", "div", "h1", "h2", "h3", "h4", "h5", "h6",
                                                   "li", "tr", "pre", "table", "body", "html", "blockquote"};
@@ -110,3 +110,5 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
     }
     LoadedString.swap(out);
 }
+
+bool cSharedHTML::EndsLinesWithTags(std::string_view text) { return HasLineEndingTags(text); }

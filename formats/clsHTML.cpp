@@ -60,6 +60,8 @@ std::string clsHTML::LoadAndConvert(const std::string& Filename)
         double kb = std::nearbyint(static_cast<double>(text.size()) / 1024.0);
         ShowOnStatus(std::to_string(static_cast<long long>(kb)) + " kb " + Tr("loaded"));
     });
+    if (TextRead)
+        step([&] { TextRead(text); });
     std::string result;
     if (!step([&] { result = Convert(std::move(text)); }))
         return {};

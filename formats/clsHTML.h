@@ -2,10 +2,14 @@
 // HTML books: the file is read (UTF-8 files transcoded), the head dropped, the
 // known formatting turned into book-text codes, picture tags numbered against
 // the picture list, the remaining tags stripped, and the paragraphs reformatted.
+#include <functional>
 #include <string>
 
 class clsHTML {
 public:
+    // Told the whole text once it is read (and transcoded), before it is converted.
+    std::function<void(const std::string& text)> TextRead;
+
     // Reads the file and returns its book text; empty when it cannot be read.
     std::string LoadAndConvert(const std::string& Filename);
     // HTML text in memory to book text.

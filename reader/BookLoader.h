@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "reader/ReaderState.h"
 
@@ -42,7 +43,7 @@ void UnrarFile(const std::string& archive, const std::string& folder, const std:
 // that is decided on the whole reformatted text, not made yet, so the text as
 // read (whole) decides it here: it names it, or names no "gutenberg" at all.
 // None when it cannot tell and breaks would change the beginning.
-std::optional<std::string> FirstLookText(const std::string& beginning, const std::string& whole);
+std::optional<std::string> FirstLookText(const std::string& beginning, std::string_view whole);
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);

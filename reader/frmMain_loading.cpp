@@ -71,7 +71,7 @@ void CloseMissingBook(IReaderWindow& window, const std::string& requested)
 
 } // namespace
 
-std::optional<std::string> FirstLookText(const std::string& beginning, const std::string& whole)
+std::optional<std::string> FirstLookText(const std::string& beginning, std::string_view whole)
 {
     std::string broken = beginning;
     modChapterSetup::InsertChapterBreaks(broken);
@@ -313,7 +313,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         // beginning of its text is known; pagination draws it again, the same.
         bookloaders::FirstPart firstLook;
         if (!state.KeptPageShown)
-            firstLook = [&](const std::string& beginning, const std::string& whole) {
+            firstLook = [&](const std::string& beginning, std::string_view whole) {
                 const std::optional<std::string> text = FirstLookText(beginning, whole);
                 if (text && window.ShowFirstLook(*text)) {
                     Log("Showing the first page while the book loads");

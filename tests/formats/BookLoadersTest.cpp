@@ -194,4 +194,53 @@ TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
     }
 }
 
+// The first part a load tells: how the whole book text begins (a plain text's
+// first reformatted piece; a long HTML book's first part of source converted
+// alone, but for its last few hundred bytes), told once, with the whole text
+// as read; nothing for a short HTML book, or one whose first part holds a
+// picture or no tag that ends a line.
+TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
+{
+    std::string prose;
+    std::string html = "<html><head><title>Project Gutenberg</title></head><body>\r\n";
+    for (int i = 0; html.size() < 900000; ++i) {
+        const std::string n = std::to_string(i);
+        prose += "Paragraph " + n + " says \"this\" -- and that... over\r\ntwo lines.\r\n\r\n";
+        html += "<h2>Part " + n + "</h2>\r\n<p>Fish &amp; chips, <b>bold " + n + "</b> and <i>slanted</i>\r\n"
+                "words &#65;fter   a line end.</p>\r\n<pre>\r\nkept  as\r\nit is</pre>\r\n";
+    }
+    html += "</body></html>";
+    struct Case {
+        std::string path;
+        size_t exactUpTo; // 0: no first part told
+    } cases[] = {
+        {Book("prose.txt", prose), std::string::npos},
+        {Book("long.htm", html), 1024},
+        {Book("short.htm", html.substr(0, 300000) + "</body></html>"), 0},
+        {Book("picture.htm", "<head></head><p><img src=\"a.jpg\"></p>" + html), 0},
+        {Book("lineless.htm", "<head></head>" + std::string(600000, 'x') + html), 0},
+    };
+    for (const Case& c : cases) {
+        int told = 0;
+        std::string beginning;
+        std::string whole;
+        const bookloaders::LoadedBook book = bookloaders::LoaderForExtension(c.path).Load(
+            c.path, [&](const std::string& b, std::string_view w) {
+                ++told;
+                beginning = b;
+                whole = w;
+            });
+        if (c.exactUpTo == 0) {
+            EXPECT_EQ(told, 0) << c.path;
+            continue;
+        }
+        ASSERT_EQ(told, 1) << c.path;
+        EXPECT_EQ(whole.size(), ReadBytes(c.path).size()) << c.path;
+        ASSERT_GT(beginning.size(), 60000u) << c.path;
+        const size_t n = c.exactUpTo == std::string::npos ? beginning.size() : beginning.size() - c.exactUpTo;
+        EXPECT_TRUE(book.Text.compare(0, n, beginning, 0, n) == 0) << c.path;
+    }
+}
+
 } // namespace
+
