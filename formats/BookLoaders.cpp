@@ -104,8 +104,11 @@ LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart)
     clsHTML html;
     if (firstPart)
         html.TextRead = [&](const std::string& whole) {
-            if (const std::optional<std::string> beginning = HtmlBeginning(whole))
-                firstPart(*beginning, whole);
+            // The head never reaches the book text: what is told as read is the rest.
+            const size_t head = cp1252::FindNoCase(whole, "</head>");
+            const std::string_view body = std::string_view(whole).substr(head != 0 ? head - 1 + 7 : 0);
+            if (const std::optional<std::string> beginning = HtmlBeginning(body))
+                firstPart(*beginning, body);
         };
     LoadedBook book{html.LoadAndConvert(path), BookFormat::HTML};
     HtmlEntitySteps(book.Text);
@@ -139,7 +142,7 @@ LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
     return {clsTXT::ReformatText(std::move(text)), BookFormat::Text};
 }
 
-std::optional<std::string> HtmlBeginning(std::string_view whole)
+std::optional<std::string> HtmlBeginning(std::string_view body)
 {
     // The steps of clsHTML::Convert and the entity steps after it, quietly,
     // on the source's first part: each goes from the text's start to its end,
@@ -148,14 +151,12 @@ std::optional<std::string> HtmlBeginning(std::string_view whole)
     // list.
     constexpr size_t kPart = 512 * 1024;
     constexpr size_t kEnough = 192 * 1024;
-    if (whole.size() <= kPart)
+    if (body.size() <= kPart)
         return std::nullopt;
-    const size_t head = cp1252::FindNoCase(whole, "</head>");
-    const size_t from = head != 0 ? head - 1 + 7 : 0;
-    const size_t end = whole.rfind('<', from + kPart);
-    if (end == std::string_view::npos || end <= from)
+    const size_t end = body.rfind('<', kPart);
+    if (end == std::string_view::npos || end == 0)
         return std::nullopt;
-    std::string part(whole.substr(from, end - from));
+    std::string part(body.substr(0, end));
     cSharedHTML& html = cSharedHTML::Instance();
     if (!cSharedHTML::EndsLinesWithTags(part) || cp1252::FindNoCase(part, "<img") != 0)
         return std::nullopt;

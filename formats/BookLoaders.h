@@ -63,8 +63,8 @@ LoadedBook LoadBook(const std::string& path);
 
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {});
-// HTML tells its first part for a long book: the first part of its source
-// converted alone (HtmlBeginning).
+// HTML tells its first part for a long book: the first part of its body
+// converted alone (HtmlBeginning), with the body as what was read.
 LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {});
@@ -75,11 +75,11 @@ LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {});
 
 // The beginning of an HTML book's text as its whole conversion will begin it
 // (all but the last few hundred bytes of it, which the first pages never
-// reach), made from the first half megabyte of its source (whole: the source
-// as read) converted alone; none for a source that converts quickly whole,
-// and where that part cannot tell: no tag in it that ends a line, a picture
-// in it, or too little text made of it.
-std::optional<std::string> HtmlBeginning(std::string_view whole);
+// reach), made from the first half megabyte of its body (the source as read,
+// after its head) converted alone; none for a body that converts quickly
+// whole, and where that part cannot tell: no tag in it that ends a line, a
+// picture in it, or too little text made of it.
+std::optional<std::string> HtmlBeginning(std::string_view body);
 
 // True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
 bool LooksLikeHtml(const std::string& text);

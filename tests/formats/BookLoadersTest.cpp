@@ -195,10 +195,10 @@ TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
 }
 
 // The first part a load tells: how the whole book text begins (a plain text's
-// first reformatted piece; a long HTML book's first part of source converted
-// alone, but for its last few hundred bytes), told once, with the whole text
-// as read; nothing for a short HTML book, or one whose first part holds a
-// picture or no tag that ends a line.
+// first reformatted piece; a long HTML book's first part of its body converted
+// alone, but for its last few hundred bytes), told once, with the text as read
+// (an HTML book's without its head); nothing for a short HTML book, or one
+// whose first part holds a picture or no tag that ends a line.
 TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
 {
     std::string prose;
@@ -235,7 +235,8 @@ TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
             continue;
         }
         ASSERT_EQ(told, 1) << c.path;
-        EXPECT_EQ(whole.size(), ReadBytes(c.path).size()) << c.path;
+        const std::string bytes = ReadBytes(c.path);
+        EXPECT_TRUE(bytes.ends_with(whole) && whole.find("</head>") == std::string::npos) << c.path;
         ASSERT_GT(beginning.size(), 60000u) << c.path;
         const size_t n = c.exactUpTo == std::string::npos ? beginning.size() : beginning.size() - c.exactUpTo;
         EXPECT_TRUE(book.Text.compare(0, n, beginning, 0, n) == 0) << c.path;
