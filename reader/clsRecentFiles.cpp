@@ -121,6 +121,37 @@ void clsRecentFiles::RemoveFromRecentFileList(const std::string& FiletoFind)
     SaveRecentFilelist();
 }
 
+void clsRecentFiles::MoveToNewest(const std::string& path)
+{
+    LoadRecentFilelist();
+    const cSharedText& text = cSharedText::Instance();
+    auto equalEntries = [&] {
+        long n = 0;
+        for (const std::string& entry : recentFiles_) n += text.StringsEqual(entry, path) ? 1 : 0;
+        return n;
+    };
+    // Each rewrite is made safe on the disk before it replaces the list, so a
+    // rewrite that changes no entry is left out (the blank lines a reading
+    // passes over may stay).
+    const long count = recentFiles_.Count();
+    if (count > 0 && count <= kMaxEntries && recentFiles_.Item(count) == path && equalEntries() == 1) return;
+    for (long i = count; i >= 1; --i) {
+        if (text.StringsEqual(recentFiles_.Item(i), path)) {
+            recentFiles_.Remove(i);
+            break;
+        }
+    }
+    for (long i = recentFiles_.Count(); i >= 1; --i)
+        if (IsBlank(recentFiles_.Item(i))) recentFiles_.Remove(i);
+    while (recentFiles_.Count() > kMaxEntries) recentFiles_.Remove(1L);
+    if (equalEntries() == 0) recentFiles_.Add(path);
+    try {
+        WriteList();
+    } catch (...) {
+        LogFailure("SaveRecentFileList");
+    }
+}
+
 void clsRecentFiles::ClearRecentFileList()
 {
     cSharedFileSubs::Instance().EraseFile(recentListFile_);

@@ -28,6 +28,10 @@ public:
     // Removes the newest entry equal to the path, then rewrites the file.
     // Failures reach the caller.
     void RemoveFromRecentFileList(const std::string& FiletoFind);
+    // What RemoveFromRecentFileList then AddToRecentFileList leave (the path
+    // made the newest entry), written once, and not at all when it already
+    // is the newest entry, the only one equal to it, in a list within bounds.
+    void MoveToNewest(const std::string& path);
 
     static constexpr long kMaxEntries = 200;
 

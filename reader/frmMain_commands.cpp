@@ -140,8 +140,9 @@ void frmMain::lstLanguages_Click()
     cSharedLang& lang = cSharedLang::Instance();
     rt::Guard("lstLanguages_Click", "frmMain", [&] { lang.LangID = cp1252::FromQString(lstLanguages->item(row)->text()); });
     rt::Guard("lstLanguages_Click", "frmMain", [&] { lang.Localise(this, static_cast<int16_t>(row)); });
+    // The start-up shows the welcome page itself once it knows there is no book.
     rt::Guard("lstLanguages_Click", "frmMain", [&] {
-        if (!BookLoaded()) ShowWelcomePage();
+        if (!BookLoaded() && !StartupResizing()) ShowWelcomePage();
     });
 }
 

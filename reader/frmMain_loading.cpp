@@ -304,8 +304,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         LoadCover(state, window, CoverPicturePath(Filename));
 
         clsRecentFiles& recent = clsRecentFiles::Instance();
-        recent.RemoveFromRecentFileList(Filename);
-        recent.AddToRecentFileList(Filename);
+        recent.MoveToNewest(Filename);
         recent.LoadRecentFilelist();
 
         Log("Loading file");

@@ -12,8 +12,7 @@ namespace {
 // What the loader does when it opens a book.
 void Open(clsRecentFiles& list, const std::string& path)
 {
-    list.RemoveFromRecentFileList(path);
-    list.AddToRecentFileList(path);
+    list.MoveToNewest(path);
     list.LoadRecentFilelist();
 }
 
@@ -84,4 +83,48 @@ TEST(RecentFiles, ClearHistoryRemovesTheFile)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("recent.txt"))));
     Open(list, "/books/Next.txt");
     EXPECT_EQ(ReadBytes(dir.file("recent.txt")), "/books/Next.txt\r\n");
+}
+
+// Opening a book leaves the list as removing and then adding it does; a book
+// that already is the newest entry leaves the file unwritten.
+TEST(RecentFiles, OpeningMovesTheBookToTheEndAndRewritesOnlyWhenThatChangesIt)
+{
+    struct Case {
+        std::string before;
+        std::string path;
+        bool unwritten;
+    };
+    const std::string full = Lines(1, 200);
+    const Case cases[] = {
+        {"", "/n.txt", false},
+        {"/a.txt\n/n.txt\n", "/n.txt", true},
+        {"/a.txt\r\n/N.TXT\r\n", "/n.txt", false},
+        {"/n.txt\r\n/a.txt\r\n", "/n.txt", false},
+        {"/n.txt\r\n/a.txt\r\n/n.txt\r\n", "/n.txt", false},
+        {"/a.txt\r\n \r\n/n.txt\r\n", "/n.txt", true},
+        {full + "/n.txt\r\n", "/n.txt", false},
+        {full, "/books/b100.txt", false},
+    };
+    for (const Case& c : cases) {
+        TempDir pair;
+        TempDir moved;
+        if (!c.before.empty()) {
+            WriteBytes(pair.file("recent.txt"), c.before);
+            WriteBytes(moved.file("recent.txt"), c.before);
+        }
+        clsRecentFiles byPair(pair.path());
+        byPair.RemoveFromRecentFileList(c.path);
+        byPair.AddToRecentFileList(c.path);
+        clsRecentFiles byMove(moved.path());
+        byMove.MoveToNewest(c.path);
+
+        const std::string after = ReadBytes(moved.file("recent.txt"));
+        if (c.unwritten)
+            EXPECT_EQ(after, c.before) << c.before;
+        else
+            EXPECT_EQ(after, ReadBytes(pair.file("recent.txt"))) << c.before;
+        byPair.LoadRecentFilelist();
+        byMove.LoadRecentFilelist();
+        EXPECT_EQ(Items(byMove.RecentFiles()), Items(byPair.RecentFiles())) << c.before;
+    }
 }
