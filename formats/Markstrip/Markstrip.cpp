@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CodePoints.h"
 #include "EntityNames.h"
 
@@ -606,23 +610,69 @@ constexpr std::array<uchar, 256> kWordBytes = [] {
     return table;
 }();
 
+// The separator and letter masks of len (at most 64) bytes, bit k for byte k:
+// sixteen bytes at a time told apart by comparisons, as the table tells them.
+[[gnu::always_inline]] inline void WordMasks(const uchar* p, size_t len, uint64_t& separators, uint64_t& letters)
+{
+    size_t k = 0;
+#if defined(__SSE2__)
+    // In [low, low + width): (c - low) - 128 below width - 128, as signed bytes.
+    auto inRange = [](__m128i v, int low, int width) {
+        const __m128i shifted = _mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(-128 - low)));
+        return _mm_cmplt_epi8(shifted, _mm_set1_epi8(static_cast<char>(-128 + width)));
+    };
+    auto is = [](__m128i v, int code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(code))); };
+    for (; k + 16 <= len; k += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        __m128i sep = _mm_or_si128(_mm_or_si128(is(c, 0), is(c, ' ')),
+                                   _mm_or_si128(is(c, '\t'), _mm_or_si128(is(c, '\n'), is(c, '\r'))));
+        __m128i letter = _mm_or_si128(inRange(c, '0', 10), inRange(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26));
+        if (_mm_movemask_epi8(c) != 0) {
+            sep = _mm_or_si128(sep, _mm_or_si128(inRange(c, 128, 5), inRange(c, 134, 3)));
+            letter = _mm_or_si128(letter, _mm_andnot_si128(_mm_or_si128(is(c, 215), is(c, 247)), inRange(c, 192, 64)));
+            for (int code : {138, 140, 142, 154, 156, 158, 159, 170, 181, 186})
+                letter = _mm_or_si128(letter, is(c, code));
+        }
+        separators |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(sep))) << k;
+        letters |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(letter))) << k;
+    }
+#endif
+    for (; k < len; ++k) {
+        const uchar kind = kWordBytes[p[k]];
+        separators |= uint64_t(kind == kWordSeparator) << k;
+        letters |= uint64_t(kind == kWordLetter) << k;
+    }
+}
+
 } // namespace
 
 int32_t cWordCount(const char* text)
 {
     if (!text)
         return 0;
-    // A word counts when it holds a letter or digit; one table look-up a
-    // byte, and no branch on what the byte is but the end of the text.
-    uint32_t words = 0;
-    uint32_t hasLetter = 0;
-    for (const uchar* p = reinterpret_cast<const uchar*>(text);; ++p) {
-        const uchar kind = kWordBytes[*p];
-        const uint32_t separator = kind == kWordSeparator;
-        words += separator & hasLetter;
-        hasLetter = (hasLetter | (kind == kWordLetter)) & (separator ^ 1u);
-        if (*p == 0)
-            break;
+    // A word counts when it holds a letter or digit. Equivalently: a word
+    // counts at the letter after which the next separator comes before any
+    // other letter. The bytes go 64 at a time into masks of separators and
+    // letters; an addition carries each letter's mark across the bytes that
+    // are neither up to the next letter or separator, and the marks that land
+    // on separators are the words. The NUL that ends the text separates too.
+    const uchar* p = reinterpret_cast<const uchar*>(text);
+    const size_t end = std::strlen(text) + 1;
+    uint64_t words = 0;
+    uint64_t letterAtTop = 0; // a letter in the previous block's last byte
+    uint64_t carry = 0;
+    for (size_t at = 0; at < end; at += 64) {
+        const size_t len = std::min<size_t>(64, end - at);
+        uint64_t separators = 0;
+        uint64_t letters = 0;
+        WordMasks(p + at, len, separators, letters);
+        const uint64_t neither = ~(separators | letters);
+        const uint64_t marks = (letters << 1) | letterAtTop;
+        letterAtTop = letters >> 63;
+        const unsigned __int128 sum = static_cast<unsigned __int128>(marks) + neither + carry;
+        carry = static_cast<uint64_t>(sum >> 64);
+        const uint64_t landed = static_cast<uint64_t>(sum) & ~neither;
+        words += static_cast<uint64_t>(__builtin_popcountll(landed & separators));
     }
     return static_cast<int32_t>(words);
 }

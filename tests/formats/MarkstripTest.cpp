@@ -94,9 +94,10 @@ TEST(MarkstripTest, WordCountSkipsMarkupAndLoneDashes)
     EXPECT_EQ(markstrip::WordCount("it's 42"), 2);
 }
 
-// Against the rule written out plainly, on random bytes of every value: a
-// word is a run between blanks, tabs, line ends and style codes 128-132 and
-// 134-136 that holds a letter (in the code page) or a digit.
+// Against the rule written out plainly, on random bytes of every value and on
+// mostly plain text: a word is a run between blanks, tabs, line ends and
+// style codes 128-132 and 134-136 that holds a letter (in the code page) or a
+// digit.
 TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
 {
     auto separator = [](unsigned char c) {
@@ -111,10 +112,17 @@ TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
         return c >= 192 && c != 215 && c != 247;
     };
     std::mt19937 rng(11);
-    for (int round = 0; round < 200; ++round) {
+    // Half the rounds are mostly plain ASCII, as a book is, with now and then
+    // a byte above 127 among it.
+    const std::string_view ascii = "ab Z9 .,-'\"\t\r\n@[`{~_";
+    for (int round = 0; round < 400; ++round) {
         std::string text(static_cast<size_t>(rng() % 400), ' ');
-        for (char& c : text)
-            c = static_cast<char>(rng() % 4 == 0 ? " \n\x81\x86"[rng() % 4] : 1 + rng() % 255);
+        for (char& c : text) {
+            if (round % 2 == 1 && rng() % 64 != 0)
+                c = ascii[rng() % ascii.size()];
+            else
+                c = static_cast<char>(rng() % 4 == 0 ? " \n\x81\x86"[rng() % 4] : 1 + rng() % 255);
+        }
         int32_t expected = 0;
         bool letter = false;
         for (size_t i = 0; i <= text.size(); ++i) {
