@@ -1,5 +1,6 @@
 #include "core/mSHAREDRegistry.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,11 +9,13 @@
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <cctype>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
@@ -145,13 +148,36 @@ bool WriteIfDifferent(const QString& file, const QByteArray& text)
     return true;
 }
 
+// The refreshes asked for since the last ones ran: a start that registers
+// several extensions refreshes each cache once, when its registering is done,
+// not once for every extension.
+std::set<std::pair<QString, QString>> g_pendingRefreshes;
+bool g_refreshScheduled = false;
+
+void RunPendingRefreshes()
+{
+    g_refreshScheduled = false;
+    const auto pending = std::exchange(g_pendingRefreshes, {});
+    for (const auto& [program, folder] : pending) {
+        const QString tool = QStandardPaths::findExecutable(program);
+        if (!tool.isEmpty())
+            QProcess::startDetached(tool, {folder});
+    }
+}
+
 void Refresh(const QString& program, const QString& folder)
 {
     if (!g_refresh)
         return;
-    const QString tool = QStandardPaths::findExecutable(program);
-    if (!tool.isEmpty())
-        QProcess::startDetached(tool, {folder});
+    g_pendingRefreshes.emplace(program, folder);
+    if (g_refreshScheduled)
+        return;
+    if (!QCoreApplication::instance()) {
+        RunPendingRefreshes();
+        return;
+    }
+    g_refreshScheduled = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), RunPendingRefreshes);
 }
 
 // The reader program in the program folder: the given name, or the same name

@@ -12,7 +12,9 @@ void RegisterExt(std::string Extension, std::string ExeName, std::string Product
 
 namespace registry {
 // Whether RegisterExt asks the desktop to refresh its mime and application
-// caches after a change (on by default; tests switch it off).
+// caches after a change (on by default; tests switch it off). The refreshes
+// run once the caller's current work is done (at the next turn of the event
+// loop, at once without one), each cache once however many changes asked.
 void SetRefreshDatabases(bool on);
 // The folder the entries go to: XDG_DATA_HOME, else ~/.local/share.
 std::string DataHome();

@@ -2,8 +2,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 
 #include "core/cSharedLogging.h"
@@ -113,6 +118,39 @@ TEST_F(RegistryTest, AnExtensionThatIsNoPlainNameIsRefused)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Package())));
     EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("sub registerext of module mSHAREDRegisterExt"),
               std::string::npos);
+}
+
+// The desktop's caches are refreshed once for all the extensions a start
+// registers, after the registering, each by its own tool.
+TEST_F(RegistryTest, RegisteringTheExtensionsRefreshesEachCacheOnce)
+{
+    WriteBytes(program.file("Quirelle"), "#!/bin/sh\n");
+    TempDir tools;
+    const std::string calls = tools.file("calls.txt");
+    for (const char* tool : {"update-mime-database", "update-desktop-database"}) {
+        WriteBytes(tools.file(tool), std::string("#!/bin/sh\necho \"") + tool + " $1\" >> '" + calls + "'\n");
+        QFile(QString::fromStdString(tools.file(tool))).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    EnvSetting path("PATH", tools.path() + ":" + qEnvironmentVariable("PATH").toStdString());
+    registry::SetRefreshDatabases(true);
+    RegisterAll();
+    registry::SetRefreshDatabases(false);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(calls))) << "nothing ran while registering";
+
+    auto lines = [&] {
+        std::vector<std::string> out;
+        QFile file(QString::fromStdString(calls));
+        if (file.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : file.readAll().split('\n'))
+                if (!line.isEmpty()) out.push_back(line.toStdString());
+        return out;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lines().size() >= 2; }, 10000));
+    QTest::qWait(300);
+    std::vector<std::string> seen = lines();
+    std::sort(seen.begin(), seen.end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"update-desktop-database " + data.path() + "/applications",
+                                              "update-mime-database " + data.path() + "/mime"}));
 }
 
 } // namespace
