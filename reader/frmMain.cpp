@@ -492,7 +492,10 @@ bool frmMain::ShowFirstLook(const std::string& beginning)
 {
     if (rt::CurrentLibraryForm() == LibraryForm::Older) return false;
     try {
-        if (openBook.LastBookmark() != 0) return false;
+        // A book left on its first pages is marked at their start, position 1,
+        // and opens on them as a new book does.
+        const int32_t mark = openBook.LastBookmark();
+        if (mark != 0 && mark != 1) return false;
     } catch (...) {
         return false;
     }

@@ -144,17 +144,26 @@ TEST_F(KeptReadingPage, ErasingTheBookOrEveryBookmarkDropsKeptPages)
 }
 
 // A book opened for the first time shows its first spread while the rest of
-// it loads, before it is paginated; a book reopened on its kept page does not.
+// it loads, before it is paginated, and so does a book left on that spread
+// and opened again; a book reopened on its kept page does not.
 TEST_F(KeptReadingPage, ABookOpenedAtItsStartShowsItsFirstPagesWhileItLoads)
 {
-    Open();
-    const std::string log = LogText();
-    const size_t look = log.find("Showing the first page while the book loads");
-    ASSERT_NE(look, std::string::npos);
-    EXPECT_LT(log.find("Loading file"), look);
-    EXPECT_LT(look, log.find("Reindexing file"));
+    int32_t firstSpread = 0;
+    for (const char* open : {"first", "again, left at its start"}) {
+        SCOPED_TRACE(open);
+        Open();
+        const std::string log = LogText();
+        const size_t look = log.find("Showing the first page while the book loads");
+        ASSERT_NE(look, std::string::npos);
+        EXPECT_LT(log.find("Loading file"), look);
+        EXPECT_LT(look, log.find("Reindexing file"));
+        if (firstSpread == 0) firstSpread = window->openBook.CurrentPage;
+        EXPECT_EQ(window->openBook.CurrentPage, firstSpread);
+        window->StoreSettings();
+        window.reset();
+    }
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(book), 1);
 
-    window.reset();
     ReadAndLeave();
     ASSERT_TRUE(ReopenShowsKeptPage());
     EXPECT_EQ(LogText().find("Showing the first page while the book loads"), std::string::npos);
