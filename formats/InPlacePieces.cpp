@@ -39,3 +39,10 @@ void InPlacePieces::Finish()
     waiting_.clear();
     waitingAt_ = 0;
 }
+
+void InPlaceWriter::Finish()
+{
+    pieces_.Put(made_, text_.size());
+    made_.clear();
+    pieces_.Finish();
+}

@@ -2,6 +2,7 @@
 #include "formats/cSharedHTML.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/cSharedLogging.h"
 #include "formats/MarkstripLibrary.h"
@@ -127,22 +128,28 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
         return;
     }
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] {
-        // Every "<style>" .. "</style>" block goes, in one pass: the kept
-        // pieces are copied once instead of the text closing up behind each block.
-        std::string kept;
+        // Every "<style>" .. "</style>" block goes, in one pass: each kept
+        // piece moves down once, over what is already read, instead of the
+        // text closing up behind each block.
+        size_t kept = 0; // the kept text's length so far
         size_t from = 0; // 0-based: where the next kept piece starts
+        auto keep = [&](size_t to) {
+            if (kept != from)
+                std::memmove(StringToAlter.data() + kept, StringToAlter.data() + from, to - from);
+            kept += to - from;
+        };
         size_t start = cp1252::FindNoCase(StringToAlter, "<style>");
         while (start != 0) {
             size_t end = cp1252::FindNoCase(StringToAlter, "</style>", start + 1);
             if (end == 0)
                 break;
-            kept.append(StringToAlter, from, start - 1 - from);
+            keep(start - 1);
             from = end - 1 + 8;
             start = cp1252::FindNoCase(StringToAlter, "<style>", from + 1);
         }
         if (from > 0) {
-            kept.append(StringToAlter, from, std::string::npos);
-            StringToAlter = std::move(kept);
+            keep(StringToAlter.size());
+            StringToAlter.resize(kept);
         }
     });
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter); });
