@@ -79,6 +79,26 @@ bool IsBlank(std::string_view text)
     return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
+void PageBreaksOnNewLines(std::string& text, size_t pieceBytes)
+{
+    // As a replace-all of "[pb]" in any case by "\r\n[pb]", written over the
+    // text as it is read.
+    size_t at = cp1252::FindNoCase(text, "[pb]"); // 1-based; 0 when absent
+    if (at == 0)
+        return;
+    InPlaceWriter out(text, pieceBytes);
+    size_t from = 0;
+    while (at != 0) {
+        out.Append(std::string_view(text).substr(from, at - 1 - from));
+        out.Append("\r\n[pb]");
+        from = at - 1 + 4;
+        out.Read(from);
+        at = cp1252::FindNoCase(text, "[pb]", from + 1);
+    }
+    out.Append(std::string_view(text).substr(from));
+    out.Finish();
+}
+
 } // namespace htmldetail
 
 using htmldetail::IsBlank;
@@ -170,7 +190,7 @@ void cSharedHTML::ConvertToQUIRELLEFormatting(std::string& LoadedString)
     rt::Guard(Proc("ConvertToQUIRELLEFormatting", "convertknownformatting"), Module(), [&] {
         // The stub reader's older module has no page-break step.
         if (!(Older() && cp1252::EqualsNoCase(rt::ProgramName(), "Quirelle_Stub")))
-            ReplaceWith(LoadedString, "[pb]", "\r\n[pb]");
+            rt::Guard("ReplaceWith", Module(), [&] { htmldetail::PageBreaksOnNewLines(LoadedString); });
         markstrip::ConvertKnownFormattingUnlessBlank(LoadedString);
     });
 }

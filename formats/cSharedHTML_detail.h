@@ -18,6 +18,9 @@ bool IsBlank(std::string_view text);
 // cSharedHTML::CollapseSourceLines, its result written over the text in
 // pieces of about pieceBytes (small pieces let a test cut anywhere).
 void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes = InPlaceWriter::kPieceBytes);
+// Puts a line end in front of every "[pb]" (in any case), which it writes in
+// lower case, over the text in the same way.
+void PageBreaksOnNewLines(std::string& text, size_t pieceBytes = InPlaceWriter::kPieceBytes);
 // cSharedHTML::HTMLConstToChar unguarded, written over the text in the same way.
 void ReferencesToChar(std::string& text, size_t pieceBytes = InPlaceWriter::kPieceBytes);
 

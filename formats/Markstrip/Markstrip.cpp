@@ -86,60 +86,66 @@ public:
     PieceOut(const char* text, MarkstripPieceWriter write, void* context)
         : text_(text), textLen_(std::strlen(text)), cap_(textLen_ * 2), write_(write), context_(context)
     {
+        stop_ = buf_ + (cap_ < sizeof buf_ ? cap_ : sizeof buf_);
     }
     void put(char c)
     {
-        if (len_ == cap_)
+        if (at_ == stop_ && !makeRoom())
             return;
-        if (gathered_ == sizeof buf_)
-            flush();
-        buf_[gathered_++] = c;
-        ++len_;
+        *at_++ = c;
     }
     void put(const char* s, size_t n)
     {
-        size_t k = n < cap_ - len_ ? n : cap_ - len_;
-        len_ += k;
-        while (k > 0) {
-            if (gathered_ == sizeof buf_)
-                flush();
-            const size_t room = sizeof buf_ - gathered_;
-            const size_t m = k < room ? k : room;
-            std::memcpy(buf_ + gathered_, s, m);
-            gathered_ += m;
+        while (n > 0) {
+            if (at_ == stop_ && !makeRoom())
+                return;
+            const size_t m = n < size_t(stop_ - at_) ? n : size_t(stop_ - at_);
+            std::memcpy(at_, s, m);
+            at_ += m;
             s += m;
-            k -= m;
+            n -= m;
         }
     }
     void put(const char* s) { put(s, std::strlen(s)); }
     void putRead(const char* s, size_t n)
     {
-        const size_t k = n < cap_ - len_ ? n : cap_ - len_;
-        if (k < kDirect) {
-            put(s, k);
+        if (n < kDirect) {
+            put(s, n);
             read(s + n);
             return;
         }
         flush();
-        len_ += k;
+        const size_t k = n < cap_ - flushed_ ? n : cap_ - flushed_;
         read(s + n);
-        write_(context_, s, int32_t(k), int32_t(read_));
+        if (k > 0)
+            write_(context_, s, int32_t(k), int32_t(read_));
+        flushed_ += k;
+        stop_ = buf_ + (cap_ - flushed_ < sizeof buf_ ? cap_ - flushed_ : sizeof buf_);
     }
     void read(const char* p) { read_ = size_t(p - text_); }
     int32_t finish()
     {
         read_ = textLen_;
         flush();
-        return int32_t(len_);
+        return int32_t(flushed_);
     }
 
 private:
     static constexpr size_t kDirect = 4096;
+    // Hands the gathered piece on; the buffer then takes up to the cap.
     void flush()
     {
-        if (gathered_ > 0)
-            write_(context_, buf_, int32_t(gathered_), int32_t(read_));
-        gathered_ = 0;
+        if (at_ > buf_)
+            write_(context_, buf_, int32_t(at_ - buf_), int32_t(read_));
+        flushed_ += size_t(at_ - buf_);
+        at_ = buf_;
+        stop_ = buf_ + (cap_ - flushed_ < sizeof buf_ ? cap_ - flushed_ : sizeof buf_);
+    }
+    // False at the cap: nothing more is written.
+    bool makeRoom()
+    {
+        flush();
+        return at_ != stop_;
     }
 
     const char* text_;
@@ -147,10 +153,11 @@ private:
     size_t cap_;
     MarkstripPieceWriter write_;
     void* context_;
-    size_t len_ = 0;  // written in all
-    size_t read_ = 0; // the text before this is read
-    size_t gathered_ = 0;
+    size_t flushed_ = 0; // handed on so far
+    size_t read_ = 0;    // the text before this is read
     char buf_[16384];
+    char* at_ = buf_;    // where the next byte is gathered
+    char* stop_;         // the buffer's end or the cap, whichever comes first
 };
 
 // The tag name at p (just behind "<" or "</"): letters and digits, lower-cased.

@@ -219,6 +219,19 @@ TEST(HtmlTest, StepsWrittenOverTheTextDoNotDependOnWhereThePiecesEnd)
             EXPECT_EQ(cut, converted) << "pieces of " << piece << ": " << text.substr(0, 60);
         }
     }
+    // The page breaks' line ends as the replace-all of them.
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::string text = Source(seed, 4000);
+        for (size_t at = 0; at + 4 < text.size(); at += 97)
+            text.insert(at, at % 3 == 0 ? "[PB]" : at % 3 == 1 ? "[[pB]" : "[pb");
+        std::string replaced = text;
+        Html().ReplaceWith(replaced, "[pb]", "\r\n[pb]");
+        for (size_t piece : {1, 2, 5, 4096}) {
+            std::string cut = text;
+            htmldetail::PageBreaksOnNewLines(cut, piece);
+            EXPECT_EQ(cut, replaced) << "pieces of " << piece << ", seed " << seed;
+        }
+    }
 }
 
 // The named and fixed references are replaced in one pass: as each of them
