@@ -28,7 +28,8 @@ private:
 
 // A new form made while the text is read from its start, gathered in small
 // pieces and written over the text through InPlacePieces: a piece goes once
-// pieceBytes are gathered and the reading has moved on.
+// pieceBytes are gathered and the reading has moved on. What is appended is
+// gathered as it is; stretches of the text kept as they stand go through Keep.
 class InPlaceWriter {
 public:
     static constexpr size_t kPieceBytes = 64 * 1024;
@@ -50,6 +51,9 @@ public:
         made_ += c;
         last_ = c;
     }
+    // Keeps the text's own bytes [from, to) as they are, the reading past
+    // them. A long stretch goes over a piece at a time, never gathered whole.
+    void Keep(size_t from, size_t to);
     // The last character of the new form so far; NUL while it is empty.
     char Last() const { return last_; }
     // The text before readEnd has been read and is not read again.

@@ -89,13 +89,13 @@ void PageBreaksOnNewLines(std::string& text, size_t pieceBytes)
     InPlaceWriter out(text, pieceBytes);
     size_t from = 0;
     while (at != 0) {
-        out.Append(std::string_view(text).substr(from, at - 1 - from));
+        out.Keep(from, at - 1);
         out.Append("\r\n[pb]");
         from = at - 1 + 4;
         out.Read(from);
         at = cp1252::FindNoCase(text, "[pb]", from + 1);
     }
-    out.Append(std::string_view(text).substr(from));
+    out.Keep(from, text.size());
     out.Finish();
 }
 

@@ -143,13 +143,13 @@ void ReferencesToChar(std::string& text, size_t pieceBytes)
                 ++at;
                 continue;
             }
-            out.Append(std::string_view(text).substr(from, at - from));
+            out.Keep(from, at);
             out.Append(r->text);
             at += r->name.size();
             from = at;
             out.Read(from);
         }
-        out.Append(std::string_view(text).substr(from));
+        out.Keep(from, text.size());
         out.Finish();
     }
     if (text.find("&#") == std::string::npos)
@@ -164,10 +164,10 @@ void ReferencesToChar(std::string& text, size_t pieceBytes)
         const size_t start = text.find("&#", from);
         const size_t semi = start == std::string::npos ? std::string::npos : text.find(';', start);
         if (semi == std::string::npos) {
-            out.Append(std::string_view(text).substr(from));
+            out.Keep(from, text.size());
             break;
         }
-        out.Append(std::string_view(text).substr(from, start - from));
+        out.Keep(from, start);
         out.Append(ReferencedText(std::string_view(text).substr(start + 2, semi - start - 2)));
         from = semi + 1;
         out.Read(from);

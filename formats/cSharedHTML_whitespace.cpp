@@ -72,7 +72,7 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
             size_t j = i + 1;
             while (j < in.size() && in[j] != '<' && (!IsSourceBlank(in[j]) || (in[j] == ' ' && !IsSourceBlank(in[j - 1]))))
                 ++j;
-            out.Append(std::string_view(in).substr(i, j - i));
+            out.Keep(i, j);
             i = j - 1;
             continue;
         }
@@ -81,7 +81,7 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
                 size_t end = in.find('>', i);
                 noTagEnd = end == std::string::npos;
                 if (end != std::string::npos) {
-                    out.Append(std::string_view(in).substr(i, end - i + 1));
+                    out.Keep(i, end + 1);
                     i = end;
                     inPre = true;
                     skipFirstLineEnd = true;
