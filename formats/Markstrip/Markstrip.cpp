@@ -494,7 +494,7 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
                     openBlock(name);
                 }
                 if (NameIn(name, headingTags)) {
-                    o.put(p, tagLen);
+                    o.putRead(p, tagLen);
                     if (!closing) {
                         o.put('\x84');
                         switchOn(0, '\x80');
@@ -504,12 +504,12 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
                 }
                 if (!closing && (std::strcmp(name, "center") == 0 ||
                                  (NameIn(name, centreTags) && AsksForCentre(afterName, end)))) {
-                    o.put(p, tagLen);
+                    o.putRead(p, tagLen);
                     o.put('\x84');
                     p = end + 1;
                     continue;
                 }
-                o.put(p, tagLen);
+                o.putRead(p, tagLen);
                 p = end + 1;
                 continue;
             }

@@ -80,8 +80,8 @@ TEST(MarkstripTest, KnownFormattingWritesBookTextCodes)
 
 // A long text of markup, entities, blanks and line ends in random order, so
 // that the pieces of a result end at every kind of place: inside a tag, an
-// entity or a run of blanks, between CR and LF, in a long run of plain text,
-// and where the result runs ahead of the text read.
+// entity or a run of blanks, between CR and LF, in a long run of plain text
+// or a long tag, and where the result runs ahead of the text read.
 std::string Soup(unsigned seed, size_t bytes)
 {
     static const char* const tokens[] = {
@@ -95,6 +95,7 @@ std::string Soup(unsigned seed, size_t bytes)
         switch (rng() % 400) {
         case 0: text.append(5000 + rng() % 5000, 'x'); break;
         case 1: for (int i = 0; i < 2000; ++i) text += "<h1></h1>"; break;
+        case 2: text += "<p title=" + std::string(5000 + rng() % 5000, 'y') + ">"; break;
         default: {
             const char* token = tokens[rng() % std::size(tokens)];
             text.append(token, *token ? std::strlen(token) : 1);
