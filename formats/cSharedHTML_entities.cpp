@@ -23,7 +23,6 @@ bool IsLetterCode(int code)
            code >= 248;
 }
 
-
 // The text of a numeric reference (what stands between "&#" and ";"). A
 // decimal number and the same number in hexadecimal ("x" and hex digits) give
 // the same text: 1 to 255 the code page's byte (128 to 136 are the book text's
