@@ -8,7 +8,7 @@
  * the routine of the same name without the output buffer: they hand it, NUL
  * excluded, to a writer the caller gives, a piece at a time and in order,
  * each piece with how many bytes at the text's start the routine has read and
- * will not read again. The caller may write over those bytes (so the result
+ * will not read again (a count that never goes down). The caller may write over those bytes (so the result
  * can replace the text as it is made); the rest of the text must not change
  * while the routine runs.
  *
