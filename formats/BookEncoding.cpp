@@ -120,17 +120,22 @@ std::string FromCodePage(std::string bytes, const bool (&has)[9])
         allCodes = allCodes && (!has[b - 128] || isCode(b));
     if (allCodes)
         return bytes;
-    std::string out;
-    out.reserve(bytes.size() + 16);
-    for (char c : bytes) {
-        const auto b = static_cast<unsigned char>(c);
+    // Written over the bytes as they are read: a large book is not held twice.
+    InPlaceWriter out(bytes);
+    size_t from = 0; // the bytes from here on are not written yet
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
         const char* alike = isCode(b) ? nullptr : codepoints::MarkupLookAlike(b);
-        if (alike)
-            out += alike;
-        else
-            out += c;
+        if (!alike)
+            continue;
+        out.Keep(from, i);
+        out.Append(alike);
+        from = i + 1;
+        out.Read(from);
     }
-    return out;
+    out.Keep(from, bytes.size());
+    out.Finish();
+    return bytes;
 }
 
 // The code points of UTF-16 bytes after their byte order mark.

@@ -39,3 +39,29 @@ void InPlacePieces::Finish()
     waiting_.clear();
     waitingAt_ = 0;
 }
+
+void InPlaceWriter::Keep(size_t from, size_t to)
+{
+    if (to <= from)
+        return;
+    last_ = text_[to - 1];
+    if (to - from < pieceBytes_) {
+        made_.append(text_, from, to - from);
+        Read(to);
+        return;
+    }
+    pieces_.Put(made_, from);
+    made_.clear();
+    for (size_t at = from; at < to;) {
+        const size_t n = std::min(pieceBytes_, to - at);
+        pieces_.Put(std::string_view(text_).substr(at, n), at + n);
+        at += n;
+    }
+}
+
+void InPlaceWriter::Finish()
+{
+    pieces_.Put(made_, text_.size());
+    made_.clear();
+    pieces_.Finish();
+}

@@ -25,3 +25,52 @@ private:
     size_t waitingAt_ = 0;
     size_t written_ = 0;
 };
+
+// A new form made while the text is read from its start, gathered in small
+// pieces and written over the text through InPlacePieces: a piece goes once
+// pieceBytes are gathered and the reading has moved on. What is appended is
+// gathered as it is; stretches of the text kept as they stand go through Keep.
+class InPlaceWriter {
+public:
+    static constexpr size_t kPieceBytes = 64 * 1024;
+
+    explicit InPlaceWriter(std::string& text, size_t pieceBytes = kPieceBytes)
+        : text_(text), pieces_(text), pieceBytes_(pieceBytes)
+    {
+    }
+
+    void Append(std::string_view made)
+    {
+        if (!made.empty()) {
+            made_ += made;
+            last_ = made.back();
+        }
+    }
+    void Append(char c)
+    {
+        made_ += c;
+        last_ = c;
+    }
+    // Keeps the text's own bytes [from, to) as they are, the reading past
+    // them. A long stretch goes over a piece at a time, never gathered whole.
+    void Keep(size_t from, size_t to);
+    // The last character of the new form so far; NUL while it is empty.
+    char Last() const { return last_; }
+    // The text before readEnd has been read and is not read again.
+    void Read(size_t readEnd)
+    {
+        if (made_.size() >= pieceBytes_) {
+            pieces_.Put(made_, readEnd);
+            made_.clear();
+        }
+    }
+    // The whole text has been read: the text becomes its new form.
+    void Finish();
+
+private:
+    std::string& text_;
+    InPlacePieces pieces_;
+    std::string made_;
+    size_t pieceBytes_;
+    char last_ = '\0';
+};

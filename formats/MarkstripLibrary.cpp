@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "formats/InPlacePieces.h"
+#include "formats/Markstrip/Markstrip.h"
 #include "platform/AppPaths.h"
 #include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
@@ -86,24 +88,18 @@ std::string WithoutNul(std::string text)
 // not stand where the routine says, the routine runs again on the buffer of
 // blanks the contract describes, and the result is that buffer cut at its
 // first NUL.
-// The result replaces the text, which is written over where the result fits
-// in it: the text, the buffer and the result are not all held at once. With
-// keepWhenBlank, a result of nothing but blanks leaves the text as it was.
-void WithOutBuffer(const char* routine, std::string& text, bool keepWhenBlank = false)
+std::string WithOutBuffer(const char* routine, const std::string& whole)
 {
     using Fn = int32_t (*)(const char*, char*);
     Fn fn = Bind<Fn>(routine);
-    std::string withoutNul;
-    const std::string* in = &text;
-    if (HoldsNul(text)) {
-        withoutNul = WithoutNul(text);
-        in = &withoutNul;
-    }
-    const size_t size = in->size() * 2 + 1;
+    const bool nul = HoldsNul(whole);
+    const std::string withoutNul = nul ? WithoutNul(whole) : std::string();
+    const std::string& in = nul ? withoutNul : whole;
+    const size_t size = in.size() * 2 + 1;
     std::unique_ptr<char[]> out(new char[size]);
     rt::PreferLargePages(out.get(), size);
     out[size - 1] = 0;
-    const int32_t length = fn(in->c_str(), out.get());
+    const int32_t length = fn(in.c_str(), out.get());
     size_t kept = 0;
     if (length >= 0 && static_cast<size_t>(length) < size && out[static_cast<size_t>(length)] == 0) {
         const void* nul = std::memchr(out.get(), 0, static_cast<size_t>(length));
@@ -111,19 +107,33 @@ void WithOutBuffer(const char* routine, std::string& text, bool keepWhenBlank = 
     } else {
         std::fill(out.get(), out.get() + size - 1, ' ');
         out[size - 1] = 0;
-        fn(in->c_str(), out.get());
+        fn(in.c_str(), out.get());
         kept = strnlen(out.get(), size);
     }
-    if (keepWhenBlank && std::string_view(out.get(), kept).find_first_not_of(' ') == std::string_view::npos)
-        return;
-    text.assign(out.get(), kept);
+    return std::string(out.get(), kept);
 }
 
-std::string WithOutBuffer(const char* routine, const std::string& whole)
+// A routine that hands its result over a piece at a time, run over the text
+// itself: each piece is written over the part of the text the routine has
+// read, so the text and its result are never both held whole. With
+// keepWhenBlank, a text of nothing but blanks (its NUL bytes aside), whose
+// result is nothing but blanks, stays as it was.
+void InPieces(const char* routine, std::string& text, bool keepWhenBlank = false)
 {
-    std::string text = whole;
-    WithOutBuffer(routine, text);
-    return text;
+    using Fn = int32_t (*)(const char*, MarkstripPieceWriter, void*);
+    Fn fn = Bind<Fn>(routine);
+    if (keepWhenBlank && text.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos)
+        return;
+    if (HoldsNul(text))
+        std::erase(text, '\0');
+    InPlacePieces pieces(text);
+    fn(text.c_str(),
+       [](void* context, const char* piece, int32_t length, int32_t read) {
+           static_cast<InPlacePieces*>(context)->Put(std::string_view(piece, static_cast<size_t>(length)),
+                                                    static_cast<size_t>(read));
+       },
+       &pieces);
+    pieces.Finish();
 }
 
 // Runs an in-place routine on the text without its NUL bytes and keeps what
@@ -159,11 +169,11 @@ std::string ConvertKnownFormatting(const std::string& text)
 
 std::string RemoveExtraSpaces(const std::string& text) { return WithOutBuffer("cRemoveExtraSpaces", text); }
 
-void HtmlToCharInPlace(std::string& text) { WithOutBuffer("cHtmlToChar", text); }
+void HtmlToCharInPlace(std::string& text) { InPieces("cHtmlToCharPieces", text); }
 
-void ConvertKnownFormattingUnlessBlank(std::string& text) { WithOutBuffer("cConvertKnownFormatting", text, true); }
+void ConvertKnownFormattingUnlessBlank(std::string& text) { InPieces("cConvertKnownFormattingPieces", text, true); }
 
-void RemoveExtraSpacesInPlace(std::string& text) { WithOutBuffer("cRemoveExtraSpaces", text); }
+void RemoveExtraSpacesInPlace(std::string& text) { InPieces("cRemoveExtraSpacesPieces", text); }
 
 void RemoveChar(std::string& text, unsigned char code)
 {

@@ -25,7 +25,7 @@ std::string HtmlToChar(const std::string& text);
 std::string ConvertKnownFormatting(const std::string& text);
 std::string RemoveExtraSpaces(const std::string& text);
 // The same three over the text itself: the result replaces it, written over
-// it where it fits, so a large book is not held three times over. A
+// it a piece at a time as it is made, so a large book is not held twice. A
 // formatting result of nothing but blanks leaves the text as it was.
 void HtmlToCharInPlace(std::string& text);
 void ConvertKnownFormattingUnlessBlank(std::string& text);

@@ -2,6 +2,7 @@
 #include "formats/cSharedHTML.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/cSharedLogging.h"
 #include "formats/MarkstripLibrary.h"
@@ -78,6 +79,26 @@ bool IsBlank(std::string_view text)
     return text.find_first_not_of(' ') == std::string_view::npos;
 }
 
+void PageBreaksOnNewLines(std::string& text, size_t pieceBytes)
+{
+    // As a replace-all of "[pb]" in any case by "\r\n[pb]", written over the
+    // text as it is read.
+    size_t at = cp1252::FindNoCase(text, "[pb]"); // 1-based; 0 when absent
+    if (at == 0)
+        return;
+    InPlaceWriter out(text, pieceBytes);
+    size_t from = 0;
+    while (at != 0) {
+        out.Keep(from, at - 1);
+        out.Append("\r\n[pb]");
+        from = at - 1 + 4;
+        out.Read(from);
+        at = cp1252::FindNoCase(text, "[pb]", from + 1);
+    }
+    out.Keep(from, text.size());
+    out.Finish();
+}
+
 } // namespace htmldetail
 
 using htmldetail::IsBlank;
@@ -127,22 +148,28 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
         return;
     }
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] {
-        // Every "<style>" .. "</style>" block goes, in one pass: the kept
-        // pieces are copied once instead of the text closing up behind each block.
-        std::string kept;
+        // Every "<style>" .. "</style>" block goes, in one pass: each kept
+        // piece moves down once, over what is already read, instead of the
+        // text closing up behind each block.
+        size_t kept = 0; // the kept text's length so far
         size_t from = 0; // 0-based: where the next kept piece starts
+        auto keep = [&](size_t to) {
+            if (kept != from)
+                std::memmove(StringToAlter.data() + kept, StringToAlter.data() + from, to - from);
+            kept += to - from;
+        };
         size_t start = cp1252::FindNoCase(StringToAlter, "<style>");
         while (start != 0) {
             size_t end = cp1252::FindNoCase(StringToAlter, "</style>", start + 1);
             if (end == 0)
                 break;
-            kept.append(StringToAlter, from, start - 1 - from);
+            keep(start - 1);
             from = end - 1 + 8;
             start = cp1252::FindNoCase(StringToAlter, "<style>", from + 1);
         }
         if (from > 0) {
-            kept.append(StringToAlter, from, std::string::npos);
-            StringToAlter = std::move(kept);
+            keep(StringToAlter.size());
+            StringToAlter.resize(kept);
         }
     });
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter); });
@@ -163,7 +190,7 @@ void cSharedHTML::ConvertToQUIRELLEFormatting(std::string& LoadedString)
     rt::Guard(Proc("ConvertToQUIRELLEFormatting", "convertknownformatting"), Module(), [&] {
         // The stub reader's older module has no page-break step.
         if (!(Older() && cp1252::EqualsNoCase(rt::ProgramName(), "Quirelle_Stub")))
-            ReplaceWith(LoadedString, "[pb]", "\r\n[pb]");
+            rt::Guard("ReplaceWith", Module(), [&] { htmldetail::PageBreaksOnNewLines(LoadedString); });
         markstrip::ConvertKnownFormattingUnlessBlank(LoadedString);
     });
 }

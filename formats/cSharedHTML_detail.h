@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/InPlacePieces.h"
+
 namespace htmldetail {
 
 // The runtime's reading of a text as a number: leading blanks skipped, an
@@ -12,5 +14,14 @@ double ValOf(std::string_view text);
 
 // True when the text is empty or holds only blanks.
 bool IsBlank(std::string_view text);
+
+// cSharedHTML::CollapseSourceLines, its result written over the text in
+// pieces of about pieceBytes (small pieces let a test cut anywhere).
+void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes = InPlaceWriter::kPieceBytes);
+// Puts a line end in front of every "[pb]" (in any case), which it writes in
+// lower case, over the text in the same way.
+void PageBreaksOnNewLines(std::string& text, size_t pieceBytes = InPlaceWriter::kPieceBytes);
+// cSharedHTML::HTMLConstToChar unguarded, written over the text in the same way.
+void ReferencesToChar(std::string& text, size_t pieceBytes = InPlaceWriter::kPieceBytes);
 
 } // namespace htmldetail

@@ -8,6 +8,7 @@
 #include "formats/Markstrip/CodePoints.h"
 #include "formats/Markstrip/EntityNames.h"
 #include "formats/cSharedHTML_detail.h"
+#include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/HexDigit.h"
 #include "platform/LibraryForm.h"
@@ -21,8 +22,6 @@ bool IsLetterCode(int code)
     return (code >= 192 && code <= 214) || (code >= 216 && code <= 222) || (code >= 224 && code <= 246) ||
            code >= 248;
 }
-
-const std::string kBullet(1, '\x95');
 
 // The text of a numeric reference (what stands between "&#" and ";"). A
 // decimal number and the same number in hexadecimal ("x" and hex digits) give
@@ -90,42 +89,92 @@ void cSharedHTML::HTMLConstToChar(std::string& StringToStrip)
     if (htmldetail::IsBlank(StringToStrip))
         return;
     rt::Guard(rt::CurrentLibraryForm() == LibraryForm::Older ? "htmlconsttochar" : "HTMLConstToChar",
-              rt::CurrentLibraryForm() == LibraryForm::Older ? "mSHAREDHtmlDLL" : "cHtml", [&] {
-        ReplaceWith(StringToStrip, "&hellip;", "...");
-        ReplaceWith(StringToStrip, "&bull;", kBullet);
-        ReplaceWith_NC(StringToStrip, "&prime;", "'");
-        ReplaceWith_NC(StringToStrip, "&Prime;", "\"");
-        if (StringToStrip.find("&#") == std::string::npos)
-            return;
-
-        static const std::pair<const char*, const char*> fixed[] = {
-            {"&#8230;", "..."}, {"&#8220;", "\""}, {"&#8221;", "\""}, {"&#8243;", "\""},
-            {"&#8216;", "'"},   {"&#8217;", "'"},  {"&#8242;", "'"},  {"&#8211;", "-"},
-            {"&#8212;", "-"},   {"&#8226;", "\x95"},
-        };
-        for (const auto& [reference, character] : fixed)
-            ReplaceWith(StringToStrip, reference, character);
-
-        // One pass from the left: every "&#" up to the next ";" is a reference
-        // and gives its text; what a reference gives is never read again as
-        // part of another one.
-        std::string out;
-        out.reserve(StringToStrip.size());
-        size_t from = 0;
-        for (;;) {
-            const size_t start = StringToStrip.find("&#", from);
-            const size_t semi = start == std::string::npos ? std::string::npos : StringToStrip.find(';', start);
-            if (semi == std::string::npos) {
-                out.append(StringToStrip, from, std::string::npos);
-                break;
-            }
-            out.append(StringToStrip, from, start - from);
-            out += ReferencedText(StringToStrip.substr(start + 2, semi - start - 2));
-            from = semi + 1;
-        }
-        StringToStrip.swap(out);
-    });
+              rt::CurrentLibraryForm() == LibraryForm::Older ? "mSHAREDHtmlDLL" : "cHtml",
+              [&] { htmldetail::ReferencesToChar(StringToStrip); });
 }
+
+namespace htmldetail {
+
+namespace {
+
+struct Reference {
+    std::string_view name;
+    std::string_view text;
+    bool matchCase;
+};
+
+// The named and fixed references, each replaced all through the text in this
+// order. Every name begins with "&", ends with ";" and holds neither inside,
+// so no two of them overlap; no text they give holds a character of a name,
+// so none is made by another's replacement. One pass from the left that
+// replaces whichever stands at each "&" therefore gives what the replacements
+// one after the other give.
+constexpr Reference kReferences[] = {
+    {"&hellip;", "...", false}, {"&bull;", "\x95", false},  {"&prime;", "'", true},   {"&Prime;", "\"", true},
+    {"&#8230;", "...", true},   {"&#8220;", "\"", true},    {"&#8221;", "\"", true},  {"&#8243;", "\"", true},
+    {"&#8216;", "'", true},     {"&#8217;", "'", true},     {"&#8242;", "'", true},   {"&#8211;", "-", true},
+    {"&#8212;", "-", true},     {"&#8226;", "\x95", true},
+};
+
+const Reference* ReferenceAt(std::string_view text, size_t at)
+{
+    for (const Reference& r : kReferences) {
+        const std::string_view here = text.substr(at, r.name.size());
+        if (r.matchCase ? here == r.name : cp1252::EqualsNoCase(here, r.name))
+            return &r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void ReferencesToChar(std::string& text, size_t pieceBytes)
+{
+    size_t at = text.find('&');
+    while (at != std::string::npos && !ReferenceAt(text, at))
+        at = text.find('&', at + 1);
+    if (at != std::string::npos) {
+        InPlaceWriter out(text, pieceBytes);
+        size_t from = 0;
+        for (; at != std::string::npos; at = text.find('&', at)) {
+            const Reference* r = ReferenceAt(text, at);
+            if (!r) {
+                ++at;
+                continue;
+            }
+            out.Keep(from, at);
+            out.Append(r->text);
+            at += r->name.size();
+            from = at;
+            out.Read(from);
+        }
+        out.Keep(from, text.size());
+        out.Finish();
+    }
+    if (text.find("&#") == std::string::npos)
+        return;
+
+    // One pass from the left: every "&#" up to the next ";" is a reference
+    // and gives its text; what a reference gives is never read again as
+    // part of another one.
+    InPlaceWriter out(text, pieceBytes);
+    size_t from = 0;
+    for (;;) {
+        const size_t start = text.find("&#", from);
+        const size_t semi = start == std::string::npos ? std::string::npos : text.find(';', start);
+        if (semi == std::string::npos) {
+            out.Keep(from, text.size());
+            break;
+        }
+        out.Keep(from, start);
+        out.Append(ReferencedText(std::string_view(text).substr(start + 2, semi - start - 2)));
+        from = semi + 1;
+        out.Read(from);
+    }
+    out.Finish();
+}
+
+} // namespace htmldetail
 
 std::string cSharedHTML::HtmlEncode(const std::string& StringToEncode)
 {

@@ -1,8 +1,9 @@
 // HTML's own whitespace rules, applied to the source before the tag steps.
 #include "formats/cSharedHTML.h"
 
+#include "formats/InPlacePieces.h"
+#include "formats/cSharedHTML_detail.h"
 #include "platform/Cp1252.h"
-#include "platform/LargeBuffers.h"
 
 namespace {
 
@@ -46,18 +47,24 @@ bool HasLineEndingTags(std::string_view text)
 
 } // namespace
 
-void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
+void cSharedHTML::CollapseSourceLines(std::string& LoadedString) { htmldetail::CollapseSourceLines(LoadedString); }
+
+namespace htmldetail {
+
+// The new form is written over the source as the source is read, so a large
+// book is not held twice; every look at the source is at or ahead of the
+// reading.
+void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
 {
     if (!HasLineEndingTags(LoadedString))
         return;
-    std::string out;
-    out.reserve(LoadedString.size() + LoadedString.size() / 16);
-    rt::PreferLargePages(out.data(), LoadedString.size());
+    InPlaceWriter out(LoadedString, pieceBytes);
     const std::string& in = LoadedString;
     bool inPre = false;
     bool skipFirstLineEnd = false; // the line end right behind <pre> belongs to the tag
     bool noTagEnd = false;         // no ">" further on: searched once, not again
     for (size_t i = 0; i < in.size(); ++i) {
+        out.Read(i);
         char c = in[i];
         if (!inPre && c != '<' && !IsSourceBlank(c)) {
             // A run of text outside a preformatted block goes over as it is,
@@ -65,7 +72,7 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
             size_t j = i + 1;
             while (j < in.size() && in[j] != '<' && (!IsSourceBlank(in[j]) || (in[j] == ' ' && !IsSourceBlank(in[j - 1]))))
                 ++j;
-            out.append(in, i, j - i);
+            out.Keep(i, j);
             i = j - 1;
             continue;
         }
@@ -74,7 +81,7 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
                 size_t end = in.find('>', i);
                 noTagEnd = end == std::string::npos;
                 if (end != std::string::npos) {
-                    out.append(in, i, end - i + 1);
+                    out.Keep(i, end + 1);
                     i = end;
                     inPre = true;
                     skipFirstLineEnd = true;
@@ -84,7 +91,7 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
                 inPre = false;
             }
             skipFirstLineEnd = false;
-            out += c;
+            out.Append(c);
             continue;
         }
         if (inPre) {
@@ -94,21 +101,23 @@ void cSharedHTML::CollapseSourceLines(std::string& LoadedString)
                 // Each line of a preformatted block keeps its end, written as an
                 // empty line so that the reformatter does not join the lines.
                 if (!skipFirstLineEnd)
-                    out += "\n\n";
+                    out.Append("\n\n");
             } else {
-                out += c;
+                out.Append(c);
             }
             skipFirstLineEnd = false;
             continue;
         }
         if (IsSourceBlank(c)) {
-            if (out.empty() || out.back() != ' ')
-                out += ' ';
+            if (out.Last() != ' ')
+                out.Append(' ');
             continue;
         }
-        out += c;
+        out.Append(c);
     }
-    LoadedString.swap(out);
+    out.Finish();
 }
+
+} // namespace htmldetail
 
 bool cSharedHTML::EndsLinesWithTags(std::string_view text) { return HasLineEndingTags(text); }

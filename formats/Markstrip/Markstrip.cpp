@@ -65,6 +65,10 @@ struct Out {
         len += k;
     }
     void put(const char* s) { put(s, std::strlen(s)); }
+    // The text's own bytes [s, s + n), read with this.
+    void putRead(const char* s, size_t n) { put(s, n); }
+    // The text before p has been read and is not read again.
+    void read(const char*) {}
     int32_t finish()
     {
         buf[len] = 0;
@@ -76,6 +80,89 @@ Out MakeOut(const char* text, char* out)
 {
     return Out{out, std::strlen(text) * 2};
 }
+
+// The same bounded writing, its result handed to the caller's writer a piece
+// at a time, each with how much of the text has been read. A piece is
+// gathered in a small buffer; a long run of the text's own bytes goes to the
+// writer as it stands in the text.
+class PieceOut {
+public:
+    PieceOut(const char* text, MarkstripPieceWriter write, void* context)
+        : text_(text), textLen_(std::strlen(text)), cap_(textLen_ * 2), write_(write), context_(context)
+    {
+        stop_ = buf_ + (cap_ < sizeof buf_ ? cap_ : sizeof buf_);
+    }
+    void put(char c)
+    {
+        if (at_ == stop_ && !makeRoom())
+            return;
+        *at_++ = c;
+    }
+    void put(const char* s, size_t n)
+    {
+        while (n > 0) {
+            if (at_ == stop_ && !makeRoom())
+                return;
+            const size_t m = n < size_t(stop_ - at_) ? n : size_t(stop_ - at_);
+            std::memcpy(at_, s, m);
+            at_ += m;
+            s += m;
+            n -= m;
+        }
+    }
+    void put(const char* s) { put(s, std::strlen(s)); }
+    void putRead(const char* s, size_t n)
+    {
+        if (n < kDirect) {
+            put(s, n);
+            read(s + n);
+            return;
+        }
+        flush();
+        const size_t k = n < cap_ - flushed_ ? n : cap_ - flushed_;
+        read(s + n);
+        if (k > 0)
+            write_(context_, s, int32_t(k), int32_t(read_));
+        flushed_ += k;
+        stop_ = buf_ + (cap_ - flushed_ < sizeof buf_ ? cap_ - flushed_ : sizeof buf_);
+    }
+    void read(const char* p) { read_ = size_t(p - text_); }
+    int32_t finish()
+    {
+        read_ = textLen_;
+        flush();
+        return int32_t(flushed_);
+    }
+
+private:
+    static constexpr size_t kDirect = 4096;
+    // Hands the gathered piece on; the buffer then takes up to the cap.
+    void flush()
+    {
+        if (at_ > buf_)
+            write_(context_, buf_, int32_t(at_ - buf_), int32_t(read_));
+        flushed_ += size_t(at_ - buf_);
+        at_ = buf_;
+        stop_ = buf_ + (cap_ - flushed_ < sizeof buf_ ? cap_ - flushed_ : sizeof buf_);
+    }
+    // False at the cap: nothing more is written.
+    bool makeRoom()
+    {
+        flush();
+        return at_ != stop_;
+    }
+
+    const char* text_;
+    size_t textLen_;
+    size_t cap_;
+    MarkstripPieceWriter write_;
+    void* context_;
+    size_t flushed_ = 0; // handed on so far
+    size_t read_ = 0;    // the text before this is read
+    char buf_[16384];
+    char* at_ = buf_;    // where the next byte is gathered
+    char* stop_;         // the buffer's end or the cap, whichever comes first
+};
 
 // The tag name at p (just behind "<" or "</"): letters and digits, lower-cased.
 size_t TagName(const char* p, char* name, size_t cap)
@@ -131,7 +218,8 @@ constexpr Entity kOtherEntities[] = {
 // code page's bytes, as decimal references are (so 128 to 136 are the book
 // text's own codes); above that the fixed references, the code page's
 // character, its look-alike or "?".
-void PutCodePoint(Out& out, unsigned cp)
+template <class O>
+void PutCodePoint(O& out, unsigned cp)
 {
     if (cp == 0 || cp > 0x10FFFF)
         return;
@@ -186,7 +274,8 @@ constexpr bool NamesDistinct()
 static_assert(NamesDistinct(), "an entity name stands twice");
 
 // Decodes the entity whose name runs from p (behind "&") to its ";"; false when unknown.
-bool PutNamedEntity(Out& out, const char* name, size_t len)
+template <class O>
+bool PutNamedEntity(O& out, const char* name, size_t len)
 {
     const std::string_view wanted(name, len);
     const auto found = std::lower_bound(kEntities.begin(), kEntities.end(), wanted,
@@ -248,6 +337,218 @@ bool AsksForCentre(const char* from, const char* to)
     }
     flat[n] = 0;
     return std::strstr(flat, "align=center") || std::strstr(flat, "text-align:center");
+}
+
+template <class O>
+int32_t HtmlToChar(const char* text, O& o)
+{
+    const char* p = text;
+    while (*p) {
+        o.read(p);
+        if (*p != '&') {
+            const char* run = p;
+            while (*p && *p != '&')
+                ++p;
+            o.putRead(run, size_t(p - run));
+            continue;
+        }
+        // An entity: "&", its name or number, ";".
+        const char* semi = p + 1;
+        while (*semi && *semi != ';' && *semi != '&' && *semi != ' ' && semi - p < 12)
+            ++semi;
+        if (*semi == ';') {
+            const char* name = p + 1;
+            size_t len = size_t(semi - name);
+            if (len >= 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X')) {
+                unsigned value = 0;
+                bool ok = len > 2;
+                for (size_t i = 2; i < len && ok; ++i) {
+                    int h = HexValue(uchar(name[i]));
+                    ok = h >= 0;
+                    value = value > 0x10FFFF ? value : value * 16 + unsigned(h < 0 ? 0 : h);
+                }
+                if (ok) {
+                    PutCodePoint(o, value);
+                    p = semi + 1;
+                    continue;
+                }
+            } else if (len > 0 && PutNamedEntity(o, name, len)) {
+                p = semi + 1;
+                continue;
+            }
+        }
+        o.put(*p++);
+    }
+    return o.finish();
+}
+
+template <class O>
+int32_t ConvertKnownFormatting(const char* text, O& o)
+{
+    static const char* const boldTags[] = {"b", "strong", nullptr};
+    static const char* const italicTags[] = {"i", "em", "cite", "var", nullptr};
+    static const char* const underlineTags[] = {"u", "ins", nullptr};
+    static const char* const headingTags[] = {"h1", "h2", "h3", "h4", "h5", "h6", nullptr};
+    static const char* const centreTags[] = {"p", "div", nullptr};
+    // Blocks that close a paragraph still open in front of them.
+    static const char* const closesParagraph[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol",
+                                                  "dl", "table", "blockquote", "pre", "hr", "center", nullptr};
+
+    // The styles open now (bold, italic, underline) and, for each block that
+    // is open, the styles that were open when it began: a style switched on
+    // inside a block is switched off where the block ends, closed or not.
+    struct Styles {
+        int open[3] = {0, 0, 0};
+    };
+    static const char kOff[3] = {'\x81', '\x83', '\x88'};
+    struct Block {
+        char name[16];
+        Styles before;
+    };
+    constexpr int kMaxBlocks = 64;
+    Block blocks[kMaxBlocks];
+    int depth = 0;       // blocks on the stack
+    int untracked = 0;   // blocks opened beyond the stack's room
+    Styles now;
+
+    auto switchOn = [&](int style, char code) {
+        o.put(code);
+        ++now.open[style];
+    };
+    auto switchOff = [&](int style) {
+        o.put(kOff[style]);
+        if (now.open[style] > 0)
+            --now.open[style];
+    };
+    // Closes the styles that the block at index opened, and the blocks above it.
+    auto closeBlock = [&](int index) {
+        for (int style = 2; style >= 0; --style) {
+            while (now.open[style] > blocks[index].before.open[style])
+                switchOff(style);
+        }
+        depth = index;
+    };
+    auto openBlock = [&](const char* name) {
+        if (depth > 0 && std::strcmp(blocks[depth - 1].name, "p") == 0 && NameIn(name, closesParagraph))
+            closeBlock(depth - 1);
+        if (depth == kMaxBlocks) {
+            ++untracked;
+            return;
+        }
+        std::strncpy(blocks[depth].name, name, sizeof blocks[depth].name - 1);
+        blocks[depth].name[sizeof blocks[depth].name - 1] = 0;
+        blocks[depth].before = now;
+        ++depth;
+    };
+    auto endBlock = [&](const char* name) {
+        if (untracked > 0) {
+            --untracked;
+            return;
+        }
+        for (int i = depth - 1; i >= 0; --i) {
+            if (std::strcmp(blocks[i].name, name) == 0) {
+                closeBlock(i);
+                return;
+            }
+        }
+    };
+
+    const char* p = text;
+    TagEnds tagEnds;
+    while (*p) {
+        o.read(p);
+        if (*p != '[' && *p != '<') {
+            const char* run = p;
+            while (*p && *p != '[' && *p != '<')
+                ++p;
+            o.putRead(run, size_t(p - run));
+            continue;
+        }
+        if (p[0] == '[' && StartsNoCase(p, "[pb]")) {
+            o.put('\x86');
+            p += 4;
+            continue;
+        }
+        if (p[0] == '<' && (IsAsciiLetter(uchar(p[1])) || p[1] == '/')) {
+            bool closing = p[1] == '/';
+            const char* nameStart = p + (closing ? 2 : 1);
+            char name[16];
+            size_t nameLen = TagName(nameStart, name, sizeof name);
+            const char* end = tagEnds.at(p);
+            const char* afterName = nameStart + nameLen;
+            bool plainEnd = *afterName == '>' || *afterName == ' ' || *afterName == '\t' ||
+                            *afterName == '\r' || *afterName == '\n' || *afterName == '/';
+            if (end && nameLen > 0 && plainEnd) {
+                size_t tagLen = size_t(end - p) + 1;
+                int style = NameIn(name, boldTags) ? 0 : NameIn(name, italicTags) ? 1 : NameIn(name, underlineTags) ? 2 : -1;
+                if (style >= 0) {
+                    static const char kOn[3] = {'\x80', '\x82', '\x87'};
+                    if (closing)
+                        switchOff(style);
+                    else
+                        switchOn(style, kOn[style]);
+                    p = end + 1;
+                    continue;
+                }
+                bool block = NameIn(name, kBlockTags) || NameIn(name, kCellTags);
+                bool selfClosing = end > p && end[-1] == '/';
+                if (block && closing) {
+                    endBlock(name); // its styles go off in front of the closing tag
+                } else if (block && !selfClosing && std::strcmp(name, "hr") != 0) {
+                    openBlock(name);
+                }
+                if (NameIn(name, headingTags)) {
+                    o.putRead(p, tagLen);
+                    if (!closing) {
+                        o.put('\x84');
+                        switchOn(0, '\x80');
+                    }
+                    p = end + 1;
+                    continue;
+                }
+                if (!closing && (std::strcmp(name, "center") == 0 ||
+                                 (NameIn(name, centreTags) && AsksForCentre(afterName, end)))) {
+                    o.putRead(p, tagLen);
+                    o.put('\x84');
+                    p = end + 1;
+                    continue;
+                }
+                o.putRead(p, tagLen);
+                p = end + 1;
+                continue;
+            }
+        }
+        o.put(*p++);
+    }
+    return o.finish();
+}
+
+template <class O>
+int32_t RemoveExtraSpaces(const char* text, O& o)
+{
+    const char* p = text;
+    while (*p == ' ')
+        ++p;
+    while (*p) {
+        // A run of blanks looks at the byte in front of it.
+        o.read(p > text ? p - 1 : p);
+        if (*p != ' ') {
+            o.put(*p++);
+            continue;
+        }
+        const char* run = p;
+        while (*p == ' ')
+            ++p;
+        size_t n = size_t(p - run);
+        bool touchesLineEnd = (run > text && IsLineEnd(uchar(run[-1]))) || IsLineEnd(uchar(*p));
+        if (*p == 0 && !touchesLineEnd)
+            break; // trailing blanks go
+        if (touchesLineEnd)
+            o.put(run, n);
+        else
+            o.put(' ');
+    }
+    return o.finish();
 }
 
 } // namespace
@@ -352,185 +653,15 @@ int32_t cHtmlToChar(const char* text, char* out)
     if (!text || !out)
         return 0;
     Out o = MakeOut(text, out);
-    const char* p = text;
-    while (*p) {
-        if (*p != '&') {
-            const char* run = p;
-            while (*p && *p != '&')
-                ++p;
-            o.put(run, size_t(p - run));
-            continue;
-        }
-        // An entity: "&", its name or number, ";".
-        const char* semi = p + 1;
-        while (*semi && *semi != ';' && *semi != '&' && *semi != ' ' && semi - p < 12)
-            ++semi;
-        if (*semi == ';') {
-            const char* name = p + 1;
-            size_t len = size_t(semi - name);
-            if (len >= 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X')) {
-                unsigned value = 0;
-                bool ok = len > 2;
-                for (size_t i = 2; i < len && ok; ++i) {
-                    int h = HexValue(uchar(name[i]));
-                    ok = h >= 0;
-                    value = value > 0x10FFFF ? value : value * 16 + unsigned(h < 0 ? 0 : h);
-                }
-                if (ok) {
-                    PutCodePoint(o, value);
-                    p = semi + 1;
-                    continue;
-                }
-            } else if (len > 0 && PutNamedEntity(o, name, len)) {
-                p = semi + 1;
-                continue;
-            }
-        }
-        o.put(*p++);
-    }
-    return o.finish();
+    return HtmlToChar(text, o);
 }
 
 int32_t cConvertKnownFormatting(const char* text, char* out)
 {
     if (!text || !out)
         return 0;
-    static const char* const boldTags[] = {"b", "strong", nullptr};
-    static const char* const italicTags[] = {"i", "em", "cite", "var", nullptr};
-    static const char* const underlineTags[] = {"u", "ins", nullptr};
-    static const char* const headingTags[] = {"h1", "h2", "h3", "h4", "h5", "h6", nullptr};
-    static const char* const centreTags[] = {"p", "div", nullptr};
-    // Blocks that close a paragraph still open in front of them.
-    static const char* const closesParagraph[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol",
-                                                  "dl", "table", "blockquote", "pre", "hr", "center", nullptr};
-
-    // The styles open now (bold, italic, underline) and, for each block that
-    // is open, the styles that were open when it began: a style switched on
-    // inside a block is switched off where the block ends, closed or not.
-    struct Styles {
-        int open[3] = {0, 0, 0};
-    };
-    static const char kOff[3] = {'\x81', '\x83', '\x88'};
-    struct Block {
-        char name[16];
-        Styles before;
-    };
-    constexpr int kMaxBlocks = 64;
-    Block blocks[kMaxBlocks];
-    int depth = 0;       // blocks on the stack
-    int untracked = 0;   // blocks opened beyond the stack's room
-    Styles now;
-
     Out o = MakeOut(text, out);
-    auto switchOn = [&](int style, char code) {
-        o.put(code);
-        ++now.open[style];
-    };
-    auto switchOff = [&](int style) {
-        o.put(kOff[style]);
-        if (now.open[style] > 0)
-            --now.open[style];
-    };
-    // Closes the styles that the block at index opened, and the blocks above it.
-    auto closeBlock = [&](int index) {
-        for (int style = 2; style >= 0; --style) {
-            while (now.open[style] > blocks[index].before.open[style])
-                switchOff(style);
-        }
-        depth = index;
-    };
-    auto openBlock = [&](const char* name) {
-        if (depth > 0 && std::strcmp(blocks[depth - 1].name, "p") == 0 && NameIn(name, closesParagraph))
-            closeBlock(depth - 1);
-        if (depth == kMaxBlocks) {
-            ++untracked;
-            return;
-        }
-        std::strncpy(blocks[depth].name, name, sizeof blocks[depth].name - 1);
-        blocks[depth].name[sizeof blocks[depth].name - 1] = 0;
-        blocks[depth].before = now;
-        ++depth;
-    };
-    auto endBlock = [&](const char* name) {
-        if (untracked > 0) {
-            --untracked;
-            return;
-        }
-        for (int i = depth - 1; i >= 0; --i) {
-            if (std::strcmp(blocks[i].name, name) == 0) {
-                closeBlock(i);
-                return;
-            }
-        }
-    };
-
-    const char* p = text;
-    TagEnds tagEnds;
-    while (*p) {
-        if (*p != '[' && *p != '<') {
-            const char* run = p;
-            while (*p && *p != '[' && *p != '<')
-                ++p;
-            o.put(run, size_t(p - run));
-            continue;
-        }
-        if (p[0] == '[' && StartsNoCase(p, "[pb]")) {
-            o.put('\x86');
-            p += 4;
-            continue;
-        }
-        if (p[0] == '<' && (IsAsciiLetter(uchar(p[1])) || p[1] == '/')) {
-            bool closing = p[1] == '/';
-            const char* nameStart = p + (closing ? 2 : 1);
-            char name[16];
-            size_t nameLen = TagName(nameStart, name, sizeof name);
-            const char* end = tagEnds.at(p);
-            const char* afterName = nameStart + nameLen;
-            bool plainEnd = *afterName == '>' || *afterName == ' ' || *afterName == '\t' ||
-                            *afterName == '\r' || *afterName == '\n' || *afterName == '/';
-            if (end && nameLen > 0 && plainEnd) {
-                size_t tagLen = size_t(end - p) + 1;
-                int style = NameIn(name, boldTags) ? 0 : NameIn(name, italicTags) ? 1 : NameIn(name, underlineTags) ? 2 : -1;
-                if (style >= 0) {
-                    static const char kOn[3] = {'\x80', '\x82', '\x87'};
-                    if (closing)
-                        switchOff(style);
-                    else
-                        switchOn(style, kOn[style]);
-                    p = end + 1;
-                    continue;
-                }
-                bool block = NameIn(name, kBlockTags) || NameIn(name, kCellTags);
-                bool selfClosing = end > p && end[-1] == '/';
-                if (block && closing) {
-                    endBlock(name); // its styles go off in front of the closing tag
-                } else if (block && !selfClosing && std::strcmp(name, "hr") != 0) {
-                    openBlock(name);
-                }
-                if (NameIn(name, headingTags)) {
-                    o.put(p, tagLen);
-                    if (!closing) {
-                        o.put('\x84');
-                        switchOn(0, '\x80');
-                    }
-                    p = end + 1;
-                    continue;
-                }
-                if (!closing && (std::strcmp(name, "center") == 0 ||
-                                 (NameIn(name, centreTags) && AsksForCentre(afterName, end)))) {
-                    o.put(p, tagLen);
-                    o.put('\x84');
-                    p = end + 1;
-                    continue;
-                }
-                o.put(p, tagLen);
-                p = end + 1;
-                continue;
-            }
-        }
-        o.put(*p++);
-    }
-    return o.finish();
+    return ConvertKnownFormatting(text, o);
 }
 
 int32_t cRemoveExtraSpaces(const char* text, char* out)
@@ -538,27 +669,31 @@ int32_t cRemoveExtraSpaces(const char* text, char* out)
     if (!text || !out)
         return 0;
     Out o = MakeOut(text, out);
-    const char* p = text;
-    while (*p == ' ')
-        ++p;
-    while (*p) {
-        if (*p != ' ') {
-            o.put(*p++);
-            continue;
-        }
-        const char* run = p;
-        while (*p == ' ')
-            ++p;
-        size_t n = size_t(p - run);
-        bool touchesLineEnd = (run > text && IsLineEnd(uchar(run[-1]))) || IsLineEnd(uchar(*p));
-        if (*p == 0 && !touchesLineEnd)
-            break; // trailing blanks go
-        if (touchesLineEnd)
-            o.put(run, n);
-        else
-            o.put(' ');
-    }
-    return o.finish();
+    return RemoveExtraSpaces(text, o);
+}
+
+int32_t cHtmlToCharPieces(const char* text, MarkstripPieceWriter write, void* context)
+{
+    if (!text || !write)
+        return 0;
+    PieceOut o(text, write, context);
+    return HtmlToChar(text, o);
+}
+
+int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter write, void* context)
+{
+    if (!text || !write)
+        return 0;
+    PieceOut o(text, write, context);
+    return ConvertKnownFormatting(text, o);
+}
+
+int32_t cRemoveExtraSpacesPieces(const char* text, MarkstripPieceWriter write, void* context)
+{
+    if (!text || !write)
+        return 0;
+    PieceOut o(text, write, context);
+    return RemoveExtraSpaces(text, o);
 }
 
 int32_t cRemoveChar(char* text, int32_t code)

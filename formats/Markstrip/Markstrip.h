@@ -4,7 +4,13 @@
  * buffer expect one of at least twice the input's length plus one byte; they
  * write their result there, ended by a NUL, and never write more than that.
  * Routines marked "in place" rewrite the text in its own buffer; the result is
- * never longer than the text.
+ * never longer than the text. Routines named "...Pieces" give the result of
+ * the routine of the same name without the output buffer: they hand it, NUL
+ * excluded, to a writer the caller gives, a piece at a time and in order,
+ * each piece with how many bytes at the text's start the routine has read and
+ * will not read again (a count that never goes down). The caller may write over those bytes (so the result
+ * can replace the text as it is made); the rest of the text must not change
+ * while the routine runs.
  *
  * Book-text markup codes written or kept here:
  *   128/129 bold on/off, 130/131 italic on/off, 135/136 underline on/off,
@@ -88,6 +94,10 @@
 extern "C" {
 #endif
 
+/* Receives length bytes of a result at piece; the text's first read bytes
+ * are no longer read. */
+typedef void (*MarkstripPieceWriter)(void* context, const char* piece, int32_t length, int32_t read);
+
 /* In place: every HTML tag removed. Returns the new length. */
 MARKSTRIP_API int32_t cStripHTML(char* text);
 /* Entities to characters into out. Returns the length written. */
@@ -96,6 +106,10 @@ MARKSTRIP_API int32_t cHtmlToChar(const char* text, char* out);
 MARKSTRIP_API int32_t cConvertKnownFormatting(const char* text, char* out);
 /* Superfluous blanks removed into out. Returns the length written. */
 MARKSTRIP_API int32_t cRemoveExtraSpaces(const char* text, char* out);
+/* The three above, their results handed to write. Return the length written. */
+MARKSTRIP_API int32_t cHtmlToCharPieces(const char* text, MarkstripPieceWriter write, void* context);
+MARKSTRIP_API int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter write, void* context);
+MARKSTRIP_API int32_t cRemoveExtraSpacesPieces(const char* text, MarkstripPieceWriter write, void* context);
 /* In place: every occurrence of code removed. Returns the new length. */
 MARKSTRIP_API int32_t cRemoveChar(char* text, int32_t code);
 /* In place: every occurrence of findCode becomes replaceCode. Returns the count replaced. */

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
+#include <random>
+#include <vector>
+
 #include "formats/cSharedHTML.h"
+#include "formats/cSharedHTML_detail.h"
 
 namespace {
 
@@ -163,6 +169,90 @@ TEST(HtmlTest, PipelinesToBookTextAndToPlainText)
         std::string plain = c.html;
         Html().HtmlToPlainText(plain);
         EXPECT_EQ(plain, c.plain) << c.html;
+    }
+}
+
+// HTML source of tags, blanks, line ends, preformatted blocks and
+// references in random order.
+std::string Source(unsigned seed, size_t bytes)
+{
+    static const char* const tokens[] = {
+        "<p>", "</p>", "<pre>", "</PRE>", "<pre class=a>", "<prelude>", "<b>", "</b>", "<", ">", "   ", " ", "\r\n",
+        "\n", "\r", "\t", "\f", "word", "caf\xE9", "&hellip;", "&HELLIP;", "&bull;", "&prime;", "&Prime;",
+        "&PRIME;", "&#8230;", "&#8217;", "&#8242;", "&#8226;", "&#82", "17;", "&#x41;", "&#65.5;", "&#", ";", "&",
+        "&amp;", "#", "\0"};
+    std::mt19937 rng(seed);
+    std::string text;
+    while (text.size() < bytes) {
+        const char* token = tokens[rng() % std::size(tokens)];
+        text.append(token, *token ? std::strlen(token) : 1);
+    }
+    return text;
+}
+
+// The whitespace and reference steps write their result over the text as
+// they read it; wherever the written pieces end, the result is the one
+// written whole at the end.
+TEST(HtmlTest, StepsWrittenOverTheTextDoNotDependOnWhereThePiecesEnd)
+{
+    const std::string nul(1, '\0');
+    std::vector<std::string> texts = {
+        "<p>one \r\n two</p>\t\t<p> three</p>",
+        "<pre>\r\nline one\r\nline two\n\n\nend</pre> after <p>x   y</p>",
+        "<PRE class=a>\n a\r\n</pre><p>b\r</p><pre never closed",
+        "<p>a" + nul + " " + nul + " b</p>\r\n" + nul,
+        "&hellip;&HELLIP;&#8217;&#82&#8217;17;&#8230&#x41;;&Prime;&PRIME; &#12&#8217; &#38;#65;",
+    };
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        texts.push_back("<p>" + Source(seed, 20000));
+    for (const std::string& text : texts) {
+        std::string collapsed = text;
+        htmldetail::CollapseSourceLines(collapsed, std::string::npos);
+        std::string converted = text;
+        htmldetail::ReferencesToChar(converted, std::string::npos);
+        for (size_t piece : {1, 2, 3, 7, 64}) {
+            std::string cut = text;
+            htmldetail::CollapseSourceLines(cut, piece);
+            EXPECT_EQ(cut, collapsed) << "pieces of " << piece << ": " << text.substr(0, 60);
+            cut = text;
+            htmldetail::ReferencesToChar(cut, piece);
+            EXPECT_EQ(cut, converted) << "pieces of " << piece << ": " << text.substr(0, 60);
+        }
+    }
+    // The page breaks' line ends as the replace-all of them.
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::string text = Source(seed, 4000);
+        for (size_t at = 0; at + 4 < text.size(); at += 97)
+            text.insert(at, at % 3 == 0 ? "[PB]" : at % 3 == 1 ? "[[pB]" : "[pb");
+        std::string replaced = text;
+        Html().ReplaceWith(replaced, "[pb]", "\r\n[pb]");
+        for (size_t piece : {1, 2, 5, 4096}) {
+            std::string cut = text;
+            htmldetail::PageBreaksOnNewLines(cut, piece);
+            EXPECT_EQ(cut, replaced) << "pieces of " << piece << ", seed " << seed;
+        }
+    }
+}
+
+// The named and fixed references are replaced in one pass: as each of them
+// replaced all through the text in turn.
+TEST(HtmlTest, ReferencesInOnePassAsOneAfterAnother)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const std::string text = Source(seed, 4000);
+        std::string inTurn = text;
+        Html().ReplaceWith(inTurn, "&hellip;", "...");
+        Html().ReplaceWith(inTurn, "&bull;", "\x95");
+        Html().ReplaceWith_NC(inTurn, "&prime;", "'");
+        Html().ReplaceWith_NC(inTurn, "&Prime;", "\"");
+        for (const auto& [reference, character] :
+             {std::pair{"&#8230;", "..."}, {"&#8220;", "\""}, {"&#8221;", "\""}, {"&#8243;", "\""}, {"&#8216;", "'"},
+              {"&#8217;", "'"}, {"&#8242;", "'"}, {"&#8211;", "-"}, {"&#8212;", "-"}, {"&#8226;", "\x95"}})
+            Html().ReplaceWith(inTurn, reference, character);
+        htmldetail::ReferencesToChar(inTurn);
+        std::string once = text;
+        Html().HTMLConstToChar(once);
+        EXPECT_EQ(once, inTurn) << "seed " << seed;
     }
 }
 

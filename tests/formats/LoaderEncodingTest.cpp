@@ -62,6 +62,26 @@ TEST(LoaderEncodingTest, LongUtf8BooksGiveWhatTheirPartsGive)
     }
 }
 
+// A long Windows-1252 book whose style-code bytes do not pair up, its result
+// written over it as it is read: each byte comes out as it does alone, in
+// order, also where a look-alike is longer than its byte.
+TEST(LoaderEncodingTest, LongCodePageBooksGiveWhatTheirPartsGive)
+{
+    const char* parts[] = {"word ", "\x80", "\x82", "\x84", "\x85", "\x86", "\x87", "\r\n"};
+    std::mt19937 rng(3);
+    std::string book;
+    std::string expected;
+    while (book.size() < 400000) {
+        const std::string part = parts[rng() % std::size(parts)];
+        book += part;
+        expected += bookencoding::ToBookText(part);
+    }
+    const std::string got = bookencoding::ToBookText(book);
+    const size_t from = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
+    EXPECT_EQ(got.substr(from < 20 ? 0 : from - 20, 40), expected.substr(from < 20 ? 0 : from - 20, 40)) << "at " << from;
+    EXPECT_EQ(got.size(), expected.size());
+}
+
 TEST(LoaderEncodingTest, Utf16BooksWithAByteOrderMarkBecomeCodePageText)
 {
     struct Case {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 
 #include "core/cSharedLogging.h"
@@ -73,6 +76,67 @@ TEST(MarkstripTest, KnownFormattingWritesBookTextCodes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(markstrip::ConvertKnownFormatting(c.in), c.out) << c.in;
+}
+
+// A long text of markup, entities, blanks and line ends in random order, so
+// that the pieces of a result end at every kind of place: inside a tag, an
+// entity or a run of blanks, between CR and LF, in a long run of plain text
+// or a long tag, and where the result runs ahead of the text read.
+std::string Soup(unsigned seed, size_t bytes)
+{
+    static const char* const tokens[] = {
+        "<p>", "</p>", "<b>", "</b>", "<I>", "</i>", "<h2 id=x>", "</h2>", "<center>", "<p align=center>",
+        "<pre>", "</pre>", "<div>", "</div>", "<td>", "<!-- c -->", "<span class=a>", "<", ">", "[pb]", "[PB",
+        "&amp;", "&eacute;", "&#x2019;", "&#x", "&ldquo", ";", "&", "&#8217;", "   ", " ", "\r\n", "\n", "\r",
+        "\t", "word ", "caf\xE9 ", "\x80", "\0"};
+    std::mt19937 rng(seed);
+    std::string text;
+    while (text.size() < bytes) {
+        switch (rng() % 400) {
+        case 0: text.append(5000 + rng() % 5000, 'x'); break;
+        case 1: for (int i = 0; i < 2000; ++i) text += "<h1></h1>"; break;
+        case 2: text += "<p title=" + std::string(5000 + rng() % 5000, 'y') + ">"; break;
+        default: {
+            const char* token = tokens[rng() % std::size(tokens)];
+            text.append(token, *token ? std::strlen(token) : 1);
+        }
+        }
+    }
+    return text;
+}
+
+// Where two texts first differ, or npos.
+size_t FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto [x, y] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return x == a.end() && y == b.end() ? std::string::npos : static_cast<size_t>(x - a.begin());
+}
+
+// The routines run over the text itself, their results written over it in
+// pieces, give what the routines with an output buffer give.
+TEST(MarkstripTest, ResultsWrittenOverTheTextMatchTheBufferedResults)
+{
+    const struct {
+        const char* routine;
+        std::string (*buffered)(const std::string&);
+        void (*over)(std::string&);
+    } routines[] = {
+        {"HtmlToChar", markstrip::HtmlToChar, markstrip::HtmlToCharInPlace},
+        {"ConvertKnownFormatting", markstrip::ConvertKnownFormatting, markstrip::ConvertKnownFormattingUnlessBlank},
+        {"RemoveExtraSpaces", markstrip::RemoveExtraSpaces, markstrip::RemoveExtraSpacesInPlace},
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        const std::string text = Soup(seed, 200 * 1024);
+        for (const auto& r : routines) {
+            std::string over = text;
+            r.over(over);
+            EXPECT_EQ(FirstDifference(over, r.buffered(text)), std::string::npos) << r.routine << ", seed " << seed;
+        }
+    }
+    // A formatting result of nothing but blanks leaves the text as it was.
+    std::string blank(" \0  ", 4);
+    markstrip::ConvertKnownFormattingUnlessBlank(blank);
+    EXPECT_EQ(blank, std::string(" \0  ", 4));
 }
 
 TEST(MarkstripTest, RemoveExtraSpacesKeepsLineEnds)
