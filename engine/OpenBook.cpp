@@ -200,8 +200,26 @@ void OpenBook::ReindexFile(bool InitialReindex)
             fitFontTables_();
     });
     step([&] {
+        // A book opened again, laid out before from the same text, tables and
+        // measures, takes the table it had; the first pagination of a loaded
+        // book is kept for the next time (later ones, at every change of the
+        // layout, are not).
+        const int32_t firstPage = Pages.Numberpages;
+        auto key = [&] {
+            return keptLayouts_ && InitialReindex ? KeptLayouts::Key({BookText, cReindex.cFM, firstPage, InitialReindex,
+                                                                      PageTextWidth, LinesPerPage, LineHeight})
+                                                  : std::string();
+        };
+        const std::string before = key();
+        if (std::optional<PageTable> kept = before.empty() ? std::nullopt : keptLayouts_->Recall(before, BookText.size())) {
+            cReindex.TakeKeptTable(std::move(*kept), Pages, position);
+            return;
+        }
         cReindex.NewReindexFile(BookText, InitialReindex, Pages, Indented, position, PageTextWidth, LinesPerPage,
                                 LineHeight);
+        // Kept only when nothing the run read changed while it ran.
+        if (!before.empty() && key() == before)
+            keptLayouts_->Keep(before, Pages);
     });
     SetBusy(false);
     cReindex.Reindexing = false;

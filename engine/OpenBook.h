@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/KeptLayouts.h"
 #include "engine/PageTable.h"
 #include "engine/ShownPages.h"
 #include "engine/clsReindex.h"
@@ -203,6 +204,9 @@ public:
     // by whoever draws the book; a run calls it first when the tables were
     // measured for another font (without it the tables are left as they are).
     void SetFontTables(std::function<void()> fit) { fitFontTables_ = std::move(fit); }
+    // Where tables of books paginated before are kept and taken from (none:
+    // every pagination runs).
+    void SetKeptLayouts(const KeptLayouts* layouts) { keptLayouts_ = layouts; }
     // How many pagination runs have started.
     int64_t Paginations = 0;
     // The search term (the search label's caption).
@@ -296,6 +300,7 @@ private:
 
     EngineEvents engineEvents_{*this};
     std::function<void()> fitFontTables_;
+    const KeptLayouts* keptLayouts_ = nullptr;
     // When the page count last let pending messages run.
     std::chrono::steady_clock::time_point lastCountPump_{};
     std::vector<OpenBookObserver*> observers_;

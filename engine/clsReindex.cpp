@@ -510,3 +510,24 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             events_->FinishedReindex();
     });
 }
+
+void clsReindex::TakeKeptTable(PageTable kept, PageTable& Table, int32_t CurrentLoc)
+{
+    const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
+    auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
+    Reindexing = true;
+    Table = std::move(kept);
+    step([&] {
+        if (events_)
+            events_->CurrentPage(Table.Numberpages);
+    });
+    Reindexing = false;
+    step([&] {
+        if (events_)
+            events_->PassedPage(CurrentLoc);
+    });
+    step([&] {
+        if (events_)
+            events_->FinishedReindex();
+    });
+}

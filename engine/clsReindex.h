@@ -43,6 +43,10 @@ public:
                         int32_t CurrentLoc, double MaxSentenceLength, int32_t LinesPerPage,
                         double LineHeight);
 
+    // Takes a table laid out before from the same inputs (KeptLayouts) in
+    // place of a run, and tells the receivers what the end of a run tells them.
+    void TakeKeptTable(PageTable kept, PageTable& Table, int32_t CurrentLoc);
+
     static constexpr int32_t kInitialCapacity = 6000;
     // The stub reader starts smaller.
     static constexpr int32_t kOlderCapacity = 2000;

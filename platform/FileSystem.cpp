@@ -261,6 +261,20 @@ void RemoveFile(const std::string& name)
         RaiseErrno(errno);
 }
 
+void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count)
+{
+    std::vector<FolderEntry> entries = ReadFolder(folder);
+    std::erase_if(entries, [&](const FolderEntry& e) { return e.folder || !std::string_view(e.name).ends_with(suffix); });
+    if (entries.size() <= count)
+        return;
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return a.st.st_mtim.tv_sec != b.st.st_mtim.tv_sec ? a.st.st_mtim.tv_sec < b.st.st_mtim.tv_sec
+                                                          : a.st.st_mtim.tv_nsec < b.st.st_mtim.tv_nsec;
+    });
+    for (size_t i = 0; i + count < entries.size(); ++i)
+        RemoveFile(folder + "/" + entries[i].name);
+}
+
 void UnlinkFile(const std::string& name)
 {
     if (::unlink(NativePath(name).c_str()) != 0)

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rt {
@@ -70,6 +71,9 @@ void ReplaceWholeFile(const std::string& name, const std::string& text);
 bool MakeWritable(const std::string& name);
 // Removes the file when it exists (made writable first).
 void RemoveFile(const std::string& name);
+// Leaves the newest count files of folder whose names end in suffix (by
+// modification time) and removes the older ones.
+void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count);
 // Removes the file as it is: a read-only file is not made writable first.
 // Raises the system's failure.
 void UnlinkFile(const std::string& name);

@@ -40,22 +40,6 @@ std::string Source(const std::string& book, int32_t position)
            cSHAREDSubs::Instance().AppVersion();
 }
 
-void DropOldest()
-{
-    std::vector<rt::FolderEntry> entries = rt::ReadFolder(KeptPagesFolder());
-    std::erase_if(entries, [](const rt::FolderEntry& e) {
-        return e.folder || e.name.size() < 5 || e.name.compare(e.name.size() - 5, 5, ".page") != 0;
-    });
-    if (entries.size() <= kKeptBooks)
-        return;
-    std::sort(entries.begin(), entries.end(), [](const rt::FolderEntry& a, const rt::FolderEntry& b) {
-        return a.st.st_mtim.tv_sec != b.st.st_mtim.tv_sec ? a.st.st_mtim.tv_sec < b.st.st_mtim.tv_sec
-                                                          : a.st.st_mtim.tv_nsec < b.st.st_mtim.tv_nsec;
-    });
-    for (size_t i = 0; i + kKeptBooks < entries.size(); ++i)
-        rt::RemoveFile(KeptPagesFolder() + "/" + entries[i].name);
-}
-
 } // namespace
 
 std::string KeptPagesFolder() { return rt::DataFolder() + "/ReadingPages"; }
@@ -77,7 +61,7 @@ void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
         if (!QDir().mkpath(QString::fromStdString(rt::NativePath(KeptPagesFolder()))))
             return;
         rt::ReplaceWholeFile(record, shown->ToBytes());
-        DropOldest();
+        rt::KeepNewestFiles(KeptPagesFolder(), ".page", kKeptBooks);
     } catch (...) {
         cSharedLogging::Instance().LogEvent("The reading page of " + file + " could not be kept");
     }

@@ -3,6 +3,8 @@
 // and the desktop backdrop; and the window's answers to the page view.
 #include "reader/frmMain.h"
 
+#include "platform/AppPaths.h"
+
 #include <cmath>
 
 #include <QAction>
@@ -87,6 +89,7 @@ frmMain::frmMain()
     // book lets pending messages run, so the count and caption it shows
     // reach the screen with them.
     openBook.SetStores(this, this);
+    openBook.SetKeptLayouts(&keptLayouts);
     openBook.AddObserver(this);
     view = new PageView(openBook, this);
     view->setObjectName("PageView");
@@ -462,6 +465,8 @@ int32_t frmMain::CurrentPageStart()
     if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
     return t.PageIndex[static_cast<size_t>(page)];
 }
+
+std::string frmMain::LayoutsFolder() { return rt::DataFolder() + "/Layouts"; }
 
 // The stub reader carries its one book inside itself and keeps no pages.
 void frmMain::KeepShownPage()

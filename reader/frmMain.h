@@ -66,6 +66,9 @@ public:
 
     // The open book; the page view draws it.
     OpenBook openBook;
+    // The tables of books laid out before, in the data folder.
+    static std::string LayoutsFolder();
+    KeptLayouts keptLayouts{&frmMain::LayoutsFolder};
 
     // ---- controls ----
     PageView* view;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QDateTime>
+#include <QFileInfo>
 
 #include <functional>
 #include <memory>
@@ -197,4 +198,28 @@ TEST(FirstLookText, ChapterBreaksAsTheWholeBookWillHaveThem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(reader::FirstLookText(c.beginning, c.whole), c.look) << c.what;
+}
+
+// A book opened again in the same layout takes the page table it was laid
+// out with before, from the record its first pagination kept.
+TEST_F(KeptReadingPage, ABookOpenedAgainTakesTheTableItWasLaidOutWith)
+{
+    const QString folder = QString::fromStdString(frmMain::LayoutsFolder());
+    QDir(folder).removeRecursively();
+    Open();
+    const PageTable first = window->openBook.Pages;
+    window.reset();
+    const QStringList records = QDir(folder).entryList({"*.layout"}, QDir::Files);
+    ASSERT_EQ(records.size(), 1);
+    QFile record(folder + "/" + records[0]);
+    ASSERT_TRUE(record.open(QIODevice::ReadWrite));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    ASSERT_TRUE(record.setFileTime(old, QFileDevice::FileModificationTime));
+    record.close();
+
+    Open();
+    EXPECT_EQ(window->openBook.Pages.PageIndex, first.PageIndex);
+    EXPECT_EQ(window->openBook.Pages.Numberpages, first.Numberpages);
+    EXPECT_GT(QFileInfo(record).lastModified(), old) << "the kept table was taken";
+    EXPECT_EQ(QDir(folder).entryList({"*.layout"}, QDir::Files).size(), 1);
 }

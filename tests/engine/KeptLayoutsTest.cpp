@@ -1,0 +1,142 @@
+// The page tables kept for books laid out before: taken back only for the
+// very inputs they were made from, and only when the record reads back sound.
+#include <gtest/gtest.h>
+
+#include <QDir>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "EngineFixtures.h"
+#include "engine/KeptLayouts.h"
+#include "engine/clsReindex.h"
+#include "support/TempDir.h"
+
+namespace {
+
+struct Layout {
+    std::string text;
+    clsFontMetrics metrics;
+    int32_t firstPage = 1;
+    double lineWidth = 2000;
+    int32_t lines = 4;
+
+    LayoutInputs Inputs() const { return {text, metrics, firstPage, true, lineWidth, lines, 240}; }
+    PageTable Paginate() const
+    {
+        clsReindex engine;
+        engine.cFM = metrics;
+        PageTable table;
+        table.Numberpages = firstPage;
+        std::string copy = text;
+        engine.NewReindexFile(copy, true, table, true, 0, lineWidth, lines, 240);
+        return table;
+    }
+};
+
+void ExpectSameTable(const PageTable& a, const PageTable& b)
+{
+    EXPECT_EQ(a.Numberpages, b.Numberpages);
+    EXPECT_EQ(a.PageIndex, b.PageIndex);
+    EXPECT_EQ(a.BoldIndex, b.BoldIndex);
+    EXPECT_EQ(a.ItalicIndex, b.ItalicIndex);
+    EXPECT_EQ(a.UnderlineIndex, b.UnderlineIndex);
+}
+
+// Prose with paragraphs, styles and words too long for a line.
+std::string Prose(unsigned seed)
+{
+    std::mt19937 rng(seed);
+    const char* const words[] = {"the", "reader", "turned", "a", "page", "\x80" "bold\x81", "\x82" "it\x83",
+                                 "everlastingly-long-word-without-a-break", "\r\n\r\n", "\xE9t\xE9"};
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += std::string(i ? " " : "") + words[rng() % std::size(words)];
+    return text;
+}
+
+std::string FileOf(const std::string& folder)
+{
+    const QStringList names = QDir(QString::fromStdString(folder)).entryList({"*.layout"}, QDir::Files);
+    return names.size() == 1 ? folder + "/" + names[0].toStdString() : std::string();
+}
+
+} // namespace
+
+TEST(KeptLayouts, AKeptTableIsTheOnePaginationMakesAndOnlyForTheSameInputs)
+{
+    clsFontMetrics other;
+    SurfaceRecording wider([](unsigned char c, bool bold, bool) { return (c == ' ' ? 60.0 : 130.0) + (bold ? 9 : 0); });
+    other.MakeArrays(wider, "Wider", 10);
+
+    for (unsigned seed : {1u, 2u}) {
+        for (int32_t firstPage : {1, 2}) {
+            TempDir dir;
+            const KeptLayouts kept([&] { return dir.path(); });
+            Layout book{Prose(seed), RecordedMetrics(), firstPage};
+            const PageTable made = book.Paginate();
+            ASSERT_GT(made.Numberpages, 20);
+            const std::string key = KeptLayouts::Key(book.Inputs());
+            kept.Keep(key, made);
+            std::optional<PageTable> again = kept.Recall(key, book.text.size());
+            ASSERT_TRUE(again.has_value());
+            ExpectSameTable(*again, made);
+
+            const std::vector<std::pair<const char*, std::function<void(Layout&)>>> changes = {
+                {"one byte of the text", [](Layout& l) { l.text[l.text.size() / 2] ^= 1; }},
+                {"a byte more", [](Layout& l) { l.text += "x"; }},
+                {"the line width", [](Layout& l) { l.lineWidth += 1; }},
+                {"the lines a page", [](Layout& l) { l.lines -= 1; }},
+                {"the cover page", [](Layout& l) { l.firstPage = 3 - l.firstPage; }},
+                {"the width tables", [&](Layout& l) { l.metrics = other; }},
+            };
+            for (const auto& [what, change] : changes) {
+                Layout changed = book;
+                change(changed);
+                EXPECT_FALSE(kept.Recall(KeptLayouts::Key(changed.Inputs()), changed.text.size()).has_value()) << what;
+            }
+        }
+    }
+    EXPECT_TRUE(KeptLayouts::Key({"a [IMG=1] picture", RecordedMetrics(), 1, true, 2000, 4, 240}).empty())
+        << "a text with pictures is never kept";
+}
+
+TEST(KeptLayouts, ARecordThatDoesNotReadBackSoundIsPassedOver)
+{
+    TempDir dir;
+    const KeptLayouts kept([&] { return dir.path(); });
+    const Layout book{Prose(3), RecordedMetrics()};
+    const PageTable made = book.Paginate();
+    const std::string key = KeptLayouts::Key(book.Inputs());
+    kept.Keep(key, made);
+    const std::string file = FileOf(dir.path());
+    ASSERT_FALSE(file.empty());
+    const std::string sound = ReadBytes(file);
+    const size_t tables = sound.size() - made.PageIndex.size() * 7; // where the page starts begin
+    auto startAt = [&](size_t page) { return tables + page * 4; };
+    auto withStart = [&](size_t page, int32_t value) {
+        std::string bytes = sound;
+        std::memcpy(bytes.data() + startAt(page), &value, 4);
+        return bytes;
+    };
+    std::string flagOfTwo = sound;
+    flagOfTwo[tables + made.PageIndex.size() * 4 + 3] = 2;
+    const std::vector<std::pair<const char*, std::string>> records = {
+        {"cut short", sound.substr(0, sound.size() - 1)},
+        {"a byte more", sound + "x"},
+        {"another magic", "QRL2" + sound.substr(4)},
+        {"a start behind the text", withStart(5, static_cast<int32_t>(book.text.size()) + 2)},
+        {"a start before the one in front", withStart(6, made.PageIndex[5] - 1)},
+        {"a flag of two", flagOfTwo},
+    };
+    for (const auto& [what, bytes] : records) {
+        WriteBytes(file, bytes);
+        EXPECT_FALSE(kept.Recall(key, book.text.size()).has_value()) << what;
+    }
+    WriteBytes(file, sound);
+    EXPECT_TRUE(kept.Recall(key, book.text.size()).has_value());
+    EXPECT_FALSE(kept.Recall(key, 100).has_value()) << "starts beyond a shorter text";
+}
