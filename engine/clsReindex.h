@@ -4,7 +4,9 @@
 // width tables, and records where every page starts and which styles are
 // open there. It predicts the lines the page renderer will make of each page.
 // One pass over the text; every search moves forward with the scan, so the
-// cost grows with the length of the text and never with its square.
+// cost grows with the length of the text and never with its square. Its
+// tables are kept between openings of a book (engine/KeptLayouts): a change
+// to what a run makes of its inputs raises kLayoutRules there.
 #include <array>
 #include <cstdint>
 #include <string>
