@@ -7,6 +7,7 @@
 
 #include <array>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/clsFontMetrics.h"
@@ -193,7 +194,9 @@ std::optional<PageTable> KeptLayouts::Recall(const std::string& key, size_t text
 
 void KeptLayouts::Keep(const std::string& key, const PageTable& table) const
 {
-    if (key.empty() || table.Numberpages < 1 || table.Numberpages > table.UBound())
+    const size_t size = table.PageIndex.size();
+    if (key.empty() || table.Numberpages < 1 || table.Numberpages > table.UBound() || table.BoldIndex.size() != size ||
+        table.ItalicIndex.size() != size || table.UnderlineIndex.size() != size)
         return;
     try {
         const std::string folder = folder_();
@@ -203,7 +206,6 @@ void KeptLayouts::Keep(const std::string& key, const PageTable& table) const
         Put(record, static_cast<uint32_t>(key.size()));
         record += key;
         Put(record, table.Numberpages);
-        const size_t size = table.PageIndex.size();
         Put(record, static_cast<uint32_t>(size));
         record.append(reinterpret_cast<const char*>(table.PageIndex.data()), size * sizeof(int32_t));
         for (const std::vector<uint8_t>* flags : {&table.BoldIndex, &table.ItalicIndex, &table.UnderlineIndex})
