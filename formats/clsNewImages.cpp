@@ -1,5 +1,7 @@
 #include "formats/clsNewImages.h"
 
+#include "formats/InPlacePieces.h"
+
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "core/cSharedLogging.h"
+#include "formats/InPlacePieces.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -227,11 +230,29 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
         const std::string tagStart = Preconverted ? "[IMG" : "<IMG";
         const char tagEnd = Preconverted ? ']' : '>';
         ClearAll();
-        // One pass: the text is copied once, tag by tag, with each tag
-        // rewritten or dropped; a name is looked up in the folder only once.
+        // One pass, written over the text as it is read (a long book is not
+        // held twice), tag by tag, with each tag rewritten or dropped; a name
+        // is looked up in the folder only once.
         std::map<std::string, std::optional<std::string>> lookedUp;
-        std::string rewritten;
+        InPlaceWriter rewritten(LoadedString);
         size_t from = 0; // 0-based: the first character not yet copied
+        // The rest of the text follows as it is, after the last tag or, should
+        // a step fail half way, after the tag before it.
+        struct RestAsItIs {
+            InPlaceWriter& out;
+            const std::string& text;
+            const size_t& from;
+            ~RestAsItIs()
+            {
+                try {
+                    if (from > 0) {
+                        out.Keep(from, text.size());
+                        out.Finish();
+                    }
+                } catch (...) {
+                }
+            }
+        } rest{rewritten, LoadedString, from};
         size_t start = cp1252::FindNoCase(LoadedString, tagStart);
         while (start != 0) {
             size_t end = LoadedString.find(tagEnd, start - 1);
@@ -250,17 +271,15 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
                     known = lookedUp.emplace(name, FindFileNoCase(SourcePath, name)).first;
                 found = known->second;
             }
-            rewritten.append(LoadedString, from, start - 1 - from);
+            rewritten.Keep(from, start - 1);
+            from = start - 1;
             if (found) {
                 paths.push_back(*found);
-                rewritten += "[IMG=" + std::to_string(paths.size() - 1) + "]";
+                rewritten.Append("[IMG=" + std::to_string(paths.size() - 1) + "]");
             }
             from = end + 1;
+            rewritten.Read(from);
             start = cp1252::FindNoCase(LoadedString, tagStart, from + 1);
-        }
-        if (from > 0) {
-            rewritten.append(LoadedString, from, std::string::npos);
-            LoadedString = std::move(rewritten);
         }
     });
     cSharedLogging::Instance().AddDebug("Loaded " + std::to_string(paths.size()) + " images");

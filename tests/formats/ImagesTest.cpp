@@ -87,6 +87,27 @@ TEST_F(ImagesTest, TagWithoutEndLeavesTheRestAsItIs)
     EXPECT_EQ(text, "[IMG=0] and <img src=\"a.jpg\" never closed");
 }
 
+// A long book's tags are rewritten over the text itself, piece by piece:
+// the text between them comes through whole wherever the pieces are cut.
+TEST_F(ImagesTest, ALongBookIsRewrittenOverItself)
+{
+    std::string prose;
+    for (int i = 0; prose.size() < 300000; ++i)
+        prose += "Line " + std::to_string(i) + " of the book, with <b>tags</b> that stay.\r\n";
+    std::string text;
+    std::string expected;
+    int kept = 0;
+    for (size_t at = 0, step = 1; at < prose.size(); at += step, step = step * 3 + 7001) {
+        const std::string part = prose.substr(at, step);
+        const bool missing = step % 2 == 0;
+        text += part + (missing ? "<img src=\"gone.jpg\">" : "<IMG SRC='a.jpg'>");
+        expected += part + (missing ? "" : "[IMG=" + std::to_string(kept++) + "]");
+    }
+    images.LoadAllImages(folder, text, false);
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(images.ImageCount(), kept);
+}
+
 TEST_F(ImagesTest, ClearAllEmptiesTheList)
 {
     std::string text = "<img src=\"a.jpg\">";
