@@ -256,13 +256,20 @@ std::string ToBookText(std::string bytes)
     return FromUtf8(std::move(bytes));
 }
 
-std::string FromUnicode(const QString& text)
+std::string FromUnicode(const QString& text, qsizetype pieceChars)
 {
-    const QString composed = text.normalized(QString::NormalizationForm_C);
     std::string out;
-    out.reserve(static_cast<size_t>(composed.size()));
-    for (char32_t cp : composed.toUcs4())
-        AppendCodePoint(out, cp);
+    out.reserve(static_cast<size_t>(text.size()));
+    const qsizetype n = text.size();
+    for (qsizetype at = 0; at < n;) {
+        qsizetype end = n - at > pieceChars ? at + std::max<qsizetype>(pieceChars, 1) : n;
+        while (end < n && text[end].unicode() >= 0x80)
+            ++end;
+        const QString composed = QStringView(text).mid(at, end - at).toString().normalized(QString::NormalizationForm_C);
+        for (char32_t cp : composed.toUcs4())
+            AppendCodePoint(out, cp);
+        at = end;
+    }
     return out;
 }
 

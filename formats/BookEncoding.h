@@ -35,7 +35,10 @@ bool IsUtf16Book(std::string_view bytes);
 // The file's bytes as book text.
 std::string ToBookText(std::string bytes);
 
-// Text from outside in Unicode (an RTF document) as book text.
-std::string FromUnicode(const QString& text);
+// Text from outside in Unicode (an RTF document) as book text, composed and
+// mapped a piece of about pieceChars characters at a time (each piece ends
+// before an ASCII character, with which nothing before it composes), which
+// gives what composing the whole text at once gives without a second copy.
+std::string FromUnicode(const QString& text, qsizetype pieceChars = 64 * 1024);
 
 } // namespace bookencoding

@@ -113,7 +113,10 @@ Result Read(std::string_view in)
     State state;
     int documentCodePage = 1252;
     Decoder decoder(documentCodePage);
+    // Room for the text as the document's size bounds it, so that a long one
+    // is never copied while it grows; room never written costs no memory.
     QString body;
+    body.reserve(static_cast<qsizetype>(in.size()) + 64);
     // Footnotes are gathered behind the text, each a paragraph of its own
     // that begins with its number in brackets; \chftn marks the number's
     // place in the text and in the note.
@@ -133,7 +136,7 @@ Result Read(std::string_view in)
     auto finish = [&] {
         if (state.note || std::any_of(stack.begin(), stack.end(), [](const State& s) { return s.note; }))
             endNote(); // a note cut off with the document
-        result.text = body;
+        result.text = std::move(body);
         if (!notes.isEmpty()) {
             if (!result.text.isEmpty() && !result.text.endsWith(QStringLiteral("\r\n")))
                 result.text += QStringLiteral("\r\n");

@@ -127,8 +127,8 @@ TEST(LoaderEncodingTest, Utf8BooksComposeAsAWhole)
             else
                 codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
         }
-        const std::string expected =
-            bookencoding::FromUnicode(QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size())));
+        const std::string expected = bookencoding::FromUnicode(
+            QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size())), book.size());
         const std::string got = bookencoding::ToBookText(book);
         const size_t from = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end()).first - got.begin();
         ASSERT_EQ(got.substr(from < 20 ? 0 : from - 20, 40), expected.substr(from < 20 ? 0 : from - 20, 40))
@@ -136,3 +136,20 @@ TEST(LoaderEncodingTest, Utf8BooksComposeAsAWhole)
         ASSERT_EQ(got.size(), expected.size());
     }
 }
+
+// Text in Unicode composes and maps a piece at a time as it does whole: marks
+// after their letters, Hangul syllables of parts, pairs of surrogates and
+// letters the code page lacks, wherever the pieces end.
+TEST(LoaderEncodingTest, UnicodeTextComposesAsAWholeInPieces)
+{
+    const char16_t* parts[] = {u"e", u"a ", u"\u0301", u"\u0308", u"\u00E9", u"\u1100", u"\u1161", u"\u11A8",
+                               u"\u4E00", u"\U0001F600", u"\u20AC", u"\r\n", u"plain words "};
+    std::mt19937 rng(9);
+    QString text;
+    while (text.size() < 100000)
+        text += QString::fromUtf16(parts[rng() % std::size(parts)]);
+    const std::string whole = bookencoding::FromUnicode(text, text.size());
+    for (const qsizetype piece : {1, 2, 7, 1000, 64 * 1024})
+        EXPECT_EQ(bookencoding::FromUnicode(text, piece), whole) << "pieces of " << piece;
+}
+
