@@ -28,4 +28,15 @@ inline constexpr size_t kSpareRoom = 16;
 // Decodes one record onto the end of out.
 RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out);
 
+// What DecompressRecord would make of a record without writing it: how many
+// bytes it yields, and whether the byte wanted is among them. before is the
+// length of the output in front of the record (a back-reference that reaches
+// before its start ends the record there). wanted is no blank and no zero:
+// a byte that only a literal can bring into the output.
+struct RecordScan {
+    size_t yield = 0;
+    bool found = false;
+};
+RecordScan ScanRecord(std::string_view record, size_t before, char wanted);
+
 } // namespace palmdoc
