@@ -29,10 +29,11 @@ inline constexpr size_t kSpareRoom = 16;
 RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out);
 
 // What DecompressRecord would make of a record without writing it: how many
-// bytes it yields, and whether the byte wanted is among them. before is the
-// length of the output in front of the record (a back-reference that reaches
-// before its start ends the record there). wanted is no blank and no zero:
-// a byte that only a literal can bring into the output.
+// bytes it yields, and whether one of its literals brings the byte wanted
+// into the output (a back-reference only repeats what is there, so the
+// output holds wanted exactly when some record's scan found it). before is
+// the length of the output in front of the record (a back-reference that
+// reaches before its start ends the record there). wanted is no zero.
 struct RecordScan {
     size_t yield = 0;
     bool found = false;
