@@ -13,6 +13,8 @@
 #include "formats/clsPDB.h"
 #include "formats/clsRTF.h"
 #include "formats/clsStripCR.h"
+#include "formats/cSharedHTML_Replace.h"
+#include "formats/modBookMakingSubs.h"
 #include "formats/modChapterSetup.h"
 #include "formats/clsTXT.h"
 #include "platform/Clock.h"
@@ -54,10 +56,15 @@ void HtmlEntitySteps(std::string& text)
     html.HTMLConstToChar(text);
 }
 
-LoadedBook Compiled(const std::string& path, BookFormat format)
+LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart& firstPart)
 {
     clsBIN bin;
     bin.Progress = [](short, short, const std::string& msg) { ShowOnStatus(msg); };
+    if (firstPart)
+        bin.FileRead = [&](const std::string& file) {
+            if (const std::optional<std::string> beginning = CompiledBeginning(file))
+                firstPart(*beginning, file);
+        };
     if (format == BookFormat::BFL) bin.ConvertAndLoadBFL(path);
     else bin.ConvertAndLoadBRN(path);
     LoadedBook book{std::move(bin.ConvertedString), format};
@@ -103,9 +110,15 @@ bool ContentFits(const BookLoader& row, const std::string& path)
 
 LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}); }
 
-LoadedBook LoadBRN(const std::string& path, const FirstPart&) { return Compiled(path, BookFormat::BRN); }
+LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart)
+{
+    return Compiled(path, BookFormat::BRN, firstPart);
+}
 
-LoadedBook LoadBFL(const std::string& path, const FirstPart&) { return Compiled(path, BookFormat::BFL); }
+LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart)
+{
+    return Compiled(path, BookFormat::BFL, firstPart);
+}
 
 LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart)
 {
@@ -341,6 +354,47 @@ std::optional<std::string> PalmDocBeginning(std::string_view start, bool holdsTa
         if (text.size() < kEnough)
             return std::nullopt;
         return clsStripCR().FirstPiece(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> CompiledBeginning(std::string_view file)
+{
+    // The steps of clsBIN::ConvertFile over the file's first part, quietly:
+    // decoding, the entities, the reformatting, the line-end mark (200 and a
+    // blank); each goes from the text's start to its end, so the part's text
+    // differs from the whole's only near its end, which the reformatter's
+    // first piece never reaches.
+    constexpr size_t kPart = 512 * 1024;
+    constexpr size_t kEnough = 192 * 1024;
+    if (file.size() <= kPart)
+        return std::nullopt;
+    try {
+        std::string text(file.substr(0, kPart));
+        modBookMakingSubs::DecodeText(text);
+        cSharedHTML::Instance().HtmlToChar(text);
+        if (text.size() < kEnough)
+            return std::nullopt;
+        std::optional<std::string> beginning = clsStripCR().FirstPiece(text);
+        if (!beginning)
+            return std::nullopt;
+        // A mark at the very end may have its blank behind the piece.
+        if (!beginning->empty() && beginning->back() == char(200))
+            beginning->pop_back();
+        cHtml::ReplaceAll(*beginning, std::string(1, char(200)) + " ", " \n ", true);
+        // Pictures: the whole text's tags are rewritten as they are listed.
+        // An "&": a text that holds a "<" has its entities converted once
+        // more (LoadBRN).
+        if (cp1252::FindNoCase(*beginning, "[IMG") != 0 || beginning->find('&') != std::string::npos)
+            return std::nullopt;
+        // The reader breaks chapters into pages in other books, never in a
+        // compiled one: a beginning those breaks would change is not told.
+        std::string broken = *beginning;
+        modChapterSetup::InsertChapterBreaks(broken);
+        if (broken != *beginning)
+            return std::nullopt;
+        return beginning;
     } catch (...) {
         return std::nullopt;
     }

@@ -61,6 +61,8 @@ bool ContentFits(const BookLoader& row, const std::string& path);
 // Loads the book by the row its extension chooses.
 LoadedBook LoadBook(const std::string& path);
 
+// A compiled book tells its first part for a long book (CompiledBeginning),
+// with the file as what was read.
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {});
 // HTML tells its first part for a long book: the first part of its body
@@ -104,6 +106,13 @@ std::optional<std::string> RtfBeginning(std::string_view source);
 // tag in it that ends a line, a picture in it, or a chapter break the reader
 // would put into the beginning while the start does not name Project Gutenberg.
 std::optional<std::string> PalmDocBeginning(std::string_view start, bool holdsTag);
+
+// The beginning of a compiled book's text (.brn, .bfl) as its whole
+// conversion will begin it, made from the file's first half megabyte; none
+// for a book that converts quickly whole, and where that part cannot tell: a
+// picture or an "&" in the beginning, too little text made of it, or a
+// chapter break the reader would put into the beginning of another book.
+std::optional<std::string> CompiledBeginning(std::string_view file);
 
 // True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
 bool LooksLikeHtml(const std::string& text);

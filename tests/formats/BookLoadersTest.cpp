@@ -243,14 +243,16 @@ TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
     }
 }
 
-// The first part of a long RTF document or Palm database book: told once,
-// exactly how the whole book text begins, with the document's source or the
-// start of the unpacked text as what was read; nothing for a short book, nor
-// where the part cannot tell: a footnote before any paragraph end, a text
-// whose reading as UTF-8 or in the code page is decided by the rest of it,
-// a style-code byte (whether it pairs up is decided by the rest of the
-// text), a tag that only a later record brings in.
-TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfOrPalmBook)
+// The first part of a long RTF document, Palm database book or compiled book:
+// told once, exactly how the whole book text begins, with the document's
+// source, the start of the unpacked text or the compiled file as what was
+// read; nothing for a short book, nor where the part cannot tell: a footnote
+// before any paragraph end, a text whose reading as UTF-8 or in the code page
+// is decided by the rest of it, a style-code byte (whether it pairs up is
+// decided by the rest of the text), a tag that only a later record brings in,
+// an entity or a picture in a compiled book's beginning, or a chapter break
+// the reader would put there in another book.
+TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfPalmOrCompiledBook)
 {
     std::string prose;
     std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\info{\\title T}}\\f0\\fs24\r\n";
@@ -303,6 +305,13 @@ TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfOrPalmBook)
         {palm("late-tag.pdb", prose + "<p>A tag at the end.</p>", true, &unpacked[5]), false, nullptr},
         {palm("utf8.pdb", cafe + prose, false, &unpacked[6]), false, nullptr},
         {palm("codes.pdb", "It was \x80 dark.\r\n" + prose, false, &unpacked[6]), false, nullptr},
+        {Compiled("long.brn", "<B>A Title</B>\r\n" + prose), true, nullptr},
+        {Compiled("long.bfl", prose), true, nullptr},
+        {Compiled("short.brn", prose.substr(0, 300000)), false, nullptr},
+        {Compiled("amp.brn", "Fish &amp;lt; chips, a <tag>.\r\n" + prose), false, nullptr},
+        {Compiled("picture.bfl", "[IMG a.jpg]\r\n" + prose), false, nullptr},
+        {Compiled("chapter.brn", "Title.\xC8 <C> \xC8 <C> \xC8 <C> \xC8 <C> \xC8 <C> \xC8 <C>Chapter One\r\n" + prose), false,
+         nullptr},
     };
     for (const Case& c : cases) {
         int told = 0;
