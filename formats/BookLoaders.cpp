@@ -290,13 +290,15 @@ namespace {
 // it (the whole text loses everything before it), no tag in it that ends a
 // line, a picture in it, too little text made of it, or a chapter break the
 // reader would put into the beginning unless the book names Project
-// Gutenberg, which the part does not.
+// Gutenberg, which neither the beginning nor the text as read (the reader
+// looks in both) do.
 std::optional<std::string> PalmDocHtmlBeginning(std::string text)
 {
     constexpr size_t kEnough = 192 * 1024;
     cSharedHTML& html = cSharedHTML::Instance();
     if (cp1252::FindNoCase(text, "</head>") == 0)
         return std::nullopt;
+    const bool readNamed = cp1252::FindNoCase(text, "project gutenberg") != 0;
     html.TrimHeadTags(text);
     const size_t end = text.rfind('<');
     if (end == std::string::npos || end == 0)
@@ -304,7 +306,6 @@ std::optional<std::string> PalmDocHtmlBeginning(std::string text)
     text.resize(end);
     if (!cSharedHTML::EndsLinesWithTags(text) || cp1252::FindNoCase(text, "<img") != 0)
         return std::nullopt;
-    const bool named = cp1252::FindNoCase(text, "project gutenberg") != 0;
     html.CollapseSourceLines(text);
     html.ConvertToQUIRELLEFormatting(text);
     html.HtmlToChar(text);
@@ -313,7 +314,7 @@ std::optional<std::string> PalmDocHtmlBeginning(std::string text)
     if (text.size() < kEnough)
         return std::nullopt;
     std::optional<std::string> beginning = clsStripCR().FirstPiece(text);
-    if (beginning && !named) {
+    if (beginning && !(readNamed && cp1252::FindNoCase(*beginning, "project gutenberg") != 0)) {
         std::string broken = *beginning;
         modChapterSetup::InsertChapterBreaks(broken);
         if (broken != *beginning)
