@@ -33,7 +33,8 @@ RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out);
 // into the output (a back-reference only repeats what is there, so the
 // output holds wanted exactly when some record's scan found it). before is
 // the length of the output in front of the record (a back-reference that
-// reaches before its start ends the record there). wanted is no zero.
+// reaches before its start ends the record there). wanted is neither a zero
+// nor a blank.
 struct RecordScan {
     size_t yield = 0;
     bool found = false;
