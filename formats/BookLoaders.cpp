@@ -250,7 +250,8 @@ std::optional<std::string> RtfBeginning(std::string_view source)
     // composes with the letter before it, never with a line end).
     constexpr size_t kParts[] = {512 * 1024, 4 * 1024 * 1024};
     constexpr size_t kEnough = 192 * 1024;
-    if (source.size() <= kParts[0])
+    // A document the reader refuses for its size has no text at all.
+    if (source.size() <= kParts[0] || source.size() > rtf::kMaxInput)
         return std::nullopt;
     try {
         for (const size_t part : kParts) {
