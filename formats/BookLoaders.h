@@ -104,7 +104,8 @@ std::optional<std::string> RtfBeginning(std::string_view source);
 // with the UTF-8 mark), one that holds bytes 128 to 136, too little text
 // made of it; on the HTML way also the end of the head not in the start, no
 // tag in it that ends a line, a picture in it, or a chapter break the reader
-// would put into the beginning while the start does not name Project Gutenberg.
+// would put into the beginning unless both the start and the beginning name
+// Project Gutenberg.
 std::optional<std::string> PalmDocBeginning(std::string_view start, bool holdsTag);
 
 // The beginning of a compiled book's text (.brn, .bfl) as its whole
