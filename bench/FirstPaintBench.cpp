@@ -1,27 +1,39 @@
 // The first page on screen in the real program: starts Quirelle on generated
-// plain-text books of 3, 12 and 48 MB, each with its bookmark three quarters
-// into the book, and reads from the program's log how long after the load
-// started the bookmarked page was painted on a window the screen shows
-// ("Reading page on screen after <n> ms", written once the paint of the page
-// boxes holding it has run). Two cases: a first open (a bookmark written by
-// hand, no reading page kept: the page comes when pagination reaches it) and
-// a reopen (the reader was left with its Q key on that page, as a user
-// leaves it, and shows the page it kept before reading the book). For the
-// reopens it also prints, as seen from outside, the time from the program's
-// start to that log line and to the end of its start-up (book loaded and
-// paginated). Needs a display and xdotool for the key: run it through
+// books and reads from the program's log how long after the load started the
+// page it opens on was painted on a window the screen shows ("Reading page on
+// screen after <n> ms", written once the paint of the page boxes holding it
+// has run).
+//
+// Every book is opened at its start (no bookmark, no reading page kept), and
+// the time to the end of its start-up (book loaded and paginated) is given
+// beside it, as seen from outside. The formats: plain text (txt), a PalmDOC
+// book of the same text in compressed records (pdb), an RTF book (rtf), a
+// compiled book of the same text (brn, bfl) and an HTML book (htm).
+//
+// Plain-text books are also opened with a bookmark three quarters into the
+// book, in two cases: a first open (a bookmark written by hand, no reading
+// page kept: the page comes when pagination reaches it) and a reopen (the
+// reader was left with its Q key on that page, as a user leaves it, and shows
+// the page it kept before reading the book). For the reopens it also prints
+// the time from the program's start to that log line and to the end of its
+// start-up. Needs a display and xdotool for the key: run it through
 // bench/first_paint.sh, which starts a display under Xvfb. Arguments: runs
-// per book and case (3), then the sizes in MB to try (3 12 48).
+// per book and case (3), then the formats (txt) and the sizes in MB (3 12 48)
+// in any order, e.g. "3 pdb rtf 48".
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
+#include <string_view>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bench/ReaderProcess.h"
+#include "formats/modBookMakingSubs.h"
 
 namespace {
 
@@ -35,6 +47,139 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+void PutBig(std::string& out, uint32_t value, int width)
+{
+    for (int k = width - 1; k >= 0; --k)
+        out += static_cast<char>((value >> (8 * k)) & 0xFF);
+}
+
+// One record of text in the PalmDOC compression, greedily: the longest
+// earlier match of 3 to 10 bytes within 2047 bytes, else a blank and a
+// character of 64..127 as one byte, else the byte itself (bytes 1..8 and
+// those above 127 announced as a literal run of one).
+std::string PackRecord(std::string_view text)
+{
+    std::string out;
+    std::vector<int> last(1 << 16, -1);
+    std::vector<int> previous(text.size(), -1);
+    auto key = [&](size_t i) {
+        return (static_cast<unsigned char>(text[i]) * 1031u ^ static_cast<unsigned char>(text[i + 1]) * 37u ^
+                static_cast<unsigned char>(text[i + 2])) & 0xFFFF;
+    };
+    size_t i = 0;
+    auto remember = [&](size_t at) {
+        if (at + 2 < text.size()) {
+            previous[at] = last[key(at)];
+            last[key(at)] = static_cast<int>(at);
+        }
+    };
+    while (i < text.size()) {
+        size_t bestLength = 0;
+        size_t bestDistance = 0;
+        if (i + 2 < text.size()) {
+            for (int at = last[key(i)], tries = 0; at >= 0 && i - at <= 2047 && tries < 16; at = previous[at], ++tries) {
+                size_t n = 0;
+                while (n < 10 && i + n < text.size() && text[at + n] == text[i + n])
+                    ++n;
+                if (n > bestLength) {
+                    bestLength = n;
+                    bestDistance = i - at;
+                }
+            }
+        }
+        if (bestLength >= 3) {
+            const unsigned value = 0x8000 | (static_cast<unsigned>(bestDistance) << 3) | static_cast<unsigned>(bestLength - 3);
+            out += static_cast<char>(value >> 8);
+            out += static_cast<char>(value & 0xFF);
+            for (size_t k = 0; k < bestLength; ++k)
+                remember(i + k);
+            i += bestLength;
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (c == ' ' && next >= 0x40 && next <= 0x7F) {
+            out += static_cast<char>(next ^ 0x80);
+            remember(i);
+            remember(i + 1);
+            i += 2;
+            continue;
+        }
+        if (c == 0 || (c >= 9 && c <= 127)) {
+            out += static_cast<char>(c);
+        } else {
+            out += '\x01';
+            out += static_cast<char>(c);
+        }
+        remember(i);
+        ++i;
+    }
+    return out;
+}
+
+// A PalmDOC book (TEXtREAd) of the text in compressed records of 4096 bytes.
+std::string PalmDocBook(const std::string& text)
+{
+    constexpr size_t kRecord = 4096;
+    std::vector<std::string> records;
+    std::string header;
+    PutBig(header, 2, 2);
+    PutBig(header, 0, 2);
+    PutBig(header, static_cast<uint32_t>(text.size()), 4);
+    PutBig(header, static_cast<uint32_t>((text.size() + kRecord - 1) / kRecord), 2);
+    PutBig(header, kRecord, 2);
+    PutBig(header, 0, 4);
+    records.push_back(header);
+    for (size_t at = 0; at < text.size(); at += kRecord)
+        records.push_back(PackRecord(std::string_view(text).substr(at, kRecord)));
+    std::string out = "Generated book";
+    out.resize(60, '\0');
+    out += "TEXtREAd";
+    out.resize(76, '\0');
+    PutBig(out, static_cast<uint32_t>(records.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(78 + 8 * records.size() + 2);
+    for (const std::string& record : records) {
+        PutBig(out, offset, 4);
+        PutBig(out, 0, 4);
+        offset += static_cast<uint32_t>(record.size());
+    }
+    out += std::string(2, '\0');
+    for (const std::string& record : records)
+        out += record;
+    return out;
+}
+
+// The generated book of a format, at least mb megabytes of text or source.
+std::string BookBytes(const std::string& format, int mb)
+{
+    const size_t bytes = static_cast<size_t>(mb) * 1048576;
+    if (format == "pdb")
+        return PalmDocBook(bench::PlainBook(bytes));
+    if (format == "rtf") {
+        std::mt19937 rng(11);
+        return bench::RtfBook(rng, bytes);
+    }
+    if (format == "htm")
+        return bench::HtmlBook(bytes, 13);
+    if (format == "brn" || format == "bfl") {
+        std::string text = bench::PlainBook(bytes);
+        modBookMakingSubs::SetupWords();
+        modBookMakingSubs::FilterTextString(text);
+        return text;
+    }
+    return bench::PlainBook(bytes);
+}
+
+std::string Figure(const std::vector<double>& v)
+{
+    char f[64];
+    if (v.empty())
+        std::snprintf(f, sizeof f, "-");
+    else
+        std::snprintf(f, sizeof f, "%.1f (best %.1f)", Median(v), *std::min_element(v.begin(), v.end()));
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -46,15 +191,57 @@ int main(int argc, char** argv)
     }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     std::vector<int> sizes;
-    for (int i = 2; i < argc; ++i)
-        sizes.push_back(std::atoi(argv[i]));
+    std::vector<std::string> formats;
+    for (int i = 2; i < argc; ++i) {
+        if (std::atoi(argv[i]) > 0)
+            sizes.push_back(std::atoi(argv[i]));
+        else
+            formats.push_back(argv[i]);
+    }
     if (sizes.empty())
         sizes = {3, 12, 48};
+    if (formats.empty())
+        formats = {"txt"};
 
     QTemporaryDir books;
     QTemporaryDir home;
-    std::printf("%-8s %-26s %-26s %-20s %-20s %s\n", "book", "first open: load to paint", "reopened: load to paint",
-                "start to paint (ms)", "start to ready (ms)", "runs");
+    std::printf("Opened at its start\n%-14s %-26s %-20s %s\n", "book", "load to paint (ms)", "start to ready (ms)",
+                "runs");
+    for (const std::string& format : formats) {
+        for (int mb : sizes) {
+            const QString book = books.path() + QString("/Book%1MB.%2").arg(mb).arg(QString::fromStdString(format));
+            if (!bench::WriteBytes(book, BookBytes(format, mb))) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(book));
+                return 1;
+            }
+            std::vector<double> shown;
+            std::vector<double> ready;
+            for (int r = 0; r < runs; ++r) {
+                QDir(home.path() + "/ReadingPages").removeRecursively();
+                QFile::remove(home.path() + "/BookMarks.ini");
+                bench::ReaderProcess reader(home.path());
+                if (!reader.Start({book}))
+                    continue;
+                const QByteArray rest = reader.WaitForLog(kShownLine);
+                if (rest.isEmpty())
+                    continue;
+                shown.push_back(rest.split(' ').first().toDouble());
+                if (!reader.WaitForLog("Startup complete").isEmpty())
+                    ready.push_back(reader.SeenAt());
+            }
+            char name[32];
+            std::snprintf(name, sizeof name, "%s %d MB", format.c_str(), mb);
+            std::printf("%-14s %-26s %-20.1f %zu\n", name, Figure(shown).c_str(), Median(ready), shown.size());
+            std::fflush(stdout);
+            QFile::remove(book);
+        }
+    }
+    if (std::find(formats.begin(), formats.end(), "txt") == formats.end())
+        return 0;
+
+    std::printf("\nPlain text with a bookmark three quarters in\n%-8s %-26s %-26s %-20s %-20s %s\n", "book",
+                "first open: load to paint", "reopened: load to paint", "start to paint (ms)", "start to ready (ms)",
+                "runs");
     for (int mb : sizes) {
         const std::string text = bench::PlainBook(static_cast<size_t>(mb) * 1048576);
         const QString name = QString("Book%1MB.txt").arg(mb);
@@ -101,20 +288,12 @@ int main(int argc, char** argv)
                 ready.push_back(reader.SeenAt());
             left = reader.QuitByKey();
         }
-        auto figure = [](const std::vector<double>& v) {
-            char f[64];
-            if (v.empty())
-                std::snprintf(f, sizeof f, "-");
-            else
-                std::snprintf(f, sizeof f, "%.1f (best %.1f)", Median(v), *std::min_element(v.begin(), v.end()));
-            return std::string(f);
-        };
         char b[64];
         char c[64];
         std::snprintf(b, sizeof b, "%.1f", Median(outside));
         std::snprintf(c, sizeof c, "%.1f", Median(ready));
-        std::printf("%-8s %-26s %-26s %-20s %-20s %zu\n", qPrintable(QString("%1 MB").arg(mb)), figure(first).c_str(),
-                    left || !inside.empty() ? figure(inside).c_str() : "- (needs xdotool)", b, c, inside.size());
+        std::printf("%-8s %-26s %-26s %-20s %-20s %zu\n", qPrintable(QString("%1 MB").arg(mb)), Figure(first).c_str(),
+                    left || !inside.empty() ? Figure(inside).c_str() : "- (needs xdotool)", b, c, inside.size());
         std::fflush(stdout);
     }
     return 0;

@@ -1,8 +1,11 @@
 #include "formats/BookLoaders.h"
 
+#include <algorithm>
+
 #include "core/cSharedLang.h"
 #include "core/mSHAREDStatus.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/BookEncoding.h"
 #include "formats/BookExtensions.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsBIN.h"
@@ -10,14 +13,21 @@
 #include "formats/clsPDB.h"
 #include "formats/clsRTF.h"
 #include "formats/clsStripCR.h"
+#include "formats/cSharedHTML_Replace.h"
+#include "formats/modBookMakingSubs.h"
+#include "formats/modChapterSetup.h"
 #include "formats/clsTXT.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
+#include "platform/RtfReader.h"
 
 namespace bookloaders {
 
 namespace {
+
+// How much of a Palm database book's text is unpacked for its beginning.
+constexpr size_t kPalmDocStart = 512 * 1024;
 
 // An RTF document begins with "{\rtf", as the RTF reader (platform/RtfReader.h) requires.
 constexpr BookLoader kLoaders[] = {
@@ -46,10 +56,15 @@ void HtmlEntitySteps(std::string& text)
     html.HTMLConstToChar(text);
 }
 
-LoadedBook Compiled(const std::string& path, BookFormat format)
+LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart& firstPart)
 {
     clsBIN bin;
     bin.Progress = [](short, short, const std::string& msg) { ShowOnStatus(msg); };
+    if (firstPart)
+        bin.FileRead = [&](const std::string& file) {
+            if (const std::optional<std::string> beginning = CompiledBeginning(file))
+                firstPart(*beginning, file);
+        };
     if (format == BookFormat::BFL) bin.ConvertAndLoadBFL(path);
     else bin.ConvertAndLoadBRN(path);
     LoadedBook book{std::move(bin.ConvertedString), format};
@@ -95,9 +110,15 @@ bool ContentFits(const BookLoader& row, const std::string& path)
 
 LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}); }
 
-LoadedBook LoadBRN(const std::string& path, const FirstPart&) { return Compiled(path, BookFormat::BRN); }
+LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart)
+{
+    return Compiled(path, BookFormat::BRN, firstPart);
+}
 
-LoadedBook LoadBFL(const std::string& path, const FirstPart&) { return Compiled(path, BookFormat::BFL); }
+LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart)
+{
+    return Compiled(path, BookFormat::BFL, firstPart);
+}
 
 LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart)
 {
@@ -115,16 +136,28 @@ LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart)
     return book;
 }
 
-LoadedBook LoadRTF(const std::string& path, const FirstPart&)
+LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart)
 {
     clsRTF rtf;
+    if (firstPart)
+        rtf.SourceRead = [&](const std::string& source) {
+            if (const std::optional<std::string> beginning = RtfBeginning(source))
+                firstPart(*beginning, source);
+        };
     rtf.ConvertAndLoad(path);
     return {std::move(rtf.ConvertedString), BookFormat::RTF};
 }
 
-LoadedBook LoadPalmDOC(const std::string& path, const FirstPart&)
+LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart)
 {
     clsPDB pdb;
+    if (firstPart) {
+        pdb.Wanted = kPalmDocStart;
+        pdb.TextBegun = [&](const clsPDBConv::TextStart& start) {
+            if (const std::optional<std::string> beginning = PalmDocBeginning(start.Text, start.HoldsTag))
+                firstPart(*beginning, start.Text);
+        };
+    }
     pdb.ConvertAndLoad(path);
     return {std::move(pdb.ConvertedString), BookFormat::PalmDOC};
 }
@@ -174,6 +207,199 @@ std::optional<std::string> HtmlBeginning(std::string_view body)
     html.HtmlToChar(*beginning);
     html.HTMLConstToChar(*beginning);
     return beginning;
+}
+
+namespace {
+
+// The end of the last paragraph mark ("\par", its delimiting blank included)
+// that lies wholly before limit: a control word of its own, not an escaped
+// backslash followed by "par", nor the start of a longer word or a word with
+// a number. 0 when there is none.
+size_t LastParagraphMark(std::string_view source, size_t limit)
+{
+    constexpr std::string_view kMark = "\\par";
+    if (limit < kMark.size() + 1)
+        return 0;
+    for (size_t at = source.rfind(kMark, limit - kMark.size() - 1); at != std::string_view::npos && at > 0;
+         at = source.rfind(kMark, at - 1)) {
+        size_t end = at + kMark.size();
+        const char next = source[end];
+        if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9') ||
+            next == '-')
+            continue;
+        size_t backslashes = 1;
+        while (backslashes <= at && source[at - backslashes] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            continue;
+        return next == ' ' ? end + 1 : end;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::optional<std::string> RtfBeginning(std::string_view source)
+{
+    // The RTF reader reads from the start to the end, each control word,
+    // group and character changing only what follows it, so the source up to
+    // a complete control word reads alone as the whole document's text
+    // begins. Footnotes are the exception: the reader gathers them behind the
+    // text. The text is then cut after its last line end, where nothing that
+    // follows changes it (the blanks before a line end are dropped; a mark
+    // composes with the letter before it, never with a line end).
+    constexpr size_t kParts[] = {512 * 1024, 4 * 1024 * 1024};
+    constexpr size_t kEnough = 192 * 1024;
+    // A document the reader refuses for its size has no text at all.
+    if (source.size() <= kParts[0] || source.size() > rtf::kMaxInput)
+        return std::nullopt;
+    try {
+        for (const size_t part : kParts) {
+            if (part >= source.size())
+                break;
+            const size_t limit = std::min(part, source.substr(0, part).find("\\footnote"));
+            const size_t end = LastParagraphMark(source, limit);
+            if (end == 0)
+                continue;
+            const rtf::Result read = rtf::Read(source.substr(0, end));
+            if (!read.ok)
+                return std::nullopt;
+            std::string text = bookencoding::FromUnicode(read.text);
+            const size_t lineEnd = text.rfind('\n');
+            if (lineEnd == std::string::npos)
+                continue;
+            text.resize(lineEnd + 1);
+            text = clsRTF::EndParagraphsWithEmptyLines(text);
+            // The reformatter's first piece lies well inside the text made.
+            if (text.size() < kEnough)
+                continue;
+            return clsStripCR().FirstPiece(text);
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The HTML road of a Palm database book (clsPDB::ConvertAndLoad) over the
+// beginning of its text: the head goes, then the source line ends, the
+// formatting tags, the entities and the other tags, each step from the
+// text's start to its end, so that what they make of a part differs from
+// the whole's only near the part's end, which the reformatter's first piece
+// never reaches. None where the part cannot tell: the end of the head not in
+// it (the whole text loses everything before it), no tag in it that ends a
+// line, a picture in it, too little text made of it, or a chapter break the
+// reader would put into the beginning unless the book names Project
+// Gutenberg, which neither the beginning nor the text as read (the reader
+// looks in both) do.
+std::optional<std::string> PalmDocHtmlBeginning(std::string text)
+{
+    constexpr size_t kEnough = 192 * 1024;
+    cSharedHTML& html = cSharedHTML::Instance();
+    if (cp1252::FindNoCase(text, "</head>") == 0)
+        return std::nullopt;
+    const bool readNamed = cp1252::FindNoCase(text, "project gutenberg") != 0;
+    html.TrimHeadTags(text);
+    const size_t end = text.rfind('<');
+    if (end == std::string::npos || end == 0)
+        return std::nullopt;
+    text.resize(end);
+    if (!cSharedHTML::EndsLinesWithTags(text) || cp1252::FindNoCase(text, "<img") != 0)
+        return std::nullopt;
+    html.CollapseSourceLines(text);
+    html.ConvertToQUIRELLEFormatting(text);
+    html.HtmlToChar(text);
+    html.HTMLConstToChar(text);
+    html.StripHtml(text);
+    if (text.size() < kEnough)
+        return std::nullopt;
+    std::optional<std::string> beginning = clsStripCR().FirstPiece(text);
+    if (beginning && !(readNamed && cp1252::FindNoCase(*beginning, "project gutenberg") != 0)) {
+        std::string broken = *beginning;
+        modChapterSetup::InsertChapterBreaks(broken);
+        if (broken != *beginning)
+            return std::nullopt;
+    }
+    return beginning;
+}
+
+} // namespace
+
+std::optional<std::string> PalmDocBeginning(std::string_view start, bool holdsTag)
+{
+    constexpr size_t kEnough = 192 * 1024;
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    // The text is cut before its last line feed: no UTF-8 character holds
+    // one and no mark composes with it, so the part decodes alone as it does
+    // within the whole text.
+    const size_t lineFeed = start.rfind('\n');
+    if (lineFeed == std::string_view::npos || bookencoding::IsUtf16Book(start))
+        return std::nullopt;
+    std::string text(start.substr(0, lineFeed));
+    try {
+        if (text.starts_with(kBom)) {
+            text = bookencoding::ToBookText(std::move(text));
+        } else {
+            // Whether the whole text is read as UTF-8 or in the code page
+            // depends on all of it, and whether its bytes 128 to 136 are style
+            // codes on their pairs: the part must read the same either way.
+            if (std::any_of(text.begin(), text.end(), [](char c) {
+                    return static_cast<unsigned char>(c) >= 128 && static_cast<unsigned char>(c) <= 136;
+                }))
+                return std::nullopt;
+            if (bookencoding::ToBookText(std::string(kBom) + text) != text)
+                return std::nullopt;
+        }
+        if (holdsTag)
+            return PalmDocHtmlBeginning(std::move(text));
+        if (text.size() < kEnough)
+            return std::nullopt;
+        return clsStripCR().FirstPiece(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> CompiledBeginning(std::string_view file)
+{
+    // The steps of clsBIN::ConvertFile over the file's first part, quietly:
+    // decoding, the entities, the reformatting, the line-end mark (200 and a
+    // blank); each goes from the text's start to its end, so the part's text
+    // differs from the whole's only near its end, which the reformatter's
+    // first piece never reaches.
+    constexpr size_t kPart = 512 * 1024;
+    constexpr size_t kEnough = 192 * 1024;
+    if (file.size() <= kPart)
+        return std::nullopt;
+    try {
+        std::string text(file.substr(0, kPart));
+        modBookMakingSubs::DecodeText(text);
+        cSharedHTML::Instance().HtmlToChar(text);
+        if (text.size() < kEnough)
+            return std::nullopt;
+        std::optional<std::string> beginning = clsStripCR().FirstPiece(text);
+        if (!beginning)
+            return std::nullopt;
+        // A mark at the very end may have its blank behind the piece.
+        if (!beginning->empty() && beginning->back() == char(200))
+            beginning->pop_back();
+        cHtml::ReplaceAll(*beginning, std::string(1, char(200)) + " ", " \n ", true);
+        // Pictures: the whole text's tags are rewritten as they are listed.
+        // An "&": a text that holds a "<" has its entities converted once
+        // more (LoadBRN).
+        if (cp1252::FindNoCase(*beginning, "[IMG") != 0 || beginning->find('&') != std::string::npos)
+            return std::nullopt;
+        // The reader breaks chapters into pages in other books, never in a
+        // compiled one: a beginning those breaks would change is not told.
+        std::string broken = *beginning;
+        modChapterSetup::InsertChapterBreaks(broken);
+        if (broken != *beginning)
+            return std::nullopt;
+        return beginning;
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 bool LooksLikeHtml(const std::string& text)

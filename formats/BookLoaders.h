@@ -61,12 +61,18 @@ bool ContentFits(const BookLoader& row, const std::string& path);
 // Loads the book by the row its extension chooses.
 LoadedBook LoadBook(const std::string& path);
 
+// A compiled book tells its first part for a long book (CompiledBeginning),
+// with the file as what was read.
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {});
 // HTML tells its first part for a long book: the first part of its body
 // converted alone (HtmlBeginning), with the body as what was read.
 LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {});
+// RTF tells its first part for a long document (RtfBeginning), with the
+// document's source as what was read.
 LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {});
+// A Palm database book tells its first part for a long text
+// (PalmDocBeginning), with its first half megabyte unpacked as what was read.
 LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {});
 // Plain text; a text that holds HTML comes back as an HTML book. Its first
 // part is the reformatter's first piece, once the whole text is read and its
@@ -80,6 +86,34 @@ LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {});
 // whole, and where that part cannot tell: no tag in it that ends a line, a
 // picture in it, or too little text made of it.
 std::optional<std::string> HtmlBeginning(std::string_view body);
+
+// The beginning of an RTF document's book text as its whole conversion will
+// begin it, made from the source up to a paragraph end in its first half
+// megabyte (or, behind a long head, its first four megabytes) and before its
+// first footnote (notes follow the whole text), read alone; none for a
+// document that converts quickly whole, and where that part cannot tell: no
+// paragraph end in it, a part the RTF reader refuses, or too little text
+// made of it.
+std::optional<std::string> RtfBeginning(std::string_view source);
+
+// The beginning of a Palm database book's text as its whole conversion will
+// begin it, made from the start of its unpacked text (less than all of it)
+// and whether the whole unpacked text holds a "<" (which sends it the HTML
+// way). None where the start cannot tell: a text in UTF-16, a start that
+// would read differently as UTF-8 and in the code page (unless it begins
+// with the UTF-8 mark), one that holds bytes 128 to 136, too little text
+// made of it; on the HTML way also the end of the head not in the start, no
+// tag in it that ends a line, a picture in it, or a chapter break the reader
+// would put into the beginning unless both the start and the beginning name
+// Project Gutenberg.
+std::optional<std::string> PalmDocBeginning(std::string_view start, bool holdsTag);
+
+// The beginning of a compiled book's text (.brn, .bfl) as its whole
+// conversion will begin it, made from the file's first half megabyte; none
+// for a book that converts quickly whole, and where that part cannot tell: a
+// picture or an "&" in the beginning, too little text made of it, or a
+// chapter break the reader would put into the beginning of another book.
+std::optional<std::string> CompiledBeginning(std::string_view file);
 
 // True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
 bool LooksLikeHtml(const std::string& text);

@@ -93,4 +93,49 @@ RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out)
     return end(RecordEnd::Complete);
 }
 
+RecordScan ScanRecord(std::string_view record, size_t before, char wanted)
+{
+    // The distance of a back-reference is at most 2047, so once the output
+    // is that long none reaches before its start, and its distance need not
+    // be worked out. Until then it is, with the routines DecompressRecord uses.
+    constexpr size_t kFarthest = 0x3FFF >> 3;
+    RecordScan scan;
+    size_t o = before;
+    size_t r = 0;
+    while (r < record.size()) {
+        const unsigned char b = static_cast<unsigned char>(record[r]);
+        if (b == 0 || (b >= 9 && b <= 127)) {
+            scan.found = scan.found || record[r] == wanted;
+            ++o;
+            ++r;
+        } else if (b <= 8) {
+            const size_t n = std::min<size_t>(b, record.size() - r - 1);
+            scan.found = scan.found || record.substr(r + 1, n).find(wanted) != std::string_view::npos;
+            o += n;
+            r += b + 1;
+        } else if (b <= 191) {
+            if (r + 1 >= record.size())
+                break;
+            const unsigned char c = static_cast<unsigned char>(record[r + 1]);
+            if (o < kFarthest) {
+                const int32_t w = markstrip::BoundRotateThenSum()(b, c, 8);
+                const size_t distance = static_cast<size_t>(markstrip::BoundShiftRight()(w & 0x3FFF, 3));
+                if (distance > o)
+                    break;
+                o += static_cast<size_t>((w & (markstrip::ShiftLeft(1, 3) - 1)) + 3);
+            } else {
+                o += (c & 7u) + 3;
+            }
+            r += 2;
+        } else {
+            // A blank and a byte of 64..127.
+            scan.found = scan.found || static_cast<char>(b - 128) == wanted;
+            o += 2;
+            ++r;
+        }
+    }
+    scan.yield = o - before;
+    return scan;
+}
+
 } // namespace palmdoc

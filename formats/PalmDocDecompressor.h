@@ -28,4 +28,17 @@ inline constexpr size_t kSpareRoom = 16;
 // Decodes one record onto the end of out.
 RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out);
 
+// What DecompressRecord would make of a record without writing it: how many
+// bytes it yields, and whether one of its literals brings the byte wanted
+// into the output (a back-reference only repeats what is there, so the
+// output holds wanted exactly when some record's scan found it). before is
+// the length of the output in front of the record (a back-reference that
+// reaches before its start ends the record there). wanted is neither a zero
+// nor a blank.
+struct RecordScan {
+    size_t yield = 0;
+    bool found = false;
+};
+RecordScan ScanRecord(std::string_view record, size_t before, char wanted);
+
 } // namespace palmdoc

@@ -55,6 +55,10 @@ void clsBIN::ConvertFile(const std::string& filename, const char* procedure, con
     });
     step([&] { RaiseProgress(steps[0], firstMsg); });
     step([&] { ReadBIN(filename); });
+    step([&] {
+        if (FileRead)
+            FileRead(BinString);
+    });
     step([&] { RaiseProgress(steps[1], "Unpacking"); });
     step([&] { DecodeBIN(); });
     step([&] { RaiseProgress(steps[2], "Reformatting Text"); });

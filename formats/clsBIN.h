@@ -15,6 +15,8 @@ public:
     std::string KeyString;
     std::string BinString;
     ProgressHandler Progress;
+    // Told a book file's bytes once they are read, before they are decoded.
+    std::function<void(const std::string& file)> FileRead;
 
     // Converts the compiled text already in BinString; pictures are looked for
     // in the program folder. Entities are left for the caller.

@@ -31,6 +31,8 @@ void clsPDB::ConvertAndLoad(const std::string& Filename)
         PDB = std::make_unique<clsPDBConv>();
         PDB->Progress = [this](const std::string& m, int count, int current) { PDB_Progress(m, count, current); };
         PDB->Error = [this](const std::string& m) { PDB_Error(m); };
+        PDB->TextBegun = TextBegun;
+        PDB->Wanted = Wanted;
         PDB->ConvertFile(Filename, false);
     });
     step([&] {

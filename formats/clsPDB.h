@@ -3,13 +3,16 @@
 // lines, the HTML services for a text that holds markup, and the reformatter.
 #include <string>
 
-class clsPDBConv;
+#include "formats/clsPDBConv.h"
 
 class clsPDB {
 public:
     std::string ConvertedString;
     // True when the conversion reported one of its tested failures.
     bool ErrorOccurred = false;
+    // Handed to the conversion (clsPDBConv::TextBegun and Wanted).
+    std::function<void(const clsPDBConv::TextStart& start)> TextBegun;
+    size_t Wanted = 0;
 
     void ConvertAndLoad(const std::string& Filename);
 

@@ -9,6 +9,7 @@
 #include "formats/clsPDBConv.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/cSHAREDDelay.h"
 #include "core/cSHAREDSettings.h"
@@ -193,6 +194,40 @@ private:
     uint32_t extraFlags_ = 0;
 };
 
+// The first text records unpacked, quietly, until they hold at least wanted
+// bytes of text, and whether any record brings a "<" into the text; none
+// when that is all the text there is.
+std::optional<clsPDBConv::TextStart> StartOfText(const Layout& layout, bool compressed, size_t wanted)
+{
+    clsPDBConv::TextStart start;
+    palmdoc::OutputBuffer output;
+    size_t i = 1;
+    for (; i <= layout.textRecords && output.bytes.size() < wanted; ++i) {
+        const std::string_view record = layout.TextOf(layout.Record(i));
+        if (compressed)
+            palmdoc::DecompressRecord(record, output);
+        else
+            output.bytes.append(record);
+    }
+    if (i > layout.textRecords)
+        return std::nullopt;
+    start.HoldsTag = output.bytes.find('<') != std::string::npos;
+    size_t yield = output.bytes.size();
+    for (; i <= layout.textRecords && !start.HoldsTag; ++i) {
+        const std::string_view record = layout.TextOf(layout.Record(i));
+        if (compressed) {
+            const palmdoc::RecordScan scan = palmdoc::ScanRecord(record, yield, '<');
+            yield += scan.yield;
+            start.HoldsTag = scan.found;
+        } else {
+            start.HoldsTag = record.find('<') != std::string_view::npos;
+        }
+    }
+    std::erase(output.bytes, '\0');
+    start.Text = std::move(output.bytes);
+    return start;
+}
+
 } // namespace
 
 void clsPDBConv::RaiseProgress(const std::string& message, int count, int current)
@@ -298,6 +333,17 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         if (layout.encrypted)
             return refuse("The book is encrypted and cannot be read.", "encrypted Mobipocket book");
         compressed = layout.compression == 2;
+
+        if (TextBegun) {
+            // Made aside from the conversion: a failure here changes nothing in it.
+            std::optional<TextStart> start;
+            try {
+                start = StartOfText(layout, compressed, Wanted);
+            } catch (...) {
+            }
+            if (start)
+                TextBegun(*start);
+        }
 
         palmdoc::OutputBuffer output;
         const int parts = static_cast<int>(layout.Records()) - 1;

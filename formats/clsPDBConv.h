@@ -20,6 +20,17 @@ public:
     std::function<void(const std::string& Message, int Count, int Current)> Progress;
     std::function<void(const std::string& Message)> Error;
 
+    // How the text begins, told once the records are checked and before the
+    // whole text is unpacked: the first records unpacked quietly, at least
+    // Wanted bytes of text and less than all of it, NULs left out as the
+    // whole text leaves them out; and whether the whole text holds a "<".
+    struct TextStart {
+        std::string Text;
+        bool HoldsTag = false;
+    };
+    std::function<void(const TextStart& start)> TextBegun;
+    size_t Wanted = 0;
+
     // True when the text was unpacked. Quiet: no message box is shown.
     bool ConvertFile(const std::string& Filename, bool Quiet);
 

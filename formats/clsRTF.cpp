@@ -20,11 +20,13 @@ constexpr int kInvalidFileFormat = 321;
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
+} // namespace
+
 // Every line end of an RTF document's text ends a paragraph (or a line the
 // writer broke on purpose), unlike the line ends of a plain text, which the
 // reformatter joins unless the line ends a sentence. Written as an empty line
-// each, with the blanks in front of it dropped, they stay paragraph ends.
-std::string EndParagraphsWithEmptyLines(const std::string& text)
+// each, they stay paragraph ends.
+std::string clsRTF::EndParagraphsWithEmptyLines(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 32);
@@ -43,8 +45,6 @@ std::string EndParagraphsWithEmptyLines(const std::string& text)
     return out;
 }
 
-} // namespace
-
 std::string frmRTF::LoadRTF(const std::string& Filename)
 {
     std::string text;
@@ -52,6 +52,8 @@ std::string frmRTF::LoadRTF(const std::string& Filename)
         std::string bytes;
         if (!cSharedFileSubs::Instance().LoadTextFile(Filename, bytes))
             rt::Raise(rt::errFileNotFound);
+        if (SourceRead)
+            SourceRead(bytes);
         rtf::Result result = rtf::Read(bytes);
         if (!result.ok)
             rt::Raise(kInvalidFileFormat, result.error);
@@ -64,6 +66,7 @@ void clsRTF::ConvertAndLoad(const std::string& Filename)
 {
     try {
         auto window = std::make_unique<frmRTF>();
+        window->SourceRead = SourceRead;
         ShowOnStatus(Tr("Reading RTF file"));
         ConvertedString = window->LoadRTF(Filename);
         window.reset();

@@ -2,6 +2,7 @@
 // RTF books: the document's plain text (our RTF reader in place of the rich
 // text box), its paragraphs then reformatted. A failure is passed on to the
 // caller, which ends the load.
+#include <functional>
 #include <string>
 
 // The converter that stands where the hidden rich-text window stood: it turns
@@ -9,12 +10,23 @@
 // read gives an empty text and is logged.
 class frmRTF {
 public:
+    // Told the document's bytes once they are read, before they are converted.
+    std::function<void(const std::string& source)> SourceRead;
+
     std::string LoadRTF(const std::string& Filename);
 };
 
 class clsRTF {
 public:
     std::string ConvertedString;
+    // Handed to the converter (frmRTF::SourceRead).
+    std::function<void(const std::string& source)> SourceRead;
+
+    // The document's plain text as the reformatter takes it: every line end
+    // ends a paragraph and is written as an empty line, the blanks in front
+    // of it dropped. Each line end's result depends only on the text before
+    // it, so a text cut after a line end gives how the whole text begins.
+    static std::string EndParagraphsWithEmptyLines(const std::string& text);
 
     // Sets ConvertedString; raises the failure's number again to the caller.
     void ConvertAndLoad(const std::string& Filename);

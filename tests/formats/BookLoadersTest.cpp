@@ -243,5 +243,99 @@ TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
     }
 }
 
+// The first part of a long RTF document, Palm database book or compiled book:
+// told once, exactly how the whole book text begins, with the document's
+// source, the start of the unpacked text or the compiled file as what was
+// read; nothing for a short book, nor where the part cannot tell: a footnote
+// before any paragraph end, a text whose reading as UTF-8 or in the code page
+// is decided by the rest of it, a style-code byte (whether it pairs up is
+// decided by the rest of the text), a tag that only a later record brings in,
+// an entity or a picture in a compiled book's beginning, or a chapter break
+// the reader would put there in another book.
+TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfPalmOrCompiledBook)
+{
+    std::string prose;
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}{\\info{\\title T}}\\f0\\fs24\r\n";
+    std::string html = "<html><head><title>T</title></head><body>\r\n";
+    for (int i = 0; prose.size() < 900000; ++i) {
+        const std::string n = std::to_string(i);
+        prose += "Paragraph " + n + " says \"this\" -- and that... over\r\ntwo lines.\r\n\r\n";
+        rtf += "Paragraph " + n + " says \\ldblquote this\\rdblquote  -- and caf\\'e9 {\\b that}...\\line two "
+               "lines.\\par\r\n{\\pard\\par}\r\n";
+        html += "<h2>Part " + n + "</h2>\r\n<p>Fish &amp; chips, <b>bold " + n + "</b> and <i>slanted</i>\r\n"
+                "words &#65;fter   a line end.</p>\r\n";
+    }
+    rtf += "}";
+    // Stored records of 4096 bytes, or the same as PalmDOC records: text bytes
+    // stand for themselves, and each record repeats its last seven bytes by a
+    // back-reference whose second byte is a "<".
+    auto palm = [&](const std::string& name, const std::string& text, bool compressed, std::string* unpacked) {
+        std::vector<std::string> records{pdbtest::DocHeader(compressed ? 2 : 1, static_cast<uint32_t>(text.size()))};
+        unpacked->clear();
+        for (size_t at = 0; at < text.size(); at += 4096) {
+            const std::string chunk = text.substr(at, 4096);
+            *unpacked += chunk;
+            if (compressed && chunk.size() >= 7) {
+                records.push_back(chunk + pdbtest::BackReference(7, 7));
+                *unpacked += chunk.substr(chunk.size() - 7);
+            } else {
+                records.push_back(chunk);
+            }
+        }
+        return Book(name, pdbtest::Database("TEXtREAd", records));
+    };
+    std::string unpacked[7];
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string cafe = "A caf\xC3\xA9 on the corner.\r\n\r\n";
+    struct Case {
+        std::string path;
+        bool told;
+        const std::string* read; // the unpacked text, or none: the file as read
+    } cases[] = {
+        {Book("long.rtf", rtf), true, nullptr},
+        {Book("short.rtf", rtf.substr(0, 400000) + "}"), false, nullptr},
+        {Book("note.rtf", "{\\rtf1\\ansi A{\\footnote\\chftn " + std::string(450000, 'n') + ".\\par} word.\\par\r\n" +
+                              rtf.substr(7)),
+         false, nullptr},
+        {palm("stored.pdb", prose, false, &unpacked[0]), true, &unpacked[0]},
+        {palm("packed.pdb", prose, true, &unpacked[1]), true, &unpacked[1]},
+        {palm("html.prc", html + "</body></html>", false, &unpacked[2]), true, &unpacked[2]},
+        {palm("bom.pdb", bom + cafe + prose, false, &unpacked[3]), true, &unpacked[3]},
+        {palm("short.pdb", prose.substr(0, 300000), true, &unpacked[4]), false, nullptr},
+        {palm("late-tag.pdb", prose + "<p>A tag at the end.</p>", true, &unpacked[5]), false, nullptr},
+        {palm("utf8.pdb", cafe + prose, false, &unpacked[6]), false, nullptr},
+        {palm("codes.pdb", "It was \x80 dark.\r\n" + prose, false, &unpacked[6]), false, nullptr},
+        {Compiled("long.brn", "<B>A Title</B>\r\n" + prose), true, nullptr},
+        {Compiled("long.bfl", prose), true, nullptr},
+        {Compiled("short.brn", prose.substr(0, 300000)), false, nullptr},
+        {Compiled("amp.brn", "Fish &amp;lt; chips, a <tag>.\r\n" + prose), false, nullptr},
+        {Compiled("picture.bfl", "[IMG a.jpg]\r\n" + prose), false, nullptr},
+        {Compiled("chapter.brn", "Title.\xC8 <C> \xC8 <C> \xC8 <C> \xC8 <C> \xC8 <C> \xC8 <C>Chapter One\r\n" + prose), false,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        int told = 0;
+        std::string beginning;
+        std::string whole;
+        const bookloaders::LoadedBook book = bookloaders::LoaderForExtension(c.path).Load(
+            c.path, [&](const std::string& b, std::string_view w) {
+                ++told;
+                beginning = b;
+                whole = w;
+            });
+        if (!c.told) {
+            EXPECT_EQ(told, 0) << c.path;
+            continue;
+        }
+        ASSERT_EQ(told, 1) << c.path;
+        if (c.read)
+            EXPECT_TRUE(c.read->starts_with(whole) && whole.size() >= 512 * 1024) << c.path;
+        else
+            EXPECT_EQ(whole, ReadBytes(c.path)) << c.path;
+        ASSERT_GT(beginning.size(), 60000u) << c.path;
+        EXPECT_TRUE(book.Text.starts_with(beginning)) << c.path;
+    }
+}
+
 } // namespace
 

@@ -178,6 +178,53 @@ TEST_F(PdbTest, CompressedRecordsDecodeAsTheModelDoes)
     }
 }
 
+// Scanning records without writing them tells what decoding them does: the
+// bytes each yields (a record ended early by a back-reference reaching before
+// the output included), and whether the output holds a byte by then.
+TEST(PdbScanTest, ScanningTellsWhatDecodingYields)
+{
+    std::vector<std::vector<std::string>> books = {
+        {"a<b" + BackReference(2, 3)},                                      // a literal, then repeated
+        {"abcdefg" + BackReference(7, 7) + "h"},                            // its second byte is a "<" only
+        {std::string("\x03" "x<y", 4), std::string("\xBC", 1)},           // in a literal run; a cut reference
+        {"ab" + BackReference(50, 3) + "<"},                                // a reference before the start ends the record
+        {std::string(3000, 'a'), "b" + BackReference(2040, 10) + "c<"},     // far back, but inside the output
+        {"x", std::string("\xC0\x01" "<", 3)},                             // a blank and a letter; a run cut by the end
+    };
+    std::mt19937 rng(41);
+    for (int book = 0; book < 200; ++book) {
+        std::vector<std::string> records;
+        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n) {
+            std::string record;
+            for (int k = static_cast<int>(rng() % 300); k > 0; --k) {
+                const unsigned pick = rng() % 10;
+                if (pick < 4)
+                    record += static_cast<char>(rng() % 50 == 0 ? '<' : 'a' + rng() % 26);
+                else if (pick < 7)
+                    record += BackReference(1 + rng() % 40, 3 + rng() % 8);
+                else if (pick < 8)
+                    record += static_cast<char>(1 + rng() % 8);
+                else
+                    record += static_cast<char>(rng() % 256);
+            }
+            records.push_back(record);
+        }
+        books.push_back(records);
+    }
+    for (const std::vector<std::string>& records : books) {
+        palmdoc::OutputBuffer output;
+        bool found = false;
+        for (const std::string& record : records) {
+            const size_t before = output.bytes.size();
+            const palmdoc::RecordScan scan = palmdoc::ScanRecord(record, before, '<');
+            palmdoc::DecompressRecord(record, output);
+            found = found || scan.found;
+            ASSERT_EQ(scan.yield, output.bytes.size() - before) << ::testing::PrintToString(records);
+            ASSERT_EQ(found, output.bytes.find('<') != std::string::npos) << ::testing::PrintToString(records);
+        }
+    }
+}
+
 TEST_F(PdbTest, TestedFailures)
 {
     EXPECT_FALSE(reader.ConvertFile(dir.file("none.pdb"), true));
