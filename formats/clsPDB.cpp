@@ -36,7 +36,7 @@ void clsPDB::ConvertAndLoad(const std::string& Filename)
         PDB->ConvertFile(Filename, false);
     });
     step([&] {
-        ConvertedString = ErrorOccurred || !PDB ? std::string() : bookencoding::ToBookText(PDB->ConvertedString);
+        ConvertedString = ErrorOccurred || !PDB ? std::string() : bookencoding::ToBookText(std::move(PDB->ConvertedString));
         PDB.reset();
     });
     if (ConvertedString.find('<') != std::string::npos) {
@@ -67,7 +67,7 @@ void clsPDB::ConvertAndLoad(const std::string& Filename)
     step([&] { ShowOnStatus(Tr("Reformatting text")); });
     step([&] {
         clsStripCR reformatter;
-        ConvertedString = reformatter.Reformat(ConvertedString, false);
+        ConvertedString = reformatter.Reformat(std::move(ConvertedString), false);
     });
 }
 

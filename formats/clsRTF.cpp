@@ -57,6 +57,8 @@ std::string frmRTF::LoadRTF(const std::string& Filename)
         rtf::Result result = rtf::Read(bytes);
         if (!result.ok)
             rt::Raise(kInvalidFileFormat, result.error);
+        // The document is read: its bytes go before its text is made.
+        std::string().swap(bytes);
         text = bookencoding::FromUnicode(result.text);
     });
     return text;

@@ -63,6 +63,20 @@ TEST_F(PdbTest, StoredTextIsTheRecordsJoined)
     EXPECT_EQ(rt::CStr(cSHAREDSettings::Instance().sGet("DefaultPath")), dir.path() + "/");
 }
 
+// A stored book's text is gathered over the file's own bytes: records of
+// no length and records sharing their start read as they stand.
+TEST_F(PdbTest, StoredRecordsGatherOverTheFileAsTheyStand)
+{
+    const std::string text(200, 'A');
+    std::string bytes = Database("TEXtREAd", {DocHeader(1, 0), text + "B", "C", "D"});
+    // The second text record begins where the first one does: the first is
+    // empty, the second runs on to where the third begins.
+    const size_t list = 78;
+    bytes.replace(list + 16, 4, bytes.substr(list + 8, 4));
+    ASSERT_TRUE(Convert(bytes));
+    EXPECT_EQ(reader.ConvertedString, text + "BCD");
+}
+
 TEST_F(PdbTest, CompressedRecordsShareTheOutput)
 {
     std::string first = std::string("\x02" "ab", 3) + BackReference(1, 10) + "\xC1";
