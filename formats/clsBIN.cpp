@@ -1,5 +1,7 @@
 #include "formats/clsBIN.h"
 
+#include <utility>
+
 #include "core/cSharedLang.h"
 #include "formats/cSharedHTML_Replace.h"
 #include "formats/modBookMakingSubs.h"
@@ -66,7 +68,8 @@ void clsBIN::ConvertFile(const std::string& filename, const char* procedure, con
     step([&] { EntitiesToCharacters(BinString); });
     step([&] { FinalPass(); });
     step([&] { ParseImages(BinString); });
-    step([&] { ConvertedString = BinString; });
+    // The text moves on: a large book is not held twice.
+    step([&] { ConvertedString = std::exchange(BinString, {}); });
 }
 
 void clsBIN::ConvertLoadedBRN()
@@ -78,7 +81,7 @@ void clsBIN::ConvertLoadedBRN()
     RaiseProgress(80, "Finishing");
     FinalPass();
     ParseImages(BinString);
-    ConvertedString = BinString;
+    ConvertedString = std::exchange(BinString, {});
 }
 
 void clsBIN::ReadBIN(const std::string& filename)

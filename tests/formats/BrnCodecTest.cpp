@@ -116,6 +116,18 @@ TEST(BrnCodec, RandomTextsRoundTrip)
     }
 }
 
+// A long book decodes over its own bytes, a piece at a time, to what it was.
+TEST(BrnCodec, ALongTextRoundTrips)
+{
+    std::mt19937 random(7);
+    const std::string pieces[] = {"the ", "and ", "thing", "~", "|", "as", "ll", "\n", "plain words ",
+                                  Bytes({127}), Bytes({161}), Bytes({200}), Bytes({255})};
+    std::string text;
+    while (text.size() < 400000)
+        text += pieces[random() % std::size(pieces)];
+    ASSERT_EQ(Decode(Encode(text)), text);
+}
+
 // The prepared text: the first three encoding steps, written out plainly here
 // as the check for the codec.
 std::string Prepared(std::string text)
