@@ -269,7 +269,7 @@ std::optional<std::string> RtfBeginning(std::string_view source)
             if (lineEnd == std::string::npos)
                 continue;
             text.resize(lineEnd + 1);
-            text = clsRTF::EndParagraphsWithEmptyLines(text);
+            clsRTF::EndParagraphsWithEmptyLines(text);
             // The reformatter's first piece lies well inside the text made.
             if (text.size() < kEnough)
                 continue;

@@ -6,6 +6,7 @@
 #include "core/mSHAREDStatus.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
+#include "formats/InPlacePieces.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsStripCR.h"
 #include "platform/Guard.h"
@@ -26,23 +27,24 @@ std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTran
 // writer broke on purpose), unlike the line ends of a plain text, which the
 // reformatter joins unless the line ends a sentence. Written as an empty line
 // each, they stay paragraph ends.
-std::string clsRTF::EndParagraphsWithEmptyLines(const std::string& text)
+void clsRTF::EndParagraphsWithEmptyLines(std::string& text)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            while (!out.empty() && (out.back() == ' ' || out.back() == '\t'))
-                out.pop_back();
-            out += "\r\n\r\n";
-        } else {
-            out += c;
-        }
+    // Written over the text as it is read: a long book is not held twice.
+    InPlaceWriter out(text);
+    size_t line = 0; // where the line being read begins
+    for (size_t i = text.find_first_of("\r\n"); i != std::string::npos; i = text.find_first_of("\r\n", line)) {
+        size_t end = i;
+        while (end > line && (text[end - 1] == ' ' || text[end - 1] == '\t'))
+            --end;
+        out.Keep(line, end);
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        out.Append("\r\n\r\n");
+        line = i + 1;
+        out.Read(line);
     }
-    return out;
+    out.Keep(line, text.size());
+    out.Finish();
 }
 
 std::string frmRTF::LoadRTF(const std::string& Filename)
@@ -54,12 +56,18 @@ std::string frmRTF::LoadRTF(const std::string& Filename)
             rt::Raise(rt::errFileNotFound);
         if (SourceRead)
             SourceRead(bytes);
-        rtf::Result result = rtf::Read(bytes);
+        // The text is made as the document is read, over the bytes already
+        // read: a long document is not held twice.
+        InPlacePieces writer(bytes);
+        std::string made;
+        const rtf::Result result = rtf::Read(bytes, [&](const QString& piece, size_t consumed) {
+            made = bookencoding::FromUnicode(piece);
+            writer.Put(made, consumed);
+        });
         if (!result.ok)
             rt::Raise(kInvalidFileFormat, result.error);
-        // The document is read: its bytes go before its text is made.
-        std::string().swap(bytes);
-        text = bookencoding::FromUnicode(result.text);
+        writer.Finish();
+        text = std::move(bytes);
     });
     return text;
 }
@@ -74,7 +82,8 @@ void clsRTF::ConvertAndLoad(const std::string& Filename)
         window.reset();
         ShowOnStatus(Tr("Reformatting"));
         clsStripCR reformatter;
-        ConvertedString = reformatter.Reformat(EndParagraphsWithEmptyLines(ConvertedString), false);
+        EndParagraphsWithEmptyLines(ConvertedString);
+        ConvertedString = reformatter.Reformat(std::move(ConvertedString), false);
     } catch (...) {
         rt::RtError e = rt::ToRtError(std::current_exception());
         if (e.number() == rt::errControlOutdated) {

@@ -22,11 +22,11 @@ public:
     // Handed to the converter (frmRTF::SourceRead).
     std::function<void(const std::string& source)> SourceRead;
 
-    // The document's plain text as the reformatter takes it: every line end
+    // The document's plain text made, in place, as the reformatter takes it: every line end
     // ends a paragraph and is written as an empty line, the blanks in front
     // of it dropped. Each line end's result depends only on the text before
     // it, so a text cut after a line end gives how the whole text begins.
-    static std::string EndParagraphsWithEmptyLines(const std::string& text);
+    static void EndParagraphsWithEmptyLines(std::string& text);
 
     // Sets ConvertedString; raises the failure's number again to the caller.
     void ConvertAndLoad(const std::string& Filename);

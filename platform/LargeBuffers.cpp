@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 
@@ -23,6 +24,18 @@ void KeepLargeBuffersForReuse()
 }
 
 void ReturnFreeMemory() { malloc_trim(0); }
+
+void ReturnUnusedRoom(std::string& text)
+{
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<uintptr_t>(text.data()) + text.size() + 1;
+    const auto end = reinterpret_cast<uintptr_t>(text.data()) + text.capacity() + 1;
+    const uintptr_t first = (begin + page - 1) & ~(page - 1);
+    const uintptr_t last = end & ~(page - 1);
+    // Pages given back read as zeros when the text grows into them again.
+    if (last > first && last - first >= 16 * page)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+}
 
 void PreferLargePages(char* data, size_t size)
 {

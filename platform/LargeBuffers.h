@@ -8,6 +8,7 @@
 // no more than before.
 
 #include <cstddef>
+#include <string>
 
 namespace rt {
 
@@ -16,6 +17,10 @@ void KeepLargeBuffersForReuse();
 
 // Hands the memory freed since back to the system: after a load.
 void ReturnFreeMemory();
+// Hands back the whole pages of a text's buffer behind its end (and its
+// terminating NUL), which a load that made the text over a larger one (the
+// file it was read from) leaves filled; the text itself is untouched.
+void ReturnUnusedRoom(std::string& text);
 
 // Asks for the pages of a large buffer about to be filled (a whole book) to
 // come in large pages: the kernel then faults in a few hundred large pages

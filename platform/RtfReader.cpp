@@ -94,7 +94,7 @@ private:
 
 } // namespace
 
-Result Read(std::string_view in)
+Result Read(std::string_view in, const TextSink& sink)
 {
     Result result;
     if (in.size() > kMaxInput) {
@@ -115,8 +115,19 @@ Result Read(std::string_view in)
     Decoder decoder(documentCodePage);
     // Room for the text as the document's size bounds it, so that a long one
     // is never copied while it grows; room never written costs no memory.
+    // A sink takes the text a piece of about kPieceChars at a time.
+    constexpr qsizetype kPieceChars = 64 * 1024;
     QString body;
-    body.reserve(static_cast<qsizetype>(in.size()) + 64);
+    body.reserve(sink ? 2 * kPieceChars : static_cast<qsizetype>(in.size()) + 64);
+    QString sentTail; // the last two characters the sink has taken
+    bool sentAny = false;
+    auto send = [&](const QString& piece, size_t consumed) {
+        if (piece.isEmpty())
+            return;
+        sentTail = (sentTail + piece.right(2)).right(2);
+        sentAny = true;
+        sink(piece, consumed);
+    };
     // Footnotes are gathered behind the text, each a paragraph of its own
     // that begins with its number in brackets; \chftn marks the number's
     // place in the text and in the note.
@@ -136,6 +147,13 @@ Result Read(std::string_view in)
     auto finish = [&] {
         if (state.note || std::any_of(stack.begin(), stack.end(), [](const State& s) { return s.note; }))
             endNote(); // a note cut off with the document
+        if (sink) {
+            const bool lineEnded = (sentTail + body).endsWith(QStringLiteral("\r\n"));
+            if (!notes.isEmpty() && (sentAny || !body.isEmpty()) && !lineEnded)
+                body += QStringLiteral("\r\n");
+            send(body + notes, in.size());
+            return;
+        }
         result.text = std::move(body);
         if (!notes.isEmpty()) {
             if (!result.text.isEmpty() && !result.text.endsWith(QStringLiteral("\r\n")))
@@ -181,6 +199,17 @@ Result Read(std::string_view in)
     size_t i = start;
     const size_t n = in.size();
     while (i < n) {
+        // Between two steps nothing before i is read again: the text made so
+        // far goes to the sink up to its last character below 128.
+        if (sink && body.size() >= kPieceChars) {
+            qsizetype cut = body.size() - 1;
+            while (cut > 0 && body[cut].unicode() >= 0x80)
+                --cut;
+            if (cut > 0) {
+                send(body.left(cut), i);
+                body.remove(0, cut);
+            }
+        }
         char c = in[i];
         if (c == '{') {
             if (stack.size() >= static_cast<size_t>(kMaxDepth)) {

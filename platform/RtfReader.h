@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,8 +27,15 @@ struct Result {
     QString text;       // the plain text, Unicode
 };
 
-// The plain text of an RTF document given as its file's bytes.
-Result Read(std::string_view rtfBytes);
+// Takes the text a piece at a time, in order. Each piece but the last ends
+// before a character below 128, with which nothing before it composes; the
+// document's bytes before consumed have been read and are not read again.
+using TextSink = std::function<void(const QString& piece, std::size_t consumed)>;
+
+// The plain text of an RTF document given as its file's bytes. With a sink,
+// the text goes to it as it is made (and is not in the result): a long
+// document's text is never held whole.
+Result Read(std::string_view rtfBytes, const TextSink& sink = {});
 
 // The same plain text as Windows-1252; characters the code page lacks become "?".
 // Empty when the document is refused.

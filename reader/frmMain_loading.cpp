@@ -349,8 +349,10 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         }
 
         window.SetAboutToolTip("Words in file: " + std::to_string(words));
-        // The load's working buffers go back to the system.
+        // The load's working buffers go back to the system, and the room the
+        // book text has behind its end.
         rt::ReturnFreeMemory();
+        rt::ReturnUnusedRoom(window.BookText());
         // The pagination has turned the lamp green: the whole book is ready.
         // It stays green until the next turn or search, as the lamp promises.
     } catch (...) {

@@ -9,12 +9,14 @@
 #include "core/cSharedLogging.h"
 #include "core/fSHAREDStatus.h"
 #include "core/mSHAREDStatus.h"
+#include "formats/BookEncoding.h"
 #include "formats/clsHTML.h"
 #include "formats/clsNewImages.h"
 #include "formats/clsPDB.h"
 #include "formats/clsRTF.h"
 #include "formats/clsTXT.h"
 #include "platform/RtError.h"
+#include "platform/RtfReader.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -81,6 +83,39 @@ TEST_F(LoaderTest, RtfBookIsReadAndReformatted)
     EXPECT_NE(loader.ConvertedString.find("Caf\xE9 two."), std::string::npos) << loader.ConvertedString;
     EXPECT_EQ(loader.ConvertedString.find('\r'), std::string::npos);
     EXPECT_EQ(loader.ConvertedString.find("Times"), std::string::npos);
+}
+
+// A long RTF book's text is made over its own bytes as the document is read,
+// and its paragraphs are ended over the text itself: the same text as the
+// document read whole, composed and mapped whole, its line ends made empty
+// lines with the blanks in front of them dropped.
+TEST_F(LoaderTest, ALongRtfBookIsMadeOverItself)
+{
+    const char* parts[] = {"Plain words ", "caf\\'e9 ", "e\\u769? ", "\\u8212?", "\\par\r\n", "{\\b bold} \t ",
+                           "\\u-10179?\\u-8704?", "{\\footnote a note}", "\\'93q\\'94 ", "  \\line "};
+    std::string document = "{\\rtf1\\ansi ";
+    for (size_t i = 0; document.size() < 400000; i = (i * 7 + 3) % std::size(parts))
+        document += parts[i];
+    document += "}";
+    WriteBytes(dir.file("long.rtf"), document);
+    const std::string text = bookencoding::FromUnicode(rtf::Read(document).text, document.size());
+    EXPECT_EQ(frmRTF().LoadRTF(dir.file("long.rtf")), text);
+
+    std::string paragraphs;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' || text[i] == '\n') {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+            while (!paragraphs.empty() && (paragraphs.back() == ' ' || paragraphs.back() == '\t'))
+                paragraphs.pop_back();
+            paragraphs += "\r\n\r\n";
+        } else {
+            paragraphs += text[i];
+        }
+    }
+    std::string inPlace = text;
+    clsRTF::EndParagraphsWithEmptyLines(inPlace);
+    EXPECT_EQ(inPlace, paragraphs);
 }
 
 TEST_F(LoaderTest, UnreadableRtfGivesAnEmptyTextAndIsOnlyLogged)

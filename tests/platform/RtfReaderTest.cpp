@@ -104,4 +104,36 @@ TEST(RtfReaderTest, DocumentWrittenByPandoc)
               "Last line.\r\n");
 }
 
+// A long document's text handed over in pieces is the text made whole: each
+// piece but the last ends before a character below 128, and the bytes said
+// to be read only ever grow.
+TEST(RtfReaderTest, TheTextInPiecesIsTheWholeText)
+{
+    const char* parts[] = {"Plain words ", "caf\\'e9 ", "e\\u769? ", "\\u8212?", "\\par\r\n", "{\\b bold} ",
+                           "\\u-10179?\\u-8704?", "{\\footnote a note}", "\\'93q\\'94 ", "\\tab "};
+    std::string document = "{\\rtf1\\ansi ";
+    for (size_t i = 0; document.size() < 400000; i = (i * 7 + 3) % std::size(parts))
+        document += parts[i];
+    document += "}";
+    const rtf::Result whole = rtf::Read(document);
+    ASSERT_TRUE(whole.ok);
+    QString pieces;
+    size_t lastConsumed = 0;
+    int count = 0;
+    const rtf::Result streamed = rtf::Read(document, [&](const QString& piece, size_t consumed) {
+        if (!pieces.isEmpty() && !piece.isEmpty())
+            EXPECT_LT(piece.front().unicode(), 0x80u) << "piece " << count;
+        EXPECT_GE(consumed, lastConsumed);
+        EXPECT_LE(consumed, document.size());
+        lastConsumed = consumed;
+        pieces += piece;
+        ++count;
+    });
+    ASSERT_TRUE(streamed.ok);
+    EXPECT_GT(count, 3);
+    EXPECT_TRUE(streamed.text.isEmpty());
+    EXPECT_EQ(pieces, whole.text);
+}
+
 } // namespace
+
