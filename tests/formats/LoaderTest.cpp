@@ -19,6 +19,7 @@
 #include "platform/RtfReader.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -91,12 +92,7 @@ TEST_F(LoaderTest, RtfBookIsReadAndReformatted)
 // lines with the blanks in front of them dropped.
 TEST_F(LoaderTest, ALongRtfBookIsMadeOverItself)
 {
-    const char* parts[] = {"Plain words ", "caf\\'e9 ", "e\\u769? ", "\\u8212?", "\\par\r\n", "{\\b bold} \t ",
-                           "\\u-10179?\\u-8704?", "{\\footnote a note}", "\\'93q\\'94 ", "  \\line "};
-    std::string document = "{\\rtf1\\ansi ";
-    for (size_t i = 0; document.size() < 400000; i = (i * 7 + 3) % std::size(parts))
-        document += parts[i];
-    document += "}";
+    const std::string document = LongRtfDocument(400000);
     WriteBytes(dir.file("long.rtf"), document);
     const std::string text = bookencoding::FromUnicode(rtf::Read(document).text, document.size());
     EXPECT_EQ(frmRTF().LoadRTF(dir.file("long.rtf")), text);

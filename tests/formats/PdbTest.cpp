@@ -17,6 +17,26 @@ using pdbtest::BackReference;
 using pdbtest::Database;
 using pdbtest::DocHeader;
 
+// A record of random bytes: mostly letters (now and then a "<", one in
+// tagOdds of them, when tagOdds is not 0), short back-references and literal
+// runs, some cut off at the record's end.
+std::string RandomRecord(std::mt19937& rng, unsigned tagOdds)
+{
+    std::string record;
+    for (int k = static_cast<int>(rng() % 300); k > 0; --k) {
+        const unsigned pick = rng() % 10;
+        if (pick < 4)
+            record += static_cast<char>(tagOdds != 0 && rng() % tagOdds == 0 ? '<' : 'a' + rng() % 26);
+        else if (pick < 7)
+            record += BackReference(1 + rng() % 40, 3 + rng() % 8);
+        else if (pick < 8)
+            record += static_cast<char>(1 + rng() % 8);
+        else
+            record += static_cast<char>(rng() % 256);
+    }
+    return record;
+}
+
 class PdbTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -167,21 +187,8 @@ TEST_F(PdbTest, CompressedRecordsDecodeAsTheModelDoes)
     std::mt19937 rng(16);
     for (int book = 0; book < 200; ++book) {
         std::vector<std::string> records;
-        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n) {
-            std::string record;
-            for (int k = static_cast<int>(rng() % 300); k > 0; --k) {
-                const unsigned pick = rng() % 10;
-                if (pick < 4)
-                    record += static_cast<char>('a' + rng() % 26);
-                else if (pick < 7)
-                    record += BackReference(1 + rng() % 40, 3 + rng() % 8);
-                else if (pick < 8)
-                    record += static_cast<char>(1 + rng() % 8);
-                else
-                    record += static_cast<char>(rng() % 256);
-            }
-            records.push_back(record);
-        }
+        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n)
+            records.push_back(RandomRecord(rng, 0));
         books.push_back(records);
     }
     for (const std::vector<std::string>& records : books) {
@@ -208,21 +215,8 @@ TEST(PdbScanTest, ScanningTellsWhatDecodingYields)
     std::mt19937 rng(41);
     for (int book = 0; book < 200; ++book) {
         std::vector<std::string> records;
-        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n) {
-            std::string record;
-            for (int k = static_cast<int>(rng() % 300); k > 0; --k) {
-                const unsigned pick = rng() % 10;
-                if (pick < 4)
-                    record += static_cast<char>(rng() % 50 == 0 ? '<' : 'a' + rng() % 26);
-                else if (pick < 7)
-                    record += BackReference(1 + rng() % 40, 3 + rng() % 8);
-                else if (pick < 8)
-                    record += static_cast<char>(1 + rng() % 8);
-                else
-                    record += static_cast<char>(rng() % 256);
-            }
-            records.push_back(record);
-        }
+        for (int n = 1 + static_cast<int>(rng() % 4); n > 0; --n)
+            records.push_back(RandomRecord(rng, 50));
         books.push_back(records);
     }
     for (const std::vector<std::string>& records : books) {

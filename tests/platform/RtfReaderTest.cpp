@@ -2,6 +2,7 @@
 
 #include "platform/RtfReader.h"
 #include "support/Fixtures.h"
+#include "support/TextBytes.h"
 
 namespace {
 
@@ -109,12 +110,7 @@ TEST(RtfReaderTest, DocumentWrittenByPandoc)
 // to be read only ever grow.
 TEST(RtfReaderTest, TheTextInPiecesIsTheWholeText)
 {
-    const char* parts[] = {"Plain words ", "caf\\'e9 ", "e\\u769? ", "\\u8212?", "\\par\r\n", "{\\b bold} ",
-                           "\\u-10179?\\u-8704?", "{\\footnote a note}", "\\'93q\\'94 ", "\\tab "};
-    std::string document = "{\\rtf1\\ansi ";
-    for (size_t i = 0; document.size() < 400000; i = (i * 7 + 3) % std::size(parts))
-        document += parts[i];
-    document += "}";
+    const std::string document = LongRtfDocument(400000);
     const rtf::Result whole = rtf::Read(document);
     ASSERT_TRUE(whole.ok);
     QString pieces;

@@ -1,5 +1,7 @@
 #include "support/TextBytes.h"
 
+#include <iterator>
+
 std::string Utf16Bytes(std::u16string_view units, bool bigEndian)
 {
     std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
@@ -10,3 +12,14 @@ std::string Utf16Bytes(std::u16string_view units, bool bigEndian)
     }
     return bytes;
 }
+
+std::string LongRtfDocument(size_t minBytes)
+{
+    const char* parts[] = {"Plain words ", "caf\\'e9 ", "e\\u769? ", "\\u8212?", "\\par\r\n", "{\\b bold} \t ",
+                           "\\u-10179?\\u-8704?", "{\\footnote a note}", "\\'93q\\'94 ", "  \\line "};
+    std::string document = "{\\rtf1\\ansi ";
+    for (size_t i = 0; document.size() < minBytes; i = (i * 7 + 3) % std::size(parts))
+        document += parts[i];
+    return document + "}";
+}
+
