@@ -18,6 +18,17 @@ using namespace booktext;
 namespace {
 
 constexpr char CR = '\r';
+
+// The characters the paragraph steps copy as they are, whatever stands around them.
+constexpr std::array<bool, 256> kGoesOver = [] {
+    std::array<bool, 256> table{};
+    table.fill(true);
+    for (unsigned char c : {static_cast<unsigned char>(CR), static_cast<unsigned char>(' '),
+                            static_cast<unsigned char>('"'), static_cast<unsigned char>('-'),
+                            static_cast<unsigned char>('.'), static_cast<unsigned char>('*')})
+        table[c] = false;
+    return table;
+}();
 const std::string kToken(kBreakToken);
 
 ReformatOptions (*g_programOptions)() = nullptr;
@@ -308,6 +319,20 @@ size_t ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, boo
     size_t quoteRun = 0;  // the place of this quote in a run of quotes together
     size_t closedAt = n;  // the quote that closed the last quote-blank-quote
     for (size_t i = 0; i < n; ++i) {
+        // A run of characters that go over as they are, in one copy: all but
+        // the ones the cases below look at, and a blank before anything but
+        // a CR or a quote.
+        size_t j = i;
+        while (j < n && (kGoesOver[static_cast<unsigned char>(s[j])] ||
+                         (s[j] == ' ' && (j + 1 == n || (s[j + 1] != CR && s[j + 1] != '"')))))
+            ++j;
+        if (j > i) {
+            std::memcpy(o, s.data() + i, j - i);
+            o += j - i;
+            i = j;
+            if (i == n)
+                break;
+        }
         const char c = s[i];
         switch (c) {
         case CR:
