@@ -1,5 +1,6 @@
 #include "formats/clsBIN.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/cSharedLang.h"
@@ -91,7 +92,8 @@ void clsBIN::ReadBIN(const std::string& filename)
         BinString.clear();
         number = rt::FreeFile();
         rt::Open(number, filename, rt::OpenMode::Binary);
-        BinString = rt::ReadAll(number);
+        // Room behind the book for its words to be undone over its own bytes.
+        BinString = rt::ReadAll(number, static_cast<size_t>(std::max<long long>(rt::Lof(number), 0)));
     });
     rt::Guard("ReadBIN", kModule, [&] {
         if (number && rt::IsOpen(number))

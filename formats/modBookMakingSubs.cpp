@@ -1,5 +1,7 @@
 #include "formats/modBookMakingSubs.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "formats/cSharedHTML_Replace.h"
@@ -140,20 +142,48 @@ void DecodeText(std::string& text)
         expansion[code] = WordText[i];
         isCode[code] = true;
     }
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (size_t i = 0; i < text.size(); ++i) {
+    // How far the undone text runs ahead of the encoded bytes at most: with
+    // the encoded bytes moved that far behind, the text is undone over them
+    // from the start, never writing a byte not yet read.
+    const size_t n = text.size();
+    size_t ahead = 0;
+    size_t made = 0;
+    for (size_t i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c == kEscape) {
-            if (i + 1 < text.size()) // a lone escape at the very end stands for nothing
-                out.push_back(text[++i]);
-        } else if (isCode[c]) {
-            out.append(expansion[c]);
+            made += i + 1 < n ? 1 : 0;
+            ++i;
         } else {
-            out.push_back(static_cast<char>(c));
+            made += isCode[c] ? expansion[c].size() : 1;
         }
+        ahead = std::max(ahead, made > i + 1 ? made - (i + 1) : 0);
     }
-    text.swap(out);
+    auto undo = [&](const char* in, char* out) {
+        char* o = out;
+        for (size_t i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(in[i]);
+            if (c == kEscape) {
+                if (i + 1 < n) // a lone escape at the very end stands for nothing
+                    *o++ = in[++i];
+            } else if (isCode[c]) {
+                std::memcpy(o, expansion[c].data(), expansion[c].size());
+                o += expansion[c].size();
+            } else {
+                *o++ = static_cast<char>(c);
+            }
+        }
+    };
+    if (n + ahead <= text.capacity()) {
+        // Over the text itself: a book read with room behind it is not held twice.
+        text.resize(n + ahead);
+        std::memmove(text.data() + ahead, text.data(), n);
+        undo(text.data() + ahead, text.data());
+    } else {
+        std::string out(made, '\0');
+        undo(text.data(), out.data());
+        text.swap(out);
+    }
+    text.resize(made);
 }
 
 } // namespace modBookMakingSubs

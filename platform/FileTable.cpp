@@ -1,5 +1,7 @@
 #include "platform/FileTable.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -159,7 +161,9 @@ bool Eof(int number)
     return false;
 }
 
-std::string ReadAll(int number)
+std::string ReadAll(int number) { return ReadAll(number, 0); }
+
+std::string ReadAll(int number, size_t extraRoom)
 {
     OpenFile& f = Get(number);
     std::string out;
@@ -173,7 +177,7 @@ std::string ReadAll(int number)
         // a little as it is reformatted grows in place. Room never written
         // costs no memory.
         const auto size = static_cast<size_t>(st.st_size - at);
-        out.reserve(size + size / 16 + 64);
+        out.reserve(size + std::max(size / 16, extraRoom) + 64);
         PreferLargePages(out.data(), size);
         out.resize(size);
         out.resize(std::fread(out.data(), 1, out.size(), f.file));

@@ -34,6 +34,9 @@ std::string LineInput(int number);
 bool Eof(int number);
 // The whole rest of the file as bytes.
 std::string ReadAll(int number);
+// The same, in a text with room for at least extraRoom more bytes behind it
+// (room never written costs no memory).
+std::string ReadAll(int number, size_t extraRoom);
 // The file's length in bytes.
 long long Lof(int number);
 

@@ -19,9 +19,16 @@ std::string Encode(std::string text)
     return text;
 }
 
+// Decoded both ways: into a new text, and over the text itself (given room
+// behind it, as a book read from its file has); the two must agree.
 std::string Decode(std::string text)
 {
+    std::string roomy;
+    roomy.reserve(text.size() * 12 + 16);
+    roomy = text;
     DecodeText(text);
+    DecodeText(roomy);
+    EXPECT_EQ(roomy, text) << "decoded over itself";
     return text;
 }
 
