@@ -194,6 +194,25 @@ TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
     }
 }
 
+// A book loaded through its format's loader, with what its first part told.
+struct FirstPartTold {
+    bookloaders::LoadedBook book;
+    int told = 0;
+    std::string beginning;
+    std::string whole;
+};
+
+FirstPartTold LoadTelling(const std::string& path)
+{
+    FirstPartTold load;
+    load.book = bookloaders::LoaderForExtension(path).Load(path, [&](const std::string& b, std::string_view w) {
+        ++load.told;
+        load.beginning = b;
+        load.whole = w;
+    });
+    return load;
+}
+
 // The first part a load tells: how the whole book text begins (a plain text's
 // first reformatted piece; a long HTML book's first part of its body converted
 // alone, but for its last few hundred bytes), told once, with the text as read
@@ -221,15 +240,11 @@ TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
         {Book("lineless.htm", "<head></head>" + std::string(600000, 'x') + html), 0},
     };
     for (const Case& c : cases) {
-        int told = 0;
-        std::string beginning;
-        std::string whole;
-        const bookloaders::LoadedBook book = bookloaders::LoaderForExtension(c.path).Load(
-            c.path, [&](const std::string& b, std::string_view w) {
-                ++told;
-                beginning = b;
-                whole = w;
-            });
+        const FirstPartTold load = LoadTelling(c.path);
+        const int told = load.told;
+        const std::string& beginning = load.beginning;
+        const std::string& whole = load.whole;
+        const bookloaders::LoadedBook& book = load.book;
         if (c.exactUpTo == 0) {
             EXPECT_EQ(told, 0) << c.path;
             continue;
@@ -314,15 +329,11 @@ TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfPalmOrCompiledBook)
          nullptr},
     };
     for (const Case& c : cases) {
-        int told = 0;
-        std::string beginning;
-        std::string whole;
-        const bookloaders::LoadedBook book = bookloaders::LoaderForExtension(c.path).Load(
-            c.path, [&](const std::string& b, std::string_view w) {
-                ++told;
-                beginning = b;
-                whole = w;
-            });
+        const FirstPartTold load = LoadTelling(c.path);
+        const int told = load.told;
+        const std::string& beginning = load.beginning;
+        const std::string& whole = load.whole;
+        const bookloaders::LoadedBook& book = load.book;
         if (!c.told) {
             EXPECT_EQ(told, 0) << c.path;
             continue;
