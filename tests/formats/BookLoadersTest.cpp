@@ -225,7 +225,7 @@ TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
     for (int i = 0; html.size() < 900000; ++i) {
         const std::string n = std::to_string(i);
         prose += "Paragraph " + n + " says \"this\" -- and that... over\r\ntwo lines.\r\n\r\n";
-        html += "<h2>Part " + n + "</h2>\r\n<p>Fish &amp; chips, <b>bold " + n + "</b> and <i>slanted</i>\r\n"
+        html += "<h2>Section " + n + "</h2>\r\n<p>Fish &amp; chips, <b>bold " + n + "</b> and <i>slanted</i>\r\n"
                 "words &#65;fter   a line end.</p>\r\n<pre>\r\nkept  as\r\nit is</pre>\r\n";
     }
     html += "</body></html>";
@@ -240,11 +240,7 @@ TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
         {Book("lineless.htm", "<head></head>" + std::string(600000, 'x') + html), 0},
     };
     for (const Case& c : cases) {
-        const FirstPartTold load = LoadTelling(c.path);
-        const int told = load.told;
-        const std::string& beginning = load.beginning;
-        const std::string& whole = load.whole;
-        const bookloaders::LoadedBook& book = load.book;
+        const auto& [book, told, beginning, whole] = LoadTelling(c.path);
         if (c.exactUpTo == 0) {
             EXPECT_EQ(told, 0) << c.path;
             continue;
@@ -277,7 +273,7 @@ TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfPalmOrCompiledBook)
         prose += "Paragraph " + n + " says \"this\" -- and that... over\r\ntwo lines.\r\n\r\n";
         rtf += "Paragraph " + n + " says \\ldblquote this\\rdblquote  -- and caf\\'e9 {\\b that}...\\line two "
                "lines.\\par\r\n{\\pard\\par}\r\n";
-        html += "<h2>Part " + n + "</h2>\r\n<p>Fish &amp; chips, <b>bold " + n + "</b> and <i>slanted</i>\r\n"
+        html += "<h2>Section " + n + "</h2>\r\n<p>Fish &amp; chips, <b>bold " + n + "</b> and <i>slanted</i>\r\n"
                 "words &#65;fter   a line end.</p>\r\n";
     }
     rtf += "}";
@@ -329,11 +325,7 @@ TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfPalmOrCompiledBook)
          nullptr},
     };
     for (const Case& c : cases) {
-        const FirstPartTold load = LoadTelling(c.path);
-        const int told = load.told;
-        const std::string& beginning = load.beginning;
-        const std::string& whole = load.whole;
-        const bookloaders::LoadedBook& book = load.book;
+        const auto& [book, told, beginning, whole] = LoadTelling(c.path);
         if (!c.told) {
             EXPECT_EQ(told, 0) << c.path;
             continue;
