@@ -204,22 +204,24 @@ void OpenBook::ReindexFile(bool InitialReindex)
         // measures, takes the table it had; the first pagination of a loaded
         // book is kept for the next time (later ones, at every change of the
         // layout, are not).
-        const int32_t firstPage = Pages.Numberpages;
-        auto key = [&] {
-            return keptLayouts_ && InitialReindex ? KeptLayouts::Key({BookText, cReindex.cFM, firstPage, InitialReindex,
-                                                                      PageTextWidth, LinesPerPage, LineHeight})
-                                                  : std::string();
-        };
-        const std::string before = key();
-        if (std::optional<PageTable> kept = before.empty() ? std::nullopt : keptLayouts_->Recall(before, BookText.size())) {
+        const std::string key = keptLayouts_ && InitialReindex
+                                    ? KeptLayouts::Key({BookText, cReindex.cFM, Pages.Numberpages, InitialReindex,
+                                                        PageTextWidth, LinesPerPage, LineHeight})
+                                    : std::string();
+        if (std::optional<PageTable> kept = key.empty() ? std::nullopt : keptLayouts_->Recall(key, BookText.size())) {
             cReindex.TakeKeptTable(std::move(*kept), Pages, position);
             return;
         }
+        // The width tables are remade only for another font or size; a run
+        // that drew with other ones than it began with is not kept. (Nothing
+        // else it reads can change while it runs: the text of a book without
+        // pictures is left as it is, and the measures are its arguments.)
+        const std::string fontName = cReindex.cFM.FontName();
+        const float fontSize = cReindex.cFM.FontSize();
         cReindex.NewReindexFile(BookText, InitialReindex, Pages, Indented, position, PageTextWidth, LinesPerPage,
                                 LineHeight);
-        // Kept only when nothing the run read changed while it ran.
-        if (!before.empty() && key() == before)
-            keptLayouts_->Keep(before, Pages);
+        if (!key.empty() && cReindex.cFM.FontName() == fontName && cReindex.cFM.FontSize() == fontSize)
+            keptLayouts_->Keep(key, Pages);
     });
     SetBusy(false);
     cReindex.Reindexing = false;

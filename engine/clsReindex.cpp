@@ -27,7 +27,6 @@ size_t NextBlank(const std::string& text, size_t from)
     return near < text.size() ? text.find(' ', near) : std::string::npos;
 }
 
-
 // Names as views, measured once: the guards run for every word.
 constexpr std::string_view kModule = "clsReindex";
 
@@ -496,13 +495,20 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
         });
     }
 
+    EndRun(Table, CurrentLoc, r.passed);
+}
+
+void clsReindex::EndRun(const PageTable& Table, int32_t CurrentLoc, bool passed)
+{
+    const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
+    auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
     step([&] {
         if (events_)
             events_->CurrentPage(Table.Numberpages);
     });
     Reindexing = false;
     step([&] {
-        if (!r.passed && events_)
+        if (!passed && events_)
             events_->PassedPage(CurrentLoc);
     });
     step([&] {
@@ -513,21 +519,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
 
 void clsReindex::TakeKeptTable(PageTable kept, PageTable& Table, int32_t CurrentLoc)
 {
-    const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
-    auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
     Reindexing = true;
     Table = std::move(kept);
-    step([&] {
-        if (events_)
-            events_->CurrentPage(Table.Numberpages);
-    });
-    Reindexing = false;
-    step([&] {
-        if (events_)
-            events_->PassedPage(CurrentLoc);
-    });
-    step([&] {
-        if (events_)
-            events_->FinishedReindex();
-    });
+    EndRun(Table, CurrentLoc, false);
 }

@@ -56,6 +56,9 @@ public:
 private:
     struct Run;
     void AddPage(Run& r);
+    // The end of a run: the page count, the reading position's page (unless
+    // it was passed on the way) and the end are told.
+    void EndRun(const PageTable& Table, int32_t CurrentLoc, bool passed);
     void AddLines(Run& r, int64_t position, int32_t count);
     std::string NewLines(int32_t count) const;
     void Pump();

@@ -1,7 +1,6 @@
 #include "platform/FileTable.h"
 
 #include <algorithm>
-
 #include <cerrno>
 #include <cstdio>
 #include <map>

@@ -67,12 +67,17 @@ void clsRecentFiles::LoadRecentFilelist()
     }
 }
 
+void clsRecentFiles::TidyList()
+{
+    for (long i = recentFiles_.Count(); i >= 1; --i)
+        if (IsBlank(recentFiles_.Item(i))) recentFiles_.Remove(i);
+    while (recentFiles_.Count() > kMaxEntries) recentFiles_.Remove(1L);
+}
+
 void clsRecentFiles::SaveRecentFilelist()
 {
     try {
-        for (long i = recentFiles_.Count(); i >= 1; --i)
-            if (IsBlank(recentFiles_.Item(i))) recentFiles_.Remove(i);
-        while (recentFiles_.Count() > kMaxEntries) recentFiles_.Remove(1L);
+        TidyList();
         WriteList();
     } catch (...) {
         LogFailure("SaveRecentFileList");
@@ -111,14 +116,19 @@ void clsRecentFiles::AddToRecentFileList(const std::string& NewFilename)
 void clsRecentFiles::RemoveFromRecentFileList(const std::string& FiletoFind)
 {
     LoadRecentFilelist();
+    RemoveNewestEqual(FiletoFind);
+    SaveRecentFilelist();
+}
+
+void clsRecentFiles::RemoveNewestEqual(const std::string& path)
+{
     const cSharedText& text = cSharedText::Instance();
     for (long i = recentFiles_.Count(); i >= 1; --i) {
-        if (text.StringsEqual(recentFiles_.Item(i), FiletoFind)) {
+        if (text.StringsEqual(recentFiles_.Item(i), path)) {
             recentFiles_.Remove(i);
-            break;
+            return;
         }
     }
-    SaveRecentFilelist();
 }
 
 void clsRecentFiles::MoveToNewest(const std::string& path)
@@ -135,15 +145,8 @@ void clsRecentFiles::MoveToNewest(const std::string& path)
     // passes over may stay).
     const long count = recentFiles_.Count();
     if (count > 0 && count <= kMaxEntries && recentFiles_.Item(count) == path && equalEntries() == 1) return;
-    for (long i = count; i >= 1; --i) {
-        if (text.StringsEqual(recentFiles_.Item(i), path)) {
-            recentFiles_.Remove(i);
-            break;
-        }
-    }
-    for (long i = recentFiles_.Count(); i >= 1; --i)
-        if (IsBlank(recentFiles_.Item(i))) recentFiles_.Remove(i);
-    while (recentFiles_.Count() > kMaxEntries) recentFiles_.Remove(1L);
+    RemoveNewestEqual(path);
+    TidyList();
     if (equalEntries() == 0) recentFiles_.Add(path);
     try {
         WriteList();

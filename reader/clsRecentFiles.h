@@ -40,6 +40,10 @@ public:
 
 private:
     bool AlreadyInRecentFileList(const std::string& path);
+    // Removes the newest entry equal to the path (trimmed, any case), if any.
+    void RemoveNewestEqual(const std::string& path);
+    // Drops blank entries and all but the newest kMaxEntries.
+    void TidyList();
     void ReadList();
     void WriteList();
 

@@ -3,8 +3,6 @@
 // and the desktop backdrop; and the window's answers to the page view.
 #include "reader/frmMain.h"
 
-#include "platform/AppPaths.h"
-
 #include <cmath>
 
 #include <QAction>
@@ -24,6 +22,7 @@
 #include "core/cSharedLang.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
