@@ -26,8 +26,31 @@ namespace bookloaders {
 
 namespace {
 
-// How much of a Palm database book's text is unpacked for its beginning.
-constexpr size_t kPalmDocStart = 512 * 1024;
+// How much of a book's source or text its beginning is made from, and how
+// much text that must give at least: the reformatter's first piece then lies
+// well inside it.
+constexpr size_t kBeginningPart = 512 * 1024;
+constexpr size_t kEnoughText = 192 * 1024;
+
+// Whether the reader's chapter breaks would change the text.
+bool ChapterBreaksChange(const std::string& text)
+{
+    std::string broken = text;
+    modChapterSetup::InsertChapterBreaks(broken);
+    return broken != text;
+}
+
+// The reader puts chapter breaks into a book that never names Project
+// Gutenberg, and decides that on the beginning and the part of the text it is
+// told as read: a beginning the breaks would change is told only where both
+// name it (the whole book then names it too, and gets none).
+std::optional<std::string> UnlessBreaksMayDiffer(std::optional<std::string> beginning, bool partNamesIt)
+{
+    if (beginning && !(partNamesIt && cp1252::FindNoCase(*beginning, "project gutenberg") != 0) &&
+        ChapterBreaksChange(*beginning))
+        return std::nullopt;
+    return beginning;
+}
 
 // An RTF document begins with "{\rtf", as the RTF reader (platform/RtfReader.h) requires.
 constexpr BookLoader kLoaders[] = {
@@ -126,8 +149,7 @@ LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart)
     if (firstPart)
         html.TextRead = [&](const std::string& whole) {
             // The head never reaches the book text: what is told as read is the rest.
-            const size_t head = cp1252::FindNoCase(whole, "</head>");
-            const std::string_view body = std::string_view(whole).substr(head != 0 ? head - 1 + 7 : 0);
+            const std::string_view body = std::string_view(whole).substr(cSharedHTML::HeadEnd(whole));
             if (const std::optional<std::string> beginning = HtmlBeginning(body))
                 firstPart(*beginning, body);
         };
@@ -152,7 +174,7 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart)
 {
     clsPDB pdb;
     if (firstPart) {
-        pdb.Wanted = kPalmDocStart;
+        pdb.Wanted = kBeginningPart;
         pdb.TextBegun = [&](const clsPDBConv::TextStart& start) {
             if (const std::optional<std::string> beginning = PalmDocBeginning(start.Text, start.HoldsTag))
                 firstPart(*beginning, start.Text);
@@ -182,11 +204,9 @@ std::optional<std::string> HtmlBeginning(std::string_view body)
     // so what they make of the part differs from the whole's only near the
     // part's end. Pictures are left out: numbering them changes the picture
     // list.
-    constexpr size_t kPart = 512 * 1024;
-    constexpr size_t kEnough = 192 * 1024;
-    if (body.size() <= kPart)
+    if (body.size() <= kBeginningPart)
         return std::nullopt;
-    const size_t end = body.rfind('<', kPart);
+    const size_t end = body.rfind('<', kBeginningPart);
     if (end == std::string_view::npos || end == 0)
         return std::nullopt;
     std::string part(body.substr(0, end));
@@ -198,7 +218,7 @@ std::optional<std::string> HtmlBeginning(std::string_view body)
     html.StripHtml(part);
     // The reformatter's first piece lies well inside what the part made, away
     // from its end.
-    if (part.size() < kEnough)
+    if (part.size() < kEnoughText)
         return std::nullopt;
     std::optional<std::string> beginning = clsStripCR().FirstPiece(part);
     if (!beginning)
@@ -248,8 +268,7 @@ std::optional<std::string> RtfBeginning(std::string_view source)
     // text. The text is then cut after its last line end, where nothing that
     // follows changes it (the blanks before a line end are dropped; a mark
     // composes with the letter before it, never with a line end).
-    constexpr size_t kParts[] = {512 * 1024, 4 * 1024 * 1024};
-    constexpr size_t kEnough = 192 * 1024;
+    constexpr size_t kParts[] = {kBeginningPart, 4 * 1024 * 1024};
     // A document the reader refuses for its size has no text at all.
     if (source.size() <= kParts[0] || source.size() > rtf::kMaxInput)
         return std::nullopt;
@@ -271,7 +290,7 @@ std::optional<std::string> RtfBeginning(std::string_view source)
             text.resize(lineEnd + 1);
             clsRTF::EndParagraphsWithEmptyLines(text);
             // The reformatter's first piece lies well inside the text made.
-            if (text.size() < kEnough)
+            if (text.size() < kEnoughText)
                 continue;
             return clsStripCR().FirstPiece(text);
         }
@@ -295,7 +314,6 @@ namespace {
 // looks in both) do.
 std::optional<std::string> PalmDocHtmlBeginning(std::string text)
 {
-    constexpr size_t kEnough = 192 * 1024;
     cSharedHTML& html = cSharedHTML::Instance();
     if (cp1252::FindNoCase(text, "</head>") == 0)
         return std::nullopt;
@@ -312,23 +330,15 @@ std::optional<std::string> PalmDocHtmlBeginning(std::string text)
     html.HtmlToChar(text);
     html.HTMLConstToChar(text);
     html.StripHtml(text);
-    if (text.size() < kEnough)
+    if (text.size() < kEnoughText)
         return std::nullopt;
-    std::optional<std::string> beginning = clsStripCR().FirstPiece(text);
-    if (beginning && !(readNamed && cp1252::FindNoCase(*beginning, "project gutenberg") != 0)) {
-        std::string broken = *beginning;
-        modChapterSetup::InsertChapterBreaks(broken);
-        if (broken != *beginning)
-            return std::nullopt;
-    }
-    return beginning;
+    return UnlessBreaksMayDiffer(clsStripCR().FirstPiece(text), readNamed);
 }
 
 } // namespace
 
 std::optional<std::string> PalmDocBeginning(std::string_view start, bool holdsTag)
 {
-    constexpr size_t kEnough = 192 * 1024;
     constexpr std::string_view kBom = "\xEF\xBB\xBF";
     // The text is cut before its last line feed: no UTF-8 character holds
     // one and no mark composes with it, so the part decodes alone as it does
@@ -353,8 +363,10 @@ std::optional<std::string> PalmDocBeginning(std::string_view start, bool holdsTa
         }
         if (holdsTag)
             return PalmDocHtmlBeginning(std::move(text));
-        if (text.size() < kEnough)
+        if (text.size() < kEnoughText)
             return std::nullopt;
+        // No chapter break finds its codes here: the bytes that are style
+        // codes were refused above.
         return clsStripCR().FirstPiece(text);
     } catch (...) {
         return std::nullopt;
@@ -368,15 +380,13 @@ std::optional<std::string> CompiledBeginning(std::string_view file)
     // blank); each goes from the text's start to its end, so the part's text
     // differs from the whole's only near its end, which the reformatter's
     // first piece never reaches.
-    constexpr size_t kPart = 512 * 1024;
-    constexpr size_t kEnough = 192 * 1024;
-    if (file.size() <= kPart)
+    if (file.size() <= kBeginningPart)
         return std::nullopt;
     try {
-        std::string text(file.substr(0, kPart));
+        std::string text(file.substr(0, kBeginningPart));
         modBookMakingSubs::DecodeText(text);
         cSharedHTML::Instance().HtmlToChar(text);
-        if (text.size() < kEnough)
+        if (text.size() < kEnoughText)
             return std::nullopt;
         std::optional<std::string> beginning = clsStripCR().FirstPiece(text);
         if (!beginning)
@@ -392,9 +402,7 @@ std::optional<std::string> CompiledBeginning(std::string_view file)
             return std::nullopt;
         // The reader breaks chapters into pages in other books, never in a
         // compiled one: a beginning those breaks would change is not told.
-        std::string broken = *beginning;
-        modChapterSetup::InsertChapterBreaks(broken);
-        if (broken != *beginning)
+        if (ChapterBreaksChange(*beginning))
             return std::nullopt;
         return beginning;
     } catch (...) {

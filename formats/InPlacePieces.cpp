@@ -10,6 +10,17 @@ constexpr size_t kDropWritten = 64 * 1024;
 
 } // namespace
 
+InPlacePieces::~InPlacePieces()
+{
+    if (finished_)
+        return;
+    try {
+        Put(std::string_view(text_).substr(read_), text_.size());
+        Finish();
+    } catch (...) {
+    }
+}
+
 void InPlacePieces::Put(std::string_view made, size_t readEnd)
 {
     std::string_view out = made;
@@ -18,8 +29,10 @@ void InPlacePieces::Put(std::string_view made, size_t readEnd)
         out = std::string_view(waiting_).substr(waitingAt_);
     }
     const size_t fits = std::min(out.size(), readEnd - written_);
-    std::memmove(text_.data() + written_, out.data(), fits);
+    if (out.data() != text_.data() + written_) // a stretch kept where it stands stays there
+        std::memmove(text_.data() + written_, out.data(), fits);
     written_ += fits;
+    read_ = readEnd;
     if (out.data() == made.data()) {
         waiting_.assign(out.substr(fits));
         waitingAt_ = 0;
@@ -34,10 +47,22 @@ void InPlacePieces::Put(std::string_view made, size_t readEnd)
 
 void InPlacePieces::Finish()
 {
+    finished_ = true;
     text_.resize(written_);
     text_.append(waiting_, waitingAt_);
     waiting_.clear();
     waitingAt_ = 0;
+}
+
+InPlaceWriter::~InPlaceWriter()
+{
+    if (finished_)
+        return;
+    // The pieces end with the rest behind what this stands for.
+    try {
+        pieces_.Put(made_, read_);
+    } catch (...) {
+    }
 }
 
 void InPlaceWriter::Keep(size_t from, size_t to)
@@ -52,15 +77,18 @@ void InPlaceWriter::Keep(size_t from, size_t to)
     }
     pieces_.Put(made_, from);
     made_.clear();
+    read_ = from;
     for (size_t at = from; at < to;) {
         const size_t n = std::min(pieceBytes_, to - at);
         pieces_.Put(std::string_view(text_).substr(at, n), at + n);
         at += n;
+        read_ = at;
     }
 }
 
 void InPlaceWriter::Finish()
 {
+    finished_ = true;
     pieces_.Put(made_, text_.size());
     made_.clear();
     pieces_.Finish();

@@ -8,9 +8,15 @@
 #include <string>
 #include <string_view>
 
+//
+// Left without Finish (a step that failed half way), the text becomes what
+// was made so far followed by the part not yet read, as it stands.
 class InPlacePieces {
 public:
     explicit InPlacePieces(std::string& text) : text_(text) {}
+    ~InPlacePieces();
+    InPlacePieces(const InPlacePieces&) = delete;
+    InPlacePieces& operator=(const InPlacePieces&) = delete;
 
     // Puts the new form of the piece that ends at readEnd (the text before
     // readEnd has been read and may be written over). made may lie inside
@@ -24,12 +30,16 @@ private:
     std::string waiting_;
     size_t waitingAt_ = 0;
     size_t written_ = 0;
+    size_t read_ = 0;
+    bool finished_ = false;
 };
 
 // A new form made while the text is read from its start, gathered in small
 // pieces and written over the text through InPlacePieces: a piece goes once
 // pieceBytes are gathered and the reading has moved on. What is appended is
 // gathered as it is; stretches of the text kept as they stand go through Keep.
+// Left without Finish, it ends as InPlacePieces does: what was made for the
+// text read so far, then the rest as it stands.
 class InPlaceWriter {
 public:
     static constexpr size_t kPieceBytes = 64 * 1024;
@@ -38,6 +48,9 @@ public:
         : text_(text), pieces_(text), pieceBytes_(pieceBytes)
     {
     }
+    ~InPlaceWriter();
+    InPlaceWriter(const InPlaceWriter&) = delete;
+    InPlaceWriter& operator=(const InPlaceWriter&) = delete;
 
     void Append(std::string_view made)
     {
@@ -59,6 +72,7 @@ public:
     // The text before readEnd has been read and is not read again.
     void Read(size_t readEnd)
     {
+        read_ = readEnd;
         if (made_.size() >= pieceBytes_) {
             pieces_.Put(made_, readEnd);
             made_.clear();
@@ -73,4 +87,6 @@ private:
     std::string made_;
     size_t pieceBytes_;
     char last_ = '\0';
+    size_t read_ = 0; // what made_ and the pieces put stand for
+    bool finished_ = false;
 };

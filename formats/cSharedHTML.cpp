@@ -210,12 +210,13 @@ void cSharedHTML::RemoveChar(std::string& Sentence, const std::string& CharToRem
     CutOffNull(Sentence);
 }
 
-void cSharedHTML::TrimHeadTags(std::string& LoadedString)
+size_t cSharedHTML::HeadEnd(std::string_view text)
 {
-    size_t at = cp1252::FindNoCase(LoadedString, "</head>");
-    if (at != 0)
-        LoadedString.erase(0, at - 1 + 7);
+    const size_t at = cp1252::FindNoCase(text, "</head>");
+    return at != 0 ? at - 1 + 7 : 0;
 }
+
+void cSharedHTML::TrimHeadTags(std::string& LoadedString) { LoadedString.erase(0, HeadEnd(LoadedString)); }
 
 void cSharedHTML::ConvertBR(std::string& LoadedString) { ReplaceWith(LoadedString, "<BR>", "\r\n"); }
 

@@ -21,6 +21,9 @@ public:
     void RemoveExtraSpaces(std::string& StringToClean);
     void RemoveChar(std::string& Sentence, const std::string& CharToRemove);
     void TrimHeadTags(std::string& LoadedString);
+    // Where the text after the head begins: behind the first "</head>" (any
+    // case), or 0 without one. TrimHeadTags cuts everything before it.
+    static size_t HeadEnd(std::string_view text);
     // HTML's whitespace in the source: outside a <pre> block a line end or tab
     // is a blank and a run of blanks one blank (only tags end lines); inside
     // one every line keeps its end, written as an empty line. A text without

@@ -1,7 +1,5 @@
 #include "formats/clsNewImages.h"
 
-#include "formats/InPlacePieces.h"
-
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QScreen>
@@ -236,23 +234,6 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
         std::map<std::string, std::optional<std::string>> lookedUp;
         InPlaceWriter rewritten(LoadedString);
         size_t from = 0; // 0-based: the first character not yet copied
-        // The rest of the text follows as it is, after the last tag or, should
-        // a step fail half way, after the tag before it.
-        struct RestAsItIs {
-            InPlaceWriter& out;
-            const std::string& text;
-            const size_t& from;
-            ~RestAsItIs()
-            {
-                try {
-                    if (from > 0) {
-                        out.Keep(from, text.size());
-                        out.Finish();
-                    }
-                } catch (...) {
-                }
-            }
-        } rest{rewritten, LoadedString, from};
         size_t start = cp1252::FindNoCase(LoadedString, tagStart);
         while (start != 0) {
             size_t end = LoadedString.find(tagEnd, start - 1);
@@ -272,7 +253,6 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
                 found = known->second;
             }
             rewritten.Keep(from, start - 1);
-            from = start - 1;
             if (found) {
                 paths.push_back(*found);
                 rewritten.Append("[IMG=" + std::to_string(paths.size() - 1) + "]");
@@ -281,6 +261,10 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
             rewritten.Read(from);
             start = cp1252::FindNoCase(LoadedString, tagStart, from + 1);
         }
+        // The rest after the last tag as it is. (Should a step fail half way,
+        // the writer keeps the rest from the tag it was at.)
+        rewritten.Keep(from, LoadedString.size());
+        rewritten.Finish();
     });
     cSharedLogging::Instance().AddDebug("Loaded " + std::to_string(paths.size()) + " images");
     LoadImagesFromList(paths);

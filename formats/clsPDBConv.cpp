@@ -354,33 +354,29 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         // one more record's most fit in it.
         size_t recordBytes = 0;
         size_t largestRecord = 0;
-        // Records that follow one another in the file: their text can be
-        // gathered at the front of the file's own bytes.
-        bool inOrder = true;
+        // The records follow one another in the file (Check refuses a list
+        // that goes back), so a stored book's text is gathered at the front
+        // of the file's own bytes, each record moved no later than it lies.
         for (size_t i = 1; i <= layout.textRecords; ++i) {
-            const std::string_view record = layout.TextOf(layout.Record(i));
-            inOrder = inOrder && static_cast<size_t>(record.data() - file.data()) >= recordBytes;
-            recordBytes += record.size();
-            largestRecord = std::max(largestRecord, record.size());
+            const size_t size = layout.TextOf(layout.Record(i)).size();
+            recordBytes += size;
+            largestRecord = std::max(largestRecord, size);
         }
         if (compressed)
             output.bytes.reserve(std::min(palmdoc::kMaxYield * recordBytes,
                                           layout.textLength + palmdoc::kMaxYield * largestRecord) +
                                  palmdoc::kSpareRoom);
-        else if (!inOrder)
-            ConvertedString.reserve(recordBytes);
         size_t gathered = 0;
         for (size_t i = 1; i <= layout.textRecords; ++i) {
             std::string_view record = layout.TextOf(layout.Record(i));
-            if (compressed)
+            if (compressed) {
                 DecompressAndSave(record, output);
-            else if (inOrder) {
+            } else {
                 std::memmove(file.data() + gathered, record.data(), record.size());
                 gathered += record.size();
-            } else
-                ConvertedString.append(record);
+            }
         }
-        if (!compressed && inOrder) {
+        if (!compressed) {
             // The file's bytes become the text: a large book is not held twice.
             file.resize(gathered);
             ConvertedString = std::move(file);

@@ -22,16 +22,19 @@ constexpr bool IsAsciiLetter(uchar c) { return (c >= 'A' && c <= 'Z') || (c >= '
 constexpr bool IsDigit(uchar c) { return c >= '0' && c <= '9'; }
 char Lower(uchar c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c); }
 
+// The code page's letters above 127: these ten, and from 192 on all but the
+// two signs 215 and 247.
+constexpr uchar kHighLetters[] = {138, 140, 142, 154, 156, 158, 159, 170, 181, 186};
+constexpr uchar kHighSigns[] = {215, 247};
+
 constexpr bool IsLetter(uchar c)
 {
     if (IsAsciiLetter(c))
         return true;
-    switch (c) {
-    case 138: case 140: case 142: case 154: case 156: case 158: case 159: case 170: case 181: case 186:
-        return true;
-    default:
-        return c >= 192 && c != 215 && c != 247;
-    }
+    for (uchar l : kHighLetters)
+        if (c == l)
+            return true;
+    return c >= 192 && c != kHighSigns[0] && c != kHighSigns[1];
 }
 
 bool IsLineEnd(uchar c) { return c == '\n' || c == '\r'; }
@@ -764,8 +767,9 @@ constexpr std::array<uchar, 256> kWordBytes = [] {
         __m128i letter = _mm_or_si128(inRange(c, '0', 10), inRange(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26));
         if (_mm_movemask_epi8(c) != 0) {
             sep = _mm_or_si128(sep, _mm_or_si128(inRange(c, 128, 5), inRange(c, 134, 3)));
-            letter = _mm_or_si128(letter, _mm_andnot_si128(_mm_or_si128(is(c, 215), is(c, 247)), inRange(c, 192, 64)));
-            for (int code : {138, 140, 142, 154, 156, 158, 159, 170, 181, 186})
+            letter = _mm_or_si128(letter, _mm_andnot_si128(_mm_or_si128(is(c, kHighSigns[0]), is(c, kHighSigns[1])),
+                                                           inRange(c, 192, 64)));
+            for (uchar code : kHighLetters)
                 letter = _mm_or_si128(letter, is(c, code));
         }
         separators |= uint64_t(static_cast<uint32_t>(_mm_movemask_epi8(sep))) << k;
