@@ -236,9 +236,16 @@ bool IsUtf16Book(std::string_view bytes)
     return mark == kUtf16LeBom || mark == kUtf16BeBom;
 }
 
+namespace {
+
+// UTF-8 by its byte order mark or its own declaration.
+bool MarkedUtf8(std::string_view bytes) { return bytes.substr(0, kBom.size()) == kBom || DeclaresUtf8(bytes); }
+
+} // namespace
+
 bool IsUtf8Book(std::string_view bytes)
 {
-    if (bytes.substr(0, kBom.size()) == kBom || DeclaresUtf8(bytes))
+    if (MarkedUtf8(bytes))
         return true;
     const HighBytes high = ScanHighBytes(bytes);
     return high.valid > high.stray;
@@ -248,7 +255,7 @@ std::string ToBookText(std::string bytes)
 {
     if (IsUtf16Book(bytes))
         return FromUnicode(FromCodePoints(FromUtf16(std::string_view(bytes).substr(2), bytes[0] == kUtf16BeBom[0])));
-    if (std::string_view(bytes).substr(0, kBom.size()) == kBom || DeclaresUtf8(bytes))
+    if (MarkedUtf8(bytes))
         return FromUtf8(std::move(bytes));
     const HighBytes high = ScanHighBytes(bytes);
     if (high.valid <= high.stray)

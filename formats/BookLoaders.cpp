@@ -385,7 +385,7 @@ std::optional<std::string> CompiledBeginning(std::string_view file)
     try {
         std::string text(file.substr(0, kBeginningPart));
         modBookMakingSubs::DecodeText(text);
-        cSharedHTML::Instance().HtmlToChar(text);
+        clsBIN::EntitiesToCharacters(text);
         if (text.size() < kEnoughText)
             return std::nullopt;
         std::optional<std::string> beginning = clsStripCR().FirstPiece(text);
@@ -394,7 +394,7 @@ std::optional<std::string> CompiledBeginning(std::string_view file)
         // A mark at the very end may have its blank behind the piece.
         if (!beginning->empty() && beginning->back() == char(200))
             beginning->pop_back();
-        cHtml::ReplaceAll(*beginning, std::string(1, char(200)) + " ", " \n ", true);
+        clsBIN::EndMarkedLines(*beginning);
         // Pictures: the whole text's tags are rewritten as they are listed.
         // An "&": a text that holds a "<" has its entities converted once
         // more (LoadBRN).

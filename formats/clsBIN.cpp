@@ -111,8 +111,13 @@ void clsBIN::FinalPass()
 {
     auto step = [&](auto&& body) { rt::Guard(Name("FinalPass", "sub finalpass"), kModule, body); };
     step([&] { ReformatParagraphs(BinString); });
+    step([&] { EndMarkedLines(BinString); });
+}
+
+void clsBIN::EndMarkedLines(std::string& text)
+{
     // Character 200 and a blank end a line in compiled books.
-    step([&] { ReplaceAll(BinString, std::string(1, char(200)) + " ", " \n "); });
+    ReplaceAll(text, std::string(1, char(200)) + " ", " \n ");
 }
 
 void clsBIN::ParseImages(std::string& LoadedString)

@@ -27,6 +27,11 @@ public:
     // The folder pictures were looked for in, ending in its separator.
     const std::string& PictureFolder() const { return pictureFolder_; }
 
+    // The steps a decoded compiled text takes: its entities as characters;
+    // character 200 and a blank ending a line.
+    static void EntitiesToCharacters(std::string& text);
+    static void EndMarkedLines(std::string& text);
+
 private:
     void RaiseProgress(short current, const char* msg);
     void ConvertFile(const std::string& filename, const char* procedure, const char* firstMsg,
@@ -37,7 +42,6 @@ private:
     void ParseImages(std::string& LoadedString);
 
     // The suite's text services this reader hands its text to (clsBIN_services.cpp).
-    static void EntitiesToCharacters(std::string& text);
     static void ReformatParagraphs(std::string& text);
     static void LoadPictures(const std::string& folder, std::string& text);
 
