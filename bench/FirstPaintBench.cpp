@@ -34,7 +34,6 @@
 
 #include "bench/ReaderProcess.h"
 #include "formats/modBookMakingSubs.h"
-#include "tests/support/PdbTestWriter.h"
 
 namespace {
 
@@ -48,7 +47,11 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-using pdbtest::PutBig;
+void PutBig(std::string& out, uint32_t value, int width)
+{
+    for (int k = width - 1; k >= 0; --k)
+        out += static_cast<char>((value >> (8 * k)) & 0xFF);
+}
 
 // One record of text in the PalmDOC compression, greedily: the longest
 // earlier match of 3 to 10 bytes within 2047 bytes, else a blank and a
@@ -129,7 +132,21 @@ std::string PalmDocBook(const std::string& text)
     records.push_back(header);
     for (size_t at = 0; at < text.size(); at += kRecord)
         records.push_back(PackRecord(std::string_view(text).substr(at, kRecord)));
-    return pdbtest::Database("TEXtREAd", records);
+    std::string out = "Generated book";
+    out.resize(60, '\0');
+    out += "TEXtREAd";
+    out.resize(76, '\0');
+    PutBig(out, static_cast<uint32_t>(records.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(78 + 8 * records.size() + 2);
+    for (const std::string& record : records) {
+        PutBig(out, offset, 4);
+        PutBig(out, 0, 4);
+        offset += static_cast<uint32_t>(record.size());
+    }
+    out += std::string(2, '\0');
+    for (const std::string& record : records)
+        out += record;
+    return out;
 }
 
 // The generated book of a format, at least mb megabytes of text or source.
