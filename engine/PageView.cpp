@@ -337,6 +337,7 @@ void PageView::CacheHigherPages()
         Step(proc, [&] { book_.CachedPage[6] = c + 1; });
         Step(proc, [&] { book_.CachedPage[7] = c + 2; });
     }
+    MakeBoxImagesOwn();
 }
 
 void PageView::CacheLowerPages()
@@ -353,4 +354,13 @@ void PageView::CacheLowerPages()
         Step(proc, [&] { book_.CachedPage[4] = c - 3; });
         Step(proc, [&] { book_.CachedPage[5] = c - 2; });
     }
+    MakeBoxImagesOwn();
+}
+
+// A book's pages are on screen: every box the turns draw on or copy through
+// gets its own image now, not in the middle of a turn.
+void PageView::MakeBoxImagesOwn()
+{
+    for (int b = 0; b < 8; ++b)
+        Page(b).MakeImageOwn();
 }

@@ -230,6 +230,7 @@ private:
     // Font, geometry, page mode and text options: what decides where pages
     // fall and how they are drawn, as one comparable string.
     std::string LayoutKey(bool coverShown);
+    void MakeBoxImagesOwn();
     void Freeze();
     void Release();
     void PumpMessages();

@@ -1,9 +1,11 @@
 #include "engine/PageViewBox.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -28,6 +30,59 @@ void CopySettings(const Surface& from, Surface& to)
     to.SetCurrentX(from.CurrentX());
     to.SetCurrentY(from.CurrentY());
 }
+
+// Boxes laid out at one size share one blank image until something is drawn
+// on them (an image copies itself at its first change), so the boxes that
+// stay blank, the turning boxes of a book just opened among them, cost neither
+// memory nor the time to fill it.
+class BlankImages {
+public:
+    static QImage Get(QSize pixels, uint32_t colour, int dotsPerMeterX, int dotsPerMeterY)
+    {
+        for (const Blank& b : Instance().blanks_)
+            if (b.colour == colour && b.image.size() == pixels && b.image.dotsPerMeterX() == dotsPerMeterX &&
+                b.image.dotsPerMeterY() == dotsPerMeterY)
+                return b.image;
+        QImage image = SurfaceScreen::MakePageImage(pixels.width(), pixels.height(), colour);
+        image.setDotsPerMeterX(dotsPerMeterX);
+        image.setDotsPerMeterY(dotsPerMeterY);
+        Instance().Keep({image, colour});
+        return image;
+    }
+
+    // The image is one of the kept blanks, untouched, in this colour.
+    static bool IsBlank(const QImage& image, uint32_t colour)
+    {
+        for (const Blank& b : Instance().blanks_)
+            if (b.colour == colour && !b.image.isNull() && b.image.constBits() == image.constBits())
+                return true;
+        return false;
+    }
+
+private:
+    struct Blank {
+        QImage image;
+        uint32_t colour = 0;
+    };
+    static BlankImages& Instance()
+    {
+        static BlankImages blanks;
+        return blanks;
+    }
+    static void Clear() { Instance().blanks_ = {}; }
+    void Keep(Blank blank)
+    {
+        if (!cleanupSet_ && QCoreApplication::instance()) {
+            qAddPostRoutine(&BlankImages::Clear);
+            cleanupSet_ = true;
+        }
+        blanks_[1] = std::move(blanks_[0]);
+        blanks_[0] = std::move(blank);
+    }
+
+    std::array<Blank, 2> blanks_;
+    bool cleanupSet_ = false;
+};
 
 } // namespace
 
@@ -154,8 +209,40 @@ void PageBox::EndPainting()
         screen_->End();
 }
 
+void PageBox::EraseNow()
+{
+    if (!eraseDue_)
+        return;
+    eraseDue_ = false;
+    EndPainting();
+    const uint32_t back = eraseBack_;
+    const QImage picture = std::exchange(erasePicture_, QImage());
+    if (!picture.isNull() || !BlankImages::IsBlank(image_, back)) {
+        // A shared image is refilled whole: a new one of its kind, not a copy.
+        if (!image_.isDetached()) {
+            QImage fresh(image_.size(), image_.format());
+            fresh.setDotsPerMeterX(image_.dotsPerMeterX());
+            fresh.setDotsPerMeterY(image_.dotsPerMeterY());
+            image_ = fresh;
+        }
+        image_.fill(QColor(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF));
+    }
+    if (!picture.isNull()) {
+        // The background lies at its own size in screen pixels.
+        QPainter p(&image_);
+        if (ratio_ == 1) {
+            p.drawImage(0, 0, picture);
+        } else {
+            const QRectF part(0, 0, std::min(picture.width(), eraseSize_.width()),
+                              std::min(picture.height(), eraseSize_.height()));
+            p.drawImage(QRectF(0, 0, part.width() * ratio_, part.height() * ratio_), picture, part);
+        }
+    }
+}
+
 const QImage& PageBox::Image()
 {
+    EraseNow();
     EndPainting();
     return image_;
 }
@@ -164,6 +251,7 @@ void PageBox::Rebuild(int widthPx, int heightPx)
 {
     widthPx = std::max(widthPx, 1);
     heightPx = std::max(heightPx, 1);
+    EraseNow();
     std::unique_ptr<ScreenSurface> old = std::move(screen_);
     if (old)
         old->End();
@@ -171,13 +259,16 @@ void PageBox::Rebuild(int widthPx, int heightPx)
     const double oldRatio = ratio_;
     ratio_ = std::max(devicePixelRatioF(), 1.0);
     size_ = QSize(widthPx, heightPx);
-    QImage image = SurfaceScreen::MakePageImage(static_cast<int>(std::ceil(widthPx * ratio_)),
-                                                static_cast<int>(std::ceil(heightPx * ratio_)), back);
     // The surface measures in twips at the image's resolution: ratio_ times
     // the screen's, so a twip covers as much of the screen as before.
-    image.setDotsPerMeterX(static_cast<int>(std::nearbyint(image.dotsPerMeterX() * ratio_)));
-    image.setDotsPerMeterY(static_cast<int>(std::nearbyint(image.dotsPerMeterY() * ratio_)));
-    if (!image_.isNull()) {
+    const int dotsPerMeter = static_cast<int>(std::nearbyint(SurfaceScreen::ScreenDotsPerMeter() * ratio_));
+    QImage image = BlankImages::Get(QSize(static_cast<int>(std::ceil(widthPx * ratio_)),
+                                          static_cast<int>(std::ceil(heightPx * ratio_))),
+                                    back, dotsPerMeter, dotsPerMeter);
+    // What the old image showed stays, unless it was as blank as the new one
+    // or the box was never laid out (its one pixel shows nothing).
+    const bool laidOut = kept_.width() > 1 || kept_.height() > 1;
+    if (!image_.isNull() && laidOut && !BlankImages::IsBlank(image_, back)) {
         QPainter p(&image);
         p.setClipRect(QRect(0, 0, static_cast<int>(std::ceil(kept_.width() * ratio_)),
                             static_cast<int>(std::ceil(kept_.height() * ratio_))));
@@ -240,19 +331,13 @@ void PageBox::SetHeight(double twips)
 void PageBox::Erase()
 {
     EndPainting();
-    const uint32_t back = surface().BackColor();
-    image_.fill(QColor(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF));
-    if (!picture_.isNull()) {
-        // The background lies at its own size in screen pixels.
-        QPainter p(&image_);
-        if (ratio_ == 1) {
-            p.drawImage(0, 0, picture_);
-        } else {
-            const QRectF part(0, 0, std::min(picture_.width(), size_.width()),
-                              std::min(picture_.height(), size_.height()));
-            p.drawImage(QRectF(0, 0, part.width() * ratio_, part.height() * ratio_), picture_, part);
-        }
-    }
+    // The pixels follow when something needs them: a box erased again before
+    // it is drawn on, shown or copied (a hidden turning box, a page box laid
+    // out once more) is not painted for nothing.
+    eraseDue_ = true;
+    eraseBack_ = surface().BackColor();
+    erasePicture_ = picture_;
+    eraseSize_ = size_;
     screen_->SetCurrentX(0);
     screen_->SetCurrentY(0);
     if (record_) {
@@ -284,6 +369,8 @@ void PageBox::ClearPicture()
 
 void PageBox::CopyFrom(PageBox& source)
 {
+    EraseNow();
+    source.EraseNow();
     EndPainting();
     source.EndPainting();
     cSharedGraphicsAPI::Instance().BitBlt(image_, 0, 0, image_.width(), image_.height(), source.image_, 0, 0,
@@ -298,6 +385,8 @@ void PageBox::CopyFrom(PageBox& source)
 
 void PageBox::StretchFrom(PageBox& source)
 {
+    EraseNow();
+    source.EraseNow();
     EndPainting();
     source.EndPainting();
     cSharedGraphicsAPI::Instance().StretchBlt(image_, 0, 0, image_.width(), image_.height(), source.image_, 0, 0,
@@ -312,6 +401,7 @@ void PageBox::StretchFrom(PageBox& source)
 
 void PageBox::InvertRect(double x, double y, double width, double height)
 {
+    EraseNow();
     EndPainting();
     const double tpp = TwipsPerPixel();
     const double dtpp = tpp / ratio_; // twips per image pixel
@@ -333,6 +423,7 @@ void PageBox::InvertRect(double x, double y, double width, double height)
 
 void PageBox::Drawn()
 {
+    EraseNow();
     if (repaintAsked_)
         return;
     repaintAsked_ = true;
@@ -342,6 +433,7 @@ void PageBox::Drawn()
 void PageBox::paintEvent(QPaintEvent*)
 {
     repaintAsked_ = false;
+    EraseNow();
     EndPainting();
     {
         QPainter p(this);

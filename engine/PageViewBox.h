@@ -64,6 +64,8 @@ public:
     // Clears the drawing to the back colour and lays the background picture
     // back under it; the print position returns to 0, 0.
     void Erase();
+    // The box stops sharing its blank image with boxes of its size.
+    void MakeImageOwn() { image_.detach(); }
     // A new background picture (or none) replaces the drawing, as erasing does.
     void SetPicture(const QImage& picture);
     void ClearPicture();
@@ -96,6 +98,8 @@ private:
     // Drawing reached the image: the box asks for a repaint unless one is
     // already on its way.
     void Drawn();
+    // Paints an erase that is due.
+    void EraseNow();
     void Rebuild(int widthPx, int heightPx);
     void Resize(int widthPx, int heightPx);
     void Ready();
@@ -114,6 +118,10 @@ private:
     bool held_ = false;
     bool rebuildDue_ = false;   // size_ changed since the image was made
     QSize kept_{1, 1};          // the part of the image that the sizes since have left
+    bool eraseDue_ = false;     // the image is yet to be erased with these:
+    uint32_t eraseBack_ = 0;
+    QImage erasePicture_;
+    QSize eraseSize_;
     QImage measureImage_;
     std::unique_ptr<SurfaceScreen> measure_;
     std::unique_ptr<SurfaceRecording> record_;

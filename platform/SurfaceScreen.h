@@ -14,4 +14,6 @@ public:
     // An image of the given size in pixels at the screen's resolution (96
     // dots per inch when no screen is known), filled with the colour.
     static QImage MakePageImage(int width, int height, uint32_t colour = 0xFFFFFF);
+    // The resolution those images are made at.
+    static int ScreenDotsPerMeter();
 };

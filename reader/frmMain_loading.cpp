@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include <cstdio>
+#include <utility>
 
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
@@ -240,6 +241,14 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         StopLoad(state, window);
         TellBookMissing(path);
     };
+    std::string recentDue;
+    auto keepInRecent = [&] {
+        if (recentDue.empty())
+            return;
+        clsRecentFiles& recent = clsRecentFiles::Instance();
+        recent.MoveToNewest(std::exchange(recentDue, {}));
+        recent.LoadRecentFilelist();
+    };
     // A load or a pagination under way: every road in is refused until it ends.
     if (window.Busy() || window.Reindexing()) {
         Log("LoadFile refused while busy: " + Filename);
@@ -303,9 +312,9 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         Log("Looking for cover image");
         LoadCover(state, window, CoverPicturePath(Filename));
 
-        clsRecentFiles& recent = clsRecentFiles::Instance();
-        recent.MoveToNewest(Filename);
-        recent.LoadRecentFilelist();
+        // The book goes to the top of the recent list once it is on screen:
+        // the list's safe rewrite waits for the disk, the reader need not.
+        recentDue = Filename;
 
         Log("Loading file");
         // A book that opens at its start shows its first page as soon as the
@@ -348,6 +357,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
             UnloadStatus();
         }
 
+        keepInRecent();
         window.SetAboutToolTip("Words in file: " + std::to_string(words));
         // The load's working buffers go back to the system, and the room the
         // book text has behind its end.
@@ -358,6 +368,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
     } catch (...) {
         const rt::RtError e = rt::ToRtError(std::current_exception());
         rt::RecordFailureDash(e, "sub loadfile", "frmMain");
+        keepInRecent();
         UnloadStatus();
         StopLoad(state, window);
         throw e;

@@ -75,6 +75,41 @@ TEST_F(ShownBox, PrintsOnASurfaceTakenBeforeARepaintReachTheScreen)
     EXPECT_TRUE(screen.copy(box.geometry()) == drawn);
 }
 
+// Boxes of one size start out alike and an erase shows when something needs
+// its pixels: what each box shows is still its own drawing, and an erase
+// shows the colour and background picture the box had when it was erased.
+TEST_F(ShownBox, EachBoxShowsItsOwnDrawingAndErasesAsItStoodThen)
+{
+    PageBox other{1, false, &window};
+    other.SetWidth(200 * PageBox::TwipsPerPixel());
+    other.SetHeight(200 * PageBox::TwipsPerPixel());
+    const double tpp = PageBox::TwipsPerPixel();
+    box.Erase();
+    other.Erase();
+    box.surface().FillRect(0, 0, 50 * tpp, 50 * tpp, 0x0000FF);
+    EXPECT_EQ(box.Image().pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(other.Image().pixel(10, 10), qRgb(255, 255, 255));
+
+    QImage picture(80, 60, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 255));
+    box.surface().SetBackColor(0x00FF00);
+    box.SetPicture(picture);
+    // Changed after the erase: neither reaches the erased pixels.
+    box.surface().SetBackColor(0xFFFFFF);
+    QImage wider(120, 60, QImage::Format_RGB32);
+    wider.fill(qRgb(255, 0, 255));
+    box.WidenPicture(wider);
+    // Laid out wider before anything looked: the erased part stays as it was.
+    box.SetWidth(260 * tpp);
+    const QImage shown = box.Image();
+    ASSERT_EQ(shown.width(), 260);
+    EXPECT_EQ(shown.pixel(10, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(100, 10), qRgb(0, 255, 0));
+    EXPECT_EQ(shown.pixel(10, 100), qRgb(0, 255, 0));
+    EXPECT_EQ(shown.pixel(230, 10), qRgb(255, 255, 255));
+    EXPECT_EQ(other.Image().pixel(10, 10), qRgb(255, 255, 255));
+}
+
 // A page view on screen with a book of numbered words, page 1 drawn in box 0.
 class ScreenView {
 public:

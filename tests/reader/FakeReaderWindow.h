@@ -72,7 +72,9 @@ public:
         busyAtReindex = busy;
         calls.push_back(initial ? "ReindexFile(True)" : "ReindexFile(False)");
         hasPageTable = true;
+        if (onReindex) onReindex();
     }
+    std::function<void()> onReindex;
     bool Reindexing() override { return reindexing; }
     bool ShowKeptPage(const std::string&, bool coverShown) override
     {

@@ -93,6 +93,28 @@ TEST_F(Loader, PlainTextBookIsConvertedCountedRecordedAndPaginated)
     EXPECT_EQ(recent.RecentFiles().Item(1L), path);
 }
 
+// The recent list is rewritten (and waited for on the disk) once the book is
+// laid out, and also when the load fails after the book was found.
+TEST_F(Loader, TheBookJoinsTheRecentListAfterItsPagesEvenWhenTheLoadFails)
+{
+    const std::string path = Book("Emma.txt", "Emma Woodhouse, handsome, clever, and rich.\r\n");
+    auto listed = [&] {
+        clsRecentFiles recent;
+        recent.LoadRecentFilelist();
+        return recent.RecentFiles().Count() == 1 && recent.RecentFiles().Item(1L) == path;
+    };
+    bool listedAtLayout = true;
+    window.onReindex = [&] { listedAtLayout = listed(); };
+    Load(path);
+    EXPECT_FALSE(listedAtLayout);
+    EXPECT_TRUE(listed());
+
+    QFile::remove(QString::fromStdString(rt::DataFolder() + "/recent.txt"));
+    window.onReindex = [] { rt::Raise(rt::errOutOfMemory); };
+    EXPECT_ANY_THROW(Load(path));
+    EXPECT_TRUE(listed());
+}
+
 TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)
 {
     Load(Book("notes.txt", "<html><body><p>Fish &#38; chips</p></body></html>"));
