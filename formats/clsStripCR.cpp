@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/cSharedLang.h"
 #include "core/mSHAREDStatus.h"
@@ -30,6 +35,36 @@ constexpr std::array<bool, 256> kGoesOver = [] {
     return table;
 }();
 const std::string kToken(kBreakToken);
+
+// Where the run of characters the paragraph steps copy as they are ends, from
+// i: at a character of kGoesOver's exceptions, or at a blank before a CR or a
+// quote (a blank at the very end goes over).
+size_t GoesOverUntil(std::string_view s, size_t i)
+{
+    const size_t n = s.size();
+#if defined(__SSE2__)
+    // Sixteen characters at a time, while the one after them can be read too.
+    const __m128i cr = _mm_set1_epi8(CR), quote = _mm_set1_epi8('"'), dash = _mm_set1_epi8('-'),
+                  dot = _mm_set1_epi8('.'), star = _mm_set1_epi8('*'), blank = _mm_set1_epi8(' ');
+    while (i + 17 <= n) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i + 1));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, cr), _mm_cmpeq_epi8(here, quote)),
+                         _mm_or_si128(_mm_cmpeq_epi8(here, dash),
+                                      _mm_or_si128(_mm_cmpeq_epi8(here, dot), _mm_cmpeq_epi8(here, star))));
+        const __m128i blankStops = _mm_and_si128(
+            _mm_cmpeq_epi8(here, blank), _mm_or_si128(_mm_cmpeq_epi8(next, cr), _mm_cmpeq_epi8(next, quote)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, blankStops))); mask != 0)
+            return i + static_cast<size_t>(std::countr_zero(mask));
+        i += 16;
+    }
+#endif
+    while (i < n && (kGoesOver[static_cast<unsigned char>(s[i])] ||
+                     (s[i] == ' ' && (i + 1 == n || (s[i + 1] != CR && s[i + 1] != '"')))))
+        ++i;
+    return i;
+}
 
 ReformatOptions (*g_programOptions)() = nullptr;
 ReformatStatus g_programStatus = nullptr;
@@ -219,7 +254,36 @@ std::string_view FirstSteps(std::string_view in, std::string& out)
     char* const start = out.data();
     char* o = start;
     char last = '\0'; // the last byte made
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n'), tab = _mm_set1_epi8('\t'), grave = _mm_set1_epi8('\x60'),
+                  open1 = _mm_set1_epi8('\x91'), close1 = _mm_set1_epi8('\x92'), apostrophe = _mm_set1_epi8('\''),
+                  open2 = _mm_set1_epi8('\x93'), close2 = _mm_set1_epi8('\x94'), blank = _mm_set1_epi8(' ');
+#endif
+    size_t plainUntil = 0; // sixteen bytes from here that hold nothing to change go over in one copy
     for (size_t i = 0; i < in.size(); ++i) {
+#if defined(__SSE2__)
+        while (i >= plainUntil && i + 17 <= in.size() && !(in[i] == ' ' && last == ' ')) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i + 1));
+            const __m128i special = _mm_or_si128(
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, lf), _mm_cmpeq_epi8(here, tab)),
+                             _mm_or_si128(_mm_cmpeq_epi8(here, grave), _mm_cmpeq_epi8(here, open1))),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(here, close1), _mm_cmpeq_epi8(here, apostrophe)),
+                             _mm_or_si128(_mm_cmpeq_epi8(here, open2), _mm_cmpeq_epi8(here, close2))));
+            const __m128i twoBlanks = _mm_and_si128(_mm_cmpeq_epi8(here, blank), _mm_cmpeq_epi8(next, blank));
+            if (_mm_movemask_epi8(_mm_or_si128(special, twoBlanks)) != 0) {
+                // Byte by byte through these sixteen.
+                plainUntil = i + 16;
+                break;
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), here);
+            o += 16;
+            i += 16;
+            last = in[i - 1];
+        }
+        if (i == in.size())
+            break;
+#endif
         const char c = in[i];
         if (kSimple[static_cast<unsigned char>(c)]) {
             *o = c;
@@ -322,10 +386,7 @@ size_t ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, boo
         // A run of characters that go over as they are, in one copy: all but
         // the ones the cases below look at, and a blank before anything but
         // a CR or a quote.
-        size_t j = i;
-        while (j < n && (kGoesOver[static_cast<unsigned char>(s[j])] ||
-                         (s[j] == ' ' && (j + 1 == n || (s[j + 1] != CR && s[j + 1] != '"')))))
-            ++j;
+        const size_t j = GoesOverUntil(s, i);
         if (j > i) {
             std::memcpy(o, s.data() + i, j - i);
             o += j - i;
