@@ -403,8 +403,15 @@ void frmMain::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)
 
 void frmMain::ShowPageCounter(const std::string& text, uint32_t colour)
 {
-    lblPageNum->setText(Q(text));
-    lblPageNum->setStyleSheet(QString("color: %1;").arg(FromBgr(colour).name()));
+    // Pagination tells every page it passes: the label is only touched for
+    // what it shows differently, and its style (costly to set) for a new colour.
+    const QString shown = Q(text);
+    if (lblPageNum->text() != shown)
+        lblPageNum->setText(shown);
+    if (counterColour_ != colour) {
+        counterColour_ = colour;
+        lblPageNum->setStyleSheet(QString("color: %1;").arg(FromBgr(colour).name()));
+    }
 }
 
 void frmMain::PaginationProgress(int32_t pages, bool finished)

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -394,6 +395,7 @@ private:
     void JustifyChanged(bool on) override { SetJustifyCheck(on); }
     void IndentChanged(bool on) override { SetIndentCheck(on); }
     PageCounterLabel pageCounter_;
+    std::optional<uint32_t> counterColour_; // the page counter's colour as last set
 
     void BuildControlBar();
     void BuildMenus();

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <optional>
 
 #include "core/cSharedLang.h"
+#include "core/PictureBox.h"
 #include "core/cSharedLogging.h"
 #include "engine/PageView.h"
 #include "engine/PageViewBox.h"
@@ -74,6 +76,34 @@ std::vector<std::string> ObjectNames(const QMenu& menu)
 }
 
 } // namespace
+
+// The page counter shows a pagination run's count in red and the book's pages
+// in the button text colour once it has ended: each showing takes, whatever
+// the one before it showed.
+TEST_F(BookCommands, ThePageCounterShowsTheCountInTheRunsColour)
+{
+    OpenStyledBook();
+    auto colour = [&] { return window->lblPageNum->styleSheet().toStdString(); };
+    auto named = [](uint32_t bgr) {
+        return "color: " + QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF).name().toStdString() + ";";
+    };
+    const uint32_t button = PictureBox::ButtonTextColour();
+    EXPECT_FALSE(window->lblPageNum->text().isEmpty());
+    EXPECT_EQ(colour(), named(button));
+    const struct {
+        const char* text;
+        uint32_t colour;
+    } shown[] = {{"3 pages", 0x0000FF}, {"4 pages", 0x0000FF}, {"4 pages", 0x0000FF}, {"4 pages", button},
+                 {"", button}, {"4 pages", 0x0000FF}};
+    for (const auto& s : shown) {
+        window->ShowPageCounter(s.text, s.colour);
+        EXPECT_EQ(window->lblPageNum->text().toStdString(), s.text);
+        EXPECT_EQ(colour(), named(s.colour));
+    }
+    window->lblPageNum->setText("");
+    window->ShowPageCounter("4 pages", 0x0000FF);
+    EXPECT_EQ(window->lblPageNum->text(), "4 pages");
+}
 
 // The File submenu in its order; Print waits for a book, the other commands
 // are on from the start, and Delete leaves them as they are.
