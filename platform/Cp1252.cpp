@@ -249,8 +249,19 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
         }
         return 0;
     }
-    // Only letters: the bytes that fold to the needle's first one, each with
-    // where it next occurs, so the text is skipped through at memchr's speed.
+    // Only letters (and blanks): the needle is anchored on its letter that is
+    // rarest in prose ("j" of "project gutenberg"), and the bytes that fold to
+    // that letter are each looked for with where they next occur, so the text
+    // is skipped through at memchr's speed with few stops.
+    auto rarity = [](unsigned char folded) {
+        constexpr std::string_view kCommonFirst = "etaoinsrhldcumfpgwybvkxjqz";
+        if (folded == ' ') return -1;
+        const size_t at = kCommonFirst.find(static_cast<char>(folded));
+        return at == std::string_view::npos ? static_cast<int>(kCommonFirst.size()) : static_cast<int>(at);
+    };
+    anchor = 0;
+    for (size_t j = 1; j < needle.size(); ++j)
+        if (rarity(kFolded[pin[j]]) > rarity(kFolded[pin[anchor]])) anchor = j;
     struct Candidate {
         unsigned char byte;
         size_t next;
@@ -258,23 +269,24 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
     std::array<Candidate, 256> candidates;
     size_t count = 0;
     for (int b = 0; b < 256; ++b)
-        if (kFolded[static_cast<size_t>(b)] == kFolded[pin[0]])
+        if (kFolded[static_cast<size_t>(b)] == kFolded[pin[anchor]])
             candidates[count++] = {static_cast<unsigned char>(b), 0};
+    const size_t lastAnchor = last + anchor; // the last place the anchor can stand
     auto findFrom = [&](unsigned char byte, size_t from) {
-        if (from > last) return std::string_view::npos;
-        const void* hit = std::memchr(hay + from, byte, last - from + 1);
+        if (from > lastAnchor) return std::string_view::npos;
+        const void* hit = std::memchr(hay + from, byte, lastAnchor - from + 1);
         return hit ? static_cast<size_t>(static_cast<const unsigned char*>(hit) - hay) : std::string_view::npos;
     };
     for (size_t k = 0; k < count; ++k)
-        candidates[k].next = findFrom(candidates[k].byte, start - 1);
+        candidates[k].next = findFrom(candidates[k].byte, start - 1 + anchor);
     for (;;) {
-        size_t i = std::string_view::npos;
+        size_t at = std::string_view::npos;
         for (size_t k = 0; k < count; ++k)
-            i = std::min(i, candidates[k].next);
-        if (i == std::string_view::npos) return 0;
-        if (matchesAt(i)) return i + 1;
+            at = std::min(at, candidates[k].next);
+        if (at == std::string_view::npos) return 0;
+        if (matchesAt(at - anchor)) return at - anchor + 1;
         for (size_t k = 0; k < count; ++k)
-            if (candidates[k].next == i) candidates[k].next = findFrom(candidates[k].byte, i + 1);
+            if (candidates[k].next == at) candidates[k].next = findFrom(candidates[k].byte, at + 1);
     }
 }
 
