@@ -3,7 +3,14 @@
 #include <QList>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "formats/InPlacePieces.h"
 #include "formats/Markstrip/CodePoints.h"
@@ -42,37 +49,6 @@ bool DeclaresUtf8(std::string_view bytes)
         }
     }
     return false;
-}
-
-// True when the text holds more valid UTF-8 sequences of two or more bytes
-// than bytes that are no UTF-8: a UTF-8 text with a stray code-page byte.
-// What the bytes above ASCII say, in one pass: how many begin a valid UTF-8
-// sequence and how many are strays, and which of the style-code bytes 128
-// to 136 the text holds.
-struct HighBytes {
-    size_t valid = 0;
-    size_t stray = 0;
-    bool has[9] = {};
-};
-
-HighBytes ScanHighBytes(std::string_view bytes)
-{
-    HighBytes high;
-    for (size_t pos = utf8::NextNonAscii(bytes, 0); pos < bytes.size(); pos = utf8::NextNonAscii(bytes, pos)) {
-        const size_t start = pos;
-        if (utf8::Next(bytes, pos)) {
-            ++high.valid;
-        } else {
-            ++high.stray;
-            ++pos;
-        }
-        for (size_t at = start; at < pos; ++at) {
-            const auto b = static_cast<unsigned char>(bytes[at]);
-            if (b <= 136)
-                high.has[b - 128] = true;
-        }
-    }
-    return high;
 }
 
 // Appends the book text of one code point.
@@ -234,6 +210,111 @@ bool IsUtf16Book(std::string_view bytes)
 {
     const std::string_view mark = bytes.substr(0, 2);
     return mark == kUtf16LeBom || mark == kUtf16BeBom;
+}
+
+namespace {
+
+using uchar = unsigned char;
+
+// Bit b - 128 for a style-code byte b (128 to 136); nothing for other bytes.
+constexpr std::array<uint16_t, 256> kCodeBit = [] {
+    std::array<uint16_t, 256> bits{};
+    for (int b = 128; b <= 136; ++b)
+        bits[static_cast<size_t>(b)] = static_cast<uint16_t>(1u << (b - 128));
+    return bits;
+}();
+
+// How many bytes the valid UTF-8 sequence that begins at s[pos] holds, or 0
+// when none begins there.
+size_t SequenceLength(std::string_view s, size_t pos)
+{
+    size_t end = pos;
+    return utf8::Next(s, end) ? end - pos : 0;
+}
+
+} // namespace
+
+// Reading in order passes over only continuation bytes (80 to BF) inside a
+// valid sequence, and no sequence begins with one. So every other byte is
+// met as a start: a valid sequence is counted at each byte that begins one,
+// wherever it stands, and the strays are the high bytes that no valid
+// sequence holds. The counts therefore need no reading in order: the high
+// bytes, the lead bytes C2 to DF before a continuation byte (each a whole
+// sequence of two), and the longer sequences from the lead bytes E0 and up.
+HighBytes ScanHighBytes(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const uchar*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t highCount = 0;
+    size_t valid = 0;
+    size_t validBytes = 0;
+    unsigned codes = 0; // bit b - 128 for each style-code byte b met
+    // The longer sequence or the style-code byte that p[at], a high byte, may begin or be.
+    auto takeRare = [&](size_t at) {
+        codes |= kCodeBit[p[at]];
+        if (p[at] >= 0xE0) {
+            const size_t length = SequenceLength(bytes, at);
+            valid += length != 0;
+            validBytes += length;
+        }
+    };
+    size_t pos = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time with the sixteen one byte on, the masks made by
+    // signed comparisons: the high bytes are below 0, C2 to DF from -62 to
+    // -33, the continuation bytes below -64, E0 and above from -32, and the
+    // style-code bytes below -119. Only a lead byte E0 or above before a
+    // continuation byte can begin a longer sequence, and only those and the
+    // style-code bytes are looked at one by one. Per byte lane, the high
+    // bytes and the two-byte sequences are counted up to 255 times before
+    // they are summed.
+    auto below = [](__m128i v, int limit) { return _mm_cmplt_epi8(v, _mm_set1_epi8(static_cast<char>(limit))); };
+    auto above = [](__m128i v, int limit) { return _mm_cmpgt_epi8(v, _mm_set1_epi8(static_cast<char>(limit))); };
+    const __m128i zero = _mm_setzero_si128();
+    auto sum = [&](__m128i lanes) {
+        uint64_t halves[2];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), _mm_sad_epu8(lanes, zero));
+        return static_cast<size_t>(halves[0] + halves[1]);
+    };
+    while (pos + 16 < n) {
+        const size_t stop = std::min(n - 16, pos + 255 * 16);
+        __m128i highLanes = zero;
+        __m128i twoLanes = zero;
+        for (; pos < stop; pos += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
+            const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos + 1));
+            const __m128i high = below(v, 0);
+            const __m128i continued = below(after, -64);
+            const __m128i two = _mm_and_si128(_mm_and_si128(above(v, -63), below(v, -32)), continued);
+            highLanes = _mm_sub_epi8(highLanes, high);
+            twoLanes = _mm_sub_epi8(twoLanes, two);
+            const __m128i longLead = _mm_and_si128(_mm_and_si128(above(v, -33), high), continued);
+            const __m128i rare = _mm_or_si128(longLead, below(v, -119));
+            for (auto mask = static_cast<unsigned>(_mm_movemask_epi8(rare)); mask != 0; mask &= mask - 1)
+                takeRare(pos + static_cast<size_t>(std::countr_zero(mask)));
+        }
+        highCount += sum(highLanes);
+        const size_t twos = sum(twoLanes);
+        valid += twos;
+        validBytes += 2 * twos;
+    }
+#endif
+    for (pos = utf8::NextNonAscii(bytes, pos); pos < n; pos = utf8::NextNonAscii(bytes, pos + 1)) {
+        ++highCount;
+        if (p[pos] >= 0xC2 && p[pos] <= 0xDF) {
+            const size_t length = SequenceLength(bytes, pos);
+            valid += length != 0;
+            validBytes += length;
+        } else {
+            takeRare(pos);
+        }
+    }
+    HighBytes high;
+    high.valid = valid;
+    high.stray = highCount - validBytes;
+    for (unsigned k = 0; k < 9; ++k)
+        high.has[k] = (codes >> k & 1u) != 0;
+    return high;
 }
 
 namespace {

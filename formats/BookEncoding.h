@@ -35,6 +35,17 @@ bool IsUtf16Book(std::string_view bytes);
 // The file's bytes as book text.
 std::string ToBookText(std::string bytes);
 
+// What the bytes above ASCII of a text say, read from its start: how many
+// begin a valid UTF-8 sequence (read whole) and how many are no UTF-8 (each
+// alone; the reading goes on at the next byte), and which of the style-code
+// bytes 128 to 136 the text holds (has[b - 128]).
+struct HighBytes {
+    size_t valid = 0;
+    size_t stray = 0;
+    bool has[9] = {};
+};
+HighBytes ScanHighBytes(std::string_view bytes);
+
 // Text from outside in Unicode (an RTF document) as book text, composed and
 // mapped a piece of about pieceChars characters at a time (each piece ends
 // before an ASCII character, with which nothing before it composes), which

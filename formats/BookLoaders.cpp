@@ -1,6 +1,11 @@
 #include "formats/BookLoaders.h"
 
 #include <algorithm>
+#include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/cSharedLang.h"
 #include "core/mSHAREDStatus.h"
@@ -77,6 +82,79 @@ void HtmlEntitySteps(std::string& text)
     ShowOnStatus(cSharedLang::Instance().GetTranslation("Converting HTML constants"));
     rt::Pump().ProcessEvents();
     html.HTMLConstToChar(text);
+}
+
+using uchar = unsigned char;
+
+// What a plain text's bytes say about the way it is loaded.
+struct PlainTextSigns {
+    bool html = false;           // LooksLikeHtml
+    bool formattingPass = false; // NeedsFormattingPass
+};
+
+// True when lower, in lower case, stands at p[at] in any letter case, as
+// cp1252::FindNoCase compares.
+bool LowerAt(const uchar* p, size_t n, size_t at, std::string_view lower)
+{
+    if (n - at < lower.size())
+        return false;
+    for (size_t j = 0; j < lower.size(); ++j)
+        if (cp1252::ToLower(static_cast<char>(p[at + j])) != lower[j])
+            return false;
+    return true;
+}
+
+// Both answers from one pass: every sign begins with "<", "&", "[" (bytes no
+// other byte equals in any case) or is one of the bytes 128 to 131, so only
+// those bytes are looked at, and the patterns are checked around each. The
+// pass ends early once both answers are yes.
+PlainTextSigns ReadPlainTextSigns(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const uchar*>(text.data());
+    const size_t n = text.size();
+    bool html = false;
+    bool pageBreak = false;
+    unsigned codes = 0; // bit b - 128 for each of the bytes 128 to 131 met
+    auto formattingPass = [&] { return pageBreak || (codes & 3u) == 3u || (codes & 12u) == 12u; };
+    auto look = [&](size_t at) {
+        switch (p[at]) {
+        case '<':
+            html = html || LowerAt(p, n, at, "<htm") || LowerAt(p, n, at, "<b>") || LowerAt(p, n, at, "<a href");
+            break;
+        case '&':
+            html = html || (at + 1 < n && p[at + 1] == '#');
+            break;
+        case '[':
+            pageBreak = pageBreak || LowerAt(p, n, at, "[pb]");
+            break;
+        case 128: case 129: case 130: case 131:
+            codes |= 1u << (p[at] - 128);
+            break;
+        default:
+            break;
+        }
+    };
+    size_t pos = 0;
+#if defined(__SSE2__)
+    // Signed, the bytes 128 to 131 are those below -124.
+    auto is = [](__m128i v, char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+    const __m128i codeEnd = _mm_set1_epi8(static_cast<char>(132 - 256));
+    for (; pos + 16 <= n; pos += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pos));
+        const __m128i signs = _mm_or_si128(_mm_or_si128(is(v, '<'), is(v, '&')),
+                                           _mm_or_si128(is(v, '['), _mm_cmplt_epi8(v, codeEnd)));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(signs));
+        if (mask == 0)
+            continue;
+        for (; mask != 0; mask &= mask - 1)
+            look(pos + static_cast<size_t>(std::countr_zero(mask)));
+        if (html && formattingPass())
+            return {true, true};
+    }
+#endif
+    for (; pos < n; ++pos)
+        look(pos);
+    return {html, formattingPass()};
 }
 
 LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart& firstPart)
@@ -187,9 +265,10 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart)
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
 {
     std::string text = clsTXT::ReadText(path);
+    const PlainTextSigns signs = ReadPlainTextSigns(text);
     // The HTML loader reads the file again itself.
-    if (LooksLikeHtml(text)) return LoadHTML(path, firstPart);
-    if (NeedsFormattingPass(text)) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
+    if (signs.html) return LoadHTML(path, firstPart);
+    if (signs.formattingPass) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
     if (firstPart) {
         if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(text))
             firstPart(*beginning, text);
@@ -410,16 +489,8 @@ std::optional<std::string> CompiledBeginning(std::string_view file)
     }
 }
 
-bool LooksLikeHtml(const std::string& text)
-{
-    return cp1252::FindNoCase(text, "<htm") != 0 || cp1252::FindNoCase(text, "<b>") != 0 ||
-           cp1252::FindNoCase(text, "<a href") != 0 || text.find("&#") != std::string::npos;
-}
+bool LooksLikeHtml(const std::string& text) { return ReadPlainTextSigns(text).html; }
 
-bool NeedsFormattingPass(const std::string& text)
-{
-    auto has = [&](unsigned char c) { return text.find(static_cast<char>(c)) != std::string::npos; };
-    return (has(128) && has(129)) || (has(130) && has(131)) || cp1252::FindNoCase(text, "[pb]") != 0;
-}
+bool NeedsFormattingPass(const std::string& text) { return ReadPlainTextSigns(text).formattingPass; }
 
 } // namespace bookloaders

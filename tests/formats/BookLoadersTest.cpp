@@ -2,7 +2,9 @@
 // that holds HTML is read as HTML, and every row's loader gives its format.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "support/PdbTestWriter.h"
@@ -10,6 +12,7 @@
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
 #include "formats/clsNewImages.h"
+#include "platform/Cp1252.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -81,6 +84,70 @@ TEST(BookLoaders, ContentSniffing)
     EXPECT_TRUE(bookloaders::NeedsFormattingPass("a\x82" "b\x83"));
     EXPECT_FALSE(bookloaders::NeedsFormattingPass("a\x80" "b"));
     EXPECT_FALSE(bookloaders::NeedsFormattingPass("a\x81" "b\x82"));
+}
+
+// Texts for the content looks: each sign with each of its bytes replaced by
+// every byte value, in upper and lower case, at the start, the end and
+// across every place where sixteen-byte blocks meet; then random texts of
+// pieces of signs, whole signs and any bytes, some of them long.
+void ForEachSniffText(const std::function<void(const std::string&)>& check)
+{
+    const std::string signs[] = {"<htm", "<b>", "<a href", "&#", "[pb]"};
+    for (const std::string& sign : signs) {
+        std::string mixed = sign;
+        for (size_t j = 0; j < mixed.size(); j += 2)
+            mixed[j] = cp1252::ToUpper(mixed[j]);
+        for (const std::string& cased : {sign, cp1252::ToUpper(sign), mixed}) {
+            for (size_t j = 0; j < cased.size(); ++j) {
+                for (int b = 0; b < 256; ++b) {
+                    std::string changed = cased;
+                    changed[j] = static_cast<char>(b);
+                    for (size_t before : {0u, 1u, 9u, 12u, 13u, 14u, 15u, 16u, 17u, 31u})
+                        for (size_t after : {0u, 1u, 20u})
+                            check(std::string(before, 'x') + changed + std::string(after, 'y'));
+                }
+            }
+        }
+    }
+    const char* pieces[] = {"<", "&", "#", "[", "]", ">", " ", "h", "T", "m", "B", "a", "r", "E", "f", "P",
+                            "<htm", "<HtM", "<b>", "<B>", "<a href", "<A HREF", "[pb]", "[Pb]", "&#", "<ht",
+                            "[pb", "<a hre", "\x80", "\x81", "\x82", "\x83", "\xC0", "\xE9", "plain words "};
+    std::mt19937 rng(17);
+    for (int round = 0; round < 20000; ++round) {
+        const size_t count = round % 100 == 0 ? 400 + rng() % 400 : rng() % 12;
+        std::string text;
+        for (size_t i = 0; i < count; ++i) {
+            if (rng() % 4 == 0)
+                text += static_cast<char>(rng() % 256);
+            else
+                text += pieces[rng() % std::size(pieces)];
+        }
+        check(text);
+    }
+}
+
+// Whether a plain text holds HTML, as the rule reads: "<htm", "<b>" or
+// "<a href" in the code page's letter case, or "&#".
+TEST(BookLoaders, LooksLikeHtmlAsTheRuleReads)
+{
+    ForEachSniffText([](const std::string& text) {
+        const std::string lower = cp1252::ToLower(text);
+        const bool html = lower.find("<htm") != std::string::npos || lower.find("<b>") != std::string::npos ||
+                          lower.find("<a href") != std::string::npos || text.find("&#") != std::string::npos;
+        ASSERT_EQ(bookloaders::LooksLikeHtml(text), html) << text;
+    });
+}
+
+// Whether a plain text needs the formatting pass, as the rule reads: the
+// bytes 128 and 129 both, or 130 and 131 both, or "[pb]" in any case.
+TEST(BookLoaders, NeedsFormattingPassAsTheRuleReads)
+{
+    ForEachSniffText([](const std::string& text) {
+        auto has = [&](char c) { return text.find(c) != std::string::npos; };
+        const bool pass = (has('\x80') && has('\x81')) || (has('\x82') && has('\x83')) ||
+                          cp1252::ToLower(text).find("[pb]") != std::string::npos;
+        ASSERT_EQ(bookloaders::NeedsFormattingPass(text), pass) << text;
+    });
 }
 
 class BookLoadersLoad : public ::testing::Test {

@@ -153,3 +153,122 @@ TEST(LoaderEncodingTest, UnicodeTextComposesAsAWholeInPieces)
         EXPECT_EQ(bookencoding::FromUnicode(text, piece), whole) << "pieces of " << piece;
 }
 
+
+namespace {
+
+// The rule written out: read from the start, each byte above ASCII met either
+// begins a valid UTF-8 sequence, read whole, or is a stray byte alone; has
+// tells which of the bytes 128 to 136 occur.
+bookencoding::HighBytes ReadHighBytesInOrder(std::string_view bytes)
+{
+    bookencoding::HighBytes high;
+    for (size_t pos = 0; pos < bytes.size();) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const size_t start = pos;
+        if (utf8::Next(bytes, pos)) {
+            ++high.valid;
+        } else {
+            ++high.stray;
+            ++pos;
+        }
+        for (size_t at = start; at < pos; ++at) {
+            const auto b = static_cast<unsigned char>(bytes[at]);
+            if (b >= 128 && b <= 136)
+                high.has[b - 128] = true;
+        }
+    }
+    return high;
+}
+
+::testing::AssertionResult SameHighBytes(std::string_view bytes)
+{
+    const bookencoding::HighBytes got = bookencoding::ScanHighBytes(bytes);
+    const bookencoding::HighBytes want = ReadHighBytesInOrder(bytes);
+    const bool same = got.valid == want.valid && got.stray == want.stray &&
+                      std::equal(std::begin(got.has), std::end(got.has), std::begin(want.has));
+    if (same)
+        return ::testing::AssertionSuccess();
+    auto has = [](const bookencoding::HighBytes& h) {
+        std::string flags;
+        for (bool b : h.has)
+            flags += b ? '1' : '0';
+        return flags;
+    };
+    std::string hex;
+    for (unsigned char c : bytes.substr(0, 80))
+        hex += "0123456789ABCDEF"[c >> 4], hex += "0123456789ABCDEF"[c & 15], hex += ' ';
+    return ::testing::AssertionFailure() << "valid " << got.valid << " stray " << got.stray << " has " << has(got)
+                                         << ", read in order: valid " << want.valid << " stray " << want.stray
+                                         << " has " << has(want) << "; " << bytes.size() << " bytes: " << hex;
+}
+
+} // namespace
+
+// The count of valid sequences and strays and the style-code bytes seen, as
+// reading in order gives them: every byte value before every other at the
+// places where the scan's blocks of bytes meet, sequences cut off by the end
+// of the text, and random texts from ASCII-only to all high bytes, long
+// enough for the scan's running counts to be summed several times.
+TEST(LoaderEncodingTest, HighBytesAreCountedAsReadingInOrderCountsThem)
+{
+    for (int first = 0; first < 256; ++first) {
+        for (int second = 0; second < 256; ++second) {
+            for (size_t at : {0u, 14u, 15u, 31u, 33u}) {
+                std::string text(36, 'a');
+                text[at] = static_cast<char>(first);
+                text[at + 1] = static_cast<char>(second);
+                text[at + 2] = '\x80';
+                ASSERT_TRUE(SameHighBytes(text));
+            }
+        }
+    }
+    const char* sequences[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF"};
+    for (std::string_view sequence : sequences) {
+        for (size_t length = 1; length <= 70; ++length) {
+            for (size_t cut = 0; cut <= sequence.size(); ++cut) {
+                const std::string whole = std::string(length, '\xA9') + std::string(sequence);
+                ASSERT_TRUE(SameHighBytes(std::string_view(whole).substr(0, whole.size() - cut)));
+                ASSERT_TRUE(SameHighBytes(std::string(length, 'x') + std::string(sequence.substr(0, cut))));
+            }
+        }
+    }
+    // Bytes drawn from classes that matter to UTF-8, each text with its own
+    // share of high bytes.
+    const std::string classes[] = {
+        "abc <&\n",                        // ASCII
+        "\x80\x81\x82\x83\x84\x85\x86\x87\x88", // style codes, also continuations
+        "\x89\x9F\xA0\xA9\xBF",            // other continuations
+        "\xC0\xC1\xC2\xC3\xDF",            // two-byte leads, overlong ones too
+        "\xE0\xE2\xE9\xED\xEF",            // three-byte leads
+        "\xF0\xF4\xF5\xF8\xFF",            // four-byte leads and bytes no sequence begins with
+    };
+    std::mt19937 rng(41);
+    for (int round = 0; round < 3000; ++round) {
+        const size_t length = round % 10 == 0 ? 2000 + rng() % 12000 : rng() % 200;
+        const unsigned highShare = rng() % 101;
+        std::string text;
+        for (size_t i = 0; i < length; ++i) {
+            const std::string& pick = rng() % 100 < highShare ? classes[1 + rng() % 5] : classes[0];
+            text += pick[rng() % pick.size()];
+        }
+        ASSERT_TRUE(SameHighBytes(text));
+    }
+    // UTF-8 of code points of every length, then with random bytes written over some.
+    std::u32string codePoints;
+    while (codePoints.size() < 20000) {
+        const char32_t cp = rng() % 3 == 0 ? U' ' : rng() % 3 == 0 ? 0x80 + rng() % 0x780 : rng() % 0x110000;
+        if (cp < 0xD800 || cp > 0xDFFF)
+            codePoints += cp;
+    }
+    const QByteArray encoded = QString::fromUcs4(codePoints.data(), static_cast<qsizetype>(codePoints.size())).toUtf8();
+    std::string utf8(encoded.constData(), static_cast<size_t>(encoded.size()));
+    EXPECT_TRUE(SameHighBytes(utf8));
+    for (int round = 0; round < 20; ++round) {
+        for (int hole = 0; hole < 200; ++hole)
+            utf8[rng() % utf8.size()] = static_cast<char>(rng() % 256);
+        ASSERT_TRUE(SameHighBytes(utf8));
+    }
+}
