@@ -178,6 +178,7 @@ std::string ReadAll(int number, size_t extraRoom)
         const auto size = static_cast<size_t>(st.st_size - at);
         out.reserve(size + std::max(size / 16, extraRoom) + 64);
         PreferLargePages(out.data(), size);
+        FaultInWhole(out.data(), size);
         out.resize(size);
         out.resize(std::fread(out.data(), 1, out.size(), f.file));
     }

@@ -26,5 +26,10 @@ void ReturnUnusedRoom(std::string& text);
 // come in large pages: the kernel then faults in a few hundred large pages
 // instead of thousands of small ones. Smaller buffers are left as they are.
 void PreferLargePages(char* data, size_t size);
+// Makes the pages of a buffer about to be filled whole present at once, in
+// one call, instead of one fault for each page as it is first written (in a
+// virtual machine each such fault costs several microseconds). Only for a
+// buffer that will be filled: the pages are the program's from then on.
+void FaultInWhole(char* data, size_t size);
 
 } // namespace rt
