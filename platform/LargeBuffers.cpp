@@ -25,16 +25,27 @@ void KeepLargeBuffersForReuse()
 
 void ReturnFreeMemory() { malloc_trim(0); }
 
+namespace {
+
+uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
+
+// Gives the advice for the whole units of unit bytes (a power of two) that lie
+// inside the bytes from begin to end, when there are at least least of them.
+void AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t least, int advice)
+{
+    const uintptr_t first = (begin + unit - 1) & ~(unit - 1);
+    const uintptr_t last = end & ~(unit - 1);
+    if (last > first && last - first >= least * unit)
+        madvise(reinterpret_cast<void*>(first), last - first, advice);
+}
+
+} // namespace
+
 void ReturnUnusedRoom(std::string& text)
 {
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t>(text.data()) + text.size() + 1;
-    const auto end = reinterpret_cast<uintptr_t>(text.data()) + text.capacity() + 1;
-    const uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const uintptr_t last = end & ~(page - 1);
     // Pages given back read as zeros when the text grows into them again.
-    if (last > first && last - first >= 16 * page)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    const auto data = reinterpret_cast<uintptr_t>(text.data());
+    AdviseWholeUnits(data + text.size() + 1, data + text.capacity() + 1, PageSize(), 16, MADV_DONTNEED);
 }
 
 void PreferLargePages(char* data, size_t size)
@@ -43,24 +54,17 @@ void PreferLargePages(char* data, size_t size)
     if (size < 2 * kLargePage)
         return;
     // Only whole large pages inside the buffer; an advice that fails leaves small pages.
-    const auto start = (reinterpret_cast<uintptr_t>(data) + kLargePage - 1) & ~(kLargePage - 1);
-    const auto end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kLargePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    AdviseWholeUnits(begin, begin + size, kLargePage, 1, MADV_HUGEPAGE);
 }
 
 void FaultInWhole(char* data, size_t size)
 {
 #ifdef MADV_POPULATE_WRITE
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    // Below a few pages the faults cost less than the call.
-    if (size < 16 * page)
-        return;
-    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + page - 1) & ~(page - 1);
-    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + size) & ~(page - 1);
-    // A kernel without the advice refuses it; the pages then come one by one.
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    // Below a few pages the faults cost less than the call. A kernel without
+    // the advice refuses it; the pages then come one by one.
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    AdviseWholeUnits(begin, begin + size, PageSize(), 16, MADV_POPULATE_WRITE);
 #else
     (void)data;
     (void)size;
