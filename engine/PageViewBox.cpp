@@ -59,6 +59,15 @@ public:
         return false;
     }
 
+    // Forgets the blanks no box shares any more: at rest the boxes hold no
+    // more than their own images.
+    static void ForgetUnshared()
+    {
+        for (Blank& b : Instance().blanks_)
+            if (b.image.isDetached())
+                b = Blank();
+    }
+
 private:
     struct Blank {
         QImage image;
@@ -238,6 +247,12 @@ void PageBox::EraseNow()
             p.drawImage(QRectF(0, 0, part.width() * ratio_, part.height() * ratio_), picture, part);
         }
     }
+}
+
+void PageBox::MakeImageOwn()
+{
+    image_.detach();
+    BlankImages::ForgetUnshared();
 }
 
 const QImage& PageBox::Image()

@@ -65,7 +65,7 @@ public:
     // back under it; the print position returns to 0, 0.
     void Erase();
     // The box stops sharing its blank image with boxes of its size.
-    void MakeImageOwn() { image_.detach(); }
+    void MakeImageOwn();
     // A new background picture (or none) replaces the drawing, as erasing does.
     void SetPicture(const QImage& picture);
     void ClearPicture();
