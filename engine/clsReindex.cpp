@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/EngineHost.h"
 #include "engine/modSubs.h"
@@ -100,7 +105,19 @@ struct clsReindex::Run {
     // The line so far joins the page: its style codes count for the page.
     void CommitLine()
     {
-        for (char c : lineText) {
+        // Most lines hold no code at all: they are passed over sixteen bytes at a time.
+        size_t from = 0;
+#if defined(__SSE2__)
+        const __m128i lastCode = _mm_set1_epi8(static_cast<char>(kUnderlineOff + 1));
+        while (from + 16 <= lineText.size()) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lineText.data() + from));
+            // Signed, the bytes 0x80 to 0x88 are those below 0x89.
+            if (_mm_movemask_epi8(_mm_cmplt_epi8(v, lastCode)) != 0)
+                break;
+            from += 16;
+        }
+#endif
+        for (char c : std::string_view(lineText).substr(from)) {
             switch (c) {
             case kBoldOn: pageStyles[0] = 1; break;
             case kBoldOff: pageStyles[0] = 0; break;
@@ -300,6 +317,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
 
         // Codes anywhere in the word: opening codes count from this word on.
         const CodeSet wordCodes(wordInLong ? std::string_view() : word);
+        const std::string_view codedWord = wordInLong ? std::string_view() : word;
         auto holds = [&](char c) {
             if (wordInLong)
                 return r.lastCode[static_cast<unsigned char>(c)] >= static_cast<int64_t>(wordAt);
@@ -412,7 +430,9 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 to += tail;
             };
             auto closeStyles = [&] {
-                const CodeSet codes(word);
+                // The word's codes were found above, unless it was cut or replaced since.
+                const bool same = !wordInLong && word.data() == codedWord.data() && word.size() == codedWord.size();
+                const CodeSet codes = same ? wordCodes : CodeSet(word);
                 if (codes.Holds(kBoldOff))
                     r.bold = false;
                 if (codes.Holds(kItalicOff))
