@@ -1,6 +1,7 @@
 #include "engine/clsReindex.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -35,17 +36,28 @@ size_t NextBlank(const std::string& text, size_t from)
 // Names as views, measured once: the guards run for every word.
 constexpr std::string_view kModule = "clsReindex";
 
-// The codes a word holds, one bit each, found in one pass over the word.
+// One bit for each byte pagination looks for in a word: the codes 0x80 to
+// 0x88, the line feed, the NUL that ends what is drawn of it and the "[" a
+// picture tag opens with.
+constexpr std::array<uint32_t, 256> kWordBits = [] {
+    std::array<uint32_t, 256> bits{};
+    for (int c = 0x80; c <= 0x88; ++c)
+        bits[static_cast<size_t>(c)] = 1u << (c - 0x80);
+    bits[static_cast<unsigned char>(kLineFeed)] = 1u << 9;
+    bits[0] = 1u << 10;
+    bits[static_cast<unsigned char>(kPictureTag[0])] = 1u << 11;
+    return bits;
+}();
+
+// The codes and other marks a word holds, found in one pass over the word.
 struct CodeSet {
     uint32_t bits = 0;
     explicit CodeSet(std::string_view s)
     {
         for (char c : s)
-            if (c == kLineFeed || (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x88))
-                bits |= Bit(c);
+            bits |= kWordBits[static_cast<unsigned char>(c)];
     }
-    bool Holds(char c) const { return (bits & Bit(c)) != 0; }
-    static uint32_t Bit(char c) { return c == kLineFeed ? 1u << 9 : 1u << (static_cast<unsigned char>(c) - 0x80); }
+    bool Holds(char c) const { return (bits & kWordBits[static_cast<unsigned char>(c)]) != 0; }
 };
 
 } // namespace
@@ -343,7 +355,8 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
 
         // A picture tag reserves the picture's height in lines.
         const bool picture = wordInLong ? r.lastPictureTag >= static_cast<int64_t>(wordAt)
-                                        : word.find(kPictureTag) != std::string_view::npos;
+                                        : wordCodes.Holds(kPictureTag[0]) &&
+                                              word.find(kPictureTag) != std::string_view::npos;
         if (picture) {
             double height = 0;
             step([&] {
@@ -422,7 +435,9 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             // The word as placed: up to any NUL, then the hyphen it was cut
             // at or a blank. Widths add up character by character, so the
             // joined word's width is the sum of its two parts.
-            const std::string_view head = word.substr(0, word.find('\0'));
+            const bool same = !wordInLong && word.data() == codedWord.data() && word.size() == codedWord.size();
+            const std::string_view head =
+                same && !wordCodes.Holds('\0') ? word : word.substr(0, word.find('\0'));
             const char tail = r.cutAtHyphen ? '-' : ' ';
             const float w = cFM.WordWidth(r.bold, r.italic, head) + cFM.Table(r.bold, r.italic)[static_cast<unsigned char>(tail)];
             auto appendJoined = [&](std::string& to) {
@@ -431,7 +446,6 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             };
             auto closeStyles = [&] {
                 // The word's codes were found above, unless it was cut or replaced since.
-                const bool same = !wordInLong && word.data() == codedWord.data() && word.size() == codedWord.size();
                 const CodeSet codes = same ? wordCodes : CodeSet(word);
                 if (codes.Holds(kBoldOff))
                     r.bold = false;
