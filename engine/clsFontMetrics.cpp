@@ -52,17 +52,6 @@ void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, d
     }
 }
 
-const std::array<float, 256>& clsFontMetrics::Table(bool Bold, bool Italic) const
-{
-    if (Bold && Italic)
-        return boldItalic_;
-    if (Bold)
-        return bold_;
-    if (Italic)
-        return italic_;
-    return normal_;
-}
-
 float clsFontMetrics::CharWidth(bool Bold, bool Italic, std::string_view Letter)
 {
     float result = widest_;
@@ -74,11 +63,3 @@ float clsFontMetrics::CharWidth(bool Bold, bool Italic, std::string_view Letter)
     return result;
 }
 
-float clsFontMetrics::WordWidth(bool Bold, bool Italic, std::string_view Word) const
-{
-    const auto& table = Table(Bold, Italic);
-    float w = 0;
-    for (char c : Word)
-        w += table[static_cast<unsigned char>(c)];
-    return w;
-}

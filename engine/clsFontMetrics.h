@@ -20,12 +20,29 @@ public:
     void MakeArrays(Surface& Page, const std::string& NewFontName, double NewFontSize);
     // The width of the first character of Letter.
     float CharWidth(bool Bold, bool Italic, std::string_view Letter);
-    // The width of the whole word: the sum of its characters' widths.
-    float WordWidth(bool Bold, bool Italic, std::string_view Word) const;
+    // The width of the whole word: the sum of its characters' widths, from
+    // its first. (Here, not out of line: pagination asks it of every word.)
+    float WordWidth(bool Bold, bool Italic, std::string_view Word) const
+    {
+        const auto& table = Table(Bold, Italic);
+        float w = 0;
+        for (char c : Word)
+            w += table[static_cast<unsigned char>(c)];
+        return w;
+    }
 
     // The table chosen by the two flags, indexed by character code (0 holds
     // the widest width, which stands in for any character outside 1 to 255).
-    const std::array<float, 256>& Table(bool Bold, bool Italic) const;
+    const std::array<float, 256>& Table(bool Bold, bool Italic) const
+    {
+        if (Bold && Italic)
+            return boldItalic_;
+        if (Bold)
+            return bold_;
+        if (Italic)
+            return italic_;
+        return normal_;
+    }
 
     const std::string& FontName() const { return fontName_; }
     float FontSize() const { return fontSize_; }
