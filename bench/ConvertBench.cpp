@@ -61,12 +61,6 @@ std::string HtmlBook(std::mt19937& rng)
     return html + "</body></html>\n";
 }
 
-void PutBig(std::string& out, uint32_t value, int width)
-{
-    for (int k = width - 1; k >= 0; --k)
-        out += static_cast<char>((value >> (8 * k)) & 0xFF);
-}
-
 // A PalmDOC database with stored (uncompressed) 4096-byte text records.
 std::string PalmBook(std::mt19937& rng)
 {
@@ -74,31 +68,9 @@ std::string PalmBook(std::mt19937& rng)
     while (text.size() < kBookBytes)
         text += bench::Sentence(rng) + (rng() % 6 == 0 ? "\n\n" : " ");
     std::vector<std::string> records;
-    std::string header;
-    PutBig(header, 1, 2);
-    PutBig(header, 0, 2);
-    PutBig(header, static_cast<uint32_t>(text.size()), 4);
-    PutBig(header, static_cast<uint32_t>((text.size() + 4095) / 4096), 2);
-    PutBig(header, 4096, 2);
-    PutBig(header, 0, 4);
-    records.push_back(header);
     for (size_t at = 0; at < text.size(); at += 4096)
         records.push_back(text.substr(at, 4096));
-    std::string out = "Generated";
-    out.resize(60, '\0');
-    out += "TEXtREAd";
-    out.resize(76, '\0');
-    PutBig(out, static_cast<uint32_t>(records.size()), 2);
-    uint32_t offset = static_cast<uint32_t>(78 + 8 * records.size() + 2);
-    for (size_t i = 0; i < records.size(); ++i) {
-        PutBig(out, offset, 4);
-        PutBig(out, static_cast<uint32_t>(i), 4);
-        offset += static_cast<uint32_t>(records[i].size());
-    }
-    out += std::string(2, '\0');
-    for (const std::string& r : records)
-        out += r;
-    return out;
+    return bench::PalmDatabase(records, text.size(), 1, 4096);
 }
 
 void Write(const fs::path& path, const std::string& bytes)

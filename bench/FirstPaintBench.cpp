@@ -47,12 +47,6 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void PutBig(std::string& out, uint32_t value, int width)
-{
-    for (int k = width - 1; k >= 0; --k)
-        out += static_cast<char>((value >> (8 * k)) & 0xFF);
-}
-
 // One record of text in the PalmDOC compression, greedily: the longest
 // earlier match of 3 to 10 bytes within 2047 bytes, else a blank and a
 // character of 64..127 as one byte, else the byte itself (bytes 1..8 and
@@ -122,31 +116,9 @@ std::string PalmDocBook(const std::string& text)
 {
     constexpr size_t kRecord = 4096;
     std::vector<std::string> records;
-    std::string header;
-    PutBig(header, 2, 2);
-    PutBig(header, 0, 2);
-    PutBig(header, static_cast<uint32_t>(text.size()), 4);
-    PutBig(header, static_cast<uint32_t>((text.size() + kRecord - 1) / kRecord), 2);
-    PutBig(header, kRecord, 2);
-    PutBig(header, 0, 4);
-    records.push_back(header);
     for (size_t at = 0; at < text.size(); at += kRecord)
         records.push_back(PackRecord(std::string_view(text).substr(at, kRecord)));
-    std::string out = "Generated book";
-    out.resize(60, '\0');
-    out += "TEXtREAd";
-    out.resize(76, '\0');
-    PutBig(out, static_cast<uint32_t>(records.size()), 2);
-    uint32_t offset = static_cast<uint32_t>(78 + 8 * records.size() + 2);
-    for (const std::string& record : records) {
-        PutBig(out, offset, 4);
-        PutBig(out, 0, 4);
-        offset += static_cast<uint32_t>(record.size());
-    }
-    out += std::string(2, '\0');
-    for (const std::string& record : records)
-        out += record;
-    return out;
+    return bench::PalmDatabase(records, text.size(), 2, kRecord);
 }
 
 // The generated book of a format, at least mb megabytes of text or source.

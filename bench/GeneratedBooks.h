@@ -3,9 +3,11 @@
 // accented letters), plain text in paragraphs, book text with style codes,
 // HTML books of chapters and paragraphs with italics, bold, entities and line
 // breaks, and RTF books of paragraphs with bold runs and escaped accented
-// letters.
+// letters; and the Palm database that holds a book's text records.
+#include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -97,6 +99,41 @@ inline std::string RtfBook(std::mt19937& rng, size_t bytes)
         rtf += "\\par\n";
     }
     return rtf + "}\n";
+}
+
+// A PalmDOC database of a text of textBytes bytes in the given records
+// (compression 1: stored, 2: packed), each record of at most recordBytes of
+// the text, behind the database header and record 0.
+inline std::string PalmDatabase(const std::vector<std::string>& records, size_t textBytes, int compression,
+                                uint32_t recordBytes)
+{
+    auto putBig = [](std::string& out, uint32_t value, int width) {
+        for (int k = width - 1; k >= 0; --k)
+            out += static_cast<char>((value >> (8 * k)) & 0xFF);
+    };
+    std::string header;
+    putBig(header, static_cast<uint32_t>(compression), 2);
+    putBig(header, 0, 2);
+    putBig(header, static_cast<uint32_t>(textBytes), 4);
+    putBig(header, static_cast<uint32_t>(records.size()), 2);
+    putBig(header, recordBytes, 2);
+    putBig(header, 0, 4);
+    std::string out = "Generated book";
+    out.resize(60, '\0');
+    out += "TEXtREAd";
+    out.resize(76, '\0');
+    putBig(out, static_cast<uint32_t>(records.size() + 1), 2);
+    uint32_t offset = static_cast<uint32_t>(78 + 8 * (records.size() + 1) + 2);
+    for (size_t i = 0; i <= records.size(); ++i) {
+        putBig(out, offset, 4);
+        putBig(out, static_cast<uint32_t>(i), 4);
+        offset += static_cast<uint32_t>(i == 0 ? header.size() : records[i - 1].size());
+    }
+    out += std::string(2, '\0');
+    out += header;
+    for (const std::string& record : records)
+        out += record;
+    return out;
 }
 
 } // namespace bench
