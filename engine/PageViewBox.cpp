@@ -234,7 +234,7 @@ void PageBox::EraseNow()
             fresh.setDotsPerMeterY(image_.dotsPerMeterY());
             image_ = fresh;
         }
-        image_.fill(QColor(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF));
+        image_.fill(ColourFromBgr(back));
     }
     if (!picture.isNull()) {
         // The background lies at its own size in screen pixels.
@@ -251,6 +251,8 @@ void PageBox::EraseNow()
 
 void PageBox::MakeImageOwn()
 {
+    if (image_.isDetached())
+        return;
     image_.detach();
     BlankImages::ForgetUnshared();
 }

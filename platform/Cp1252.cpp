@@ -234,43 +234,34 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
             if (kFolded[hay[i + j]] != kFolded[pin[j]]) return false;
         return true;
     };
-    // A needle byte that only matches itself (a digit, a sign, "<") is looked
-    // for with memchr; the whole needle is compared around each one found. A
-    // blank is no such byte here: in a text it is the commonest of all.
-    size_t anchor = 0;
-    while (anchor < needle.size() && (!kOnlyItself[pin[anchor]] || pin[anchor] == ' ')) ++anchor;
-    if (anchor < needle.size()) {
-        const auto* end = hay + last + anchor + 1; // behind the last place the anchor can stand
-        for (const auto* p = hay + (start - 1) + anchor; p < end; ++p) {
-            p = static_cast<const unsigned char*>(std::memchr(p, pin[anchor], static_cast<size_t>(end - p)));
-            if (!p) return 0;
-            const size_t i = static_cast<size_t>(p - hay) - anchor;
-            if (matchesAt(i)) return i + 1;
-        }
-        return 0;
-    }
-    // Only letters (and blanks): the needle is anchored on its letter that is
-    // rarest in prose ("j" of "project gutenberg"), and the bytes that fold to
-    // that letter are each looked for with where they next occur, so the text
-    // is skipped through at memchr's speed with few stops.
-    auto rarity = [](unsigned char folded) {
+    // The needle is anchored on its rarest byte: one that only matches itself
+    // (a digit, a sign, "<"), else its letter that is rarest in prose ("j" of
+    // "project gutenberg"), never a blank (the commonest byte of a text). The
+    // bytes that fold to the anchor are each looked for with where they next
+    // occur, so the text is skipped through at memchr's speed with few stops,
+    // and the whole needle is compared around each one found.
+    auto rarity = [](unsigned char byte) {
         constexpr std::string_view kCommonFirst = "etaoinsrhldcumfpgwybvkxjqz";
-        if (folded == ' ') return -1;
-        const size_t at = kCommonFirst.find(static_cast<char>(folded));
+        if (byte == ' ') return -1;
+        if (kOnlyItself[byte]) return static_cast<int>(kCommonFirst.size()) + 1;
+        const size_t at = kCommonFirst.find(static_cast<char>(kFolded[byte]));
         return at == std::string_view::npos ? static_cast<int>(kCommonFirst.size()) : static_cast<int>(at);
     };
-    anchor = 0;
+    size_t anchor = 0;
     for (size_t j = 1; j < needle.size(); ++j)
-        if (rarity(kFolded[pin[j]]) > rarity(kFolded[pin[anchor]])) anchor = j;
+        if (rarity(pin[j]) > rarity(pin[anchor])) anchor = j;
     struct Candidate {
         unsigned char byte;
         size_t next;
     };
     std::array<Candidate, 256> candidates;
     size_t count = 0;
-    for (int b = 0; b < 256; ++b)
-        if (kFolded[static_cast<size_t>(b)] == kFolded[pin[anchor]])
-            candidates[count++] = {static_cast<unsigned char>(b), 0};
+    if (kOnlyItself[pin[anchor]])
+        candidates[count++] = {pin[anchor], 0};
+    else
+        for (int b = 0; b < 256; ++b)
+            if (kFolded[static_cast<size_t>(b)] == kFolded[pin[anchor]])
+                candidates[count++] = {static_cast<unsigned char>(b), 0};
     const size_t lastAnchor = last + anchor; // the last place the anchor can stand
     auto findFrom = [&](unsigned char byte, size_t from) {
         if (from > lastAnchor) return std::string_view::npos;
