@@ -26,10 +26,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <random>
-#include <string_view>
 #include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/ReaderProcess.h"
@@ -38,6 +39,15 @@
 namespace {
 
 constexpr const char* kShownLine = "Reading page on screen after ";
+
+// The load-to-paint time the reader's log tells, in ms; none when it never came.
+std::optional<double> LoadToPaint(bench::ReaderProcess& reader)
+{
+    const QByteArray rest = reader.WaitForLog(kShownLine);
+    if (rest.isEmpty())
+        return std::nullopt;
+    return rest.split(' ').first().toDouble();
+}
 
 double Median(std::vector<double> v)
 {
@@ -194,10 +204,10 @@ int main(int argc, char** argv)
                 bench::ReaderProcess reader(home.path());
                 if (!reader.Start({book}))
                     continue;
-                const QByteArray rest = reader.WaitForLog(kShownLine);
-                if (rest.isEmpty())
+                const std::optional<double> ms = LoadToPaint(reader);
+                if (!ms)
                     continue;
-                shown.push_back(rest.split(' ').first().toDouble());
+                shown.push_back(*ms);
                 if (!reader.WaitForLog("Startup complete").isEmpty())
                     ready.push_back(reader.SeenAt());
             }
@@ -233,9 +243,8 @@ int main(int argc, char** argv)
             bench::ReaderProcess reader(home.path());
             if (!reader.Start({book}))
                 continue;
-            const QByteArray rest = reader.WaitForLog(kShownLine);
-            if (!rest.isEmpty())
-                first.push_back(rest.split(' ').first().toDouble());
+            if (const std::optional<double> ms = LoadToPaint(reader))
+                first.push_back(*ms);
         }
         // Reopens: the reader was left with the Q key at that page, and opens
         // the book again on the page it kept.
@@ -251,10 +260,10 @@ int main(int argc, char** argv)
             bench::ReaderProcess reader(home.path());
             if (!reader.Start({book}))
                 continue;
-            const QByteArray rest = reader.WaitForLog(kShownLine);
-            if (rest.isEmpty())
+            const std::optional<double> ms = LoadToPaint(reader);
+            if (!ms)
                 continue;
-            inside.push_back(rest.split(' ').first().toDouble());
+            inside.push_back(*ms);
             outside.push_back(reader.SeenAt());
             if (!reader.WaitForLog("Startup complete").isEmpty())
                 ready.push_back(reader.SeenAt());
