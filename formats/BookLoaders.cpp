@@ -12,6 +12,7 @@
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
 #include "formats/BookExtensions.h"
+#include "formats/BookReadAhead.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsBIN.h"
 #include "formats/clsHTML.h"
@@ -86,12 +87,6 @@ void HtmlEntitySteps(std::string& text)
 
 using uchar = unsigned char;
 
-// What a plain text's bytes say about the way it is loaded.
-struct PlainTextSigns {
-    bool html = false;           // LooksLikeHtml
-    bool formattingPass = false; // NeedsFormattingPass
-};
-
 // True when lower, in lower case, stands at p[at] in any letter case, as
 // cp1252::FindNoCase compares.
 bool LowerAt(const uchar* p, size_t n, size_t at, std::string_view lower)
@@ -103,6 +98,8 @@ bool LowerAt(const uchar* p, size_t n, size_t at, std::string_view lower)
             return false;
     return true;
 }
+
+} // namespace
 
 // Both answers from one pass: every sign begins with "<", "&", "[" (bytes no
 // other byte equals in any case) or is one of the bytes 128 to 131, so only
@@ -156,6 +153,9 @@ PlainTextSigns ReadPlainTextSigns(std::string_view text)
         look(pos);
     return {html, formattingPass()};
 }
+
+namespace {
+
 
 LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart& firstPart)
 {
@@ -264,8 +264,10 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart)
 
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
 {
-    std::string text = clsTXT::ReadText(path);
-    const PlainTextSigns signs = ReadPlainTextSigns(text);
+    // The book named at the start may have been read while the program started.
+    std::optional<ReadAheadText> early = TakeReadAhead(path);
+    std::string text = early ? std::move(early->Text) : clsTXT::ReadText(path);
+    const PlainTextSigns signs = early ? early->Signs : ReadPlainTextSigns(text);
     // The HTML loader reads the file again itself.
     if (signs.html) return LoadHTML(path, firstPart);
     if (signs.formattingPass) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);

@@ -115,6 +115,14 @@ std::optional<std::string> PalmDocBeginning(std::string_view start, bool holdsTa
 // chapter break the reader would put into the beginning of another book.
 std::optional<std::string> CompiledBeginning(std::string_view file);
 
+// What a plain text's bytes say about the way it is loaded.
+struct PlainTextSigns {
+    bool html = false;           // LooksLikeHtml
+    bool formattingPass = false; // NeedsFormattingPass
+};
+// Both answers, from one pass over the text.
+PlainTextSigns ReadPlainTextSigns(std::string_view text);
+
 // True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
 bool LooksLikeHtml(const std::string& text);
 // True when a plain text holds the book text's own codes (128 with 129, or

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -212,6 +213,52 @@ std::string ReadWholeFile(const std::string& name)
     }
     Close(n);
     return content;
+}
+
+namespace {
+
+FileStamp StampFrom(const struct stat& st)
+{
+    constexpr long long kBillion = 1000000000LL;
+    FileStamp stamp;
+    stamp.Device = st.st_dev;
+    stamp.Inode = st.st_ino;
+    stamp.Size = st.st_size;
+    stamp.Modified = st.st_mtim.tv_sec * kBillion + st.st_mtim.tv_nsec;
+    stamp.Changed = st.st_ctim.tv_sec * kBillion + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+} // namespace
+
+std::optional<FileStamp> StampOf(const std::string& name)
+{
+    struct stat st {};
+    if (::stat(NativePath(name).c_str(), &st) != 0)
+        return std::nullopt;
+    return StampFrom(st);
+}
+
+std::optional<StampedBytes> ReadStampedFile(const std::string& name)
+{
+    const int fd = ::open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<StampedBytes> read;
+    try {
+        struct stat before {};
+        struct stat after {};
+        if (::fstat(fd, &before) == 0 && S_ISREG(before.st_mode)) {
+            std::string bytes = ReadRegularFile(fd, 0, static_cast<size_t>(before.st_size), 0);
+            if (::fstat(fd, &after) == 0 && StampFrom(after) == StampFrom(before) &&
+                bytes.size() == static_cast<size_t>(before.st_size))
+                read.emplace(StampedBytes{std::move(bytes), StampFrom(before)});
+        }
+    } catch (...) {
+        read.reset();
+    }
+    ::close(fd);
+    return read;
 }
 
 std::string ReadFileHead(const std::string& name, size_t maxBytes)

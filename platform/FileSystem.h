@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,26 @@ bool ExtensionListed(const std::string& name, const std::string& extensions);
 std::string ReadWholeFile(const std::string& name);
 // The file's first bytes, at most maxBytes of them.
 std::string ReadFileHead(const std::string& name, size_t maxBytes);
+// What tells a file, as it stands, from another one or from itself changed:
+// which file it is, its size and its times of change.
+struct FileStamp {
+    unsigned long long Device = 0;
+    unsigned long long Inode = 0;
+    long long Size = 0;
+    long long Modified = 0; // nanoseconds
+    long long Changed = 0;  // nanoseconds, its entry included (a rename, new rights)
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of the file the name leads to now; none when there is none.
+std::optional<FileStamp> StampOf(const std::string& name);
+// A regular file's whole bytes and the stamp they belong to; none when the
+// name leads to no regular file, it cannot be read, or it changed while it
+// was read. Touches no file number: any thread may call it.
+struct StampedBytes {
+    std::string Bytes;
+    FileStamp Stamp;
+};
+std::optional<StampedBytes> ReadStampedFile(const std::string& name);
 // Writes text as the whole file (replacing it) or appends it.
 void WriteWholeFile(const std::string& name, const std::string& text);
 void AppendWholeFile(const std::string& name, const std::string& text);

@@ -6,6 +6,7 @@
 #include <map>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/AppPaths.h"
 #include "platform/LargeBuffers.h"
@@ -160,6 +161,31 @@ bool Eof(int number)
     return false;
 }
 
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom)
+{
+    // A sixteenth more room than the file holds: a book text that grows a
+    // little as it is reformatted grows in place. Room never written costs
+    // no memory.
+    std::string out;
+    out.reserve(size + std::max(size / 16, extraRoom) + 64);
+    PreferLargePages(out.data(), size);
+    FaultInWhole(out.data(), size);
+    out.resize(size);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, out.data() + done, size - done, at + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            Raise(errPathFileAccess);
+        if (n == 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    return out;
+}
+
 std::string ReadAll(int number) { return ReadAll(number, 0); }
 
 std::string ReadAll(int number, size_t extraRoom)
@@ -172,15 +198,9 @@ std::string ReadAll(int number, size_t extraRoom)
     struct stat st {};
     const long at = std::ftell(f.file);
     if (at >= 0 && fstat(fileno(f.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
-        // A sixteenth more room than the file holds: a book text that grows
-        // a little as it is reformatted grows in place. Room never written
-        // costs no memory.
-        const auto size = static_cast<size_t>(st.st_size - at);
-        out.reserve(size + std::max(size / 16, extraRoom) + 64);
-        PreferLargePages(out.data(), size);
-        FaultInWhole(out.data(), size);
-        out.resize(size);
-        out.resize(std::fread(out.data(), 1, out.size(), f.file));
+        out = ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraRoom);
+        // The stream goes on behind what was read, its own buffer dropped.
+        std::fseek(f.file, at + static_cast<long>(out.size()), SEEK_SET);
     }
     char buf[65536];
     size_t n;

@@ -37,6 +37,10 @@ std::string ReadAll(int number);
 // The same, in a text with room for at least extraRoom more bytes behind it
 // (room never written costs no memory).
 std::string ReadAll(int number, size_t extraRoom);
+// size bytes of a regular file open as fd, from offset at, with room as
+// ReadAll gives; fewer when the file ends sooner. Raises 75 when it cannot
+// be read. Touches no file number: any thread may call it.
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom);
 // The file's length in bytes.
 long long Lof(int number);
 

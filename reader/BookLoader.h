@@ -45,6 +45,13 @@ void UnrarFile(const std::string& archive, const std::string& folder, const std:
 // None when it cannot tell and breaks would change the beginning.
 std::optional<std::string> FirstLookText(const std::string& beginning, std::string_view whole);
 
+// Starts reading the book the command line names, when it is one the text
+// loader reads itself (not an archive, not a book of another format), so that
+// its load at the end of the start-up finds its text made (BookReadAhead.h),
+// and when it holds at least kLeastBookReadAhead bytes.
+void ReadStartBookAhead(const std::string& commandLine);
+inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
+
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);
 

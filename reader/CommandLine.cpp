@@ -50,12 +50,12 @@ CommandLineCheck CheckCommandLine(const std::string& commandLine)
     // is no extension.
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     const std::string extension = files.ExtOnly(files.FileOnly(upper));
-    cSharedLang& lang = cSharedLang::Instance();
     if (InBookPattern(extension)) {
         check.verdict = CommandLineCheck::Verdict::Accepted;
         check.logLine = "Contents of Command$: '" + upper + "'";
         check.book = WithoutQuotes(commandLine);
     } else {
+        cSharedLang& lang = cSharedLang::Instance();
         check.verdict = CommandLineCheck::Verdict::Rejected;
         check.logLine = lang.GetTranslation("Invalid filename supplied as parameter");
         check.message = lang.GetTranslation("You can only read files with the following extensions:") +

@@ -11,6 +11,7 @@
 #include "platform/AppPaths.h"
 #include "platform/LargeBuffers.h"
 #include "platform/ProgramLook.h"
+#include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
 #include "reader/frmMain.h"
@@ -30,6 +31,8 @@ void OnSignal(int)
 int main(int argc, char** argv)
 {
     rt::KeepLargeBuffersForReuse();
+    // A book named on the command line is read while the program starts.
+    reader::ReadStartBookAhead(reader::JoinArguments(argc, argv));
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();

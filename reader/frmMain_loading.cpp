@@ -12,6 +12,7 @@
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookLoaders.h"
+#include "formats/BookReadAhead.h"
 #include "formats/clsNewImages.h"
 #include "formats/cSharedHTML.h"
 #include "formats/frmZipContents.h"
@@ -20,6 +21,7 @@
 #include "formats/modChapterSetup.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LargeBuffers.h"
@@ -101,6 +103,20 @@ std::string ArchiveKind(const std::string& path)
     if (ext == "zip" || ext == "qrzip") return "zip";
     if (ext == "rar" || ext == "qrrar") return "rar";
     return {};
+}
+
+void ReadStartBookAhead(const std::string& commandLine)
+{
+    const CommandLineCheck check = CheckCommandLine(commandLine);
+    if (check.verdict != CommandLineCheck::Verdict::Accepted || !ArchiveKind(check.book).empty())
+        return;
+    if (bookloaders::LoaderForExtension(check.book).Load != &bookloaders::LoadText)
+        return;
+    // A small book is read in less time than the read ahead costs the start.
+    const std::optional<rt::FileStamp> file = rt::StampOf(check.book);
+    if (!file || file->Size < kLeastBookReadAhead)
+        return;
+    bookloaders::ReadAhead(check.book);
 }
 
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member)

@@ -8,6 +8,7 @@
 #include "FakeReaderWindow.h"
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
+#include "formats/BookReadAhead.h"
 #include "formats/frmZipContents.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
@@ -113,6 +114,42 @@ TEST_F(Loader, TheBookJoinsTheRecentListAfterItsPagesEvenWhenTheLoadFails)
     window.onReindex = [] { rt::Raise(rt::errOutOfMemory); };
     EXPECT_ANY_THROW(Load(path));
     EXPECT_TRUE(listed());
+}
+
+// The book the command line names is read while the program starts when the
+// text loader reads it itself; archives, books of other formats and command
+// lines the reader refuses are left to their loads. The start's load shows
+// the same book a load without the read gives.
+TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
+{
+    std::string text;
+    while (text.size() < reader::kLeastBookReadAhead)
+        text += "Emma Woodhouse, handsome, clever, and rich.\r\n";
+    struct Case {
+        std::string path;
+        bool readAhead;
+    };
+    const Case cases[] = {
+        {Book("Emma.txt", text), true},
+        {Book("Emma.TEXT", text), true},
+        {Book("Emma.log", text), false},
+        {Book("Emma.htm", "<p>" + text), false},
+        {Book("Emma.zip", text), false},
+        {Book("Emma.exe", text), false},
+        {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false},
+    };
+    for (const Case& c : cases) {
+        reader::ReadStartBookAhead("\"" + c.path + "\"");
+        EXPECT_EQ(bookloaders::TakeReadAhead(c.path).has_value(), c.readAhead) << c.path;
+    }
+
+    const std::string path = cases[0].path;
+    Load(path);
+    const std::string loaded = window.bookText;
+    reader::ReadStartBookAhead(path);
+    Load(path);
+    EXPECT_EQ(window.bookText, loaded);
+    EXPECT_FALSE(bookloaders::TakeReadAhead(path)) << "the load took the text read ahead";
 }
 
 TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)

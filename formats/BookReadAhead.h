@@ -1,0 +1,30 @@
+#pragma once
+// The book named on the command line is read, and its text made of its
+// bytes, on a thread of its own while the program starts; the load of that
+// same file, unchanged since, takes the text instead of reading the file
+// again. A read that fails, or a file changed or replaced since, leaves the
+// load to read the file itself.
+#include <optional>
+#include <string>
+
+#include "formats/BookLoaders.h"
+
+namespace bookloaders {
+
+// The book text of a plain text file, as clsTXT::ReadText makes it, and
+// what its bytes say about its load.
+struct ReadAheadText {
+    std::string Text;
+    PlainTextSigns Signs;
+};
+
+// Starts reading path (in the code page, as the program names files). At
+// most one read ahead is kept: a second start waits for the first and drops
+// it.
+void ReadAhead(const std::string& path);
+// The text read ahead, when path names the very file read and it is
+// unchanged since (the same file, size and times); waits for the read to
+// end. The text is given once: whatever the answer, nothing is kept.
+std::optional<ReadAheadText> TakeReadAhead(const std::string& path);
+
+} // namespace bookloaders

@@ -1,0 +1,117 @@
+// A book read ahead while the program starts: its load gives what reading the
+// file then gives, and a file changed, replaced or gone since is read anew.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "formats/BookLoaders.h"
+#include "formats/BookReadAhead.h"
+#include "support/ScriptedInteraction.h"
+#include "support/TempDir.h"
+
+namespace {
+
+class BookReadAhead : public ::testing::Test {
+protected:
+    std::string Book(const std::string& name, const std::string& bytes)
+    {
+        WriteBytes(dir.file(name), bytes);
+        return dir.file(name);
+    }
+
+    TempDir dir;
+    ScriptedInteraction user; // any message box fails the test: none was prepared
+};
+
+// Every kind of plain text loads from its read ahead as from its file: the
+// code page with the book's own codes, UTF-8 with and without its mark,
+// UTF-16, the formatting pass, and a text that turns out to be HTML.
+TEST_F(BookReadAhead, ABookReadAheadLoadsAsItsFileLoads)
+{
+    const std::string utf16 = std::string("\xFF\xFE", 2) + std::string("C\0a\0f\0\xE9\0.\0\r\0\n\0", 14);
+    const std::string paths[] = {
+        Book("codes.txt", "It was \x80" "dark\x81 in the caf\xE9.\r\nNext line.\r\n"),
+        Book("utf8.txt", "\xEF\xBB\xBF" "Caf\xC3\xA9 one.\r\nCafe\xCC\x81 two.\r\n"),
+        Book("plain8.txt", "Na\xC3\xAFve \xE2\x80\x9Cquoted\xE2\x80\x9D words.\r\n"),
+        Book("wide.txt", utf16),
+        Book("pb.txt", "End of one.[pb]Start of two.\r\n"),
+        Book("markup.txt", "<html><body><p>Fish &#38; chips</p></body></html>"),
+        Book("empty.txt", ""),
+    };
+    for (const std::string& path : paths) {
+        const bookloaders::LoadedBook read = bookloaders::LoadText(path);
+        bookloaders::ReadAhead(path);
+        const bookloaders::LoadedBook ahead = bookloaders::LoadText(path);
+        EXPECT_EQ(ahead.Format, read.Format) << path;
+        EXPECT_EQ(ahead.Text, read.Text) << path;
+    }
+}
+
+// The text is given once, and only for the file that was read.
+TEST_F(BookReadAhead, TheTextIsGivenOnceAndOnlyForTheFileRead)
+{
+    const std::string one = Book("one.txt", "One.\r\n");
+    const std::string two = Book("two.txt", "Two.\r\n");
+
+    bookloaders::ReadAhead(one);
+    const std::optional<bookloaders::ReadAheadText> taken = bookloaders::TakeReadAhead(one);
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Text, "One.\r\n");
+    EXPECT_FALSE(bookloaders::TakeReadAhead(one));
+
+    // Another file's load drops what was read ahead.
+    bookloaders::ReadAhead(one);
+    EXPECT_FALSE(bookloaders::TakeReadAhead(two));
+    EXPECT_FALSE(bookloaders::TakeReadAhead(one));
+
+    // A second start drops the first read.
+    bookloaders::ReadAhead(one);
+    bookloaders::ReadAhead(two);
+    EXPECT_FALSE(bookloaders::TakeReadAhead(one));
+
+    // Nothing there to read: nothing is given.
+    bookloaders::ReadAhead(dir.file("gone.txt"));
+    EXPECT_FALSE(bookloaders::TakeReadAhead(dir.file("gone.txt")));
+    bookloaders::ReadAhead(dir.path());
+    EXPECT_FALSE(bookloaders::TakeReadAhead(dir.path()));
+}
+
+// A file changed after it was read ahead is read again, even when its size
+// and time of modification are those it had; so is one replaced by another
+// file of the same name, and one that is gone reads as a missing book.
+TEST_F(BookReadAhead, AFileChangedSinceIsReadAgain)
+{
+    const std::string path = Book("book.txt", "Old words.\r\n");
+
+    bookloaders::ReadAhead(path);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    // Written again until the file system's clock has moved on (a tick is a
+    // few milliseconds), then given back its old time of modification.
+    struct stat after {};
+    do {
+        WriteBytes(path, "New words.\r\n");
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    } while (after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size);
+    EXPECT_NE(bookloaders::LoadText(path).Text.find("New words."), std::string::npos);
+
+    bookloaders::ReadAhead(path);
+    const std::string other = Book("other.txt", "Other words.\r\n");
+    ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    EXPECT_NE(bookloaders::LoadText(path).Text.find("Other words."), std::string::npos);
+
+    bookloaders::ReadAhead(path);
+    ASSERT_EQ(std::remove(path.c_str()), 0);
+    EXPECT_EQ(bookloaders::LoadText(path).Text, "");
+}
+
+} // namespace
