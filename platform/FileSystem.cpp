@@ -249,7 +249,8 @@ std::optional<StampedBytes> ReadStampedFile(const std::string& name)
         struct stat before {};
         struct stat after {};
         if (::fstat(fd, &before) == 0 && S_ISREG(before.st_mode)) {
-            std::string bytes = ReadRegularFile(fd, 0, static_cast<size_t>(before.st_size), 0);
+            // Read beside the program's other threads: the pages come one by one.
+            std::string bytes = ReadRegularFile(fd, 0, static_cast<size_t>(before.st_size), 0, false);
             if (::fstat(fd, &after) == 0 && StampFrom(after) == StampFrom(before) &&
                 bytes.size() == static_cast<size_t>(before.st_size))
                 read.emplace(StampedBytes{std::move(bytes), StampFrom(before)});

@@ -161,7 +161,7 @@ bool Eof(int number)
     return false;
 }
 
-std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom)
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole)
 {
     // A sixteenth more room than the file holds: a book text that grows a
     // little as it is reformatted grows in place. Room never written costs
@@ -169,7 +169,8 @@ std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom)
     std::string out;
     out.reserve(size + std::max(size / 16, extraRoom) + 64);
     PreferLargePages(out.data(), size);
-    FaultInWhole(out.data(), size);
+    if (faultInWhole)
+        FaultInWhole(out.data(), size);
     out.resize(size);
     size_t done = 0;
     while (done < size) {
@@ -198,7 +199,7 @@ std::string ReadAll(int number, size_t extraRoom)
     struct stat st {};
     const long at = std::ftell(f.file);
     if (at >= 0 && fstat(fileno(f.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
-        out = ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraRoom);
+        out = ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraRoom, true);
         // The stream goes on behind what was read, its own buffer dropped.
         std::fseek(f.file, at + static_cast<long>(out.size()), SEEK_SET);
     }

@@ -39,8 +39,12 @@ std::string ReadAll(int number);
 std::string ReadAll(int number, size_t extraRoom);
 // size bytes of a regular file open as fd, from offset at, with room as
 // ReadAll gives; fewer when the file ends sooner. Raises 75 when it cannot
-// be read. Touches no file number: any thread may call it.
-std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom);
+// be read. Touches no file number: any thread may call it. faultInWhole
+// makes the text's pages present in one call first (FaultInWhole), which is
+// faster alone but holds the process's memory map meanwhile: a thread that
+// reads beside others that map memory (a library loaded, the heap grown)
+// lets its pages come one by one instead.
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole);
 // The file's length in bytes.
 long long Lof(int number);
 

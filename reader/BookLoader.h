@@ -48,7 +48,8 @@ std::optional<std::string> FirstLookText(const std::string& beginning, std::stri
 // Starts reading the book the command line names, when it is one the text
 // loader reads itself (not an archive, not a book of another format), so that
 // its load at the end of the start-up finds its text made (BookReadAhead.h),
-// and when it holds at least kLeastBookReadAhead bytes.
+// when it holds at least kLeastBookReadAhead bytes and no page of it is kept
+// (KeptReadingPage.h).
 void ReadStartBookAhead(const std::string& commandLine);
 inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
 

@@ -44,6 +44,12 @@ std::string Source(const std::string& book, int32_t position)
 
 std::string KeptPagesFolder() { return rt::DataFolder() + "/ReadingPages"; }
 
+bool HasKeptReadingPage(const std::string& file)
+{
+    struct stat st {};
+    return rt::StatPath(RecordFile(file), st) && S_ISREG(st.st_mode);
+}
+
 void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
 {
     try {

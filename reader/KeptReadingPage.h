@@ -20,6 +20,10 @@ std::string KeptPagesFolder();
 // drawn from its text alone. Never raises: a page not kept costs only time.
 void KeepReadingPage(PageView& view, const std::string& file, int32_t position);
 
+// True when a page of file is kept (whether it still fits the book is told
+// only when it is drawn). Never raises.
+bool HasKeptReadingPage(const std::string& file);
+
 // Drops the kept page of file (the book was erased), or every kept page (all
 // bookmarks were erased). Neither raises.
 void ForgetReadingPage(const std::string& file);

@@ -27,6 +27,7 @@
 #include "platform/LargeBuffers.h"
 #include "reader/BookPattern.h"
 #include "reader/CommandLine.h"
+#include "reader/KeptReadingPage.h"
 #include "reader/ReaderWindow.h"
 #include "reader/clsRecentFiles.h"
 
@@ -112,9 +113,11 @@ void ReadStartBookAhead(const std::string& commandLine)
         return;
     if (bookloaders::LoaderForExtension(check.book).Load != &bookloaders::LoadText)
         return;
-    // A small book is read in less time than the read ahead costs the start.
+    // A small book is read in less time than the read ahead costs the start;
+    // a book that reopens at its kept page shows it before it is read, and
+    // the read beside the start would only hold the page up.
     const std::optional<rt::FileStamp> file = rt::StampOf(check.book);
-    if (!file || file->Size < kLeastBookReadAhead)
+    if (!file || file->Size < kLeastBookReadAhead || HasKeptReadingPage(check.book))
         return;
     bookloaders::ReadAhead(check.book);
 }

@@ -78,6 +78,18 @@ TEST_F(KeptReadingPage, TheBookOpensOnItsKeptPageWhichPaginationDrawsAgain)
         EXPECT_EQ(window->view->Page(b).grab().toImage(), shown[b]) << "box " << b;
 }
 
+// Whether a book has a kept page is known before anything is read (the start
+// reads no book ahead that will show its kept page first).
+TEST_F(KeptReadingPage, AKeptPageIsKnownBeforeTheBookIsRead)
+{
+    EXPECT_FALSE(reader::HasKeptReadingPage(book));
+    ReadAndLeave();
+    EXPECT_TRUE(reader::HasKeptReadingPage(book));
+    EXPECT_FALSE(reader::HasKeptReadingPage(book + ".txt"));
+    reader::ForgetReadingPage(book);
+    EXPECT_FALSE(reader::HasKeptReadingPage(book));
+}
+
 TEST_F(KeptReadingPage, NothingKeptIsShownForAnotherFileBookmarkOrLayout)
 {
     const std::vector<std::pair<const char*, std::function<void()>>> changes = {
