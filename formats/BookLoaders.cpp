@@ -156,7 +156,6 @@ PlainTextSigns ReadPlainTextSigns(std::string_view text)
 
 namespace {
 
-
 LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart& firstPart)
 {
     clsBIN bin;
