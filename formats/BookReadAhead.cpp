@@ -1,6 +1,7 @@
 #include "formats/BookReadAhead.h"
 
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -39,11 +40,15 @@ public:
     void Start(const std::string& path)
     {
         Take();
-        worker_ = std::thread([this, path] {
-            std::optional<Made> made = MakeText(path);
-            const std::lock_guard<std::mutex> hold(lock_);
-            made_ = std::move(made);
-        });
+        try {
+            worker_ = std::thread([this, path] {
+                std::optional<Made> made = MakeText(path);
+                const std::lock_guard<std::mutex> hold(lock_);
+                made_ = std::move(made);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the load reads the book itself.
+        }
     }
 
     std::optional<Made> Take()

@@ -241,7 +241,8 @@ std::optional<FileStamp> StampOf(const std::string& name)
 
 std::optional<StampedBytes> ReadStampedFile(const std::string& name)
 {
-    const int fd = ::open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a name that leads to a pipe gives nothing at once.
+    const int fd = ::open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     std::optional<StampedBytes> read;

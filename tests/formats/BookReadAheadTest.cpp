@@ -79,6 +79,11 @@ TEST_F(BookReadAhead, TheTextIsGivenOnceAndOnlyForTheFileRead)
     EXPECT_FALSE(bookloaders::TakeReadAhead(dir.file("gone.txt")));
     bookloaders::ReadAhead(dir.path());
     EXPECT_FALSE(bookloaders::TakeReadAhead(dir.path()));
+    // A pipe with no writer is no book, and its read never waits for one.
+    const std::string pipe = dir.file("pipe.txt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    bookloaders::ReadAhead(pipe);
+    EXPECT_FALSE(bookloaders::TakeReadAhead(pipe));
 }
 
 // A file changed after it was read ahead is read again, even when its size
