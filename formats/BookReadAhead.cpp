@@ -1,8 +1,7 @@
 #include "formats/BookReadAhead.h"
 
-#include <mutex>
+#include <future>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include "formats/BookEncoding.h"
@@ -33,51 +32,31 @@ std::optional<Made> MakeText(const std::string& path)
     }
 }
 
-class Ahead {
-public:
-    ~Ahead() { Take(); }
-
-    void Start(const std::string& path)
-    {
-        Take();
-        try {
-            worker_ = std::thread([this, path] {
-                std::optional<Made> made = MakeText(path);
-                const std::lock_guard<std::mutex> hold(lock_);
-                made_ = std::move(made);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the load reads the book itself.
-        }
-    }
-
-    std::optional<Made> Take()
-    {
-        if (worker_.joinable())
-            worker_.join();
-        const std::lock_guard<std::mutex> hold(lock_);
-        return std::exchange(made_, std::nullopt);
-    }
-
-private:
-    std::mutex lock_;
-    std::thread worker_;
-    std::optional<Made> made_;
-};
-
-Ahead& TheAhead()
+// The read under way or done; its end is waited for at the latest when the
+// program ends.
+std::future<std::optional<Made>>& Ahead()
 {
-    static Ahead ahead;
+    static std::future<std::optional<Made>> ahead;
     return ahead;
 }
 
+std::optional<Made> TakeMade() { return Ahead().valid() ? Ahead().get() : std::nullopt; }
+
 } // namespace
 
-void ReadAhead(const std::string& path) { TheAhead().Start(path); }
+void ReadAhead(const std::string& path)
+{
+    TakeMade();
+    try {
+        Ahead() = std::async(std::launch::async, MakeText, path);
+    } catch (const std::system_error&) {
+        // No thread to be had: the load reads the book itself.
+    }
+}
 
 std::optional<ReadAheadText> TakeReadAhead(const std::string& path)
 {
-    std::optional<Made> made = TheAhead().Take();
+    std::optional<Made> made = TakeMade();
     // The file the load names, as it stands now, must be the one read, unchanged.
     if (!made || rt::StampOf(path) != made->Stamp)
         return std::nullopt;

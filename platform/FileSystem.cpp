@@ -234,7 +234,7 @@ FileStamp StampFrom(const struct stat& st)
 std::optional<FileStamp> StampOf(const std::string& name)
 {
     struct stat st {};
-    if (::stat(NativePath(name).c_str(), &st) != 0)
+    if (!StatPath(name, st))
         return std::nullopt;
     return StampFrom(st);
 }
@@ -257,7 +257,7 @@ std::optional<StampedBytes> ReadStampedFile(const std::string& name)
                 read.emplace(StampedBytes{std::move(bytes), StampFrom(before)});
         }
     } catch (...) {
-        read.reset();
+        // Unreadable: nothing is given.
     }
     ::close(fd);
     return read;
