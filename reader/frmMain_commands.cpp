@@ -157,6 +157,9 @@ void frmMain::mnuSetLang_Click(int Index)
 
 void frmMain::ShowWelcomePage()
 {
+    // Drawn before the start-up's road is known, it would never be seen.
+    if (startRoadPending_)
+        return;
     cSharedLang& lang = cSharedLang::Instance();
     const bool single = Options().SinglePageMode;
     PageBox& titleBox = view->Page(single ? 0 : 1);

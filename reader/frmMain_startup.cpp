@@ -344,6 +344,7 @@ bool frmMain::OpenStartBook()
         welcome = (startCheck_.verdict == Verdict::NoBook || startBookUnusable_) && CurrentFile().empty();
     });
     if (welcome) {
+        startRoadPending_ = false;
         StartupStep([&] { ShowWelcomePage(); });
         // The moment the start is over for the user: the welcome page on the screen.
         StartupStep([&] { view->Page(0).WhenShown([] { Log("Welcome page on screen"); }); });
@@ -367,12 +368,14 @@ bool frmMain::OpenStartBook()
         rt::Pump().ProcessEvents();
         WaitUntilOnScreen(*this);
     });
+    startRoadPending_ = false;
     StartupStep([&] { LoadFile(CurrentFile()); });
     return true;
 }
 
 void frmMain::FinishStart()
 {
+    startRoadPending_ = false;
     StartupStep([&] {
         mnuExit->setText(QString::fromStdString(ExitCaption()));
         rt::Pump().ProcessEvents();

@@ -10,6 +10,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <functional>
+
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "core/mSHAREDRegistry.h"
@@ -92,6 +94,59 @@ TEST_F(ReaderWindow, AMessageDuringStartUpIsNeverCoveredByTheSplash)
     EXPECT_TRUE(started);
     EXPECT_EQ(seen, std::vector<std::string>{"broken.zip could not be read as a zip archive."});
     EXPECT_FALSE(window.BookLoaded());
+}
+
+// Whether the box's drawing holds the welcome page: its maker's address is
+// the one line drawn in blue.
+bool ShowsWelcomePage(PageBox& box)
+{
+    const QImage image = box.Image().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 60 && c.green() < 60) return true;
+        }
+    return false;
+}
+
+// The welcome page is drawn when the start takes its road or when the book
+// that start opens cannot be; a start that opens a book never draws it, so
+// the window shows the book's name and then its pages, not the welcome page.
+TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
+{
+    struct Case {
+        const char* what;
+        std::string commandLine;
+        bool bookLoaded;
+        bool welcomeAtEnd;
+    } cases[] = {
+        {"no book", "", false, true},
+        {"a book", "\"" + Book("Opened.txt", 40) + "\"", true, false},
+        {"a book that is not there", "\"" + books.file("Gone.txt") + "\"", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reader::SetProgramCommandLine(c.commandLine);
+        frmMain window;
+        window.resize(700, 500);
+        // The page on the right, where the welcome page has its title and address.
+        PageBox& right = window.view->Page(1);
+        bool welcomeShown = false;
+        std::function<void()> watch = [&] {
+            welcomeShown = welcomeShown || ShowsWelcomePage(right);
+            right.WhenShown(watch);
+        };
+        right.WhenShown(watch);
+        ASSERT_TRUE(window.Form_Load());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window.BookLoaded(), c.bookLoaded);
+        EXPECT_EQ(ShowsWelcomePage(right), c.welcomeAtEnd);
+        if (c.bookLoaded) {
+            EXPECT_FALSE(welcomeShown);
+            EXPECT_NE(LogText().find("Reading page on screen after"), std::string::npos);
+        }
+        right.WhenShown(nullptr);
+    }
 }
 
 // A quick Ctrl+L lets Ctrl go before L: the key still reloads the open book.
