@@ -369,7 +369,16 @@ bool frmMain::OpenStartBook()
         WaitUntilOnScreen(*this);
     });
     startRoadPending_ = false;
-    StartupStep([&] { LoadFile(CurrentFile()); });
+    bool loadEnded = false;
+    StartupStep([&] {
+        LoadFile(CurrentFile());
+        loadEnded = true;
+    });
+    // A book that did not open leaves the welcome page, as a start without
+    // one; a load that failed leaves its failure printed instead.
+    StartupStep([&] {
+        if (loadEnded && !BookLoaded()) ShowWelcomePage();
+    });
     return true;
 }
 

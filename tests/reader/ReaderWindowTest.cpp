@@ -110,8 +110,8 @@ bool ShowsWelcomePage(PageBox& box)
 }
 
 // The welcome page is drawn when the start takes its road or when the book
-// that start opens cannot be; a start that opens a book never draws it, so
-// the window shows the book's name and then its pages, not the welcome page.
+// that start opens cannot be opened; a start that opens a book never draws
+// it, so the window shows the book's name and then its pages.
 TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
 {
     struct Case {
@@ -123,7 +123,9 @@ TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
         {"no book", "", false, true},
         {"a book", "\"" + Book("Opened.txt", 40) + "\"", true, false},
         {"a book that is not there", "\"" + books.file("Gone.txt") + "\"", false, true},
+        {"an archive that is none", "\"" + books.file("broken.zip") + "\"", false, true},
     };
+    WriteBytes(books.file("broken.zip"), std::string("PK\x03\x04", 4) + " no archive");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         reader::SetProgramCommandLine(c.commandLine);
