@@ -362,8 +362,10 @@ bool frmMain::OpenStartBook()
     StartupStep([&] { ReadDefaultPath(); });
     SetStartupResizing(false);
     // The window is on the screen before the book loads, so the reading
-    // page shows as soon as pagination reaches it.
+    // page shows as soon as pagination reaches it. The load hides the
+    // welcome page's language list; it is hidden before it can be seen.
     StartupStep([&] {
+        HideLanguageList();
         show();
         rt::Pump().ProcessEvents();
         WaitUntilOnScreen(*this);

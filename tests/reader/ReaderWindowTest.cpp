@@ -134,8 +134,10 @@ TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
         // The page on the right, where the welcome page has its title and address.
         PageBox& right = window.view->Page(1);
         bool welcomeShown = false;
+        bool listShown = false;
         std::function<void()> watch = [&] {
             welcomeShown = welcomeShown || ShowsWelcomePage(right);
+            listShown = listShown || window.lstLanguages->isVisible();
             right.WhenShown(watch);
         };
         right.WhenShown(watch);
@@ -143,6 +145,12 @@ TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
         QCoreApplication::processEvents();
         EXPECT_EQ(window.BookLoaded(), c.bookLoaded);
         EXPECT_EQ(ShowsWelcomePage(right), c.welcomeAtEnd);
+        // The welcome page's language list goes with that page: a start that
+        // opens a book never shows it.
+        if (c.commandLine.empty())
+            EXPECT_TRUE(window.lstLanguages->isVisibleTo(&window));
+        else
+            EXPECT_FALSE(listShown);
         if (c.bookLoaded) {
             EXPECT_FALSE(welcomeShown);
             EXPECT_NE(LogText().find("Reading page on screen after"), std::string::npos);
