@@ -435,9 +435,9 @@ private:
     // The command line as start-up found it, for the book to open.
     reader::CommandLineCheck startCheck_;
     bool startBookUnusable_ = false;
-    // Until the start-up has chosen between the welcome page and the book,
-    // the hidden window's pages are left to the road it takes.
-    bool startRoadPending_ = true;
+    // While the start-up has yet to choose between the welcome page and the
+    // book, the hidden window's pages are left to the road it takes.
+    bool startRoadPending_ = false;
     bool closing_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;

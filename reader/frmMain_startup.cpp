@@ -117,6 +117,7 @@ bool frmMain::TextLibraryPresent()
 bool frmMain::Form_Load()
 {
     startupPhase_.clear();
+    RaisedFlag roadPending(startRoadPending_);
     StartupStep([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
     if (!TextLibraryPresent())
         return false;
@@ -386,7 +387,6 @@ bool frmMain::OpenStartBook()
 
 void frmMain::FinishStart()
 {
-    startRoadPending_ = false;
     StartupStep([&] {
         mnuExit->setText(QString::fromStdString(ExitCaption()));
         rt::Pump().ProcessEvents();
