@@ -15,8 +15,10 @@
 # on, left with the program's own quit key).
 # Quirelle runs with QUIRELLE_HOME set to a fresh data folder whose settings
 # already answer the weekly-update question; FBReader with HOME set to a
-# folder of its own. Installs FBReader, openbox and xdotool when missing
-# (apt-get; this benchmark only). Ends by itself.
+# folder of its own. Both run on a session bus, as in a desktop session (a
+# private one unless the caller has one). Installs FBReader, openbox,
+# xdotool and the bus when missing (apt-get; this benchmark only). Ends by
+# itself.
 # Arguments: runs per case (3), then book sizes in MB (0.005 3 48).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +36,7 @@ command -v FBReader >/dev/null || missing+=(fbreader)
 command -v openbox >/dev/null || missing+=(openbox)
 command -v xdotool >/dev/null || missing+=(xdotool)
 command -v Xvfb >/dev/null || missing+=(xvfb)
+command -v dbus-daemon >/dev/null || missing+=(dbus-daemon)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing ${missing[*]} for this benchmark" >&2
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
@@ -43,8 +46,10 @@ work=$(mktemp -d)
 xvfb_pid=""
 wm_pid=""
 app_pid=""
+bus_pid=""
 cleanup() {
   [ -z "$app_pid" ] || kill "$app_pid" 2>/dev/null || true
+  [ -z "$bus_pid" ] || kill "$bus_pid" 2>/dev/null || true
   [ -z "$wm_pid" ] || kill "$wm_pid" 2>/dev/null || true
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -70,6 +75,14 @@ for _ in $(seq 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; slee
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 sleep 1
+
+# A desktop session has a session bus: without one, a program that looks for
+# it (Qt's accessibility bridge does) spends its time trying to start one.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  bus_pid=$(sed -n 2p <<<"$bus")
+  export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+fi
 
 now_ns() { date +%s%N; }
 
