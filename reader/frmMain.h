@@ -362,7 +362,9 @@ protected:
     // No pages, the Reformat option, the empty book laid out.
     void DrawBlankBook();
     // The book to open, or the welcome page; false when the program must end.
+    // It calls StartRoadChosen where its pages are the road's to draw.
     virtual bool OpenStartBook();
+    void StartRoadChosen() { startRoadPending_ = false; }
     // The exit item's caption, "Startup complete", the splash gone.
     void FinishStart();
     virtual std::string ExitCaption();

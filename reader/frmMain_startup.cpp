@@ -345,7 +345,7 @@ bool frmMain::OpenStartBook()
         welcome = (startCheck_.verdict == Verdict::NoBook || startBookUnusable_) && CurrentFile().empty();
     });
     if (welcome) {
-        startRoadPending_ = false;
+        StartRoadChosen();
         StartupStep([&] { ShowWelcomePage(); });
         // The moment the start is over for the user: the welcome page on the screen.
         StartupStep([&] { view->Page(0).WhenShown([] { Log("Welcome page on screen"); }); });
@@ -371,7 +371,7 @@ bool frmMain::OpenStartBook()
         rt::Pump().ProcessEvents();
         WaitUntilOnScreen(*this);
     });
-    startRoadPending_ = false;
+    StartRoadChosen();
     bool loadEnded = false;
     StartupStep([&] {
         LoadFile(CurrentFile());

@@ -111,6 +111,8 @@ void frmStubMain::ApplyTextures()
 
 bool frmStubMain::OpenStartBook()
 {
+    // The stub's road is always the welcome page, then its own book.
+    StartRoadChosen();
     // A developer's run shows what the e-book builder wrote last.
     const std::string book =
         cSHAREDSubs::Instance().InIDE() ? EmbeddedBook::NewBookFile() : stub::OwnProgramFile();

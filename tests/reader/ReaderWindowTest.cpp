@@ -28,6 +28,7 @@
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/WelcomePage.h"
 #include "ReaderStart.h"
 #include "support/PdbTestWriter.h"
 
@@ -94,19 +95,6 @@ TEST_F(ReaderWindow, AMessageDuringStartUpIsNeverCoveredByTheSplash)
     EXPECT_TRUE(started);
     EXPECT_EQ(seen, std::vector<std::string>{"broken.zip could not be read as a zip archive."});
     EXPECT_FALSE(window.BookLoaded());
-}
-
-// Whether the box's drawing holds the welcome page: its maker's address is
-// the one line drawn in blue.
-bool ShowsWelcomePage(PageBox& box)
-{
-    const QImage image = box.Image().convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.blue() > 200 && c.red() < 60 && c.green() < 60) return true;
-        }
-    return false;
 }
 
 // The welcome page is drawn when the start takes its road or when the book

@@ -42,6 +42,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TestProgram.h"
+#include "support/WelcomePage.h"
 
 namespace {
 
@@ -242,6 +243,7 @@ TEST_F(StubReader, TheBareStubRefusesToRunAndARenamedOneHasNoBook)
     ASSERT_EQ(Messages().size(), before + 1);
     EXPECT_EQ(Messages().back(), kNoBook);
     EXPECT_FALSE(window.BookLoaded());
+    EXPECT_TRUE(ShowsWelcomePage(window.view->Page(Options().SinglePageMode ? 0 : 1)));
     EXPECT_TRUE(window.lstLanguages->isVisibleTo(&window));
     EXPECT_EQ(window.Caption(), "Quirelle");
 }
