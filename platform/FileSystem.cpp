@@ -252,9 +252,10 @@ std::optional<StampedBytes> ReadStampedFile(const std::string& name)
         if (::fstat(fd, &before) == 0 && S_ISREG(before.st_mode)) {
             // Read beside the program's other threads: the pages come one by one.
             std::string bytes = ReadRegularFile(fd, 0, static_cast<size_t>(before.st_size), 0, false);
-            if (::fstat(fd, &after) == 0 && StampFrom(after) == StampFrom(before) &&
-                bytes.size() == static_cast<size_t>(before.st_size))
-                read.emplace(StampedBytes{std::move(bytes), StampFrom(before)});
+            const FileStamp stamp = StampFrom(before);
+            const bool whole = bytes.size() == static_cast<size_t>(before.st_size);
+            if (whole && ::fstat(fd, &after) == 0 && StampFrom(after) == stamp)
+                read.emplace(StampedBytes{std::move(bytes), stamp});
         }
     } catch (...) {
         // Unreadable: nothing is given.

@@ -44,11 +44,7 @@ std::string Source(const std::string& book, int32_t position)
 
 std::string KeptPagesFolder() { return rt::DataFolder() + "/ReadingPages"; }
 
-bool HasKeptReadingPage(const std::string& file)
-{
-    struct stat st {};
-    return rt::StatPath(RecordFile(file), st) && S_ISREG(st.st_mode);
-}
+bool HasKeptReadingPage(const std::string& file) { return rt::FileExists(RecordFile(file)); }
 
 void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
 {

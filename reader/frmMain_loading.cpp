@@ -116,8 +116,7 @@ void ReadStartBookAhead(const std::string& commandLine)
     // A small book is read in less time than the read ahead costs the start;
     // a book that reopens at its kept page shows it before it is read, and
     // the read beside the start would only hold the page up.
-    const std::optional<rt::FileStamp> file = rt::StampOf(check.book);
-    if (!file || file->Size < kLeastBookReadAhead || HasKeptReadingPage(check.book))
+    if (rt::FileLength(check.book) < kLeastBookReadAhead || HasKeptReadingPage(check.book))
         return;
     bookloaders::ReadAhead(check.book);
 }
