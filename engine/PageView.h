@@ -149,8 +149,10 @@ public:
     void FindPrev();
     bool FindMatch(const std::string& find, bool forward);
 
-    // Fonts and text options.
+    // Fonts and text options. SetFont gives the book and its page boxes the
+    // font; the width tables follow when a pagination asks for them.
     void SetFont(const std::string& name, double size);
+    void FitFontTables();
     void ChangeFontSize(int32_t newSize, bool force);
     void ChangeFontStyle(const std::string& newFontName);
     void ChooseNewFont();

@@ -1,5 +1,5 @@
 // The reading font, its size and the two text options. A new font or size
-// rebuilds the width tables and paginates again from the current page; the
+// paginates again from the current page, which rebuilds the width tables; the
 // text options only redraw what is shown, since they move no line break.
 #include <cmath>
 
@@ -22,26 +22,29 @@ void PageView::SetFont(const std::string& name, double size)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, body); };
     step([&] { book_.SetFont(name, size); });
-    bool changed = false;
     for (int b = 0; b < 8; ++b) {
         step([&] {
             Surface& s = Page(b).surface();
-            if (s.FontName() != book_.FontName) {
+            if (s.FontName() != book_.FontName)
                 s.SetFontName(book_.FontName);
-                changed = true;
-            }
-            if (static_cast<float>(s.FontSize()) != static_cast<float>(book_.FontSize)) {
+            if (static_cast<float>(s.FontSize()) != static_cast<float>(book_.FontSize))
                 s.SetFontSize(book_.FontSize);
-                changed = true;
-            }
         });
     }
-    // The tables are also built when they were never measured for this font
-    // (boxes that already carried it at start-up change nothing).
+}
+
+// Measuring the four tables loads every glyph of four faces (about 10 ms the
+// first time), so it waits for the first pagination that needs them: a start
+// with no book never pays for it.
+void PageView::FitFontTables()
+{
+    SetFont(book_.FontName, book_.FontSize);
     const bool stale = book_.cReindex.cFM.FontName() != book_.FontName ||
                        book_.cReindex.cFM.FontSize() != static_cast<float>(book_.FontSize);
-    if (changed || stale)
-        step([&] { book_.cReindex.cFM.MakeArrays(Page(0).MeasuringSurface(), book_.FontName, book_.FontSize); });
+    if (stale)
+        rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, [&] {
+            book_.cReindex.cFM.MakeArrays(Page(0).MeasuringSurface(), book_.FontName, book_.FontSize);
+        });
 }
 
 void PageView::RedrawShownPages()
