@@ -19,7 +19,7 @@ namespace {
 
 // Raised whenever the pagination rules change, so that no table laid out by
 // the old rules is taken for the new.
-constexpr uint32_t kLayoutRules = 1;
+constexpr uint32_t kLayoutRules = 2;
 constexpr std::string_view kMagic = "QRL1";
 constexpr long long kMaxRecord = 64ll << 20;
 
@@ -130,8 +130,16 @@ std::string KeptLayouts::Key(const LayoutInputs& in)
     Put(key, in.lineWidth);
     Put(key, in.linesPerPage);
     Put(key, in.lineHeight);
+    // Tables the text never reads cannot change its pages (and may never
+    // have been measured).
+    const uint8_t tables = in.tables | clsFontMetrics::kPlain;
+    Put(key, tables);
     for (bool bold : {false, true}) {
         for (bool italic : {false, true}) {
+            const uint8_t bit = bold ? (italic ? clsFontMetrics::kBoldItalic : clsFontMetrics::kBold)
+                                     : (italic ? clsFontMetrics::kItalic : clsFontMetrics::kPlain);
+            if (!(tables & bit))
+                continue;
             const std::array<float, 256>& table = in.metrics.Table(bold, italic);
             key.append(reinterpret_cast<const char*>(table.data()), sizeof(float) * table.size());
         }

@@ -26,6 +26,9 @@ struct LayoutInputs {
     double lineWidth = 0;
     int32_t linesPerPage = 0;
     double lineHeight = 0;
+    // The width tables the text reads (clsFontMetrics::TablesFor): only
+    // those are part of the key.
+    uint8_t tables = 15;
 };
 
 class KeptLayouts {

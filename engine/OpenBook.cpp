@@ -194,10 +194,10 @@ void OpenBook::ReindexFile(bool InitialReindex)
     // The width tables must be those of the reading font before the run
     // starts: tables first built while the run draws the reading position
     // would leave every page before it measured with zero widths.
+    uint8_t tables = clsFontMetrics::kAllTables;
     step([&] {
-        if ((cReindex.cFM.FontName() != FontName || cReindex.cFM.FontSize() != static_cast<float>(FontSize))
-            && fitFontTables_)
-            fitFontTables_();
+        tables = clsFontMetrics::TablesFor(BookText);
+        FitFontTables(tables);
     });
     step([&] {
         // A book opened again, laid out before from the same text, tables and
@@ -206,7 +206,7 @@ void OpenBook::ReindexFile(bool InitialReindex)
         // layout, are not).
         const std::string key = keptLayouts_ && InitialReindex
                                     ? KeptLayouts::Key({BookText, cReindex.cFM, Pages.Numberpages, InitialReindex,
-                                                        PageTextWidth, LinesPerPage, LineHeight})
+                                                        PageTextWidth, LinesPerPage, LineHeight, tables})
                                     : std::string();
         if (std::optional<PageTable> kept = key.empty() ? std::nullopt : keptLayouts_->Recall(key, BookText.size())) {
             cReindex.TakeKeptTable(std::move(*kept), Pages, position);
@@ -441,13 +441,20 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
     return shown;
 }
 
+void OpenBook::FitFontTables(uint8_t tables)
+{
+    const clsFontMetrics& fm = cReindex.cFM;
+    const bool fitted = fm.FontName() == FontName && fm.FontSize() == static_cast<float>(FontSize) &&
+                        (fm.Measured() & tables) == tables;
+    if (!fitted && fitFontTables_)
+        fitFontTables_(tables);
+}
+
 std::optional<ShownPages> OpenBook::FirstLook(const std::string& beginning)
 {
     if (cReindex.Reindexing || beginning.find(booktext::kPictureTag) != std::string::npos)
         return std::nullopt;
-    if ((cReindex.cFM.FontName() != FontName || cReindex.cFM.FontSize() != static_cast<float>(FontSize)) &&
-        fitFontTables_)
-        fitFontTables_();
+    FitFontTables(clsFontMetrics::TablesFor(beginning));
     // An engine of its own, with the book's width tables and no receivers.
     clsReindex look;
     look.cFM = cReindex.cFM;

@@ -200,10 +200,11 @@ public:
     // once the pages at the reading position are laid out. Pending messages
     // run at its start, about once a frame while it counts, and at its end.
     void ReindexFile(bool InitialReindex);
-    // Sets the page boxes and the width tables to the reading font, handed in
-    // by whoever draws the book; a run calls it first when the tables were
-    // measured for another font (without it the tables are left as they are).
-    void SetFontTables(std::function<void()> fit) { fitFontTables_ = std::move(fit); }
+    // Sets the page boxes and the width tables of the set (clsFontMetrics's
+    // table bits) to the reading font, handed in by whoever draws the book; a
+    // run calls it first when the tables its text reads were not measured for
+    // the reading font (without it the tables are left as they are).
+    void SetFontTables(std::function<void(uint8_t tables)> fit) { fitFontTables_ = std::move(fit); }
     // Where tables of books paginated before are kept and taken from (none:
     // every pagination runs).
     void SetKeptLayouts(const KeptLayouts* layouts) { keptLayouts_ = layouts; }
@@ -299,7 +300,10 @@ private:
     void Tell(F&& hook);
 
     EngineEvents engineEvents_{*this};
-    std::function<void()> fitFontTables_;
+    std::function<void(uint8_t tables)> fitFontTables_;
+    // Has the tables of the set fitted unless they were measured for the
+    // reading font already.
+    void FitFontTables(uint8_t tables);
     const KeptLayouts* keptLayouts_ = nullptr;
     // When the page count last let pending messages run.
     std::chrono::steady_clock::time_point lastCountPump_{};

@@ -100,7 +100,7 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
     book_.AddObserver(this);
-    book_.SetFontTables([this] { FitFontTables(); });
+    book_.SetFontTables([this](uint8_t tables) { FitFontTables(tables); });
     ResetCache();
 }
 

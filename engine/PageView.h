@@ -150,9 +150,10 @@ public:
     bool FindMatch(const std::string& find, bool forward);
 
     // Fonts and text options. SetFont gives the book and its page boxes the
-    // font; the width tables follow when a pagination asks for them.
+    // font; the width tables (clsFontMetrics's set of them) follow when a
+    // pagination asks for them.
     void SetFont(const std::string& name, double size);
-    void FitFontTables();
+    void FitFontTables(uint8_t tables);
     void ChangeFontSize(int32_t newSize, bool force);
     void ChangeFontStyle(const std::string& newFontName);
     void ChooseNewFont();

@@ -33,18 +33,15 @@ void PageView::SetFont(const std::string& name, double size)
     }
 }
 
-// Measuring the four tables loads every glyph of four faces (about 10 ms the
-// first time), so it waits for the first pagination that needs them: a start
-// with no book never pays for it.
-void PageView::FitFontTables()
+// Measuring a table loads every glyph of its face (a few ms each the first
+// time), so each waits for the first pagination that reads it: a start with
+// no book measures none, a book without bold or italic text only the plain.
+void PageView::FitFontTables(uint8_t tables)
 {
     SetFont(book_.FontName, book_.FontSize);
-    const bool stale = book_.cReindex.cFM.FontName() != book_.FontName ||
-                       book_.cReindex.cFM.FontSize() != static_cast<float>(book_.FontSize);
-    if (stale)
-        rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, [&] {
-            book_.cReindex.cFM.MakeArrays(Page(0).MeasuringSurface(), book_.FontName, book_.FontSize);
-        });
+    rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, [&] {
+        book_.cReindex.cFM.MakeArrays(Page(0).MeasuringSurface(), book_.FontName, book_.FontSize, tables);
+    });
 }
 
 void PageView::RedrawShownPages()

@@ -5,6 +5,7 @@
 // way. Widths are in the surface's unit (twips). The line feed is never
 // measured and is 0 in every table; underlining changes no width.
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,12 +13,35 @@ class Surface;
 
 class clsFontMetrics {
 public:
+    // The four tables as bits of a set: the plain one, bold, italic, both.
+    enum Tables : uint8_t {
+        kPlain = 1,
+        kBold = 2,
+        kItalic = 4,
+        kBoldItalic = 8,
+        kAllTables = 15,
+    };
+
     // Measures the 254 characters 1 to 255 (all but the line feed) in each
     // style on Page, unless the tables already hold this name and size (sizes
     // compare in single precision, names exactly). The caller has given Page
     // the font name and size; this only switches the style flags and leaves
     // bold and italic on, underline off.
-    void MakeArrays(Surface& Page, const std::string& NewFontName, double NewFontSize);
+    void MakeArrays(Surface& Page, const std::string& NewFontName, double NewFontSize)
+    {
+        MakeArrays(Page, NewFontName, NewFontSize, kAllTables);
+    }
+    // The same for the tables of the set only (the plain one always, since
+    // it gives the widest width): those already measured for this name and
+    // size are kept, the rest of the set is measured. Each style costs the
+    // first load of every glyph of its face.
+    void MakeArrays(Surface& Page, const std::string& NewFontName, double NewFontSize, uint8_t tables);
+    // The tables measured for the current name and size.
+    uint8_t Measured() const { return measured_; }
+    // The tables a pagination of text reads: a style is only ever switched
+    // on by its code, so a text without the bold code never reads a bold
+    // table, and one without both codes never the table of both.
+    static uint8_t TablesFor(std::string_view text);
     // The width of the first character of Letter.
     float CharWidth(bool Bold, bool Italic, std::string_view Letter);
     // The width of the whole word: the sum of its characters' widths, from
@@ -51,6 +75,7 @@ public:
 private:
     void Measure(Surface& Page, std::array<float, 256>& table);
 
+    uint8_t measured_ = 0;
     std::array<float, 256> normal_{};
     std::array<float, 256> bold_{};
     std::array<float, 256> italic_{};

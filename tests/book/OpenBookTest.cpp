@@ -140,7 +140,7 @@ TEST_P(Pagination, TheControlRunsOnceAtATimeBusyBetweenTheLampsWithTheFontTables
     for (int box = 4; box < 8; ++box)
         f.book.SetCachedPage(box, box);
     int fits = 0;
-    f.book.SetFontTables([&] {
+    f.book.SetFontTables([&](uint8_t) {
         ++fits;
         f.book.cReindex.cFM.MakeArrays(f.measuring, f.book.FontName, f.book.FontSize);
     });

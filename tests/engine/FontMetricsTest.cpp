@@ -51,6 +51,52 @@ TEST(FontMetricsTest, RebuildsOnlyForAnotherNameOrSingleSize)
     }
 }
 
+// Tables are measured as they are asked for, each once for a name and size.
+TEST(FontMetricsTest, TablesAreMeasuredAsTheyAreAskedFor)
+{
+    using T = clsFontMetrics;
+    struct Step {
+        double size;
+        uint8_t asked;
+        int measurements; // after the step
+        uint8_t measured;
+    };
+    const Step steps[] = {
+        {12, T::kPlain, 254, T::kPlain},
+        {12, T::kBold, 508, T::kPlain | T::kBold},     // the plain one stays
+        {12, T::kBold, 508, T::kPlain | T::kBold},     // nothing new
+        {12, T::kAllTables, 1016, T::kAllTables},
+        {13, T::kItalic, 1524, T::kPlain | T::kItalic}, // another size starts again
+    };
+    SurfaceRecording surface;
+    clsFontMetrics fm;
+    for (const Step& s : steps) {
+        fm.MakeArrays(surface, "Arial", s.size, s.asked);
+        EXPECT_EQ(surface.widthMeasurements, s.measurements) << s.size << " " << int(s.asked);
+        EXPECT_EQ(fm.Measured(), s.measured) << s.size << " " << int(s.asked);
+    }
+    EXPECT_FLOAT_EQ(fm.CharWidth(false, true, "a"), 110);
+    EXPECT_FLOAT_EQ(fm.Widest(), 100);
+    EXPECT_FLOAT_EQ(fm.Table(false, true)[0], 100);
+    EXPECT_TRUE(surface.FontBold());
+    EXPECT_TRUE(surface.FontItalic());
+}
+
+TEST(FontMetricsTest, ATextReadsTheTablesOfTheStylesItsCodesSwitchOn)
+{
+    using T = clsFontMetrics;
+    const std::pair<std::string, uint8_t> cases[] = {
+        {"", T::kPlain},
+        {"plain words\n", T::kPlain},
+        {"the \x81" "closing codes\x83 alone", T::kPlain},
+        {"a \x80" "bold\x81 word", T::kPlain | T::kBold},
+        {"an \x82" "italic\x83 word", T::kPlain | T::kItalic},
+        {"\x80" "bold\x81 and \x82" "italic\x83 apart", T::kAllTables},
+    };
+    for (const auto& [text, tables] : cases)
+        EXPECT_EQ(T::TablesFor(text), tables) << text;
+}
+
 TEST(FontMetricsTest, BoldItalicTableIsChosenWithBothFlags)
 {
     // Widths depend on the style the surface is in at each measurement.

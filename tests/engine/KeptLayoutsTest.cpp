@@ -24,7 +24,10 @@ struct Layout {
     double lineWidth = 2000;
     int32_t lines = 4;
 
-    LayoutInputs Inputs() const { return {text, metrics, firstPage, true, lineWidth, lines, 240}; }
+    LayoutInputs Inputs() const
+    {
+        return {text, metrics, firstPage, true, lineWidth, lines, 240, clsFontMetrics::TablesFor(text)};
+    }
     PageTable Paginate() const
     {
         clsReindex engine;
@@ -102,6 +105,40 @@ TEST(KeptLayouts, AKeptTableIsTheOnePaginationMakesAndOnlyForTheSameInputs)
     }
     EXPECT_TRUE(KeptLayouts::Key({"a [IMG=1] picture", RecordedMetrics(), 1, true, 2000, 4, 240}).empty())
         << "a text with pictures is never kept";
+}
+
+// The tables of a style whose code the text never holds cannot change its
+// pages: the key leaves them out, and the tables of the styles it holds in.
+TEST(KeptLayouts, TheKeyHoldsTheTablesOfTheStylesTheTextHolds)
+{
+    auto metrics = [](double bold, double italic) {
+        SurfaceRecording surface([=](unsigned char c, bool b, bool i) {
+            return (c == ' ' ? 50.0 : 100.0) + (b ? bold : 0) + (i ? italic : 0);
+        });
+        clsFontMetrics fm;
+        fm.MakeArrays(surface, "Face", 10);
+        return fm;
+    };
+    const clsFontMetrics base = metrics(20, 10);
+    const clsFontMetrics otherBold = metrics(29, 10);
+    const clsFontMetrics otherItalic = metrics(20, 3);
+    struct Case {
+        const char* text;
+        bool boldMatters, italicMatters;
+    };
+    for (const Case& c : {Case{"plain words and more words", false, false},
+                          Case{"a \x80" "bold\x81 word", true, false},
+                          Case{"an \x82" "italic\x83 word", false, true},
+                          Case{"\x80" "both\x81 \x82" "styles\x83", true, true}}) {
+        Layout book{c.text, base};
+        const std::string key = KeptLayouts::Key(book.Inputs());
+        Layout bold = book;
+        bold.metrics = otherBold;
+        Layout italic = book;
+        italic.metrics = otherItalic;
+        EXPECT_EQ(KeptLayouts::Key(bold.Inputs()) != key, c.boldMatters) << c.text;
+        EXPECT_EQ(KeptLayouts::Key(italic.Inputs()) != key, c.italicMatters) << c.text;
+    }
 }
 
 TEST(KeptLayouts, ARecordThatDoesNotReadBackSoundIsPassedOver)

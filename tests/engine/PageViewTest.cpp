@@ -329,28 +329,47 @@ namespace {
 
 // A book paginated before any font was applied to the page boxes: the run
 // builds the tables of the reading font first, so every page, before the
-// reading position as after it, is measured alike.
+// reading position as after it, is measured alike. It builds the tables its
+// text reads and no other: bold and italic only where their codes stand.
 TEST(PageViewPagination, TablesOfTheReadingFontAreBuiltBeforeTheRun)
 {
-    PageViewFixture f;
-    OpenBook& b = f.book;
-    ASSERT_TRUE(f.book.cReindex.cFM.FontName().empty());
-    b.BookText = NumberedWords(3000);
-    b.CurrentFile = "/books/book.txt";
-    b.BookLoaded = true;
-    f.view.SetPageBorders();
-    f.book.ReindexFile(true);
-    ASSERT_EQ(f.book.cReindex.cFM.FontName(), b.FontName);
+    struct Case {
+        const char* what;
+        std::string on, off;
+        uint8_t tables;
+    };
+    const Case cases[] = {
+        {"plain", "", "", clsFontMetrics::kPlain},
+        {"bold", "\x80", "\x81", clsFontMetrics::kPlain | clsFontMetrics::kBold},
+        {"italic", "\x82", "\x83", clsFontMetrics::kPlain | clsFontMetrics::kItalic},
+        {"both", "\x80\x82", "\x83\x81", clsFontMetrics::kAllTables},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageViewFixture f;
+        OpenBook& b = f.book;
+        ASSERT_TRUE(f.book.cReindex.cFM.FontName().empty());
+        b.BookText = NumberedWords(1500) + " " + c.on + NumberedWords(300) + c.off + " " + NumberedWords(1500);
+        b.CurrentFile = "/books/book.txt";
+        b.BookLoaded = true;
+        f.view.SetPageBorders();
+        f.book.ReindexFile(true);
+        ASSERT_EQ(f.book.cReindex.cFM.FontName(), b.FontName);
+        EXPECT_EQ(f.book.cReindex.cFM.Measured(), c.tables);
 
-    clsReindex alone;
-    alone.cFM = f.book.cReindex.cFM;
-    std::string text = b.BookText;
-    PageTable expected;
-    expected.Numberpages = b.CoverShown ? 2 : 1;
-    alone.NewReindexFile(text, false, expected, true, 0, b.PageTextWidth, b.LinesPerPage, b.LineHeight);
-    ASSERT_GT(expected.Numberpages, 10);
-    EXPECT_EQ(b.Pages.Numberpages, expected.Numberpages);
-    EXPECT_EQ(b.Pages.PageIndex, expected.PageIndex);
+        // The same pages as with every table measured.
+        clsReindex alone;
+        alone.cFM.MakeArrays(f.view.Page(0).MeasuringSurface(), b.FontName, b.FontSize);
+        std::string text = b.BookText;
+        PageTable expected;
+        expected.Numberpages = b.CoverShown ? 2 : 1;
+        alone.NewReindexFile(text, false, expected, true, 0, b.PageTextWidth, b.LinesPerPage, b.LineHeight);
+        ASSERT_GT(expected.Numberpages, 10);
+        EXPECT_EQ(b.Pages.Numberpages, expected.Numberpages);
+        EXPECT_EQ(b.Pages.PageIndex, expected.PageIndex);
+        EXPECT_EQ(b.Pages.BoldIndex, expected.BoldIndex);
+        EXPECT_EQ(b.Pages.ItalicIndex, expected.ItalicIndex);
+    }
 }
 
 } // namespace
