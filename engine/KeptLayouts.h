@@ -13,8 +13,7 @@
 #include <string_view>
 
 #include "engine/PageTable.h"
-
-class clsFontMetrics;
+#include "engine/clsFontMetrics.h"
 
 // What a pagination is made from (the arguments of clsReindex::NewReindexFile
 // that it depends on, and the engine's width tables).
@@ -28,7 +27,7 @@ struct LayoutInputs {
     double lineHeight = 0;
     // The width tables the text reads (clsFontMetrics::TablesFor): only
     // those are part of the key.
-    uint8_t tables = 15;
+    uint8_t tables = clsFontMetrics::kAllTables;
 };
 
 class KeptLayouts {
