@@ -59,6 +59,15 @@ public:
         return false;
     }
 
+    // Forgets the blank that image is, if it is one: the boxes that still
+    // share it keep it among themselves.
+    static void Forget(const QImage& image)
+    {
+        for (Blank& b : Instance().blanks_)
+            if (!b.image.isNull() && b.image.constBits() == image.constBits())
+                b = Blank();
+    }
+
     // Forgets the blanks no box shares any more: at rest the boxes hold no
     // more than their own images.
     static void ForgetUnshared()
@@ -253,6 +262,9 @@ void PageBox::MakeImageOwn()
 {
     if (image_.isDetached())
         return;
+    // Boxes are given their own images together: the last that shares a
+    // blank keeps the blank itself instead of a copy of it.
+    BlankImages::Forget(image_);
     image_.detach();
     BlankImages::ForgetUnshared();
 }

@@ -8,6 +8,9 @@
 #include <QWidget>
 
 #include <cmath>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "PageViewFixture.h"
 #include "engine/PageViewBox.h"
@@ -108,6 +111,35 @@ TEST_F(ShownBox, EachBoxShowsItsOwnDrawingAndErasesAsItStoodThen)
     EXPECT_EQ(shown.pixel(10, 100), qRgb(0, 255, 0));
     EXPECT_EQ(shown.pixel(230, 10), qRgb(255, 255, 255));
     EXPECT_EQ(other.Image().pixel(10, 10), qRgb(255, 255, 255));
+}
+
+// Once a book's pages are drawn every box has an image of its own; the last
+// box that still shared a blank then keeps the blank itself, not a copy.
+TEST(PageBox, TheLastBoxThatSharesABlankKeepsIt)
+{
+    OpenBook book;
+    PageView view(book, nullptr, PageView::SurfaceKind::Screen);
+    RecordingHost host(&view);
+    ASSERT_TRUE(ShowOnScreen(view, host, false));
+    std::map<const uchar*, int> sharers;
+    for (int b = 0; b < 8; ++b)
+        ++sharers[view.Page(b).Image().constBits()];
+    ASSERT_LT(sharers.size(), 8u) << "boxes of one size share their blank";
+    const QImage blank = view.Page(2).Image().copy();
+
+    LoadAndPaginate(view, NumberedWords(3000));
+    std::set<const uchar*> own;
+    for (int b = 0; b < 8; ++b)
+        own.insert(view.Page(b).Image().constBits());
+    EXPECT_EQ(own.size(), 8u);
+    int kept = 0;
+    for (const auto& [bits, count] : sharers)
+        kept += static_cast<int>(own.count(bits));
+    EXPECT_EQ(kept, 1);
+    // The boxes no page was drawn in still show the blank.
+    EXPECT_EQ(view.Page(2).Image(), blank);
+    EXPECT_EQ(view.Page(3).Image(), blank);
+    ResetReaderOptions();
 }
 
 // A page view on screen with a book of numbered words, page 1 drawn in box 0.
