@@ -136,9 +136,7 @@ std::string KeptLayouts::Key(const LayoutInputs& in)
     Put(key, tables);
     for (bool bold : {false, true}) {
         for (bool italic : {false, true}) {
-            const uint8_t bit = bold ? (italic ? clsFontMetrics::kBoldItalic : clsFontMetrics::kBold)
-                                     : (italic ? clsFontMetrics::kItalic : clsFontMetrics::kPlain);
-            if (!(tables & bit))
+            if (!(tables & clsFontMetrics::TableOf(bold, italic)))
                 continue;
             const std::array<float, 256>& table = in.metrics.Table(bold, italic);
             key.append(reinterpret_cast<const char*>(table.data()), sizeof(float) * table.size());

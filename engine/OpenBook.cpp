@@ -443,10 +443,7 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
 
 void OpenBook::FitFontTables(uint8_t tables)
 {
-    const clsFontMetrics& fm = cReindex.cFM;
-    const bool fitted = fm.FontName() == FontName && fm.FontSize() == static_cast<float>(FontSize) &&
-                        (fm.Measured() & tables) == tables;
-    if (!fitted && fitFontTables_)
+    if (!cReindex.cFM.Holds(FontName, FontSize, tables) && fitFontTables_)
         fitFontTables_(tables);
 }
 

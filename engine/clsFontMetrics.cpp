@@ -24,6 +24,8 @@ void clsFontMetrics::Measure(Surface& Page, std::array<float, 256>& table)
 
 void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, double NewFontSize, uint8_t tables)
 {
+    if (Holds(NewFontName, NewFontSize, tables))
+        return;
     const float size = static_cast<float>(NewFontSize);
     if (size != fontSize_ || NewFontName != fontName_) {
         fontName_ = NewFontName;
@@ -31,8 +33,6 @@ void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, d
         measured_ = 0;
     }
     tables |= kPlain;
-    if ((measured_ & tables) == tables)
-        return;
     auto flags = [&](bool bold, bool italic) {
         rt::Guard(modSubs::ProcName("MakeArrays", "sub makearrays"), kModule, [&] {
             Page.SetFontBold(bold);
@@ -40,32 +40,24 @@ void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, d
             Page.SetFontUnderline(false);
         });
     };
-    if (!(measured_ & kPlain)) {
-        flags(false, false);
-        Measure(Page, normal_);
-        widest_ = 0;
-        for (int code = 1; code <= 255; ++code)
-            widest_ = std::max(widest_, normal_[code]);
-        // Tables measured before are those of another font: they are measured again.
-        measured_ = kPlain;
-    }
-    struct Style {
-        Tables bit;
-        bool bold, italic;
-        std::array<float, 256>* table;
-    };
-    for (const Style& style : {Style{kBold, true, false, &bold_}, Style{kItalic, false, true, &italic_},
-                               Style{kBoldItalic, true, true, &boldItalic_}}) {
-        if ((tables & style.bit) && !(measured_ & style.bit)) {
-            flags(style.bold, style.italic);
-            Measure(Page, *style.table);
-            measured_ |= style.bit;
+    // Plain, bold, italic, both: the plain table first, for the widest width.
+    for (size_t index = 0; index < tables_.size(); ++index) {
+        const uint8_t bit = static_cast<uint8_t>(1u << index);
+        if (!(tables & bit) || (measured_ & bit))
+            continue;
+        flags((index & 1) != 0, (index & 2) != 0);
+        Measure(Page, tables_[index]);
+        measured_ |= bit;
+        if (bit == kPlain) {
+            widest_ = 0;
+            for (int code = 1; code <= 255; ++code)
+                widest_ = std::max(widest_, tables_[index][code]);
         }
     }
     flags(true, true);
-    for (auto* table : {&normal_, &bold_, &italic_, &boldItalic_}) {
-        (*table)[0] = widest_;
-        (*table)['\n'] = 0;
+    for (std::array<float, 256>& table : tables_) {
+        table[0] = widest_;
+        table['\n'] = 0;
     }
 }
 

@@ -5,6 +5,7 @@
 // way. Widths are in the surface's unit (twips). The line feed is never
 // measured and is 0 in every table; underlining changes no width.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -38,6 +39,15 @@ public:
     void MakeArrays(Surface& Page, const std::string& NewFontName, double NewFontSize, uint8_t tables);
     // The tables measured for the current name and size.
     uint8_t Measured() const { return measured_; }
+    // True when the tables of the set (the plain one with them) are measured
+    // for this name and size.
+    bool Holds(const std::string& FontName, double FontSize, uint8_t tables) const
+    {
+        tables |= kPlain;
+        return FontName == fontName_ && static_cast<float>(FontSize) == fontSize_ && (measured_ & tables) == tables;
+    }
+    // The bit of the table chosen by the two flags.
+    static uint8_t TableOf(bool Bold, bool Italic) { return static_cast<uint8_t>(1u << Index(Bold, Italic)); }
     // The tables a pagination of text reads: a style is only ever switched
     // on by its code, so a text without the bold code never reads a bold
     // table, and one without both codes never the table of both.
@@ -57,16 +67,7 @@ public:
 
     // The table chosen by the two flags, indexed by character code (0 holds
     // the widest width, which stands in for any character outside 1 to 255).
-    const std::array<float, 256>& Table(bool Bold, bool Italic) const
-    {
-        if (Bold && Italic)
-            return boldItalic_;
-        if (Bold)
-            return bold_;
-        if (Italic)
-            return italic_;
-        return normal_;
-    }
+    const std::array<float, 256>& Table(bool Bold, bool Italic) const { return tables_[Index(Bold, Italic)]; }
 
     const std::string& FontName() const { return fontName_; }
     float FontSize() const { return fontSize_; }
@@ -74,12 +75,11 @@ public:
 
 private:
     void Measure(Surface& Page, std::array<float, 256>& table);
+    // The tables in the order of their bits: plain, bold, italic, both.
+    static size_t Index(bool Bold, bool Italic) { return (Bold ? 1u : 0u) + (Italic ? 2u : 0u); }
 
     uint8_t measured_ = 0;
-    std::array<float, 256> normal_{};
-    std::array<float, 256> bold_{};
-    std::array<float, 256> italic_{};
-    std::array<float, 256> boldItalic_{};
+    std::array<std::array<float, 256>, 4> tables_{};
     float widest_ = 0;
     std::string fontName_;
     float fontSize_ = 0;
