@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 namespace rt {
 
@@ -14,6 +15,14 @@ namespace {
 constexpr int kLargestFromHeap = 32 * 1024 * 1024;
 // Free memory at the top of the heap kept for the next buffer until a trim.
 constexpr int kKeptFree = 64 * 1024 * 1024;
+constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
+// The heap the start-up grows into in large pages: windows, fonts, page
+// images and a small book take less than this.
+constexpr size_t kStartHeap = 16 * 1024 * 1024;
+
+// The whole large pages of the heap advised for the start-up, until it ends.
+uintptr_t g_startPagesBegin = 0;
+uintptr_t g_startPagesEnd = 0;
 
 } // namespace
 
@@ -21,6 +30,35 @@ void KeepLargeBuffersForReuse()
 {
     mallopt(M_MMAP_THRESHOLD, kLargestFromHeap);
     mallopt(M_TRIM_THRESHOLD, kKeptFree);
+}
+
+void StartHeapInLargePages()
+{
+    // The heap grows by a block as large as the start-up's needs, its whole
+    // large pages are advised, and the block goes back to the top of the
+    // heap, where the start-up's allocations are then cut from (a free top
+    // this size is kept, not trimmed).
+    void* block = std::malloc(kStartHeap);
+    if (!block)
+        return;
+    const auto begin = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t last = (begin + kStartHeap) & ~(kLargePage - 1);
+    if (last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0) {
+        g_startPagesBegin = first;
+        g_startPagesEnd = last;
+    }
+    std::free(block);
+}
+
+void EndStartHeapInLargePages()
+{
+    if (g_startPagesEnd == 0)
+        return;
+    // The large pages made stay; no more are made there, neither by faults
+    // nor by the kernel gathering the small pages around a hole into one.
+    madvise(reinterpret_cast<void*>(g_startPagesBegin), g_startPagesEnd - g_startPagesBegin, MADV_NOHUGEPAGE);
+    g_startPagesBegin = g_startPagesEnd = 0;
 }
 
 void ReturnFreeMemory() { malloc_trim(0); }
@@ -50,7 +88,6 @@ void ReturnUnusedRoom(std::string& text)
 
 void PreferLargePages(char* data, size_t size)
 {
-    constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
     if (size < 2 * kLargePage)
         return;
     // Only whole large pages inside the buffer; an advice that fails leaves small pages.

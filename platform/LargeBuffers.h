@@ -17,6 +17,17 @@ void KeepLargeBuffersForReuse();
 
 // Hands the memory freed since back to the system: after a load.
 void ReturnFreeMemory();
+
+// The heap the start-up fills (windows, fonts, page images, a small book)
+// comes in large pages: in a virtual machine each fresh page the program
+// touches costs several microseconds, and memory in large pages comes many
+// times cheaper. Called once, early in a program's start, on the main thread,
+// after KeepLargeBuffersForReuse. EndStartHeapInLargePages, once the start is
+// over, lets that part of the heap take small pages again, so that neither
+// its later use nor the holes a trim leaves fill whole large pages.
+void StartHeapInLargePages();
+void EndStartHeapInLargePages();
+
 // Hands back the whole pages of a text's buffer behind its end (and its
 // terminating NUL), which a load that made the text over a larger one (the
 // file it was read from) leaves filled; the text itself is untouched.

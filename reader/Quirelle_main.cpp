@@ -31,6 +31,7 @@ void OnSignal(int)
 int main(int argc, char** argv)
 {
     rt::KeepLargeBuffersForReuse();
+    rt::StartHeapInLargePages();
     // A book named on the command line is read while the program starts.
     reader::ReadStartBookAhead(reader::JoinArguments(argc, argv));
     QApplication app(argc, argv);
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
     if (!window.Form_Load() || window.Closing()) return 0;
     window.show();
     // What the start-up freed goes back to the system.
+    rt::EndStartHeapInLargePages();
     rt::ReturnFreeMemory();
 
     // Signals reach the window through a socket pair read by the message loop.
