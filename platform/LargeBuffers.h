@@ -23,8 +23,9 @@ void ReturnFreeMemory();
 // touches costs several microseconds, and memory in large pages comes many
 // times cheaper. Called once, early in a program's start, on the main thread,
 // after KeepLargeBuffersForReuse. EndStartHeapInLargePages, once the start is
-// over, lets that part of the heap take small pages again, so that neither
-// its later use nor the holes a trim leaves fill whole large pages.
+// over (or before it loads a large book), lets that part of the heap take
+// small pages again, so that neither its later use nor the holes a trim
+// leaves fill whole large pages; a second call does nothing.
 void StartHeapInLargePages();
 void EndStartHeapInLargePages();
 

@@ -27,10 +27,13 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "platform/LargeBuffers.h"
 #include "platform/Surface.h"
 #include "platform/UnusableName.h"
+#include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
@@ -372,6 +375,10 @@ bool frmMain::OpenStartBook()
         WaitUntilOnScreen(*this);
     });
     StartRoadChosen();
+    // A large book's buffers are not laid in the start's large pages, where
+    // the room they keep unwritten would take memory all the same.
+    if (rt::FileLength(CurrentFile()) >= reader::kLeastBookReadAhead)
+        rt::EndStartHeapInLargePages();
     bool loadEnded = false;
     StartupStep([&] {
         LoadFile(CurrentFile());

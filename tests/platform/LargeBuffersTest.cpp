@@ -4,17 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <fstream>
 #include <iterator>
-#include <set>
-#include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/LargeBuffers.h"
+#include "support/MemoryMaps.h"
 
 TEST(LargeBuffersTest, TheRoomBehindATextGoesBackAndTheTextStays)
 {
@@ -34,40 +30,10 @@ TEST(LargeBuffersTest, TheRoomBehindATextGoesBackAndTheTextStays)
     EXPECT_EQ(text.find_first_not_of('y', kept.size()), std::string::npos);
 }
 
-namespace {
-
-// The address ranges whose memory flags hold flag ("hg": large pages
-// advised, "nh": large pages refused), from /proc/self/smaps.
-std::set<std::pair<uintptr_t, uintptr_t>> RangesFlagged(const std::string& flag)
-{
-    std::set<std::pair<uintptr_t, uintptr_t>> ranges;
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    std::pair<uintptr_t, uintptr_t> range{0, 0};
-    while (std::getline(smaps, line)) {
-        if (line.rfind("VmFlags:", 0) == 0) {
-            std::istringstream flags(line.substr(8));
-            for (std::string f; flags >> f;)
-                if (f == flag)
-                    ranges.insert(range);
-        } else if (const size_t dash = line.find('-'); dash != std::string::npos && std::isxdigit(line[0])) {
-            range = {std::stoull(line.substr(0, dash), nullptr, 16), std::stoull(line.substr(dash + 1), nullptr, 16)};
-        }
-    }
-    return ranges;
-}
-
-} // namespace
-
 TEST(LargeBuffersTest, TheStartsHeapTakesLargePagesUntilTheStartEnds)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator has no heap top to cut from";
-#endif
-    std::string modes;
-    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), modes);
-    if (modes.empty() || modes.find("[never]") != std::string::npos)
-        GTEST_SKIP() << "this kernel gives no large pages";
+    if (!LargePagesAdvisable())
+        GTEST_SKIP() << "no large pages to be had here";
     rt::KeepLargeBuffersForReuse();
     const auto before = RangesFlagged("hg");
     rt::StartHeapInLargePages();
