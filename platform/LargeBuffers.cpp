@@ -20,9 +20,28 @@ constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
 // images and a small book take less than this.
 constexpr size_t kStartHeap = 16 * 1024 * 1024;
 
+// Addresses from first to last (not included).
+struct Span {
+    uintptr_t first = 0;
+    uintptr_t last = 0;
+};
+
 // The whole large pages of the heap advised for the start-up, until it ends.
-uintptr_t g_startPagesBegin = 0;
-uintptr_t g_startPagesEnd = 0;
+Span g_startPages;
+
+uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
+
+// Gives the advice for the whole units of unit bytes (a power of two) that lie
+// inside the bytes from begin to end, when there are at least least of them;
+// the span advised, empty when none was.
+Span AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t least, int advice)
+{
+    const Span whole{(begin + unit - 1) & ~(unit - 1), end & ~(unit - 1)};
+    if (whole.last > whole.first && whole.last - whole.first >= least * unit &&
+        madvise(reinterpret_cast<void*>(whole.first), whole.last - whole.first, advice) == 0)
+        return whole;
+    return {};
+}
 
 } // namespace
 
@@ -42,42 +61,21 @@ void StartHeapInLargePages()
     if (!block)
         return;
     const auto begin = reinterpret_cast<uintptr_t>(block);
-    const uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t last = (begin + kStartHeap) & ~(kLargePage - 1);
-    if (last > first && madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE) == 0) {
-        g_startPagesBegin = first;
-        g_startPagesEnd = last;
-    }
+    g_startPages = AdviseWholeUnits(begin, begin + kStartHeap, kLargePage, 1, MADV_HUGEPAGE);
     std::free(block);
 }
 
 void EndStartHeapInLargePages()
 {
-    if (g_startPagesEnd == 0)
+    if (g_startPages.last == 0)
         return;
     // The large pages made stay; no more are made there, neither by faults
     // nor by the kernel gathering the small pages around a hole into one.
-    madvise(reinterpret_cast<void*>(g_startPagesBegin), g_startPagesEnd - g_startPagesBegin, MADV_NOHUGEPAGE);
-    g_startPagesBegin = g_startPagesEnd = 0;
+    AdviseWholeUnits(g_startPages.first, g_startPages.last, kLargePage, 1, MADV_NOHUGEPAGE);
+    g_startPages = {};
 }
 
 void ReturnFreeMemory() { malloc_trim(0); }
-
-namespace {
-
-uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
-
-// Gives the advice for the whole units of unit bytes (a power of two) that lie
-// inside the bytes from begin to end, when there are at least least of them.
-void AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t least, int advice)
-{
-    const uintptr_t first = (begin + unit - 1) & ~(unit - 1);
-    const uintptr_t last = end & ~(unit - 1);
-    if (last > first && last - first >= least * unit)
-        madvise(reinterpret_cast<void*>(first), last - first, advice);
-}
-
-} // namespace
 
 void ReturnUnusedRoom(std::string& text)
 {

@@ -52,6 +52,9 @@ std::optional<std::string> FirstLookText(const std::string& beginning, std::stri
 // (KeptReadingPage.h).
 void ReadStartBookAhead(const std::string& commandLine);
 inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
+// A book file of at least kLeastBookReadAhead bytes: read ahead at the start,
+// and loaded outside the start's large pages (LargeBuffers.h).
+bool IsLargeBookFile(const std::string& file);
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);

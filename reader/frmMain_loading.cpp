@@ -106,6 +106,8 @@ std::string ArchiveKind(const std::string& path)
     return {};
 }
 
+bool IsLargeBookFile(const std::string& file) { return rt::FileLength(file) >= kLeastBookReadAhead; }
+
 void ReadStartBookAhead(const std::string& commandLine)
 {
     const CommandLineCheck check = CheckCommandLine(commandLine);
@@ -116,7 +118,7 @@ void ReadStartBookAhead(const std::string& commandLine)
     // A small book is read in less time than the read ahead costs the start;
     // a book that reopens at its kept page shows it before it is read, and
     // the read beside the start would only hold the page up.
-    if (rt::FileLength(check.book) < kLeastBookReadAhead || HasKeptReadingPage(check.book))
+    if (!IsLargeBookFile(check.book) || HasKeptReadingPage(check.book))
         return;
     bookloaders::ReadAhead(check.book);
 }

@@ -27,7 +27,6 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
-#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LargeBuffers.h"
@@ -377,7 +376,7 @@ bool frmMain::OpenStartBook()
     StartRoadChosen();
     // A large book's buffers are not laid in the start's large pages, where
     // the room they keep unwritten would take memory all the same.
-    if (rt::FileLength(CurrentFile()) >= reader::kLeastBookReadAhead)
+    if (reader::IsLargeBookFile(CurrentFile()))
         rt::EndStartHeapInLargePages();
     bool loadEnded = false;
     StartupStep([&] {
