@@ -385,7 +385,15 @@ void OpenBook::ReadBookmark()
     });
 }
 
-void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(CurrentFile, Pages.StartOf(CurrentPage)); }
+int32_t OpenBook::CurrentPageStart() const
+{
+    // A last spread with a left page only stands on the page past the end:
+    // the reading position is that left page.
+    const int32_t n = Numberpages();
+    return Pages.StartOf(CurrentPage > n && n >= 1 ? n : CurrentPage);
+}
+
+void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(CurrentFile, CurrentPageStart()); }
 
 int32_t OpenBook::GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) const
 {

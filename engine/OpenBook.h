@@ -240,6 +240,9 @@ public:
     // The reading position from the bookmark: the page that holds it (the
     // left page of a spread), or 1.
     void ReadBookmark();
+    // Where the current page starts: the reading position. A subscript
+    // error when no page is current.
+    int32_t CurrentPageStart() const;
     // Bookmarks the start of the current page for the open file.
     void StoreBookmarkHere();
 

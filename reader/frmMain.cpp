@@ -464,13 +464,7 @@ void frmMain::PopupContextMenu(const QPoint& globalPos) { mnuRightClick->popup(g
 
 // ---- the page view's book ----
 
-int32_t frmMain::CurrentPageStart()
-{
-    const PageTable& t = openBook.Pages;
-    const int32_t page = openBook.CurrentPage;
-    if (page < 1 || page > t.UBound()) rt::Raise(rt::errSubscript);
-    return t.PageIndex[static_cast<size_t>(page)];
-}
+int32_t frmMain::CurrentPageStart() { return openBook.CurrentPageStart(); }
 
 std::string frmMain::LayoutsFolder() { return rt::DataFolder() + "/Layouts"; }
 

@@ -297,6 +297,34 @@ TEST_F(ReaderRoads, OptionsReloadTheOpenBookAndFlipTheirTicks)
     EXPECT_FALSE(rt::CBool(cSHAREDSettings::Instance().sGet("Reformat", rt::Variant(true))));
 }
 
+// Turned to the end, a book whose last spread has a left page only keeps
+// that page as its reading position, and is reopened there.
+TEST_F(ReaderRoads, TheLastSpreadOfABookIsKeptAsItsReadingPosition)
+{
+    ASSERT_FALSE(Options().SinglePageMode);
+    bool leftOnly = false;
+    bool whole = false;
+    for (int paragraphs = 40; paragraphs < 60 && !(leftOnly && whole); ++paragraphs) {
+        const std::string path = Book("End" + std::to_string(paragraphs) + ".txt", paragraphs);
+        window->CurrentFile() = path;
+        window->LoadFile(path);
+        ASSERT_TRUE(window->BookLoaded());
+        for (int turns = 0; turns < 40; ++turns)
+            window->view->NextPage();
+        const int32_t pages = window->openBook.Numberpages();
+        const int32_t spread = window->openBook.CurrentPage;
+        ASSERT_GE(spread, pages) << paragraphs;
+        (spread > pages ? leftOnly : whole) = true;
+        EXPECT_EQ(window->CurrentPageStart(), window->openBook.Pages.StartOf(pages)) << paragraphs;
+
+        // The reload key bookmarks the page and opens the book again.
+        window->view->Form_KeyUp(Qt::Key_L, Qt::ControlModifier);
+        EXPECT_EQ(mSharedBookmarks::retrievebookmark(path), window->openBook.Pages.StartOf(pages)) << paragraphs;
+        EXPECT_EQ(window->openBook.CurrentPage, spread) << paragraphs;
+    }
+    EXPECT_TRUE(leftOnly && whole) << "books ending on both kinds of spread";
+}
+
 TEST_F(ReaderRoads, MenuChoicesReachTheSettingsFileAtExit)
 {
     window->mnuUnderscores->trigger();
