@@ -240,6 +240,9 @@ public:
     // The reading position from the bookmark: the page that holds it (the
     // left page of a spread), or 1.
     void ReadBookmark();
+    // Has the width tables of the set fitted unless they were measured for
+    // the reading font already.
+    void FitFontTables(uint8_t tables);
     // Where the current page starts: the reading position. A subscript
     // error when no page is current.
     int32_t CurrentPageStart() const;
@@ -304,9 +307,6 @@ private:
 
     EngineEvents engineEvents_{*this};
     std::function<void(uint8_t tables)> fitFontTables_;
-    // Has the tables of the set fitted unless they were measured for the
-    // reading font already.
-    void FitFontTables(uint8_t tables);
     const KeptLayouts* keptLayouts_ = nullptr;
     // When the page count last let pending messages run.
     std::chrono::steady_clock::time_point lastCountPump_{};

@@ -127,6 +127,12 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
     const size_t boxes = book_.ShownSides();
     if (pages.Sides.size() != boxes || pages.Layout != LayoutKey(coverShown))
         return false;
+    // The page printer breaks the lines with the width tables of the styles
+    // the pages read.
+    uint8_t tables = clsFontMetrics::kPlain;
+    for (const ShownPages::Side& side : pages.Sides)
+        tables |= clsFontMetrics::TablesFor(side.Text, side.Bold, side.Italic);
+    book_.FitFontTables(tables);
     for (size_t b = 0; b < boxes; ++b) {
         const ShownPages::Side& side = pages.Sides[b];
         const int box = static_cast<int>(b);

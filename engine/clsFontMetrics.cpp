@@ -61,10 +61,10 @@ void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, d
     }
 }
 
-uint8_t clsFontMetrics::TablesFor(std::string_view text)
+uint8_t clsFontMetrics::TablesFor(std::string_view text, bool boldOpen, bool italicOpen)
 {
-    const bool bold = text.find(booktext::kBoldOn) != std::string_view::npos;
-    const bool italic = text.find(booktext::kItalicOn) != std::string_view::npos;
+    const bool bold = boldOpen || text.find(booktext::kBoldOn) != std::string_view::npos;
+    const bool italic = italicOpen || text.find(booktext::kItalicOn) != std::string_view::npos;
     return kPlain | (bold ? kBold : 0) | (italic ? kItalic : 0) | (bold && italic ? kBoldItalic : 0);
 }
 

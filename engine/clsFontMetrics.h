@@ -50,8 +50,9 @@ public:
     static uint8_t TableOf(bool Bold, bool Italic) { return static_cast<uint8_t>(1u << Index(Bold, Italic)); }
     // The tables a pagination of text reads: a style is only ever switched
     // on by its code, so a text without the bold code never reads a bold
-    // table, and one without both codes never the table of both.
-    static uint8_t TablesFor(std::string_view text);
+    // table, and one without both codes never the table of both. A page's
+    // text read with styles open at its start reads their tables too.
+    static uint8_t TablesFor(std::string_view text, bool boldOpen = false, bool italicOpen = false);
     // The width of the first character of Letter.
     float CharWidth(bool Bold, bool Italic, std::string_view Letter);
     // The width of the whole word: the sum of its characters' widths, from

@@ -95,6 +95,11 @@ TEST(FontMetricsTest, ATextReadsTheTablesOfTheStylesItsCodesSwitchOn)
     };
     for (const auto& [text, tables] : cases)
         EXPECT_EQ(T::TablesFor(text), tables) << text;
+
+    // A page that opens inside a style reads its tables.
+    EXPECT_EQ(T::TablesFor("plain words", true, false), T::kPlain | T::kBold);
+    EXPECT_EQ(T::TablesFor("plain words", false, true), T::kPlain | T::kItalic);
+    EXPECT_EQ(T::TablesFor("an \x82" "italic\x83 word", true, false), T::kAllTables);
 }
 
 TEST(FontMetricsTest, BoldItalicTableIsChosenWithBothFlags)

@@ -46,15 +46,22 @@ TEST_P(KeptPages, KeptPagesAreDrawnAsPaginationDrawsThem)
     EXPECT_EQ(kept->Sides.back().Page, view.Book().CurrentPage);
     const QImage before[2] = {Shown(0), Shown(1)};
 
-    // Through the bytes kept on disk, onto empty boxes.
+    // Through the bytes kept on disk, onto empty boxes, by a view whose
+    // width tables are measured, and by one that has measured none yet (a
+    // book reopened at the start).
     const std::optional<ShownPages> read = ShownPages::FromBytes(kept->ToBytes());
     ASSERT_TRUE(read);
-    for (int b = 0; b < 2; ++b)
-        view.ClearPage(b);
-    ASSERT_NE(Shown(0), before[0]);
-    EXPECT_TRUE(view.DrawKeptPages(*read, view.Book().CoverShown));
-    for (int b = 0; b < Boxes(); ++b)
-        EXPECT_EQ(Shown(b), before[b]) << "box " << b;
+    for (const bool measured : {true, false}) {
+        SCOPED_TRACE(measured ? "tables measured" : "no tables measured");
+        if (!measured)
+            view.Book().cReindex.cFM = clsFontMetrics();
+        for (int b = 0; b < 2; ++b)
+            view.ClearPage(b);
+        ASSERT_NE(Shown(0), before[0]);
+        EXPECT_TRUE(view.DrawKeptPages(*read, view.Book().CoverShown));
+        for (int b = 0; b < Boxes(); ++b)
+            EXPECT_EQ(Shown(b), before[b]) << "box " << b;
+    }
 }
 
 TEST_P(KeptPages, AnotherLayoutDrawsNothing)
