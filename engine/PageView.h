@@ -230,6 +230,24 @@ private:
     void SetCachedPage(int box, int32_t page) { book_.SetCachedPage(box, page); }
     // One page's text into a box, with the styles open at its start.
     void PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles);
+    // Box 0 shows the cover picture for page 1 of a book with a cover and
+    // hides it behind any other page.
+    void PlaceCover(int32_t box, int32_t page);
+    // What DrawKeptPages last put in the shown boxes, with what it was drawn
+    // in and each box's count of changes right after.
+    struct KeptDrawing {
+        ShownPages Pages;
+        bool CoverShown = false;
+        std::string SearchTerm;
+        std::array<uint32_t, 5> Colours{};
+        std::array<uint64_t, 2> Changes{};
+    };
+    std::array<uint32_t, 5> DrawingColours() const;
+    // Whether box still shows page as drawing it now would (layout: the
+    // layout key now): the same text and styles at the same place, laid out
+    // and drawn alike, and the box untouched since.
+    bool StillShows(const KeptDrawing& drawn, const std::string& layout, int box, int32_t page);
+    std::optional<KeptDrawing> keptDrawing_;
     // Font, geometry, page mode and text options: what decides where pages
     // fall and how they are drawn, as one comparable string.
     std::string LayoutKey(bool coverShown);

@@ -188,8 +188,10 @@ double PageBox::TwipsPerPixel() { return cSharedGraphicsAPI::TwipsPerPixel(true)
 
 Surface& PageBox::surface()
 {
-    if (recording_)
+    if (recording_) {
+        ++changes_;
         return *record_;
+    }
     // Whatever is drawn now reaches the screen with the next repaint, also
     // when a repaint already ran between an erase and the drawing after it.
     update();
@@ -307,6 +309,7 @@ void PageBox::Rebuild(int widthPx, int heightPx)
             p.drawImage(QRectF(0, 0, image_.width() * ratio_ / oldRatio, image_.height() * ratio_ / oldRatio), image_);
     }
     image_ = image;
+    ++changes_;
     kept_ = size_;
     screen_ = std::make_unique<ScreenSurface>(image_, *this);
     if (old)
@@ -360,6 +363,7 @@ void PageBox::SetHeight(double twips)
 void PageBox::Erase()
 {
     EndPainting();
+    ++changes_;
     // The pixels follow when something needs them: a box erased again before
     // it is drawn on, shown or copied (a hidden turning box, a page box laid
     // out once more) is not painted for nothing.
@@ -402,6 +406,7 @@ void PageBox::CopyFrom(PageBox& source)
     source.EraseNow();
     EndPainting();
     source.EndPainting();
+    ++changes_;
     cSharedGraphicsAPI::Instance().BitBlt(image_, 0, 0, image_.width(), image_.height(), source.image_, 0, 0,
                                           cSharedGraphicsAPI::SRCCOPY);
     if (record_ && source.record_) {
@@ -418,6 +423,7 @@ void PageBox::StretchFrom(PageBox& source)
     source.EraseNow();
     EndPainting();
     source.EndPainting();
+    ++changes_;
     cSharedGraphicsAPI::Instance().StretchBlt(image_, 0, 0, image_.width(), image_.height(), source.image_, 0, 0,
                                               source.image_.width(), source.image_.height(),
                                               cSharedGraphicsAPI::SRCCOPY);
@@ -432,6 +438,7 @@ void PageBox::InvertRect(double x, double y, double width, double height)
 {
     EraseNow();
     EndPainting();
+    ++changes_;
     const double tpp = TwipsPerPixel();
     const double dtpp = tpp / ratio_; // twips per image pixel
     QRect r(ToPixels(x, dtpp), ToPixels(y, dtpp), ToPixels(width, dtpp), ToPixels(height, dtpp));
@@ -452,6 +459,7 @@ void PageBox::InvertRect(double x, double y, double width, double height)
 
 void PageBox::Drawn()
 {
+    ++changes_;
     EraseNow();
     if (repaintAsked_)
         return;

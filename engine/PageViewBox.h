@@ -81,6 +81,10 @@ public:
     void StretchFrom(PageBox& source);
     // Inverts the pixels of a rectangle given in twips.
     void InvertRect(double x, double y, double width, double height);
+    // Counts what may have changed the drawing: drawing through the screen
+    // surface, erases, copies, inversions and new images. A recording box
+    // counts every use of its surface, whose record it cannot follow.
+    uint64_t Changes() const { return changes_; }
 
     void SetMouseHandler(MouseHandler handler) { mouse_ = std::move(handler); }
     // Calls shown once, after the next paint of the box that puts its drawing
@@ -115,6 +119,7 @@ private:
     QImage picture_;
     std::unique_ptr<ScreenSurface> screen_;
     bool repaintAsked_ = false; // since the last paint
+    uint64_t changes_ = 0;
     bool held_ = false;
     bool rebuildDue_ = false;   // size_ changed since the image was made
     QSize kept_{1, 1};          // the part of the image that the sizes since have left

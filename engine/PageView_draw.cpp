@@ -31,16 +31,9 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
     std::string text;
     std::array<bool, 3> styles{};
     step([&] {
-        if (page == 1 && book_.CoverShown) {
-            if (box == 0)
-                ShowCover();
-        } else {
-            // A text page in box 0 is not covered by the cover picture a page
-            // jump or a page mode switch leaves there.
-            if (box == 0)
-                coverPic_->hide();
+        PlaceCover(box, page);
+        if (page != 1 || !book_.CoverShown)
             text = engine::LaidOutPageText(book_.BookText, book_.Pages, page);
-        }
     });
     step([&] {
         const PageTable& t = book_.Pages;
@@ -50,6 +43,18 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
                   t.UnderlineIndex[static_cast<size_t>(page)] != 0};
     });
     PlotText(side, box, page, std::move(text), styles);
+}
+
+void PageView::PlaceCover(int32_t box, int32_t page)
+{
+    if (box != 0)
+        return;
+    // A text page in box 0 is not covered by the cover picture a page jump or
+    // a page mode switch leaves there.
+    if (page == 1 && book_.CoverShown)
+        ShowCover();
+    else
+        coverPic_->hide();
 }
 
 void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles)
@@ -143,8 +148,38 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
         if (side.Page > 0)
             PlotText(box, box, side.Page, side.Text, {side.Bold, side.Italic, side.Underline});
     }
+    KeptDrawing drawn{pages, coverShown, book_.SearchTerm, DrawingColours(), {}};
+    for (size_t b = 0; b < boxes && b < drawn.Changes.size(); ++b)
+        drawn.Changes[b] = Page(static_cast<int>(b)).Changes();
+    keptDrawing_ = std::move(drawn);
     ShowDrawnPages();
     return true;
+}
+
+std::array<uint32_t, 5> PageView::DrawingColours() const
+{
+    const ReaderOptions& o = Options();
+    return {o.PaperColour, o.InkColour, o.HLColour, o.PNColour, static_cast<uint32_t>(o.TextureNum)};
+}
+
+bool PageView::StillShows(const KeptDrawing& drawn, const std::string& layout, int box, int32_t page)
+{
+    const size_t b = static_cast<size_t>(box);
+    const PageTable& t = book_.Pages;
+    if (b >= drawn.Pages.Sides.size() || b >= drawn.Changes.size() || drawn.Changes[b] != Page(box).Changes() ||
+        drawn.Pages.Layout != layout || drawn.CoverShown != book_.CoverShown ||
+        drawn.SearchTerm != book_.SearchTerm || drawn.Colours != DrawingColours())
+        return false;
+    const ShownPages::Side& side = drawn.Pages.Sides[b];
+    if (side.Page != page || page < 1 || page > book_.Numberpages() || page > t.UBound())
+        return false;
+    const size_t p = static_cast<size_t>(page);
+    if (side.Bold != (t.BoldIndex[p] != 0) || side.Italic != (t.ItalicIndex[p] != 0) ||
+        side.Underline != (t.UnderlineIndex[p] != 0))
+        return false;
+    if (page == 1 && book_.CoverShown)
+        return side.Text.empty();
+    return side.Text == engine::LaidOutPageText(book_.BookText, t, page);
 }
 
 bool PageView::ShowFirstLook(const std::string& beginning)

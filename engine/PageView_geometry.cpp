@@ -2,6 +2,7 @@
 // run, and the reading pages drawn when pagination passes the reading
 // position.
 #include <algorithm>
+#include <utility>
 #include <QTimer>
 
 #include <cmath>
@@ -71,15 +72,34 @@ void PageView::BookSetUp()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, body); };
     step([&] { book_.ShowLamp(BookLamp::Orange); });
+    // A box that still shows its page as the kept pages or the first look
+    // drew it is left as it is: drawing it again gives the same pixels.
+    std::array<bool, 2> shown{};
+    if (const std::optional<KeptDrawing> drawn = std::exchange(keptDrawing_, std::nullopt)) {
+        std::string layout;
+        step([&] { layout = LayoutKey(book_.CoverShown); });
+        const int boxes = Options().SinglePageMode ? 1 : 2;
+        for (int b = 0; b < boxes; ++b)
+            step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, book_.CurrentPage + b); });
+    }
+    auto draw = [&](int box) {
+        if (shown[static_cast<size_t>(box)])
+            step([&] { PlaceCover(box, book_.CurrentPage); });
+        else
+            step([&] { PlotOnPage(box, box, book_.CurrentPage); });
+    };
     if (Options().SinglePageMode) {
-        step([&] { ClearPage(0); });
-        step([&] { PlotOnPage(0, 0, book_.CurrentPage); });
+        if (!shown[0])
+            step([&] { ClearPage(0); });
+        draw(0);
     } else {
-        step([&] { ClearPage(0); });
-        step([&] { ClearPage(1); });
-        step([&] { PlotOnPage(0, 0, book_.CurrentPage); });
+        if (!shown[0])
+            step([&] { ClearPage(0); });
+        if (!shown[1])
+            step([&] { ClearPage(1); });
+        draw(0);
         step([&] { book_.SetCurrentPage(book_.CurrentPage + 1); });
-        step([&] { PlotOnPage(1, 1, book_.CurrentPage); });
+        draw(1);
     }
     // The reading position reaches the screen now, not when pagination ends.
     step([&] { ShowDrawnPages(); });

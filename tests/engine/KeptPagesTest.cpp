@@ -123,6 +123,54 @@ TEST_P(KeptPages, FirstLookIsDrawnAsPaginationDrawsIt)
     }
 }
 
+// Pagination that reaches the pages the first look or the kept pages drew
+// leaves the boxes that still show them as they are, with their pixels; a box
+// changed since is drawn again.
+TEST_P(KeptPages, PaginationDrawsAgainOnlyTheBoxesChangedSinceThePagesWereDrawn)
+{
+    const std::string text = NumberedWords(20000);
+    view.Book().CoverShown = true;
+    // Pages drawn by a pagination with the first look drawn, then box
+    // `cleared` (-1: none, 2: all shown boxes) cleared.
+    auto paginateAfterLook = [&](int cleared) -> int64_t {
+        view.Book().BookLoaded = false;
+        EXPECT_TRUE(view.ShowFirstLook(text.substr(0, 20000)));
+        for (int b = 0; b < Boxes(); ++b)
+            if (cleared == b || cleared == 2)
+                view.ClearPage(b);
+        const int64_t drawn = view.PagesDrawn;
+        LoadAndPaginate(view, text);
+        return view.PagesDrawn - drawn;
+    };
+    const int64_t all = paginateAfterLook(2);
+    const QImage paginated[2] = {Shown(0), Shown(1)};
+    EXPECT_EQ(paginateAfterLook(-1), all - Boxes());
+    for (int b = 0; b < Boxes(); ++b)
+        EXPECT_EQ(Shown(b), paginated[b]) << "box " << b;
+    for (int b = 0; b < Boxes(); ++b)
+        EXPECT_EQ(paginateAfterLook(b), all - Boxes() + 1) << "box " << b << " cleared";
+
+    // Kept pages likewise, unless the search term they were drawn with is gone.
+    Open(BookWithItalics());
+    const ShownPages kept = *view.ShownPagesNow();
+    const QImage before[2] = {Shown(0), Shown(1)};
+    int64_t drawnWith[2] = {};
+    for (const bool newTerm : {false, true}) {
+        SCOPED_TRACE(newTerm ? "new search term" : "same search term");
+        for (int b = 0; b < 2; ++b)
+            view.ClearPage(b);
+        ASSERT_TRUE(view.DrawKeptPages(kept, view.Book().CoverShown));
+        if (newTerm)
+            view.Book().SearchTerm = "nowhere";
+        const int64_t drawn = view.PagesDrawn;
+        view.Book().ReindexFile(true);
+        drawnWith[newTerm] = view.PagesDrawn - drawn;
+        for (int b = 0; b < Boxes(); ++b)
+            EXPECT_EQ(Shown(b), before[b]) << "box " << b;
+    }
+    EXPECT_EQ(drawnWith[false], drawnWith[true] - Boxes());
+}
+
 INSTANTIATE_TEST_SUITE_P(PageModes, KeptPages, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "OnePage" : "TwoPages"; });
 
