@@ -239,10 +239,11 @@ private:
         ShownPages Pages;
         bool CoverShown = false;
         std::string SearchTerm;
-        std::array<uint32_t, 5> Colours{};
+        std::array<uint32_t, 5> Paper{};
         std::array<uint64_t, 2> Changes{};
     };
-    std::array<uint32_t, 5> DrawingColours() const;
+    // The colours and the texture pages are drawn in.
+    std::array<uint32_t, 5> PaperAndInk() const;
     // Whether box still shows page as drawing it now would (layout: the
     // layout key now): the same text and styles at the same place, laid out
     // and drawn alike, and the box untouched since.

@@ -148,7 +148,7 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
         if (side.Page > 0)
             PlotText(box, box, side.Page, side.Text, {side.Bold, side.Italic, side.Underline});
     }
-    KeptDrawing drawn{pages, coverShown, book_.SearchTerm, DrawingColours(), {}};
+    KeptDrawing drawn{pages, coverShown, book_.SearchTerm, PaperAndInk(), {}};
     for (size_t b = 0; b < boxes && b < drawn.Changes.size(); ++b)
         drawn.Changes[b] = Page(static_cast<int>(b)).Changes();
     keptDrawing_ = std::move(drawn);
@@ -156,7 +156,7 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
     return true;
 }
 
-std::array<uint32_t, 5> PageView::DrawingColours() const
+std::array<uint32_t, 5> PageView::PaperAndInk() const
 {
     const ReaderOptions& o = Options();
     return {o.PaperColour, o.InkColour, o.HLColour, o.PNColour, static_cast<uint32_t>(o.TextureNum)};
@@ -168,7 +168,7 @@ bool PageView::StillShows(const KeptDrawing& drawn, const std::string& layout, i
     const PageTable& t = book_.Pages;
     if (b >= drawn.Pages.Sides.size() || b >= drawn.Changes.size() || drawn.Changes[b] != Page(box).Changes() ||
         drawn.Pages.Layout != layout || drawn.CoverShown != book_.CoverShown ||
-        drawn.SearchTerm != book_.SearchTerm || drawn.Colours != DrawingColours())
+        drawn.SearchTerm != book_.SearchTerm || drawn.Paper != PaperAndInk())
         return false;
     const ShownPages::Side& side = drawn.Pages.Sides[b];
     if (side.Page != page || page < 1 || page > book_.Numberpages() || page > t.UBound())
