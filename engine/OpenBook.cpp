@@ -424,6 +424,28 @@ int32_t OpenBook::TurnTarget(bool forward, bool singlePage) const
     return c - 3 > 0 ? c - 2 : c;
 }
 
+namespace {
+
+// Page of a pagination of text, as it is drawn.
+ShownPages::Side SideOf(const std::string& text, const PageTable& table, int32_t page, bool coverPage)
+{
+    ShownPages::Side side;
+    side.Page = page;
+    if (!coverPage)
+        side.Text = engine::LaidOutPageText(text, table, page);
+    side.Bold = table.BoldIndex[static_cast<size_t>(page)] != 0;
+    side.Italic = table.ItalicIndex[static_cast<size_t>(page)] != 0;
+    side.Underline = table.UnderlineIndex[static_cast<size_t>(page)] != 0;
+    return side;
+}
+
+} // namespace
+
+ShownPages::Side OpenBook::ShownSide(int32_t page) const
+{
+    return SideOf(BookText, Pages, page, page == 1 && CoverShown);
+}
+
 std::optional<ShownPages> OpenBook::ShownPagesNow() const
 {
     if (!BookLoaded || cReindex.Reindexing || Numberpages() < 1)
@@ -436,13 +458,9 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
         if (page < 1 || (page == 1 && CoverShown))
             return std::nullopt;
         if (page <= Numberpages()) {
-            side.Page = page;
-            side.Text = engine::LaidOutPageText(BookText, Pages, page);
+            side = ShownSide(page);
             if (side.Text.find(booktext::kPictureTag) != std::string::npos)
                 return std::nullopt;
-            side.Bold = Pages.BoldIndex[static_cast<size_t>(page)] != 0;
-            side.Italic = Pages.ItalicIndex[static_cast<size_t>(page)] != 0;
-            side.Underline = Pages.UnderlineIndex[static_cast<size_t>(page)] != 0;
         }
         shown.Sides.push_back(std::move(side));
     }
@@ -473,16 +491,8 @@ std::optional<ShownPages> OpenBook::FirstLook(const std::string& beginning)
     if (table.Numberpages < last + 2)
         return std::nullopt;
     ShownPages shown;
-    for (int32_t page = 1; page <= last; ++page) {
-        ShownPages::Side side;
-        side.Page = page;
-        if (page != 1 || !CoverShown)
-            side.Text = engine::LaidOutPageText(text, table, page);
-        side.Bold = table.BoldIndex[static_cast<size_t>(page)] != 0;
-        side.Italic = table.ItalicIndex[static_cast<size_t>(page)] != 0;
-        side.Underline = table.UnderlineIndex[static_cast<size_t>(page)] != 0;
-        shown.Sides.push_back(std::move(side));
-    }
+    for (int32_t page = 1; page <= last; ++page)
+        shown.Sides.push_back(SideOf(text, table, page, page == 1 && CoverShown));
     return shown;
 }
 

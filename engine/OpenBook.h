@@ -269,6 +269,9 @@ public:
     // (no book, pagination running, the cover page or a picture on it). Its
     // Layout is left for whoever draws it to fill in (LayoutKey).
     std::optional<ShownPages> ShownPagesNow() const;
+    // Page (1 to the page count) as the book draws it now: its text (none for
+    // the cover page) and the styles open at its start.
+    ShownPages::Side ShownSide(int32_t page) const;
     // The first look: the first page or spread of a book opened at its start,
     // laid out from the beginning of its text alone (as the whole text will
     // begin) while the rest still loads, with the cover page as a side of

@@ -134,7 +134,7 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
         return false;
     // The page printer breaks the lines with the width tables of the styles
     // the pages read.
-    uint8_t tables = clsFontMetrics::kPlain;
+    uint8_t tables = 0;
     for (const ShownPages::Side& side : pages.Sides)
         tables |= clsFontMetrics::TablesFor(side.Text, side.Bold, side.Italic);
     book_.FitFontTables(tables);
@@ -170,16 +170,8 @@ bool PageView::StillShows(const KeptDrawing& drawn, const std::string& layout, i
         drawn.Pages.Layout != layout || drawn.CoverShown != book_.CoverShown ||
         drawn.SearchTerm != book_.SearchTerm || drawn.Paper != PaperAndInk())
         return false;
-    const ShownPages::Side& side = drawn.Pages.Sides[b];
-    if (side.Page != page || page < 1 || page > book_.Numberpages() || page > t.UBound())
-        return false;
-    const size_t p = static_cast<size_t>(page);
-    if (side.Bold != (t.BoldIndex[p] != 0) || side.Italic != (t.ItalicIndex[p] != 0) ||
-        side.Underline != (t.UnderlineIndex[p] != 0))
-        return false;
-    if (page == 1 && book_.CoverShown)
-        return side.Text.empty();
-    return side.Text == engine::LaidOutPageText(book_.BookText, t, page);
+    return page >= 1 && page <= book_.Numberpages() && page <= t.UBound() &&
+           drawn.Pages.Sides[b] == book_.ShownSide(page);
 }
 
 bool PageView::ShowFirstLook(const std::string& beginning)

@@ -75,31 +75,24 @@ void PageView::BookSetUp()
     // A box that still shows its page as the kept pages or the first look
     // drew it is left as it is: drawing it again gives the same pixels.
     std::array<bool, 2> shown{};
+    const int boxes = static_cast<int>(book_.ShownSides());
     if (const std::optional<KeptDrawing> drawn = std::exchange(keptDrawing_, std::nullopt)) {
         std::string layout;
         step([&] { layout = LayoutKey(book_.CoverShown); });
-        const int boxes = Options().SinglePageMode ? 1 : 2;
         for (int b = 0; b < boxes; ++b)
             step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, book_.CurrentPage + b); });
     }
-    auto draw = [&](int box) {
-        if (shown[static_cast<size_t>(box)])
-            step([&] { PlaceCover(box, book_.CurrentPage); });
+    for (int b = 0; b < boxes; ++b)
+        if (!shown[static_cast<size_t>(b)])
+            step([&] { ClearPage(b); });
+    // In two-page mode the current page becomes the right-hand one.
+    for (int b = 0; b < boxes; ++b) {
+        if (b > 0)
+            step([&] { book_.SetCurrentPage(book_.CurrentPage + 1); });
+        if (shown[static_cast<size_t>(b)])
+            step([&] { PlaceCover(b, book_.CurrentPage); });
         else
-            step([&] { PlotOnPage(box, box, book_.CurrentPage); });
-    };
-    if (Options().SinglePageMode) {
-        if (!shown[0])
-            step([&] { ClearPage(0); });
-        draw(0);
-    } else {
-        if (!shown[0])
-            step([&] { ClearPage(0); });
-        if (!shown[1])
-            step([&] { ClearPage(1); });
-        draw(0);
-        step([&] { book_.SetCurrentPage(book_.CurrentPage + 1); });
-        draw(1);
+            step([&] { PlotOnPage(b, b, book_.CurrentPage); });
     }
     // The reading position reaches the screen now, not when pagination ends.
     step([&] { ShowDrawnPages(); });

@@ -15,6 +15,7 @@ struct ShownPages {
         bool Bold = false;
         bool Italic = false;
         bool Underline = false;
+        bool operator==(const Side&) const = default;
     };
     // What the pages were taken from, in the keeper's own words (the book
     // file and its reading position); compared whole.
