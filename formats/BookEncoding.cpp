@@ -76,25 +76,43 @@ void AppendCodePoint(std::string& out, char32_t cp, int depth = 0)
 // Windows-1252 bytes of a file: the style-code bytes that do not pair up
 // become the characters the code page gives them (has: which of the bytes
 // 128 to 136 the text holds).
-std::string FromCodePage(std::string bytes, const bool (&has)[9])
-{
-    const bool bold = has[0] && has[1];
-    const bool italic = has[2] && has[3];
-    const bool underline = has[7] && has[8];
-    const bool marked = bold || italic || underline;
-    auto isCode = [&](unsigned char b) {
+// Which of the style-code bytes 128 to 136 are codes in a code-page text
+// that holds those has tells (the others are characters).
+class StyleCodes {
+public:
+    explicit StyleCodes(const bool (&has)[9]) : has_(has) {}
+
+    bool IsCode(unsigned char b) const
+    {
+        const bool bold = has_[0] && has_[1];
+        const bool italic = has_[2] && has_[3];
+        const bool underline = has_[7] && has_[8];
         switch (b) {
         case 128: case 129: return bold;
         case 130: case 131: return italic;
         case 135: case 136: return underline;
-        case 132: case 134: return marked;
+        case 132: case 134: return bold || italic || underline;
         default: return true;
         }
-    };
-    bool allCodes = true;
-    for (unsigned char b = 128; b <= 136; ++b)
-        allCodes = allCodes && (!has[b - 128] || isCode(b));
-    if (allCodes)
+    }
+    // True when every style-code byte the text holds is a code.
+    bool AllCodes() const
+    {
+        for (unsigned char b = 128; b <= 136; ++b)
+            if (has_[b - 128] && !IsCode(b))
+                return false;
+        return true;
+    }
+
+private:
+    const bool (&has_)[9];
+};
+
+std::string FromCodePage(std::string bytes, const bool (&has)[9])
+{
+    const StyleCodes codes(has);
+    auto isCode = [&](unsigned char b) { return codes.IsCode(b); };
+    if (codes.AllCodes())
         return bytes;
     // Written over the bytes as they are read: a large book is not held twice.
     InPlaceWriter out(bytes);
@@ -330,6 +348,61 @@ bool IsUtf8Book(std::string_view bytes)
         return true;
     const HighBytes high = ScanHighBytes(bytes);
     return high.valid > high.stray;
+}
+
+namespace {
+
+// What ScanHighBytes finds in bytes, added to what it found before them.
+void CountHighBytes(HighBytes& high, std::string_view bytes)
+{
+    const HighBytes found = ScanHighBytes(bytes);
+    high.valid += found.valid;
+    high.stray += found.stray;
+    for (size_t k = 0; k < 9; ++k)
+        high.has[k] = high.has[k] || found.has[k];
+}
+
+} // namespace
+
+void HighByteScan::Read(std::string_view piece)
+{
+    // No sequence runs across an ASCII byte: the bytes are counted in
+    // stretches that end at one, as the whole would count them.
+    auto high = [](char c) { return static_cast<uchar>(c) >= 0x80; };
+    auto count = [this](std::string_view bytes) { CountHighBytes(high_, bytes); };
+    size_t from = 0;
+    if (!run_.empty()) {
+        while (from < piece.size() && high(piece[from]))
+            ++from;
+        run_.append(piece.substr(0, from));
+        if (from == piece.size())
+            return;
+        count(run_);
+        run_.clear();
+    }
+    size_t end = piece.size();
+    while (end > from && high(piece[end - 1]))
+        --end;
+    count(piece.substr(from, end - from));
+    run_.assign(piece.substr(end));
+}
+
+HighBytes HighByteScan::Result() const
+{
+    HighBytes high = high_;
+    CountHighBytes(high, run_);
+    return high;
+}
+
+bool BytesAreBookText(std::string_view head, const HighBytes& high)
+{
+    if (IsUtf16Book(head))
+        return false;
+    if (high.valid == 0 && high.stray == 0)
+        return true;
+    if (MarkedUtf8(head) || high.valid > high.stray)
+        return false;
+    return StyleCodes(high.has).AllCodes();
 }
 
 std::string ToBookText(std::string bytes)

@@ -35,6 +35,7 @@ bool IsUtf16Book(std::string_view bytes);
 // The file's bytes as book text.
 std::string ToBookText(std::string bytes);
 
+
 // What the bytes above ASCII of a text say, read from its start: how many
 // begin a valid UTF-8 sequence (read whole) and how many are no UTF-8 (each
 // alone; the reading goes on at the next byte), and which of the style-code
@@ -45,6 +46,25 @@ struct HighBytes {
     bool has[9] = {};
 };
 HighBytes ScanHighBytes(std::string_view bytes);
+
+// ScanHighBytes over bytes read a piece at a time, in order: Result is what
+// it finds in them all.
+class HighByteScan {
+public:
+    void Read(std::string_view piece);
+    HighBytes Result() const;
+
+private:
+    HighBytes high_;
+    std::string run_; // the high bytes the bytes read so far end in
+};
+
+// True for a file's bytes that ToBookText gives back as they are, told by
+// their start (at least their first four kilobytes, or all of them) and what
+// ScanHighBytes finds in them all: bytes with no byte above 127, whatever
+// encoding they declare, and a code-page text (UTF-8 by no sign) whose
+// style-code bytes all pair up. Other bytes may come back changed.
+bool BytesAreBookText(std::string_view head, const HighBytes& high);
 
 // Text from outside in Unicode (an RTF document) as book text, composed and
 // mapped a piece of about pieceChars characters at a time (each piece ends

@@ -99,20 +99,29 @@ bool LowerAt(const uchar* p, size_t n, size_t at, std::string_view lower)
     return true;
 }
 
-} // namespace
+// What a text shows of the signs, before it is weighed: the style codes
+// count in pairs, which may stand far apart.
+struct SignsFound {
+    bool html = false;
+    bool pageBreak = false;
+    unsigned codes = 0; // bit b - 128 for each of the bytes 128 to 131 met
+
+    PlainTextSigns Weighed() const { return {html, pageBreak || (codes & 3u) == 3u || (codes & 12u) == 12u}; }
+};
 
 // Both answers from one pass: every sign begins with "<", "&", "[" (bytes no
 // other byte equals in any case) or is one of the bytes 128 to 131, so only
 // those bytes are looked at, and the patterns are checked around each. The
 // pass ends early once both answers are yes.
-PlainTextSigns ReadPlainTextSigns(std::string_view text)
+SignsFound FindSigns(std::string_view text)
 {
     const auto* p = reinterpret_cast<const uchar*>(text.data());
     const size_t n = text.size();
-    bool html = false;
-    bool pageBreak = false;
-    unsigned codes = 0; // bit b - 128 for each of the bytes 128 to 131 met
-    auto formattingPass = [&] { return pageBreak || (codes & 3u) == 3u || (codes & 12u) == 12u; };
+    SignsFound found;
+    bool& html = found.html;
+    bool& pageBreak = found.pageBreak;
+    unsigned& codes = found.codes;
+    auto formattingPass = [&] { return found.Weighed().formattingPass; };
     auto look = [&](size_t at) {
         switch (p[at]) {
         case '<':
@@ -146,13 +155,17 @@ PlainTextSigns ReadPlainTextSigns(std::string_view text)
         for (; mask != 0; mask &= mask - 1)
             look(pos + static_cast<size_t>(std::countr_zero(mask)));
         if (html && formattingPass())
-            return {true, true};
+            return found;
     }
 #endif
     for (; pos < n; ++pos)
         look(pos);
-    return {html, formattingPass()};
+    return found;
 }
+
+} // namespace
+
+PlainTextSigns ReadPlainTextSigns(std::string_view text) { return FindSigns(text).Weighed(); }
 
 namespace {
 
@@ -263,16 +276,41 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart)
 
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
 {
-    // The book named at the start may have been read while the program started.
+    // The book named at the start may have been read, or scanned, while the
+    // program started.
     std::optional<ReadAheadText> early = TakeReadAhead(path);
-    std::string text = early ? std::move(early->Text) : clsTXT::ReadText(path);
-    const PlainTextSigns signs = early ? early->Signs : ReadPlainTextSigns(text);
+    FirstPart first = firstPart;
+    std::string text;
+    PlainTextSigns signs;
+    if (early && early->Scanned) {
+        signs = early->Signs;
+        // The HTML loader reads the file itself.
+        if (signs.html) return LoadHTML(path, first);
+        // Its first page shows from its beginning before the whole is read.
+        if (!signs.formattingPass && first) {
+            if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(early->Text))
+                first(*beginning, early->Scanned->Names);
+            first = nullptr;
+        }
+        // Its bytes are its text, while the file is the one scanned; one
+        // changed since is read as any other.
+        std::optional<rt::StampedBytes> read = rt::ReadStampedFile(path);
+        if (read && read->Stamp == early->Scanned->Stamp) text = std::move(read->Bytes);
+        else early.reset();
+    } else if (early) {
+        text = std::move(early->Text);
+        signs = early->Signs;
+    }
+    if (!early) {
+        text = clsTXT::ReadText(path);
+        signs = ReadPlainTextSigns(text);
+    }
     // The HTML loader reads the file again itself.
-    if (signs.html) return LoadHTML(path, firstPart);
+    if (signs.html) return LoadHTML(path, first);
     if (signs.formattingPass) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
-    if (firstPart) {
+    if (first) {
         if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(text))
-            firstPart(*beginning, text);
+            first(*beginning, text);
     }
     return {clsTXT::ReformatText(std::move(text)), BookFormat::Text};
 }
@@ -488,6 +526,55 @@ std::optional<std::string> CompiledBeginning(std::string_view file)
     } catch (...) {
         return std::nullopt;
     }
+}
+
+namespace {
+
+constexpr std::string_view kProjectGutenberg = "project gutenberg";
+constexpr std::string_view kGutenberg = "gutenberg";
+// What of one piece is read again with the next: enough for the longest sign
+// or name to run across.
+constexpr size_t kSeam = kProjectGutenberg.size() - 1;
+
+} // namespace
+
+WholeText WholeText::Scanned(bool namesProjectGutenberg, bool namesGutenberg)
+{
+    WholeText whole;
+    whole.namesProjectGutenberg_ = namesProjectGutenberg;
+    whole.namesGutenberg_ = namesGutenberg;
+    return whole;
+}
+
+bool WholeText::NamesProjectGutenberg() const
+{
+    return text_ ? cp1252::FindNoCase(*text_, kProjectGutenberg) != 0 : namesProjectGutenberg_;
+}
+
+bool WholeText::NamesGutenberg() const { return text_ ? cp1252::FindNoCase(*text_, kGutenberg) != 0 : namesGutenberg_; }
+
+void PlainTextScan::Read(std::string_view piece)
+{
+    if (!seam_.empty())
+        Look(seam_ + std::string(piece.substr(0, kSeam)));
+    Look(piece);
+    seam_.append(piece.substr(piece.size() - std::min(piece.size(), kSeam)));
+    seam_.erase(0, seam_.size() - std::min(seam_.size(), kSeam));
+}
+
+PlainTextSigns PlainTextScan::Signs() const { return SignsFound{html_, pageBreak_, codes_}.Weighed(); }
+
+void PlainTextScan::Look(std::string_view text)
+{
+    const PlainTextSigns signs = Signs();
+    if (!signs.html || !signs.formattingPass) {
+        const SignsFound found = FindSigns(text);
+        html_ = html_ || found.html;
+        pageBreak_ = pageBreak_ || found.pageBreak;
+        codes_ |= found.codes;
+    }
+    namesProjectGutenberg_ = namesProjectGutenberg_ || cp1252::FindNoCase(text, kProjectGutenberg) != 0;
+    namesGutenberg_ = namesGutenberg_ || namesProjectGutenberg_ || cp1252::FindNoCase(text, kGutenberg) != 0;
 }
 
 bool LooksLikeHtml(const std::string& text) { return ReadPlainTextSigns(text).html; }

@@ -22,11 +22,33 @@ struct LoadedBook {
     BookFormat Format = BookFormat::None;
 };
 
+// The whole text as read, as a first part tells it: the text itself, or, for
+// a text that was only scanned and is not at hand, what the scan found of the
+// names the first look asks about.
+class WholeText {
+public:
+    WholeText(std::string_view text) : text_(text) {}
+    WholeText(const std::string& text) : text_(text) {}
+    static WholeText Scanned(bool namesProjectGutenberg, bool namesGutenberg);
+
+    // The text, when it is at hand.
+    const std::optional<std::string_view>& Text() const { return text_; }
+    // Whether the text holds "project gutenberg", or "gutenberg" at all, in any letter case.
+    bool NamesProjectGutenberg() const;
+    bool NamesGutenberg() const;
+
+private:
+    WholeText() = default;
+    std::optional<std::string_view> text_;
+    bool namesProjectGutenberg_ = false;
+    bool namesGutenberg_ = false;
+};
+
 // Told, by a loader that knows it before the whole book is made, the book
 // text's beginning as the whole text will begin (at least its first pages'
 // worth), and the whole text as read, before it is converted or reformatted.
 // Called at most once, during the load.
-using FirstPart = std::function<void(const std::string& beginning, std::string_view whole)>;
+using FirstPart = std::function<void(const std::string& beginning, const WholeText& whole)>;
 
 using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& firstPart);
 
@@ -76,7 +98,8 @@ LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {});
 // Plain text; a text that holds HTML comes back as an HTML book. Its first
 // part is the reformatter's first piece, once the whole text is read and its
-// formatting pass made.
+// formatting pass made; for a text scanned ahead that needs no formatting
+// pass (BookReadAhead.h), before the whole is read, from its beginning.
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {});
 
 // The beginning of an HTML book's text as its whole conversion will begin it
@@ -122,6 +145,27 @@ struct PlainTextSigns {
 };
 // Both answers, from one pass over the text.
 PlainTextSigns ReadPlainTextSigns(std::string_view text);
+
+// What a plain text's load asks of the whole text (its signs, and the names
+// its first look asks about), read a piece at a time in order: what reading
+// the whole at once finds, a sign or a name that runs from one piece into
+// the next included.
+class PlainTextScan {
+public:
+    void Read(std::string_view piece);
+    PlainTextSigns Signs() const;
+    WholeText Names() const { return WholeText::Scanned(namesProjectGutenberg_, namesGutenberg_); }
+
+private:
+    void Look(std::string_view text);
+
+    bool html_ = false;
+    bool pageBreak_ = false;
+    unsigned codes_ = 0;
+    bool namesProjectGutenberg_ = false;
+    bool namesGutenberg_ = false;
+    std::string seam_; // the text's last bytes read so far
+};
 
 // True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
 bool LooksLikeHtml(const std::string& text);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "formats/BookEncoding.h"
+#include "formats/clsStripCR.h"
 #include "platform/FileSystem.h"
 
 namespace bookloaders {
@@ -16,11 +17,36 @@ struct Made {
     ReadAheadText Text;
 };
 
-// The file's text as the text loader makes it; none when the file cannot be
-// read whole as it stood.
+// The file is read for the scan a megabyte at a time.
+constexpr size_t kScanPiece = 1024 * 1024;
+
+// A file whose bytes are its book text scanned: its beginning, signs and
+// names; none for any other, or one that cannot be read whole as it stood.
+std::optional<Made> ScanText(const std::string& path)
+{
+    const size_t keep = clsStripCR::kFirstPieceReach + 1;
+    std::string beginning;
+    bookencoding::HighByteScan high;
+    PlainTextScan scan;
+    const std::optional<rt::FileStamp> stamp = rt::ReadStampedPieces(path, kScanPiece, [&](std::string_view piece) {
+        if (beginning.size() < keep)
+            beginning.append(piece.substr(0, keep - beginning.size()));
+        high.Read(piece);
+        scan.Read(piece);
+        return true;
+    });
+    if (!stamp || !bookencoding::BytesAreBookText(beginning, high.Result()))
+        return std::nullopt;
+    return Made{*stamp, {std::move(beginning), scan.Signs(), ReadAheadText::Scan{*stamp, scan.Names()}}};
+}
+
+// The file's text as the text loader makes it, or its scan; none when the
+// file cannot be read whole as it stood.
 std::optional<Made> MakeText(const std::string& path)
 {
     try {
+        if (std::optional<Made> scanned = ScanText(path))
+            return scanned;
         std::optional<rt::StampedBytes> read = rt::ReadStampedFile(path);
         if (!read)
             return std::nullopt;

@@ -3,11 +3,15 @@
 // bytes, on a thread of its own while the program starts; the load of that
 // same file, unchanged since, takes the text instead of reading the file
 // again. A read that fails, or a file changed or replaced since, leaves the
-// load to read the file itself.
+// load to read the file itself. A file with no byte above 127, which is its
+// own book text, is only scanned: what the load needs of the whole is found
+// piece by piece, and only its beginning is kept, so the start is not slowed
+// by the making of a large text the first page does not need.
 #include <optional>
 #include <string>
 
 #include "formats/BookLoaders.h"
+#include "platform/FileSystem.h"
 
 namespace bookloaders {
 
@@ -16,6 +20,15 @@ namespace bookloaders {
 struct ReadAheadText {
     std::string Text;
     PlainTextSigns Signs;
+    // Set for a file that was only scanned: Text holds its first bytes (all
+    // the reformatter's first piece reads, clsStripCR::kFirstPieceReach, and
+    // one more), and the load reads the whole file itself, once its first
+    // page shows, while the file is still the one scanned.
+    struct Scan {
+        rt::FileStamp Stamp;
+        WholeText Names;
+    };
+    std::optional<Scan> Scanned;
 };
 
 // Starts reading path (in the code page, as the program names files). At

@@ -222,6 +222,7 @@ bool Plain(char ch)
 // The text is reformatted a piece at a time, each small enough to stay in
 // the processor's cache while every step passes over it.
 constexpr size_t kPiece = 64 * 1024;
+static_assert(clsStripCR::kFirstPieceReach == 2 * kPiece);
 
 size_t PieceEnd(const std::string& text, size_t start)
 {
@@ -527,9 +528,9 @@ std::optional<std::string> clsStripCR::FirstPiece(std::string_view text) const
     if (options_.UnderScores || options_.SmartQuotes)
         return std::nullopt;
     // The whole text ends at its first NUL; so does the part taken here.
-    std::string head(text.substr(0, std::min(text.size(), 2 * kPiece)));
+    std::string head(text.substr(0, std::min(text.size(), kFirstPieceReach)));
     cHtml::CutOffNull(head);
-    const bool whole = head.size() == text.size() || head.size() < 2 * kPiece;
+    const bool whole = head.size() == text.size() || head.size() < kFirstPieceReach;
     const size_t end = PieceEnd(head, 0);
     // A piece that would reach past the part taken ends elsewhere in the whole text.
     if (end == head.size() && !whole)

@@ -4,6 +4,7 @@
 // joined into paragraphs, and the typographic characters and italic codes are
 // written. The reader options Reformat, UnderScores, SmartQuotes and
 // ExtraParagraphLine switch parts of the work on and off.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ public:
     // lines. None when the beginning depends on the whole text (underscores
     // to italics and curly quotes pair marks across all of it).
     std::optional<std::string> FirstPiece(std::string_view text) const;
+    // FirstPiece reads no more of a text than its first this many bytes, and its size.
+    static constexpr size_t kFirstPieceReach = 128 * 1024;
 
     // Installed once by the program: where a reformatter made without
     // arguments reads the current options and shows its steps.

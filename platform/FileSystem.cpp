@@ -264,6 +264,42 @@ std::optional<StampedBytes> ReadStampedFile(const std::string& name)
     return read;
 }
 
+std::optional<FileStamp> ReadStampedPieces(const std::string& name, size_t pieceSize,
+                                           const std::function<bool(std::string_view piece)>& take)
+{
+    const int fd = ::open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<FileStamp> read;
+    try {
+        struct stat before {};
+        struct stat after {};
+        if (::fstat(fd, &before) == 0 && S_ISREG(before.st_mode)) {
+            const auto size = static_cast<unsigned long long>(before.st_size);
+            std::string buffer(static_cast<size_t>(std::min<unsigned long long>(size, std::max<size_t>(pieceSize, 1))), '\0');
+            unsigned long long done = 0;
+            bool taken = true;
+            while (taken && done < size) {
+                const size_t want = static_cast<size_t>(std::min<unsigned long long>(buffer.size(), size - done));
+                const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                done += static_cast<unsigned long long>(n);
+                taken = take(std::string_view(buffer.data(), static_cast<size_t>(n)));
+            }
+            const FileStamp stamp = StampFrom(before);
+            if (taken && done == size && ::fstat(fd, &after) == 0 && StampFrom(after) == stamp)
+                read = stamp;
+        }
+    } catch (...) {
+        // Unreadable, or the taker failed: nothing is given.
+    }
+    ::close(fd);
+    return read;
+}
+
 std::string ReadFileHead(const std::string& name, size_t maxBytes)
 {
     std::FILE* f = std::fopen(NativePath(name).c_str(), "rb");

@@ -81,6 +81,13 @@ struct StampedBytes {
     FileStamp Stamp;
 };
 std::optional<StampedBytes> ReadStampedFile(const std::string& name);
+// Reads a regular file from its start, handing its bytes to take a piece of
+// at most pieceSize bytes at a time (in one reused buffer); take stops the
+// read by answering false. The stamp of the file read, when every piece was
+// taken and the file was unchanged through the read; none otherwise. Like
+// ReadStampedFile, any thread may call it.
+std::optional<FileStamp> ReadStampedPieces(const std::string& name, size_t pieceSize,
+                                           const std::function<bool(std::string_view piece)>& take);
 // Writes text as the whole file (replacing it) or appends it.
 void WriteWholeFile(const std::string& name, const std::string& text);
 void AppendWholeFile(const std::string& name, const std::string& text);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "formats/BookLoaders.h"
 #include "reader/ReaderState.h"
 
 namespace reader {
@@ -43,7 +44,7 @@ void UnrarFile(const std::string& archive, const std::string& folder, const std:
 // that is decided on the whole reformatted text, not made yet, so the text as
 // read (whole) decides it here: it names it, or names no "gutenberg" at all.
 // None when it cannot tell and breaks would change the beginning.
-std::optional<std::string> FirstLookText(const std::string& beginning, std::string_view whole);
+std::optional<std::string> FirstLookText(const std::string& beginning, const bookloaders::WholeText& whole);
 
 // Starts reading the book the command line names, when it is one the text
 // loader reads itself (not an archive, not a book of another format), so that

@@ -75,13 +75,13 @@ void CloseMissingBook(IReaderWindow& window, const std::string& requested)
 
 } // namespace
 
-std::optional<std::string> FirstLookText(const std::string& beginning, std::string_view whole)
+std::optional<std::string> FirstLookText(const std::string& beginning, const bookloaders::WholeText& whole)
 {
     std::string broken = beginning;
     modChapterSetup::InsertChapterBreaks(broken);
-    if (broken == beginning || cp1252::FindNoCase(whole, "project gutenberg") != 0)
+    if (broken == beginning || whole.NamesProjectGutenberg())
         return beginning;
-    if (cp1252::FindNoCase(whole, "gutenberg") == 0)
+    if (!whole.NamesGutenberg())
         return broken;
     return std::nullopt;
 }
@@ -341,7 +341,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         // beginning of its text is known; pagination draws it again, the same.
         bookloaders::FirstPart firstLook;
         if (!state.KeptPageShown)
-            firstLook = [&](const std::string& beginning, std::string_view whole) {
+            firstLook = [&](const std::string& beginning, const bookloaders::WholeText& whole) {
                 const std::optional<std::string> text = FirstLookText(beginning, whole);
                 if (text && window.ShowFirstLook(*text)) {
                     Log("Showing the first page while the book loads");

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "formats/BookLoaders.h"
 #include "formats/BookReadAhead.h"
+#include "formats/clsStripCR.h"
+#include "platform/FileSystem.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -50,6 +53,109 @@ TEST_F(BookReadAhead, ABookReadAheadLoadsAsItsFileLoads)
         EXPECT_EQ(ahead.Format, read.Format) << path;
         EXPECT_EQ(ahead.Text, read.Text) << path;
     }
+}
+
+// A book loaded with what its first part told.
+struct Told {
+    bookloaders::LoadedBook book;
+    int told = 0;
+    std::string beginning;
+    bool namesProjectGutenberg = false;
+    bool namesGutenberg = false;
+};
+
+Told LoadTelling(const std::string& path, const std::function<void()>& whenTold = {})
+{
+    Told load;
+    load.book = bookloaders::LoadText(path, [&](const std::string& beginning, const bookloaders::WholeText& whole) {
+        ++load.told;
+        load.beginning = beginning;
+        load.namesProjectGutenberg = whole.NamesProjectGutenberg();
+        load.namesGutenberg = whole.NamesGutenberg();
+        if (whenTold)
+            whenTold();
+    });
+    return load;
+}
+
+// A large book whose bytes are its own text (the code page with paired
+// style codes here) is only scanned ahead, a megabyte at a time: what the
+// load takes holds the text's first bytes, the signs and the names of the
+// whole, those across the scan's seams included, and the load gives the book
+// and the first part that loading the file gives. A UTF-8 book is read
+// whole ahead, as its text differs from its bytes.
+TEST_F(BookReadAhead, ABookThatIsItsOwnTextIsScannedAheadAndLoadsAsItsFileLoads)
+{
+    std::string prose;
+    std::string utf8;
+    for (int i = 0; prose.size() < 2500000; ++i) {
+        prose += "Paragraph " + std::to_string(i) + " of the caf\xE9, \x80" "bold\x81 and \x93quoted\x94.\r\n\r\n";
+        utf8 += "Paragraph " + std::to_string(i) + " of the caf\xC3\xA9 and \xE2\x80\x9Cquoted\xE2\x80\x9D.\r\n\r\n";
+    }
+    auto across = [&](std::string text, size_t seam, const std::string& sign) {
+        return text.replace(seam - sign.size() / 2, sign.size(), sign);
+    };
+    constexpr size_t kMegabyte = 1024 * 1024;
+    struct Case {
+        std::string path;
+        bool scanned;
+        bool projectGutenberg;
+    } cases[] = {
+        {Book("own.txt", across(prose, 2 * kMegabyte, "Project Gutenberg")), true, true},
+        {Book("gutenberg.txt", across(prose, kMegabyte, " GUTENBERG ")), true, false},
+        {Book("pass.txt", across(prose, kMegabyte, "[pb]")), true, false},
+        {Book("markup.txt", across(prose, kMegabyte, "<a href")), true, false},
+        {Book("utf8.txt", utf8), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Told read = LoadTelling(c.path);
+
+        bookloaders::ReadAhead(c.path);
+        const std::optional<bookloaders::ReadAheadText> taken = bookloaders::TakeReadAhead(c.path);
+        ASSERT_TRUE(taken);
+        const std::string bytes = ReadBytes(c.path);
+        ASSERT_EQ(taken->Scanned.has_value(), c.scanned);
+        if (c.scanned) {
+            EXPECT_EQ(taken->Text, bytes.substr(0, clsStripCR::kFirstPieceReach + 1));
+            EXPECT_EQ(taken->Scanned->Stamp, rt::StampOf(c.path));
+            EXPECT_EQ(taken->Scanned->Names.NamesProjectGutenberg(), c.projectGutenberg);
+            EXPECT_EQ(taken->Scanned->Names.NamesGutenberg(), bytes.find("GUTENBERG") != std::string::npos ||
+                                                                  c.projectGutenberg);
+            const bookloaders::PlainTextSigns signs = bookloaders::ReadPlainTextSigns(bytes);
+            EXPECT_EQ(taken->Signs.html, signs.html);
+            EXPECT_EQ(taken->Signs.formattingPass, signs.formattingPass);
+        }
+
+        bookloaders::ReadAhead(c.path);
+        const Told ahead = LoadTelling(c.path);
+        EXPECT_EQ(ahead.book.Format, read.book.Format);
+        EXPECT_EQ(ahead.book.Text, read.book.Text);
+        EXPECT_EQ(ahead.told, read.told);
+        EXPECT_EQ(ahead.beginning, read.beginning);
+        EXPECT_EQ(ahead.namesProjectGutenberg, read.namesProjectGutenberg);
+        EXPECT_EQ(ahead.namesGutenberg, read.namesGutenberg);
+    }
+}
+
+// A book scanned ahead shows its first part before its whole is read; a
+// file changed in between is read as it now is.
+TEST_F(BookReadAhead, AScannedBookChangedBeforeItIsReadWholeLoadsAsItNowIs)
+{
+    std::string prose;
+    for (int i = 0; prose.size() < 600000; ++i)
+        prose += "Old paragraph " + std::to_string(i) + " of the tale.\r\n\r\n";
+    const std::string path = Book("book.txt", prose);
+    const std::string changed = "<html><body><p>New words</p></body></html>";
+
+    bookloaders::ReadAhead(path);
+    const Told ahead = LoadTelling(path, [&] { WriteBytes(path, changed); });
+    EXPECT_EQ(ahead.told, 1);
+    EXPECT_EQ(ahead.beginning.find("Old paragraph 0"), 0u);
+    const Told now = LoadTelling(path);
+    EXPECT_EQ(ahead.book.Format, now.book.Format);
+    EXPECT_EQ(ahead.book.Text, now.book.Text);
+    EXPECT_NE(ahead.book.Text.find("New words"), std::string::npos);
 }
 
 // The text is given once, and only for the file that was read.

@@ -1,0 +1,55 @@
+// A file read a piece at a time: its bytes in order, with the stamp of the
+// file as it stood, or nothing when the read was stopped, the file changed
+// while it was read, or the name leads to no regular file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "platform/FileSystem.h"
+#include "support/TempDir.h"
+
+namespace {
+
+TEST(FileSystem, AFileReadInPiecesGivesItsBytesAndStamp)
+{
+    TempDir dir;
+    std::string bytes;
+    for (int i = 0; bytes.size() < 100000; ++i)
+        bytes += "Line " + std::to_string(i) + " of the file.\r\n";
+    const std::string path = dir.file("book.txt");
+    WriteBytes(path, bytes);
+
+    for (const size_t size : {1000, 4096, 65536, 1000000}) {
+        std::string read;
+        size_t pieces = 0;
+        const std::optional<rt::FileStamp> stamp = rt::ReadStampedPieces(path, size, [&](std::string_view piece) {
+            EXPECT_LE(piece.size(), size);
+            read.append(piece);
+            ++pieces;
+            return true;
+        });
+        ASSERT_TRUE(stamp) << size;
+        EXPECT_EQ(*stamp, rt::StampOf(path));
+        EXPECT_EQ(read, bytes);
+        EXPECT_EQ(pieces, (bytes.size() + size - 1) / size);
+    }
+
+    // Stopped by the taker: nothing.
+    int taken = 0;
+    EXPECT_FALSE(rt::ReadStampedPieces(path, 4096, [&](std::string_view) { return ++taken < 3; }));
+    EXPECT_EQ(taken, 3);
+    // Changed while it is read: nothing.
+    EXPECT_FALSE(rt::ReadStampedPieces(path, 4096, [&](std::string_view) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+        return true;
+    }));
+    // An empty file is read whole without a piece; no file, or a folder, gives nothing.
+    WriteBytes(path, "");
+    EXPECT_TRUE(rt::ReadStampedPieces(path, 4096, [](std::string_view) { return false; }));
+    auto any = [](std::string_view) { return true; };
+    EXPECT_FALSE(rt::ReadStampedPieces(dir.file("gone.txt"), 4096, any));
+    EXPECT_FALSE(rt::ReadStampedPieces(dir.path(), 4096, any));
+}
+
+} // namespace
