@@ -58,6 +58,10 @@ public:
     // The page or spread at the reading position, drawn when pagination
     // passed it, has been painted on the screen (once per pagination run).
     virtual void ReadingPageShown() {}
+    // The page or spread at the reading position has been drawn while the
+    // window is not on the screen: it shows with the window's first paint.
+    // The host may wait for that paint here.
+    virtual void ReadingPageOffScreen() {}
 };
 
 // The page counter label through a pagination run: the pages counted so far

@@ -117,6 +117,8 @@ void PageView::ShowDrawnPages()
     // not on the screen yet shows the pages with its first paint instead.
     if (unshownBoxes_ == 0)
         host_->ReadingPageShown();
+    else
+        host_->ReadingPageOffScreen();
 }
 
 void PageView::BoxShown()

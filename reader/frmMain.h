@@ -233,6 +233,7 @@ public:
     void PlaceBar(bool visible, double left, double top) override;
     std::string ProgramTitle() override { return "Quirelle"; }
     void ReadingPageShown() override;
+    void ReadingPageOffScreen() override;
 
     // ---- IReaderWindow ----
     std::string& CurrentFile() override { return openBook.CurrentFile; }
@@ -440,6 +441,9 @@ private:
     // While the start-up has yet to choose between the welcome page and the
     // book, the hidden window's pages are left to the road it takes.
     bool startRoadPending_ = false;
+    // The start's book loads while the window manager puts the window on the
+    // screen: its reading page, drawn before that, waits for it.
+    bool awaitingScreen_ = false;
     bool closing_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;

@@ -50,21 +50,31 @@ void Log(const std::string& line) { cSharedLogging::Instance().LogEvent(line); }
 std::string Translate(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
 // Runs events until the window is on the screen (a window manager maps it a
-// little after the show), at most a second: a page drawn next then reaches
-// the screen at once, not after the work that follows it.
+// little after the show), at most a second, and then those its paint brings.
 void WaitUntilOnScreen(QWidget& window)
 {
     const QWindow* handle = window.windowHandle();
-    if (!handle || handle->isExposed())
+    if (!handle)
         return;
-    QTimer tick; // wakes the wait below when no event comes
-    tick.start(10);
-    const QDeadlineTimer deadline(1000);
-    while (!handle->isExposed() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!handle->isExposed()) {
+        QTimer tick; // wakes the wait below when no event comes
+        tick.start(10);
+        const QDeadlineTimer deadline(1000);
+        while (!handle->isExposed() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::processEvents();
 }
 
 } // namespace
+
+// The reading page drawn during the start's load reaches the screen at
+// once, not after the work that follows it.
+void frmMain::ReadingPageOffScreen()
+{
+    if (std::exchange(awaitingScreen_, false))
+        WaitUntilOnScreen(*this);
+}
 
 std::string reader::TempFolderPath()
 {
@@ -364,14 +374,16 @@ bool frmMain::OpenStartBook()
     });
     StartupStep([&] { ReadDefaultPath(); });
     SetStartupResizing(false);
-    // The window is on the screen before the book loads, so the reading
-    // page shows as soon as pagination reaches it. The load hides the
+    // The window is shown before the book loads, and the load runs while the
+    // window manager puts it on the screen; the reading page, drawn before
+    // that, waits for it (ReadingPageOffScreen), so it shows as soon as the
+    // load draws it, not after the work that follows. The load hides the
     // welcome page's language list; it is hidden before it can be seen.
     StartupStep([&] {
         HideLanguageList();
         show();
         rt::Pump().ProcessEvents();
-        WaitUntilOnScreen(*this);
+        awaitingScreen_ = true;
     });
     StartRoadChosen();
     // A large book's buffers are not laid in the start's large pages, where
@@ -383,6 +395,7 @@ bool frmMain::OpenStartBook()
         LoadFile(CurrentFile());
         loadEnded = true;
     });
+    awaitingScreen_ = false;
     // A book that did not open leaves the welcome page, as a start without
     // one; a load that failed leaves its failure printed instead.
     StartupStep([&] {
