@@ -3,10 +3,11 @@
 // bytes, on a thread of its own while the program starts; the load of that
 // same file, unchanged since, takes the text instead of reading the file
 // again. A read that fails, or a file changed or replaced since, leaves the
-// load to read the file itself. A file with no byte above 127, which is its
-// own book text, is only scanned: what the load needs of the whole is found
-// piece by piece, and only its beginning is kept, so the start is not slowed
-// by the making of a large text the first page does not need.
+// load to read the file itself. A file whose bytes are its own book text
+// (bookencoding::BytesAreBookText) is only scanned: what the load needs of
+// the whole is found piece by piece, and only its beginning is kept, so the
+// start is not slowed by the making of a large text the first page does not
+// need.
 #include <optional>
 #include <string>
 

@@ -239,65 +239,65 @@ std::optional<FileStamp> StampOf(const std::string& name)
     return StampFrom(st);
 }
 
-std::optional<StampedBytes> ReadStampedFile(const std::string& name)
+namespace {
+
+// Reads the regular file the name leads to with read(fd, size), which
+// answers whether it read all it wanted; the stamp of the file when it did
+// and the file was unchanged through the read, none otherwise. Opened
+// without waiting: a name that leads to a pipe gives nothing at once.
+template <class Read>
+std::optional<FileStamp> ReadUnchanged(const std::string& name, Read&& read)
 {
-    // Opened without waiting: a name that leads to a pipe gives nothing at once.
     const int fd = ::open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
-    std::optional<StampedBytes> read;
+    std::optional<FileStamp> stamp;
     try {
         struct stat before {};
         struct stat after {};
-        if (::fstat(fd, &before) == 0 && S_ISREG(before.st_mode)) {
-            // Read beside the program's other threads: the pages come one by one.
-            std::string bytes = ReadRegularFile(fd, 0, static_cast<size_t>(before.st_size), 0, false);
-            const FileStamp stamp = StampFrom(before);
-            const bool whole = bytes.size() == static_cast<size_t>(before.st_size);
-            if (whole && ::fstat(fd, &after) == 0 && StampFrom(after) == stamp)
-                read.emplace(StampedBytes{std::move(bytes), stamp});
-        }
+        if (::fstat(fd, &before) == 0 && S_ISREG(before.st_mode) &&
+            read(fd, static_cast<unsigned long long>(before.st_size)) && ::fstat(fd, &after) == 0 &&
+            StampFrom(after) == StampFrom(before))
+            stamp = StampFrom(before);
     } catch (...) {
-        // Unreadable: nothing is given.
+        // Unreadable, or the reader failed: nothing is given.
     }
     ::close(fd);
-    return read;
+    return stamp;
+}
+
+} // namespace
+
+std::optional<StampedBytes> ReadStampedFile(const std::string& name)
+{
+    std::string bytes;
+    const std::optional<FileStamp> stamp = ReadUnchanged(name, [&](int fd, unsigned long long size) {
+        // Read beside the program's other threads: the pages come one by one.
+        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), 0, false);
+        return bytes.size() == size;
+    });
+    if (!stamp)
+        return std::nullopt;
+    return StampedBytes{std::move(bytes), *stamp};
 }
 
 std::optional<FileStamp> ReadStampedPieces(const std::string& name, size_t pieceSize,
                                            const std::function<bool(std::string_view piece)>& take)
 {
-    const int fd = ::open(NativePath(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<FileStamp> read;
-    try {
-        struct stat before {};
-        struct stat after {};
-        if (::fstat(fd, &before) == 0 && S_ISREG(before.st_mode)) {
-            const auto size = static_cast<unsigned long long>(before.st_size);
-            std::string buffer(static_cast<size_t>(std::min<unsigned long long>(size, std::max<size_t>(pieceSize, 1))), '\0');
-            unsigned long long done = 0;
-            bool taken = true;
-            while (taken && done < size) {
-                const size_t want = static_cast<size_t>(std::min<unsigned long long>(buffer.size(), size - done));
-                const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    break;
-                done += static_cast<unsigned long long>(n);
-                taken = take(std::string_view(buffer.data(), static_cast<size_t>(n)));
-            }
-            const FileStamp stamp = StampFrom(before);
-            if (taken && done == size && ::fstat(fd, &after) == 0 && StampFrom(after) == stamp)
-                read = stamp;
+    return ReadUnchanged(name, [&](int fd, unsigned long long size) {
+        std::string buffer(static_cast<size_t>(std::min<unsigned long long>(size, std::max<size_t>(pieceSize, 1))), '\0');
+        unsigned long long done = 0;
+        while (done < size) {
+            const size_t want = static_cast<size_t>(std::min<unsigned long long>(buffer.size(), size - done));
+            const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0 || !take(std::string_view(buffer.data(), static_cast<size_t>(n))))
+                return false;
+            done += static_cast<unsigned long long>(n);
         }
-    } catch (...) {
-        // Unreadable, or the taker failed: nothing is given.
-    }
-    ::close(fd);
-    return read;
+        return true;
+    });
 }
 
 std::string ReadFileHead(const std::string& name, size_t maxBytes)
