@@ -394,15 +394,18 @@ HighBytes HighByteScan::Result() const
     return high;
 }
 
+bool MayBeBookText(std::string_view head, const HighBytes& high)
+{
+    const bool seven = high.valid == 0 && high.stray == 0;
+    return !IsUtf16Book(head) && (seven || !MarkedUtf8(head));
+}
+
 bool BytesAreBookText(std::string_view head, const HighBytes& high)
 {
-    if (IsUtf16Book(head))
+    if (!MayBeBookText(head, high))
         return false;
-    if (high.valid == 0 && high.stray == 0)
-        return true;
-    if (MarkedUtf8(head) || high.valid > high.stray)
-        return false;
-    return StyleCodes(high.has).AllCodes();
+    const bool seven = high.valid == 0 && high.stray == 0;
+    return seven || (high.valid <= high.stray && StyleCodes(high.has).AllCodes());
 }
 
 std::string ToBookText(std::string bytes)

@@ -65,6 +65,10 @@ private:
 // encoding they declare, and a code-page text (UTF-8 by no sign) whose
 // style-code bytes all pair up. Other bytes may come back changed.
 bool BytesAreBookText(std::string_view head, const HighBytes& high);
+// False once the bytes read so far (head their start, high what
+// ScanHighBytes found in them) show that BytesAreBookText is false for the
+// whole, whatever follows: UTF-16, and UTF-8 by its sign with a byte above 127.
+bool MayBeBookText(std::string_view head, const HighBytes& high);
 
 // Text from outside in Unicode (an RTF document) as book text, composed and
 // mapped a piece of about pieceChars characters at a time (each piece ends

@@ -32,6 +32,9 @@ std::optional<Made> ScanText(const std::string& path)
         if (beginning.size() < keep)
             beginning.append(piece.substr(0, keep - beginning.size()));
         high.Read(piece);
+        // A text whose bytes cannot be its own is read whole at once.
+        if (!bookencoding::MayBeBookText(beginning, high.Result()))
+            return false;
         scan.Read(piece);
         return true;
     });

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -285,14 +286,30 @@ std::optional<FileStamp> ReadStampedPieces(const std::string& name, size_t piece
                                            const std::function<bool(std::string_view piece)>& take)
 {
     return ReadUnchanged(name, [&](int fd, unsigned long long size) {
-        std::string buffer(static_cast<size_t>(std::min<unsigned long long>(size, std::max<size_t>(pieceSize, 1))), '\0');
+        if (size == 0)
+            return true;
+        // The buffer is mapped for this read alone: freed to the heap, its
+        // pages would stay with the program.
+        const size_t room = static_cast<size_t>(std::min<unsigned long long>(size, std::max<size_t>(pieceSize, 1)));
+        struct Mapped {
+            void* at;
+            size_t size;
+            ~Mapped()
+            {
+                if (at != MAP_FAILED)
+                    ::munmap(at, size);
+            }
+        } const mapped{::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), room};
+        if (mapped.at == MAP_FAILED)
+            return false;
+        char* const buffer = static_cast<char*>(mapped.at);
         unsigned long long done = 0;
         while (done < size) {
-            const size_t want = static_cast<size_t>(std::min<unsigned long long>(buffer.size(), size - done));
-            const ssize_t n = ::pread(fd, buffer.data(), want, static_cast<off_t>(done));
+            const size_t want = static_cast<size_t>(std::min<unsigned long long>(room, size - done));
+            const ssize_t n = ::pread(fd, buffer, want, static_cast<off_t>(done));
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0 || !take(std::string_view(buffer.data(), static_cast<size_t>(n))))
+            if (n <= 0 || !take(std::string_view(buffer, static_cast<size_t>(n))))
                 return false;
             done += static_cast<unsigned long long>(n);
         }

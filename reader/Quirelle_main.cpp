@@ -32,9 +32,10 @@ int main(int argc, char** argv)
 {
     rt::KeepLargeBuffersForReuse();
     rt::StartHeapInLargePages();
-    // A book named on the command line is read while the program starts.
-    reader::ReadStartBookAhead(reader::JoinArguments(argc, argv));
     QApplication app(argc, argv);
+    // A book named on the command line is read while the program starts;
+    // beside the making of the application object, the read would slow it.
+    reader::ReadStartBookAhead(reader::JoinArguments(argc, argv));
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
     reader::SetProgramCommandLine(reader::JoinArguments(argc, argv), reader::UnusableArguments(argc, argv));

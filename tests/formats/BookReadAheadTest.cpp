@@ -82,8 +82,8 @@ Told LoadTelling(const std::string& path, const std::function<void()>& whenTold 
 // style codes here) is only scanned ahead, a megabyte at a time: what the
 // load takes holds the text's first bytes, the signs and the names of the
 // whole, those across the scan's seams included, and the load gives the book
-// and the first part that loading the file gives. A UTF-8 book is read
-// whole ahead, as its text differs from its bytes.
+// and the first part that loading the file gives. A UTF-8 book, with its
+// mark or without, is read whole ahead, as its text differs from its bytes.
 TEST_F(BookReadAhead, ABookThatIsItsOwnTextIsScannedAheadAndLoadsAsItsFileLoads)
 {
     std::string prose;
@@ -106,6 +106,7 @@ TEST_F(BookReadAhead, ABookThatIsItsOwnTextIsScannedAheadAndLoadsAsItsFileLoads)
         {Book("pass.txt", across(prose, kMegabyte, "[pb]")), true, false},
         {Book("markup.txt", across(prose, kMegabyte, "<a href")), true, false},
         {Book("utf8.txt", utf8), false, false},
+        {Book("marked.txt", "\xEF\xBB\xBF" + utf8), false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

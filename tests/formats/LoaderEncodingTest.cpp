@@ -307,28 +307,33 @@ TEST(LoaderEncodingTest, HighBytesReadInPiecesCountAsInTheWhole)
 // The bytes known to be their own book text, as the text loader makes it:
 // seven bits whatever they declare, and a code-page text whose style codes
 // pair up; not UTF-16, UTF-8 with bytes above 127, nor a code-page text with
-// a code byte that becomes a character.
+// a code byte that becomes a character. UTF-16, and UTF-8 by its sign with a
+// byte above 127, are settled by their start: no bytes that follow make them
+// their own text.
 TEST(LoaderEncodingTest, BytesThatAreTheirOwnBookText)
 {
     struct Case {
         std::string bytes;
         bool own;
+        bool mayBe;
     } cases[] = {
-        {"ascii only\r\n[pb] <b> &#65;", true},
-        {"<meta charset=\"UTF-8\">ascii", true},
-        {"", true},
-        {std::string("nul\0inside", 10), true},
-        {"caf\xE9 \x93q\x94", true},
-        {"\x80" "bold\x81 and \x82slanted\x83 \x85", true},
-        {"\x80" "bold alone", false},
-        {"\x87under\x88 \x84 centre", true},
-        {"caf\xC3\xA9 in UTF-8", false},
-        {"\xEF\xBB\xBFmarked", false},
-        {"<meta charset=\"UTF-8\">caf\xC3\xA9", false},
-        {std::string("\xFF\xFEw\0", 4), false},
+        {"ascii only\r\n[pb] <b> &#65;", true, true},
+        {"<meta charset=\"UTF-8\">ascii", true, true},
+        {"", true, true},
+        {std::string("nul\0inside", 10), true, true},
+        {"caf\xE9 \x93q\x94", true, true},
+        {"\x80" "bold\x81 and \x82slanted\x83 \x85", true, true},
+        {"\x80" "bold alone", false, true},
+        {"\x87under\x88 \x84 centre", true, true},
+        {"caf\xC3\xA9 in UTF-8", false, true},
+        {"\xEF\xBB\xBFmarked", false, false},
+        {"<meta charset=\"UTF-8\">caf\xC3\xA9", false, false},
+        {std::string("\xFF\xFEw\0", 4), false, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(bookencoding::BytesAreBookText(c.bytes, bookencoding::ScanHighBytes(c.bytes)), c.own) << c.bytes;
+        const bookencoding::HighBytes high = bookencoding::ScanHighBytes(c.bytes);
+        EXPECT_EQ(bookencoding::BytesAreBookText(c.bytes, high), c.own) << c.bytes;
+        EXPECT_EQ(bookencoding::MayBeBookText(c.bytes, high), c.mayBe) << c.bytes;
         if (c.own)
             EXPECT_EQ(bookencoding::ToBookText(c.bytes), c.bytes) << c.bytes;
         else
