@@ -1,6 +1,9 @@
 #include "formats/BookReadAhead.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -19,6 +22,37 @@ struct Made {
 
 // The file is read for the scan a megabyte at a time.
 constexpr size_t kScanPiece = 1024 * 1024;
+// The longest a held scan waits to be let go.
+constexpr auto kLongestHold = std::chrono::milliseconds(300);
+
+// Whether a scan may go on beyond its first piece.
+struct ScanGate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = true;
+
+    void Set(bool to)
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            open = to;
+        }
+        opened.notify_all();
+    }
+    // Waits until the gate is open; one kept shut too long is opened.
+    void Wait()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!opened.wait_for(hold, kLongestHold, [this] { return open; }))
+            open = true;
+    }
+};
+
+ScanGate& Gate()
+{
+    static ScanGate gate;
+    return gate;
+}
 
 // A file whose bytes are its book text scanned: its beginning, signs and
 // names; none for any other, or one that cannot be read whole as it stood.
@@ -28,12 +62,18 @@ std::optional<Made> ScanText(const std::string& path)
     std::string beginning;
     bookencoding::HighByteScan high;
     PlainTextScan scan;
+    bool first = true;
     const std::optional<rt::FileStamp> stamp = rt::ReadStampedPieces(path, kScanPiece, [&](std::string_view piece) {
+        if (!std::exchange(first, false))
+            Gate().Wait();
         if (beginning.size() < keep)
             beginning.append(piece.substr(0, keep - beginning.size()));
         high.Read(piece);
-        // A text whose bytes cannot be its own is read whole at once.
-        if (!bookencoding::MayBeBookText(beginning, high.Result()))
+        // A text whose bytes cannot be its own is read whole at once; so is
+        // one that reads as UTF-8 so far, as it most likely does to its end
+        // (a wrong guess costs the scan, not the text).
+        const bookencoding::HighBytes sofar = high.Result();
+        if (!bookencoding::MayBeBookText(beginning, sofar) || sofar.valid > sofar.stray)
             return false;
         scan.Read(piece);
         return true;
@@ -73,9 +113,11 @@ std::optional<Made> TakeMade() { return Ahead().valid() ? Ahead().get() : std::n
 
 } // namespace
 
-void ReadAhead(const std::string& path)
+void ReadAhead(const std::string& path, bool scanLater)
 {
+    ScanAheadNow();
     TakeMade();
+    Gate().Set(!scanLater);
     try {
         Ahead() = std::async(std::launch::async, MakeText, path);
     } catch (const std::system_error&) {
@@ -83,8 +125,11 @@ void ReadAhead(const std::string& path)
     }
 }
 
+void ScanAheadNow() { Gate().Set(true); }
+
 std::optional<ReadAheadText> TakeReadAhead(const std::string& path)
 {
+    ScanAheadNow();
     std::optional<Made> made = TakeMade();
     // The file the load names, as it stands now, must be the one read, unchanged.
     if (!made || rt::StampOf(path) != made->Stamp)

@@ -50,7 +50,8 @@ std::optional<std::string> FirstLookText(const std::string& beginning, const boo
 // loader reads itself (not an archive, not a book of another format), so that
 // its load at the end of the start-up finds its text made (BookReadAhead.h),
 // when it holds at least kLeastBookReadAhead bytes and no page of it is kept
-// (KeptReadingPage.h).
+// (KeptReadingPage.h). The scan of a book that is its own text waits for
+// bookloaders::ScanAheadNow.
 void ReadStartBookAhead(const std::string& commandLine);
 inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
 // A book file of at least kLeastBookReadAhead bytes: read ahead at the start,

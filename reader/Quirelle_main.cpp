@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "formats/BookReadAhead.h"
 #include "platform/AppPaths.h"
 #include "platform/LargeBuffers.h"
 #include "platform/ProgramLook.h"
@@ -32,10 +33,12 @@ int main(int argc, char** argv)
 {
     rt::KeepLargeBuffersForReuse();
     rt::StartHeapInLargePages();
-    QApplication app(argc, argv);
-    // A book named on the command line is read while the program starts;
-    // beside the making of the application object, the read would slow it.
+    // A book named on the command line is read while the program starts; the
+    // scan of one that is its own text waits until the application object is
+    // made, as beside its making it would slow it.
     reader::ReadStartBookAhead(reader::JoinArguments(argc, argv));
+    QApplication app(argc, argv);
+    bookloaders::ScanAheadNow();
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
     reader::SetProgramCommandLine(reader::JoinArguments(argc, argv), reader::UnusableArguments(argc, argv));

@@ -120,7 +120,7 @@ void ReadStartBookAhead(const std::string& commandLine)
     // the read beside the start would only hold the page up.
     if (!IsLargeBookFile(check.book) || HasKeptReadingPage(check.book))
         return;
-    bookloaders::ReadAhead(check.book);
+    bookloaders::ReadAhead(check.book, true);
 }
 
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member)

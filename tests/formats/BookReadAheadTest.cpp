@@ -82,7 +82,7 @@ Told LoadTelling(const std::string& path, const std::function<void()>& whenTold 
 // style codes here) is only scanned ahead, a megabyte at a time: what the
 // load takes holds the text's first bytes, the signs and the names of the
 // whole, those across the scan's seams included, and the load gives the book
-// and the first part that loading the file gives. A UTF-8 book, with its
+// and the first part that loading the file gives, the scan held or not. A UTF-8 book, with its
 // mark or without, is read whole ahead, as its text differs from its bytes.
 TEST_F(BookReadAhead, ABookThatIsItsOwnTextIsScannedAheadAndLoadsAsItsFileLoads)
 {
@@ -128,7 +128,8 @@ TEST_F(BookReadAhead, ABookThatIsItsOwnTextIsScannedAheadAndLoadsAsItsFileLoads)
             EXPECT_EQ(taken->Signs.formattingPass, signs.formattingPass);
         }
 
-        bookloaders::ReadAhead(c.path);
+        // A scan held for later goes on when the load takes it.
+        bookloaders::ReadAhead(c.path, true);
         const Told ahead = LoadTelling(c.path);
         EXPECT_EQ(ahead.book.Format, read.book.Format);
         EXPECT_EQ(ahead.book.Text, read.book.Text);
