@@ -35,6 +35,18 @@ double SpacingPercent(double stored)
     return std::clamp(stored, -50.0, 250.0);
 }
 
+// The height of a line in the font the measuring surface holds, in its plain
+// face: the width tables leave the surface bold italic, and in some fonts
+// (DejaVu Serif) that face is taller, which would make the line height, and
+// every layout made with it, depend on whether the tables were just measured.
+double PlainLineHeight(Surface& measuring)
+{
+    measuring.SetFontBold(false);
+    measuring.SetFontItalic(false);
+    measuring.SetFontUnderline(false);
+    return measuring.TextHeight("hg^,!");
+}
+
 // How many lines of lineHeight fit into height (twips, both taken to whole twips).
 int16_t LinesFitting(double height, double lineHeight)
 {
@@ -307,7 +319,7 @@ void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, S
         if (static_cast<float>(box.FontSize()) != static_cast<float>(FontSize))
             box.SetFontSize(FontSize);
     });
-    step([&] { LineHeight = measuring.TextHeight("hg^,!"); });
+    step([&] { LineHeight = PlainLineHeight(measuring); });
     // The stub reader has no spacing setting: its extra spacing is always a
     // tenth of the line height.
     const bool older = modSubs::OlderForm();
@@ -331,7 +343,7 @@ bool OpenBook::LeavesRoomForText(double left, double right, double top, double b
         box.SetFontName(FontName);
     if (static_cast<float>(box.FontSize()) != static_cast<float>(FontSize))
         box.SetFontSize(FontSize);
-    const double bare = measuring.TextHeight("hg^,!");
+    const double bare = PlainLineHeight(measuring);
     const double extra = modSubs::OlderForm() ? bare / 10 : bare / 100 * SpacingPercent(spacingPercent);
     return LinesFitting(boxHeight - (top + bottom), bare + extra) >= 1;
 }

@@ -3,6 +3,9 @@
 // layout only; and the kept bytes read back whole or not at all.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
+
 #include "PageViewFixture.h"
 #include "engine/ShownPages.h"
 #include "formats/BookText.h"
@@ -121,6 +124,42 @@ TEST_P(KeptPages, FirstLookIsDrawnAsPaginationDrawsIt)
         for (int b = 0; b < Boxes(); ++b)
             EXPECT_EQ(Shown(b), look[b]) << "box " << b;
     }
+}
+
+// A font whose bold italic face is taller than its plain one (DejaVu Serif,
+// for one) keeps one line height, the plain face's, whether or not the width
+// tables (which leave the measuring surface bold italic) were just measured;
+// so its first look, laid out before and checked after they are measured,
+// is drawn as in any other font.
+TEST_P(KeptPages, TheLineHeightIsThePlainFacesWhateverTheTablesLeft)
+{
+    QImage device(8, 8, QImage::Format_RGB32);
+    auto height = [&](const QString& family, bool bold, bool italic) {
+        QFont font(family);
+        font.setPointSizeF(10);
+        font.setBold(bold);
+        font.setItalic(italic);
+        return QFontMetricsF(QFont(font, &device), &device).height();
+    };
+    QString family;
+    for (const QString& candidate : QFontDatabase::families())
+        if (height(candidate, true, true) > height(candidate, false, false)) {
+            family = candidate;
+            break;
+        }
+    if (family.isEmpty())
+        GTEST_SKIP() << "no font here has a taller bold italic face";
+    SCOPED_TRACE(family.toStdString());
+
+    view.SetFont(family.toStdString(), 10);
+    view.SetPageBorders();
+    const double plain = view.Book().LineHeight;
+    view.Book().BookLoaded = false;
+    EXPECT_TRUE(view.ShowFirstLook(NumberedWords(20000).substr(0, 20000)));
+    view.Book().FitFontTables(clsFontMetrics::kPlain | clsFontMetrics::kBold | clsFontMetrics::kItalic |
+                              clsFontMetrics::kBoldItalic);
+    view.SetPageBorders();
+    EXPECT_EQ(view.Book().LineHeight, plain);
 }
 
 // Pagination that reaches the pages the first look or the kept pages drew
