@@ -20,8 +20,9 @@ struct Made {
     ReadAheadText Text;
 };
 
-// The file is read for the scan a megabyte at a time.
-constexpr size_t kScanPiece = 1024 * 1024;
+// The file is read for the scan a quarter of a megabyte at a time: a piece
+// stays in the processor's cache through the passes over it.
+constexpr size_t kScanPiece = 256 * 1024;
 // The longest a held scan waits to be let go.
 constexpr auto kLongestHold = std::chrono::milliseconds(300);
 

@@ -35,7 +35,7 @@ struct ReadAheadText {
 // Starts reading path (in the code page, as the program names files). At
 // most one read ahead is kept: a second start waits for the first and drops
 // it. With scanLater, a file found to be its own book text is scanned beyond
-// its first megabyte only once ScanAheadNow is called (or the text is
+// its first piece only once ScanAheadNow is called (or the text is
 // taken, or some time has passed): beside the program's busiest start-up
 // step the scan would slow it. A file to be read whole is read at once.
 void ReadAhead(const std::string& path, bool scanLater = false);

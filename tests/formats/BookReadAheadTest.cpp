@@ -79,7 +79,7 @@ Told LoadTelling(const std::string& path, const std::function<void()>& whenTold 
 }
 
 // A large book whose bytes are its own text (the code page with paired
-// style codes here) is only scanned ahead, a megabyte at a time: what the
+// style codes here) is only scanned ahead, a piece at a time: what the
 // load takes holds the text's first bytes, the signs and the names of the
 // whole, those across the scan's seams included, and the load gives the book
 // and the first part that loading the file gives, the scan held or not. A UTF-8 book, with its
