@@ -366,31 +366,40 @@ void CountHighBytes(HighBytes& high, std::string_view bytes)
 
 void HighByteScan::Read(std::string_view piece)
 {
-    // No sequence runs across an ASCII byte: the bytes are counted in
-    // stretches that end at one, as the whole would count them.
-    auto high = [](char c) { return static_cast<uchar>(c) >= 0x80; };
+    // A sequence is a lead byte and at most three continuation bytes (80 to
+    // BF), so none runs across a byte that is no continuation byte, and the
+    // bytes are counted in stretches cut before one, as the whole would
+    // count them. What is kept for the next piece is a lead byte at most
+    // three bytes from the end, with what follows it.
+    auto continuation = [](char c) { return (static_cast<uchar>(c) & 0xC0) == 0x80; };
     auto count = [this](std::string_view bytes) { CountHighBytes(high_, bytes); };
     size_t from = 0;
-    if (!run_.empty()) {
-        while (from < piece.size() && high(piece[from]))
-            ++from;
-        run_.append(piece.substr(0, from));
-        if (from == piece.size())
+    if (!tail_.empty()) {
+        while (from < piece.size() && tail_.size() < 4 && continuation(piece[from]))
+            tail_ += piece[from++];
+        // A sequence that may still go on waits for the next piece.
+        if (tail_.size() < 4 && from == piece.size())
             return;
-        count(run_);
-        run_.clear();
+        count(tail_);
+        tail_.clear();
     }
-    size_t end = piece.size();
-    while (end > from && high(piece[end - 1]))
-        --end;
-    count(piece.substr(from, end - from));
-    run_.assign(piece.substr(end));
+    const std::string_view rest = piece.substr(from);
+    size_t last = rest.size();
+    while (last > 0 && continuation(rest[last - 1]))
+        --last;
+    // rest[last - 1] is the last byte that is no continuation byte, if any.
+    if (last > 0 && static_cast<uchar>(rest[last - 1]) >= 0xC0 && rest.size() - (last - 1) < 4) {
+        count(rest.substr(0, last - 1));
+        tail_.assign(rest.substr(last - 1));
+    } else {
+        count(rest);
+    }
 }
 
 HighBytes HighByteScan::Result() const
 {
     HighBytes high = high_;
-    CountHighBytes(high, run_);
+    CountHighBytes(high, tail_);
     return high;
 }
 

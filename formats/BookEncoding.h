@@ -56,7 +56,7 @@ public:
 
 private:
     HighBytes high_;
-    std::string run_; // the high bytes the bytes read so far end in
+    std::string tail_; // a sequence the bytes read so far may end inside
 };
 
 // True for a file's bytes that ToBookText gives back as they are, told by

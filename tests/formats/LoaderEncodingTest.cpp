@@ -285,6 +285,8 @@ TEST(LoaderEncodingTest, HighBytesReadInPiecesCountAsInTheWhole)
         "caf\xE9 \x93q\x94 \x80" "bold\x81 na\xEFve",
         "\xE2\x80\xE2\x80\x94\xC3\xC3\xA9\xA9\x80\x81\x82\x83\x84\x85\x86\x87\x88 x",
         std::string(40, '\xE9') + "a" + std::string(9, '\xC3') + "\xA9",
+        std::string(70, '\x80') + "\xE2\x80" + std::string(40, '\xBF') + "\xF0\x9F\x98",
+        "\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80\xC3",
         "trailing lead \xC3",
         "ascii only",
         "",
