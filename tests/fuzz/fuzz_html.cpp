@@ -2,7 +2,10 @@
 // buffer its contract promises and a guard zone behind it), then the book
 // conversion and the plain-text conversion through the library as loaded,
 // NUL bytes and all; and the UTF-8 sequence check on the file's bytes, on its
-// own and through the book-text decoding and the code-page conversion.
+// own and through the book-text decoding and the code-page conversion; and
+// the scan of a plain text in pieces, which must find what reading it whole
+// finds, and call bytes their own book text only when they are.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +14,7 @@
 #include "formats/cSharedHTML.h"
 #include "formats/clsHTML.h"
 #include "formats/BookEncoding.h"
+#include "formats/BookLoaders.h"
 #include "formats/clsNewImages.h"
 #include "platform/Cp1252.h"
 #include "platform/Utf8.h"
@@ -52,6 +56,31 @@ void WalkUtf8(std::string_view bytes)
     }
 }
 
+// Reads the bytes a piece of size bytes at a time as the start's scan does.
+void ScanInPieces(std::string_view bytes, size_t size)
+{
+    bookencoding::HighByteScan high;
+    bookloaders::PlainTextScan scan;
+    for (size_t at = 0; at < bytes.size(); at += size) {
+        high.Read(bytes.substr(at, size));
+        scan.Read(bytes.substr(at, size));
+    }
+    const bookencoding::HighBytes pieces = high.Result();
+    const bookencoding::HighBytes whole = bookencoding::ScanHighBytes(bytes);
+    fuzz::Check(pieces.valid == whole.valid && pieces.stray == whole.stray &&
+                    std::equal(std::begin(pieces.has), std::end(pieces.has), std::begin(whole.has)),
+                "the high bytes counted in pieces are not those of the whole");
+    const bookloaders::PlainTextSigns signs = bookloaders::ReadPlainTextSigns(bytes);
+    fuzz::Check(scan.Signs().html == signs.html && scan.Signs().formattingPass == signs.formattingPass,
+                "the signs read in pieces are not those of the whole");
+    const bookloaders::WholeText text(bytes);
+    fuzz::Check(scan.Names().NamesProjectGutenberg() == text.NamesProjectGutenberg() &&
+                    scan.Names().NamesGutenberg() == text.NamesGutenberg(),
+                "the names read in pieces are not those of the whole");
+    if (bookencoding::BytesAreBookText(bytes, whole))
+        fuzz::Check(bookencoding::ToBookText(std::string(bytes)) == bytes, "bytes called their own text changed");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -76,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     WalkUtf8(whole);
+    ScanInPieces(whole, whole.empty() ? 1 : 1 + static_cast<unsigned char>(whole[0]) % 19);
     bookencoding::ToBookText(whole);
     cp1252::FromUtf8(whole);
     cp1252::LooksLikeUtf8(whole);
