@@ -80,18 +80,18 @@ void AppendCodePoint(std::string& out, char32_t cp, int depth = 0)
 // that holds those has tells (the others are characters).
 class StyleCodes {
 public:
-    explicit StyleCodes(const bool (&has)[9]) : has_(has) {}
+    explicit StyleCodes(const bool (&has)[9])
+        : has_(has), bold_(has[0] && has[1]), italic_(has[2] && has[3]), underline_(has[7] && has[8])
+    {
+    }
 
     bool IsCode(unsigned char b) const
     {
-        const bool bold = has_[0] && has_[1];
-        const bool italic = has_[2] && has_[3];
-        const bool underline = has_[7] && has_[8];
         switch (b) {
-        case 128: case 129: return bold;
-        case 130: case 131: return italic;
-        case 135: case 136: return underline;
-        case 132: case 134: return bold || italic || underline;
+        case 128: case 129: return bold_;
+        case 130: case 131: return italic_;
+        case 135: case 136: return underline_;
+        case 132: case 134: return bold_ || italic_ || underline_;
         default: return true;
         }
     }
@@ -106,12 +106,15 @@ public:
 
 private:
     const bool (&has_)[9];
+    // The pairs the text holds whole.
+    bool bold_;
+    bool italic_;
+    bool underline_;
 };
 
 std::string FromCodePage(std::string bytes, const bool (&has)[9])
 {
     const StyleCodes codes(has);
-    auto isCode = [&](unsigned char b) { return codes.IsCode(b); };
     if (codes.AllCodes())
         return bytes;
     // Written over the bytes as they are read: a large book is not held twice.
@@ -119,7 +122,7 @@ std::string FromCodePage(std::string bytes, const bool (&has)[9])
     size_t from = 0; // the bytes from here on are not written yet
     for (size_t i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        const char* alike = isCode(b) ? nullptr : codepoints::MarkupLookAlike(b);
+        const char* alike = codes.IsCode(b) ? nullptr : codepoints::MarkupLookAlike(b);
         if (!alike)
             continue;
         out.Keep(from, i);
@@ -352,6 +355,9 @@ bool IsUtf8Book(std::string_view bytes)
 
 namespace {
 
+// True when ScanHighBytes found no byte above 127.
+bool SevenBit(const HighBytes& high) { return high.valid == 0 && high.stray == 0; }
+
 // What ScanHighBytes finds in bytes, added to what it found before them.
 void CountHighBytes(HighBytes& high, std::string_view bytes)
 {
@@ -405,16 +411,13 @@ HighBytes HighByteScan::Result() const
 
 bool MayBeBookText(std::string_view head, const HighBytes& high)
 {
-    const bool seven = high.valid == 0 && high.stray == 0;
-    return !IsUtf16Book(head) && (seven || !MarkedUtf8(head));
+    return !IsUtf16Book(head) && (SevenBit(high) || !MarkedUtf8(head));
 }
 
 bool BytesAreBookText(std::string_view head, const HighBytes& high)
 {
-    if (!MayBeBookText(head, high))
-        return false;
-    const bool seven = high.valid == 0 && high.stray == 0;
-    return seven || (high.valid <= high.stray && StyleCodes(high.has).AllCodes());
+    return MayBeBookText(head, high) &&
+           (SevenBit(high) || (high.valid <= high.stray && StyleCodes(high.has).AllCodes()));
 }
 
 std::string ToBookText(std::string bytes)

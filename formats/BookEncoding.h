@@ -35,7 +35,6 @@ bool IsUtf16Book(std::string_view bytes);
 // The file's bytes as book text.
 std::string ToBookText(std::string bytes);
 
-
 // What the bytes above ASCII of a text say, read from its start: how many
 // begin a valid UTF-8 sequence (read whole) and how many are no UTF-8 (each
 // alone; the reading goes on at the next byte), and which of the style-code

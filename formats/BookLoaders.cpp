@@ -289,13 +289,13 @@ LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
         // Its first page shows from its beginning before the whole is read.
         if (!signs.formattingPass && first) {
             if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(early->Text))
-                first(*beginning, early->Scanned->Names);
+                first(*beginning, *early->Scanned);
             first = nullptr;
         }
         // Its bytes are its text, while the file is the one scanned; one
         // changed since is read as any other.
         std::optional<rt::StampedBytes> read = rt::ReadStampedFile(path);
-        if (read && read->Stamp == early->Scanned->Stamp) text = std::move(read->Bytes);
+        if (read && read->Stamp == early->Stamp) text = std::move(read->Bytes);
         else early.reset();
     } else if (early) {
         text = std::move(early->Text);

@@ -15,11 +15,6 @@ namespace bookloaders {
 
 namespace {
 
-struct Made {
-    rt::FileStamp Stamp;
-    ReadAheadText Text;
-};
-
 // The file is read for the scan a quarter of a megabyte at a time: a piece
 // stays in the processor's cache through the passes over it.
 constexpr size_t kScanPiece = 256 * 1024;
@@ -57,7 +52,7 @@ ScanGate& Gate()
 
 // A file whose bytes are its book text scanned: its beginning, signs and
 // names; none for any other, or one that cannot be read whole as it stood.
-std::optional<Made> ScanText(const std::string& path)
+std::optional<ReadAheadText> ScanText(const std::string& path)
 {
     const size_t keep = clsStripCR::kFirstPieceReach + 1;
     std::string beginning;
@@ -81,22 +76,22 @@ std::optional<Made> ScanText(const std::string& path)
     });
     if (!stamp || !bookencoding::BytesAreBookText(beginning, high.Result()))
         return std::nullopt;
-    return Made{*stamp, {std::move(beginning), scan.Signs(), ReadAheadText::Scan{*stamp, scan.Names()}}};
+    return ReadAheadText{std::move(beginning), scan.Signs(), *stamp, scan.Names()};
 }
 
 // The file's text as the text loader makes it, or its scan; none when the
 // file cannot be read whole as it stood.
-std::optional<Made> MakeText(const std::string& path)
+std::optional<ReadAheadText> MakeText(const std::string& path)
 {
     try {
-        if (std::optional<Made> scanned = ScanText(path))
+        if (std::optional<ReadAheadText> scanned = ScanText(path))
             return scanned;
         std::optional<rt::StampedBytes> read = rt::ReadStampedFile(path);
         if (!read)
             return std::nullopt;
         std::string text = bookencoding::ToBookText(std::move(read->Bytes));
         const PlainTextSigns signs = ReadPlainTextSigns(text);
-        return Made{read->Stamp, {std::move(text), signs}};
+        return ReadAheadText{std::move(text), signs, read->Stamp, std::nullopt};
     } catch (...) {
         return std::nullopt;
     }
@@ -104,20 +99,20 @@ std::optional<Made> MakeText(const std::string& path)
 
 // The read under way or done; its end is waited for at the latest when the
 // program ends.
-std::future<std::optional<Made>>& Ahead()
+std::future<std::optional<ReadAheadText>>& Ahead()
 {
-    static std::future<std::optional<Made>> ahead;
+    static std::future<std::optional<ReadAheadText>> ahead;
     return ahead;
 }
 
-std::optional<Made> TakeMade() { return Ahead().valid() ? Ahead().get() : std::nullopt; }
+std::optional<ReadAheadText> TakeRead() { return Ahead().valid() ? Ahead().get() : std::nullopt; }
 
 } // namespace
 
 void ReadAhead(const std::string& path, bool scanLater)
 {
     ScanAheadNow();
-    TakeMade();
+    TakeRead();
     Gate().Set(!scanLater);
     try {
         Ahead() = std::async(std::launch::async, MakeText, path);
@@ -131,11 +126,11 @@ void ScanAheadNow() { Gate().Set(true); }
 std::optional<ReadAheadText> TakeReadAhead(const std::string& path)
 {
     ScanAheadNow();
-    std::optional<Made> made = TakeMade();
+    std::optional<ReadAheadText> read = TakeRead();
     // The file the load names, as it stands now, must be the one read, unchanged.
-    if (!made || rt::StampOf(path) != made->Stamp)
+    if (!read || rt::StampOf(path) != read->Stamp)
         return std::nullopt;
-    return std::move(made->Text);
+    return read;
 }
 
 } // namespace bookloaders

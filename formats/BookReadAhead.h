@@ -21,15 +21,14 @@ namespace bookloaders {
 struct ReadAheadText {
     std::string Text;
     PlainTextSigns Signs;
-    // Set for a file that was only scanned: Text holds its first bytes (all
-    // the reformatter's first piece reads, clsStripCR::kFirstPieceReach, and
-    // one more), and the load reads the whole file itself, once its first
-    // page shows, while the file is still the one scanned.
-    struct Scan {
-        rt::FileStamp Stamp;
-        WholeText Names;
-    };
-    std::optional<Scan> Scanned;
+    // The file as it stood when it was read.
+    rt::FileStamp Stamp;
+    // Set, with the names the scan found, for a file that was only scanned:
+    // Text holds its first bytes (all the reformatter's first piece reads,
+    // clsStripCR::kFirstPieceReach, and one more), and the load reads the
+    // whole file itself, once its first page shows, while the file is still
+    // the one scanned.
+    std::optional<WholeText> Scanned;
 };
 
 // Starts reading path (in the code page, as the program names files). At

@@ -119,10 +119,10 @@ TEST_F(BookReadAhead, ABookThatIsItsOwnTextIsScannedAheadAndLoadsAsItsFileLoads)
         ASSERT_EQ(taken->Scanned.has_value(), c.scanned);
         if (c.scanned) {
             EXPECT_EQ(taken->Text, bytes.substr(0, clsStripCR::kFirstPieceReach + 1));
-            EXPECT_EQ(taken->Scanned->Stamp, rt::StampOf(c.path));
-            EXPECT_EQ(taken->Scanned->Names.NamesProjectGutenberg(), c.projectGutenberg);
-            EXPECT_EQ(taken->Scanned->Names.NamesGutenberg(), bytes.find("GUTENBERG") != std::string::npos ||
-                                                                  c.projectGutenberg);
+            EXPECT_EQ(taken->Stamp, rt::StampOf(c.path));
+            EXPECT_EQ(taken->Scanned->NamesProjectGutenberg(), c.projectGutenberg);
+            EXPECT_EQ(taken->Scanned->NamesGutenberg(),
+                      bytes.find("GUTENBERG") != std::string::npos || c.projectGutenberg);
             const bookloaders::PlainTextSigns signs = bookloaders::ReadPlainTextSigns(bytes);
             EXPECT_EQ(taken->Signs.html, signs.html);
             EXPECT_EQ(taken->Signs.formattingPass, signs.formattingPass);
