@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <system_error>
+#include <thread>
 
 namespace rt {
 
@@ -19,6 +21,8 @@ constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
 // The heap the start-up grows into in large pages: windows, fonts, page
 // images and a small book take less than this.
 constexpr size_t kStartHeap = 16 * 1024 * 1024;
+// The part of it the start-up fills before its first page is on the screen.
+constexpr size_t kStartHeapFilledFirst = 4 * 1024 * 1024;
 
 // Addresses from first to last (not included).
 struct Span {
@@ -28,6 +32,18 @@ struct Span {
 
 // The whole large pages of the heap advised for the start-up, until it ends.
 Span g_startPages;
+// Makes the start-up's first heap pages present beside the main thread; a
+// program that ends before its start is over waits for it.
+struct Helper {
+    std::thread thread;
+    void Join()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+    ~Helper() { Join(); }
+};
+Helper g_startPagesMaker;
 
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
@@ -41,6 +57,23 @@ Span AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t 
         madvise(reinterpret_cast<void*>(whole.first), whole.last - whole.first, advice) == 0)
         return whole;
     return {};
+}
+
+// Makes the whole small pages from begin to end present and writable, as a
+// write to each would, and reads one byte of each. Their content stays as it is.
+void MakePresent(uintptr_t begin, uintptr_t end)
+{
+    const uintptr_t page = PageSize();
+    const Span whole{(begin + page - 1) & ~(page - 1), end & ~(page - 1)};
+    if (whole.last <= whole.first)
+        return;
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(whole.first), whole.last - whole.first, MADV_POPULATE_WRITE);
+#endif
+    unsigned char sum = 0;
+    for (uintptr_t at = whole.first; at < whole.last; at += page)
+        sum += *reinterpret_cast<const volatile unsigned char*>(at);
+    (void)sum;
 }
 
 } // namespace
@@ -63,10 +96,22 @@ void StartHeapInLargePages()
     const auto begin = reinterpret_cast<uintptr_t>(block);
     g_startPages = AdviseWholeUnits(begin, begin + kStartHeap, kLargePage, 1, MADV_HUGEPAGE);
     std::free(block);
+    // The main thread cuts its allocations from the bottom of that block. A
+    // helper makes its first pages present meanwhile, from the bottom up, and
+    // reads each one, which maps it for the program as a first touch by the
+    // main thread would: there each fresh page costs a fault, and in a virtual
+    // machine a second one on the host. Neither changes what the pages hold,
+    // so the main thread may already be writing there.
+    try {
+        g_startPagesMaker.thread = std::thread([begin] { MakePresent(begin, begin + kStartHeapFilledFirst); });
+    } catch (const std::system_error&) {
+        // Without the helper the pages come as they are touched.
+    }
 }
 
 void EndStartHeapInLargePages()
 {
+    g_startPagesMaker.Join();
     if (g_startPages.last == 0)
         return;
     // The large pages made stay; no more are made there, neither by faults

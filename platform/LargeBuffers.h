@@ -21,11 +21,13 @@ void ReturnFreeMemory();
 // The heap the start-up fills (windows, fonts, page images, a small book)
 // comes in large pages: in a virtual machine each fresh page the program
 // touches costs several microseconds, and memory in large pages comes many
-// times cheaper. Called once, early in a program's start, on the main thread,
-// after KeepLargeBuffersForReuse. EndStartHeapInLargePages, once the start is
-// over (or before it loads a large book), lets that part of the heap take
-// small pages again, so that neither its later use nor the holes a trim
-// leaves fill whole large pages; a second call does nothing.
+// times cheaper. Even so a large page costs milliseconds at its first touch,
+// so a helper thread makes the first megabytes present while the main thread
+// starts. Called once, early in a program's start, on the main thread, after
+// KeepLargeBuffersForReuse. EndStartHeapInLargePages, once the start is over
+// (or before it loads a large book), waits for the helper and lets that part
+// of the heap take small pages again, so that neither its later use nor the
+// holes a trim leaves fill whole large pages; a second call does nothing.
 void StartHeapInLargePages();
 void EndStartHeapInLargePages();
 

@@ -1,7 +1,11 @@
 // Giving back the room behind a text leaves the text as it is, and it can
 // grow into that room again; the start-up's heap takes large pages while the
-// start lasts, and only then.
+// start lasts, and only then, and the first of them are made present beside
+// the main thread.
 #include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -51,4 +55,27 @@ TEST(LargeBuffersTest, TheStartsHeapTakesLargePagesUntilTheStartEnds)
     rt::EndStartHeapInLargePages();
     EXPECT_EQ(RangesFlagged("hg"), before) << "the advice ends with the start";
     EXPECT_TRUE(RangesFlagged("nh").count(added[0])) << "no large pages made there later";
+}
+
+TEST(LargeBuffersTest, TheStartsFirstHeapPagesAreMadePresentBesideTheMainThread)
+{
+    if (!LargePagesAdvisable())
+        GTEST_SKIP() << "no large pages to be had here";
+    rt::KeepLargeBuffersForReuse();
+    rt::ReturnFreeMemory();
+    const auto before = RangesFlagged("hg");
+    rt::StartHeapInLargePages();
+    const auto during = RangesFlagged("hg");
+    std::vector<std::pair<uintptr_t, uintptr_t>> added;
+    std::set_difference(during.begin(), during.end(), before.begin(), before.end(), std::back_inserter(added));
+    ASSERT_EQ(added.size(), 1u);
+    // Nothing here touches the heap's first large page; the end of the start
+    // waits for the helper.
+    rt::EndStartHeapInLargePages();
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t size = size_t{2} << 20;
+    std::vector<unsigned char> present(size / page);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(added[0].first), size, present.data()), 0);
+    EXPECT_EQ(std::count_if(present.begin(), present.end(), [](unsigned char p) { return (p & 1) != 0; }),
+              static_cast<long>(present.size()));
 }
