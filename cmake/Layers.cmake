@@ -17,4 +17,4 @@ endmacro()
 # through them: they make q_platform_widgets, with Qt Widgets and Qt
 # PrintSupport. The rest of platform, q_platform, needs only Qt Core and Gui,
 # and the "layers" test fails when one of its files includes one of these.
-set(QUIRELLE_PLATFORM_WIDGETS DialogTwips Interaction ProgramLook Shell SurfacePrinter UnusableName)
+set(QUIRELLE_PLATFORM_WIDGETS DialogTwips Interaction ProgramLook Shell SurfacePrinter UnusableName WindowImage)

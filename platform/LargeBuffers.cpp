@@ -59,23 +59,6 @@ Span AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t 
     return {};
 }
 
-// Makes the whole small pages from begin to end present and writable, as a
-// write to each would, and reads one byte of each. Their content stays as it is.
-void MakePresent(uintptr_t begin, uintptr_t end)
-{
-    const uintptr_t page = PageSize();
-    const Span whole{(begin + page - 1) & ~(page - 1), end & ~(page - 1)};
-    if (whole.last <= whole.first)
-        return;
-#ifdef MADV_POPULATE_WRITE
-    madvise(reinterpret_cast<void*>(whole.first), whole.last - whole.first, MADV_POPULATE_WRITE);
-#endif
-    unsigned char sum = 0;
-    for (uintptr_t at = whole.first; at < whole.last; at += page)
-        sum += *reinterpret_cast<const volatile unsigned char*>(at);
-    (void)sum;
-}
-
 } // namespace
 
 void KeepLargeBuffersForReuse()
@@ -103,7 +86,8 @@ void StartHeapInLargePages()
     // machine a second one on the host. Neither changes what the pages hold,
     // so the main thread may already be writing there.
     try {
-        g_startPagesMaker.thread = std::thread([begin] { MakePresent(begin, begin + kStartHeapFilledFirst); });
+        g_startPagesMaker.thread = std::thread(
+            [begin] { MakePresent(reinterpret_cast<const char*>(begin), kStartHeapFilledFirst); });
     } catch (const std::system_error&) {
         // Without the helper the pages come as they are touched.
     }
@@ -149,6 +133,22 @@ void FaultInWhole(char* data, size_t size)
     (void)data;
     (void)size;
 #endif
+}
+
+void MakePresent(const char* data, size_t size)
+{
+    const uintptr_t page = PageSize();
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const Span whole{(begin + page - 1) & ~(page - 1), (begin + size) & ~(page - 1)};
+    if (whole.last <= whole.first)
+        return;
+#ifdef MADV_POPULATE_WRITE
+    madvise(reinterpret_cast<void*>(whole.first), whole.last - whole.first, MADV_POPULATE_WRITE);
+#endif
+    unsigned char sum = 0;
+    for (uintptr_t at = whole.first; at < whole.last; at += page)
+        sum += *reinterpret_cast<const volatile unsigned char*>(at);
+    (void)sum;
 }
 
 } // namespace rt

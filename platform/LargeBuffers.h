@@ -45,5 +45,11 @@ void PreferLargePages(char* data, size_t size);
 // virtual machine each such fault costs several microseconds). Only for a
 // buffer that will be filled: the pages are the program's from then on.
 void FaultInWhole(char* data, size_t size);
+// Makes the whole pages of memory the program is about to fill present and
+// writable, as a write to each would, and reads one byte of each, which a
+// virtual machine's host also counts as a first touch. What they hold stays as
+// it is, so a helper thread may do it while the program writes there; the
+// memory must stay mapped until it returns.
+void MakePresent(const char* data, size_t size);
 
 } // namespace rt

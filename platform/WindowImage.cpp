@@ -1,0 +1,89 @@
+#include "platform/WindowImage.h"
+
+#include <QBackingStore>
+#include <QEvent>
+#include <QImage>
+#include <QWidget>
+
+#include <system_error>
+#include <thread>
+
+#include "platform/LargeBuffers.h"
+
+namespace rt {
+
+namespace {
+
+// Lives as the window's child while the helper may run; every event that
+// could remake or free the image first waits for the helper.
+class ImageMaker : public QObject {
+public:
+    ImageMaker(QWidget& window, const char* data, size_t size) : QObject(&window)
+    {
+        setObjectName(kName);
+        window.installEventFilter(this);
+        helper_ = std::thread([data, size] { MakePresent(data, size); });
+    }
+    ~ImageMaker() override { Finish(); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::Paint:
+        case QEvent::Hide:
+        case QEvent::Close:
+        case QEvent::ScreenChangeInternal:
+        case QEvent::PlatformSurface:
+        case QEvent::WinIdChange:
+        case QEvent::ParentChange:
+            Finish();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+    static constexpr const char* kName = "WindowImageMaker";
+
+private:
+    void Finish()
+    {
+        if (!helper_.joinable())
+            return;
+        helper_.join();
+        parent()->removeEventFilter(this);
+    }
+
+    std::thread helper_;
+};
+
+} // namespace
+
+void PrepareWindowImage(QWidget& window)
+{
+    if (!window.isWindow() || !window.isVisible() || window.findChild<QObject*>(ImageMaker::kName, Qt::FindDirectChildrenOnly))
+        return;
+    QBackingStore* store = window.backingStore();
+    if (!store)
+        return;
+    if (store->size() != window.size())
+        store->resize(window.size());
+    QPaintDevice* device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return;
+    const auto* image = static_cast<const QImage*>(device);
+    if (image->isNull())
+        return;
+    try {
+        new ImageMaker(window, reinterpret_cast<const char*>(image->constBits()),
+                       static_cast<size_t>(image->sizeInBytes()));
+    } catch (const std::system_error&) {
+        // Without the helper the pages come as the first drawing touches them.
+    }
+}
+
+} // namespace rt
