@@ -34,16 +34,16 @@ struct Span {
 Span g_startPages;
 // Makes the start-up's first heap pages present beside the main thread; a
 // program that ends before its start is over waits for it.
-struct Helper {
+struct JoinedThread {
     std::thread thread;
     void Join()
     {
         if (thread.joinable())
             thread.join();
     }
-    ~Helper() { Join(); }
+    ~JoinedThread() { Join(); }
 };
-Helper g_startPagesMaker;
+JoinedThread g_startPagesMaker;
 
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,48 +36,58 @@ TEST(LargeBuffersTest, TheRoomBehindATextGoesBackAndTheTextStays)
     EXPECT_EQ(text.find_first_not_of('y', kept.size()), std::string::npos);
 }
 
+namespace {
+
+using Range = std::pair<uintptr_t, uintptr_t>;
+
+// Starts the start-up's heap in large pages: the ranges advised before, and
+// the one range the start added (none when there is not exactly one).
+std::pair<std::set<Range>, std::optional<Range>> StartTheHeap()
+{
+    rt::KeepLargeBuffersForReuse();
+    auto before = RangesFlagged("hg");
+    rt::StartHeapInLargePages();
+    const auto during = RangesFlagged("hg");
+    std::vector<Range> added;
+    std::set_difference(during.begin(), during.end(), before.begin(), before.end(), std::back_inserter(added));
+    return {std::move(before), added.size() == 1 ? std::optional<Range>(added[0]) : std::nullopt};
+}
+
+} // namespace
+
 TEST(LargeBuffersTest, TheStartsHeapTakesLargePagesUntilTheStartEnds)
 {
     if (!LargePagesAdvisable())
         GTEST_SKIP() << "no large pages to be had here";
-    rt::KeepLargeBuffersForReuse();
-    const auto before = RangesFlagged("hg");
-    rt::StartHeapInLargePages();
-    const auto during = RangesFlagged("hg");
-    std::vector<std::pair<uintptr_t, uintptr_t>> added;
-    std::set_difference(during.begin(), during.end(), before.begin(), before.end(), std::back_inserter(added));
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_GE(added[0].second - added[0].first, size_t{8} << 20);
+    const auto [before, added] = StartTheHeap();
+    ASSERT_TRUE(added);
+    EXPECT_GE(added->second - added->first, size_t{8} << 20);
     // What the start allocates next is cut from the advised part of the heap.
     std::vector<char> images(size_t{6} << 20);
     const auto begin = reinterpret_cast<uintptr_t>(images.data());
-    EXPECT_LT(begin, added[0].second);
-    EXPECT_GT(begin + images.size(), added[0].first);
+    EXPECT_LT(begin, added->second);
+    EXPECT_GT(begin + images.size(), added->first);
 
     rt::EndStartHeapInLargePages();
     EXPECT_EQ(RangesFlagged("hg"), before) << "the advice ends with the start";
-    EXPECT_TRUE(RangesFlagged("nh").count(added[0])) << "no large pages made there later";
+    EXPECT_TRUE(RangesFlagged("nh").count(*added)) << "no large pages made there later";
 }
 
 TEST(LargeBuffersTest, TheStartsFirstHeapPagesAreMadePresentBesideTheMainThread)
 {
     if (!LargePagesAdvisable())
         GTEST_SKIP() << "no large pages to be had here";
-    rt::KeepLargeBuffersForReuse();
+    // The heap's free pages go back first, so that only the helper makes them again.
     rt::ReturnFreeMemory();
-    const auto before = RangesFlagged("hg");
-    rt::StartHeapInLargePages();
-    const auto during = RangesFlagged("hg");
-    std::vector<std::pair<uintptr_t, uintptr_t>> added;
-    std::set_difference(during.begin(), during.end(), before.begin(), before.end(), std::back_inserter(added));
-    ASSERT_EQ(added.size(), 1u);
+    const auto [before, added] = StartTheHeap();
+    ASSERT_TRUE(added);
     // Nothing here touches the heap's first large page; the end of the start
     // waits for the helper.
     rt::EndStartHeapInLargePages();
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     const size_t size = size_t{2} << 20;
     std::vector<unsigned char> present(size / page);
-    ASSERT_EQ(mincore(reinterpret_cast<void*>(added[0].first), size, present.data()), 0);
+    ASSERT_EQ(mincore(reinterpret_cast<void*>(added->first), size, present.data()), 0);
     EXPECT_EQ(std::count_if(present.begin(), present.end(), [](unsigned char p) { return (p & 1) != 0; }),
               static_cast<long>(present.size()));
 }
