@@ -10,6 +10,8 @@
 #   rest   resident memory once idle, MB;  peak  its peak (VmHWM), MB
 #   load   Quirelle only: from the load's start to its page on screen, as
 #          its log says, ms
+#   paired the median of the two programs' ratios round by round (text and
+#          CPU): each round's runs share the machine's state of the moment
 # Cases: an empty start (window shown), each book opened for the first time
 # (a fresh data folder, page 1), and reopened where it was left (ten pages
 # on, left with the program's own quit key).
@@ -188,8 +190,19 @@ fresh_f() {
 median() { tr ' ' '\n' | awk '$1 != "" && $1 != "-"' | sort -n | awk '{a[NR]=$1} END {if (NR==0) print "-"; else print a[int((NR+1)/2)]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a=="-" || b=="-" || b==0) print "-"; else printf "%.2f", a/b }'; }
 mb() { awk -v k="$1" 'BEGIN { if (k=="-") print "-"; else printf "%.0f", k/1024 }'; }
+# The median of the ratios of two lists run by run: the two programs' runs of
+# one round share the machine's state of the moment, which the medians of
+# each program alone do not.
+paired() { # list_a list_b
+  awk -v a="$1" -v b="$2" 'BEGIN {
+    n = split(a, x, " "); split(b, y, " "); m = 0
+    for (i = 1; i <= n; i++) if (x[i] != "-" && y[i] != "-" && y[i] > 0) r[++m] = x[i] / y[i]
+    if (m == 0) { print "-"; exit }
+    for (i = 2; i <= m; i++) { v = r[i]; for (j = i - 1; j >= 1 && r[j] > v; j--) r[j + 1] = r[j]; r[j + 1] = v }
+    printf "%.2f", r[int((m + 1) / 2)] }'
+}
 
-printf '%-22s | %-37s | %-28s | %s\n' "case (medians of $runs)" "Quirelle text cpu rest peak load" "FBReader text cpu rest peak" "Q/F text cpu rest peak"
+printf '%-22s | %-37s | %-28s | %-23s | %s\n' "case (medians of $runs)" "Quirelle text cpu rest peak load" "FBReader text cpu rest peak" "Q/F text cpu rest peak" "paired text cpu"
 
 declare -A col
 report() { # name
@@ -200,9 +213,10 @@ report() { # name
   ql=$(echo "${col[q.l]}" | median)
   ft=$(echo "${col[f.t]}" | median); fc=$(echo "${col[f.c]}" | median)
   fr=$(echo "${col[f.r]}" | median); fp=$(echo "${col[f.p]}" | median)
-  printf '%-22s | %6s ms %6s ms %4s %4s MB %6s ms | %6s ms %6s ms %4s %4s MB | %5s %5s %5s %5s\n' "$name" \
+  printf '%-22s | %6s ms %6s ms %4s %4s MB %6s ms | %6s ms %6s ms %4s %4s MB | %5s %5s %5s %5s | %5s %5s\n' "$name" \
     "$qt" "$qc" "$(mb "$qr")" "$(mb "$qp")" "$ql" "$ft" "$fc" "$(mb "$fr")" "$(mb "$fp")" \
-    "$(ratio "$qt" "$ft")" "$(ratio "$qc" "$fc")" "$(ratio "$qr" "$fr")" "$(ratio "$qp" "$fp")"
+    "$(ratio "$qt" "$ft")" "$(ratio "$qc" "$fc")" "$(ratio "$qr" "$fr")" "$(ratio "$qp" "$fp")" \
+    "$(paired "${col[q.t]}" "${col[f.t]}")" "$(paired "${col[q.c]}" "${col[f.c]}")"
 }
 add() { # who figures
   local who=$1 t c r p l
