@@ -34,16 +34,7 @@ struct Span {
 Span g_startPages;
 // Makes the start-up's first heap pages present beside the main thread; a
 // program that ends before its start is over waits for it.
-struct JoinedThread {
-    std::thread thread;
-    void Join()
-    {
-        if (thread.joinable())
-            thread.join();
-    }
-    ~JoinedThread() { Join(); }
-};
-JoinedThread g_startPagesMaker;
+std::jthread g_startPagesMaker;
 
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
@@ -86,7 +77,7 @@ void StartHeapInLargePages()
     // machine a second one on the host. Neither changes what the pages hold,
     // so the main thread may already be writing there.
     try {
-        g_startPagesMaker.thread = std::thread(
+        g_startPagesMaker = std::jthread(
             [begin] { MakePresent(reinterpret_cast<const char*>(begin), kStartHeapFilledFirst); });
     } catch (const std::system_error&) {
         // Without the helper the pages come as they are touched.
@@ -95,7 +86,8 @@ void StartHeapInLargePages()
 
 void EndStartHeapInLargePages()
 {
-    g_startPagesMaker.Join();
+    if (g_startPagesMaker.joinable())
+        g_startPagesMaker.join();
     if (g_startPages.last == 0)
         return;
     // The large pages made stay; no more are made there, neither by faults
@@ -137,18 +129,19 @@ void FaultInWhole(char* data, size_t size)
 
 void MakePresent(const char* data, size_t size)
 {
-    const uintptr_t page = PageSize();
-    const auto begin = reinterpret_cast<uintptr_t>(data);
-    const Span whole{(begin + page - 1) & ~(page - 1), (begin + size) & ~(page - 1)};
-    if (whole.last <= whole.first)
-        return;
 #ifdef MADV_POPULATE_WRITE
-    madvise(reinterpret_cast<void*>(whole.first), whole.last - whole.first, MADV_POPULATE_WRITE);
-#endif
+    // The advice makes them present; the reads map them for the program.
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t page = PageSize();
+    const Span whole = AdviseWholeUnits(begin, begin + size, page, 1, MADV_POPULATE_WRITE);
     unsigned char sum = 0;
     for (uintptr_t at = whole.first; at < whole.last; at += page)
         sum += *reinterpret_cast<const volatile unsigned char*>(at);
     (void)sum;
+#else
+    (void)data;
+    (void)size;
+#endif
 }
 
 } // namespace rt

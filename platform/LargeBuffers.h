@@ -49,7 +49,8 @@ void FaultInWhole(char* data, size_t size);
 // writable, as a write to each would, and reads one byte of each, which a
 // virtual machine's host also counts as a first touch. What they hold stays as
 // it is, so a helper thread may do it while the program writes there; the
-// memory must stay mapped until it returns.
+// memory must stay mapped until it returns. A kernel without the advice
+// FaultInWhole uses is left to fault the pages in as they are touched.
 void MakePresent(const char* data, size_t size);
 
 } // namespace rt

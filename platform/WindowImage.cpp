@@ -22,9 +22,8 @@ public:
     {
         setObjectName(kName);
         window.installEventFilter(this);
-        helper_ = std::thread([data, size] { MakePresent(data, size); });
+        helper_ = std::jthread([data, size] { MakePresent(data, size); });
     }
-    ~ImageMaker() override { Finish(); }
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -58,7 +57,8 @@ private:
         parent()->removeEventFilter(this);
     }
 
-    std::thread helper_;
+    // Its end waits for the helper: the window's children end before its image.
+    std::jthread helper_;
 };
 
 } // namespace

@@ -4,9 +4,6 @@
 // the main thread.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -84,10 +81,6 @@ TEST(LargeBuffersTest, TheStartsFirstHeapPagesAreMadePresentBesideTheMainThread)
     // Nothing here touches the heap's first large page; the end of the start
     // waits for the helper.
     rt::EndStartHeapInLargePages();
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t size = size_t{2} << 20;
-    std::vector<unsigned char> present(size / page);
-    ASSERT_EQ(mincore(reinterpret_cast<void*>(added->first), size, present.data()), 0);
-    EXPECT_EQ(std::count_if(present.begin(), present.end(), [](unsigned char p) { return (p & 1) != 0; }),
-              static_cast<long>(present.size()));
+    const PagesPresent first = PagesPresentIn(reinterpret_cast<const void*>(added->first), size_t{2} << 20);
+    EXPECT_EQ(first.present, first.pages);
 }

@@ -7,15 +7,10 @@
 #include <QPainter>
 #include <QWidget>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <vector>
-
 #include "platform/WindowImage.h"
+#include "support/MemoryMaps.h"
 
 namespace {
 
@@ -28,22 +23,6 @@ protected:
         painter.fillRect(QRect(10, 10, width() / 2, height() / 2), QColor(0, 0, 200));
     }
 };
-
-// The share of the whole pages of an image's memory that are present.
-double PresentShare(const QImage& image)
-{
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    const auto begin = reinterpret_cast<uintptr_t>(image.constBits());
-    const uintptr_t first = (begin + page - 1) & ~(page - 1);
-    const uintptr_t last = (begin + static_cast<uintptr_t>(image.sizeInBytes())) & ~(page - 1);
-    std::vector<unsigned char> present((last - first) / page);
-    if (present.empty() || mincore(reinterpret_cast<void*>(first), last - first, present.data()) != 0)
-        return -1;
-    size_t count = 0;
-    for (unsigned char p : present)
-        count += p & 1;
-    return static_cast<double>(count) / static_cast<double>(present.size());
-}
 
 const QImage* WindowImage(QWidget& window)
 {
@@ -65,7 +44,8 @@ TEST(WindowImage, AShownWindowsImageIsMadeAtItsSizeAndItsMemoryPresentBeforeItsF
     // The first drawing waits for the helper, then draws into the same image.
     window.repaint();
     EXPECT_EQ(WindowImage(window)->constBits(), bits);
-    EXPECT_EQ(PresentShare(*WindowImage(window)), 1.0);
+    const PagesPresent pages = PagesPresentIn(bits, static_cast<size_t>(WindowImage(window)->sizeInBytes()));
+    EXPECT_EQ(pages.present, pages.pages);
     const QImage drawn = window.grab().toImage();
     EXPECT_EQ(drawn.pixelColor(5, 5), QColor(Qt::white));
     EXPECT_EQ(drawn.pixelColor(200, 200), QColor(0, 0, 200));
