@@ -24,6 +24,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -182,10 +183,11 @@ int LogLine(const char* file, const char* text, long long timeoutMs)
     return 0;
 }
 
-// utime + stime in clock ticks, -1 when the process is gone.
-long long CpuTicks(long pid)
+// utime + stime in clock ticks of a process (its threads that have ended
+// too) or of one of its threads, from the stat file at path; -1 when it is gone.
+long long StatTicks(const std::string& path)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream in(path);
     std::string stat;
     if (!std::getline(in, stat))
         return -1;
@@ -204,29 +206,43 @@ long long CpuTicks(long pid)
     return utime + stime;
 }
 
-// Processor time of every thread of the process in nanoseconds, from the
-// scheduler's own account (finer than the clock ticks of utime + stime);
-// -1 when the process is gone or the kernel keeps no such account.
+long long CpuTicks(long pid) { return StatTicks("/proc/" + std::to_string(pid) + "/stat"); }
+
+// Processor time of the process in nanoseconds: the scheduler's own account
+// of each live thread (finer than the clock ticks of utime + stime), and the
+// ticks of the threads that have ended, which only the process's own count
+// keeps (its ticks less those of its live threads); -1 when the process is
+// gone or the kernel keeps no such account.
 long long CpuNs(long pid)
 {
+    const long long processTicks = CpuTicks(pid);
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR* dir = opendir(tasks.c_str());
-    if (!dir)
+    if (!dir || processTicks < 0) {
+        if (dir)
+            closedir(dir);
         return -1;
+    }
     long long total = 0;
+    long long liveTicks = 0;
     bool any = false;
     while (const dirent* e = readdir(dir)) {
         if (e->d_name[0] == '.')
             continue;
-        std::ifstream in(tasks + "/" + e->d_name + "/schedstat");
+        const std::string task = tasks + "/" + e->d_name;
+        std::ifstream in(task + "/schedstat");
         long long ns = 0;
         if (in >> ns) {
             total += ns;
+            liveTicks += std::max(0LL, StatTicks(task + "/stat"));
             any = true;
         }
     }
     closedir(dir);
-    return any ? total : -1;
+    if (!any)
+        return -1;
+    const long long endedTicks = std::max(0LL, processTicks - liveTicks);
+    return total + endedTicks * 1000000000LL / sysconf(_SC_CLK_TCK);
 }
 
 long StatusKb(long pid, const char* field)
