@@ -23,10 +23,12 @@ clsFontMetrics Tables()
     return fm;
 }
 
-void Paginate(benchmark::State& state, const std::string& book)
+void Paginate(benchmark::State& state, const std::string& book,
+              clsReindex::Spread spread = clsReindex::DefaultSpread())
 {
     clsReindex engine;
     engine.cFM = Tables();
+    engine.SetSpread(spread);
     int32_t pages = 0;
     for (auto _ : state) {
         std::string text = book;
@@ -43,6 +45,12 @@ void Paginate(benchmark::State& state, const std::string& book)
 void BM_PaginateProse(benchmark::State& state)
 {
     Paginate(state, bench::Prose(static_cast<size_t>(state.range(0))));
+}
+
+// The same on one thread: the run without helpers.
+void BM_PaginateProseAlone(benchmark::State& state)
+{
+    Paginate(state, bench::Prose(static_cast<size_t>(state.range(0))), clsReindex::Spread{});
 }
 
 void BM_PaginateWithoutBlanks(benchmark::State& state)
@@ -72,6 +80,7 @@ void BM_LayOutPageWithoutBlanks(benchmark::State& state)
 
 BENCHMARK(BM_LayOutPageWithoutBlanks)->RangeMultiplier(4)->Range(1 << 14, 1 << 20)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PaginateProse)->RangeMultiplier(4)->Range(1 << 18, 1 << 24)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_PaginateProseAlone)->RangeMultiplier(4)->Range(1 << 18, 1 << 24)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(BM_PaginateWithoutBlanks)->RangeMultiplier(4)->Range(1 << 16, 1 << 22)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 
 int main(int argc, char** argv)

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <climits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -17,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
+#include "platform/WorkAhead.h"
 
 using namespace booktext;
 
@@ -111,8 +114,44 @@ struct clsReindex::Run {
     int64_t lastSeparator = 0;
 
     double pictureLines = 0;
+    int32_t lastReported = -1; // the last page count told
+
+    // A helper's record of its piece: every line closed, and the style codes
+    // of the lines committed before each.
+    std::vector<LineMark> lines;
+    std::vector<StyleMark> styles;
 
     Run(std::string& t, PageTable& p, int32_t l) : text(t), table(p), linesPerPage(l) {}
+
+    // A line is closed; its page, if the line closes one, starts at start
+    // itself (given) or at the separator at or before it.
+    void MarkLine(int64_t start, bool given, bool wordEnds)
+    {
+        lines.push_back({static_cast<int32_t>(start), given, wordEnds});
+    }
+    // The style codes committed since the last mark.
+    void MarkStyles()
+    {
+        if (pageStyles == std::array<int8_t, 3>{-1, -1, -1})
+            return;
+        styles.push_back({lines.size(), pageStyles});
+        pageStyles = {-1, -1, -1};
+    }
+    // The state every run is in after the line feed word in front of at: a
+    // fresh line, the styles open as given.
+    void StartLineAt(int64_t at, const std::array<bool, 3>& open, const clsFontMetrics& fm)
+    {
+        scan = at;
+        bold = open[0];
+        italic = open[1];
+        underline = open[2];
+        lineEnd = false;
+        remainderPending = false;
+        dashKnown = false;
+        lineText = "   ";
+        lineWidth = fm.WordWidth(bold, italic, lineText);
+    }
+    std::array<bool, 3> Open() const { return {bold, italic, underline}; }
 
     // The line so far joins the page: its style codes count for the page.
     void CommitLine()
@@ -264,12 +303,95 @@ void clsReindex::AddPage(Run& r)
     });
 }
 
+namespace {
+
+// Where a piece of a spread run starts: the word after a bare line feed word
+// (the break token " \n "). Every run passes that word, whatever came before
+// it, and leaves it with a fresh line: only the open styles, the line count
+// and the page's style codes carry over. Positions are 1-based scan places;
+// the first piece starts at 1.
+std::vector<int64_t> PieceStarts(const std::string& text, size_t pieceBytes)
+{
+    std::vector<int64_t> starts{1};
+    size_t from = pieceBytes;
+    while (from < text.size()) {
+        const size_t token = text.find(kBreakToken, from);
+        if (token == std::string::npos || token + kBreakToken.size() >= text.size())
+            break;
+        starts.push_back(static_cast<int64_t>(token + kBreakToken.size()) + 1);
+        from = token + kBreakToken.size() + pieceBytes;
+    }
+    return starts;
+}
+
+// True when a picture tag starts in the text's bytes [from, to) (1-based):
+// its spacer lines change the text, which no helper may be reading then.
+bool PictureIn(const std::string& text, int64_t from, int64_t to)
+{
+    const size_t begin = static_cast<size_t>(from - 1);
+    const size_t end = std::min(text.size(), static_cast<size_t>(std::min<int64_t>(to, INT32_MAX) - 1) +
+                                                 kPictureTag.size() - 1);
+    return begin < end && std::string_view(text).substr(begin, end - begin).find(kPictureTag) != std::string_view::npos;
+}
+
+// The styles most likely open where a piece starts: those whose last code
+// in the stretch before it opens them. A guess, checked against the run's
+// own styles before the piece's lines are taken.
+constexpr size_t kGuessReach = 64 * 1024;
+
+std::array<bool, 3> GuessStyles(const std::string& text, int64_t start)
+{
+    std::array<int8_t, 3> last{-1, -1, -1};
+    const size_t end = static_cast<size_t>(start - 1);
+    const size_t stop = end > kGuessReach ? end - kGuessReach : 0;
+    int found = 0;
+    for (size_t i = end; i > stop && found < 3; --i) {
+        int kind = -1;
+        int8_t open = 0;
+        switch (text[i - 1]) {
+        case kBoldOn: kind = 0; open = 1; break;
+        case kBoldOff: kind = 0; break;
+        case kItalicOn: kind = 1; open = 1; break;
+        case kItalicOff: kind = 1; break;
+        case kUnderlineOn: kind = 2; open = 1; break;
+        case kUnderlineOff: kind = 2; break;
+        default: continue;
+        }
+        if (last[static_cast<size_t>(kind)] < 0) {
+            last[static_cast<size_t>(kind)] = open;
+            ++found;
+        }
+    }
+    return {last[0] == 1, last[1] == 1, last[2] == 1};
+}
+
+// A piece's helper met something only the run itself may lay out.
+struct NotPlain {};
+
+} // namespace
+
+// One piece of a spread run: where it lies, and what its helper recorded.
+struct clsReindex::Piece {
+    int64_t from = 1;
+    int64_t to = 0; // where the next piece starts; past the text for the last
+    bool last = false;
+};
+
+struct clsReindex::PieceMarks {
+    std::array<bool, 3> guess{};
+    std::array<bool, 3> exit{};
+    std::vector<LineMark> lines;
+    std::vector<StyleMark> styles;
+};
+
+clsReindex::Spread clsReindex::DefaultSpread() { return {kPieceBytes, rt::SpareProcessors()}; }
+
 void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, PageTable& Table, bool /*Indent*/,
                                 int32_t CurrentLoc, double MaxSentenceLength, int32_t LinesPerPage,
                                 double LineHeight)
 {
     Run r(FileString, Table, LinesPerPage);
-    const float lineWidthSingle = static_cast<float>(MaxSentenceLength);
+    const Measures m{MaxSentenceLength, LinesPerPage, LineHeight, CurrentLoc};
     const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
     auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
 
@@ -285,9 +407,63 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
         else
             rt::Raise(rt::errSubscript);
     });
-    int32_t lastReported = -1;
 
-    while (!r.runOver) {
+    std::vector<int64_t> starts;
+    if (spread_.helpers > 0 && spread_.pieceBytes > 0 && FileString.size() > 2 * spread_.pieceBytes &&
+        FileString.size() < static_cast<size_t>(INT32_MAX))
+        starts = PieceStarts(FileString, spread_.pieceBytes);
+    if (starts.size() > 1 && !PictureIn(FileString, 1, starts[1]))
+        SpreadRun(r, m, starts);
+    else
+        Words<false>(r, cFM, m, kNoStop);
+
+    EndRun(Table, CurrentLoc, r.passed);
+}
+
+void clsReindex::Progress(Run& r, const Measures& m)
+{
+    const PageTable& Table = r.table;
+    const int32_t pages = Table.Numberpages;
+    const bool passes = !r.passed && pages > 4 && Table.PageIndex[pages - 3] > m.currentLoc;
+    const bool counts = pages % 25 == 0 && pages != r.lastReported;
+    if (!passes && !counts)
+        return;
+    rt::GuardDash(modSubs::ProcName("NewReindexFile", "sub newreindexfile"), kModule, [&] {
+        if (passes) {
+            r.passed = true;
+            if (events_)
+                events_->PassedPage(m.currentLoc);
+        }
+        if (counts) {
+            r.lastReported = pages;
+            if (events_)
+                events_->CurrentPage(pages);
+        }
+    });
+}
+
+template <bool Record>
+void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int64_t stopAt)
+{
+    const int32_t LinesPerPage = m.linesPerPage;
+    const double MaxSentenceLength = m.maxSentenceLength;
+    const double LineHeight = m.lineHeight;
+    const float lineWidthSingle = static_cast<float>(MaxSentenceLength);
+    const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
+    // A helper's failure ends its piece, which the run then lays out itself.
+    auto step = [proc](auto&& body) {
+        if constexpr (Record)
+            body();
+        else
+            rt::GuardDash(proc, kModule, body);
+    };
+    auto commit = [&r] {
+        r.CommitLine();
+        if constexpr (Record)
+            r.MarkStyles();
+    };
+
+    while (!r.runOver && (r.scan < stopAt || r.remainderPending)) {
         std::string_view word;
         bool wordInLong = false;
         const bool fromRemainder = r.remainderPending;
@@ -346,6 +522,8 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             if (holds(kUnderlineOn))
                 r.underline = true;
             if (holds(kPageBreak)) {
+                if constexpr (Record)
+                    throw NotPlain();
                 r.pageBreak = true;
                 r.countBeforeBreak = r.lineCount;
                 r.lineCount = LinesPerPage - 1;
@@ -357,7 +535,10 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
         const bool picture = wordInLong ? r.lastPictureTag >= static_cast<int64_t>(wordAt)
                                         : wordCodes.Holds(kPictureTag[0]) &&
                                               word.find(kPictureTag) != std::string_view::npos;
-        if (picture) {
+        if constexpr (Record) {
+            if (picture)
+                throw NotPlain();
+        } else if (picture) {
             double height = 0;
             step([&] {
                 const size_t eq = word.find('=');
@@ -404,7 +585,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             if (word.size() <= 20)
                 return;
             const std::vector<float> prefix =
-                modSubs::WidthsPastLine(word, cFM.Table(r.bold, r.italic), lineWidthSingle);
+                modSubs::WidthsPastLine(word, fm.Table(r.bold, r.italic), lineWidthSingle);
             if (prefix.empty())
                 return; // not wider than a line
             const size_t first = prefix.size(); // length of the first beginning wider than a line
@@ -439,7 +620,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             const std::string_view head =
                 same && !wordCodes.Holds('\0') ? word : word.substr(0, word.find('\0'));
             const char tail = r.cutAtHyphen ? '-' : ' ';
-            const float w = cFM.WordWidth(r.bold, r.italic, head) + cFM.Table(r.bold, r.italic)[static_cast<unsigned char>(tail)];
+            const float w = fm.WordWidth(r.bold, r.italic, head) + fm.Table(r.bold, r.italic)[static_cast<unsigned char>(tail)];
             auto appendJoined = [&](std::string& to) {
                 to.append(head);
                 to += tail;
@@ -463,14 +644,21 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 // the line width. A bare line feed word has nothing to place.
                 const bool visible = word.find_first_not_of(kLineFeed) != std::string_view::npos;
                 if (!fits && visible && (r.runOver || (r.lineEnd && !r.lineText.empty()))) {
-                    r.CommitLine();
+                    commit();
                     r.lineText.clear();
-                    r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + 1;
-                    if (r.lineCount >= LinesPerPage) {
-                        // The next page starts at the separator in front of the word.
-                        r.startOverride =
-                            pieceStart > 0 ? pieceStart : std::max<int64_t>(1, r.LastSeparator(r.wordStart - 1));
-                        AddPage(r);
+                    if constexpr (Record) {
+                        if (pieceStart > 0)
+                            r.MarkLine(pieceStart, true, false);
+                        else
+                            r.MarkLine(r.wordStart - 1, false, false);
+                    } else {
+                        r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + 1;
+                        if (r.lineCount >= LinesPerPage) {
+                            // The next page starts at the separator in front of the word.
+                            r.startOverride = pieceStart > 0 ? pieceStart
+                                                             : std::max<int64_t>(1, r.LastSeparator(r.wordStart - 1));
+                            AddPage(r);
+                        }
                     }
                     // The page break closes the page after the word's own line.
                     if (r.pageBreak)
@@ -478,19 +666,21 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                 }
                 if (r.runOver) {
                     appendJoined(r.lineText);
-                    r.CommitLine();
+                    commit();
                     r.lineText.clear();
                 } else if (!r.lineEnd) {
-                    r.CommitLine();
+                    commit();
                     r.lineText.clear();
                     appendJoined(r.lineText);
-                    if (pieceStart > 0 && r.lineCount + 1 >= LinesPerPage)
+                    // (A helper does not know the line count: the line's page
+                    // starts there if the line closes it.)
+                    if (pieceStart > 0 && (Record || r.lineCount + 1 >= LinesPerPage))
                         r.startOverride = pieceStart;
                 } else {
                     r.lineEnd = false;
                     r.lineText += ' ';
                     r.lineText.append(word);
-                    r.CommitLine();
+                    commit();
                     r.lineText = "   ";
                     // A page closed by the page-break code ends after the word
                     // that holds it: the next page starts at the separator
@@ -498,13 +688,22 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                     if (r.pageBreak && !fromRemainder && r.lineCount + 1 >= LinesPerPage)
                         r.startOverride = std::max<int64_t>(1, r.LastSeparator(r.scan - 1));
                 }
-                ++r.lineCount;
-                if (r.lineCount >= LinesPerPage)
-                    AddPage(r);
+                if constexpr (Record) {
+                    if (r.startOverride > 0)
+                        r.MarkLine(std::exchange(r.startOverride, 0), true, true);
+                    else if (r.runOver)
+                        r.MarkLine(r.Length() + 1, true, true);
+                    else
+                        r.MarkLine(r.scan - 2, false, true);
+                } else {
+                    ++r.lineCount;
+                    if (r.lineCount >= LinesPerPage)
+                        AddPage(r);
+                }
                 // The word that begins the new line is measured in the styles
                 // it was placed with, as the renderer measures it: its own
                 // closing codes take effect from the next word on.
-                r.lineWidth = cFM.WordWidth(r.bold, r.italic, r.lineText);
+                r.lineWidth = fm.WordWidth(r.bold, r.italic, r.lineText);
                 closeStyles();
             } else {
                 appendJoined(r.lineText);
@@ -513,23 +712,116 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
             }
         });
 
-        // Progress.
-        step([&] {
-            const int32_t pages = Table.Numberpages;
-            if (!r.passed && pages > 4 && Table.PageIndex[pages - 3] > CurrentLoc) {
-                r.passed = true;
-                if (events_)
-                    events_->PassedPage(CurrentLoc);
-            }
-            if (pages % 25 == 0 && pages != lastReported) {
-                lastReported = pages;
-                if (events_)
-                    events_->CurrentPage(pages);
-            }
-        });
+        if constexpr (!Record)
+            Progress(r, m);
     }
 
-    EndRun(Table, CurrentLoc, r.passed);
+}
+
+// Records one piece on a helper thread with a copy of the width tables,
+// into marks (the room of a piece replayed before); false when the run must
+// lay the piece out itself. The text is only read here.
+bool clsReindex::RecordPiece(const Piece& piece, PieceMarks& marks, std::string& text, const clsFontMetrics& fm,
+                             const Measures& m)
+{
+    try {
+        if (PictureIn(text, piece.from, piece.to))
+            return false;
+        PageTable none;
+        Run h(text, none, m.linesPerPage);
+        h.lines.swap(marks.lines);
+        h.styles.swap(marks.styles);
+        h.lines.clear();
+        h.styles.clear();
+        marks.guess = GuessStyles(text, piece.from);
+        h.StartLineAt(piece.from, marks.guess, fm);
+        Words<true>(h, fm, m, piece.to);
+        const bool landed = piece.last ? h.runOver : !h.runOver && h.scan == piece.to;
+        h.MarkStyles();
+        marks.exit = h.Open();
+        marks.lines.swap(h.lines);
+        marks.styles.swap(h.styles);
+        return landed;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Goes through a recorded piece's lines with the run's own line count, page
+// styles and table, closing pages where the run would have closed them.
+void clsReindex::Replay(Run& r, const PieceMarks& piece, const Measures& m)
+{
+    size_t style = 0;
+    auto takeStyles = [&](size_t before) {
+        for (; style < piece.styles.size() && piece.styles[style].line <= before; ++style)
+            for (size_t kind = 0; kind < 3; ++kind)
+                if (piece.styles[style].codes[kind] >= 0)
+                    r.pageStyles[kind] = piece.styles[style].codes[kind];
+    };
+    for (size_t i = 0; i < piece.lines.size(); ++i) {
+        takeStyles(i);
+        const LineMark& line = piece.lines[i];
+        ++r.lineCount;
+        if (r.lineCount >= m.linesPerPage) {
+            r.startOverride = line.given ? line.start : std::max<int64_t>(1, r.LastSeparator(line.start));
+            AddPage(r);
+        }
+        if (line.wordEnds)
+            Progress(r, m);
+    }
+    takeStyles(piece.lines.size());
+}
+
+// A long text's run with helpers: the text is cut into pieces at line feed
+// words, and helpers record the later pieces' lines (without knowing the
+// line count they start at) while the run goes through the pieces in order.
+// A recorded piece whose guessed open styles are the run's own is replayed
+// from its lines; any other piece the run lays out itself, word by word. A
+// picture (its spacer lines change the text) or new width tables end the
+// helpers' work, and the run goes on alone.
+void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts)
+{
+    const size_t count = starts.size();
+    std::vector<Piece> pieces(count);
+    for (size_t k = 0; k < count; ++k) {
+        pieces[k].from = starts[k];
+        pieces[k].last = k + 1 == count;
+        pieces[k].to = pieces[k].last ? kNoStop : starts[k + 1];
+    }
+    const clsFontMetrics tables = cFM;
+    rt::WorkAhead<PieceMarks> helpers(count, spread_.helpers, 2 * static_cast<size_t>(spread_.helpers),
+                                      [&](size_t k, PieceMarks& marks) {
+                                          return RecordPiece(pieces[k], marks, r.text, tables, m);
+                                      });
+    auto sameTables = [&] {
+        return cFM.FontName() == tables.FontName() && cFM.FontSize() == tables.FontSize() &&
+               cFM.Measured() == tables.Measured();
+    };
+    for (size_t k = 0; k < count; ++k) {
+        const Piece& piece = pieces[k];
+        const PieceMarks* marks = k > 0 ? helpers.Take(k) : nullptr;
+        if (!sameTables() || (!marks && PictureIn(r.text, piece.from, piece.to))) {
+            helpers.Stop();
+            Words<false>(r, cFM, m, kNoStop);
+            return;
+        }
+        if (marks && marks->guess == r.Open()) {
+            Replay(r, *marks, m);
+            if (piece.last)
+                r.runOver = true;
+            else
+                r.StartLineAt(piece.to, marks->exit, cFM);
+        } else {
+            Words<false>(r, cFM, m, piece.to);
+            if (!piece.last && (r.runOver || r.scan != piece.to)) {
+                helpers.Stop();
+                Words<false>(r, cFM, m, kNoStop);
+                return;
+            }
+        }
+        if (k > 0)
+            helpers.Release(k);
+    }
 }
 
 void clsReindex::EndRun(const PageTable& Table, int32_t CurrentLoc, bool passed)

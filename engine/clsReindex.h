@@ -8,9 +8,11 @@
 // tables are kept between openings of a book (engine/KeptLayouts): a change
 // to what a run makes of its inputs raises kLayoutRules there.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/PageTable.h"
 #include "engine/clsFontMetrics.h"
@@ -49,12 +51,58 @@ public:
     // place of a run, and tells the receivers what the end of a run tells them.
     void TakeKeptTable(PageTable kept, PageTable& Table, int32_t CurrentLoc);
 
+    // How a long text's run is shared out: helper threads record pieces of
+    // about pieceBytes each ahead of the run (which takes the same pages
+    // from them as it would make itself). No helpers: one thread does all.
+    struct Spread {
+        size_t pieceBytes = 0;
+        unsigned helpers = 0;
+    };
+    static constexpr size_t kPieceBytes = 512 * 1024;
+    // Pieces of kPieceBytes, and the helpers rt::SpareProcessors gives.
+    static Spread DefaultSpread();
+    void SetSpread(Spread spread) { spread_ = spread; }
+
     static constexpr int32_t kInitialCapacity = 6000;
     // The stub reader starts smaller.
     static constexpr int32_t kOlderCapacity = 2000;
 
 private:
     struct Run;
+    struct Piece;
+    struct PieceMarks;
+    // What a run lays the text out for.
+    struct Measures {
+        double maxSentenceLength;
+        int32_t linesPerPage;
+        double lineHeight;
+        int32_t currentLoc;
+    };
+    // A line a helper closed: where a page it closes starts (start itself
+    // when given, else the separator at or before it), and whether the line
+    // ends the word's placing (the run tells its progress there).
+    struct LineMark {
+        int32_t start; // a spread run's text is shorter than INT32_MAX
+        bool given;
+        bool wordEnds;
+    };
+    // The last style codes of each kind committed before line number line.
+    struct StyleMark {
+        size_t line;
+        std::array<int8_t, 3> codes;
+    };
+    static constexpr int64_t kNoStop = INT64_MAX;
+
+    // Places words from r's scan place until the text ends or the scan
+    // reaches stopAt at a word's end. Record: a helper's run, which closes
+    // no pages but marks its lines.
+    template <bool Record>
+    void Words(Run& r, const clsFontMetrics& fm, const Measures& m, int64_t stopAt);
+    void Progress(Run& r, const Measures& m);
+    void SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts);
+    bool RecordPiece(const Piece& piece, PieceMarks& marks, std::string& text, const clsFontMetrics& fm,
+                     const Measures& m);
+    void Replay(Run& r, const PieceMarks& marks, const Measures& m);
     void AddPage(Run& r);
     // The end of a run: the page count, the reading position's page (unless
     // it was passed on the way) and the end are told.
@@ -65,4 +113,5 @@ private:
 
     Events* events_ = nullptr;
     bool spacers_ = false;
+    Spread spread_ = DefaultSpread();
 };

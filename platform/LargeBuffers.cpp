@@ -52,10 +52,18 @@ Span AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t 
 
 } // namespace
 
+void OneHeapForAllThreads()
+{
+    // Their small blocks come from each thread's own cache, so sharing the
+    // heap costs the helpers no waiting.
+    mallopt(M_ARENA_MAX, 1);
+}
+
 void KeepLargeBuffersForReuse()
 {
     mallopt(M_MMAP_THRESHOLD, kLargestFromHeap);
     mallopt(M_TRIM_THRESHOLD, kKeptFree);
+    OneHeapForAllThreads();
 }
 
 void StartHeapInLargePages()

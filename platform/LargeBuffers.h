@@ -12,8 +12,15 @@
 
 namespace rt {
 
-// Called once at a program's start, before any book is read.
+// Called once at a program's start, before any book is read (and before any
+// helper thread starts). Also makes all threads share one heap.
 void KeepLargeBuffersForReuse();
+
+// Helper threads (those that lay out a long book's pages) take their memory
+// from the one heap the program has: a heap of a thread's own keeps what it
+// once held, which ReturnFreeMemory would not hand back. Called at a
+// program's start, before any helper thread starts.
+void OneHeapForAllThreads();
 
 // Hands the memory freed since back to the system: after a load.
 void ReturnFreeMemory();

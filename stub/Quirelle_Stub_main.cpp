@@ -2,6 +2,7 @@
 // showing the book appended to this program file, then the message loop.
 #include <QApplication>
 
+#include "platform/LargeBuffers.h"
 #include "platform/LibraryForm.h"
 #include "platform/ProgramLook.h"
 #include "stub/frmStubMain.h"
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
 {
     // Every shared service takes the older form before its first use.
     rt::SetLibraryForm(LibraryForm::Older);
+    rt::OneHeapForAllThreads();
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle_Stub");
     rt::ApplyProgramLook();

@@ -288,4 +288,77 @@ TEST(ReindexTest, LinearRunMatchesTheLiteralRule)
     EXPECT_EQ(compared, 120);
 }
 
+// A long text's run shared out over helpers makes the same pages, text and
+// progress as one thread does: pieces whose styles open at their start are
+// guessed wrong, pieces with page breaks, long cut words and line ends of
+// their own, and pictures (which end the helpers' work) all meet the sharing.
+TEST(ReindexTest, RunsSharedWithHelpersMakeTheSamePages)
+{
+    ScriptedHost host;
+    host.AddPicture(100);
+    host.AddPicture(1000);
+    host.AddPicture(5000);
+    HostScope scope(host);
+    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
+        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
+    });
+    clsFontMetrics unevenFM;
+    unevenFM.MakeArrays(uneven, "Uneven", 10);
+    const clsFontMetrics tables[] = {RecordedMetrics(), unevenFM};
+
+    struct Outcome {
+        std::string text;
+        PageTable table;
+        std::vector<std::string> events;
+    };
+    auto run = [](const clsFontMetrics& fm, const std::string& book, clsReindex::Spread spread, bool initial,
+                  int firstPage, double lineWidth, int lines, int32_t loc) {
+        clsReindex engine;
+        engine.cFM = fm;
+        engine.SetSpread(spread);
+        Outcome o;
+        o.text = book;
+        o.table.Numberpages = firstPage;
+        EventLog log;
+        log.engine = &engine;
+        log.table = &o.table;
+        engine.SetEvents(&log);
+        engine.NewReindexFile(o.text, initial, o.table, true, loc, lineWidth, lines, 240);
+        o.events = log.seen;
+        return o;
+    };
+
+    std::mt19937 rng(20261214);
+    int spreadRuns = 0;
+    for (int round = 0; round < 90; ++round) {
+        std::string book = GenerateBook(rng, 600 + rng() % 2400, false);
+        if (round % 3 != 0) // most books without pictures, whose runs the helpers can share to the end
+            for (size_t at = book.find("[IMG="); at != std::string::npos; at = book.find("[IMG=", at))
+                book[at] = '(';
+        // Line feeds inside words too: such a word that does not fit ends the
+        // line before it and its own.
+        for (char& c : book)
+            if (c >= 'a' && c <= 'p' && rng() % 150 == 0)
+                c = '\n';
+        const clsFontMetrics& fm = tables[round % 2];
+        const double lineWidth = 300 + rng() % 4000;
+        const int lines = round % 4 == 0 ? 1 : 1 + static_cast<int>(rng() % 30);
+        const int32_t loc = static_cast<int32_t>(rng() % (book.size() + 1));
+        const clsReindex::Spread spread{40 + rng() % 400, 1 + static_cast<unsigned>(rng() % 4)};
+        const bool initial = round % 2 == 0;
+        const int firstPage = 1 + round % 2;
+        const Outcome alone = run(fm, book, clsReindex::Spread{}, initial, firstPage, lineWidth, lines, loc);
+        const Outcome shared = run(fm, book, spread, initial, firstPage, lineWidth, lines, loc);
+        ASSERT_EQ(shared.text, alone.text) << "round " << round;
+        ASSERT_EQ(shared.table.Numberpages, alone.table.Numberpages) << "round " << round;
+        ASSERT_EQ(shared.table.PageIndex, alone.table.PageIndex) << "round " << round;
+        ASSERT_EQ(shared.table.BoldIndex, alone.table.BoldIndex) << "round " << round;
+        ASSERT_EQ(shared.table.ItalicIndex, alone.table.ItalicIndex) << "round " << round;
+        ASSERT_EQ(shared.table.UnderlineIndex, alone.table.UnderlineIndex) << "round " << round;
+        ASSERT_EQ(shared.events, alone.events) << "round " << round;
+        spreadRuns += book.size() > 2 * spread.pieceBytes;
+    }
+    EXPECT_GT(spreadRuns, 80);
+}
+
 } // namespace

@@ -1,0 +1,136 @@
+#pragma once
+// A long job cut into numbered pieces that must be finished in order on the
+// calling thread, while helper threads do later pieces ahead of it. The
+// caller goes through the pieces one by one: Take gives a piece's result once
+// a helper has made it (waiting while one is at it), or claims the piece for
+// the caller to do itself when no helper has started it. Piece 0 is always
+// the caller's. Helpers stay at most `ahead` pieces in front of the caller,
+// and the result of a piece the caller has released serves as the room of a
+// later one, so the job holds a few pieces' results at a time.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace rt {
+
+// The helper threads a job may start beside the calling thread: one for
+// each processor but one, at most seven; none on one or two processors,
+// where a helper would only take turns with the caller.
+unsigned SpareProcessors();
+
+template <class Result>
+class WorkAhead {
+public:
+    // work(k, result) does piece k into result (holding the room of a piece
+    // released before) on a helper thread; false when the caller must do the
+    // piece itself. It must not throw.
+    using Work = std::function<bool(size_t piece, Result& result)>;
+
+    WorkAhead(size_t count, unsigned helpers, size_t ahead, Work work)
+        : pieces_(count), ahead_(ahead > 0 ? ahead : 1), work_(std::move(work))
+    {
+        try {
+            for (unsigned i = 0; i < helpers && count > 1; ++i)
+                helpers_.emplace_back([this] { Help(); });
+        } catch (const std::system_error&) {
+            // Fewer helpers: the caller does what none takes.
+        }
+    }
+    ~WorkAhead() { Stop(); }
+    WorkAhead(const WorkAhead&) = delete;
+    WorkAhead& operator=(const WorkAhead&) = delete;
+
+    // Piece k, in order from 1 (after Release of k - 1): the result a helper
+    // made, or nullptr when the caller does the piece itself (no helper had
+    // started it, or the helper could not do it).
+    Result* Take(size_t k)
+    {
+        Piece& piece = pieces_[k];
+        int state = kFree;
+        if (piece.state.compare_exchange_strong(state, kTaken))
+            return nullptr;
+        while (state == kTaken) {
+            piece.state.wait(kTaken);
+            state = piece.state.load();
+        }
+        return state == kMade ? &piece.result : nullptr;
+    }
+
+    // The caller is through with piece k: helpers may go one piece further,
+    // and the piece's result becomes room for a later piece.
+    void Release(size_t k)
+    {
+        if (pieces_[k].state.load() == kMade) {
+            const std::lock_guard<std::mutex> lock(spareLock_);
+            spare_.push_back(std::move(pieces_[k].result));
+        }
+        if (released_.load() != kStopped) {
+            released_.store(k + 1);
+            released_.notify_all();
+        }
+    }
+
+    // Ends the helpers' work: the pieces they are at are finished, no other
+    // is started. The caller does the rest itself.
+    void Stop()
+    {
+        released_.store(kStopped);
+        released_.notify_all();
+        helpers_.clear();
+    }
+
+private:
+    enum State : int { kFree, kTaken, kMade, kRefused };
+    static constexpr size_t kStopped = SIZE_MAX;
+    struct Piece {
+        std::atomic<int> state{kFree};
+        Result result{};
+    };
+
+    void Help()
+    {
+        for (;;) {
+            const size_t k = next_.fetch_add(1);
+            if (k >= pieces_.size())
+                return;
+            size_t seen = released_.load();
+            while (seen != kStopped && k >= seen + ahead_) {
+                released_.wait(seen);
+                seen = released_.load();
+            }
+            if (seen == kStopped)
+                return;
+            Piece& piece = pieces_[k];
+            int state = kFree;
+            if (!piece.state.compare_exchange_strong(state, kTaken))
+                continue;
+            {
+                const std::lock_guard<std::mutex> lock(spareLock_);
+                if (!spare_.empty()) {
+                    piece.result = std::move(spare_.back());
+                    spare_.pop_back();
+                }
+            }
+            piece.state.store(work_(k, piece.result) ? kMade : kRefused);
+            piece.state.notify_all();
+        }
+    }
+
+    std::vector<Piece> pieces_;
+    size_t ahead_;
+    Work work_;
+    std::atomic<size_t> next_{1};
+    std::atomic<size_t> released_{1};
+    std::mutex spareLock_;
+    std::vector<Result> spare_;
+    // Last: the helpers end before anything they use.
+    std::vector<std::jthread> helpers_;
+};
+
+} // namespace rt
