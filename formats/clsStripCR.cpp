@@ -17,6 +17,7 @@
 #include "formats/InPlacePieces.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
+#include "platform/WorkAhead.h"
 
 using namespace booktext;
 
@@ -477,16 +478,16 @@ void clsStripCR::SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus
 
 clsStripCR::clsStripCR()
     : options_(g_programOptions ? g_programOptions() : ReformatOptions()),
-      status_(g_programStatus ? g_programStatus : &StatusWindowLine)
+      status_(g_programStatus ? g_programStatus : &StatusWindowLine), helpers_(rt::SpareProcessors())
 {
 }
 
 clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
-    : options_(options), status_(status ? status : &StatusWindowLine)
+    : options_(options), status_(status ? status : &StatusWindowLine), helpers_(rt::SpareProcessors())
 {
 }
 
-std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room, bool first) const
+std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room, bool first, bool guarded) const
 {
     const ReformatOptions& options = options_;
     // The steps' status lines are shown as the first piece passes them.
@@ -495,7 +496,12 @@ std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room,
             status_(cSharedLang::Instance().GetTranslation(english));
     };
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
-    auto step = [](auto&& body) { return rt::GuardDash("Reformat", "clsStripCR", body); };
+    auto step = [guarded](auto&& body) {
+        if (guarded)
+            return rt::GuardDash("Reformat", "clsStripCR", body);
+        body();
+        return true;
+    };
 
     // 5-9. Paragraph ends, paragraphs, the empty line after each, dashes and
     // ellipses.
@@ -568,19 +574,55 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     // text already read; what would overtake the reading waits in a queue
     // (as long as the text has grown so far) and follows as soon as there is
     // room, so the text is never held twice.
+    // Where each piece ends is known before any is written: no piece's end
+    // depends on what comes before it.
+    std::vector<size_t> ends;
+    for (size_t read = 0; ends.empty() || read < text.size();) {
+        read = PieceEnd(text, read);
+        ends.push_back(read);
+    }
+    // A long text's later pieces are reformatted ahead by helper threads,
+    // each into a room of its own, and written back here in order. A helper
+    // only reads pieces the writing has not reached.
+    struct Made {
+        PieceRoom room;
+        bool scene = false;
+        size_t length = 0;
+    };
     PieceRoom room;
     InPlacePieces writer(text);
+    // (After the writer: on the way out the helpers end before a writer left
+    // unfinished puts the rest of the text in place.)
+    const unsigned helpers = text.size() >= spreadFrom_ ? helpers_ : 0;
+    rt::WorkAhead<Made> ahead(ends.size(), helpers, 2 * static_cast<size_t>(helpers), [&](size_t k, Made& made) {
+        try {
+            const std::string_view in(text.data() + ends[k - 1], ends[k] - ends[k - 1]);
+            const std::string_view piece = LaterSteps(FirstSteps(in, made.room.first), made.room, false, false);
+            made.scene = piece.data() == made.room.scene.data();
+            made.length = piece.size();
+            return true;
+        } catch (...) {
+            return false; // done again here, where a failure is recorded
+        }
+    });
     size_t read = 0;
-    do {
-        const size_t end = PieceEnd(text, read);
-        const std::string_view in(text.data() + read, end - read);
-        std::string_view piece = in;
-        step([&] { piece = FirstSteps(in, room.first); });
-        piece = LaterSteps(piece, room, read == 0);
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const size_t end = ends[k];
+        std::string_view piece;
+        if (const Made* made = k > 0 ? ahead.Take(k) : nullptr) {
+            piece = std::string_view(made->scene ? made->room.scene : made->room.made).substr(0, made->length);
+        } else {
+            const std::string_view in(text.data() + read, end - read);
+            piece = in;
+            step([&] { piece = FirstSteps(in, room.first); });
+            piece = LaterSteps(piece, room, read == 0);
+        }
         // A piece that failed to reformat is still the text itself.
         writer.Put(piece, end);
         read = end;
-    } while (read < text.size());
+        if (k > 0)
+            ahead.Release(k);
+    }
     writer.Finish();
     // 10. Curly double quotes.
     step([&] {

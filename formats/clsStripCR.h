@@ -38,6 +38,15 @@ public:
     // FirstPiece reads no more of a text than its first this many bytes, and its size.
     static constexpr size_t kFirstPieceReach = 128 * 1024;
 
+    // Texts of at least from bytes have their later pieces reformatted ahead
+    // by helper threads; by default rt::SpareProcessors from kSpreadFrom.
+    void SetHelpers(unsigned helpers, size_t from)
+    {
+        helpers_ = helpers;
+        spreadFrom_ = from;
+    }
+    static constexpr size_t kSpreadFrom = 1024 * 1024;
+
     // Installed once by the program: where a reformatter made without
     // arguments reads the current options and shows its steps.
     static void SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status);
@@ -50,9 +59,13 @@ private:
         std::string scene;
     };
     // Steps 5 to 9 of the reformatting over one piece of the text; the result
-    // lies in room. The first piece shows the steps' status lines.
-    std::string_view LaterSteps(std::string_view piece, PieceRoom& room, bool first) const;
+    // lies in room. The first piece shows the steps' status lines. Unguarded
+    // (on a helper thread), a failed step throws instead of being recorded.
+    std::string_view LaterSteps(std::string_view piece, PieceRoom& room, bool first, bool guarded = true) const;
+
 
     ReformatOptions options_;
     ReformatStatus status_;
+    unsigned helpers_;
+    size_t spreadFrom_ = kSpreadFrom;
 };

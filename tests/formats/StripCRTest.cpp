@@ -263,6 +263,10 @@ TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
         ASSERT_EQ(got.substr(from < 40 ? 0 : from - 40, 80), expected.substr(from < 40 ? 0 : from - 40, 80))
             << "round " << round << ", at " << from;
         ASSERT_EQ(got.size(), expected.size()) << "round " << round;
+        // Helper threads reformatting the later pieces ahead change nothing.
+        clsStripCR spread(options, &RecordStatus);
+        spread.SetHelpers(1 + round % 4, 0);
+        ASSERT_EQ(spread.Reformat(text, false), got) << "round " << round;
         // The first piece alone is how the whole book begins, where no
         // option pairs marks across the whole text.
         const std::optional<std::string> first = clsStripCR(options, &RecordStatus).FirstPiece(text);
