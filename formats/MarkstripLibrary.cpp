@@ -7,12 +7,14 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "formats/InPlacePieces.h"
 #include "formats/Markstrip/Markstrip.h"
 #include "platform/AppPaths.h"
 #include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
+#include "platform/WorkAhead.h"
 
 namespace markstrip {
 namespace {
@@ -189,13 +191,56 @@ void Replace(std::string& text, unsigned char findCode, unsigned char replaceCod
     InPlace(text, [&](char* buf) { fn(buf, findCode, replaceCode); });
 }
 
-int32_t WordCount(const std::string& text)
+int32_t WordCount(const std::string& text, unsigned helpers)
 {
     using Fn = int32_t (*)(const char*);
     Fn fn = Bind<Fn>("cWordCount");
     // The routine only reads, up to the first NUL: the text itself will do
     // when it holds none.
-    return HoldsNul(text) ? fn(WithoutNul(text).c_str()) : fn(text.c_str());
+    if (text.size() < kWordCountSpreadFrom || helpers == 0)
+        return HoldsNul(text) ? fn(WithoutNul(text).c_str()) : fn(text.c_str());
+    // A long text is counted in pieces that end after a blank (no word goes
+    // over one), each copied without its NUL bytes into a room of its own,
+    // the later ones on helper threads.
+    constexpr size_t kPiece = 128 * 1024;
+    std::vector<size_t> ends;
+    for (size_t end = 0; end < text.size();) {
+        const size_t blank = end + kPiece < text.size() ? text.find(' ', end + kPiece) : std::string::npos;
+        end = blank == std::string::npos ? text.size() : blank + 1;
+        ends.push_back(end);
+    }
+    struct Counted {
+        std::string room;
+        int32_t words = 0;
+    };
+    auto count = [&](size_t k, Counted& counted) {
+        const size_t from = k > 0 ? ends[k - 1] : 0;
+        counted.room.assign(text, from, ends[k] - from);
+        std::erase(counted.room, '\0');
+        counted.words = fn(counted.room.c_str());
+        return true;
+    };
+    rt::WorkAhead<Counted> ahead(ends.size(), helpers, 2 * static_cast<size_t>(helpers),
+                                 [&](size_t k, Counted& counted) {
+                                     try {
+                                         return count(k, counted);
+                                     } catch (...) {
+                                         return false;
+                                     }
+                                 });
+    Counted own;
+    int64_t words = 0;
+    for (size_t k = 0; k < ends.size(); ++k) {
+        const Counted* counted = k > 0 ? ahead.Take(k) : nullptr;
+        if (!counted) {
+            count(k, own);
+            counted = &own;
+        }
+        words += counted->words;
+        if (k > 0)
+            ahead.Release(k);
+    }
+    return static_cast<int32_t>(words);
 }
 
 ShiftRoutine BoundShiftLeft()

@@ -202,6 +202,22 @@ TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
     }
 }
 
+// A long text counted in pieces on helper threads: words and NUL bytes on
+// every side of the pieces' seams count as in one piece.
+TEST(MarkstripTest, LongTextsCountTheSameWithHelpers)
+{
+    std::mt19937 rng(5);
+    const std::string_view bytes = std::string_view("ab9 \t\n\x81\x86-*\xE9\0 ", 14);
+    for (int round = 0; round < 4; ++round) {
+        std::string text(markstrip::kWordCountSpreadFrom + rng() % 400000, ' ');
+        for (char& c : text) // the last round: a blank only now and then, far past a piece's length
+            c = round == 3 ? (rng() % 200000 == 0 ? ' ' : 'a') : bytes[rng() % bytes.size()];
+        const int32_t alone = markstrip::WordCount(text, 0);
+        EXPECT_GT(alone, round == 3 ? 2 : 1000) << "round " << round;
+        EXPECT_EQ(markstrip::WordCount(text, 1 + static_cast<unsigned>(round)), alone) << "round " << round;
+    }
+}
+
 TEST(MarkstripTest, InPlaceAndIntegerRoutines)
 {
     std::string text = "a-b-c";
