@@ -14,6 +14,7 @@
 #include "formats/BookText.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/WorkAhead.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ struct Reader {
 
 std::string KeptLayouts::Key(const LayoutInputs& in)
 {
-    if (in.text.find(booktext::kPictureTag) != std::string_view::npos)
+    if (rt::FindInLongText(in.text, booktext::kPictureTag) != std::string_view::npos)
         return {};
     std::string key;
     Put(key, kLayoutRules);

@@ -6,6 +6,7 @@
 #include "formats/BookText.h"
 #include "platform/Guard.h"
 #include "platform/Surface.h"
+#include "platform/WorkAhead.h"
 
 namespace {
 const char* kModule = "clsFontMetrics";
@@ -63,8 +64,8 @@ void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, d
 
 uint8_t clsFontMetrics::TablesFor(std::string_view text, bool boldOpen, bool italicOpen)
 {
-    const bool bold = boldOpen || text.find(booktext::kBoldOn) != std::string_view::npos;
-    const bool italic = italicOpen || text.find(booktext::kItalicOn) != std::string_view::npos;
+    const bool bold = boldOpen || rt::FindInLongText(text, {&booktext::kBoldOn, 1}) != std::string_view::npos;
+    const bool italic = italicOpen || rt::FindInLongText(text, {&booktext::kItalicOn, 1}) != std::string_view::npos;
     return kPlain | (bold ? kBold : 0) | (italic ? kItalic : 0) | (bold && italic ? kBoldItalic : 0);
 }
 

@@ -1,9 +1,9 @@
 #include "formats/modChapterSetup.h"
 
-#include <cstring>
 
 #include "formats/cSharedHTML.h"
 #include "platform/Guard.h"
+#include "platform/WorkAhead.h"
 
 namespace modChapterSetup {
 namespace {
@@ -41,7 +41,7 @@ void InsertChapterBreaks(std::string& BookText)
     for (const auto& [find, replacement] : rules) {
         // The replace matches exactly: a book without the run is left as it
         // is, without the copy that keeps it whole should the replace fail.
-        if (!memmem(BookText.data(), BookText.size(), find.data(), find.size()))
+        if (rt::FindInLongText(BookText, find) == std::string_view::npos)
             continue;
         rt::Guard("InsertChapterBreaks", "modChapterSetup", [&] {
             std::string text = BookText;

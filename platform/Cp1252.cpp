@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "platform/Utf8.h"
+#include "platform/WorkAhead.h"
 
 namespace cp1252 {
 namespace {
@@ -220,7 +221,9 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t start)
+namespace {
+
+size_t FindNoCaseAlone(std::string_view haystack, std::string_view needle, size_t start)
 {
     if (start < 1) start = 1;
     if (needle.empty()) return start <= haystack.size() + 1 ? start : 0;
@@ -279,6 +282,20 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
         for (size_t k = 0; k < count; ++k)
             if (candidates[k].next == at) candidates[k].next = findFrom(candidates[k].byte, at + 1);
     }
+}
+
+} // namespace
+
+size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t start)
+{
+    if (start < 1) start = 1;
+    if (needle.empty() || start - 1 >= haystack.size()) return FindNoCaseAlone(haystack, needle, start);
+    // A long text is searched in pieces, the later ones by helper threads.
+    const size_t at = rt::FirstInLongText(haystack.substr(start - 1), needle.size(), [&](std::string_view piece) {
+        const size_t found = FindNoCaseAlone(piece, needle, 1);
+        return found == 0 ? std::string_view::npos : found - 1;
+    });
+    return at == std::string_view::npos ? 0 : start + at;
 }
 
 } // namespace cp1252

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -23,6 +24,17 @@ namespace rt {
 // each processor but one, at most seven; none on one or two processors,
 // where a helper would only take turns with the caller.
 unsigned SpareProcessors();
+
+// The first place of what in text, as text.find(what) gives it (npos when
+// there is none). A long text is searched in pieces, the later ones by
+// helper threads, which stop once an earlier piece has it.
+size_t FindInLongText(std::string_view text, std::string_view what, unsigned helpers = SpareProcessors());
+
+// The same for any search: search(piece) gives the first place in the piece
+// where a match of matchSize bytes starts, npos when none; it is given each
+// piece with the matchSize - 1 bytes that follow it. It must not throw.
+size_t FirstInLongText(std::string_view text, size_t matchSize, const std::function<size_t(std::string_view)>& search,
+                       unsigned helpers = SpareProcessors());
 
 template <class Result>
 class WorkAhead {

@@ -72,6 +72,20 @@ TEST(Cp1252, FindNoCaseFindsWhatTheLoweredTextsShow)
     EXPECT_EQ(cp1252::FindNoCase("&HELLIP; &hellip;", "&Hellip;", 2), 10u);
 }
 
+// A long text, searched in pieces beside helper threads, gives the same
+// places: a match astride the pieces' seams, from a start past earlier ones.
+TEST(Cp1252, FindNoCaseInALongText)
+{
+    std::string hay(9 * 1024 * 1024, 'a');
+    const size_t seam = 2 * 1024 * 1024;
+    hay.replace(seam - 3, 17, "Project GUTENBERG");
+    hay.replace(3 * seam + 5, 17, "project gutenberg");
+    EXPECT_EQ(cp1252::FindNoCase(hay, "project gutenberg"), seam - 2);
+    EXPECT_EQ(cp1252::FindNoCase(hay, "PROJECT gutenberg", seam), 3 * seam + 6);
+    EXPECT_EQ(cp1252::FindNoCase(hay, "project gutenberg", 3 * seam + 7), 0u);
+    EXPECT_EQ(cp1252::FindNoCase(hay, "z"), 0u);
+}
+
 TEST(Cp1252, CharactersBeyondTheCodePageBecomeOneQuestionMarkEach)
 {
     QString text = QStringLiteral("a");
