@@ -3,6 +3,10 @@
 #include <string.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <system_error>
+#include <thread>
 
 namespace rt {
 
@@ -10,6 +14,68 @@ unsigned SpareProcessors()
 {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores >= 3 ? std::min(cores - 1, 7u) : 0u;
+}
+
+namespace {
+
+// The helper threads and the tasks waiting for one. The threads stay for
+// the program's life: the pool is never destroyed, so no thread outlives it.
+struct HelperPool {
+    std::mutex lock;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> tasks;
+    unsigned threads = 0;
+    unsigned idle = 0;
+
+    static thread_local bool onHelper;
+
+    void Serve()
+    {
+        onHelper = true;
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            ++idle;
+            ready.wait(held, [this] { return !tasks.empty(); });
+            --idle;
+            std::function<void()> task = std::move(tasks.front());
+            tasks.pop_front();
+            held.unlock();
+            task();
+            held.lock();
+        }
+    }
+};
+
+thread_local bool HelperPool::onHelper = false;
+
+HelperPool& Pool()
+{
+    static HelperPool* pool = new HelperPool;
+    return *pool;
+}
+
+} // namespace
+
+bool RunOnHelper(std::function<void()> task)
+{
+    if (HelperPool::onHelper)
+        return false;
+    HelperPool& pool = Pool();
+    std::unique_lock<std::mutex> held(pool.lock);
+    // A waiting thread takes it, unless every one already has a task.
+    if (pool.idle <= pool.tasks.size() && pool.threads < std::max(1u, SpareProcessors())) {
+        try {
+            std::thread([&pool] { pool.Serve(); }).detach();
+            ++pool.threads;
+        } catch (const std::system_error&) {
+            if (pool.threads == 0)
+                return false;
+        }
+    }
+    pool.tasks.push_back(std::move(task));
+    held.unlock();
+    pool.ready.notify_one();
+    return true;
 }
 
 namespace {

@@ -13,8 +13,6 @@
 #include <functional>
 #include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,6 +22,14 @@ namespace rt {
 // each processor but one, at most seven; none on one or two processors,
 // where a helper would only take turns with the caller.
 unsigned SpareProcessors();
+
+// Runs task on one of the program's helper threads: threads are started as
+// tasks come (at most SpareProcessors of them) and then wait for the next
+// task for as long as the program runs, since starting a thread costs more
+// than many a task. False when no helper thread can be had (the task is not
+// run); a task given from a helper thread is never run, so that no helper
+// waits for a task queued behind itself.
+bool RunOnHelper(std::function<void()> task);
 
 // The first place of what in text, as text.find(what) gives it (npos when
 // there is none). A long text is searched in pieces, the later ones by
@@ -47,11 +53,18 @@ public:
     WorkAhead(size_t count, unsigned helpers, size_t ahead, Work work)
         : pieces_(count), ahead_(ahead > 0 ? ahead : 1), work_(std::move(work))
     {
-        try {
-            for (unsigned i = 0; i < helpers && count > 1; ++i)
-                helpers_.emplace_back([this] { Help(); });
-        } catch (const std::system_error&) {
-            // Fewer helpers: the caller does what none takes.
+        for (unsigned i = 0; i < helpers && count > 1; ++i) {
+            helping_.fetch_add(1);
+            if (!RunOnHelper([this] {
+                    Help();
+                    // The last thing this object's helper touches of it.
+                    if (helping_.fetch_sub(1) == 1)
+                        helping_.notify_all();
+                })) {
+                // Fewer helpers: the caller does what none takes.
+                helping_.fetch_sub(1);
+                break;
+            }
         }
     }
     ~WorkAhead() { Stop(); }
@@ -94,7 +107,8 @@ public:
     {
         released_.store(kStopped);
         released_.notify_all();
-        helpers_.clear();
+        for (int left = helping_.load(); left > 0; left = helping_.load())
+            helping_.wait(left);
     }
 
 private:
@@ -141,8 +155,8 @@ private:
     std::atomic<size_t> released_{1};
     std::mutex spareLock_;
     std::vector<Result> spare_;
-    // Last: the helpers end before anything they use.
-    std::vector<std::jthread> helpers_;
+    // The helpers at work for this job (given a task not yet ended).
+    std::atomic<int> helping_{0};
 };
 
 } // namespace rt
