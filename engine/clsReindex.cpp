@@ -384,7 +384,7 @@ struct clsReindex::PieceMarks {
     std::vector<StyleMark> styles;
 };
 
-clsReindex::Spread clsReindex::DefaultSpread() { return {kPieceBytes, rt::SpareProcessors()}; }
+clsReindex::Spread clsReindex::DefaultSpread() { return {kPieceBytes, rt::SpareProcessors(), rt::kLongText}; }
 
 void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, PageTable& Table, bool /*Indent*/,
                                 int32_t CurrentLoc, double MaxSentenceLength, int32_t LinesPerPage,
@@ -409,7 +409,8 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
     });
 
     std::vector<int64_t> starts;
-    if (spread_.helpers > 0 && spread_.pieceBytes > 0 && FileString.size() > 2 * spread_.pieceBytes &&
+    if (spread_.helpers > 0 && spread_.pieceBytes > 0 && FileString.size() >= spread_.from &&
+        FileString.size() > 2 * spread_.pieceBytes &&
         FileString.size() < static_cast<size_t>(INT32_MAX))
         starts = PieceStarts(FileString, spread_.pieceBytes);
     if (starts.size() > 1 && !PictureIn(FileString, 1, starts[1]))

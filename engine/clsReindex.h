@@ -57,9 +57,11 @@ public:
     struct Spread {
         size_t pieceBytes = 0;
         unsigned helpers = 0;
+        size_t from = 0; // the shortest text shared out
     };
     static constexpr size_t kPieceBytes = 512 * 1024;
-    // Pieces of kPieceBytes, and the helpers rt::SpareProcessors gives.
+    // Pieces of kPieceBytes, and the helpers rt::SpareProcessors gives, for
+    // texts from rt::kLongText.
     static Spread DefaultSpread();
     void SetSpread(Spread spread) { spread_ = spread; }
 

@@ -197,7 +197,7 @@ int32_t WordCount(const std::string& text, unsigned helpers)
     Fn fn = Bind<Fn>("cWordCount");
     // The routine only reads, up to the first NUL: the text itself will do
     // when it holds none.
-    if (text.size() < kWordCountSpreadFrom || helpers == 0)
+    if (text.size() < rt::kLongText || helpers == 0)
         return HoldsNul(text) ? fn(WithoutNul(text).c_str()) : fn(text.c_str());
     // A long text is counted in pieces that end after a blank (no word goes
     // over one), each copied without its NUL bytes into a room of its own,

@@ -36,9 +36,8 @@ void RemoveExtraSpacesInPlace(std::string& text);
 // In place (the text's NUL bytes go as well).
 void RemoveChar(std::string& text, unsigned char code);
 void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode);
-// A long text (from kWordCountSpreadFrom bytes) is counted with helper threads.
+// A long text (rt::kLongText) is counted with helper threads.
 int32_t WordCount(const std::string& text, unsigned helpers = rt::SpareProcessors());
-constexpr size_t kWordCountSpreadFrom = 1024 * 1024;
 int32_t ShiftLeft(int32_t value, int32_t count);
 int32_t ShiftRight(int32_t value, int32_t count);
 int32_t RotateThenSum(int32_t high, int32_t low, int32_t count);

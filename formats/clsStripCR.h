@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/WorkAhead.h"
+
 // The choices that switch parts of the reformatting on and off.
 struct ReformatOptions {
     bool Reformat = true;            // join wrapped lines into paragraphs
@@ -39,13 +41,12 @@ public:
     static constexpr size_t kFirstPieceReach = 128 * 1024;
 
     // Texts of at least from bytes have their later pieces reformatted ahead
-    // by helper threads; by default rt::SpareProcessors from kSpreadFrom.
+    // by helper threads; by default rt::SpareProcessors from rt::kLongText.
     void SetHelpers(unsigned helpers, size_t from)
     {
         helpers_ = helpers;
         spreadFrom_ = from;
     }
-    static constexpr size_t kSpreadFrom = 1024 * 1024;
 
     // Installed once by the program: where a reformatter made without
     // arguments reads the current options and shows its steps.
@@ -67,5 +68,5 @@ private:
     ReformatOptions options_;
     ReformatStatus status_;
     unsigned helpers_;
-    size_t spreadFrom_ = kSpreadFrom;
+    size_t spreadFrom_ = rt::kLongText;
 };

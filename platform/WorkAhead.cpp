@@ -106,7 +106,7 @@ size_t FirstInLongText(std::string_view text, size_t matchSize, const std::funct
     // Pieces of this many places; each also reads the bytes a match starting
     // in it needs from the next.
     constexpr size_t kPiece = 2 * 1024 * 1024;
-    if (helpers == 0 || text.size() <= 2 * kPiece)
+    if (helpers == 0 || text.size() < kLongText)
         return search(text);
     const size_t reach = matchSize > 0 ? matchSize - 1 : 0;
     const size_t count = (text.size() + kPiece - 1) / kPiece;

@@ -23,6 +23,11 @@ namespace rt {
 // where a helper would only take turns with the caller.
 unsigned SpareProcessors();
 
+// Texts from this long are worth helpers: on a shorter one a job is over
+// soon anyway, and the helpers' fresh rooms cost more processor time than
+// they save.
+constexpr size_t kLongText = 8 * 1024 * 1024;
+
 // Runs task on one of the program's helper threads: threads are started as
 // tasks come (at most SpareProcessors of them) and then wait for the next
 // task for as long as the program runs, since starting a thread costs more
@@ -32,8 +37,8 @@ unsigned SpareProcessors();
 bool RunOnHelper(std::function<void()> task);
 
 // The first place of what in text, as text.find(what) gives it (npos when
-// there is none). A long text is searched in pieces, the later ones by
-// helper threads, which stop once an earlier piece has it.
+// there is none). A long text (kLongText) is searched in pieces, the later
+// ones by helper threads, which stop once an earlier piece has it.
 size_t FindInLongText(std::string_view text, std::string_view what, unsigned helpers = SpareProcessors());
 
 // The same for any search: search(piece) gives the first place in the piece

@@ -209,7 +209,7 @@ TEST(MarkstripTest, LongTextsCountTheSameWithHelpers)
     std::mt19937 rng(5);
     const std::string_view bytes = std::string_view("ab9 \t\n\x81\x86-*\xE9\0 ", 14);
     for (int round = 0; round < 4; ++round) {
-        std::string text(markstrip::kWordCountSpreadFrom + rng() % 400000, ' ');
+        std::string text(rt::kLongText + rng() % 400000, ' ');
         for (char& c : text) // the last round: a blank only now and then, far past a piece's length
             c = round == 3 ? (rng() % 200000 == 0 ? ' ' : 'a') : bytes[rng() % bytes.size()];
         const int32_t alone = markstrip::WordCount(text, 0);
