@@ -11,8 +11,10 @@
 // compiled book of the same text (brn, bfl) and an HTML book (htm).
 //
 // Plain-text books are also opened with a bookmark three quarters into the
-// book, in two cases: a first open (a bookmark written by hand, no reading
-// page kept: the page comes when pagination reaches it) and a reopen (the
+// book, in three cases: a first open (a bookmark written by hand, no reading
+// page kept: the page comes when pagination reaches it), with the book's
+// layout kept from its opens before and with nothing kept (the whole book is
+// paginated up to the bookmark), and a reopen (the
 // reader was left with its Q key on that page, as a user leaves it, and shows
 // the page it kept before reading the book). For the reopens it also prints
 // the time from the program's start to that log line and to the end of its
@@ -221,9 +223,10 @@ int main(int argc, char** argv)
     if (std::find(formats.begin(), formats.end(), "txt") == formats.end())
         return 0;
 
-    std::printf("\nPlain text with a bookmark three quarters in\n%-8s %-26s %-26s %-20s %-20s %s\n", "book",
-                "first open: load to paint", "reopened: load to paint", "start to paint (ms)", "start to ready (ms)",
-                "runs");
+    std::printf("\nPlain text with a bookmark three quarters in (load to paint: first open with the layout kept,"
+                " first open with nothing kept, reopened)\n%-8s %-24s %-24s %-24s %-20s %-20s %s\n",
+                "book", "first open (ms)", "nothing kept (ms)", "reopened (ms)", "start to paint (ms)",
+                "start to ready (ms)", "runs");
     for (int mb : sizes) {
         const std::string text = bench::PlainBook(static_cast<size_t>(mb) * 1048576);
         const QString name = QString("Book%1MB.txt").arg(mb);
@@ -236,15 +239,26 @@ int main(int argc, char** argv)
             name.toStdString() + "," + std::to_string(text.size() / 4 * 3) + "\r\n";
         // First opens: the bookmark as another reader or an older one left it,
         // no reading page kept; the page is drawn when pagination reaches it.
+        // Then the same with no layout kept either (a run ended at its page
+        // keeps none). One whole start first keeps the layout.
+        {
+            bench::WriteBytes(home.path() + "/BookMarks.ini", bookmarks);
+            bench::ReaderProcess reader(home.path());
+            if (reader.Start({book}))
+                reader.WaitForLog("Startup complete");
+        }
         std::vector<double> first;
-        for (int r = 0; r < runs; ++r) {
+        std::vector<double> fresh;
+        for (int r = 0; r < 2 * runs; ++r) {
             QDir(home.path() + "/ReadingPages").removeRecursively();
+            if (r >= runs)
+                QDir(home.path() + "/Layouts").removeRecursively();
             bench::WriteBytes(home.path() + "/BookMarks.ini", bookmarks);
             bench::ReaderProcess reader(home.path());
             if (!reader.Start({book}))
                 continue;
             if (const std::optional<double> ms = LoadToPaint(reader))
-                first.push_back(*ms);
+                (r >= runs ? fresh : first).push_back(*ms);
         }
         // Reopens: the reader was left with the Q key at that page, and opens
         // the book again on the page it kept.
@@ -273,7 +287,8 @@ int main(int argc, char** argv)
         char c[64];
         std::snprintf(b, sizeof b, "%.1f", Median(outside));
         std::snprintf(c, sizeof c, "%.1f", Median(ready));
-        std::printf("%-8s %-26s %-26s %-20s %-20s %zu\n", qPrintable(QString("%1 MB").arg(mb)), Figure(first).c_str(),
+        std::printf("%-8s %-24s %-24s %-24s %-20s %-20s %zu\n", qPrintable(QString("%1 MB").arg(mb)),
+                    Figure(first).c_str(), Figure(fresh).c_str(),
                     left || !inside.empty() ? Figure(inside).c_str() : "- (needs xdotool)", b, c, inside.size());
         std::fflush(stdout);
     }
