@@ -120,6 +120,37 @@ struct Reader {
 
 } // namespace
 
+namespace {
+
+// The fingerprint of a long text (rt::kLongText): that of the fingerprints of
+// its blocks, which helper threads make beside the caller.
+std::array<uint64_t, 2> TextFingerprint(std::string_view text)
+{
+    const unsigned helpers = rt::SpareProcessors();
+    if (text.size() < rt::kLongText || helpers == 0)
+        return Fingerprint(text);
+    constexpr size_t kBlock = 1024 * 1024;
+    const size_t count = (text.size() + kBlock - 1) / kBlock;
+    auto block = [&](size_t k) { return Fingerprint(text.substr(k * kBlock, kBlock)); };
+    rt::WorkAhead<std::array<uint64_t, 2>> ahead(count, helpers, 4 * static_cast<size_t>(helpers),
+                                                 [&](size_t k, std::array<uint64_t, 2>& made) {
+                                                     made = block(k);
+                                                     return true;
+                                                 });
+    std::string blocks;
+    blocks.reserve(count * sizeof(uint64_t) * 2);
+    for (size_t k = 0; k < count; ++k) {
+        const std::array<uint64_t, 2>* made = k > 0 ? ahead.Take(k) : nullptr;
+        const std::array<uint64_t, 2> part = made ? *made : block(k);
+        blocks.append(reinterpret_cast<const char*>(part.data()), sizeof part);
+        if (k > 0)
+            ahead.Release(k);
+    }
+    return Fingerprint(blocks);
+}
+
+} // namespace
+
 std::string KeptLayouts::Key(const LayoutInputs& in)
 {
     if (rt::FindInLongText(in.text, booktext::kPictureTag) != std::string_view::npos)
@@ -145,7 +176,7 @@ std::string KeptLayouts::Key(const LayoutInputs& in)
     }
     Put(key, in.metrics.Widest());
     Put(key, static_cast<uint64_t>(in.text.size()));
-    for (uint64_t part : Fingerprint(in.text))
+    for (uint64_t part : TextFingerprint(in.text))
         Put(key, part);
     return key;
 }

@@ -13,6 +13,7 @@
 #include "EngineFixtures.h"
 #include "engine/KeptLayouts.h"
 #include "engine/clsReindex.h"
+#include "platform/WorkAhead.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -105,6 +106,28 @@ TEST(KeptLayouts, AKeptTableIsTheOnePaginationMakesAndOnlyForTheSameInputs)
     }
     EXPECT_TRUE(KeptLayouts::Key({"a [IMG=1] picture", RecordedMetrics(), 1, true, 2000, 4, 240}).empty())
         << "a text with pictures is never kept";
+}
+
+// A long text's key (its fingerprint made in blocks beside helper threads)
+// is the same each time and changes with any byte of any block, and with
+// the order of its blocks.
+TEST(KeptLayouts, ALongTextsKeyFollowsEveryByte)
+{
+    std::string text(rt::kLongText + 3 * 1024 * 1024 + 17, 'a');
+    for (size_t i = 0; i < text.size(); i += 4093)
+        text[i] = static_cast<char>('b' + i % 20);
+    auto key = [](const std::string& t) {
+        return KeptLayouts::Key({t, RecordedMetrics(), 1, true, 2000, 4, 240});
+    };
+    const std::string whole = key(text);
+    EXPECT_EQ(key(text), whole);
+    for (size_t at : {size_t{0}, text.size() / 2, text.size() - 1}) {
+        std::string changed = text;
+        changed[at] ^= 1;
+        EXPECT_NE(key(changed), whole) << at;
+    }
+    std::string swapped = text.substr(1024 * 1024, 1024 * 1024) + text.substr(0, 1024 * 1024) + text.substr(2 * 1024 * 1024);
+    EXPECT_NE(key(swapped), whole);
 }
 
 // The tables of a style whose code the text never holds cannot change its
