@@ -750,18 +750,18 @@ bool clsReindex::RecordPiece(const Piece& piece, PieceMarks& marks, std::string&
 
 // Goes through a recorded piece's lines with the run's own line count, page
 // styles and table, closing pages where the run would have closed them.
-void clsReindex::Replay(Run& r, const PieceMarks& piece, const Measures& m)
+void clsReindex::Replay(Run& r, const PieceMarks& marks, const Measures& m)
 {
     size_t style = 0;
     auto takeStyles = [&](size_t before) {
-        for (; style < piece.styles.size() && piece.styles[style].line <= before; ++style)
+        for (; style < marks.styles.size() && marks.styles[style].line <= before; ++style)
             for (size_t kind = 0; kind < 3; ++kind)
-                if (piece.styles[style].codes[kind] >= 0)
-                    r.pageStyles[kind] = piece.styles[style].codes[kind];
+                if (marks.styles[style].codes[kind] >= 0)
+                    r.pageStyles[kind] = marks.styles[style].codes[kind];
     };
-    for (size_t i = 0; i < piece.lines.size(); ++i) {
+    for (size_t i = 0; i < marks.lines.size(); ++i) {
         takeStyles(i);
-        const LineMark& line = piece.lines[i];
+        const LineMark& line = marks.lines[i];
         ++r.lineCount;
         if (r.lineCount >= m.linesPerPage) {
             r.startOverride = line.given ? line.start : std::max<int64_t>(1, r.LastSeparator(line.start));
@@ -770,7 +770,7 @@ void clsReindex::Replay(Run& r, const PieceMarks& piece, const Measures& m)
         if (line.wordEnds)
             Progress(r, m);
     }
-    takeStyles(piece.lines.size());
+    takeStyles(marks.lines.size());
 }
 
 // A long text's run with helpers: the text is cut into pieces at line feed

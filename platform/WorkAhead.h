@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <utility>
@@ -58,18 +59,25 @@ public:
     WorkAhead(size_t count, unsigned helpers, size_t ahead, Work work)
         : pieces_(count), ahead_(ahead > 0 ? ahead : 1), work_(std::move(work))
     {
-        for (unsigned i = 0; i < helpers && count > 1; ++i) {
-            helping_.fetch_add(1);
-            if (!RunOnHelper([this] {
-                    Help();
-                    // The last thing this object's helper touches of it.
-                    if (helping_.fetch_sub(1) == 1)
-                        helping_.notify_all();
-                })) {
-                // Fewer helpers: the caller does what none takes.
-                helping_.fetch_sub(1);
-                break;
+        try {
+            for (unsigned i = 0; i < helpers && count > 1; ++i) {
+                helping_->fetch_add(1);
+                // The count outlives this object for as long as a task holds
+                // it: the caller may end the job as soon as it reads zero.
+                if (!RunOnHelper([this, helping = helping_] {
+                        Help();
+                        if (helping->fetch_sub(1) == 1)
+                            helping->notify_all();
+                    })) {
+                    // Fewer helpers: the caller does what none takes.
+                    helping_->fetch_sub(1);
+                    break;
+                }
             }
+        } catch (...) {
+            helping_->fetch_sub(1);
+            Stop();
+            throw;
         }
     }
     ~WorkAhead() { Stop(); }
@@ -112,8 +120,8 @@ public:
     {
         released_.store(kStopped);
         released_.notify_all();
-        for (int left = helping_.load(); left > 0; left = helping_.load())
-            helping_.wait(left);
+        for (int left = helping_->load(); left > 0; left = helping_->load())
+            helping_->wait(left);
     }
 
 private:
@@ -161,7 +169,7 @@ private:
     std::mutex spareLock_;
     std::vector<Result> spare_;
     // The helpers at work for this job (given a task not yet ended).
-    std::atomic<int> helping_{0};
+    std::shared_ptr<std::atomic<int>> helping_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace rt

@@ -18,6 +18,18 @@ inline clsFontMetrics RecordedMetrics()
     return fm;
 }
 
+// Uneven widths, where a word's beginning seldom matches a line's width
+// exactly: 37 to 97 twips a character, 40 a blank, 9 more bold, 4 more italic.
+inline clsFontMetrics UnevenMetrics()
+{
+    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
+        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
+    });
+    clsFontMetrics fm;
+    fm.MakeArrays(uneven, "Uneven", 10);
+    return fm;
+}
+
 class ScriptedHost : public engine::IEngineHost {
 public:
     // Adds a picture of the given height in twips (pictures are numbered from 0).

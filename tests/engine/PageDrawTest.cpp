@@ -255,12 +255,7 @@ namespace {
 // needs more lines than the page has.
 TEST(PageDrawTest, NoPageOfARandomBookNeedsMoreLinesThanItHas)
 {
-    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
-        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
-    });
-    clsFontMetrics unevenFM;
-    unevenFM.MakeArrays(uneven, "Uneven", 10);
-    const clsFontMetrics tables[] = {FM(), unevenFM};
+    const clsFontMetrics tables[] = {FM(), UnevenMetrics()};
     const char* pieces[] = {"word", "wellknown", "-dash", "a", "\n", "\x80" "bold", "bold\x81", "\x82" "it",
                             "it\x83", "end.\x86", "Chapter", "IX", "\x85", "\x97", "\x87" "under\x88"};
     std::mt19937 rng(4711);

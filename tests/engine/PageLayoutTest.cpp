@@ -134,12 +134,7 @@ TEST(PageLayoutTest, LinearLayoutMatchesTheLiteralRule)
     host.AddPicture(100);
     host.AddPicture(100);
     HostScope scope(host);
-    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
-        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
-    });
-    clsFontMetrics unevenFM;
-    unevenFM.MakeArrays(uneven, "Uneven", 10);
-    const clsFontMetrics tables[] = {RecordedMetrics(), unevenFM};
+    const clsFontMetrics tables[] = {RecordedMetrics(), UnevenMetrics()};
     const char* pieces[] = {"word", "well-known", "-dash", " \n ", "\x80", "\x81", "\x82", "\x83", "\x86",
                             "[npn=r]", "[NPN=N]", "[IMG=1]", "[IMG=5]", "Chapter", "IX", "  "};
     std::mt19937 rng(99);

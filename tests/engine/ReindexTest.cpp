@@ -248,12 +248,7 @@ TEST(ReindexTest, LinearRunMatchesTheLiteralRule)
 
     // Two sets of tables: even widths (where a beginning often matches the
     // line width exactly) and uneven ones.
-    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
-        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
-    });
-    clsFontMetrics unevenFM;
-    unevenFM.MakeArrays(uneven, "Uneven", 10);
-    const clsFontMetrics tables[] = {RecordedMetrics(), unevenFM};
+    const clsFontMetrics tables[] = {RecordedMetrics(), UnevenMetrics()};
 
     std::mt19937 rng(20240611);
     int compared = 0;
@@ -299,12 +294,7 @@ TEST(ReindexTest, RunsSharedWithHelpersMakeTheSamePages)
     host.AddPicture(1000);
     host.AddPicture(5000);
     HostScope scope(host);
-    SurfaceRecording uneven([](unsigned char c, bool bold, bool italic) {
-        return (c == ' ' ? 40.0 : 37.0 + (c * 7) % 61) + (bold ? 9 : 0) + (italic ? 4 : 0);
-    });
-    clsFontMetrics unevenFM;
-    unevenFM.MakeArrays(uneven, "Uneven", 10);
-    const clsFontMetrics tables[] = {RecordedMetrics(), unevenFM};
+    const clsFontMetrics tables[] = {RecordedMetrics(), UnevenMetrics()};
 
     struct Outcome {
         std::string text;
