@@ -384,7 +384,7 @@ struct clsReindex::PieceMarks {
     std::vector<StyleMark> styles;
 };
 
-clsReindex::Spread clsReindex::DefaultSpread() { return {kPieceBytes, rt::SpareProcessors(), rt::kLongText}; }
+clsReindex::Spread clsReindex::DefaultSpread() { return {kPieceBytes, 0, true}; }
 
 void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, PageTable& Table, bool /*Indent*/,
                                 int32_t CurrentLoc, double MaxSentenceLength, int32_t LinesPerPage,
@@ -409,12 +409,12 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
     });
 
     std::vector<int64_t> starts;
-    if (spread_.helpers > 0 && spread_.pieceBytes > 0 && FileString.size() >= spread_.from &&
-        FileString.size() > 2 * spread_.pieceBytes &&
+    const unsigned helpers = spread_.bySize ? rt::HelpersFor(FileString.size()) : spread_.helpers;
+    if (helpers > 0 && spread_.pieceBytes > 0 && FileString.size() > 2 * spread_.pieceBytes &&
         FileString.size() < static_cast<size_t>(INT32_MAX))
         starts = PieceStarts(FileString, spread_.pieceBytes);
     if (starts.size() > 1 && !PictureIn(FileString, 1, starts[1]))
-        SpreadRun(r, m, starts);
+        SpreadRun(r, m, starts, helpers);
     else
         Words<false>(r, cFM, m, kNoStop);
 
@@ -780,7 +780,7 @@ void clsReindex::Replay(Run& r, const PieceMarks& marks, const Measures& m)
 // from its lines; any other piece the run lays out itself, word by word. A
 // picture (its spacer lines change the text) or new width tables end the
 // helpers' work, and the run goes on alone.
-void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts)
+void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts, unsigned helpers)
 {
     const size_t count = starts.size();
     std::vector<Piece> pieces(count);
@@ -790,7 +790,7 @@ void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>
         pieces[k].to = pieces[k].last ? kNoStop : starts[k + 1];
     }
     const clsFontMetrics tables = cFM;
-    rt::WorkAhead<PieceMarks> helpers(count, spread_.helpers, 2 * static_cast<size_t>(spread_.helpers),
+    rt::WorkAhead<PieceMarks> ahead(count, helpers, static_cast<size_t>(helpers),
                                       [&](size_t k, PieceMarks& marks) {
                                           return RecordPiece(pieces[k], marks, r.text, tables, m);
                                       });
@@ -800,9 +800,9 @@ void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>
     };
     for (size_t k = 0; k < count; ++k) {
         const Piece& piece = pieces[k];
-        const PieceMarks* marks = k > 0 ? helpers.Take(k) : nullptr;
+        const PieceMarks* marks = k > 0 ? ahead.Take(k) : nullptr;
         if (!sameTables() || (!marks && PictureIn(r.text, piece.from, piece.to))) {
-            helpers.Stop();
+            ahead.Stop();
             Words<false>(r, cFM, m, kNoStop);
             return;
         }
@@ -815,13 +815,13 @@ void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>
         } else {
             Words<false>(r, cFM, m, piece.to);
             if (!piece.last && (r.runOver || r.scan != piece.to)) {
-                helpers.Stop();
+                ahead.Stop();
                 Words<false>(r, cFM, m, kNoStop);
                 return;
             }
         }
         if (k > 0)
-            helpers.Release(k);
+            ahead.Release(k);
     }
 }
 

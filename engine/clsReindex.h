@@ -57,11 +57,10 @@ public:
     struct Spread {
         size_t pieceBytes = 0;
         unsigned helpers = 0;
-        size_t from = 0; // the shortest text shared out
+        bool bySize = false; // the helpers rt::HelpersFor gives the text instead
     };
     static constexpr size_t kPieceBytes = 512 * 1024;
-    // Pieces of kPieceBytes, and the helpers rt::SpareProcessors gives, for
-    // texts from rt::kLongText.
+    // Pieces of kPieceBytes, and the helpers rt::HelpersFor gives the text.
     static Spread DefaultSpread();
     void SetSpread(Spread spread) { spread_ = spread; }
 
@@ -101,7 +100,7 @@ private:
     template <bool Record>
     void Words(Run& r, const clsFontMetrics& fm, const Measures& m, int64_t stopAt);
     void Progress(Run& r, const Measures& m);
-    void SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts);
+    void SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts, unsigned helpers);
     bool RecordPiece(const Piece& piece, PieceMarks& marks, std::string& text, const clsFontMetrics& fm,
                      const Measures& m);
     void Replay(Run& r, const PieceMarks& marks, const Measures& m);

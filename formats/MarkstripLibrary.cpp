@@ -191,17 +191,20 @@ void Replace(std::string& text, unsigned char findCode, unsigned char replaceCod
     InPlace(text, [&](char* buf) { fn(buf, findCode, replaceCode); });
 }
 
+int32_t WordCount(const std::string& text) { return WordCount(text, rt::HelpersFor(text.size())); }
+
 int32_t WordCount(const std::string& text, unsigned helpers)
 {
     using Fn = int32_t (*)(const char*);
     Fn fn = Bind<Fn>("cWordCount");
     // The routine only reads, up to the first NUL: the text itself will do
     // when it holds none.
-    if (text.size() < rt::kLongText || helpers == 0)
+    if (helpers == 0)
         return HoldsNul(text) ? fn(WithoutNul(text).c_str()) : fn(text.c_str());
     // A long text is counted in pieces that end after a blank (no word goes
-    // over one), each copied without its NUL bytes into a room of its own,
-    // the later ones on helper threads.
+    // over one), the later ones on helper threads. A piece goes through a
+    // small room of its own, a stretch that ends after a blank at a time,
+    // without its NUL bytes.
     constexpr size_t kPiece = 128 * 1024;
     std::vector<size_t> ends;
     for (size_t end = 0; end < text.size();) {
@@ -214,10 +217,19 @@ int32_t WordCount(const std::string& text, unsigned helpers)
         int32_t words = 0;
     };
     auto count = [&](size_t k, Counted& counted) {
-        const size_t from = k > 0 ? ends[k - 1] : 0;
-        counted.room.assign(text, from, ends[k] - from);
-        std::erase(counted.room, '\0');
-        counted.words = fn(counted.room.c_str());
+        constexpr size_t kStretch = 16 * 1024;
+        const std::string_view piece = std::string_view(text).substr(k > 0 ? ends[k - 1] : 0);
+        const size_t length = ends[k] - (k > 0 ? ends[k - 1] : 0);
+        counted.words = 0;
+        for (size_t from = 0; from < length;) {
+            const size_t blank =
+                length - from > kStretch ? piece.substr(0, length).find(' ', from + kStretch) : std::string_view::npos;
+            const size_t to = blank == std::string_view::npos ? length : blank + 1;
+            counted.room.assign(piece.substr(from, to - from));
+            std::erase(counted.room, '\0');
+            counted.words += fn(counted.room.c_str());
+            from = to;
+        }
         return true;
     };
     rt::WorkAhead<Counted> ahead(ends.size(), helpers, 2 * static_cast<size_t>(helpers),

@@ -347,16 +347,18 @@ bool EndsQuoteOrStyle(char c)
 //   hyphens are an em dash, every three asterisks "* * *" (not in the older
 //   form) and every three full stops an ellipsis.
 // A place beside the piece holds a plain character, as beside a piece the
-// whole text does. out keeps its size (room for the most a piece can become);
-// the length made is returned.
-size_t ParagraphSteps(std::string_view s, std::string& out, bool paragraphs, bool extraLine, bool older)
+// whole text does. out has room for the most a piece of s's length can
+// become (MostParagraphSteps); the length made is returned.
+size_t MostParagraphSteps(size_t n, bool extraLine)
+{
+    // At most a quote and two tokens for every character.
+    return n * (extraLine ? 7 : 4) + 16;
+}
+
+size_t ParagraphSteps(std::string_view s, char* out, bool paragraphs, bool extraLine, bool older)
 {
     const size_t n = s.size();
-    // At most a quote and two tokens for every character.
-    const size_t most = n * (extraLine ? 7 : 4) + 16;
-    if (out.size() < most)
-        out.resize(most);
-    char* const start = out.data();
+    char* const start = out;
     char* o = start;
     auto at = [&](size_t i) { return i < n ? s[i] : 'a'; };
     auto before = [&](size_t i, size_t back) { return i >= back ? s[i - back] : 'a'; };
@@ -478,12 +480,12 @@ void clsStripCR::SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus
 
 clsStripCR::clsStripCR()
     : options_(g_programOptions ? g_programOptions() : ReformatOptions()),
-      status_(g_programStatus ? g_programStatus : &StatusWindowLine), helpers_(rt::SpareProcessors())
+      status_(g_programStatus ? g_programStatus : &StatusWindowLine)
 {
 }
 
 clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
-    : options_(options), status_(status ? status : &StatusWindowLine), helpers_(rt::SpareProcessors())
+    : options_(options), status_(status ? status : &StatusWindowLine)
 {
 }
 
@@ -513,8 +515,9 @@ std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room,
         if (options.Reformat)
             Status("Constructing paragraphs");
         Status("Replacing section and chapter headings");
-        const size_t length = ParagraphSteps(piece, room.made, options.Reformat, options.ExtraParagraphLine, older);
-        made = std::string_view(room.made.data(), length);
+        char* const out = room.made.AtLeast(MostParagraphSteps(piece.size(), options.ExtraParagraphLine));
+        const size_t length = ParagraphSteps(piece, out, options.Reformat, options.ExtraParagraphLine, older);
+        made = std::string_view(out, length);
     });
     // 9. A centred scene break keeps a line of its own.
     if (made.find(kCentre) == std::string_view::npos)
@@ -593,8 +596,9 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     InPlacePieces writer(text);
     // (After the writer: on the way out the helpers end before a writer left
     // unfinished puts the rest of the text in place.)
-    const unsigned helpers = text.size() >= spreadFrom_ ? helpers_ : 0;
-    rt::WorkAhead<Made> ahead(ends.size(), helpers, 2 * static_cast<size_t>(helpers), [&](size_t k, Made& made) {
+    const unsigned helpers =
+        helpers_ ? (text.size() >= spreadFrom_ ? *helpers_ : 0) : rt::HelpersFor(text.size());
+    rt::WorkAhead<Made> ahead(ends.size(), helpers, static_cast<size_t>(helpers), [&](size_t k, Made& made) {
         try {
             const std::string_view in(text.data() + ends[k - 1], ends[k] - ends[k - 1]);
             const std::string_view piece = LaterSteps(FirstSteps(in, made.room.first), made.room, false, false);
@@ -610,7 +614,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         const size_t end = ends[k];
         std::string_view piece;
         if (const Made* made = k > 0 ? ahead.Take(k) : nullptr) {
-            piece = std::string_view(made->scene ? made->room.scene : made->room.made).substr(0, made->length);
+            piece = std::string_view(made->scene ? made->room.scene.data() : made->room.made.bytes.get(), made->length);
         } else {
             const std::string_view in(text.data() + read, end - read);
             piece = in;

@@ -5,6 +5,7 @@
 // written. The reader options Reformat, UnderScores, SmartQuotes and
 // ExtraParagraphLine switch parts of the work on and off.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,7 +42,7 @@ public:
     static constexpr size_t kFirstPieceReach = 128 * 1024;
 
     // Texts of at least from bytes have their later pieces reformatted ahead
-    // by helper threads; by default rt::SpareProcessors from rt::kLongText.
+    // by this many helper threads; by default as rt::HelpersFor gives.
     void SetHelpers(unsigned helpers, size_t from)
     {
         helpers_ = helpers;
@@ -54,9 +55,23 @@ public:
 
 private:
     // Working room for the pieces of one text, reused from piece to piece.
+    // Room for the most a piece can become, of which only what is written
+    // is ever touched (a string's room is all written when it is sized).
+    struct UntouchedRoom {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        char* AtLeast(size_t n)
+        {
+            if (size < n) {
+                bytes.reset(new char[n]);
+                size = n;
+            }
+            return bytes.get();
+        }
+    };
     struct PieceRoom {
         std::string first;
-        std::string made;
+        UntouchedRoom made;
         std::string scene;
     };
     // Steps 5 to 9 of the reformatting over one piece of the text; the result
@@ -67,6 +82,6 @@ private:
 
     ReformatOptions options_;
     ReformatStatus status_;
-    unsigned helpers_;
-    size_t spreadFrom_ = rt::kLongText;
+    std::optional<unsigned> helpers_;
+    size_t spreadFrom_ = 0;
 };

@@ -16,6 +16,14 @@ unsigned SpareProcessors()
     return cores >= 3 ? std::min(cores - 1, 7u) : 0u;
 }
 
+unsigned HelpersFor(size_t bytes)
+{
+    constexpr size_t kBytesPerHelper = 4 * 1024 * 1024;
+    if (bytes < kLongText)
+        return 0;
+    return static_cast<unsigned>(std::min<size_t>(SpareProcessors(), bytes / kBytesPerHelper));
+}
+
 namespace {
 
 // The helper threads and the tasks waiting for one. The threads stay for

@@ -29,6 +29,11 @@ unsigned SpareProcessors();
 // they save.
 constexpr size_t kLongText = 8 * 1024 * 1024;
 
+// The helpers a job over a text of this many bytes takes: none below
+// kLongText, then one for every 4 MB (each holds rooms of its own while the
+// text is held whole), at most SpareProcessors.
+unsigned HelpersFor(size_t bytes);
+
 // Runs task on one of the program's helper threads: threads are started as
 // tasks come (at most SpareProcessors of them) and then wait for the next
 // task for as long as the program runs, since starting a thread costs more
