@@ -453,10 +453,12 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
     const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
     // A helper's failure ends its piece, which the run then lays out itself.
     auto step = [proc](auto&& body) {
-        if constexpr (Record)
+        if constexpr (Record) {
+            (void)proc;
             body();
-        else
+        } else {
             rt::GuardDash(proc, kModule, body);
+        }
     };
     auto commit = [&r] {
         r.CommitLine();

@@ -132,9 +132,25 @@ std::string KeptPageRecord()
            number(0) + field("and the right one.");
 }
 
+// Book text laid out on 2400-twip lines, 6 lines a page, in pieces of 96
+// bytes with two helpers: paragraphs, style codes across the pieces' seams,
+// a page break, a hyphenated word and one longer than a line.
+std::string PaginationSeed()
+{
+    std::string text;
+    for (int p = 0; p < 12; ++p) {
+        text += p == 4 ? "\x82" "the quiet evening " : "the reader turned another page ";
+        text += p == 7 ? "well-known \x86 words " : "and light fell ";
+        text += p == 9 ? std::string(40, 'm') + " " : "across the cafe\x83 ";
+        text += "\n \n ";
+    }
+    return std::string("\x6e\x05\x14\x01", 4) + text;
+}
+
 void ListSeeds()
 {
     Seed("keptpage", "book.page", KeptPageRecord());
+    Seed("pagination", "book.bin", PaginationSeed());
     Seed("settings", "Quirelle.ini",
          "LANGID,English\r\nFONTNAME,Times New Roman\r\nFONTSIZE,12\r\nREFORMAT,True\r\n"
          "PAPERCOLOUR,16777215\r\nPATH,/home/reader/books, with a comma\r\nno comma here\r\nS_INDEX,3\n");
