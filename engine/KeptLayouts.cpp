@@ -140,11 +140,10 @@ std::array<uint64_t, 2> TextFingerprint(std::string_view text)
     std::string blocks;
     blocks.reserve(count * sizeof(uint64_t) * 2);
     for (size_t k = 0; k < count; ++k) {
-        const std::array<uint64_t, 2>* made = k > 0 ? ahead.Take(k) : nullptr;
+        const std::array<uint64_t, 2>* made = ahead.Take(k);
         const std::array<uint64_t, 2> part = made ? *made : block(k);
         blocks.append(reinterpret_cast<const char*>(part.data()), sizeof part);
-        if (k > 0)
-            ahead.Release(k);
+        ahead.Release(k);
     }
     return Fingerprint(blocks);
 }

@@ -802,7 +802,7 @@ void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>
     };
     for (size_t k = 0; k < count; ++k) {
         const Piece& piece = pieces[k];
-        const PieceMarks* marks = k > 0 ? ahead.Take(k) : nullptr;
+        const PieceMarks* marks = ahead.Take(k);
         if (!sameTables() || (!marks && PictureIn(r.text, piece.from, piece.to))) {
             ahead.Stop();
             Words<false>(r, cFM, m, kNoStop);
@@ -822,8 +822,7 @@ void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>
                 return;
             }
         }
-        if (k > 0)
-            ahead.Release(k);
+        ahead.Release(k);
     }
 }
 

@@ -218,13 +218,13 @@ int32_t WordCount(const std::string& text, unsigned helpers)
     };
     auto count = [&](size_t k, Counted& counted) {
         constexpr size_t kStretch = 16 * 1024;
-        const std::string_view piece = std::string_view(text).substr(k > 0 ? ends[k - 1] : 0);
-        const size_t length = ends[k] - (k > 0 ? ends[k - 1] : 0);
+        const size_t begin = k > 0 ? ends[k - 1] : 0;
+        const std::string_view piece = std::string_view(text).substr(begin, ends[k] - begin);
         counted.words = 0;
-        for (size_t from = 0; from < length;) {
+        for (size_t from = 0; from < piece.size();) {
             const size_t blank =
-                length - from > kStretch ? piece.substr(0, length).find(' ', from + kStretch) : std::string_view::npos;
-            const size_t to = blank == std::string_view::npos ? length : blank + 1;
+                piece.size() - from > kStretch ? piece.find(' ', from + kStretch) : std::string_view::npos;
+            const size_t to = blank == std::string_view::npos ? piece.size() : blank + 1;
             counted.room.assign(piece.substr(from, to - from));
             std::erase(counted.room, '\0');
             counted.words += fn(counted.room.c_str());
@@ -243,14 +243,13 @@ int32_t WordCount(const std::string& text, unsigned helpers)
     Counted own;
     int64_t words = 0;
     for (size_t k = 0; k < ends.size(); ++k) {
-        const Counted* counted = k > 0 ? ahead.Take(k) : nullptr;
+        const Counted* counted = ahead.Take(k);
         if (!counted) {
             count(k, own);
             counted = &own;
         }
         words += counted->words;
-        if (k > 0)
-            ahead.Release(k);
+        ahead.Release(k);
     }
     return static_cast<int32_t>(words);
 }

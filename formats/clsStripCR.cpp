@@ -589,8 +589,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     // only reads pieces the writing has not reached.
     struct Made {
         PieceRoom room;
-        bool scene = false;
-        size_t length = 0;
+        std::string_view piece; // in room, which stays where it is until the piece is released
     };
     PieceRoom room;
     InPlacePieces writer(text);
@@ -601,9 +600,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     rt::WorkAhead<Made> ahead(ends.size(), helpers, static_cast<size_t>(helpers), [&](size_t k, Made& made) {
         try {
             const std::string_view in(text.data() + ends[k - 1], ends[k] - ends[k - 1]);
-            const std::string_view piece = LaterSteps(FirstSteps(in, made.room.first), made.room, false, false);
-            made.scene = piece.data() == made.room.scene.data();
-            made.length = piece.size();
+            made.piece = LaterSteps(FirstSteps(in, made.room.first), made.room, false, false);
             return true;
         } catch (...) {
             return false; // done again here, where a failure is recorded
@@ -613,8 +610,8 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     for (size_t k = 0; k < ends.size(); ++k) {
         const size_t end = ends[k];
         std::string_view piece;
-        if (const Made* made = k > 0 ? ahead.Take(k) : nullptr) {
-            piece = std::string_view(made->scene ? made->room.scene.data() : made->room.made.bytes.get(), made->length);
+        if (const Made* made = ahead.Take(k)) {
+            piece = made->piece;
         } else {
             const std::string_view in(text.data() + read, end - read);
             piece = in;
@@ -624,8 +621,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         // A piece that failed to reformat is still the text itself.
         writer.Put(piece, end);
         read = end;
-        if (k > 0)
-            ahead.Release(k);
+        ahead.Release(k);
     }
     writer.Finish();
     // 10. Curly double quotes.

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <system_error>
-#include <thread>
+
+#include "platform/WorkAhead.h"
 
 namespace rt {
 
@@ -34,7 +34,7 @@ struct Span {
 Span g_startPages;
 // Makes the start-up's first heap pages present beside the main thread; a
 // program that ends before its start is over waits for it.
-std::jthread g_startPagesMaker;
+HelperTask g_startPagesMaker;
 
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
@@ -84,18 +84,13 @@ void StartHeapInLargePages()
     // main thread would: there each fresh page costs a fault, and in a virtual
     // machine a second one on the host. Neither changes what the pages hold,
     // so the main thread may already be writing there.
-    try {
-        g_startPagesMaker = std::jthread(
-            [begin] { MakePresent(reinterpret_cast<const char*>(begin), kStartHeapFilledFirst); });
-    } catch (const std::system_error&) {
-        // Without the helper the pages come as they are touched.
-    }
+    // Without a helper the pages come as they are touched.
+    g_startPagesMaker = HelperTask([begin] { MakePresent(reinterpret_cast<const char*>(begin), kStartHeapFilledFirst); });
 }
 
 void EndStartHeapInLargePages()
 {
-    if (g_startPagesMaker.joinable())
-        g_startPagesMaker.join();
+    g_startPagesMaker.Wait();
     if (g_startPages.last == 0)
         return;
     // The large pages made stay; no more are made there, neither by faults

@@ -5,10 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
-#include <system_error>
-#include <thread>
-
 #include "platform/LargeBuffers.h"
+#include "platform/WorkAhead.h"
 
 namespace rt {
 
@@ -22,7 +20,7 @@ public:
     {
         setObjectName(kName);
         window.installEventFilter(this);
-        helper_ = std::jthread([data, size] { MakePresent(data, size); });
+        helper_ = HelperTask([data, size] { MakePresent(data, size); });
     }
 
     bool eventFilter(QObject*, QEvent* event) override
@@ -49,16 +47,15 @@ public:
     static constexpr const char* kName = "WindowImageMaker";
 
 private:
+    // Once: no event reaches the filter after it is removed.
     void Finish()
     {
-        if (!helper_.joinable())
-            return;
-        helper_.join();
+        helper_.Wait();
         parent()->removeEventFilter(this);
     }
 
     // Its end waits for the helper: the window's children end before its image.
-    std::jthread helper_;
+    HelperTask helper_;
 };
 
 } // namespace
@@ -78,12 +75,8 @@ void PrepareWindowImage(QWidget& window)
     const auto* image = static_cast<const QImage*>(device);
     if (image->isNull())
         return;
-    try {
-        new ImageMaker(window, reinterpret_cast<const char*>(image->constBits()),
-                       static_cast<size_t>(image->sizeInBytes()));
-    } catch (const std::system_error&) {
-        // Without the helper the pages come as the first drawing touches them.
-    }
+    // Without a helper the pages come as the first drawing touches them.
+    new ImageMaker(window, reinterpret_cast<const char*>(image->constBits()), static_cast<size_t>(image->sizeInBytes()));
 }
 
 } // namespace rt

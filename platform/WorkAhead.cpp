@@ -12,8 +12,13 @@ namespace rt {
 
 unsigned SpareProcessors()
 {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores >= 3 ? std::min(cores - 1, 7u) : 0u;
+    // Counted once: asking the system reads a file each time (9 us here), and
+    // every case-blind search asks.
+    static const unsigned spare = [] {
+        const unsigned cores = std::thread::hardware_concurrency();
+        return cores >= 3 ? std::min(cores - 1, 7u) : 0u;
+    }();
+    return spare;
 }
 
 unsigned HelpersFor(size_t bytes)
@@ -86,6 +91,26 @@ bool RunOnHelper(std::function<void()> task)
     return true;
 }
 
+HelperTask::HelperTask(std::function<void()> task)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    if (RunOnHelper([task = std::move(task), done] {
+            task();
+            done->store(true);
+            done->notify_all();
+        }))
+        done_ = std::move(done);
+}
+
+void HelperTask::Wait()
+{
+    if (!done_)
+        return;
+    while (!done_->load())
+        done_->wait(false);
+    done_.reset();
+}
+
 namespace {
 
 // The first place of what in text, npos when none: the C library's search,
@@ -128,12 +153,11 @@ size_t FirstInLongText(std::string_view text, size_t matchSize, const std::funct
         return true;
     });
     for (size_t k = 0; k < count; ++k) {
-        const size_t* made = k > 0 ? ahead.Take(k) : nullptr;
+        const size_t* made = ahead.Take(k);
         const size_t found = made ? *made : searchPiece(k);
         if (found != std::string_view::npos)
             return found;
-        if (k > 0)
-            ahead.Release(k);
+        ahead.Release(k);
     }
     return std::string_view::npos;
 }

@@ -42,6 +42,29 @@ unsigned HelpersFor(size_t bytes);
 // waits for a task queued behind itself.
 bool RunOnHelper(std::function<void()> task);
 
+// One task on a helper thread (RunOnHelper) that its owner waits for: Wait,
+// or the owner's end. When no helper can be had the task is not run.
+class HelperTask {
+public:
+    HelperTask() = default;
+    explicit HelperTask(std::function<void()> task);
+    HelperTask(HelperTask&&) = default;
+    HelperTask& operator=(HelperTask&& other) noexcept
+    {
+        Wait();
+        done_ = std::move(other.done_);
+        return *this;
+    }
+    ~HelperTask() { Wait(); }
+    // Returns once the task has ended (at once when it never started).
+    void Wait();
+
+private:
+    // Held by the task too: the task's last touch may come after its owner
+    // has seen it end and gone.
+    std::shared_ptr<std::atomic<bool>> done_;
+};
+
 // The first place of what in text, as text.find(what) gives it (npos when
 // there is none). A long text (kLongText) is searched in pieces, the later
 // ones by helper threads, which stop once an earlier piece has it.
@@ -65,22 +88,10 @@ public:
         : pieces_(count), ahead_(ahead > 0 ? ahead : 1), work_(std::move(work))
     {
         try {
-            for (unsigned i = 0; i < helpers && count > 1; ++i) {
-                helping_->fetch_add(1);
-                // The count outlives this object for as long as a task holds
-                // it: the caller may end the job as soon as it reads zero.
-                if (!RunOnHelper([this, helping = helping_] {
-                        Help();
-                        if (helping->fetch_sub(1) == 1)
-                            helping->notify_all();
-                    })) {
-                    // Fewer helpers: the caller does what none takes.
-                    helping_->fetch_sub(1);
-                    break;
-                }
-            }
+            // Fewer helpers than asked for: the caller does what none takes.
+            for (unsigned i = 0; i < helpers && count > 1; ++i)
+                helpers_.emplace_back([this] { Help(); });
         } catch (...) {
-            helping_->fetch_sub(1);
             Stop();
             throw;
         }
@@ -89,9 +100,9 @@ public:
     WorkAhead(const WorkAhead&) = delete;
     WorkAhead& operator=(const WorkAhead&) = delete;
 
-    // Piece k, in order from 1 (after Release of k - 1): the result a helper
+    // Piece k, in order from 0 (after Release of k - 1): the result a helper
     // made, or nullptr when the caller does the piece itself (no helper had
-    // started it, or the helper could not do it).
+    // started it, or the helper could not do it; piece 0 is always its own).
     Result* Take(size_t k)
     {
         Piece& piece = pieces_[k];
@@ -125,8 +136,7 @@ public:
     {
         released_.store(kStopped);
         released_.notify_all();
-        for (int left = helping_->load(); left > 0; left = helping_->load())
-            helping_->wait(left);
+        helpers_.clear();
     }
 
 private:
@@ -173,8 +183,8 @@ private:
     std::atomic<size_t> released_{1};
     std::mutex spareLock_;
     std::vector<Result> spare_;
-    // The helpers at work for this job (given a task not yet ended).
-    std::shared_ptr<std::atomic<int>> helping_ = std::make_shared<std::atomic<int>>(0);
+    // Last: the helpers end before anything they use.
+    std::vector<HelperTask> helpers_;
 };
 
 } // namespace rt
