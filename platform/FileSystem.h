@@ -74,8 +74,9 @@ struct FileStamp {
 std::optional<FileStamp> StampOf(const std::string& name);
 // A regular file's whole bytes and the stamp they belong to; none when the
 // name leads to no regular file, it cannot be read, or it changed while it
-// was read. Touches no file number, and holds up no other thread (the
-// text's pages come one by one): any thread may call it.
+// was read. Touches no file number, and holds up no other thread for long
+// (a short text's pages come one by one, a long one's a piece at a time, as
+// ReadRegularFile reads it): any thread may call it.
 struct StampedBytes {
     std::string Bytes;
     FileStamp Stamp;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
+#include "platform/WorkAhead.h"
 
 namespace rt {
 namespace {
@@ -161,6 +164,77 @@ bool Eof(int number)
     return false;
 }
 
+namespace {
+
+// Reads size bytes of fd from offset at into data; fewer when the file ends
+// sooner, and errno's failure when the read fails.
+struct PieceRead {
+    size_t done = 0;
+    int failure = 0;
+};
+
+PieceRead ReadInto(int fd, off_t at, char* data, size_t size)
+{
+    PieceRead read;
+    while (read.done < size) {
+        const ssize_t n = ::pread(fd, data + read.done, size - read.done, at + static_cast<off_t>(read.done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            read.failure = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        read.done += static_cast<size_t>(n);
+    }
+    return read;
+}
+
+// A long text's pages are made and filled side by side, a piece by the
+// caller and one by each helper: first made present (zeroing the fresh pages
+// costs more than the copy from the page cache), then read. The pieces are
+// whole large pages, so no two threads fault in one page.
+size_t ReadSideBySide(int fd, off_t at, std::string& out, size_t size, unsigned helpers)
+{
+    constexpr size_t kLargePage = 2 * 1024 * 1024;
+    const size_t pieceSize = (size / (helpers + 1) + kLargePage - 1) / kLargePage * kLargePage;
+    const size_t count = (size + pieceSize - 1) / pieceSize;
+    using PieceWork = std::function<void(size_t from, size_t length, PieceRead& read)>;
+    auto eachPiece = [&](const PieceWork& work) {
+        std::vector<PieceRead> reads(count);
+        auto doPiece = [&](size_t k) { work(k * pieceSize, std::min(pieceSize, size - k * pieceSize), reads[k]); };
+        WorkAhead<bool> side(count, helpers, count, [&](size_t k, bool&) {
+            doPiece(k);
+            return true;
+        });
+        for (size_t k = 0; k < count; ++k) {
+            if (!side.Take(k))
+                doPiece(k);
+            side.Release(k);
+        }
+        return reads;
+    };
+    eachPiece([&](size_t from, size_t length, PieceRead&) { MakePresent(out.data() + from, length); });
+    out.resize(size);
+    const std::vector<PieceRead> reads = eachPiece([&](size_t from, size_t length, PieceRead& read) {
+        read = ReadInto(fd, at + static_cast<off_t>(from), out.data() + from, length);
+    });
+    // What the file holds from the start on: a piece read short (the file
+    // ends there, or shrank meanwhile) ends it, as a read from the start would.
+    size_t done = 0;
+    for (const PieceRead& read : reads) {
+        if (read.failure != 0)
+            Raise(errPathFileAccess);
+        done += read.done;
+        if (read.done < pieceSize)
+            break;
+    }
+    return done;
+}
+
+} // namespace
+
 std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole)
 {
     // A sixteenth more room than the file holds: a book text that grows a
@@ -169,19 +243,17 @@ std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool
     std::string out;
     out.reserve(size + std::max(size / 16, extraRoom) + 64);
     PreferLargePages(out.data(), size);
-    if (faultInWhole)
-        FaultInWhole(out.data(), size);
-    out.resize(size);
     size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, out.data() + done, size - done, at + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
+    if (const unsigned helpers = HelpersFor(size); helpers > 0) {
+        done = ReadSideBySide(fd, static_cast<off_t>(at), out, size, helpers);
+    } else {
+        if (faultInWhole)
+            FaultInWhole(out.data(), size);
+        out.resize(size);
+        const PieceRead read = ReadInto(fd, static_cast<off_t>(at), out.data(), size);
+        if (read.failure != 0)
             Raise(errPathFileAccess);
-        if (n == 0)
-            break;
-        done += static_cast<size_t>(n);
+        done = read.done;
     }
     out.resize(done);
     return out;

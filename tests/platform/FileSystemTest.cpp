@@ -3,10 +3,16 @@
 // while it was read, or the name leads to no regular file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/FileTable.h"
+#include "platform/WorkAhead.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -50,6 +56,37 @@ TEST(FileSystem, AFileReadInPiecesGivesItsBytesAndStamp)
     auto any = [](std::string_view) { return true; };
     EXPECT_FALSE(rt::ReadStampedPieces(dir.file("gone.txt"), 4096, any));
     EXPECT_FALSE(rt::ReadStampedPieces(dir.path(), 4096, any));
+}
+
+// A long file is read in pieces side by side; the bytes must come whole and
+// in place, from any offset, and a file shorter than asked gives what it holds.
+TEST(FileSystem, ALongFileReadsWholeFromAnyOffset)
+{
+    TempDir dir;
+    const std::string path = dir.file("long.txt");
+    std::mt19937 random(7);
+    for (const size_t size : {rt::kLongText - 1, rt::kLongText, rt::kLongText + 3 * 1024 * 1024 + 7, 3 * rt::kLongText + 1}) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        WriteBytes(path, bytes);
+
+        const std::optional<rt::StampedBytes> whole = rt::ReadStampedFile(path);
+        ASSERT_TRUE(whole) << size;
+        EXPECT_TRUE(whole->Bytes == bytes) << size;
+        EXPECT_EQ(whole->Stamp, rt::StampOf(path));
+
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        for (const long at : {0L, 1L, 4097L}) {
+            const std::string tail = rt::ReadRegularFile(fd, at, size - static_cast<size_t>(at), 0, true);
+            EXPECT_TRUE(tail == std::string_view(bytes).substr(static_cast<size_t>(at))) << size << " from " << at;
+        }
+        // Asked for more than the file holds: what it holds.
+        const std::string all = rt::ReadRegularFile(fd, 0, size + 5 * 1024 * 1024, 0, false);
+        EXPECT_TRUE(all == bytes) << size;
+        ::close(fd);
+    }
 }
 
 } // namespace

@@ -42,6 +42,9 @@ using Range = std::pair<uintptr_t, uintptr_t>;
 std::pair<std::set<Range>, std::optional<Range>> StartTheHeap()
 {
     rt::KeepLargeBuffersForReuse();
+    // The heap's free top goes back first, so that the start grows the heap
+    // as it does at a program's start, whatever ran before in this process.
+    rt::ReturnFreeMemory();
     auto before = RangesFlagged("hg");
     rt::StartHeapInLargePages();
     const auto during = RangesFlagged("hg");
@@ -74,8 +77,7 @@ TEST(LargeBuffersTest, TheStartsFirstHeapPagesAreMadePresentBesideTheMainThread)
 {
     if (!LargePagesAdvisable())
         GTEST_SKIP() << "no large pages to be had here";
-    // The heap's free pages go back first, so that only the helper makes them again.
-    rt::ReturnFreeMemory();
+    // The heap's free pages go back first (StartTheHeap), so that only the helper makes them again.
     const auto [before, added] = StartTheHeap();
     ASSERT_TRUE(added);
     // Nothing here touches the heap's first large page; the end of the start
