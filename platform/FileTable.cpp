@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -193,17 +194,22 @@ PieceRead ReadInto(int fd, off_t at, char* data, size_t size)
 
 // A long text's pages are made and filled side by side, a piece by the
 // caller and one by each helper: first made present (zeroing the fresh pages
-// costs more than the copy from the page cache), then read. The pieces are
-// whole large pages, so no two threads fault in one page.
+// costs more than the copy from the page cache), then read. The pieces meet
+// on large-page bounds, so no two threads fault in one page. What was read
+// from the start on: a piece read short (the file ends there, or shrank
+// meanwhile) ends it, as a read from the start would.
 size_t ReadSideBySide(int fd, off_t at, std::string& out, size_t size, unsigned helpers)
 {
-    constexpr size_t kLargePage = 2 * 1024 * 1024;
-    const size_t pieceSize = (size / (helpers + 1) + kLargePage - 1) / kLargePage * kLargePage;
-    const size_t count = (size + pieceSize - 1) / pieceSize;
+    const size_t perPiece = (size / (helpers + 1) + kLargePage - 1) / kLargePage * kLargePage;
+    const size_t lead = (kLargePage - reinterpret_cast<uintptr_t>(out.data()) % kLargePage) % kLargePage;
+    std::vector<size_t> bounds{0};
+    while (bounds.back() < size)
+        bounds.push_back(std::min(size, lead + bounds.size() * perPiece));
+    const size_t count = bounds.size() - 1;
     using PieceWork = std::function<void(size_t from, size_t length, PieceRead& read)>;
     auto eachPiece = [&](const PieceWork& work) {
         std::vector<PieceRead> reads(count);
-        auto doPiece = [&](size_t k) { work(k * pieceSize, std::min(pieceSize, size - k * pieceSize), reads[k]); };
+        auto doPiece = [&](size_t k) { work(bounds[k], bounds[k + 1] - bounds[k], reads[k]); };
         WorkAhead<bool> side(count, helpers, count, [&](size_t k, bool&) {
             doPiece(k);
             return true;
@@ -220,14 +226,12 @@ size_t ReadSideBySide(int fd, off_t at, std::string& out, size_t size, unsigned 
     const std::vector<PieceRead> reads = eachPiece([&](size_t from, size_t length, PieceRead& read) {
         read = ReadInto(fd, at + static_cast<off_t>(from), out.data() + from, length);
     });
-    // What the file holds from the start on: a piece read short (the file
-    // ends there, or shrank meanwhile) ends it, as a read from the start would.
     size_t done = 0;
-    for (const PieceRead& read : reads) {
-        if (read.failure != 0)
+    for (size_t k = 0; k < count; ++k) {
+        if (reads[k].failure != 0)
             Raise(errPathFileAccess);
-        done += read.done;
-        if (read.done < pieceSize)
+        done += reads[k].done;
+        if (reads[k].done < bounds[k + 1] - bounds[k])
             break;
     }
     return done;

@@ -17,7 +17,6 @@ namespace {
 constexpr int kLargestFromHeap = 32 * 1024 * 1024;
 // Free memory at the top of the heap kept for the next buffer until a trim.
 constexpr int kKeptFree = 64 * 1024 * 1024;
-constexpr uintptr_t kLargePage = 2 * 1024 * 1024;
 // The heap the start-up grows into in large pages: windows, fonts, page
 // images and a small book take less than this.
 constexpr size_t kStartHeap = 16 * 1024 * 1024;

@@ -12,6 +12,9 @@
 
 namespace rt {
 
+// The size of the large pages a buffer may be advised to take.
+constexpr size_t kLargePage = 2 * 1024 * 1024;
+
 // Called once at a program's start, before any book is read (and before any
 // helper thread starts). Also makes all threads share one heap.
 void KeepLargeBuffersForReuse();
