@@ -19,8 +19,6 @@ namespace {
 
 const char* kModule = "frmPrintBook";
 
-QString Q(const std::string& s) { return cp1252::ToQString(s); }
-
 } // namespace
 
 void frmPrintBook::ReadPrinterValues() { geometry_->ReadPrinterValues(); }
