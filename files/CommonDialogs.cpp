@@ -225,7 +225,7 @@ int ChooseFont(FontRecord& record)
     lf.lfUnderline = f.underline ? 1 : 0;
     lf.lfStrikeOut = f.strikethrough ? 1 : 0;
     record.iPointSize = static_cast<std::int32_t>(std::nearbyint(f.size * 10.0));
-    record.nFontType = (f.bold || f.weight >= 600) ? BOLD_FONTTYPE : 0;
+    record.nFontType = (f.bold || f.weight >= 600) ? std::uint16_t{BOLD_FONTTYPE} : std::uint16_t{0};
     if (record.Flags & CF_EFFECTS)
         record.rgbColors = static_cast<std::int32_t>(f.color & 0xFFFFFFu);
     return 1;

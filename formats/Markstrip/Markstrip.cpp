@@ -438,8 +438,10 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
             ++untracked;
             return;
         }
-        std::strncpy(blocks[depth].name, name, sizeof blocks[depth].name - 1);
-        blocks[depth].name[sizeof blocks[depth].name - 1] = 0;
+        // A longer name is cut to the room there is.
+        const size_t length = std::min(std::strlen(name), sizeof blocks[depth].name - 1);
+        std::memcpy(blocks[depth].name, name, length);
+        blocks[depth].name[length] = 0;
         blocks[depth].before = now;
         ++depth;
     };

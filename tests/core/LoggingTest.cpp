@@ -97,8 +97,9 @@ TEST_F(LoggingTest, TrailIsWrittenAtItsTwentyFirstEntryWithEachEntrysTime)
 {
     std::vector<std::string> expected;
     for (int i = 1; i <= 21; ++i) {
-        if (i == 21)
+        if (i == 21) {
             EXPECT_EQ(ReadBytes(logName), "") << "written before the 21st entry";
+        }
         log().AddAction("step " + std::to_string(i));
         char time[16];
         std::snprintf(time, sizeof time, "14:%02d:%02d", 5 + (9 + i - 1) / 60, (9 + i - 1) % 60);

@@ -119,8 +119,9 @@ TEST_P(KeptPages, FirstLookIsDrawnAsPaginationDrawsIt)
             view.ClearPage(b);
         LoadAndPaginate(view, text);
         ASSERT_EQ(view.Book().CurrentPage, GetParam() ? 1 : 2);
-        if (!GetParam() && !cover)
+        if (!GetParam() && !cover) {
             ASSERT_NE(view.Book().Pages.BoldIndex[2], 0) << "the right page opens in bold";
+        }
         for (int b = 0; b < Boxes(); ++b)
             EXPECT_EQ(Shown(b), look[b]) << "box " << b;
     }

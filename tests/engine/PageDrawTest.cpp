@@ -234,9 +234,11 @@ TEST(PageDrawTest, RenderedPagesFitThePagesPaginationCounted)
         // Every word is drawn once, in order.
         auto squash = [](const std::string& s) {
             std::string out;
-            for (char ch : s)
-                if (ch != ' ' && ch != '\n' && !(ch >= '\x80' && ch <= '\x88'))
+            for (char ch : s) {
+                const auto c = static_cast<unsigned char>(ch);
+                if (c != ' ' && c != '\n' && !(c >= 0x80 && c <= 0x88))
                     out += ch;
+            }
             return out;
         };
         EXPECT_EQ(squash(drawnWords), squash(c.book)) << c.name;

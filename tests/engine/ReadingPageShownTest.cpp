@@ -47,8 +47,9 @@ TEST(ReadingPageShown, BookmarkedPagesArePaintedBeforePaginationEnds)
         // What was on the screen then is the reading page as it stays.
         EXPECT_GT(view.Book().CurrentPage, view.Book().Numberpages() / 2);
         EXPECT_EQ(host.painted[0], view.Page(0).grab().toImage());
-        if (!single)
+        if (!single) {
             EXPECT_EQ(host.painted[1], view.Page(1).grab().toImage());
+        }
         // The page shown carries its text.
         const QImage& page = host.painted[0];
         int inked = 0;

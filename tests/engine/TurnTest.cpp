@@ -59,8 +59,9 @@ TEST(Turns, TwoPageEndsOfTheBook)
     const int32_t last = n % 2 ? n + 1 : n;
     EXPECT_EQ(f.book.CurrentPage, last);
     EXPECT_TRUE(f.Holds(0, last - 1));
-    if (n % 2)
+    if (n % 2) {
         EXPECT_EQ(f.Printed(1), "");
+    }
     f.view.NextPage();
     EXPECT_EQ(f.book.CurrentPage, last);
     EXPECT_EQ(f.book.CachedPage[4], last - 1);

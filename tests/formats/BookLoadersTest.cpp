@@ -278,8 +278,9 @@ TEST_F(BookLoadersLoad, ContentFitsTheRow)
     for (const Case& c : cases) {
         const bookloaders::BookLoader& row = bookloaders::LoaderForExtension(c.path);
         EXPECT_EQ(bookloaders::ContentFits(row, c.path), c.fits) << c.path;
-        if (!c.fits)
+        if (!c.fits) {
             EXPECT_STREQ(row.Kind, "an RTF document") << c.path;
+        }
     }
 }
 

@@ -125,8 +125,9 @@ TEST_F(CorruptionTest, PalmDocReader)
     for (const std::string& bytes : damage.mutated) {
         clsPDB loader;
         loader.ConvertAndLoad(Put("mutated.pdb", bytes));
-        if (loader.ErrorOccurred)
+        if (loader.ErrorOccurred) {
             EXPECT_EQ(loader.ConvertedString, "");
+        }
     }
 }
 

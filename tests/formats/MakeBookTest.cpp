@@ -142,8 +142,9 @@ TEST(MakeBook, FailuresAreRaisedWithTheirSource)
             ADD_FAILURE() << "no failure for " << c.writeToFile << " " << c.output;
         } catch (const MakeBookError& e) {
             EXPECT_EQ(e.source(), "MakeBookFile");
-            if (c.number)
+            if (c.number) {
                 EXPECT_EQ(e.number(), c.number);
+            }
         }
     }
     EXPECT_EQ(ReadBytes(out), "old book");

@@ -117,8 +117,9 @@ TEST(RtfReaderTest, TheTextInPiecesIsTheWholeText)
     size_t lastConsumed = 0;
     int count = 0;
     const rtf::Result streamed = rtf::Read(document, [&](const QString& piece, size_t consumed) {
-        if (!pieces.isEmpty() && !piece.isEmpty())
+        if (!pieces.isEmpty() && !piece.isEmpty()) {
             EXPECT_LT(piece.front().unicode(), 0x80u) << "piece " << count;
+        }
         EXPECT_GE(consumed, lastConsumed);
         EXPECT_LE(consumed, document.size());
         lastConsumed = consumed;

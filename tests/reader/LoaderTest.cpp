@@ -254,7 +254,9 @@ TEST_F(Loader, CoverPictureIsNamedAfterTheFileName)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.book) + " beside " + (*c.picture ? c.picture : "no picture"));
         Book(c.book, "Some words of the book.");
-        if (*c.picture) ASSERT_TRUE(picture.save(QString::fromStdString(dir.file(c.picture)), "JPG"));
+        if (*c.picture) {
+            ASSERT_TRUE(picture.save(QString::fromStdString(dir.file(c.picture)), "JPG"));
+        }
         window.cover = QImage();
         Load(dir.file(c.book));
         EXPECT_TRUE(window.bookLoaded);

@@ -36,18 +36,6 @@
 
 namespace {
 
-std::string Data(const std::string& name) { return rt::DataFolder() + "/" + name; }
-bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
-
-// The setting names of a settings file, in file order.
-std::vector<std::string> Keys(const std::string& path)
-{
-    std::vector<std::string> keys;
-    for (const std::string& line : CrLfLines(ReadBytes(path)))
-        keys.push_back(line.substr(0, line.find(',')));
-    return keys;
-}
-
 class ReaderWindow : public ::testing::Test {
 protected:
     void SetUp() override

@@ -446,9 +446,10 @@ TEST_F(SettingsDialog, TexturesAndPlainPaper)
         Options().TextureNum = c.opened;
         Options().TexturesUnavailable = c.unavailable;
         frmSettings& d = Open();
-        if (c.opened == 7)
+        if (c.opened == 7) {
             EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("in DisplaySample of module frmSettings"),
                       std::string::npos);
+        }
         c.user(d);
         EXPECT_EQ(d.chkTextured->checkState(), c.box) << c.name;
         EXPECT_EQ(d.chkTextured->isEnabled(), !c.unavailable) << c.name;
