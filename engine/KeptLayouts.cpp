@@ -118,10 +118,6 @@ struct Reader {
     }
 };
 
-} // namespace
-
-namespace {
-
 // The fingerprint of a long text (rt::kLongText): that of the fingerprints of
 // its blocks, which helper threads make beside the caller.
 std::array<uint64_t, 2> TextFingerprint(std::string_view text)

@@ -718,7 +718,6 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
         if constexpr (!Record)
             Progress(r, m);
     }
-
 }
 
 // Records one piece on a helper thread with a copy of the width tables,

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/WorkAhead.h"
-
 namespace markstrip {
 
 // The file the programs look for in the program folder.

@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/WorkAhead.h"
-
 // The choices that switch parts of the reformatting on and off.
 struct ReformatOptions {
     bool Reformat = true;            // join wrapped lines into paragraphs
@@ -78,7 +76,6 @@ private:
     // lies in room. The first piece shows the steps' status lines. Unguarded
     // (on a helper thread), a failed step throws instead of being recorded.
     std::string_view LaterSteps(std::string_view piece, PieceRoom& room, bool first, bool guarded = true) const;
-
 
     ReformatOptions options_;
     ReformatStatus status_;

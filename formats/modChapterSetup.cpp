@@ -1,6 +1,5 @@
 #include "formats/modChapterSetup.h"
 
-
 #include "formats/cSharedHTML.h"
 #include "platform/Guard.h"
 #include "platform/WorkAhead.h"

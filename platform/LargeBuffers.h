@@ -19,10 +19,11 @@ constexpr size_t kLargePage = 2 * 1024 * 1024;
 // helper thread starts). Also makes all threads share one heap.
 void KeepLargeBuffersForReuse();
 
-// Helper threads (those that lay out a long book's pages) take their memory
-// from the one heap the program has: a heap of a thread's own keeps what it
-// once held, which ReturnFreeMemory would not hand back. Called at a
-// program's start, before any helper thread starts.
+// Every thread takes its memory from the one heap the program has: a heap of
+// a thread's own keeps what it once held, which ReturnFreeMemory would not
+// hand back. The helper threads (rt::RunOnHelper) see to it before the first
+// of them starts; a program whose other threads start sooner (the readers')
+// calls it at its start.
 void OneHeapForAllThreads();
 
 // Hands the memory freed since back to the system: after a load.

@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/LargeBuffers.h"
+
 namespace rt {
 
 unsigned SpareProcessors()
@@ -77,6 +79,8 @@ bool RunOnHelper(std::function<void()> task)
     std::unique_lock<std::mutex> held(pool.lock);
     // A waiting thread takes it, unless every one already has a task.
     if (pool.idle <= pool.tasks.size() && pool.threads < std::max(1u, SpareProcessors())) {
+        if (pool.threads == 0)
+            OneHeapForAllThreads();
         try {
             std::thread([&pool] { pool.Serve(); }).detach();
             ++pool.threads;

@@ -10,6 +10,7 @@
 #include "formats/MarkstripLibrary.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
+#include "platform/WorkAhead.h"
 #include "platform/RtError.h"
 #include "support/ErrorOf.h"
 #include "support/ScriptedInteraction.h"
