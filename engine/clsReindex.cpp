@@ -52,6 +52,21 @@ constexpr std::array<uint32_t, 256> kWordBits = [] {
     return bits;
 }();
 
+// The bytes that take a word off the short road of clsReindex::Run::PlaceShortWord:
+// every byte kWordBits marks, the dash a word may be cut at and the blank
+// that ends it.
+constexpr std::array<bool, 256> kNotPlain = [] {
+    std::array<bool, 256> not_plain{};
+    for (size_t c = 0; c < 256; ++c)
+        not_plain[c] = kWordBits[c] != 0;
+    not_plain[static_cast<unsigned char>('-')] = true;
+    not_plain[static_cast<unsigned char>(' ')] = true;
+    return not_plain;
+}();
+
+// The longest word that is never cut to fit a line.
+constexpr size_t kShortWord = 20;
+
 // The codes and other marks a word holds, found in one pass over the word.
 struct CodeSet {
     uint32_t bits = 0;
@@ -160,13 +175,16 @@ struct clsReindex::Run {
         size_t from = 0;
 #if defined(__SSE2__)
         const __m128i lastCode = _mm_set1_epi8(static_cast<char>(kUnderlineOff + 1));
-        while (from + 16 <= lineText.size()) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lineText.data() + from));
-            // Signed, the bytes 0x80 to 0x88 are those below 0x89.
-            if (_mm_movemask_epi8(_mm_cmplt_epi8(v, lastCode)) != 0)
-                break;
+        // Signed, the bytes 0x80 to 0x88 are those below 0x89.
+        auto holdsCode = [&](size_t at) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lineText.data() + at));
+            return _mm_movemask_epi8(_mm_cmplt_epi8(v, lastCode)) != 0;
+        };
+        while (from + 16 <= lineText.size() && !holdsCode(from))
             from += 16;
-        }
+        // The last sixteen bytes, read again where they overlap, end a line without codes.
+        if (from >= 16 && from + 16 > lineText.size() && from < lineText.size() && !holdsCode(lineText.size() - 16))
+            return;
 #endif
         for (char c : std::string_view(lineText).substr(from)) {
             switch (c) {
@@ -182,6 +200,37 @@ struct clsReindex::Run {
     }
 
     int64_t Length() const { return static_cast<int64_t>(text.size()); }
+
+    // Most words are short, hold no code, no dash and no picture, and fit on
+    // the line begun: such a word is read, measured and placed in one pass
+    // over its bytes, with exactly the sums and steps of the word-by-word
+    // road. False, with nothing changed, for any other word (that road then
+    // takes it).
+    bool PlaceShortWord(const std::array<float, 256>& table, double lineWidthMax)
+    {
+        if (remainderPending || lineEnd)
+            return false;
+        const size_t from = static_cast<size_t>(scan - 1);
+        const size_t limit = std::min(text.size(), from + kShortWord + 1);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        float w = 0;
+        size_t at = from;
+        for (; at < limit && !kNotPlain[bytes[at]]; ++at)
+            w += table[bytes[at]];
+        if (at >= limit || bytes[at] != ' ')
+            return false;
+        w += table[static_cast<unsigned char>(' ')];
+        if (!(lineWidth + static_cast<double>(w) <= lineWidthMax))
+            return false;
+        blank = static_cast<int64_t>(at) + 1;
+        cutAtHyphen = false;
+        wordStart = static_cast<int64_t>(from) + 1;
+        scan = blank + 1;
+        pageBreak = false;
+        lineText.append(text, from, at - from + 1);
+        lineWidth += w;
+        return true;
+    }
 
     int64_t NextDash()
     {
@@ -467,6 +516,11 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
     };
 
     while (!r.runOver && (r.scan < stopAt || r.remainderPending)) {
+        if (r.PlaceShortWord(fm.Table(r.bold, r.italic), MaxSentenceLength)) {
+            if constexpr (!Record)
+                Progress(r, m);
+            continue;
+        }
         std::string_view word;
         bool wordInLong = false;
         const bool fromRemainder = r.remainderPending;

@@ -283,6 +283,52 @@ TEST(ReindexTest, LinearRunMatchesTheLiteralRule)
     EXPECT_EQ(compared, 120);
 }
 
+// Short words of every length up to past the longest never cut, with accented
+// letters, dashes first, inside and last, doubled blanks and codes, measured
+// with widths that no float sum holds exactly: the pages are the literal
+// rule's, alone and shared with helpers, at many line widths.
+TEST(ReindexTest, ShortWordsOfEveryLengthMatchTheLiteralRule)
+{
+    SurfaceRecording fractional([](unsigned char c, bool bold, bool italic) {
+        return (c == ' ' ? 40.3 : 37.1 + (c * 7) % 61 * 0.173) + (bold ? 9.7 : 0) + (italic ? 4.1 : 0);
+    });
+    clsFontMetrics fm;
+    fm.MakeArrays(fractional, "Fractional", 10);
+
+    std::mt19937 rng(20261214);
+    const std::string letters = "abcdefghijklmnop\xe9\xfc";
+    std::string book;
+    for (int i = 0; i < 6000; ++i) {
+        std::string word(1 + rng() % 24, 'a');
+        for (char& c : word)
+            c = letters[rng() % letters.size()];
+        switch (rng() % 12) {
+        case 0: word.front() = '-'; break;
+        case 1: word[word.size() / 2] = '-'; break;
+        case 2: word.back() = '-'; break;
+        case 3: word.insert(word.begin(), '\x80'); word += '\x81'; break;
+        default: break;
+        }
+        book += word + (rng() % 15 == 0 ? "  " : " ");
+    }
+    for (double lineWidth : {500.0, 820.9, 1733.7, 2400.0, 4100.5}) {
+        std::string literalText = book;
+        PageTable literal;
+        LiteralReindex(fm, literalText, false, literal, lineWidth, 7, 240, [](int) { return -1.0; });
+        for (const clsReindex::Spread spread : {clsReindex::Spread{}, clsReindex::Spread{3000, 3}}) {
+            clsReindex engine;
+            engine.cFM = fm;
+            engine.SetSpread(spread);
+            std::string text = book;
+            PageTable table;
+            engine.NewReindexFile(text, false, table, true, 0, lineWidth, 7, 240);
+            ASSERT_EQ(table.Numberpages, literal.Numberpages) << lineWidth;
+            ASSERT_EQ(table.PageIndex, literal.PageIndex) << lineWidth;
+            ASSERT_EQ(table.BoldIndex, literal.BoldIndex) << lineWidth;
+        }
+    }
+}
+
 // A long text's run shared out over helpers makes the same pages, text and
 // progress as one thread does: pieces whose styles open at their start are
 // guessed wrong, pieces with page breaks, long cut words and line ends of
