@@ -1,5 +1,7 @@
 #include "engine/clsFontMetrics.h"
 
+#include <cmath>
+
 #include <algorithm>
 
 #include "engine/modSubs.h"
@@ -59,6 +61,20 @@ void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, d
     for (std::array<float, 256>& table : tables_) {
         table[0] = widest_;
         table['\n'] = 0;
+    }
+    // Whole 64ths below this keep kExactRun of them, and every sum on the
+    // way, within the 24 bits of a float's significand.
+    constexpr double kLimit = static_cast<double>(1 << 24) / kExactRun;
+    exact_ = 0;
+    for (size_t index = 0; index < tables_.size(); ++index) {
+        bool exact = true;
+        for (size_t code = 0; code < 256 && exact; ++code) {
+            const double units = static_cast<double>(tables_[index][code]) * 64;
+            exact = units >= 0 && units < kLimit && units == std::floor(units);
+            sixtyfourths_[index][code] = exact ? static_cast<int32_t>(units) : 0;
+        }
+        if (exact)
+            exact_ |= static_cast<uint8_t>(1u << index);
     }
 }
 

@@ -70,6 +70,19 @@ public:
     // the widest width, which stands in for any character outside 1 to 255).
     const std::array<float, 256>& Table(bool Bold, bool Italic) const { return tables_[Index(Bold, Italic)]; }
 
+    // The longest run of widths that Sixtyfourths sums exactly.
+    static constexpr size_t kExactRun = 22;
+    // The same table in 64ths, when every width is a whole number of 64ths
+    // (as a font's advances are) small enough that the single-precision sum
+    // of any kExactRun of them, and of every beginning of those, is exact:
+    // then summed as whole numbers in any order they give the float sum to
+    // the bit. nullptr for a table that is not so.
+    const std::array<int32_t, 256>* Sixtyfourths(bool Bold, bool Italic) const
+    {
+        const size_t index = Index(Bold, Italic);
+        return (exact_ >> index) & 1u ? &sixtyfourths_[index] : nullptr;
+    }
+
     const std::string& FontName() const { return fontName_; }
     float FontSize() const { return fontSize_; }
     float Widest() const { return widest_; }
@@ -81,6 +94,8 @@ private:
 
     uint8_t measured_ = 0;
     std::array<std::array<float, 256>, 4> tables_{};
+    uint8_t exact_ = 0; // the tables Sixtyfourths gives, a bit each
+    std::array<std::array<int32_t, 256>, 4> sixtyfourths_{};
     float widest_ = 0;
     std::string fontName_;
     float fontSize_ = 0;

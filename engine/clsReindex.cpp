@@ -66,6 +66,7 @@ constexpr std::array<bool, 256> kNotPlain = [] {
 
 // The longest word that is never cut to fit a line.
 constexpr size_t kShortWord = 20;
+static_assert(kShortWord + 1 <= clsFontMetrics::kExactRun);
 
 // The codes and other marks a word holds, found in one pass over the word.
 struct CodeSet {
@@ -206,7 +207,7 @@ struct clsReindex::Run {
     // over its bytes, with exactly the sums and steps of the word-by-word
     // road. False, with nothing changed, for any other word (that road then
     // takes it).
-    bool PlaceShortWord(const std::array<float, 256>& table, double lineWidthMax)
+    bool PlaceShortWord(const clsFontMetrics& fm, double lineWidthMax)
     {
         if (remainderPending || lineEnd)
             return false;
@@ -215,11 +216,22 @@ struct clsReindex::Run {
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
         float w = 0;
         size_t at = from;
-        for (; at < limit && !kNotPlain[bytes[at]]; ++at)
-            w += table[bytes[at]];
-        if (at >= limit || bytes[at] != ' ')
-            return false;
-        w += table[static_cast<unsigned char>(' ')];
+        if (const std::array<int32_t, 256>* units = fm.Sixtyfourths(bold, italic)) {
+            // Whole numbers: no sum waits for the one before it.
+            int32_t sum = 0;
+            for (; at < limit && !kNotPlain[bytes[at]]; ++at)
+                sum += (*units)[bytes[at]];
+            if (at >= limit || bytes[at] != ' ')
+                return false;
+            w = static_cast<float>(sum + (*units)[static_cast<unsigned char>(' ')]) / 64;
+        } else {
+            const std::array<float, 256>& table = fm.Table(bold, italic);
+            for (; at < limit && !kNotPlain[bytes[at]]; ++at)
+                w += table[bytes[at]];
+            if (at >= limit || bytes[at] != ' ')
+                return false;
+            w += table[static_cast<unsigned char>(' ')];
+        }
         if (!(lineWidth + static_cast<double>(w) <= lineWidthMax))
             return false;
         blank = static_cast<int64_t>(at) + 1;
@@ -516,7 +528,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
     };
 
     while (!r.runOver && (r.scan < stopAt || r.remainderPending)) {
-        if (r.PlaceShortWord(fm.Table(r.bold, r.italic), MaxSentenceLength)) {
+        if (r.PlaceShortWord(fm, MaxSentenceLength)) {
             if constexpr (!Record)
                 Progress(r, m);
             continue;

@@ -131,3 +131,39 @@ TEST(FontMetricsTest, AFailingSurfaceKeepsFormerWidthsAndIsLogged)
 }
 
 } // namespace
+
+// Tables of whole 64ths (as a font's advances are) are also given in 64ths,
+// whose whole-number sums are the float sums to the bit; a table with any
+// other width, or widths so wide that a short word's float sum could round,
+// is not.
+TEST(FontMetricsTest, TablesOfWhole64thsSumExactlyAsWholeNumbers)
+{
+    struct Case {
+        const char* name;
+        double (*width)(unsigned char c);
+        bool exact;
+    };
+    const Case cases[] = {
+        {"twips", [](unsigned char c) { return 15.0 * (4 + c % 9); }, true},
+        {"64ths", [](unsigned char c) { return 15.0 * (4 + c % 9) + (c % 64) / 64.0; }, true},
+        {"tenths", [](unsigned char c) { return 15.0 * (4 + c % 9) + (c == 'q' ? 0.1 : 0); }, false},
+        {"too wide", [](unsigned char c) { return c == 'w' ? 12000.0 : 150.0; }, false},
+    };
+    for (const Case& tc : cases) {
+        SurfaceRecording surface([&](unsigned char c, bool bold, bool) { return tc.width(c) + (bold ? 1.5 : 0); });
+        clsFontMetrics fm;
+        fm.MakeArrays(surface, "Face", 10);
+        for (bool bold : {false, true}) {
+            const std::array<int32_t, 256>* units = fm.Sixtyfourths(bold, false);
+            ASSERT_EQ(units != nullptr, tc.exact) << tc.name;
+            if (!units)
+                continue;
+            const std::string word = "\xff\xfe\x7f\x3f\x40wwwwwwwwwwwwwwww ";
+            ASSERT_LE(word.size(), clsFontMetrics::kExactRun);
+            int32_t sum = 0;
+            for (unsigned char c : word)
+                sum += (*units)[c];
+            EXPECT_EQ(static_cast<float>(sum) / 64, fm.WordWidth(bold, false, word)) << tc.name;
+        }
+    }
+}
