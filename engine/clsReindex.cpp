@@ -143,7 +143,8 @@ struct clsReindex::Run {
     // itself (given) or at the separator at or before it.
     void MarkLine(int64_t start, bool given, bool wordEnds)
     {
-        lines.push_back({static_cast<int32_t>(start), given, wordEnds});
+        const int64_t separator = given ? 0 : LastSeparator(start);
+        lines.push_back({static_cast<int32_t>(start), static_cast<int32_t>(separator), given, wordEnds});
     }
     // The style codes committed since the last mark.
     void MarkStyles()
@@ -831,7 +832,7 @@ void clsReindex::Replay(Run& r, const PieceMarks& marks, const Measures& m)
         const LineMark& line = marks.lines[i];
         ++r.lineCount;
         if (r.lineCount >= m.linesPerPage) {
-            r.startOverride = line.given ? line.start : std::max<int64_t>(1, r.LastSeparator(line.start));
+            r.startOverride = line.given ? line.start : std::max<int64_t>(1, line.separator);
             AddPage(r);
         }
         if (line.wordEnds)
