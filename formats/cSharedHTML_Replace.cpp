@@ -2,6 +2,7 @@
 
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
+#include "platform/WorkAhead.h"
 
 namespace cHtml {
 namespace {
@@ -42,7 +43,8 @@ void MyReplaceNoCaps(std::string& StringToAlter, std::string_view LookFor, std::
 void CutOffNull(std::string& StringToCut)
 {
     rt::Guard(Older() ? "cutoffnull" : "CutOffNull", ModuleName(), [&] {
-        const size_t at = StringToCut.find('\0');
+        // A long text is looked through by helper threads beside this one.
+        const size_t at = rt::FindInLongText(StringToCut, std::string_view("\0", 1));
         if (at != std::string::npos)
             StringToCut.resize(at);
     });
