@@ -1,8 +1,7 @@
 #include "engine/clsFontMetrics.h"
 
-#include <cmath>
-
 #include <algorithm>
+#include <cmath>
 
 #include "engine/modSubs.h"
 #include "formats/BookText.h"

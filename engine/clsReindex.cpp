@@ -56,12 +56,12 @@ constexpr std::array<uint32_t, 256> kWordBits = [] {
 // every byte kWordBits marks, the dash a word may be cut at and the blank
 // that ends it.
 constexpr std::array<bool, 256> kNotPlain = [] {
-    std::array<bool, 256> not_plain{};
+    std::array<bool, 256> stops{};
     for (size_t c = 0; c < 256; ++c)
-        not_plain[c] = kWordBits[c] != 0;
-    not_plain[static_cast<unsigned char>('-')] = true;
-    not_plain[static_cast<unsigned char>(' ')] = true;
-    return not_plain;
+        stops[c] = kWordBits[c] != 0;
+    stops[static_cast<unsigned char>('-')] = true;
+    stops[static_cast<unsigned char>(' ')] = true;
+    return stops;
 }();
 
 // The longest word that is never cut to fit a line.
@@ -184,7 +184,8 @@ struct clsReindex::Run {
         };
         while (from + 16 <= lineText.size() && !holdsCode(from))
             from += 16;
-        // The last sixteen bytes, read again where they overlap, end a line without codes.
+        // Fewer than sixteen bytes left: the line's last sixteen, read again
+        // where they overlap, tell whether any code is left.
         if (from >= 16 && from + 16 > lineText.size() && from < lineText.size() && !holdsCode(lineText.size() - 16))
             return;
 #endif
