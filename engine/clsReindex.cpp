@@ -204,15 +204,17 @@ struct clsReindex::Run {
 
     int64_t Length() const { return static_cast<int64_t>(text.size()); }
 
-    // Most words are short, hold no code, no dash and no picture, and fit on
-    // the line begun: such a word is read, measured and placed in one pass
-    // over its bytes, with exactly the sums and steps of the word-by-word
-    // road. False, with nothing changed, for any other word (that road then
-    // takes it).
-    bool PlaceShortWord(const clsFontMetrics& fm, double lineWidthMax)
+    // Most words are short and hold no code, no dash and no picture: such a
+    // word is read, measured and placed in one pass over its bytes, with
+    // exactly the sums and steps of the word-by-word road. On the line begun
+    // when it fits; else the line so far is committed and the word begins the
+    // next, which the caller then counts or marks. kNone, with nothing
+    // changed, for any other word (that road then takes it).
+    enum class Placed { kNone, kOnLine, kOnNextLine };
+    Placed PlaceShortWord(const clsFontMetrics& fm, double lineWidthMax)
     {
         if (remainderPending || lineEnd)
-            return false;
+            return Placed::kNone;
         const size_t from = static_cast<size_t>(scan - 1);
         const size_t limit = std::min(text.size(), from + kShortWord + 1);
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
@@ -224,26 +226,33 @@ struct clsReindex::Run {
             for (; at < limit && !kNotPlain[bytes[at]]; ++at)
                 sum += (*units)[bytes[at]];
             if (at >= limit || bytes[at] != ' ')
-                return false;
+                return Placed::kNone;
             w = static_cast<float>(sum + (*units)[static_cast<unsigned char>(' ')]) / 64;
         } else {
             const std::array<float, 256>& table = fm.Table(bold, italic);
             for (; at < limit && !kNotPlain[bytes[at]]; ++at)
                 w += table[bytes[at]];
             if (at >= limit || bytes[at] != ' ')
-                return false;
+                return Placed::kNone;
             w += table[static_cast<unsigned char>(' ')];
         }
-        if (!(lineWidth + static_cast<double>(w) <= lineWidthMax))
-            return false;
+        const bool fits = lineWidth + static_cast<double>(w) <= lineWidthMax;
+        if (!fits && startOverride != 0)
+            return Placed::kNone;
         blank = static_cast<int64_t>(at) + 1;
         cutAtHyphen = false;
         wordStart = static_cast<int64_t>(from) + 1;
         scan = blank + 1;
         pageBreak = false;
-        lineText.append(text, from, at - from + 1);
-        lineWidth += w;
-        return true;
+        if (fits) {
+            lineText.append(text, from, at - from + 1);
+            lineWidth += w;
+            return Placed::kOnLine;
+        }
+        CommitLine();
+        lineText.assign(text, from, at - from + 1);
+        lineWidth = w;
+        return Placed::kOnNextLine;
     }
 
     int64_t NextDash()
@@ -530,7 +539,18 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
     };
 
     while (!r.runOver && (r.scan < stopAt || r.remainderPending)) {
-        if (r.PlaceShortWord(fm, MaxSentenceLength)) {
+        if (const Run::Placed placed = r.PlaceShortWord(fm, MaxSentenceLength); placed != Run::Placed::kNone) {
+            // As the word-by-word road closes a line in front of a word.
+            if (placed == Run::Placed::kOnNextLine) {
+                if constexpr (Record) {
+                    r.MarkStyles();
+                    r.MarkLine(r.scan - 2, false, true);
+                } else {
+                    ++r.lineCount;
+                    if (r.lineCount >= LinesPerPage)
+                        AddPage(r);
+                }
+            }
             if constexpr (!Record)
                 Progress(r, m);
             continue;
