@@ -101,6 +101,8 @@ struct clsReindex::Run {
     bool pageBreak = false;       // the word holds the page-break code
     // When set, the next page closed starts here instead of where the scan says.
     int64_t startOverride = 0;
+    // The line so far, as far as its codes and whether it is empty go (a
+    // short plain word leaves only a blank: see PlaceShortWord), and its width.
     std::string lineText;
     double lineWidth = 0;
     // The last style code of each kind (bold, italic, underline) in the lines
@@ -244,13 +246,16 @@ struct clsReindex::Run {
         wordStart = static_cast<int64_t>(from) + 1;
         scan = blank + 1;
         pageBreak = false;
+        // The line's text is kept for its codes and whether it is empty: a
+        // word without codes leaves a blank in it, not its letters.
         if (fits) {
-            lineText.append(text, from, at - from + 1);
+            if (lineText.empty())
+                lineText = ' ';
             lineWidth += w;
             return Placed::kOnLine;
         }
         CommitLine();
-        lineText.assign(text, from, at - from + 1);
+        lineText = ' ';
         lineWidth = w;
         return Placed::kOnNextLine;
     }
