@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "engine/clsFontMetrics.h"
 #include "formats/BookText.h"
@@ -118,27 +119,46 @@ struct Reader {
     }
 };
 
-// The fingerprint of a long text (rt::kLongText): that of the fingerprints of
-// its blocks, which helper threads make beside the caller.
-std::array<uint64_t, 2> TextFingerprint(std::string_view text)
+// Whether a picture tag starts in the text's places [from, from + length).
+bool TagIn(std::string_view text, size_t from, size_t length)
+{
+    return text.substr(from, length + booktext::kPictureTag.size() - 1).find(booktext::kPictureTag) !=
+           std::string_view::npos;
+}
+
+// The fingerprint of a text without pictures, nullopt for one with a picture
+// tag. That of a long text (rt::kLongText) is the fingerprint of its blocks'
+// fingerprints, which helper threads make beside the caller, each block
+// looked through for the tag as it is read for its fingerprint.
+std::optional<std::array<uint64_t, 2>> PlainTextFingerprint(std::string_view text)
 {
     const unsigned helpers = rt::SpareProcessors();
-    if (text.size() < rt::kLongText || helpers == 0)
+    if (text.size() < rt::kLongText || helpers == 0) {
+        if (TagIn(text, 0, text.size()))
+            return std::nullopt;
         return Fingerprint(text);
+    }
     constexpr size_t kBlock = 1024 * 1024;
     const size_t count = (text.size() + kBlock - 1) / kBlock;
-    auto block = [&](size_t k) { return Fingerprint(text.substr(k * kBlock, kBlock)); };
-    rt::WorkAhead<std::array<uint64_t, 2>> ahead(count, helpers, 4 * static_cast<size_t>(helpers),
-                                                 [&](size_t k, std::array<uint64_t, 2>& made) {
-                                                     made = block(k);
-                                                     return true;
-                                                 });
+    // A block with a tag in it has no fingerprint.
+    using Block = std::optional<std::array<uint64_t, 2>>;
+    auto block = [&](size_t k) -> Block {
+        if (TagIn(text, k * kBlock, kBlock))
+            return std::nullopt;
+        return Fingerprint(text.substr(k * kBlock, kBlock));
+    };
+    rt::WorkAhead<Block> ahead(count, helpers, 4 * static_cast<size_t>(helpers), [&](size_t k, Block& made) {
+        made = block(k);
+        return true;
+    });
     std::string blocks;
     blocks.reserve(count * sizeof(uint64_t) * 2);
     for (size_t k = 0; k < count; ++k) {
-        const std::array<uint64_t, 2>* made = ahead.Take(k);
-        const std::array<uint64_t, 2> part = made ? *made : block(k);
-        blocks.append(reinterpret_cast<const char*>(part.data()), sizeof part);
+        const Block* made = ahead.Take(k);
+        const Block part = made ? *made : block(k);
+        if (!part)
+            return std::nullopt;
+        blocks.append(reinterpret_cast<const char*>(part->data()), sizeof *part);
         ahead.Release(k);
     }
     return Fingerprint(blocks);
@@ -148,7 +168,8 @@ std::array<uint64_t, 2> TextFingerprint(std::string_view text)
 
 std::string KeptLayouts::Key(const LayoutInputs& in)
 {
-    if (rt::FindInLongText(in.text, booktext::kPictureTag) != std::string_view::npos)
+    const std::optional<std::array<uint64_t, 2>> fingerprint = PlainTextFingerprint(in.text);
+    if (!fingerprint)
         return {};
     std::string key;
     Put(key, kLayoutRules);
@@ -171,7 +192,7 @@ std::string KeptLayouts::Key(const LayoutInputs& in)
     }
     Put(key, in.metrics.Widest());
     Put(key, static_cast<uint64_t>(in.text.size()));
-    for (uint64_t part : TextFingerprint(in.text))
+    for (uint64_t part : *fingerprint)
         Put(key, part);
     return key;
 }

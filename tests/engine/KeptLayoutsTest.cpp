@@ -128,6 +128,13 @@ TEST(KeptLayouts, ALongTextsKeyFollowsEveryByte)
     }
     std::string swapped = text.substr(1024 * 1024, 1024 * 1024) + text.substr(0, 1024 * 1024) + text.substr(2 * 1024 * 1024);
     EXPECT_NE(key(swapped), whole);
+    // A picture tag anywhere, astride two blocks or at the very end, leaves
+    // the text without a key.
+    for (size_t at : {size_t{5}, size_t{3 * 1024 * 1024 - 2}, text.size() - 9}) {
+        std::string pictured = text;
+        pictured.replace(at, 9, "[IMG=12] ");
+        EXPECT_TRUE(key(pictured).empty()) << at;
+    }
 }
 
 // The tables of a style whose code the text never holds cannot change its
