@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/modSubs.h"
 #include "formats/BookText.h"
@@ -79,8 +80,30 @@ void clsFontMetrics::MakeArrays(Surface& Page, const std::string& NewFontName, d
 
 uint8_t clsFontMetrics::TablesFor(std::string_view text, bool boldOpen, bool italicOpen)
 {
-    const bool bold = boldOpen || rt::FindInLongText(text, {&booktext::kBoldOn, 1}) != std::string_view::npos;
-    const bool italic = italicOpen || rt::FindInLongText(text, {&booktext::kItalicOn, 1}) != std::string_view::npos;
+    bool bold = boldOpen;
+    bool italic = italicOpen;
+    auto findFrom = [&](size_t from, char code) {
+        return rt::FindInLongText(text.substr(from), {&code, 1}) != std::string_view::npos;
+    };
+    if (!bold && !italic) {
+        // Most texts hold neither code: one pass finds the first of either,
+        // and only a text that holds one is looked through for the other.
+        const size_t first = rt::FirstInLongText(text, 1, [](std::string_view piece) {
+            const void* b = std::memchr(piece.data(), booktext::kBoldOn, piece.size());
+            const size_t end = b ? static_cast<size_t>(static_cast<const char*>(b) - piece.data()) : piece.size();
+            const void* i = std::memchr(piece.data(), booktext::kItalicOn, end);
+            const void* found = i ? i : b;
+            return found ? static_cast<size_t>(static_cast<const char*>(found) - piece.data()) : std::string_view::npos;
+        });
+        if (first != std::string_view::npos) {
+            bold = text[first] == booktext::kBoldOn || findFrom(first, booktext::kBoldOn);
+            italic = text[first] == booktext::kItalicOn || findFrom(first, booktext::kItalicOn);
+        }
+    } else if (!bold) {
+        bold = findFrom(0, booktext::kBoldOn);
+    } else if (!italic) {
+        italic = findFrom(0, booktext::kItalicOn);
+    }
     return kPlain | (bold ? kBold : 0) | (italic ? kItalic : 0) | (bold && italic ? kBoldItalic : 0);
 }
 

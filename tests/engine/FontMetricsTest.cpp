@@ -3,6 +3,7 @@
 #include "core/cSharedLogging.h"
 #include "engine/clsFontMetrics.h"
 #include "platform/SurfaceRecording.h"
+#include "platform/WorkAhead.h"
 
 namespace {
 
@@ -92,9 +93,23 @@ TEST(FontMetricsTest, ATextReadsTheTablesOfTheStylesItsCodesSwitchOn)
         {"a \x80" "bold\x81 word", T::kPlain | T::kBold},
         {"an \x82" "italic\x83 word", T::kPlain | T::kItalic},
         {"\x80" "bold\x81 and \x82" "italic\x83 apart", T::kAllTables},
+        {"\x82" "italic\x83 before \x80" "bold\x81", T::kAllTables},
     };
     for (const auto& [text, tables] : cases)
         EXPECT_EQ(T::TablesFor(text), tables) << text;
+
+    // A long text, looked through in pieces beside helper threads: the codes
+    // far apart, or one of them only in its last byte.
+    std::string text(rt::kLongText + 5 * 1024 * 1024, 'a');
+    EXPECT_EQ(T::TablesFor(text), T::kPlain);
+    text.back() = '\x82';
+    EXPECT_EQ(T::TablesFor(text), T::kPlain | T::kItalic);
+    text[3 * 1024 * 1024] = '\x80';
+    EXPECT_EQ(T::TablesFor(text), T::kAllTables);
+    EXPECT_EQ(T::TablesFor(text, false, true), T::kAllTables);
+    text.back() = 'a';
+    EXPECT_EQ(T::TablesFor(text), T::kPlain | T::kBold);
+    EXPECT_EQ(T::TablesFor(text, true, false), T::kPlain | T::kBold);
 
     // A page that opens inside a style reads its tables.
     EXPECT_EQ(T::TablesFor("plain words", true, false), T::kPlain | T::kBold);
