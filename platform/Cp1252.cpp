@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include "platform/LargeBuffers.h"
 #include "platform/Utf8.h"
 #include "platform/WorkAhead.h"
 
@@ -109,7 +110,11 @@ std::string FromQString(const QString& text)
     // page) or a lone surrogate gives one "?".
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const size_t count = static_cast<size_t>(text.size());
-    std::string out(count, '\0');
+    std::string out;
+    out.reserve(count);
+    // A long text's room present in one call, not a fault at each page.
+    rt::FaultInWhole(out.data(), count);
+    out.resize(count);
     size_t o = 0;
     for (size_t i = 0; i < count; ++i) {
         const char16_t u = units[i];
