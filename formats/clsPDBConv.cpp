@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 
 namespace {
@@ -362,10 +363,14 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
             recordBytes += size;
             largestRecord = std::max(largestRecord, size);
         }
-        if (compressed)
+        if (compressed) {
             output.bytes.reserve(std::min(palmdoc::kMaxYield * recordBytes,
                                           layout.textLength + palmdoc::kMaxYield * largestRecord) +
                                  palmdoc::kSpareRoom);
+            // The room the header says the text takes is made present in one
+            // call, not a fault at each page as the records fill it.
+            rt::FaultInWhole(output.bytes.data(), std::min<size_t>(output.bytes.capacity(), layout.textLength));
+        }
         size_t gathered = 0;
         for (size_t i = 1; i <= layout.textRecords; ++i) {
             std::string_view record = layout.TextOf(layout.Record(i));
