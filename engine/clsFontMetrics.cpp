@@ -82,28 +82,27 @@ uint8_t clsFontMetrics::TablesFor(std::string_view text, bool boldOpen, bool ita
 {
     bool bold = boldOpen;
     bool italic = italicOpen;
-    auto findFrom = [&](size_t from, char code) {
-        return rt::FindInLongText(text.substr(from), {&code, 1}) != std::string_view::npos;
-    };
+    size_t from = 0;
     if (!bold && !italic) {
         // Most texts hold neither code: one pass finds the first of either,
-        // and only a text that holds one is looked through for the other.
-        const size_t first = rt::FirstInLongText(text, 1, [](std::string_view piece) {
+        // and only a text that holds one is looked through for the other,
+        // from there on.
+        from = rt::FirstInLongText(text, 1, [](std::string_view piece) {
             const void* b = std::memchr(piece.data(), booktext::kBoldOn, piece.size());
             const size_t end = b ? static_cast<size_t>(static_cast<const char*>(b) - piece.data()) : piece.size();
             const void* i = std::memchr(piece.data(), booktext::kItalicOn, end);
             const void* found = i ? i : b;
             return found ? static_cast<size_t>(static_cast<const char*>(found) - piece.data()) : std::string_view::npos;
         });
-        if (first != std::string_view::npos) {
-            bold = text[first] == booktext::kBoldOn || findFrom(first, booktext::kBoldOn);
-            italic = text[first] == booktext::kItalicOn || findFrom(first, booktext::kItalicOn);
-        }
-    } else if (!bold) {
-        bold = findFrom(0, booktext::kBoldOn);
-    } else if (!italic) {
-        italic = findFrom(0, booktext::kItalicOn);
+        if (from == std::string_view::npos)
+            return kPlain;
+        (text[from] == booktext::kBoldOn ? bold : italic) = true;
     }
+    auto holds = [&](char code) {
+        return rt::FindInLongText(text.substr(from), {&code, 1}) != std::string_view::npos;
+    };
+    bold = bold || holds(booktext::kBoldOn);
+    italic = italic || holds(booktext::kItalicOn);
     return kPlain | (bold ? kBold : 0) | (italic ? kItalic : 0) | (bold && italic ? kBoldItalic : 0);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <climits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -145,8 +146,8 @@ struct clsReindex::Run {
     // itself (given) or at the separator at or before it.
     void MarkLine(int64_t start, bool given, bool wordEnds)
     {
-        const int64_t separator = given ? 0 : LastSeparator(start);
-        lines.push_back({static_cast<int32_t>(start), static_cast<int32_t>(separator), given, wordEnds});
+        const int64_t pageStart = given ? start : std::max<int64_t>(1, LastSeparator(start));
+        lines.push_back({static_cast<int32_t>(pageStart), wordEnds});
     }
     // The style codes committed since the last mark.
     void MarkStyles()
@@ -220,24 +221,19 @@ struct clsReindex::Run {
         const size_t from = static_cast<size_t>(scan - 1);
         const size_t limit = std::min(text.size(), from + kShortWord + 1);
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-        float w = 0;
         size_t at = from;
-        if (const std::array<int32_t, 256>* units = fm.Sixtyfourths(bold, italic)) {
-            // Whole numbers: no sum waits for the one before it.
-            int32_t sum = 0;
+        // The word's widths and then its blank's, from its first byte on.
+        auto measure = [&](const auto& table) {
+            std::remove_cvref_t<decltype(table[0])> sum{};
             for (; at < limit && !kNotPlain[bytes[at]]; ++at)
-                sum += (*units)[bytes[at]];
-            if (at >= limit || bytes[at] != ' ')
-                return Placed::kNone;
-            w = static_cast<float>(sum + (*units)[static_cast<unsigned char>(' ')]) / 64;
-        } else {
-            const std::array<float, 256>& table = fm.Table(bold, italic);
-            for (; at < limit && !kNotPlain[bytes[at]]; ++at)
-                w += table[bytes[at]];
-            if (at >= limit || bytes[at] != ' ')
-                return Placed::kNone;
-            w += table[static_cast<unsigned char>(' ')];
-        }
+                sum += table[bytes[at]];
+            return sum + table[static_cast<unsigned char>(' ')];
+        };
+        // Whole numbers, where the table has them: no sum waits for the one before it.
+        const std::array<int32_t, 256>* units = fm.Sixtyfourths(bold, italic);
+        const float w = units ? static_cast<float>(measure(*units)) / 64 : measure(fm.Table(bold, italic));
+        if (at >= limit || bytes[at] != ' ')
+            return Placed::kNone;
         const bool fits = lineWidth + static_cast<double>(w) <= lineWidthMax;
         if (!fits && startOverride != 0)
             return Placed::kNone;
@@ -858,7 +854,7 @@ void clsReindex::Replay(Run& r, const PieceMarks& marks, const Measures& m)
         const LineMark& line = marks.lines[i];
         ++r.lineCount;
         if (r.lineCount >= m.linesPerPage) {
-            r.startOverride = line.given ? line.start : std::max<int64_t>(1, line.separator);
+            r.startOverride = line.pageStart;
             AddPage(r);
         }
         if (line.wordEnds)

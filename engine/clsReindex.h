@@ -79,14 +79,11 @@ private:
         double lineHeight;
         int32_t currentLoc;
     };
-    // A line a helper closed: where a page it closes starts (start itself
-    // when given, else the separator at or before it, which the helper has
-    // looked up where it had just read), and whether the line ends the word's
-    // placing (the run tells its progress there).
+    // A line a helper closed: where a page it closes starts (looked up by the
+    // helper where it had just read the text), and whether the line ends the
+    // word's placing (the run tells its progress there).
     struct LineMark {
-        int32_t start; // a spread run's text is shorter than INT32_MAX
-        int32_t separator; // the last separator at or before start (0 for none); 0 when given
-        bool given;
+        int32_t pageStart; // a spread run's text is shorter than INT32_MAX
         bool wordEnds;
     };
     // The last style codes of each kind committed before line number line.
