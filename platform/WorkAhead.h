@@ -6,7 +6,12 @@
 // the caller to do itself when no helper has started it. Piece 0 is always
 // the caller's. Helpers stay at most `ahead` pieces in front of the caller,
 // and the result of a piece the caller has released serves as the room of a
-// later one, so the job holds a few pieces' results at a time.
+// later one, so the job holds a few pieces' results at a time. Helpers that
+// wait at that reach are woken at every ahead / 2 releases, not at each one:
+// a wake costs the caller a system call (in a virtual machine many
+// microseconds), and a long text's hundreds of pieces kept the caller, who
+// also writes the results back, busy waking helpers that found nothing to do.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +90,8 @@ public:
     using Work = std::function<bool(size_t piece, Result& result)>;
 
     WorkAhead(size_t count, unsigned helpers, size_t ahead, Work work)
-        : pieces_(count), ahead_(ahead > 0 ? ahead : 1), work_(std::move(work))
+        : pieces_(count), ahead_(ahead > 0 ? ahead : 1), wakeEvery_(std::max<size_t>(ahead_ / 2, 1)),
+          work_(std::move(work))
     {
         try {
             // Fewer helpers than asked for: the caller does what none takes.
@@ -126,7 +132,8 @@ public:
         }
         if (released_.load() != kStopped) {
             released_.store(k + 1);
-            released_.notify_all();
+            if ((k + 1) % wakeEvery_ == 0)
+                released_.notify_all();
         }
     }
 
@@ -178,6 +185,7 @@ private:
 
     std::vector<Piece> pieces_;
     size_t ahead_;
+    size_t wakeEvery_;
     Work work_;
     std::atomic<size_t> next_{1};
     std::atomic<size_t> released_{1};
