@@ -169,18 +169,49 @@ QString FromCodePoints(const std::u32string& codePoints)
 }
 
 
+// Whether composing leaves a code point as it is, wherever it stands: it
+// composes with nothing before it, nothing composes with it as the first of
+// two, and it has no other form. So are all below the combining marks
+// (U+0300), and the code page's characters from the general punctuation
+// block, the euro sign and the trade mark sign.
+bool StaysComposed(char32_t cp)
+{
+    if (cp < 0x300)
+        return true;
+    switch (cp) {
+    case 0x2013: case 0x2014: case 0x2018: case 0x2019: case 0x201A: case 0x201C: case 0x201D:
+    case 0x201E: case 0x2020: case 0x2021: case 0x2022: case 0x2026: case 0x2030: case 0x2039:
+    case 0x203A: case 0x20AC: case 0x2122:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The book text of one stretch of UTF-8 bytes: each byte that is no UTF-8 is
-// taken as the code page's character, and the whole is composed.
+// taken as the code page's character, and the whole is composed. A stretch
+// of characters that all stay as they are when composed (a book's accented
+// letters, quotation marks and dashes, nearly always) is taken character by
+// character, without the composing.
 void AppendFromUtf8(std::string& out, std::string_view text, std::u32string& codePoints)
 {
     codePoints.clear();
+    bool composed = true;
     for (size_t pos = 0; pos < text.size();) {
-        if (const auto cp = utf8::Next(text, pos))
-            codePoints += *cp;
+        char32_t cp = 0;
+        if (const auto valid = utf8::Next(text, pos))
+            cp = *valid;
         else
-            codePoints += cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
+            cp = cp1252::ToUnicode(static_cast<unsigned char>(text[pos++]));
+        composed = composed && StaysComposed(cp);
+        codePoints += cp;
     }
-    out += FromUnicode(FromCodePoints(codePoints));
+    if (!composed) {
+        out += FromUnicode(FromCodePoints(codePoints));
+        return;
+    }
+    for (const char32_t cp : codePoints)
+        AppendCodePoint(out, cp);
 }
 
 // The book text of UTF-8 bytes, made a piece at a time over the bytes already

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 #include <QString>
 
@@ -108,17 +109,27 @@ TEST(LoaderEncodingTest, Utf16BooksWithAByteOrderMarkBecomeCodePageText)
 }
 
 // Marks that compose with the letter before them, wherever that letter came
-// from, stray bytes next to whole sequences and long ASCII runs: the book
-// text is what decoding and composing the whole book at once gives.
+// from, stray bytes next to whole sequences and long ASCII runs, every
+// character of the code page and characters that composing changes (an en
+// quad, the Kelvin and ohm signs, a mark that is another mark): the book text
+// is what decoding and composing the whole book at once gives.
 TEST(LoaderEncodingTest, Utf8BooksComposeAsAWhole)
 {
-    const char* parts[] = {"e", "a", "word ", "a long run of plain ASCII words ", "\xCC\x81", "\xCC\x88",
-                           "\xC3\xA9", "\xC3", "\xA9", "\xE2\x82\xAC", "\xE4\xB8\x80", "\n", "\r\n", "\xF0\x9F"};
+    std::vector<std::string> parts = {"e", "a", "word ", "a long run of plain ASCII words ", "\xCC\x81", "\xCC\x88",
+                                      "\xC3\xA9", "\xC3", "\xA9", "\xE2\x82\xAC", "\xE4\xB8\x80", "\n", "\r\n", "\xF0\x9F"};
+    auto utf8Of = [](char32_t cp) {
+        return QString::fromUcs4(&cp, 1).toStdString();
+    };
+    for (int b = 0x80; b <= 0xFF; ++b)
+        parts.push_back(utf8Of(cp1252::ToUnicode(static_cast<unsigned char>(b))));
+    for (const char32_t cp : {U'\u2000', U'\u2001', U'\u2010', U'\u2015', U'\u212A', U'\u2126', U'\u212B', U'\u0340',
+                              U'\u0300', U'\u0327', U'\u02FF', U'\u0374', U'\u037E'})
+        parts.push_back(utf8Of(cp));
     for (const unsigned seed : {3u, 4u, 5u}) {
         std::mt19937 rng(seed);
         std::string book = "\xEF\xBB\xBF";
         while (book.size() < 200000)
-            book += parts[rng() % std::size(parts)];
+            book += parts[rng() % parts.size()];
         std::u32string codePoints;
         const std::string_view text = std::string_view(book).substr(3);
         for (size_t pos = 0; pos < text.size();) {
