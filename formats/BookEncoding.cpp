@@ -169,11 +169,11 @@ QString FromCodePoints(const std::u32string& codePoints)
 }
 
 
-// Whether composing leaves a code point as it is, wherever it stands: it
-// composes with nothing before it, nothing composes with it as the first of
-// two, and it has no other form. So are all below the combining marks
-// (U+0300), and the code page's characters from the general punctuation
-// block, the euro sign and the trade mark sign.
+// Whether a code point is neither a mark nor any other character that
+// composes with the one before it, nor one that composing replaces: a
+// stretch of such characters comes out of composing as it went in. So are
+// all below the combining marks (U+0300), and the code page's characters from
+// the general punctuation block, the euro sign and the trade mark sign.
 bool StaysComposed(char32_t cp)
 {
     if (cp < 0x300)
