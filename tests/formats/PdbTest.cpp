@@ -173,6 +173,23 @@ std::string ModelDecode(const std::vector<std::string>& records)
     return out;
 }
 
+// A long text, whose room a helper makes present while it is unpacked, comes
+// out whole, also when the header gives it less room than the records fill.
+TEST_F(PdbTest, ALongTextFillsItsRoomAndGrowsPastIt)
+{
+    std::string record = "abcdefgh";
+    for (int k = 0; k < 400; ++k)
+        record += BackReference(8, 10);
+    const std::vector<std::string> records(300, record);
+    for (const uint32_t length : {300u * 4008u, 1024u * 1024u}) {
+        std::vector<std::string> file = {DocHeader(2, length)};
+        file.insert(file.end(), records.begin(), records.end());
+        ASSERT_TRUE(Convert(Database("TEXtREAd", file))) << length;
+        EXPECT_EQ(reader.ConvertedString.size(), 300u * 4008u) << length;
+        EXPECT_TRUE(reader.ConvertedString == ModelDecode(records)) << length;
+    }
+}
+
 TEST_F(PdbTest, CompressedRecordsDecodeAsTheModelDoes)
 {
     // Hand-made edge cases, then records of random bytes (mostly short
