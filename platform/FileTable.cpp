@@ -237,6 +237,15 @@ size_t ReadSideBySide(int fd, off_t at, std::string& out, size_t size, unsigned 
     return done;
 }
 
+// The helpers a read of size bytes takes: one for every large page the file
+// fills past the first, at most SpareProcessors. A helper's piece costs no
+// room of its own, only the pages it fills, which the caller would otherwise
+// fault in itself one by one.
+unsigned HelpersForRead(size_t size)
+{
+    return static_cast<unsigned>(std::min<size_t>(SpareProcessors(), size / kLargePage));
+}
+
 } // namespace
 
 std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole)
@@ -248,7 +257,7 @@ std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool
     out.reserve(size + std::max(size / 16, extraRoom) + 64);
     PreferLargePages(out.data(), size);
     size_t done = 0;
-    if (const unsigned helpers = HelpersFor(size); helpers > 0) {
+    if (const unsigned helpers = HelpersForRead(size); helpers > 0) {
         done = ReadSideBySide(fd, static_cast<off_t>(at), out, size, helpers);
     } else {
         if (faultInWhole)

@@ -58,14 +58,17 @@ TEST(FileSystem, AFileReadInPiecesGivesItsBytesAndStamp)
     EXPECT_FALSE(rt::ReadStampedPieces(dir.path(), 4096, any));
 }
 
-// A long file is read in pieces side by side; the bytes must come whole and
-// in place, from any offset, and a file shorter than asked gives what it holds.
+// A long file (from two megabytes) is read in pieces side by side; the bytes
+// must come whole and in place, from any offset, and a file shorter than asked
+// gives what it holds.
 TEST(FileSystem, ALongFileReadsWholeFromAnyOffset)
 {
     TempDir dir;
     const std::string path = dir.file("long.txt");
     std::mt19937 random(7);
-    for (const size_t size : {rt::kLongText - 1, rt::kLongText, rt::kLongText + 3 * 1024 * 1024 + 7, 3 * rt::kLongText + 1}) {
+    constexpr size_t kMB = 1024 * 1024;
+    for (const size_t size : {2 * kMB - 1, 2 * kMB, 3 * kMB + 7, rt::kLongText, rt::kLongText + 3 * kMB + 7,
+                              3 * rt::kLongText + 1}) {
         std::string bytes(size, '\0');
         for (char& c : bytes)
             c = static_cast<char>(random());
