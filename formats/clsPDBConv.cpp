@@ -21,7 +21,6 @@
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
-#include "platform/LargeBuffers.h"
 #include "platform/PresentAhead.h"
 #include "platform/RtError.h"
 
@@ -32,8 +31,6 @@ constexpr size_t kHeaderSize = 78;     // up to and including the record count
 constexpr size_t kEntrySize = 8;       // one record-list entry
 constexpr size_t kDocHeaderSize = 16;  // the part of record 0 that is read
 constexpr uint32_t kHuffCdic = 17480;  // the Mobipocket dictionary compression
-// A text room from this long is made present by a helper thread.
-constexpr size_t kPresentAside = 1024 * 1024;
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
@@ -373,15 +370,8 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
                                           layout.textLength + palmdoc::kMaxYield * largestRecord) +
                                  palmdoc::kSpareRoom);
             // The room the header says the text takes is made present ahead,
-            // not a fault at each page as the records fill it: a long text's
-            // by a helper thread while the records are unpacked, a short
-            // one's here in one call.
-            char* const room = output.bytes.data();
-            const size_t presentBytes = std::min<size_t>(output.bytes.capacity(), layout.textLength);
-            if (presentBytes >= kPresentAside && rt::SpareProcessors() > 0)
-                present.emplace(room, presentBytes);
-            else
-                rt::FaultInWhole(room, presentBytes);
+            // not a fault at each page as the records fill it.
+            present.emplace(output.bytes.data(), std::min<size_t>(output.bytes.capacity(), layout.textLength));
         }
         size_t gathered = 0;
         for (size_t i = 1; i <= layout.textRecords; ++i) {
@@ -390,8 +380,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
                 // The record writes no further than the room it makes for
                 // its most (one that needs more than there is moves the text,
                 // which a reach past the room lets the helper finish first).
-                if (present)
-                    present->Reach(output.bytes.size() + palmdoc::kMaxYield * record.size() + palmdoc::kSpareRoom);
+                present->Reach(output.bytes.size() + palmdoc::kMaxYield * record.size() + palmdoc::kSpareRoom);
                 DecompressAndSave(record, output);
             } else {
                 std::memmove(file.data() + gathered, record.data(), record.size());

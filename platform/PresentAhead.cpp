@@ -10,11 +10,19 @@ namespace {
 
 // The helper goes down the buffer this many bytes at a time.
 constexpr size_t kStep = 256 * 1024;
+// A shorter buffer is made present by the caller, in one call.
+constexpr size_t kLeastAside = 1024 * 1024;
 
 } // namespace
 
-PresentAhead::PresentAhead(char* data, size_t size) : size_(size), progress_(std::make_shared<Progress>())
+PresentAhead::PresentAhead(char* data, size_t size) : size_(size)
 {
+    if (size < kLeastAside || SpareProcessors() == 0) {
+        FaultInWhole(data, size);
+        met_ = true;
+        return;
+    }
+    progress_ = std::make_shared<Progress>();
     helper_ = HelperTask([progress = progress_, data, size] {
         // The claim is made before the caller's reach is read, and the caller
         // sets its reach before it reads the claim: of two that cross, at

@@ -5,7 +5,9 @@
 // then pays instead of the thread that fills it). The two never touch one
 // page: before it writes, the filling thread tells how far it is about to
 // write (Reach); the helper stops before any page below there, and when the
-// two meet, the filling thread waits for the piece the helper is at.
+// two meet, the filling thread waits for the piece the helper is at. A short
+// buffer, or one on a machine without a spare processor, is made present at
+// once by the caller (FaultInWhole).
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -41,8 +43,8 @@ private:
     };
 
     const size_t size_;
-    bool met_ = false; // the helper has finished
-    const std::shared_ptr<Progress> progress_;
+    bool met_ = false; // the helper has finished, or there is none
+    std::shared_ptr<Progress> progress_;
     HelperTask helper_;
 };
 
