@@ -193,7 +193,7 @@ PieceRead ReadInto(int fd, off_t at, char* data, size_t size)
 }
 
 // A long text's pages are made and filled side by side, a piece by the
-// caller and one by each helper: first made present (zeroing the fresh pages
+// caller and one by each helper: first faulted in (zeroing the fresh pages
 // costs more than the copy from the page cache), then read. The pieces meet
 // on large-page bounds, so no two threads fault in one page. What was read
 // from the start on: a piece read short (the file ends there, or shrank
@@ -221,7 +221,7 @@ size_t ReadSideBySide(int fd, off_t at, std::string& out, size_t size, unsigned 
         }
         return reads;
     };
-    eachPiece([&](size_t from, size_t length, PieceRead&) { MakePresent(out.data() + from, length); });
+    eachPiece([&](size_t from, size_t length, PieceRead&) { TouchToFill(out.data() + from, length); });
     out.resize(size);
     const std::vector<PieceRead> reads = eachPiece([&](size_t from, size_t length, PieceRead& read) {
         read = ReadInto(fd, at + static_cast<off_t>(from), out.data() + from, length);

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -47,6 +48,35 @@ Span AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t 
         madvise(reinterpret_cast<void*>(whole.first), whole.last - whole.first, advice) == 0)
         return whole;
     return {};
+}
+
+// The whole pages inside the size bytes from data on (none: first == last).
+Span WholePages(const void* data, size_t size)
+{
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t page = PageSize();
+    const Span whole{(begin + page - 1) & ~(page - 1), (begin + size) & ~(page - 1)};
+    return whole.last > whole.first ? whole : Span{};
+}
+
+// Makes the pages from first to last (whole pages) present and writable, a
+// large page's worth at a time: while the kernel makes pages present no
+// mapping of the program can change, and a thread that starts or maps a
+// large buffer meanwhile waits only for the step under way.
+bool PopulateInSteps(Span whole)
+{
+#ifdef MADV_POPULATE_WRITE
+    for (uintptr_t at = whole.first; at < whole.last;) {
+        const uintptr_t end = std::min(whole.last, (at + kLargePage) & ~(kLargePage - 1));
+        if (madvise(reinterpret_cast<void*>(at), end - at, MADV_POPULATE_WRITE) != 0)
+            return false;
+        at = end;
+    }
+    return true;
+#else
+    (void)whole;
+    return false;
+#endif
 }
 
 } // namespace
@@ -118,32 +148,34 @@ void PreferLargePages(char* data, size_t size)
 
 void FaultInWhole(char* data, size_t size)
 {
-#ifdef MADV_POPULATE_WRITE
     // Below a few pages the faults cost less than the call. A kernel without
     // the advice refuses it; the pages then come one by one.
-    const auto begin = reinterpret_cast<uintptr_t>(data);
-    AdviseWholeUnits(begin, begin + size, PageSize(), 16, MADV_POPULATE_WRITE);
-#else
-    (void)data;
-    (void)size;
-#endif
+    const Span whole = WholePages(data, size);
+    if (whole.last - whole.first >= 16 * PageSize())
+        PopulateInSteps(whole);
 }
 
 void MakePresent(const char* data, size_t size)
 {
-#ifdef MADV_POPULATE_WRITE
     // The advice makes them present; the reads map them for the program.
-    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const Span whole = WholePages(data, size);
+    if (whole.last == whole.first || !PopulateInSteps(whole))
+        return;
     const uintptr_t page = PageSize();
-    const Span whole = AdviseWholeUnits(begin, begin + size, page, 1, MADV_POPULATE_WRITE);
     unsigned char sum = 0;
     for (uintptr_t at = whole.first; at < whole.last; at += page)
         sum += *reinterpret_cast<const volatile unsigned char*>(at);
     (void)sum;
-#else
-    (void)data;
-    (void)size;
-#endif
+}
+
+void TouchToFill(char* data, size_t size)
+{
+    if (size == 0)
+        return;
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    const uintptr_t page = PageSize();
+    for (uintptr_t at = begin; at < begin + size; at = (at + page) & ~(page - 1))
+        *reinterpret_cast<volatile char*>(at) = 0;
 }
 
 } // namespace rt

@@ -51,10 +51,12 @@ void ReturnUnusedRoom(std::string& text);
 // come in large pages: the kernel then faults in a few hundred large pages
 // instead of thousands of small ones. Smaller buffers are left as they are.
 void PreferLargePages(char* data, size_t size);
-// Makes the pages of a buffer about to be filled whole present at once, in
-// one call, instead of one fault for each page as it is first written (in a
-// virtual machine each such fault costs several microseconds). Only for a
-// buffer that will be filled: the pages are the program's from then on.
+// Makes the pages of a buffer about to be filled whole present at once, a
+// large page's worth per call, instead of one fault for each page as it is
+// first written (in a virtual machine each such fault costs several
+// microseconds). Only for a buffer that will be filled: the pages are the
+// program's from then on. While a call works, no thread of the program can
+// change its mappings (start a thread, map a large buffer).
 void FaultInWhole(char* data, size_t size);
 // Makes the whole pages of memory the program is about to fill present and
 // writable, as a write to each would, and reads one byte of each, which a
@@ -63,5 +65,10 @@ void FaultInWhole(char* data, size_t size);
 // memory must stay mapped until it returns. A kernel without the advice
 // FaultInWhole uses is left to fault the pages in as they are touched.
 void MakePresent(const char* data, size_t size);
+// Writes a zero into each page of a buffer about to be filled that no other
+// thread uses meanwhile, so that its pages come now, each as its write faults
+// it in. Unlike MakePresent it holds up no other thread while it works; what
+// the buffer held is lost.
+void TouchToFill(char* data, size_t size);
 
 } // namespace rt

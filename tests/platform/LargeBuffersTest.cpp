@@ -4,6 +4,8 @@
 // the main thread.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -85,4 +87,35 @@ TEST(LargeBuffersTest, TheStartsFirstHeapPagesAreMadePresentBesideTheMainThread)
     rt::EndStartHeapInLargePages();
     const PagesPresent first = PagesPresentIn(reinterpret_cast<const void*>(added->first), size_t{2} << 20);
     EXPECT_EQ(first.present, first.pages);
+}
+
+// However a buffer's pages are made to come, in one step or a large page at a
+// time, every whole page of it is present afterwards, the last included,
+// wherever the buffer starts and ends.
+TEST(LargeBuffersTest, EveryWayOfMakingPagesPresentReachesTheWholeBuffer)
+{
+    const size_t room = size_t{12} << 20;
+    struct Way {
+        const char* name;
+        void (*make)(char*, size_t);
+    };
+    const Way ways[] = {
+        {"FaultInWhole", rt::FaultInWhole},
+        {"MakePresent", [](char* data, size_t size) { rt::MakePresent(data, size); }},
+        {"TouchToFill", rt::TouchToFill},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        void* mapped = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(mapped, MAP_FAILED);
+        char* buffer = static_cast<char*>(mapped) + 4096 + 123;
+        const size_t size = (size_t{5} << 20) + 777;
+        rt::PreferLargePages(buffer, size);
+        way.make(buffer, size);
+        const auto first = (reinterpret_cast<uintptr_t>(buffer) + 4095) & ~uintptr_t{4095};
+        const auto last = (reinterpret_cast<uintptr_t>(buffer) + size) & ~uintptr_t{4095};
+        const PagesPresent inside = PagesPresentIn(reinterpret_cast<const void*>(first), last - first);
+        EXPECT_EQ(inside.present, inside.pages);
+        munmap(mapped, room);
+    }
 }
