@@ -12,6 +12,7 @@
 #include "platform/AppPaths.h"
 #include "platform/LargeBuffers.h"
 #include "platform/ProgramLook.h"
+#include "platform/SessionBus.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     // made, as beside its making it would slow it.
     reader::ReadStartBookAhead(reader::JoinArguments(argc, argv));
     QApplication app(argc, argv);
+    const rt::HelperTask sessionBus = rt::JoinSessionBusAhead();
     bookloaders::ScanAheadNow();
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();

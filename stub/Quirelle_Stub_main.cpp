@@ -5,6 +5,7 @@
 #include "platform/LargeBuffers.h"
 #include "platform/LibraryForm.h"
 #include "platform/ProgramLook.h"
+#include "platform/SessionBus.h"
 #include "stub/frmStubMain.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     rt::SetLibraryForm(LibraryForm::Older);
     rt::OneHeapForAllThreads();
     QApplication app(argc, argv);
+    const rt::HelperTask sessionBus = rt::JoinSessionBusAhead();
     app.setApplicationName("Quirelle_Stub");
     rt::ApplyProgramLook();
 
