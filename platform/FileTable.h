@@ -45,8 +45,8 @@ std::string ReadAll(int number, size_t extraRoom);
 // reads beside others that map memory (a library loaded, the heap grown)
 // lets its pages come one by one instead. A text from two megabytes (a large
 // page past the first) is read in pieces side by side by the caller and
-// helper threads, each piece's pages made present first, whatever
-// faultInWhole says.
+// helper threads, each piece's pages faulted in by its own thread first,
+// whatever faultInWhole says.
 std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole);
 // The file's length in bytes.
 long long Lof(int number);

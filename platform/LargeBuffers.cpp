@@ -38,25 +38,31 @@ HelperTask g_startPagesMaker;
 
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
-// Gives the advice for the whole units of unit bytes (a power of two) that lie
-// inside the bytes from begin to end, when there are at least least of them;
-// the span advised, empty when none was.
-Span AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t least, int advice)
+// The whole units of unit bytes (a power of two) that lie inside the bytes
+// from begin to end; empty (first == last) when there is none.
+Span WholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit)
 {
     const Span whole{(begin + unit - 1) & ~(unit - 1), end & ~(unit - 1)};
+    return whole.last > whole.first ? whole : Span{};
+}
+
+// Gives the advice for the whole units of unit bytes that lie inside the
+// bytes from begin to end, when there are at least least of them; the span
+// advised, empty when none was.
+Span AdviseWholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t least, int advice)
+{
+    const Span whole = WholeUnits(begin, end, unit);
     if (whole.last > whole.first && whole.last - whole.first >= least * unit &&
         madvise(reinterpret_cast<void*>(whole.first), whole.last - whole.first, advice) == 0)
         return whole;
     return {};
 }
 
-// The whole pages inside the size bytes from data on (none: first == last).
+// The whole pages inside the size bytes from data on.
 Span WholePages(const void* data, size_t size)
 {
     const auto begin = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t page = PageSize();
-    const Span whole{(begin + page - 1) & ~(page - 1), (begin + size) & ~(page - 1)};
-    return whole.last > whole.first ? whole : Span{};
+    return WholeUnits(begin, begin + size, PageSize());
 }
 
 // Makes the pages from first to last (whole pages) present and writable, a
