@@ -475,10 +475,15 @@ Result Read(std::string_view in, const TextSink& sink)
 
 std::string ToPlainText(std::string_view rtfBytes)
 {
-    Result result = Read(rtfBytes);
+    // Each piece turned into the code page as it comes: the text is never
+    // held whole in UTF-16 beside its bytes. A piece ends before a character
+    // below 128, so no character is cut in two.
+    std::string text;
+    text.reserve(rtfBytes.size()); // the text is almost always shorter than its document
+    const Result result = Read(rtfBytes, [&](const QString& piece, size_t) { text += cp1252::FromQString(piece); });
     if (!result.ok)
         return {};
-    return cp1252::FromQString(result.text);
+    return text;
 }
 
 } // namespace rtf

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <random>
 
 #include "platform/PresentAhead.h"
+#include "platform/WorkAhead.h"
 
 namespace {
 
@@ -39,6 +42,28 @@ TEST(PresentAhead, ABufferFilledFromItsFrontHoldsWhatWasWritten)
             wrong += data[k] != static_cast<char>('a' + k % 23) ? 1 : 0;
         EXPECT_EQ(wrong, 0u) << finishAt;
     }
+}
+
+// On a helper thread no further helper is to be had: the buffer's pages then
+// come as it is filled, and the filling thread waits for nobody.
+TEST(PresentAhead, MadeOnAHelperThreadTheFillingGoesOnAlone)
+{
+    constexpr size_t kSize = 3 * 1024 * 1024;
+    auto filled = std::make_shared<std::promise<bool>>();
+    std::future<bool> done = filled->get_future();
+    ASSERT_TRUE(rt::RunOnHelper([filled] {
+        const std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(kSize);
+        {
+            rt::PresentAhead present(buffer.get(), kSize);
+            present.Reach(kSize / 2);
+            std::fill_n(buffer.get(), kSize / 2, 'x');
+            present.Finish();
+            std::fill_n(buffer.get() + kSize / 2, kSize - kSize / 2, 'y');
+        }
+        filled->set_value(buffer[0] == 'x' && buffer[kSize - 1] == 'y');
+    }));
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(done.get());
 }
 
 } // namespace
