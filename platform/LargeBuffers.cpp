@@ -145,9 +145,8 @@ void ReturnUnusedRoom(std::string& text)
 
 void PreferLargePages(char* data, size_t size)
 {
-    if (size < 2 * kLargePage)
-        return;
-    // Only whole large pages inside the buffer; an advice that fails leaves small pages.
+    // Only whole large pages inside the buffer (a book of a few megabytes
+    // holds one or two); an advice that fails leaves small pages.
     const auto begin = reinterpret_cast<uintptr_t>(data);
     AdviseWholeUnits(begin, begin + size, kLargePage, 1, MADV_HUGEPAGE);
 }

@@ -49,7 +49,8 @@ void ReturnUnusedRoom(std::string& text);
 
 // Asks for the pages of a large buffer about to be filled (a whole book) to
 // come in large pages: the kernel then faults in a few hundred large pages
-// instead of thousands of small ones. Smaller buffers are left as they are.
+// instead of thousands of small ones. A buffer that holds no whole large
+// page is left as it is.
 void PreferLargePages(char* data, size_t size);
 // Makes the pages of a buffer about to be filled whole present at once, a
 // large page's worth per call, instead of one fault for each page as it is
