@@ -264,7 +264,9 @@ void KeptLayouts::Keep(const std::string& key, const PageTable& table) const
         record.append(reinterpret_cast<const char*>(table.PageIndex.data()), size * sizeof(int32_t));
         for (const std::vector<uint8_t>* flags : {&table.BoldIndex, &table.ItalicIndex, &table.UnderlineIndex})
             record.append(reinterpret_cast<const char*>(flags->data()), size);
-        rt::ReplaceWholeFile(RecordFile(key), record);
+        // A record lost to a crash is only a layout made again: the reader
+        // does not wait for the disk.
+        rt::ReplaceRemakeableFile(RecordFile(key), record);
         rt::KeepNewestFiles(folder, ".layout", kKept);
     } catch (...) {
         // A table not kept is made again next time.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -345,6 +346,45 @@ void ReplaceWholeFile(const std::string& name, const std::string& text)
     }
     if (!file.commit())
         Raise(errPathFileAccess);
+}
+
+void ReplaceRemakeableFile(const std::string& name, const std::string& text)
+{
+    // The temporary file takes a name of its own beside the file (the
+    // process and a count make it unique, O_EXCL makes sure), and the
+    // permissions a new file gets.
+    static std::atomic<unsigned> made{0};
+    const std::string target = NativePath(name);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = target + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".new";
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        Raise(errno == EACCES || errno == EPERM || errno == EROFS ? errPermissionDenied : errPathFileAccess);
+    size_t done = 0;
+    int failure = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        ::unlink(temporary.c_str());
+        Raise(failure == ENOSPC || failure == EDQUOT ? errDiskFull : errPathFileAccess);
+    }
 }
 
 bool MakeWritable(const std::string& name)

@@ -97,6 +97,11 @@ void AppendWholeFile(const std::string& name, const std::string& text);
 // Raises 70 when the folder refuses the file, 61 when the text cannot all be
 // written, 75 otherwise.
 void ReplaceWholeFile(const std::string& name, const std::string& text);
+// The same for a file the program can make again and checks whole when it
+// reads it (a record kept to save work): the file is renamed over the old one
+// without waiting for the disk to hold it, so a crash soon after may leave it
+// empty or cut short, never half the old one. Raises as ReplaceWholeFile.
+void ReplaceRemakeableFile(const std::string& name, const std::string& text);
 // Gives the owner write access; false when the name is no file or that failed.
 bool MakeWritable(const std::string& name);
 // Removes the file when it exists (made writable first).

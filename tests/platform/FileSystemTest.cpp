@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
+#include "platform/RtError.h"
 #include "platform/WorkAhead.h"
 #include "support/TempDir.h"
 
@@ -90,6 +92,40 @@ TEST(FileSystem, ALongFileReadsWholeFromAnyOffset)
         EXPECT_TRUE(all == bytes) << size;
         ::close(fd);
     }
+}
+
+// A file the program can make again is replaced whole, and nothing of the
+// write stays beside it; where it cannot be written the old one stays as it
+// was and the failure is raised.
+TEST(FileSystem, ARemakeableFileIsReplacedWholeOrNotAtAll)
+{
+    TempDir dir;
+    const std::string path = dir.file("table.layout");
+    WriteBytes(path, "old record");
+    const std::string record(300000, 'r');
+    rt::ReplaceRemakeableFile(path, record);
+    EXPECT_TRUE(ReadBytes(path) == record);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"table.layout"});
+
+    struct Case {
+        const char* what;
+        std::string name;
+    } const cases[] = {
+        {"a folder that is not there", dir.file("gone/table.layout")},
+        {"a folder in the file's place", dir.file("folder")},
+    };
+    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    for (const Case& c : cases) {
+        int raised = 0;
+        try {
+            rt::ReplaceRemakeableFile(c.name, "new");
+        } catch (const rt::RtError& e) {
+            raised = e.number();
+        }
+        EXPECT_EQ(raised, rt::errPathFileAccess) << c.what;
+    }
+    EXPECT_TRUE(ReadBytes(path) == record);
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"table.layout"});
 }
 
 } // namespace
