@@ -62,7 +62,9 @@ void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
         shown->Source = source;
         if (!QDir().mkpath(QString::fromStdString(rt::NativePath(KeptPagesFolder()))))
             return;
-        rt::ReplaceWholeFile(record, shown->ToBytes());
+        // Read back only when whole and sound; a record lost to a crash only
+        // means the book is laid out to its bookmark once more.
+        rt::ReplaceRemakeableFile(record, shown->ToBytes());
         rt::KeepNewestFiles(KeptPagesFolder(), ".page", kKeptBooks);
     } catch (...) {
         cSharedLogging::Instance().LogEvent("The reading page of " + file + " could not be kept");
