@@ -61,6 +61,9 @@ public:
     // Draws the kept reading page of file before it loads; answers whether
     // it did (coverShown: the book will have a cover page).
     virtual bool ShowKeptPage(const std::string& /*file*/, bool /*coverShown*/) { return false; }
+    // Whether the book being loaded opens at its start (no bookmark further
+    // in), so that a first look at its beginning is worth making.
+    virtual bool OpensAtItsStart() { return true; }
     // Draws the first page or spread of the book being loaded from the
     // beginning of its text, when it opens at its start; answers whether it did.
     virtual bool ShowFirstLook(const std::string& /*beginning*/) { return false; }

@@ -502,18 +502,22 @@ bool frmMain::ShowKeptPage(const std::string& file, bool coverShown)
     return reader::ShowKeptReadingPage(*view, file, bookmark, coverShown);
 }
 
-bool frmMain::ShowFirstLook(const std::string& beginning)
+bool frmMain::OpensAtItsStart()
 {
     if (rt::CurrentLibraryForm() == LibraryForm::Older) return false;
     try {
         // A book left on its first pages is marked at their start, position 1,
         // and opens on them as a new book does.
         const int32_t mark = openBook.LastBookmark();
-        if (mark != 0 && mark != 1) return false;
+        return mark == 0 || mark == 1;
     } catch (...) {
         return false;
     }
-    return view->ShowFirstLook(beginning);
+}
+
+bool frmMain::ShowFirstLook(const std::string& beginning)
+{
+    return OpensAtItsStart() && view->ShowFirstLook(beginning);
 }
 
 void frmMain::SetCover(const QImage& picture, bool present)

@@ -261,6 +261,7 @@ public:
     int32_t CurrentPageStart() override;
     void KeepShownPage() override;
     bool ShowKeptPage(const std::string& file, bool coverShown) override;
+    bool OpensAtItsStart() override;
     bool ShowFirstLook(const std::string& beginning) override;
     void ReadBookmark() override { view->ReadBookmark(); }
     void ReindexFile(bool initialReindex) override { openBook.ReindexFile(initialReindex); }

@@ -339,8 +339,9 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         Log("Loading file");
         // A book that opens at its start shows its first page as soon as the
         // beginning of its text is known; pagination draws it again, the same.
+        // A book that opens at its bookmark makes no first look.
         bookloaders::FirstPart firstLook;
-        if (!state.KeptPageShown)
+        if (!state.KeptPageShown && window.OpensAtItsStart())
             firstLook = [&](const std::string& beginning, const bookloaders::WholeText& whole) {
                 const std::optional<std::string> text = FirstLookText(beginning, whole);
                 if (text && window.ShowFirstLook(*text)) {
