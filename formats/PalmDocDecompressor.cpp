@@ -4,9 +4,13 @@
 #include "formats/PalmDocDecompressor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
 
 #include "formats/MarkstripLibrary.h"
+#include "platform/LargeBuffers.h"
+#include "platform/WorkAhead.h"
 
 namespace palmdoc {
 namespace {
@@ -136,6 +140,77 @@ RecordScan ScanRecord(std::string_view record, size_t before, char wanted)
     }
     scan.yield = o - before;
     return scan;
+}
+
+bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, OutputBuffer& out,
+                                 std::vector<RecordEnd>& ends, unsigned helpers)
+{
+    out.bytes.clear();
+    ends.assign(records.size(), RecordEnd::Complete);
+    if (records.empty() || helpers == 0)
+        return false;
+    // The routines are bound here, before any helper calls them.
+    markstrip::BoundRotateThenSum();
+    markstrip::BoundShiftRight();
+    markstrip::BoundShiftLeft();
+    const size_t count = records.size();
+    // A few groups for each thread, so that one slow group holds up no one.
+    const size_t groups = std::min<size_t>(count, 4 * (static_cast<size_t>(helpers) + 1));
+    auto firstOf = [&](size_t g) { return count * g / groups; };
+    std::atomic<bool> failed{false};
+    using GroupWork = std::function<void(size_t first, size_t last)>;
+    auto eachGroup = [&](const GroupWork& work) {
+        auto doGroup = [&](size_t g) {
+            try {
+                work(firstOf(g), firstOf(g + 1));
+            } catch (...) {
+                failed.store(true);
+            }
+        };
+        rt::WorkAhead<bool> side(groups, helpers, groups, [&](size_t g, bool&) {
+            doGroup(g);
+            return true;
+        });
+        for (size_t g = 0; g < groups; ++g) {
+            if (!side.Take(g))
+                doGroup(g);
+            side.Release(g);
+        }
+    };
+    // Where each record's text goes: behind what the records before it yield.
+    std::vector<size_t> at(count + 1, 0);
+    eachGroup([&](size_t first, size_t last) {
+        for (size_t i = first; i < last; ++i)
+            at[i + 1] = ScanRecord(records[i], 0, 'x').yield;
+    });
+    if (failed.load())
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        at[i + 1] += at[i];
+    // The text's room made present side by side before it is filled, not a
+    // fault at each page as one thread zeroes it.
+    out.bytes.reserve(at[count]);
+    rt::MakePresentSideBySide(out.bytes.data(), at[count], helpers);
+    out.bytes.resize(at[count]);
+    // Each record decoded on its own: one that refers before its start ends
+    // there (IndexTooHigh), and the records are decoded one by one instead.
+    eachGroup([&](size_t first, size_t last) {
+        OutputBuffer record;
+        for (size_t i = first; i < last && !failed.load(std::memory_order_relaxed); ++i) {
+            record.bytes.clear();
+            ends[i] = DecompressRecord(records[i], record);
+            if (ends[i] == RecordEnd::IndexTooHigh || record.bytes.size() != at[i + 1] - at[i]) {
+                failed.store(true);
+                return;
+            }
+            std::memcpy(out.bytes.data() + at[i], record.bytes.data(), record.bytes.size());
+        }
+    });
+    if (failed.load()) {
+        out.bytes.clear();
+        return false;
+    }
+    return true;
 }
 
 } // namespace palmdoc

@@ -6,6 +6,7 @@
 // integer routines.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace palmdoc {
 
@@ -40,5 +41,15 @@ struct RecordScan {
     bool found = false;
 };
 RecordScan ScanRecord(std::string_view record, size_t before, char wanted);
+
+// Decodes the records one after another into out (empty), to the same bytes
+// DecompressRecord gives them one by one, with helper threads decoding groups
+// of them side by side; ends[i] is how record i ended. For records that each
+// refer to nothing before their own start, as PalmDOC writers make them: each
+// record's yield is told ahead (ScanRecord), and its text goes straight to its
+// place. False, with out empty, when a record refers before its start or does
+// not yield what was told; the caller then decodes them one by one.
+bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, OutputBuffer& out,
+                                 std::vector<RecordEnd>& ends, unsigned helpers);
 
 } // namespace palmdoc

@@ -21,8 +21,10 @@
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "platform/LargeBuffers.h"
 #include "platform/PresentAhead.h"
 #include "platform/RtError.h"
+#include "platform/WorkAhead.h"
 
 namespace {
 
@@ -260,7 +262,12 @@ double clsPDBConv::BytesToNum(const std::vector<unsigned char>& ByteArray, bool 
 
 void clsPDBConv::DecompressAndSave(std::string_view record, palmdoc::OutputBuffer& output)
 {
-    switch (palmdoc::DecompressRecord(record, output)) {
+    ReportRecordEnd(palmdoc::DecompressRecord(record, output));
+}
+
+void clsPDBConv::ReportRecordEnd(palmdoc::RecordEnd end)
+{
+    switch (end) {
     case palmdoc::RecordEnd::Complete:
         break;
     case palmdoc::RecordEnd::NextCharMissing:
@@ -365,16 +372,33 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         }
         // After the output: it ends before the output's room can go.
         std::optional<rt::PresentAhead> present;
+        bool unpacked = false;
         if (compressed) {
-            output.bytes.reserve(std::min(palmdoc::kMaxYield * recordBytes,
-                                          layout.textLength + palmdoc::kMaxYield * largestRecord) +
-                                 palmdoc::kSpareRoom);
-            // The room the header says the text takes is made present ahead,
-            // not a fault at each page as the records fill it.
-            present.emplace(output.bytes.data(), std::min<size_t>(output.bytes.capacity(), layout.textLength));
+            const size_t most = std::min(palmdoc::kMaxYield * recordBytes,
+                                         layout.textLength + palmdoc::kMaxYield * largestRecord);
+            output.bytes.reserve(most + palmdoc::kSpareRoom);
+            rt::PreferLargePages(output.bytes.data(), output.bytes.capacity());
+            // A long book's records are unpacked side by side, each straight
+            // to its place, when each refers only to its own text.
+            if (const unsigned helpers = rt::HelpersFor(std::min<size_t>(layout.textLength, most)); helpers > 0) {
+                std::vector<std::string_view> records;
+                records.reserve(layout.textRecords);
+                for (size_t i = 1; i <= layout.textRecords; ++i)
+                    records.push_back(layout.TextOf(layout.Record(i)));
+                std::vector<palmdoc::RecordEnd> ends;
+                unpacked = palmdoc::DecompressRecordsSideBySide(records, output, ends, helpers);
+                if (unpacked) {
+                    for (const palmdoc::RecordEnd end : ends)
+                        ReportRecordEnd(end);
+                }
+            }
+            // Otherwise the room the header says the text takes is made
+            // present ahead, not a fault at each page as the records fill it.
+            if (!unpacked)
+                present.emplace(output.bytes.data(), std::min<size_t>(output.bytes.capacity(), layout.textLength));
         }
         size_t gathered = 0;
-        for (size_t i = 1; i <= layout.textRecords; ++i) {
+        for (size_t i = 1; i <= layout.textRecords && !unpacked; ++i) {
             std::string_view record = layout.TextOf(layout.Record(i));
             if (compressed) {
                 // The record writes no further than the room it makes for
@@ -401,7 +425,8 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
             // A zero byte (a literal, or a back-reference of distance 0) is no
             // character: it is left out, and the text goes on after it.
             std::string& text = output.bytes;
-            std::erase(text, '\0');
+            if (text.find('\0') != std::string::npos)
+                std::erase(text, '\0');
             size_t last = text.find_last_not_of(' ');
             text.resize(last == std::string::npos ? 0 : last + 1);
             ConvertedString = std::move(text);
@@ -418,13 +443,16 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
             log.LogEvent("The header counts " + std::to_string(layout.announcedRecords) +
                          " text records, the file holds " + std::to_string(layout.Records() - 1));
         if (layout.checkLength && decoded < layout.textLength) {
+            // Short by no more than its line feeds without a carriage return
+            // in front: counted only as far as the shortfall.
             const std::string& text = ConvertedString;
+            const size_t shortBy = layout.textLength - decoded;
             size_t lineFeeds = 0;
-            for (size_t k = 0; k < text.size(); ++k) {
-                if (text[k] == '\n' && (k == 0 || text[k - 1] != '\r'))
+            for (size_t k = text.find('\n'); k != std::string::npos && lineFeeds < shortBy; k = text.find('\n', k + 1)) {
+                if (k == 0 || text[k - 1] != '\r')
                     ++lineFeeds;
             }
-            if (decoded + lineFeeds < layout.textLength)
+            if (lineFeeds < shortBy)
                 log.LogEvent("The text ends after " + std::to_string(decoded) + " of the " +
                              std::to_string(layout.textLength) + " bytes the header announces");
         }

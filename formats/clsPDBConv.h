@@ -42,4 +42,6 @@ private:
     void RaiseError(const std::string& message);
     // Unpacks one compressed record into the output buffer at the output position.
     void DecompressAndSave(std::string_view record, palmdoc::OutputBuffer& output);
+    // Tells how a record's unpacking ended, when it ended early.
+    void ReportRecordEnd(palmdoc::RecordEnd end);
 };

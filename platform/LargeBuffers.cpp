@@ -173,6 +173,29 @@ void MakePresent(const char* data, size_t size)
     (void)sum;
 }
 
+void MakePresentSideBySide(const char* data, size_t size, unsigned helpers)
+{
+    const auto begin = reinterpret_cast<uintptr_t>(data);
+    // A few slices for each thread, each at least a large page; every bound
+    // but the ends lies on a large page's start inside the buffer.
+    const size_t slices = std::max<size_t>(1, std::min<size_t>(size / kLargePage, 4 * (size_t{helpers} + 1)));
+    auto bound = [&](size_t k) -> size_t {
+        if (k == 0 || k >= slices)
+            return k == 0 ? 0 : size;
+        return ((begin + size * k / slices) & ~(kLargePage - 1)) - begin;
+    };
+    auto slice = [&](size_t k) { MakePresent(data + bound(k), bound(k + 1) - bound(k)); };
+    WorkAhead<bool> side(slices, helpers, slices, [&](size_t k, bool&) {
+        slice(k);
+        return true;
+    });
+    for (size_t k = 0; k < slices; ++k) {
+        if (!side.Take(k))
+            slice(k);
+        side.Release(k);
+    }
+}
+
 void TouchToFill(char* data, size_t size)
 {
     if (size == 0)

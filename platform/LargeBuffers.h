@@ -66,6 +66,10 @@ void FaultInWhole(char* data, size_t size);
 // memory must stay mapped until it returns. A kernel without the advice
 // FaultInWhole uses is left to fault the pages in as they are touched.
 void MakePresent(const char* data, size_t size);
+// MakePresent over a long buffer by the caller and up to helpers helper
+// threads side by side, in slices that meet on large-page bounds (no two
+// threads fault in one large page).
+void MakePresentSideBySide(const char* data, size_t size, unsigned helpers);
 // Writes a zero into each page of a buffer about to be filled that no other
 // thread uses meanwhile, so that its pages come now, each as its write faults
 // it in. Unlike MakePresent it holds up no other thread while it works; what

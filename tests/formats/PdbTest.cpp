@@ -5,6 +5,7 @@
 
 #include "support/PdbTestWriter.h"
 #include "core/cSHAREDSettings.h"
+#include "formats/PalmDocDecompressor.h"
 #include "formats/clsPDBConv.h"
 #include "support/FakeClock.h"
 #include "support/LogText.h"
@@ -187,6 +188,66 @@ TEST_F(PdbTest, ALongTextFillsItsRoomAndGrowsPastIt)
         ASSERT_TRUE(Convert(Database("TEXtREAd", file))) << length;
         EXPECT_EQ(reader.ConvertedString.size(), 300u * 4008u) << length;
         EXPECT_TRUE(reader.ConvertedString == ModelDecode(records)) << length;
+    }
+}
+
+// Records that each refer only to their own text: random ones behind more
+// letters than a back-reference reaches over, and repeated letters.
+std::vector<std::string> OwnTextRecords(std::mt19937& rng, size_t count)
+{
+    std::string repeated = "abcdefgh";
+    for (int k = 0; k < 400; ++k)
+        repeated += BackReference(8, 10);
+    std::vector<std::string> records;
+    for (size_t i = 0; i < count; ++i)
+        records.push_back(i % 3 == 0 ? std::string(2048, static_cast<char>('a' + i % 26)) + RandomRecord(rng, 0)
+                                     : repeated);
+    return records;
+}
+
+// Unpacked side by side, records give the bytes and the ends they give one by
+// one (a reference cut by the record's end and one of distance 0 among them);
+// a record that refers before its own start leaves it to the one-by-one way.
+TEST(PdbSideBySideTest, RecordsUnpackedSideBySideAreTheRecordsOneByOne)
+{
+    std::mt19937 rng(23);
+    std::vector<std::string> records = OwnTextRecords(rng, 300);
+    records[10] = std::string(40, 'q') + std::string("\x80\x05", 2);      // distance 0: zeros
+    records[20] = std::string(40, 'r') + std::string("\x80", 1);           // a reference cut by the end
+    palmdoc::OutputBuffer oneByOne;
+    std::vector<palmdoc::RecordEnd> endsOneByOne;
+    for (const std::string& record : records)
+        endsOneByOne.push_back(palmdoc::DecompressRecord(record, oneByOne));
+
+    std::vector<std::string_view> views(records.begin(), records.end());
+    palmdoc::OutputBuffer sideBySide;
+    std::vector<palmdoc::RecordEnd> ends;
+    ASSERT_TRUE(palmdoc::DecompressRecordsSideBySide(views, sideBySide, ends, 3));
+    EXPECT_TRUE(sideBySide.bytes == oneByOne.bytes);
+    EXPECT_TRUE(ends == endsOneByOne);
+    EXPECT_EQ(ends[20], palmdoc::RecordEnd::NextCharMissing);
+
+    records[150] = "x" + BackReference(20, 5);
+    views.assign(records.begin(), records.end());
+    EXPECT_FALSE(palmdoc::DecompressRecordsSideBySide(views, sideBySide, ends, 3));
+    EXPECT_TRUE(sideBySide.bytes.empty());
+}
+
+// A long book (its records unpacked side by side) comes out as the model
+// decodes it, also when one record refers to the text before it.
+TEST_F(PdbTest, ALongBookDecodesAsTheModelDoes)
+{
+    std::mt19937 rng(29);
+    std::vector<std::string> records = OwnTextRecords(rng, 2600);
+    for (const bool referringBack : {false, true}) {
+        if (referringBack)
+            records[1300] = "x" + BackReference(30, 7);
+        const std::string model = ModelDecode(records);
+        std::vector<std::string> file = {DocHeader(2, static_cast<uint32_t>(model.size()))};
+        file.insert(file.end(), records.begin(), records.end());
+        ASSERT_TRUE(Convert(Database("TEXtREAd", file))) << referringBack;
+        EXPECT_GT(reader.ConvertedString.size(), 8u * 1024u * 1024u);
+        EXPECT_TRUE(reader.ConvertedString == model) << referringBack;
     }
 }
 
