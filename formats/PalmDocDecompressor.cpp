@@ -160,22 +160,13 @@ bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, O
     std::atomic<bool> failed{false};
     using GroupWork = std::function<void(size_t first, size_t last)>;
     auto eachGroup = [&](const GroupWork& work) {
-        auto doGroup = [&](size_t g) {
+        rt::EachSideBySide(groups, helpers, [&](size_t g) {
             try {
                 work(firstOf(g), firstOf(g + 1));
             } catch (...) {
                 failed.store(true);
             }
-        };
-        rt::WorkAhead<bool> side(groups, helpers, groups, [&](size_t g, bool&) {
-            doGroup(g);
-            return true;
         });
-        for (size_t g = 0; g < groups; ++g) {
-            if (!side.Take(g))
-                doGroup(g);
-            side.Release(g);
-        }
     };
     // Where each record's text goes: behind what the records before it yield.
     std::vector<size_t> at(count + 1, 0);

@@ -348,6 +348,19 @@ void ReplaceWholeFile(const std::string& name, const std::string& text)
         Raise(errPathFileAccess);
 }
 
+int WriteWhole(int fd, std::string_view bytes)
+{
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += static_cast<size_t>(n);
+    }
+    return 0;
+}
+
 void ReplaceRemakeableFile(const std::string& name, const std::string& text)
 {
     // The temporary file takes a name of its own beside the file (the
@@ -365,18 +378,7 @@ void ReplaceRemakeableFile(const std::string& name, const std::string& text)
     }
     if (fd < 0)
         Raise(errno == EACCES || errno == EPERM || errno == EROFS ? errPermissionDenied : errPathFileAccess);
-    size_t done = 0;
-    int failure = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            failure = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    int failure = WriteWhole(fd, text);
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
@@ -446,15 +448,7 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to)
 
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes)
 {
-    return WriteNewFile(folder, name, [&bytes](int fd) {
-        for (size_t at = 0; at < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
-            if (n <= 0)
-                return false;
-            at += static_cast<size_t>(n);
-        }
-        return true;
-    });
+    return WriteNewFile(folder, name, [&bytes](int fd) { return WriteWhole(fd, bytes) == 0; });
 }
 
 std::string WriteNewFile(const std::string& folder, const std::string& name,

@@ -89,6 +89,9 @@ std::optional<StampedBytes> ReadStampedFile(const std::string& name);
 // ReadStampedFile, any thread may call it.
 std::optional<FileStamp> ReadStampedPieces(const std::string& name, size_t pieceSize,
                                            const std::function<bool(std::string_view piece)>& take);
+// Writes all of bytes to an open file, resuming a write cut short: 0, or the
+// failure (errno's, ENOSPC when the system takes no more).
+int WriteWhole(int fd, std::string_view bytes);
 // Writes text as the whole file (replacing it) or appends it.
 void WriteWholeFile(const std::string& name, const std::string& text);
 void AppendWholeFile(const std::string& name, const std::string& text);

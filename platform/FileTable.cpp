@@ -209,16 +209,7 @@ size_t ReadSideBySide(int fd, off_t at, std::string& out, size_t size, unsigned 
     using PieceWork = std::function<void(size_t from, size_t length, PieceRead& read)>;
     auto eachPiece = [&](const PieceWork& work) {
         std::vector<PieceRead> reads(count);
-        auto doPiece = [&](size_t k) { work(bounds[k], bounds[k + 1] - bounds[k], reads[k]); };
-        WorkAhead<bool> side(count, helpers, count, [&](size_t k, bool&) {
-            doPiece(k);
-            return true;
-        });
-        for (size_t k = 0; k < count; ++k) {
-            if (!side.Take(k))
-                doPiece(k);
-            side.Release(k);
-        }
+        EachSideBySide(count, helpers, [&](size_t k) { work(bounds[k], bounds[k + 1] - bounds[k], reads[k]); });
         return reads;
     };
     eachPiece([&](size_t from, size_t length, PieceRead&) { TouchToFill(out.data() + from, length); });

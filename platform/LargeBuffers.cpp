@@ -184,16 +184,7 @@ void MakePresentSideBySide(const char* data, size_t size, unsigned helpers)
             return k == 0 ? 0 : size;
         return ((begin + size * k / slices) & ~(kLargePage - 1)) - begin;
     };
-    auto slice = [&](size_t k) { MakePresent(data + bound(k), bound(k + 1) - bound(k)); };
-    WorkAhead<bool> side(slices, helpers, slices, [&](size_t k, bool&) {
-        slice(k);
-        return true;
-    });
-    for (size_t k = 0; k < slices; ++k) {
-        if (!side.Take(k))
-            slice(k);
-        side.Release(k);
-    }
+    EachSideBySide(slices, helpers, [&](size_t k) { MakePresent(data + bound(k), bound(k + 1) - bound(k)); });
 }
 
 void TouchToFill(char* data, size_t size)

@@ -166,4 +166,17 @@ size_t FirstInLongText(std::string_view text, size_t matchSize, const std::funct
     return std::string_view::npos;
 }
 
+void EachSideBySide(size_t count, unsigned helpers, const std::function<void(size_t k)>& work)
+{
+    WorkAhead<bool> side(count, helpers, count, [&](size_t k, bool&) {
+        work(k);
+        return true;
+    });
+    for (size_t k = 0; k < count; ++k) {
+        if (!side.Take(k))
+            work(k);
+        side.Release(k);
+    }
+}
+
 } // namespace rt

@@ -81,6 +81,11 @@ size_t FindInLongText(std::string_view text, std::string_view what, unsigned hel
 size_t FirstInLongText(std::string_view text, size_t matchSize, const std::function<size_t(std::string_view)>& search,
                        unsigned helpers = SpareProcessors());
 
+// Does work(k) for every k below count, on the calling thread and up to
+// helpers helper threads side by side, and returns when every one is done.
+// It must not throw.
+void EachSideBySide(size_t count, unsigned helpers, const std::function<void(size_t k)>& work);
+
 template <class Result>
 class WorkAhead {
 public:

@@ -24,6 +24,7 @@
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
@@ -94,19 +95,11 @@ ClipboardBookFile::ClipboardBookFile(const std::string& folder, const std::strin
         path_.clear();
         rt::Raise(rt::errPathFileAccess);
     }
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int error = errno == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess;
-            ::close(fd);
-            ::unlink(rt::NativePath(path_).c_str());
-            path_.clear();
-            rt::Raise(error);
-        }
-        written += static_cast<size_t>(n);
+    if (const int failure = rt::WriteWhole(fd, text); failure != 0) {
+        ::close(fd);
+        ::unlink(rt::NativePath(path_).c_str());
+        path_.clear();
+        rt::Raise(failure == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
     }
     ::close(fd);
 }
