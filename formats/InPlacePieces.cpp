@@ -5,7 +5,9 @@
 
 namespace {
 
-// The queue's written part is dropped once it is all written or large.
+// The queue's written part is dropped once it is all written, or large and
+// no shorter than the part still waiting (so that a long queue is not moved
+// again for every piece that leaves it).
 constexpr size_t kDropWritten = 64 * 1024;
 
 } // namespace
@@ -38,7 +40,8 @@ void InPlacePieces::Put(std::string_view made, size_t readEnd)
         waitingAt_ = 0;
     } else {
         waitingAt_ += fits;
-        if (waitingAt_ == waiting_.size() || waitingAt_ > kDropWritten) {
+        if (waitingAt_ == waiting_.size() ||
+            (waitingAt_ > kDropWritten && waitingAt_ >= waiting_.size() - waitingAt_)) {
             waiting_.erase(0, waitingAt_);
             waitingAt_ = 0;
         }

@@ -97,21 +97,29 @@ TEST_F(LoaderTest, ALongRtfBookIsMadeOverItself)
     const std::string text = bookencoding::FromUnicode(rtf::Read(document).text, document.size());
     EXPECT_EQ(frmRTF().LoadRTF(dir.file("long.rtf")), text);
 
-    std::string paragraphs;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            while (!paragraphs.empty() && (paragraphs.back() == ' ' || paragraphs.back() == '\t'))
-                paragraphs.pop_back();
-            paragraphs += "\r\n\r\n";
-        } else {
-            paragraphs += text[i];
+    // Every line end (CR LF, a lone CR or a lone LF) becomes an empty line,
+    // the blanks and tabs in front of it dropped: the document's text, and
+    // a long one with line ends of every kind mixed.
+    std::string mixed;
+    for (int k = 0; k < 40000; ++k)
+        mixed += "one \t\rtwo\nthree\r\n\n\r\rfour  \r\n";
+    for (const std::string& lines : {text, mixed}) {
+        std::string paragraphs;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == '\r' || lines[i] == '\n') {
+                if (lines[i] == '\r' && i + 1 < lines.size() && lines[i + 1] == '\n')
+                    ++i;
+                while (!paragraphs.empty() && (paragraphs.back() == ' ' || paragraphs.back() == '\t'))
+                    paragraphs.pop_back();
+                paragraphs += "\r\n\r\n";
+            } else {
+                paragraphs += lines[i];
+            }
         }
+        std::string inPlace = lines;
+        clsRTF::EndParagraphsWithEmptyLines(inPlace);
+        EXPECT_TRUE(inPlace == paragraphs);
     }
-    std::string inPlace = text;
-    clsRTF::EndParagraphsWithEmptyLines(inPlace);
-    EXPECT_EQ(inPlace, paragraphs);
 }
 
 TEST_F(LoaderTest, UnreadableRtfGivesAnEmptyTextAndIsOnlyLogged)
