@@ -463,6 +463,55 @@ std::string ToBookText(std::string bytes)
     return FromUtf8(std::move(bytes));
 }
 
+namespace {
+
+// ASCII characters of a Unicode text as they are.
+void AppendAscii(std::string& out, QStringView ascii)
+{
+    size_t o = out.size();
+    out.resize(o + static_cast<size_t>(ascii.size()));
+    for (const QChar c : ascii)
+        out[o++] = static_cast<char>(c.unicode());
+}
+
+// A piece of Unicode text as book text. As in FromUtf8, ASCII characters are
+// taken as they are (none composes with what stands before it), and only the
+// stretches of others are composed, each from the ASCII character before it,
+// which a mark may compose with; a stretch none of whose characters composes
+// is mapped as it stands.
+void AppendUnicodePiece(std::string& out, QStringView piece)
+{
+    const qsizetype n = piece.size();
+    qsizetype done = 0;
+    for (;;) {
+        qsizetype at = done;
+        while (at < n && piece[at].unicode() < 0x80)
+            ++at;
+        if (at == n)
+            break;
+        const qsizetype from = at > done ? at - 1 : at;
+        AppendAscii(out, piece.mid(done, from - done));
+        qsizetype to = at;
+        while (to < n && piece[to].unicode() >= 0x80)
+            ++to;
+        const QStringView stretch = piece.mid(from, to - from);
+        const bool composed = std::all_of(stretch.begin(), stretch.end(), [](QChar c) {
+            return !c.isSurrogate() && StaysComposed(c.unicode());
+        });
+        if (composed) {
+            for (const QChar c : stretch)
+                AppendCodePoint(out, c.unicode());
+        } else {
+            for (char32_t cp : stretch.toString().normalized(QString::NormalizationForm_C).toUcs4())
+                AppendCodePoint(out, cp);
+        }
+        done = to;
+    }
+    AppendAscii(out, piece.mid(done));
+}
+
+} // namespace
+
 std::string FromUnicode(const QString& text, qsizetype pieceChars)
 {
     std::string out;
@@ -472,9 +521,7 @@ std::string FromUnicode(const QString& text, qsizetype pieceChars)
         qsizetype end = n - at > pieceChars ? at + std::max<qsizetype>(pieceChars, 1) : n;
         while (end < n && text[end].unicode() >= 0x80)
             ++end;
-        const QString composed = QStringView(text).mid(at, end - at).toString().normalized(QString::NormalizationForm_C);
-        for (char32_t cp : composed.toUcs4())
-            AppendCodePoint(out, cp);
+        AppendUnicodePiece(out, QStringView(text).mid(at, end - at));
         at = end;
     }
     return out;

@@ -148,9 +148,10 @@ TEST(LoaderEncodingTest, Utf8BooksComposeAsAWhole)
     }
 }
 
-// Text in Unicode composes and maps a piece at a time as it does whole: marks
-// after their letters, Hangul syllables of parts, pairs of surrogates and
-// letters the code page lacks, wherever the pieces end.
+// Text in Unicode composes and maps a piece at a time as it does whole, and as
+// the whole text composed first: marks after their letters, Hangul syllables
+// of parts, pairs of surrogates and letters the code page lacks, wherever the
+// pieces end.
 TEST(LoaderEncodingTest, UnicodeTextComposesAsAWholeInPieces)
 {
     const char16_t* parts[] = {u"e", u"a ", u"\u0301", u"\u0308", u"\u00E9", u"\u1100", u"\u1161", u"\u11A8",
@@ -160,6 +161,8 @@ TEST(LoaderEncodingTest, UnicodeTextComposesAsAWholeInPieces)
     while (text.size() < 100000)
         text += QString::fromUtf16(parts[rng() % std::size(parts)]);
     const std::string whole = bookencoding::FromUnicode(text, text.size());
+    // Composed already, each character maps as it stands: the same text.
+    EXPECT_EQ(bookencoding::FromUnicode(text.normalized(QString::NormalizationForm_C), text.size()), whole);
     for (const qsizetype piece : {1, 2, 7, 1000, 64 * 1024})
         EXPECT_EQ(bookencoding::FromUnicode(text, piece), whole) << "pieces of " << piece;
 }
