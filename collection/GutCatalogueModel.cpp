@@ -5,15 +5,17 @@
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
+#include "platform/LineEnds.h"
 
 namespace gutcat {
 
 std::vector<CatalogueRow> CatalogueRows(std::string_view text)
 {
     std::vector<CatalogueRow> rows;
+    rt::LineEnds lineEnds(text);
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find_first_of("\r\n", pos);
+        size_t end = lineEnds.From(pos);
         if (end == std::string_view::npos)
             end = text.size();
         const std::string_view line = text.substr(pos, end - pos);

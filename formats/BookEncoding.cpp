@@ -73,6 +73,13 @@ void AppendCodePoint(std::string& out, char32_t cp, int depth = 0)
     out.append(text, codepoints::BookText(cp, text));
 }
 
+// Unicode text composed (NFC) and then mapped, character by character.
+void AppendComposed(std::string& out, QStringView text)
+{
+    for (const char32_t cp : text.toString().normalized(QString::NormalizationForm_C).toUcs4())
+        AppendCodePoint(out, cp);
+}
+
 // Windows-1252 bytes of a file: the style-code bytes that do not pair up
 // become the characters the code page gives them (has: which of the bytes
 // 128 to 136 the text holds).
@@ -207,7 +214,7 @@ void AppendFromUtf8(std::string& out, std::string_view text, std::u32string& cod
         codePoints += cp;
     }
     if (!composed) {
-        out += FromUnicode(FromCodePoints(codePoints));
+        AppendComposed(out, FromCodePoints(codePoints));
         return;
     }
     for (const char32_t cp : codePoints)
@@ -498,12 +505,11 @@ void AppendUnicodePiece(std::string& out, QStringView piece)
         const bool composed = std::all_of(stretch.begin(), stretch.end(), [](QChar c) {
             return !c.isSurrogate() && StaysComposed(c.unicode());
         });
-        if (composed) {
+        if (!composed) {
+            AppendComposed(out, stretch);
+        } else {
             for (const QChar c : stretch)
                 AppendCodePoint(out, c.unicode());
-        } else {
-            for (char32_t cp : stretch.toString().normalized(QString::NormalizationForm_C).toUcs4())
-                AppendCodePoint(out, cp);
         }
         done = to;
     }

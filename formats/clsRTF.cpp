@@ -1,6 +1,5 @@
 #include "formats/clsRTF.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "core/cSharedLang.h"
@@ -12,6 +11,7 @@
 #include "formats/clsStripCR.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "platform/LineEnds.h"
 #include "platform/RtError.h"
 #include "platform/Cp1252.h"
 #include "platform/RtfReader.h"
@@ -33,20 +33,10 @@ void clsRTF::EndParagraphsWithEmptyLines(std::string& text)
     // Written over the text as it is read: a long book is not held twice.
     InPlaceWriter out(text);
     size_t line = 0; // where the line being read begins
-    // The next CR and the next LF, each search going on from where the last
-    // one found its byte (a search for either byte calls the library once for
-    // every byte it passes). The writing stays behind the reading, so the text
-    // ahead of the line is as it was.
-    size_t nextCr = text.find('\r');
-    size_t nextLf = text.find('\n');
-    auto lineEndFrom = [&](size_t from) {
-        if (nextCr != std::string::npos && nextCr < from)
-            nextCr = text.find('\r', from);
-        if (nextLf != std::string::npos && nextLf < from)
-            nextLf = text.find('\n', from);
-        return std::min(nextCr, nextLf);
-    };
-    for (size_t i = lineEndFrom(0); i != std::string::npos; i = lineEndFrom(line)) {
+    // The writing stays behind the reading, so the text ahead of the line is
+    // as it was when the line ends are looked for there.
+    rt::LineEnds lineEnds(text);
+    for (size_t i = lineEnds.From(0); i != std::string::npos; i = lineEnds.From(line)) {
         size_t end = i;
         while (end > line && (text[end - 1] == ' ' || text[end - 1] == '\t'))
             --end;

@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -363,22 +362,14 @@ int WriteWhole(int fd, std::string_view bytes)
 
 void ReplaceRemakeableFile(const std::string& name, const std::string& text)
 {
-    // The temporary file takes a name of its own beside the file (the
-    // process and a count make it unique, O_EXCL makes sure), and the
-    // permissions a new file gets.
-    static std::atomic<unsigned> made{0};
     const std::string target = NativePath(name);
-    std::string temporary;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = target + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".new";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         Raise(errno == EACCES || errno == EPERM || errno == EROFS ? errPermissionDenied : errPathFileAccess);
     int failure = WriteWhole(fd, text);
+    if (failure == 0 && ::fchmod(fd, 0644) != 0)
+        failure = errno;
     if (::close(fd) != 0 && failure == 0)
         failure = errno;
     if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)

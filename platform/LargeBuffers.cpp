@@ -180,8 +180,10 @@ void MakePresentSideBySide(const char* data, size_t size, unsigned helpers)
     // but the ends lies on a large page's start inside the buffer.
     const size_t slices = std::max<size_t>(1, std::min<size_t>(size / kLargePage, 4 * (size_t{helpers} + 1)));
     auto bound = [&](size_t k) -> size_t {
-        if (k == 0 || k >= slices)
-            return k == 0 ? 0 : size;
+        if (k == 0)
+            return 0;
+        if (k == slices)
+            return size;
         return ((begin + size * k / slices) & ~(kLargePage - 1)) - begin;
     };
     EachSideBySide(slices, helpers, [&](size_t k) { MakePresent(data + bound(k), bound(k + 1) - bound(k)); });

@@ -4,6 +4,7 @@
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/LineEnds.h"
 #include "platform/RtError.h"
 #include "reader/ReplaceFile.h"
 
@@ -39,9 +40,10 @@ void clsRecentFiles::ReadList()
     std::string content;
     if (!files.LoadTextFile(recentListFile_, content)) rt::Raise(rt::errPathFileAccess);
     // Lines end at CR LF, a lone CR or a lone LF.
+    rt::LineEnds lineEnds(content);
     size_t start = 0;
     while (start < content.size()) {
-        size_t end = content.find_first_of("\r\n", start);
+        size_t end = lineEnds.From(start);
         if (end == std::string::npos) end = content.size();
         std::string line = content.substr(start, end - start);
         if (!IsBlank(line)) recentFiles_.Add(std::move(line));
