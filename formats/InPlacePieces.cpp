@@ -14,7 +14,7 @@ constexpr size_t kDropWritten = 64 * 1024;
 
 InPlacePieces::~InPlacePieces()
 {
-    if (finished_)
+    if (finished_ || part_)
         return;
     try {
         Put(std::string_view(text_).substr(read_), text_.size());
@@ -31,8 +31,8 @@ void InPlacePieces::Put(std::string_view made, size_t readEnd)
         out = std::string_view(waiting_).substr(waitingAt_);
     }
     const size_t fits = std::min(out.size(), readEnd - written_);
-    if (out.data() != text_.data() + written_) // a stretch kept where it stands stays there
-        std::memmove(text_.data() + written_, out.data(), fits);
+    if (out.data() != base_ + written_) // a stretch kept where it stands stays there
+        std::memmove(base_ + written_, out.data(), fits);
     written_ += fits;
     read_ = readEnd;
     if (out.data() == made.data()) {

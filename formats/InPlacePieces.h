@@ -13,7 +13,14 @@
 // was made so far followed by the part not yet read, as it stands.
 class InPlacePieces {
 public:
-    explicit InPlacePieces(std::string& text) : text_(text) {}
+    explicit InPlacePieces(std::string& text) : text_(text), base_(text.data()) {}
+    // Writes over the text's part from start on only (base being the text's
+    // data), beside writers of its other parts; readEnd still counts from the
+    // text's start. The writing ends with FinishPart.
+    InPlacePieces(std::string& text, char* base, size_t start)
+        : text_(text), base_(base), written_(start), read_(start), part_(true)
+    {
+    }
     ~InPlacePieces();
     InPlacePieces(const InPlacePieces&) = delete;
     InPlacePieces& operator=(const InPlacePieces&) = delete;
@@ -24,13 +31,20 @@ public:
     void Put(std::string_view made, size_t readEnd);
     // Ends the writing: the text is its new form, the queue's rest appended.
     void Finish();
+    // Ends the writing of a part: its new form lies from its start to
+    // Written(), followed by Waiting(), which found no room there.
+    void FinishPart() { finished_ = true; }
+    size_t Written() const { return written_; }
+    std::string_view Waiting() const { return std::string_view(waiting_).substr(waitingAt_); }
 
 private:
     std::string& text_;
+    char* base_;
     std::string waiting_;
     size_t waitingAt_ = 0;
     size_t written_ = 0;
     size_t read_ = 0;
+    bool part_ = false;
     bool finished_ = false;
 };
 

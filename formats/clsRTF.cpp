@@ -1,6 +1,9 @@
 #include "formats/clsRTF.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/cSharedLang.h"
 #include "core/mSHAREDStatus.h"
@@ -15,14 +18,158 @@
 #include "platform/RtError.h"
 #include "platform/Cp1252.h"
 #include "platform/RtfReader.h"
+#include "platform/WorkAhead.h"
 
 namespace {
 
 constexpr int kInvalidFileFormat = 321;
+// A long document is cut into this many parts for each thread reading it, so
+// that a thread done early takes another.
+constexpr size_t kPartsPerThread = 4;
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
+// What one part of a document read in parts became: its bulk turned into
+// book text and written over the part's own bytes, and around it, still in
+// Unicode, the characters that may compose with a neighbour's: those before
+// its first ASCII character and those from its last one on.
+struct PartMade {
+    QString head;         // before the first ASCII character; all of it when it has none
+    QString tail;         // from the last ASCII character on
+    bool hasAscii = false;
+    size_t from = 0;      // the bulk: bytes [from, to) of the text,
+    size_t to = 0;
+    std::string waiting;  // then what found no room there
+    QString notes;
+    QString end;          // the part's last two characters
+    bool empty = true;
+    bool ok = false;
+};
+
+// A stretch of the joined text: bytes [from, to) of the text, then own.
+struct Stretch {
+    size_t from = 0;
+    size_t to = 0;
+    std::string own;
+};
+
+// Reads part k of a document into made, writing its bulk over its bytes.
+void MakePart(const rtf::Parts& parts, size_t k, std::string& bytes, char* base, PartMade& made)
+{
+    InPlacePieces writer(bytes, base, parts.Begin(k));
+    const size_t partEnd = parts.End(k);
+    const rtf::Parts::PartText text = parts.ReadPart(k, [&](const QString& piece, size_t consumed) {
+        if (!piece.isEmpty()) {
+            made.end = (made.end + piece.right(2)).right(2);
+            made.empty = false;
+        }
+        // Every piece but a part's first begins with an ASCII character, and
+        // every piece but its last ends before one.
+        qsizetype from = 0;
+        qsizetype to = piece.size();
+        if (!made.hasAscii) {
+            while (from < to && piece[from].unicode() >= 0x80)
+                ++from;
+            made.head += piece.first(from);
+            made.hasAscii = from < to;
+        }
+        if (consumed == partEnd && made.hasAscii) {
+            qsizetype last = to - 1;
+            while (last > from && piece[last].unicode() >= 0x80)
+                --last;
+            made.tail = piece.sliced(last);
+            to = last;
+        }
+        if (to > from)
+            writer.Put(bookencoding::FromUnicode(from == 0 && to == piece.size() ? piece : piece.sliced(from, to - from)),
+                       consumed);
+    });
+    writer.FinishPart();
+    made.from = parts.Begin(k);
+    made.to = writer.Written();
+    made.waiting = writer.Waiting();
+    made.notes = text.notes;
+    made.ok = text.ok;
+}
+
 } // namespace
+
+bool frmRTF::TextInParts(std::string& bytes, size_t wanted, unsigned helpers)
+{
+    const rtf::Parts parts = rtf::Parts::Find(bytes, wanted);
+    if (parts.Count() < 2)
+        return false;
+    std::vector<PartMade> made(parts.Count());
+    char* const base = bytes.data();
+    rt::EachSideBySide(parts.Count(), helpers, [&](size_t k) {
+        try {
+            MakePart(parts, k, bytes, base, made[k]);
+        } catch (...) {
+            made[k].ok = false;
+        }
+    });
+    if (!std::all_of(made.begin(), made.end(), [](const PartMade& m) { return m.ok; }))
+        rt::Raise(kInvalidFileFormat, "The document could not be read in parts.");
+
+    // The parts joined: each part's bulk where it lies, and between two of
+    // them the characters that met there, turned together.
+    std::vector<Stretch> order;
+    QString meeting;
+    QString notes;
+    QString end;
+    bool empty = true;
+    for (PartMade& m : made) {
+        meeting += m.head;
+        notes += m.notes;
+        if (!m.empty) {
+            end = (end + m.end).right(2);
+            empty = false;
+        }
+        if (!m.hasAscii)
+            continue;
+        order.push_back({0, 0, bookencoding::FromUnicode(meeting)});
+        order.push_back({m.from, m.to, std::move(m.waiting)});
+        meeting = m.tail;
+    }
+    meeting += rtf::AfterBody(end, empty, notes);
+    order.push_back({0, 0, bookencoding::FromUnicode(meeting)});
+
+    // Each stretch moves to its place from the front, over bytes already
+    // read, unless it would reach a later part's bulk before that has moved:
+    // then the text is made anew.
+    bool inPlace = true;
+    size_t at = 0;
+    std::vector<size_t> bound(order.size(), bytes.size()); // where stretch j must end
+    for (size_t j = order.size(), next = bytes.size(); j-- > 0;) {
+        bound[j] = next;
+        if (order[j].to > order[j].from)
+            next = order[j].from;
+    }
+    for (size_t j = 0; j < order.size(); ++j) {
+        at += order[j].to - order[j].from + order[j].own.size();
+        inPlace = inPlace && at <= bound[j];
+    }
+    if (!inPlace) {
+        std::string text;
+        text.reserve(at);
+        for (const Stretch& s : order) {
+            text.append(bytes, s.from, s.to - s.from);
+            text += s.own;
+        }
+        bytes = std::move(text);
+        return true;
+    }
+    at = 0;
+    for (const Stretch& s : order) {
+        if (s.to > s.from && s.from != at)
+            std::memmove(base + at, base + s.from, s.to - s.from);
+        at += s.to - s.from;
+        std::memcpy(base + at, s.own.data(), s.own.size());
+        at += s.own.size();
+    }
+    bytes.resize(at);
+    return true;
+}
 
 // Every line end of an RTF document's text ends a paragraph (or a line the
 // writer broke on purpose), unlike the line ends of a plain text, which the
@@ -60,6 +207,12 @@ std::string frmRTF::LoadRTF(const std::string& Filename)
             rt::Raise(rt::errFileNotFound);
         if (SourceRead)
             SourceRead(bytes);
+        // A long document is read in parts side by side.
+        if (const unsigned helpers = rt::HelpersFor(bytes.size());
+            helpers > 0 && TextInParts(bytes, kPartsPerThread * (helpers + 1), helpers)) {
+            text = std::move(bytes);
+            return;
+        }
         // The text is made as the document is read, over the bytes already
         // read: a long document is not held twice.
         InPlacePieces writer(bytes);

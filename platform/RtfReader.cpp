@@ -11,6 +11,10 @@
 #include <optional>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Cp1252.h"
 #include "platform/HexDigit.h"
 #include "platform/LargeBuffers.h"
@@ -53,7 +57,21 @@ struct State {
     int codePage = 1252;   // of \'hh and raw 8-bit bytes
     bool note = false;     // inside a footnote: its text goes to the notes
     bool inTable = false;  // \intbl: the paragraph stands in a table cell
+
+    bool operator==(const State&) const = default;
 };
+
+// Code pages whose decoder keeps nothing from one byte to the next.
+bool OneByteCodePage(int codePage)
+{
+    switch (codePage) {
+    case 0: case 437: case 850: case 874: case 1250: case 1251: case 1252: case 1253: case 1254: case 1255:
+    case 1256: case 1257: case 1258: case 10000:
+        return true;
+    default:
+        return false;
+    }
+}
 
 class Decoder {
 public:
@@ -93,7 +111,533 @@ private:
     std::optional<QStringDecoder> decoder_;
 };
 
+// The reader's whole state between two tokens, outside any footnote: where
+// a part of a document read side by side begins.
+struct Place {
+    size_t at = 0;
+    std::vector<State> stack;
+    State state;
+    int documentCodePage = 1252;
+    int noteCount = 0;
+};
+
+// The state where the document's own group begins.
+Place DocumentPlace(size_t at)
+{
+    Place place;
+    place.at = at;
+    return place;
+}
+
+// Where the text after position i may change the reader's state: the next
+// backslash or brace (bytes of a text run only add text).
+size_t NextMark(std::string_view in, size_t i)
+{
+    const size_t n = in.size();
+#if defined(__SSE2__)
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i open = _mm_set1_epi8('{');
+    const __m128i close = _mm_set1_epi8('}');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
+        const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, open)),
+                                           _mm_cmpeq_epi8(bytes, close));
+        if (const int mask = _mm_movemask_epi8(marks); mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (i < n && in[i] != '\\' && in[i] != '{' && in[i] != '}')
+        ++i;
+    return i;
+}
+
+// Where a document's own group begins, past the blanks before it; nullopt
+// when it is no RTF document.
+std::optional<size_t> DocumentStart(std::string_view in)
+{
+    size_t start = 0;
+    while (start < in.size() && (in[start] == ' ' || in[start] == '\r' || in[start] == '\n' || in[start] == '\t'))
+        ++start;
+    if (in.substr(start, 5) != "{\\rtf")
+        return std::nullopt;
+    return start;
+}
+
+// The reader proper, token by token. Reading text (kText) it makes the
+// document's text and notes; otherwise it only follows the state, and may
+// note the places where the document can be cut into parts.
+template <bool kText>
+class Reader {
+public:
+    enum class Stop { AtEnd, DocumentEnded, Refused };
+
+    Reader(std::string_view in, const Place& place)
+        : in_(in), i_(place.at), stack_(place.stack), state_(place.state),
+          documentCodePage_(place.documentCodePage), decoder_(place.documentCodePage), noteCount_(place.noteCount)
+    {
+    }
+
+    // A sink takes the text a piece of about kPieceChars at a time.
+    static constexpr qsizetype kPieceChars = 64 * 1024;
+
+    // Reads to the end of the bytes or of the document's own group. With a
+    // sink, the text made goes to it a piece at a time; otherwise it stays in
+    // body_, whose room was made ready.
+    Stop Run(const TextSink* sink)
+    {
+        sink_ = sink;
+        // The room of a long text is made present a large piece at a time just
+        // ahead of the text, one call for each instead of a fault at every page.
+        constexpr size_t kPresentAhead = 1024 * 1024;
+        size_t present = 0; // bytes of the body's room made present
+        const std::string_view in = in_;
+        const size_t n = in.size();
+        size_t& i = i_;
+        while (i < n) {
+            if constexpr (kText) {
+                if (!sink) {
+                    const size_t used = static_cast<size_t>(body_.size()) * sizeof(QChar);
+                    const size_t room = static_cast<size_t>(body_.capacity()) * sizeof(QChar);
+                    if (used + kPresentAhead / 2 > present && present < room) {
+                        const size_t upto = std::min(room, used + kPresentAhead);
+                        rt::FaultInWhole(reinterpret_cast<char*>(body_.data()) + present, upto - present);
+                        present = upto;
+                    }
+                }
+                // Between two steps nothing before i is read again: the text made so
+                // far goes to the sink up to its last character below 128.
+                if (sink && body_.size() >= kPieceChars) {
+                    qsizetype cut = body_.size() - 1;
+                    while (cut > 0 && body_[cut].unicode() >= 0x80)
+                        --cut;
+                    if (cut > 0) {
+                        Send(body_.left(cut), i);
+                        body_.remove(0, cut);
+                    }
+                }
+            } else if (places_ && i >= nextPlace_ && cleanEnd_ && MayCutHere()) {
+                places_->push_back(Place{i, stack_, state_, documentCodePage_, noteCount_});
+                while (nextPlace_ <= i)
+                    nextPlace_ += placeEvery_;
+            }
+            // The token before ended where it stands, without a look at the
+            // byte behind it.
+            cleanEnd_ = true;
+            char c = in[i];
+            if (c == '{') {
+                if (stack_.size() >= static_cast<size_t>(kMaxDepth)) {
+                    error_ = "The document nests its groups too deeply.";
+                    return Stop::Refused;
+                }
+                stack_.push_back(state_);
+                destinationNext_ = false;
+                fallbackToSkip_ = 0;
+                ++i;
+                continue;
+            }
+            if (c == '}') {
+                if (!stack_.empty()) {
+                    const bool wasNote = state_.note;
+                    state_ = stack_.back();
+                    stack_.pop_back();
+                    if (wasNote && !state_.note)
+                        EndNote();
+                }
+                destinationNext_ = false;
+                fallbackToSkip_ = 0;
+                ++i;
+                if (stack_.empty())
+                    return Stop::DocumentEnded;
+                continue;
+            }
+            if (c == '\r' || c == '\n') {
+                ++i;
+                continue;
+            }
+            cleanEnd_ = false;
+            if (c != '\\') {
+                unsigned char byte = static_cast<unsigned char>(c);
+                if constexpr (!kText) {
+                    // Nothing in a run of text changes the state, but for a
+                    // fallback being skipped.
+                    if (state_.skip || fallbackToSkip_ == 0) {
+                        i = NextMark(in, i);
+                        continue;
+                    }
+                }
+                if (byte >= 0x20 && byte < 0x80 && !state_.skip && fallbackToSkip_ == 0) {
+                    // A run of plain characters goes over in one piece.
+                    size_t end = i + 1;
+                    while (end < n && static_cast<unsigned char>(in[end]) >= 0x20 &&
+                           static_cast<unsigned char>(in[end]) < 0x80 && in[end] != '\\' && in[end] != '{' &&
+                           in[end] != '}')
+                        ++end;
+                    if constexpr (kText)
+                        Target().append(QLatin1StringView(in.data() + i, static_cast<qsizetype>(end - i)));
+                    i = end;
+                    continue;
+                }
+                if (byte < 0x80) {
+                    if (byte == '\t')
+                        PutChar(u'\t');
+                    else if (byte >= 0x20)
+                        PutChar(char16_t(byte));
+                } else {
+                    PutByte(byte);
+                }
+                ++i;
+                continue;
+            }
+
+            // A backslash: control symbol or control word.
+            ++i;
+            if (i >= n)
+                break;
+            char s = in[i];
+            bool letter = (s >= 'a' && s <= 'z') || (s >= 'A' && s <= 'Z');
+            if (!letter) {
+                ++i;
+                switch (s) {
+                case '\\': case '{': case '}':
+                    PutChar(char16_t(s));
+                    break;
+                case '~':
+                    PutChar(u'\u00A0');
+                    break;
+                case '_':
+                    PutChar(u'-');
+                    break;
+                case '-':
+                    break; // optional hyphen
+                case '*':
+                    destinationNext_ = true;
+                    break;
+                case '\r': case '\n':
+                    if (!state_.skip)
+                        Append(QStringLiteral("\r\n"));
+                    break;
+                case '\'': {
+                    int value = 0;
+                    int digits = 0;
+                    while (digits < 2 && i < n) {
+                        char h = in[i];
+                        const int d = rt::HexDigit(h);
+                        if (d < 0)
+                            break;
+                        value = value * 16 + d;
+                        ++digits;
+                        ++i;
+                    }
+                    if (digits == 2)
+                        PutByte(static_cast<unsigned char>(value));
+                    break;
+                }
+                default:
+                    break;
+                }
+                continue;
+            }
+
+            const size_t wordStart = i;
+            while (i < n && i - wordStart < 32 && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
+                ++i;
+            const std::string_view word = in.substr(wordStart, i - wordStart);
+            while (i < n && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
+                ++i; // an absurdly long word: the rest is dropped
+            bool hasParam = false;
+            bool negative = false;
+            long long param = 0;
+            if (i < n && in[i] == '-' && i + 1 < n && in[i + 1] >= '0' && in[i + 1] <= '9') {
+                negative = true;
+                ++i;
+            }
+            int digits = 0;
+            while (i < n && in[i] >= '0' && in[i] <= '9') {
+                if (digits < 10)
+                    param = param * 10 + (in[i] - '0');
+                ++digits;
+                ++i;
+                hasParam = true;
+            }
+            if (negative)
+                param = -param;
+            if (i < n && in[i] == ' ') {
+                ++i; // the delimiting blank belongs to the word
+                cleanEnd_ = true;
+            }
+            if (!Word(word, hasParam, param))
+                return Stop::Refused;
+        }
+        return Stop::AtEnd;
+    }
+
+    // Ends the text: a note cut off with the document is closed.
+    void EndOpenNote()
+    {
+        if (state_.note || std::any_of(stack_.begin(), stack_.end(), [](const State& s) { return s.note; }))
+            EndNote();
+    }
+
+    // Notes the places where the document may be cut, about every placeEvery bytes.
+    void NotePlaces(std::vector<Place>& places, size_t placeEvery)
+    {
+        places_ = &places;
+        placeEvery_ = std::max<size_t>(placeEvery, 1);
+        nextPlace_ = i_ + placeEvery_;
+    }
+
+    // Whether the state where the reading stopped is that of place.
+    bool StoppedAt(const Place& place) const
+    {
+        return i_ == place.at && stack_ == place.stack && state_ == place.state &&
+               documentCodePage_ == place.documentCodePage && noteCount_ == place.noteCount && MayCutHere();
+    }
+
+    void Send(const QString& piece, size_t consumed)
+    {
+        if (piece.isEmpty())
+            return;
+        sentTail_ = (sentTail_ + piece.right(2)).right(2);
+        sentAny_ = true;
+        (*sink_)(piece, consumed);
+    }
+
+    QString& Body() { return body_; }
+    QString& Notes() { return notes_; }
+    const std::string& Error() const { return error_; }
+    const QString& SentTail() const { return sentTail_; }
+    bool SentAny() const { return sentAny_; }
+
+private:
+    QString& Target() { return state_.note ? notes_ : body_; }
+
+    void Append(const QString& text)
+    {
+        if constexpr (kText)
+            Target() += text;
+    }
+    void Append(QChar c)
+    {
+        if constexpr (kText)
+            Target() += c;
+    }
+
+    bool MayCutHere() const
+    {
+        return !stack_.empty() && !state_.note && fallbackToSkip_ == 0 && highSurrogate_ == 0 && !destinationNext_ &&
+               !severalBytesACharacter_ &&
+               std::none_of(stack_.begin(), stack_.end(), [](const State& s) { return s.note; });
+    }
+
+    void EndNote()
+    {
+        if constexpr (kText) {
+            if (!noteNumbered_)
+                notes_.insert(noteStart_, QStringLiteral("[%1] ").arg(noteCount_));
+            while (notes_.endsWith(QLatin1Char(' ')) || notes_.endsWith(QLatin1Char('\t')))
+                notes_.chop(1);
+            if (!notes_.endsWith(QStringLiteral("\r\n")))
+                notes_ += QStringLiteral("\r\n");
+        }
+    }
+
+    // A character of the text; an \uN's fallback character is skipped instead.
+    void PutChar(char16_t c)
+    {
+        if (state_.skip)
+            return;
+        if (fallbackToSkip_ > 0) {
+            --fallbackToSkip_;
+            return;
+        }
+        if constexpr (kText)
+            Target() += QChar(c);
+    }
+
+    // A byte above 127, through the code page in force (one fallback
+    // character, whatever the code page makes of it).
+    void PutByte(unsigned char byte)
+    {
+        if constexpr (kText) {
+            if (decoder_.codePage() != state_.codePage)
+                decoder_.setCodePage(state_.codePage);
+            if (!decoder_.own() && !state_.skip && fallbackToSkip_ == 0) {
+                Target() += decoder_.decode(byte);
+                return;
+            }
+            if (decoder_.own()) {
+                PutChar(Decoder::decodeOwn(byte).unicode());
+                return;
+            }
+            decoder_.decode(byte); // the decoder goes on from this byte
+        }
+        PutChar(0);
+    }
+
+    void SetDocumentCodePage(int codePage)
+    {
+        documentCodePage_ = codePage;
+        state_.codePage = codePage;
+        if (!OneByteCodePage(codePage))
+            severalBytesACharacter_ = true;
+    }
+
+    // A control word; false when it makes the reader refuse the document.
+    bool Word(std::string_view word, bool hasParam, long long param)
+    {
+        bool wasDestinationMark = destinationNext_;
+        destinationNext_ = false;
+        if (word == "footnote" && !state_.skip) {
+            if (!state_.note) {
+                ++noteCount_;
+                noteStart_ = notes_.size();
+                noteNumbered_ = false;
+                state_.note = true;
+            }
+            return true;
+        }
+        if (word == "chftn") {
+            // The footnote's number: the coming note's in the text, its own in a note.
+            if (!state_.skip && fallbackToSkip_ == 0) {
+                Append(QStringLiteral("[%1]").arg(state_.note ? noteCount_ : noteCount_ + 1));
+                if (state_.note && !noteNumbered_) {
+                    noteNumbered_ = true;
+                    if constexpr (kText)
+                        notes_ += QLatin1Char(' ');
+                }
+            }
+            return true;
+        }
+        if (wasDestinationMark || IsSkippedDestination(word)) {
+            // \* marks a destination this reader may not know: leave it out.
+            if (!(wasDestinationMark && (word == "listtext" || word == "pntext")))
+                state_.skip = true;
+            return true;
+        }
+
+        if (word == "bin") {
+            size_t length = hasParam && param > 0 ? static_cast<size_t>(param) : 0;
+            if (length > in_.size() - i_) {
+                error_ = "The document's binary data runs past its end.";
+                return false;
+            }
+            i_ += length;
+            if (length > 0)
+                cleanEnd_ = true; // what ended the word was the data's first byte
+            return true;
+        }
+        if (word == "intbl") {
+            state_.inTable = true;
+            return true;
+        }
+        if (word == "pard") {
+            state_.inTable = false;
+            return true;
+        }
+        if (word == "par" && state_.inTable) {
+            // A paragraph inside a table cell: the cell's text goes on in the
+            // same row, which \row ends.
+            PutChar(u' ');
+            return true;
+        }
+        if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
+            if (!state_.skip)
+                Append(QStringLiteral("\r\n"));
+            return true;
+        }
+        if (word == "tab" || word == "cell")
+            PutChar(u'\t');
+        else if (word == "emdash")
+            PutChar(u'\u2014');
+        else if (word == "endash")
+            PutChar(u'\u2013');
+        else if (word == "lquote")
+            PutChar(u'\u2018');
+        else if (word == "rquote")
+            PutChar(u'\u2019');
+        else if (word == "ldblquote")
+            PutChar(u'\u201C');
+        else if (word == "rdblquote")
+            PutChar(u'\u201D');
+        else if (word == "bullet")
+            PutChar(u'\u2022');
+        else if (word == "emspace" || word == "enspace" || word == "qmspace")
+            PutChar(u' ');
+        else if (word == "uc") {
+            state_.skipFallback = hasParam && param >= 0 && param < 16 ? static_cast<int>(param) : 1;
+        } else if (word == "u" && hasParam) {
+            long long value = param < 0 ? param + 65536 : param;
+            char16_t unit = static_cast<char16_t>(value & 0xFFFF);
+            if (QChar::isHighSurrogate(unit)) {
+                highSurrogate_ = unit;
+            } else if (QChar::isLowSurrogate(unit) && highSurrogate_) {
+                if (!state_.skip) {
+                    Append(QChar(highSurrogate_));
+                    Append(QChar(unit));
+                }
+                highSurrogate_ = 0;
+            } else {
+                highSurrogate_ = 0;
+                if (!state_.skip)
+                    Append(QChar(unit));
+            }
+            fallbackToSkip_ = state_.skipFallback;
+            return true; // the fallback counter starts after this word
+        } else if (word == "ansicpg" && hasParam) {
+            SetDocumentCodePage(static_cast<int>(param));
+        } else if (word == "mac") {
+            SetDocumentCodePage(10000);
+        } else if (word == "pc") {
+            SetDocumentCodePage(437);
+        } else if (word == "pca") {
+            SetDocumentCodePage(850);
+        } else if (fallbackToSkip_ > 0) {
+            --fallbackToSkip_; // another control word stands for one fallback character
+        }
+        return true;
+    }
+
+    std::string_view in_;
+    size_t i_;
+    std::vector<State> stack_;
+    State state_;
+    int documentCodePage_;
+    Decoder decoder_;
+    QString body_;
+    // Footnotes are gathered behind the text, each a paragraph of its own
+    // that begins with its number in brackets; \chftn marks the number's
+    // place in the text and in the note.
+    QString notes_;
+    int noteCount_;
+    qsizetype noteStart_ = 0;   // where the open note begins in notes
+    bool noteNumbered_ = false; // the open note has written its number
+    int fallbackToSkip_ = 0;    // characters still to skip after a \uN
+    char16_t highSurrogate_ = 0;
+    bool destinationNext_ = false; // after \*: the group's first control word decides
+    bool severalBytesACharacter_ = false; // such a code page has been in force
+    bool cleanEnd_ = false;
+    std::string error_;
+    const TextSink* sink_ = nullptr;
+    QString sentTail_; // the last two characters the sink has taken
+    bool sentAny_ = false;
+    std::vector<Place>* places_ = nullptr;
+    size_t placeEvery_ = 0;
+    size_t nextPlace_ = 0;
+};
+
 } // namespace
+
+struct Parts::Place : rtf::Place {
+};
+
+QString AfterBody(const QString& bodyEnd, bool bodyEmpty, const QString& notes)
+{
+    if (notes.isEmpty())
+        return {};
+    if (!bodyEmpty && !bodyEnd.endsWith(QStringLiteral("\r\n")))
+        return QStringLiteral("\r\n") + notes;
+    return notes;
+}
 
 Result Read(std::string_view in, const TextSink& sink)
 {
@@ -102,373 +646,29 @@ Result Read(std::string_view in, const TextSink& sink)
         result.error = "The document is too large.";
         return result;
     }
-    size_t start = 0;
-    while (start < in.size() && (in[start] == ' ' || in[start] == '\r' || in[start] == '\n' || in[start] == '\t'))
-        ++start;
-    if (in.substr(start, 5) != "{\\rtf") {
+    const std::optional<size_t> start = DocumentStart(in);
+    if (!start) {
         result.error = "The file is not an RTF document.";
         return result;
     }
-
-    std::vector<State> stack;
-    State state;
-    int documentCodePage = 1252;
-    Decoder decoder(documentCodePage);
+    Reader<true> reader(in, DocumentPlace(*start));
+    QString& body = reader.Body();
     // Room for the text as the document's size bounds it, so that a long one
     // is never copied while it grows; room never written costs no memory.
-    // A sink takes the text a piece of about kPieceChars at a time.
-    constexpr qsizetype kPieceChars = 64 * 1024;
-    QString body;
-    body.reserve(sink ? 2 * kPieceChars : static_cast<qsizetype>(in.size()) + 64);
-    QString sentTail; // the last two characters the sink has taken
-    bool sentAny = false;
-    auto send = [&](const QString& piece, size_t consumed) {
-        if (piece.isEmpty())
-            return;
-        sentTail = (sentTail + piece.right(2)).right(2);
-        sentAny = true;
-        sink(piece, consumed);
-    };
-    // Footnotes are gathered behind the text, each a paragraph of its own
-    // that begins with its number in brackets; \chftn marks the number's
-    // place in the text and in the note.
-    QString notes;
-    int noteCount = 0;
-    qsizetype noteStart = 0;   // where the open note begins in notes
-    bool noteNumbered = false; // the open note has written its number
-    auto target = [&]() -> QString& { return state.note ? notes : body; };
-    auto endNote = [&] {
-        if (!noteNumbered)
-            notes.insert(noteStart, QStringLiteral("[%1] ").arg(noteCount));
-        while (notes.endsWith(QLatin1Char(' ')) || notes.endsWith(QLatin1Char('\t')))
-            notes.chop(1);
-        if (!notes.endsWith(QStringLiteral("\r\n")))
-            notes += QStringLiteral("\r\n");
-    };
-    auto finish = [&] {
-        if (state.note || std::any_of(stack.begin(), stack.end(), [](const State& s) { return s.note; }))
-            endNote(); // a note cut off with the document
-        if (sink) {
-            const bool lineEnded = (sentTail + body).endsWith(QStringLiteral("\r\n"));
-            if (!notes.isEmpty() && (sentAny || !body.isEmpty()) && !lineEnded)
-                body += QStringLiteral("\r\n");
-            send(body + notes, in.size());
-            return;
-        }
-        result.text = std::move(body);
-        if (!notes.isEmpty()) {
-            if (!result.text.isEmpty() && !result.text.endsWith(QStringLiteral("\r\n")))
-                result.text += QStringLiteral("\r\n");
-            result.text += notes;
-        }
-    };
-    int fallbackToSkip = 0;   // characters still to skip after a \uN
-    char16_t highSurrogate = 0;
-    bool destinationNext = false; // after \*: the group's first control word decides
-
-    auto putText = [&](const QString& text) {
-        if (state.skip)
-            return;
-        if (fallbackToSkip > 0) {
-            --fallbackToSkip;
-            return;
-        }
-        target() += text;
-    };
-    auto putChar = [&](char16_t c) {
-        if (state.skip)
-            return;
-        if (fallbackToSkip > 0) {
-            --fallbackToSkip;
-            return;
-        }
-        target() += QChar(c);
-    };
-    auto useCodePage = [&](int codePage) {
-        if (decoder.codePage() != codePage)
-            decoder.setCodePage(codePage);
-    };
-    // A byte above 127, through the code page in force.
-    auto putByte = [&](unsigned char byte) {
-        useCodePage(state.codePage);
-        if (decoder.own())
-            putChar(Decoder::decodeOwn(byte).unicode());
-        else
-            putText(decoder.decode(byte));
-    };
-
-    // The room of a long text is made present a large piece at a time just
-    // ahead of the text, one call for each instead of a fault at every page.
-    constexpr size_t kPresentAhead = 1024 * 1024;
-    size_t present = 0; // bytes of the body's room made present
-    size_t i = start;
-    const size_t n = in.size();
-    while (i < n) {
-        if (!sink) {
-            const size_t used = static_cast<size_t>(body.size()) * sizeof(QChar);
-            const size_t room = static_cast<size_t>(body.capacity()) * sizeof(QChar);
-            if (used + kPresentAhead / 2 > present && present < room) {
-                const size_t upto = std::min(room, used + kPresentAhead);
-                rt::FaultInWhole(reinterpret_cast<char*>(body.data()) + present, upto - present);
-                present = upto;
-            }
-        }
-        // Between two steps nothing before i is read again: the text made so
-        // far goes to the sink up to its last character below 128.
-        if (sink && body.size() >= kPieceChars) {
-            qsizetype cut = body.size() - 1;
-            while (cut > 0 && body[cut].unicode() >= 0x80)
-                --cut;
-            if (cut > 0) {
-                send(body.left(cut), i);
-                body.remove(0, cut);
-            }
-        }
-        char c = in[i];
-        if (c == '{') {
-            if (stack.size() >= static_cast<size_t>(kMaxDepth)) {
-                result.error = "The document nests its groups too deeply.";
-                result.text.clear();
-                return result;
-            }
-            stack.push_back(state);
-            destinationNext = false;
-            fallbackToSkip = 0;
-            ++i;
-            continue;
-        }
-        if (c == '}') {
-            if (!stack.empty()) {
-                const bool wasNote = state.note;
-                state = stack.back();
-                stack.pop_back();
-                if (wasNote && !state.note)
-                    endNote();
-            }
-            destinationNext = false;
-            fallbackToSkip = 0;
-            ++i;
-            if (stack.empty())
-                break; // the document's own group has ended
-            continue;
-        }
-        if (c == '\r' || c == '\n') {
-            ++i;
-            continue;
-        }
-        if (c != '\\') {
-            unsigned char byte = static_cast<unsigned char>(c);
-            if (byte >= 0x20 && byte < 0x80 && !state.skip && fallbackToSkip == 0) {
-                // A run of plain characters goes over in one piece.
-                size_t end = i + 1;
-                while (end < n && static_cast<unsigned char>(in[end]) >= 0x20 &&
-                       static_cast<unsigned char>(in[end]) < 0x80 && in[end] != '\\' && in[end] != '{' &&
-                       in[end] != '}')
-                    ++end;
-                target().append(QLatin1StringView(in.data() + i, static_cast<qsizetype>(end - i)));
-                i = end;
-                continue;
-            }
-            if (byte < 0x80) {
-                if (byte == '\t')
-                    putChar(u'\t');
-                else if (byte >= 0x20)
-                    putChar(char16_t(byte));
-            } else {
-                putByte(byte);
-            }
-            ++i;
-            continue;
-        }
-
-        // A backslash: control symbol or control word.
-        ++i;
-        if (i >= n)
-            break;
-        char s = in[i];
-        bool letter = (s >= 'a' && s <= 'z') || (s >= 'A' && s <= 'Z');
-        if (!letter) {
-            ++i;
-            switch (s) {
-            case '\\': case '{': case '}':
-                putChar(char16_t(s));
-                break;
-            case '~':
-                putChar(u'\u00A0');
-                break;
-            case '_':
-                putChar(u'-');
-                break;
-            case '-':
-                break; // optional hyphen
-            case '*':
-                destinationNext = true;
-                break;
-            case '\r': case '\n':
-                if (!state.skip)
-                    target() += QStringLiteral("\r\n");
-                break;
-            case '\'': {
-                int value = 0;
-                int digits = 0;
-                while (digits < 2 && i < n) {
-                    char h = in[i];
-                    const int d = rt::HexDigit(h);
-                    if (d < 0)
-                        break;
-                    value = value * 16 + d;
-                    ++digits;
-                    ++i;
-                }
-                if (digits == 2)
-                    putByte(static_cast<unsigned char>(value));
-                break;
-            }
-            default:
-                break;
-            }
-            continue;
-        }
-
-        const size_t wordStart = i;
-        while (i < n && i - wordStart < 32 && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
-            ++i;
-        const std::string_view word = in.substr(wordStart, i - wordStart);
-        while (i < n && ((in[i] >= 'a' && in[i] <= 'z') || (in[i] >= 'A' && in[i] <= 'Z')))
-            ++i; // an absurdly long word: the rest is dropped
-        bool hasParam = false;
-        bool negative = false;
-        long long param = 0;
-        if (i < n && in[i] == '-' && i + 1 < n && in[i + 1] >= '0' && in[i + 1] <= '9') {
-            negative = true;
-            ++i;
-        }
-        int digits = 0;
-        while (i < n && in[i] >= '0' && in[i] <= '9') {
-            if (digits < 10)
-                param = param * 10 + (in[i] - '0');
-            ++digits;
-            ++i;
-            hasParam = true;
-        }
-        if (negative)
-            param = -param;
-        if (i < n && in[i] == ' ')
-            ++i; // the delimiting blank belongs to the word
-
-        bool wasDestinationMark = destinationNext;
-        destinationNext = false;
-        if (word == "footnote" && !state.skip) {
-            if (!state.note) {
-                ++noteCount;
-                noteStart = notes.size();
-                noteNumbered = false;
-                state.note = true;
-            }
-            continue;
-        }
-        if (word == "chftn") {
-            // The footnote's number: the coming note's in the text, its own in a note.
-            if (!state.skip && fallbackToSkip == 0) {
-                target() += QStringLiteral("[%1]").arg(state.note ? noteCount : noteCount + 1);
-                if (state.note && !noteNumbered) {
-                    noteNumbered = true;
-                    notes += QLatin1Char(' ');
-                }
-            }
-            continue;
-        }
-        if (wasDestinationMark || IsSkippedDestination(word)) {
-            // \* marks a destination this reader may not know: leave it out.
-            if (!(wasDestinationMark && (word == "listtext" || word == "pntext")))
-                state.skip = true;
-            continue;
-        }
-
-        if (word == "bin") {
-            size_t length = hasParam && param > 0 ? static_cast<size_t>(param) : 0;
-            if (length > n - i) {
-                result.error = "The document's binary data runs past its end.";
-                result.text.clear();
-                return result;
-            }
-            i += length;
-            continue;
-        }
-        if (word == "intbl") {
-            state.inTable = true;
-            continue;
-        }
-        if (word == "pard") {
-            state.inTable = false;
-            continue;
-        }
-        if (word == "par" && state.inTable) {
-            // A paragraph inside a table cell: the cell's text goes on in the
-            // same row, which \row ends.
-            putChar(u' ');
-            continue;
-        }
-        if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
-            if (!state.skip)
-                target() += QStringLiteral("\r\n");
-            continue;
-        }
-        if (word == "tab" || word == "cell")
-            putChar(u'\t');
-        else if (word == "emdash")
-            putChar(u'\u2014');
-        else if (word == "endash")
-            putChar(u'\u2013');
-        else if (word == "lquote")
-            putChar(u'\u2018');
-        else if (word == "rquote")
-            putChar(u'\u2019');
-        else if (word == "ldblquote")
-            putChar(u'\u201C');
-        else if (word == "rdblquote")
-            putChar(u'\u201D');
-        else if (word == "bullet")
-            putChar(u'\u2022');
-        else if (word == "emspace" || word == "enspace" || word == "qmspace")
-            putChar(u' ');
-        else if (word == "uc") {
-            state.skipFallback = hasParam && param >= 0 && param < 16 ? static_cast<int>(param) : 1;
-        } else if (word == "u" && hasParam) {
-            long long value = param < 0 ? param + 65536 : param;
-            char16_t unit = static_cast<char16_t>(value & 0xFFFF);
-            if (QChar::isHighSurrogate(unit)) {
-                highSurrogate = unit;
-            } else if (QChar::isLowSurrogate(unit) && highSurrogate) {
-                if (!state.skip) {
-                    target() += QChar(highSurrogate);
-                    target() += QChar(unit);
-                }
-                highSurrogate = 0;
-            } else {
-                highSurrogate = 0;
-                if (!state.skip)
-                    target() += QChar(unit);
-            }
-            fallbackToSkip = state.skipFallback;
-            continue; // the fallback counter starts after this word
-        } else if (word == "ansicpg" && hasParam) {
-            documentCodePage = static_cast<int>(param);
-            state.codePage = documentCodePage;
-        } else if (word == "mac") {
-            documentCodePage = 10000;
-            state.codePage = documentCodePage;
-        } else if (word == "pc") {
-            documentCodePage = 437;
-            state.codePage = documentCodePage;
-        } else if (word == "pca") {
-            documentCodePage = 850;
-            state.codePage = documentCodePage;
-        } else if (fallbackToSkip > 0) {
-            --fallbackToSkip; // another control word stands for one fallback character
-        }
+    body.reserve(sink ? 2 * Reader<true>::kPieceChars : static_cast<qsizetype>(in.size()) + 64);
+    if (reader.Run(sink ? &sink : nullptr) == Reader<true>::Stop::Refused) {
+        result.error = reader.Error();
+        return result;
     }
-    finish();
+    reader.EndOpenNote();
+    if (sink) {
+        const QString end = (reader.SentTail() + body).right(2);
+        body += AfterBody(end, !reader.SentAny() && body.isEmpty(), reader.Notes());
+        reader.Send(body, in.size());
+    } else {
+        result.text = std::move(body);
+        result.text += AfterBody(result.text.right(2), result.text.isEmpty(), reader.Notes());
+    }
     result.ok = true;
     return result;
 }
@@ -484,6 +684,56 @@ std::string ToPlainText(std::string_view rtfBytes)
     if (!result.ok)
         return {};
     return text;
+}
+
+Parts::Parts() = default;
+Parts::~Parts() = default;
+Parts::Parts(Parts&&) noexcept = default;
+Parts& Parts::operator=(Parts&&) noexcept = default;
+
+Parts Parts::Find(std::string_view document, size_t wanted)
+{
+    Parts parts;
+    if (document.size() > kMaxInput)
+        return parts;
+    const std::optional<size_t> start = DocumentStart(document);
+    if (!start)
+        return parts;
+    std::vector<rtf::Place> places{DocumentPlace(*start)};
+    Reader<false> reader(document, places.front());
+    if (wanted > 1)
+        reader.NotePlaces(places, (document.size() - *start) / wanted + 1);
+    if (reader.Run(nullptr) == Reader<false>::Stop::Refused)
+        return parts;
+    parts.document_ = document;
+    for (rtf::Place& place : places)
+        parts.places_.push_back(Place{std::move(place)});
+    return parts;
+}
+
+size_t Parts::Count() const { return places_.size(); }
+
+size_t Parts::Begin(size_t k) const { return places_[k].at; }
+
+size_t Parts::End(size_t k) const { return k + 1 < places_.size() ? places_[k + 1].at : document_.size(); }
+
+Parts::PartText Parts::ReadPart(size_t k, const TextSink& sink) const
+{
+    PartText part;
+    // Only the part's own bytes are read: the reading of a part ends where
+    // the next begins, on a token that ended without a look behind it.
+    Reader<true> reader(document_.substr(0, End(k)), places_[k]);
+    reader.Body().reserve(2 * Reader<true>::kPieceChars);
+    const auto stop = reader.Run(&sink);
+    if (k + 1 < places_.size()) {
+        part.ok = stop == Reader<true>::Stop::AtEnd && reader.StoppedAt(places_[k + 1]);
+    } else {
+        part.ok = stop != Reader<true>::Stop::Refused;
+        reader.EndOpenNote();
+    }
+    sink(reader.Body(), End(k));
+    part.notes = std::move(reader.Notes());
+    return part;
 }
 
 } // namespace rtf

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rtf {
 
@@ -40,5 +41,48 @@ Result Read(std::string_view rtfBytes, const TextSink& sink = {});
 // The same plain text as Windows-1252; characters the code page lacks become "?".
 // Empty when the document is refused.
 std::string ToPlainText(std::string_view rtfBytes);
+
+// A long document read in parts side by side. Find follows the document's
+// structure once, without making its text, and cuts it where the reader's
+// whole state is known and a part's text can be made on its own: between two
+// tokens, outside footnotes, where no \uN still waits for its fallback and no
+// code page of several bytes a character has been in force. The parts' texts
+// one after another, then AfterBody of their notes, are Read's text.
+class Parts {
+public:
+    struct Place; // the reader's state where a part begins
+
+    // The document cut into at most wanted parts of about equal length: one
+    // where it has no place to cut, none where Read refuses it.
+    static Parts Find(std::string_view document, std::size_t wanted);
+
+    Parts();
+    ~Parts();
+    Parts(Parts&&) noexcept;
+    Parts& operator=(Parts&&) noexcept;
+
+    std::size_t Count() const;
+    std::size_t Begin(std::size_t k) const; // where part k's bytes begin
+    std::size_t End(std::size_t k) const;   // and end
+
+    struct PartText {
+        bool ok = false; // false only where the part's reading went astray
+        QString notes;   // its footnotes, each whole
+    };
+    // Part k's text given to sink a piece at a time as Read gives it, the
+    // document's bytes read only from Begin(k) to End(k); its last piece,
+    // perhaps empty, comes with consumed == End(k). May run beside the other
+    // parts' reading.
+    PartText ReadPart(std::size_t k, const TextSink& sink) const;
+
+private:
+    std::string_view document_;
+    std::vector<Place> places_;
+};
+
+// What follows a document's text, given its last two characters and whether
+// it is empty: its notes, after a line end where the text neither is empty
+// nor ends with one.
+QString AfterBody(const QString& bodyEnd, bool bodyEmpty, const QString& notes);
 
 } // namespace rtf

@@ -1,4 +1,5 @@
-// The RTF reader, from the document's bytes, in both of its outputs.
+// The RTF reader, from the document's bytes, in both of its outputs, and
+// read in parts.
 #include "FuzzCommon.h"
 #include "platform/RtfReader.h"
 
@@ -8,5 +9,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const rtf::Result result = rtf::Read(bytes);
     const std::string plain = rtf::ToPlainText(bytes);
     fuzz::Check(result.ok || plain.empty(), "a refused document gave a plain text");
+
+    const rtf::Parts parts = rtf::Parts::Find(bytes, 5);
+    fuzz::Check((parts.Count() > 0) == result.ok, "the parts and the whole disagree on refusing");
+    QString text;
+    QString notes;
+    for (size_t k = 0; k < parts.Count(); ++k) {
+        const rtf::Parts::PartText part = parts.ReadPart(k, [&](const QString& piece, size_t) { text += piece; });
+        fuzz::Check(part.ok, "a part went astray");
+        notes += part.notes;
+    }
+    if (result.ok) {
+        text += rtf::AfterBody(text.right(2), text.isEmpty(), notes);
+        fuzz::Check(text == result.text, "the parts' text is not the whole text");
+    }
     return 0;
 }
