@@ -3,6 +3,7 @@
 add_library(Markstrip SHARED ${CMAKE_SOURCE_DIR}/formats/Markstrip/Markstrip.cpp
             ${CMAKE_SOURCE_DIR}/formats/Markstrip/Markstrip.h)
 target_compile_definitions(Markstrip PRIVATE MARKSTRIP_BUILD)
+target_include_directories(Markstrip PRIVATE ${CMAKE_SOURCE_DIR})
 set_target_properties(Markstrip PROPERTIES
   CXX_VISIBILITY_PRESET hidden
   VISIBILITY_INLINES_HIDDEN ON

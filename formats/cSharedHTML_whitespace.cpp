@@ -3,6 +3,7 @@
 
 #include "formats/InPlacePieces.h"
 #include "formats/cSharedHTML_detail.h"
+#include "platform/ByteScan.h"
 #include "platform/Cp1252.h"
 
 namespace {
@@ -69,9 +70,11 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
         if (!inPre && c != '<' && !IsSourceBlank(c)) {
             // A run of text outside a preformatted block goes over as it is,
             // with the single blanks between its words.
-            size_t j = i + 1;
-            while (j < in.size() && in[j] != '<' && (!IsSourceBlank(in[j]) || (in[j] == ' ' && !IsSourceBlank(in[j - 1]))))
-                ++j;
+            // It ends at a tag, at a source blank other than a blank, or at
+            // a blank behind a blank.
+            size_t j = rt::FirstOf<'<', '\r', '\n', '\t', '\f'>(in.data(), i + 1, in.size());
+            if (const size_t twice = rt::FirstDoubled<' '>(in.data(), i, j); twice < j)
+                j = twice + 1;
             out.Keep(i, j);
             i = j - 1;
             continue;

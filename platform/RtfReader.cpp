@@ -11,10 +11,7 @@
 #include <optional>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "platform/ByteScan.h"
 #include "platform/Cp1252.h"
 #include "platform/HexDigit.h"
 #include "platform/LargeBuffers.h"
@@ -129,28 +126,6 @@ Place DocumentPlace(size_t at)
     return place;
 }
 
-// Where the text after position i may change the reader's state: the next
-// backslash or brace (bytes of a text run only add text).
-size_t NextMark(std::string_view in, size_t i)
-{
-    const size_t n = in.size();
-#if defined(__SSE2__)
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i open = _mm_set1_epi8('{');
-    const __m128i close = _mm_set1_epi8('}');
-    for (; i + 16 <= n; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + i));
-        const __m128i marks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, backslash), _mm_cmpeq_epi8(bytes, open)),
-                                           _mm_cmpeq_epi8(bytes, close));
-        if (const int mask = _mm_movemask_epi8(marks); mask != 0)
-            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    }
-#endif
-    while (i < n && in[i] != '\\' && in[i] != '{' && in[i] != '}')
-        ++i;
-    return i;
-}
-
 // Where a document's own group begins, past the blanks before it; nullopt
 // when it is no RTF document.
 std::optional<size_t> DocumentStart(std::string_view in)
@@ -261,7 +236,7 @@ public:
                     // Nothing in a run of text changes the state, but for a
                     // fallback being skipped.
                     if (state_.skip || fallbackToSkip_ == 0) {
-                        i = NextMark(in, i);
+                        i = rt::FirstOf<'\\', '{', '}'>(in.data(), i, n);
                         continue;
                     }
                 }

@@ -12,6 +12,7 @@
 #endif
 
 #include "CodePoints.h"
+#include "platform/ByteScan.h"
 #include "EntityNames.h"
 
 namespace {
@@ -459,13 +460,13 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
     };
 
     const char* p = text;
+    const size_t length = std::strlen(text);
     TagEnds tagEnds;
     while (*p) {
         o.read(p);
         if (*p != '[' && *p != '<') {
             const char* run = p;
-            while (*p && *p != '[' && *p != '<')
-                ++p;
+            p = text + rt::FirstOf<'[', '<'>(text, size_t(p - text), length);
             o.putRead(run, size_t(p - run));
             continue;
         }
@@ -531,21 +532,29 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
 template <class O>
 int32_t RemoveExtraSpaces(const char* text, O& o)
 {
+    const size_t length = std::strlen(text);
+    const char* const end = text + length;
     const char* p = text;
     while (*p == ' ')
         ++p;
-    while (*p) {
-        // A run of blanks looks at the byte in front of it.
-        o.read(p > text ? p - 1 : p);
-        if (*p != ' ') {
-            o.put(*p++);
-            continue;
+    while (p < end) {
+        // Up to the next two blanks the text stays as it stands, but for a
+        // lone blank at its very end that touches no line end.
+        const char* run = text + rt::FirstDoubled<' '>(text, size_t(p - text), length);
+        const bool lineEndBefore = run > text && IsLineEnd(uchar(run[-1]));
+        if (run == end && run > p && run[-1] == ' ' && !(run - 1 > text && IsLineEnd(uchar(run[-2])))) {
+            o.putRead(p, size_t(run - 1 - p));
+            break;
         }
-        const char* run = p;
+        o.putRead(p, size_t(run - p));
+        if (run == end)
+            break;
+        // A run of blanks: one blank, or as it is where it touches a line end.
+        p = run;
         while (*p == ' ')
             ++p;
-        size_t n = size_t(p - run);
-        bool touchesLineEnd = (run > text && IsLineEnd(uchar(run[-1]))) || IsLineEnd(uchar(*p));
+        const size_t n = size_t(p - run);
+        const bool touchesLineEnd = lineEndBefore || IsLineEnd(uchar(*p));
         if (*p == 0 && !touchesLineEnd)
             break; // trailing blanks go
         if (touchesLineEnd)
@@ -566,6 +575,7 @@ int32_t cStripHTML(char* text)
         return 0;
     char* w = text;
     const char* r = text;
+    const size_t length = std::strlen(text);
     // Blanks at the start of a line are the source's layout, not text.
     bool lineStart = false;
     // The line written so far holds more than blanks and style codes.
@@ -625,12 +635,8 @@ int32_t cStripHTML(char* text)
         if (!lineStart && *r != '<' && *r != '\n') {
             // A run of text up to the next tag or line end moves down in one piece.
             const char* run = r;
-            bool text = false;
-            while (*r && *r != '<' && *r != '\n') {
-                text = text || (*r != ' ' && !IsStyleCode(uchar(*r)));
-                ++r;
-            }
-            if (text)
+            r = text + rt::FirstOf<'<', '\n'>(text, size_t(r - text), length);
+            if (std::any_of(run, r, [](char c) { return c != ' ' && !IsStyleCode(uchar(c)); }))
                 lineHasText = true;
             const size_t n = size_t(r - run);
             if (w != run)

@@ -151,6 +151,46 @@ TEST(MarkstripTest, RemoveExtraSpacesKeepsLineEnds)
         EXPECT_EQ(markstrip::RemoveExtraSpaces(c.in), c.out) << c.in;
 }
 
+// Against the rule written out plainly, on short and long mixes of blanks,
+// line ends and other bytes: a run of blanks becomes one blank unless it
+// touches a line end, and blanks at the start, and at the end where they
+// touch no line end, go.
+TEST(MarkstripTest, RemoveExtraSpacesFollowsItsRule)
+{
+    auto rule = [](const std::string& text) {
+        auto lineEnd = [](char c) { return c == '\n' || c == '\r'; };
+        std::string out;
+        size_t i = 0;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        while (i < text.size()) {
+            if (text[i] != ' ') {
+                out += text[i++];
+                continue;
+            }
+            const size_t run = i;
+            while (i < text.size() && text[i] == ' ')
+                ++i;
+            const bool touches = lineEnd(text[run - 1]) || (i < text.size() && lineEnd(text[i]));
+            if (i == text.size() && !touches)
+                break;
+            out += touches ? text.substr(run, i - run) : " ";
+        }
+        return out;
+    };
+    const char alphabet[] = {' ', ' ', ' ', 'a', 'b', '\n', '\r', '\x80'};
+    unsigned state = 7;
+    for (int n = 0; n < 3000; ++n) {
+        std::string text;
+        const size_t length = n % 120;
+        for (size_t k = 0; k < length; ++k) {
+            state = state * 1103515245u + 12345u;
+            text += alphabet[(state >> 16) % sizeof alphabet];
+        }
+        EXPECT_EQ(markstrip::RemoveExtraSpaces(text), rule(text)) << '"' << text << '"';
+    }
+}
+
 TEST(MarkstripTest, WordCountSkipsMarkupAndLoneDashes)
 {
     EXPECT_EQ(markstrip::WordCount(""), 0);

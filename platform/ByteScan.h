@@ -1,0 +1,56 @@
+#pragma once
+// Scans over long runs of text for the few bytes that end them, sixteen
+// bytes at a time where the processor compares that many at once.
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace rt {
+
+// The first place from `from` on, below `size`, whose byte is one of
+// Bytes; size when there is none.
+template <char... Bytes>
+inline size_t FirstOf(const char* data, size_t from, size_t size)
+{
+    size_t i = from;
+#if defined(__SSE2__)
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i found = (_mm_setzero_si128() | ... | _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)));
+        if (const int mask = _mm_movemask_epi8(found); mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < size; ++i) {
+        if (((data[i] == Bytes) || ...))
+            return i;
+    }
+    return size;
+}
+
+// The first place from `from` on where byte stands twice in a row (both
+// below size); size when there is none.
+template <char Byte>
+inline size_t FirstDoubled(const char* data, size_t from, size_t size)
+{
+    size_t i = from;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(Byte);
+    for (; i + 17 <= size; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
+        const __m128i found = _mm_and_si128(_mm_cmpeq_epi8(here, wanted), _mm_cmpeq_epi8(next, wanted));
+        if (const int mask = _mm_movemask_epi8(found); mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i + 1 < size; ++i) {
+        if (data[i] == Byte && data[i + 1] == Byte)
+            return i;
+    }
+    return size;
+}
+
+} // namespace rt
