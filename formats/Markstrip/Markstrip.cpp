@@ -347,12 +347,12 @@ template <class O>
 int32_t HtmlToChar(const char* text, O& o)
 {
     const char* p = text;
+    const size_t length = std::strlen(text);
     while (*p) {
         o.read(p);
         if (*p != '&') {
             const char* run = p;
-            while (*p && *p != '&')
-                ++p;
+            p = text + rt::FirstOf<'&'>(text, size_t(p - text), length);
             o.putRead(run, size_t(p - run));
             continue;
         }
