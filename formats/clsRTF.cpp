@@ -1,6 +1,7 @@
 #include "formats/clsRTF.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -100,14 +101,19 @@ bool frmRTF::TextInParts(std::string& bytes, size_t wanted, unsigned helpers)
     if (parts.Count() < 2)
         return false;
     std::vector<PartMade> made(parts.Count());
+    std::atomic<bool> outOfMemory{false};
     char* const base = bytes.data();
     rt::EachSideBySide(parts.Count(), helpers, [&](size_t k) {
         try {
             MakePart(parts, k, bytes, base, made[k]);
         } catch (...) {
             made[k].ok = false;
+            outOfMemory = true;
         }
     });
+    // The parts' bytes are written over: a part that failed fails the whole.
+    if (outOfMemory)
+        rt::Raise(rt::errOutOfMemory);
     if (!std::all_of(made.begin(), made.end(), [](const PartMade& m) { return m.ok; }))
         rt::Raise(kInvalidFileFormat, "The document could not be read in parts.");
 
