@@ -128,24 +128,13 @@ size_t Find(std::string_view text, std::string_view what)
     return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
 }
 
-} // namespace
-
-size_t FindInLongText(std::string_view text, std::string_view what, unsigned helpers)
+// The first match in a long text searched in pieces, the later ones by
+// helper threads, which stop once an earlier piece has it; each piece also
+// reads the reach bytes a match starting in it needs from the next.
+size_t FirstInPieces(std::string_view text, size_t reach, const std::function<size_t(std::string_view)>& search,
+                     unsigned helpers)
 {
-    if (what.empty())
-        return 0;
-    return FirstInLongText(text, what.size(), [&](std::string_view piece) { return Find(piece, what); }, helpers);
-}
-
-size_t FirstInLongText(std::string_view text, size_t matchSize, const std::function<size_t(std::string_view)>& search,
-                       unsigned helpers)
-{
-    // Pieces of this many places; each also reads the bytes a match starting
-    // in it needs from the next.
     constexpr size_t kPiece = 2 * 1024 * 1024;
-    if (helpers == 0 || text.size() < kLongText)
-        return search(text);
-    const size_t reach = matchSize > 0 ? matchSize - 1 : 0;
     const size_t count = (text.size() + kPiece - 1) / kPiece;
     auto searchPiece = [&](size_t k) {
         const size_t from = k * kPiece;
@@ -164,6 +153,30 @@ size_t FirstInLongText(std::string_view text, size_t matchSize, const std::funct
         ahead.Release(k);
     }
     return std::string_view::npos;
+}
+
+} // namespace
+
+size_t FindInLongText(std::string_view text, std::string_view what, unsigned helpers)
+{
+    if (what.empty())
+        return 0;
+    return FirstInLongText(text, what.size(), [&](std::string_view piece) { return Find(piece, what); }, helpers);
+}
+
+size_t FirstInLongText(std::string_view text, size_t matchSize, const std::function<size_t(std::string_view)>& search,
+                       unsigned helpers)
+{
+    if (helpers == 0 || text.size() < kLongText)
+        return search(text);
+    // A match close ahead is found without helpers: a search for each match
+    // after the last one, in a long text with many, costs only the way to it.
+    constexpr size_t kNear = 256 * 1024;
+    const size_t reach = matchSize > 0 ? matchSize - 1 : 0;
+    if (const size_t near = search(text.substr(0, kNear + reach)); near != std::string_view::npos && near < kNear)
+        return near;
+    const size_t further = FirstInPieces(text.substr(kNear), reach, search, helpers);
+    return further == std::string_view::npos ? further : kNear + further;
 }
 
 void EachSideBySide(size_t count, unsigned helpers, const std::function<void(size_t k)>& work)

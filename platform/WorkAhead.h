@@ -72,7 +72,8 @@ private:
 
 // The first place of what in text, as text.find(what) gives it (npos when
 // there is none). A long text (kLongText) is searched in pieces, the later
-// ones by helper threads, which stop once an earlier piece has it.
+// ones by helper threads, which stop once an earlier piece has it; a match
+// close to the text's start is found before any helper starts.
 size_t FindInLongText(std::string_view text, std::string_view what, unsigned helpers = SpareProcessors());
 
 // The same for any search: search(piece) gives the first place in the piece

@@ -84,6 +84,23 @@ TEST(Cp1252, FindNoCaseInALongText)
     EXPECT_EQ(cp1252::FindNoCase(hay, "PROJECT gutenberg", seam), 3 * seam + 6);
     EXPECT_EQ(cp1252::FindNoCase(hay, "project gutenberg", 3 * seam + 7), 0u);
     EXPECT_EQ(cp1252::FindNoCase(hay, "z"), 0u);
+
+    // A match just inside, astride or just past the stretch close ahead of
+    // the start, which is looked at first, is found where it stands.
+    const size_t from = 1000;
+    for (const size_t offset : {0, 262140, 262142, 262143, 262144, 262145, 300000}) {
+        std::string text(9 * 1024 * 1024, 'a');
+        text.replace(from + offset, 4, "[PB]");
+        EXPECT_EQ(cp1252::FindNoCase(text, "[pb]", from + 1), from + offset + 1) << offset;
+    }
+    // Each match after the last, in a long text with many.
+    std::string marks(9 * 1024 * 1024, 'a');
+    for (size_t at = 50; at + 4 <= marks.size(); at += 100)
+        marks.replace(at, 4, "[pb]");
+    size_t found = 0;
+    for (size_t at = cp1252::FindNoCase(marks, "[PB]"); at != 0; at = cp1252::FindNoCase(marks, "[PB]", at + 4))
+        ASSERT_EQ(at - 1, 50 + 100 * found++);
+    EXPECT_EQ(found, (marks.size() - 54) / 100 + 1);
 }
 
 TEST(Cp1252, CharactersBeyondTheCodePageBecomeOneQuestionMarkEach)
