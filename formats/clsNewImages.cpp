@@ -59,11 +59,36 @@ bool StaysInside(const std::string& name)
     return true;
 }
 
+// The names in folders, each folder read once however many pictures are
+// looked up in it: a folder's names by their lower-case form, the first the
+// folder gives for each.
+class FolderNames {
+public:
+    const std::string* Find(const std::string& folder, const std::string& name)
+    {
+        auto listed = folders_.find(folder);
+        if (listed == folders_.end()) {
+            listed = folders_.emplace(folder, std::map<std::string, std::string>()).first;
+            std::error_code ec;
+            for (fs::directory_iterator it(fs::path(rt::NativePath(folder)), ec), end; !ec && it != end;
+                 it.increment(ec)) {
+                if (std::optional<std::string> entry = rt::FromNativePath(it->path().filename().string()))
+                    listed->second.emplace(cp1252::ToLower(*entry), std::move(*entry));
+            }
+        }
+        const auto found = listed->second.find(cp1252::ToLower(name));
+        return found == listed->second.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::map<std::string, std::map<std::string, std::string>> folders_;
+};
+
 // Finds the file that relative names inside folder, matching each part of
 // the name without regard to case: the picture names of a book are
 // upper-cased before they are looked up, and the file system tells case
 // apart. A file that a link places outside folder is not found.
-std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& relative)
+std::optional<std::string> FindFileNoCase(const std::string& folder, const std::string& relative, FolderNames& names)
 {
     std::string current = folder.empty() ? std::string("./") : folder;
     if (current.back() != '/')
@@ -85,17 +110,10 @@ std::optional<std::string> FindFileNoCase(const std::string& folder, const std::
             current = prefix + part;
             continue;
         }
-        std::optional<std::string> match;
-        for (fs::directory_iterator it(fs::path(rt::NativePath(prefix)), ec), end; !ec && it != end; it.increment(ec)) {
-            std::optional<std::string> name = rt::FromNativePath(it->path().filename().string());
-            if (name && cp1252::EqualsNoCase(*name, part)) {
-                match = prefix + *name;
-                break;
-            }
-        }
+        const std::string* match = names.Find(prefix, part);
         if (!match)
             return std::nullopt;
-        current = *match;
+        current = prefix + *match;
     }
     if (current == root || !IsFile(fs::path(rt::NativePath(current))))
         return std::nullopt;
@@ -232,6 +250,7 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
         // held twice), tag by tag, with each tag rewritten or dropped; a name
         // is looked up in the folder only once.
         std::map<std::string, std::optional<std::string>> lookedUp;
+        FolderNames folderNames;
         InPlaceWriter rewritten(LoadedString);
         size_t from = 0; // 0-based: the first character not yet copied
         size_t start = cp1252::FindNoCase(LoadedString, tagStart);
@@ -249,7 +268,7 @@ void clsNewImages::LoadAllImages(const std::string& SourcePath, std::string& Loa
             } else if (!name.empty() && paths.size() < static_cast<size_t>(std::numeric_limits<int16_t>::max())) {
                 auto known = lookedUp.find(name);
                 if (known == lookedUp.end())
-                    known = lookedUp.emplace(name, FindFileNoCase(SourcePath, name)).first;
+                    known = lookedUp.emplace(name, FindFileNoCase(SourcePath, name, folderNames)).first;
                 found = known->second;
             }
             rewritten.Keep(from, start - 1);
