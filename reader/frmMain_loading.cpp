@@ -193,9 +193,9 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
     } else {
         frmZipContents picker;
         picker.FillList(tempFolder, members);
+        // Until the user clicks a member, the choice is the first one.
         do {
             accepted = false;
-            picker.SelectedFile.clear();
             rt::Interaction().ShowModal(picker);
             member = files.FileOnly(picker.SelectedFile);
             if (member.empty()) break;

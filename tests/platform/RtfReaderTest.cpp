@@ -175,8 +175,9 @@ TEST(RtfReaderTest, PartsReadApartMakeTheWholeText)
             const rtf::Parts parts = rtf::Parts::Find(document, wanted);
             ASSERT_GE(parts.Count(), 1u) << d;
             EXPECT_LE(parts.Count(), wanted) << d;
-            if (d < 3 && wanted > 1)
+            if (d < 3 && wanted > 1) {
                 EXPECT_GT(parts.Count(), 1u) << d << " in " << wanted;
+            }
             QString text;
             QString notes;
             for (size_t k = 0; k < parts.Count(); ++k) {

@@ -382,6 +382,12 @@ TEST_F(Loader, ArchiveRoads)
     EXPECT_TRUE(window.bookLoaded);
     EXPECT_NE(window.bookText.find("Chapter one."), std::string::npos);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(temp.path() + "/Chapter1.txt")));
+    // OK without a click takes the first member, the one the list shows chosen.
+    const std::string two = dir.file("two.zip");
+    MakeZip(two, {{"First.txt", "The first book."}, {"Second.txt", "The second book."}});
+    user.AnswerModal([](QDialog& d) { static_cast<frmZipContents&>(d).cmdOK_Click(); });
+    Load(two);
+    EXPECT_NE(window.bookText.find("The first book."), std::string::npos);
     EXPECT_EQ(user.PendingAnswers(), 0u);
 }
 
