@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
+#include <vector>
 
 #include "formats/cSharedHTML_Replace.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
+#include "platform/WorkAhead.h"
 
 namespace modBookMakingSubs {
 
@@ -72,20 +75,97 @@ void Escape(std::string& text)
     text.swap(out);
 }
 
-// One pass over the text; sign +1 encodes, -1 decodes.
-void Shift(std::string& text, int sign)
-{
+// The shift's amounts, byte by byte: the counter's round and the alternation
+// of up and down repeat together after kShiftPeriod bytes, a whole number of
+// sixteen-byte blocks, so the same amounts apply to every period.
+constexpr size_t kShiftPeriod = 144;
+
+struct ShiftState {
     int counter = kCounterStart;
     int direction = 1;
     bool up = true;
-    for (char& c : text) {
+    // The amount the next byte gains, and on to the byte after it.
+    constexpr int Next()
+    {
         const int amount = up ? counter + kShiftOffset : -(kShiftOffset - counter);
-        c = static_cast<char>((static_cast<unsigned char>(c) + sign * amount) & 0xFF);
         up = !up;
         counter += direction;
         if (counter == kCounterLow || counter == kCounterHigh)
             direction = -direction;
+        return amount;
     }
+};
+
+constexpr std::array<unsigned char, kShiftPeriod> ShiftAmounts()
+{
+    std::array<unsigned char, kShiftPeriod> amounts{};
+    ShiftState state;
+    for (unsigned char& amount : amounts)
+        amount = static_cast<unsigned char>(state.Next() & 0xFF);
+    return amounts;
+}
+constexpr std::array<unsigned char, kShiftPeriod> kShiftAmounts = ShiftAmounts();
+
+constexpr bool ShiftRepeats()
+{
+    ShiftState state;
+    for (size_t i = 0; i < 4 * kShiftPeriod; ++i)
+        if (static_cast<unsigned char>(state.Next() & 0xFF) != kShiftAmounts[i % kShiftPeriod])
+            return false;
+    return true;
+}
+static_assert(ShiftRepeats(), "the shift's amounts repeat every kShiftPeriod bytes");
+
+// Shifts bytes [from, to) of text, from a multiple of the period on.
+void ShiftPiece(char* text, size_t from, size_t to, int sign)
+{
+    std::array<unsigned char, kShiftPeriod> amounts = kShiftAmounts;
+    if (sign < 0)
+        for (unsigned char& amount : amounts)
+            amount = static_cast<unsigned char>(-amount);
+    auto* bytes = reinterpret_cast<unsigned char*>(text);
+    for (size_t at = from; at < to; at += kShiftPeriod) {
+        const size_t count = std::min(kShiftPeriod, to - at);
+        for (size_t k = 0; k < count; ++k)
+            bytes[at + k] = static_cast<unsigned char>(bytes[at + k] + amounts[k]);
+    }
+}
+
+// One pass over the text; sign +1 encodes, -1 decodes. A long text is
+// shifted in pieces side by side.
+void Shift(std::string& text, int sign)
+{
+    const unsigned helpers = rt::HelpersFor(text.size());
+    const size_t pieces = helpers + 1;
+    const size_t per = (text.size() / pieces / kShiftPeriod + 1) * kShiftPeriod;
+    char* const bytes = text.data();
+    rt::EachSideBySide(pieces, helpers, [&](size_t k) {
+        ShiftPiece(bytes, std::min(text.size(), k * per), std::min(text.size(), (k + 1) * per), sign);
+    });
+}
+
+// How decoding the bytes [from, to) goes (from not inside an escape pair):
+// the text they make, and how far that runs ahead of the bytes read at most.
+struct Undone {
+    size_t made = 0;
+    long long lead = 0; // made minus bytes read, at its highest after a whole code or pair
+};
+
+Undone Measure(const unsigned char* in, size_t from, size_t to, size_t n, const std::array<unsigned char, 256>& length)
+{
+    Undone undone;
+    undone.lead = std::numeric_limits<long long>::min();
+    for (size_t i = from; i < to; ++i) {
+        const unsigned char c = in[i];
+        if (c == kEscape) {
+            undone.made += i + 1 < n ? 1 : 0;
+            ++i;
+        } else {
+            undone.made += length[c];
+        }
+        undone.lead = std::max(undone.lead, static_cast<long long>(undone.made) - static_cast<long long>(i + 1 - from));
+    }
+    return undone;
 }
 
 } // namespace
@@ -134,42 +214,62 @@ void DecodeText(std::string& text)
 
     // What each byte stands for once the words are undone. No entry text holds
     // a code of an earlier entry, so one pass from the left gives what undoing
-    // entry 48 down to entry 1 one after the other would give.
-    std::array<std::string_view, 256> expansion{};
-    std::array<bool, 256> isCode{};
+    // entry 48 down to entry 1 one after the other would give. Each byte's text
+    // is written as eight bytes at once; only its length counts.
+    constexpr size_t kSlot = 8;
+    std::array<std::array<char, kSlot>, 256> expansion{};
+    std::array<unsigned char, 256> length{};
+    for (int c = 0; c < 256; ++c) {
+        expansion[static_cast<size_t>(c)][0] = static_cast<char>(c);
+        length[static_cast<size_t>(c)] = 1;
+    }
     for (int i = kWordCount - 1; i >= 0; --i) {
         const auto code = static_cast<unsigned char>(WordCode[i]);
-        expansion[code] = WordText[i];
-        isCode[code] = true;
+        const std::string& word = WordText[i];
+        const size_t size = std::min(word.size(), kSlot);
+        std::memcpy(expansion[code].data(), word.data(), size);
+        length[code] = static_cast<unsigned char>(size);
     }
     // How far the undone text runs ahead of the encoded bytes at most: with
-    // the encoded bytes moved that far behind, the text is undone over them
-    // from the start, never writing a byte not yet read.
+    // the encoded bytes moved that far behind (and a slot further), the text
+    // is undone over them from the start, never writing a byte not yet read.
+    // A long text is measured in pieces side by side, each from a place that
+    // is not inside an escape pair.
     const size_t n = text.size();
-    size_t ahead = 0;
-    size_t made = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c == kEscape) {
-            made += i + 1 < n ? 1 : 0;
-            ++i;
-        } else {
-            made += isCode[c] ? expansion[c].size() : 1;
-        }
-        ahead = std::max(ahead, made > i + 1 ? made - (i + 1) : 0);
+    const auto* encoded = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned helpers = rt::HelpersFor(n);
+    std::vector<size_t> bounds{0};
+    for (size_t k = 1; k <= helpers; ++k) {
+        size_t at = std::max(bounds.back(), n * k / (helpers + 1));
+        size_t escapes = 0; // the escapes right in front of it, each pair from the run's start
+        while (escapes < at && encoded[at - 1 - escapes] == kEscape)
+            ++escapes;
+        if (escapes % 2 == 1 && at < n)
+            ++at; // the byte at it is an escaped one
+        bounds.push_back(at);
     }
-    auto undo = [&](const char* in, char* out) {
+    bounds.push_back(n);
+    std::vector<Undone> pieces(bounds.size() - 1);
+    rt::EachSideBySide(pieces.size(), helpers,
+                       [&](size_t k) { pieces[k] = Measure(encoded, bounds[k], bounds[k + 1], n, length); });
+    size_t made = 0;
+    long long lead = 0;
+    for (size_t k = 0; k < pieces.size(); ++k) {
+        if (bounds[k + 1] > bounds[k])
+            lead = std::max(lead, static_cast<long long>(made) - static_cast<long long>(bounds[k]) + pieces[k].lead);
+        made += pieces[k].made;
+    }
+    const size_t ahead = static_cast<size_t>(lead) + kSlot;
+    auto undo = [&](const unsigned char* in, char* out) {
         char* o = out;
         for (size_t i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(in[i]);
+            const unsigned char c = in[i];
             if (c == kEscape) {
                 if (i + 1 < n) // a lone escape at the very end stands for nothing
-                    *o++ = in[++i];
-            } else if (isCode[c]) {
-                std::memcpy(o, expansion[c].data(), expansion[c].size());
-                o += expansion[c].size();
+                    *o++ = static_cast<char>(in[++i]);
             } else {
-                *o++ = static_cast<char>(c);
+                std::memcpy(o, expansion[c].data(), kSlot);
+                o += length[c];
             }
         }
     };
@@ -177,10 +277,10 @@ void DecodeText(std::string& text)
         // Over the text itself: a book read with room behind it is not held twice.
         text.resize(n + ahead);
         std::memmove(text.data() + ahead, text.data(), n);
-        undo(text.data() + ahead, text.data());
+        undo(reinterpret_cast<const unsigned char*>(text.data() + ahead), text.data());
     } else {
-        std::string out(made, '\0');
-        undo(text.data(), out.data());
+        std::string out(made + kSlot, '\0');
+        undo(encoded, out.data());
         text.swap(out);
     }
     text.resize(made);

@@ -133,6 +133,14 @@ TEST(BrnCodec, ALongTextRoundTrips)
     while (text.size() < 400000)
         text += pieces[random() % std::size(pieces)];
     ASSERT_EQ(Decode(Encode(text)), text);
+    // Books long enough to be shifted and measured in pieces side by side:
+    // one of escape pairs only, where every piece meets the next inside a run
+    // of escapes, and one of everything.
+    const std::string escapes(9 * 1024 * 1024, static_cast<char>(127));
+    ASSERT_EQ(Decode(Encode(escapes)), escapes);
+    while (text.size() < 9 * 1024 * 1024)
+        text += pieces[random() % std::size(pieces)];
+    ASSERT_EQ(Decode(Encode(text)), text);
 }
 
 // The prepared text: the first three encoding steps, written out plainly here
