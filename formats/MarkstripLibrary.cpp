@@ -11,6 +11,7 @@
 
 #include "formats/InPlacePieces.h"
 #include "formats/Markstrip/Markstrip.h"
+#include "platform/ByteScan.h"
 #include "platform/AppPaths.h"
 #include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
@@ -79,7 +80,7 @@ bool HoldsNul(const std::string& text) { return std::memchr(text.data(), 0, text
 
 std::string WithoutNul(std::string text)
 {
-    std::erase(text, '\0');
+    rt::EraseNul(text);
     return text;
 }
 
@@ -126,8 +127,7 @@ void InPieces(const char* routine, std::string& text, bool keepWhenBlank = false
     Fn fn = Bind<Fn>(routine);
     if (keepWhenBlank && text.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos)
         return;
-    if (HoldsNul(text))
-        std::erase(text, '\0');
+    rt::EraseNul(text);
     InPlacePieces pieces(text);
     fn(text.c_str(),
        [](void* context, const char* piece, int32_t length, int32_t read) {
@@ -143,8 +143,7 @@ void InPieces(const char* routine, std::string& text, bool keepWhenBlank = false
 template <class F>
 void InPlace(std::string& text, F&& call)
 {
-    if (HoldsNul(text))
-        std::erase(text, '\0');
+    rt::EraseNul(text);
     call(text.data());
     text.resize(strnlen(text.data(), text.size()));
 }
@@ -226,7 +225,7 @@ int32_t WordCount(const std::string& text, unsigned helpers)
                 piece.size() - from > kStretch ? piece.find(' ', from + kStretch) : std::string_view::npos;
             const size_t to = blank == std::string_view::npos ? piece.size() : blank + 1;
             counted.room.assign(piece.substr(from, to - from));
-            std::erase(counted.room, '\0');
+            rt::EraseNul(counted.room);
             counted.words += fn(counted.room.c_str());
             from = to;
         }

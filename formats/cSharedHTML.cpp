@@ -7,6 +7,7 @@
 #include "core/cSharedLogging.h"
 #include "formats/MarkstripLibrary.h"
 #include "formats/cSharedHTML_detail.h"
+#include "platform/ByteScan.h"
 #include "platform/Cp1252.h"
 #include "platform/AppPaths.h"
 #include "platform/Guard.h"
@@ -144,7 +145,7 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
     if (IsBlank(StringToAlter))
         return;
     if (StringToAlter.find('<') == std::string::npos || StringToAlter.find('>') == std::string::npos) {
-        std::erase(StringToAlter, '\0');
+        rt::EraseNul(StringToAlter);
         return;
     }
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] {
@@ -173,7 +174,7 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
         }
     });
     rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter); });
-    std::erase(StringToAlter, '\0');
+    rt::EraseNul(StringToAlter);
 }
 
 void cSharedHTML::HtmlToChar(std::string& StringToStrip)

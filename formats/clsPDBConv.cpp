@@ -18,6 +18,7 @@
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
+#include "platform/ByteScan.h"
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
@@ -227,7 +228,7 @@ std::optional<clsPDBConv::TextStart> StartOfText(const Layout& layout, bool comp
             start.HoldsTag = record.find('<') != std::string_view::npos;
         }
     }
-    std::erase(output.bytes, '\0');
+    rt::EraseNul(output.bytes);
     start.Text = std::move(output.bytes);
     return start;
 }
@@ -425,8 +426,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
             // A zero byte (a literal, or a back-reference of distance 0) is no
             // character: it is left out, and the text goes on after it.
             std::string& text = output.bytes;
-            if (text.find('\0') != std::string::npos)
-                std::erase(text, '\0');
+            rt::EraseNul(text);
             size_t last = text.find_last_not_of(' ');
             text.resize(last == std::string::npos ? 0 : last + 1);
             ConvertedString = std::move(text);

@@ -2,6 +2,8 @@
 // Scans over long runs of text for the few bytes that end them, sixteen
 // bytes at a time where the processor compares that many at once.
 #include <cstddef>
+#include <cstring>
+#include <string>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,6 +53,14 @@ inline size_t FirstDoubled(const char* data, size_t from, size_t size)
             return i;
     }
     return size;
+}
+
+// Drops the text's NUL bytes; a text without any, the usual case, is only
+// looked through at memchr's speed.
+inline void EraseNul(std::string& text)
+{
+    if (std::memchr(text.data(), 0, text.size()) != nullptr)
+        std::erase(text, '\0');
 }
 
 } // namespace rt
