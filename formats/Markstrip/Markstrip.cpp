@@ -181,23 +181,82 @@ size_t TagName(const char* p, char* name, size_t cap)
     return n;
 }
 
-bool NameIn(const char* name, const char* const* list)
-{
-    for (; *list; ++list) {
-        if (std::strcmp(name, *list) == 0)
-            return true;
-    }
-    return false;
-}
-
-const char* const kBlockTags[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "dt", "dd",
-                                  "tr", "table", "blockquote", "pre", "title", "hr", "ul", "ol", "dl",
-                                  "center", "section", "article", "caption", "address", "figure",
-                                  "figcaption", "header", "footer", "nav", "aside", "main", "form",
-                                  "fieldset", "legend", "details", "summary", "body", "thead", "tbody",
-                                  "tfoot", nullptr};
+// The tag names each pass treats apart.
+constexpr std::string_view kBlockTags[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "li", "dt", "dd",
+                                           "tr", "table", "blockquote", "pre", "title", "hr", "ul", "ol", "dl",
+                                           "center", "section", "article", "caption", "address", "figure",
+                                           "figcaption", "header", "footer", "nav", "aside", "main", "form",
+                                           "fieldset", "legend", "details", "summary", "body", "thead", "tbody",
+                                           "tfoot"};
 // Table cells: their contents are separated by a blank.
-const char* const kCellTags[] = {"td", "th", nullptr};
+constexpr std::string_view kCellTags[] = {"td", "th"};
+constexpr std::string_view kBoldTags[] = {"b", "strong"};
+constexpr std::string_view kItalicTags[] = {"i", "em", "cite", "var"};
+constexpr std::string_view kUnderlineTags[] = {"u", "ins"};
+constexpr std::string_view kHeadingTags[] = {"h1", "h2", "h3", "h4", "h5", "h6"};
+constexpr std::string_view kCentreTags[] = {"p", "div"};
+// Blocks that close a paragraph still open in front of them.
+constexpr std::string_view kClosesParagraph[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol",
+                                                 "dl", "table", "blockquote", "pre", "hr", "center"};
+
+// What a tag name is: a bit for each of the lists above that holds it.
+enum TagKind : unsigned {
+    kBlockTag = 1u << 0,
+    kCellTag = 1u << 1,
+    kBoldTag = 1u << 2,
+    kItalicTag = 1u << 3,
+    kUnderlineTag = 1u << 4,
+    kHeadingTag = 1u << 5,
+    kCentreTag = 1u << 6,
+    kClosesParagraphTag = 1u << 7,
+};
+
+struct NamedKind {
+    std::string_view name;
+    unsigned kind = 0;
+};
+
+struct TagKinds {
+    std::array<NamedKind, 64> names{};
+    size_t count = 0;
+};
+
+// Every listed name once with all its bits, sorted for a binary search.
+constexpr TagKinds MakeTagKinds()
+{
+    TagKinds kinds;
+    auto add = [&](const auto& list, unsigned kind) {
+        for (std::string_view name : list) {
+            size_t i = 0;
+            while (i < kinds.count && kinds.names[i].name != name)
+                ++i;
+            if (i == kinds.count)
+                kinds.names[kinds.count++].name = name;
+            kinds.names[i].kind |= kind;
+        }
+    };
+    add(kBlockTags, kBlockTag);
+    add(kCellTags, kCellTag);
+    add(kBoldTags, kBoldTag);
+    add(kItalicTags, kItalicTag);
+    add(kUnderlineTags, kUnderlineTag);
+    add(kHeadingTags, kHeadingTag);
+    add(kCentreTags, kCentreTag);
+    add(kClosesParagraph, kClosesParagraphTag);
+    std::sort(kinds.names.begin(), kinds.names.begin() + static_cast<std::ptrdiff_t>(kinds.count),
+              [](const NamedKind& a, const NamedKind& b) { return a.name < b.name; });
+    return kinds;
+}
+constexpr TagKinds kTagKinds = MakeTagKinds();
+
+// The bits of a tag name (lower case, as TagName gives it); 0 for a name on no list.
+unsigned KindOf(std::string_view name)
+{
+    const auto end = kTagKinds.names.begin() + static_cast<std::ptrdiff_t>(kTagKinds.count);
+    const auto found = std::lower_bound(kTagKinds.names.begin(), end, name,
+                                        [](const NamedKind& e, std::string_view n) { return e.name < n; });
+    return found != end && found->name == name ? found->kind : 0;
+}
 
 struct Entity {
     const char* name;
@@ -389,15 +448,6 @@ int32_t HtmlToChar(const char* text, O& o)
 template <class O>
 int32_t ConvertKnownFormatting(const char* text, O& o)
 {
-    static const char* const boldTags[] = {"b", "strong", nullptr};
-    static const char* const italicTags[] = {"i", "em", "cite", "var", nullptr};
-    static const char* const underlineTags[] = {"u", "ins", nullptr};
-    static const char* const headingTags[] = {"h1", "h2", "h3", "h4", "h5", "h6", nullptr};
-    static const char* const centreTags[] = {"p", "div", nullptr};
-    // Blocks that close a paragraph still open in front of them.
-    static const char* const closesParagraph[] = {"p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol",
-                                                  "dl", "table", "blockquote", "pre", "hr", "center", nullptr};
-
     // The styles open now (bold, italic, underline) and, for each block that
     // is open, the styles that were open when it began: a style switched on
     // inside a block is switched off where the block ends, closed or not.
@@ -433,7 +483,7 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
         depth = index;
     };
     auto openBlock = [&](const char* name) {
-        if (depth > 0 && std::strcmp(blocks[depth - 1].name, "p") == 0 && NameIn(name, closesParagraph))
+        if (depth > 0 && std::strcmp(blocks[depth - 1].name, "p") == 0 && (KindOf(name) & kClosesParagraphTag))
             closeBlock(depth - 1);
         if (depth == kMaxBlocks) {
             ++untracked;
@@ -486,7 +536,8 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
                             *afterName == '\r' || *afterName == '\n' || *afterName == '/';
             if (end && nameLen > 0 && plainEnd) {
                 size_t tagLen = size_t(end - p) + 1;
-                int style = NameIn(name, boldTags) ? 0 : NameIn(name, italicTags) ? 1 : NameIn(name, underlineTags) ? 2 : -1;
+                const unsigned kind = KindOf(std::string_view(name));
+                int style = (kind & kBoldTag) ? 0 : (kind & kItalicTag) ? 1 : (kind & kUnderlineTag) ? 2 : -1;
                 if (style >= 0) {
                     static const char kOn[3] = {'\x80', '\x82', '\x87'};
                     if (closing)
@@ -496,14 +547,14 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
                     p = end + 1;
                     continue;
                 }
-                bool block = NameIn(name, kBlockTags) || NameIn(name, kCellTags);
+                bool block = (kind & (kBlockTag | kCellTag)) != 0;
                 bool selfClosing = end > p && end[-1] == '/';
                 if (block && closing) {
                     endBlock(name); // its styles go off in front of the closing tag
                 } else if (block && !selfClosing && std::strcmp(name, "hr") != 0) {
                     openBlock(name);
                 }
-                if (NameIn(name, headingTags)) {
+                if (kind & kHeadingTag) {
                     o.putRead(p, tagLen);
                     if (!closing) {
                         o.put('\x84');
@@ -513,7 +564,7 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
                     continue;
                 }
                 if (!closing && (std::strcmp(name, "center") == 0 ||
-                                 (NameIn(name, centreTags) && AsksForCentre(afterName, end)))) {
+                                 ((kind & kCentreTag) && AsksForCentre(afterName, end)))) {
                     o.putRead(p, tagLen);
                     o.put('\x84');
                     p = end + 1;
@@ -620,11 +671,12 @@ int32_t cStripHTML(char* text)
                 TagName(nameStart, name, sizeof name);
                 // The replacement is never longer than the shortest tag it
                 // replaces ("<p>" gives two line feeds, "<td>" one blank).
+                const unsigned kind = KindOf(std::string_view(name));
                 if (std::strcmp(name, "br") == 0) {
                     endLine(true);
-                } else if (NameIn(name, kBlockTags)) {
+                } else if (kind & kBlockTag) {
                     endLine(false);
-                } else if (NameIn(name, kCellTags)) {
+                } else if (kind & kCellTag) {
                     if (w > text && w[-1] != ' ' && w[-1] != '\n')
                         *w++ = ' ';
                 }
