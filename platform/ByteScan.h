@@ -32,6 +32,31 @@ inline size_t FirstOf(const char* data, size_t from, size_t size)
     return size;
 }
 
+// The first place from `from` on, below `size`, whose byte is one of Bytes
+// or a control character (below 32) or above 127; size when there is none.
+template <char... Bytes>
+inline size_t FirstOfOrNotPrintable(const char* data, size_t from, size_t size)
+{
+    size_t i = from;
+#if defined(__SSE2__)
+    // As signed bytes, those above 127 are below zero: one comparison takes both.
+    const __m128i printable = _mm_set1_epi8(0x20);
+    for (; i + 16 <= size; i += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i found =
+            (_mm_cmplt_epi8(block, printable) | ... | _mm_cmpeq_epi8(block, _mm_set1_epi8(Bytes)));
+        if (const int mask = _mm_movemask_epi8(found); mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < size; ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte < 0x20 || byte >= 0x80 || ((data[i] == Bytes) || ...))
+            return i;
+    }
+    return size;
+}
+
 // The first place from `from` on where byte stands twice in a row (both
 // below size); size when there is none.
 template <char Byte>

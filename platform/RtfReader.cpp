@@ -242,11 +242,7 @@ public:
                 }
                 if (byte >= 0x20 && byte < 0x80 && !state_.skip && fallbackToSkip_ == 0) {
                     // A run of plain characters goes over in one piece.
-                    size_t end = i + 1;
-                    while (end < n && static_cast<unsigned char>(in[end]) >= 0x20 &&
-                           static_cast<unsigned char>(in[end]) < 0x80 && in[end] != '\\' && in[end] != '{' &&
-                           in[end] != '}')
-                        ++end;
+                    const size_t end = rt::FirstOfOrNotPrintable<'\\', '{', '}'>(in.data(), i + 1, n);
                     if constexpr (kText)
                         Target().append(QLatin1StringView(in.data() + i, static_cast<qsizetype>(end - i)));
                     i = end;
