@@ -75,6 +75,19 @@ void Escape(std::string& text)
     text.swap(out);
 }
 
+// The decoding writes each byte's text as this many bytes at once: every
+// word of the table fits.
+constexpr size_t kWordSlot = 8;
+
+constexpr bool WordsFitTheSlot()
+{
+    for (const Entry& e : kTable)
+        if (std::char_traits<char>::length(e.text) > kWordSlot)
+            return false;
+    return true;
+}
+static_assert(WordsFitTheSlot(), "a word of the table is longer than the decoding's slot");
+
 // The shift's amounts, byte by byte: the counter's round and the alternation
 // of up and down repeat together after kShiftPeriod bytes, a whole number of
 // sixteen-byte blocks, so the same amounts apply to every period.
@@ -215,8 +228,8 @@ void DecodeText(std::string& text)
     // What each byte stands for once the words are undone. No entry text holds
     // a code of an earlier entry, so one pass from the left gives what undoing
     // entry 48 down to entry 1 one after the other would give. Each byte's text
-    // is written as eight bytes at once; only its length counts.
-    constexpr size_t kSlot = 8;
+    // is written as a whole slot at once; only its length counts.
+    constexpr size_t kSlot = kWordSlot;
     std::array<std::array<char, kSlot>, 256> expansion{};
     std::array<unsigned char, 256> length{};
     for (int c = 0; c < 256; ++c) {
@@ -226,7 +239,7 @@ void DecodeText(std::string& text)
     for (int i = kWordCount - 1; i >= 0; --i) {
         const auto code = static_cast<unsigned char>(WordCode[i]);
         const std::string& word = WordText[i];
-        const size_t size = std::min(word.size(), kSlot);
+        const size_t size = std::min(word.size(), kSlot); // the whole word: the table's words fit
         std::memcpy(expansion[code].data(), word.data(), size);
         length[code] = static_cast<unsigned char>(size);
     }
