@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -43,8 +44,20 @@ constexpr std::array<std::string_view, kSkippedCount> kSkippedSorted = [] {
     return names;
 }();
 
+// For each first letter, the lengths the names beginning with it have (bit
+// n for a length of n): most control words are ruled out by that alone.
+constexpr std::array<uint64_t, 128> kLengthsByFirstLetter = [] {
+    std::array<uint64_t, 128> lengths{};
+    for (std::string_view name : kSkippedSorted)
+        lengths[static_cast<unsigned char>(name.front()) & 127] |= uint64_t{1} << std::min<size_t>(name.size(), 63);
+    return lengths;
+}();
+
 bool IsSkippedDestination(std::string_view word)
 {
+    if (word.empty() || static_cast<unsigned char>(word.front()) >= 128 ||
+        !((kLengthsByFirstLetter[static_cast<unsigned char>(word.front())] >> std::min<size_t>(word.size(), 63)) & 1))
+        return false;
     return std::binary_search(kSkippedSorted.begin(), kSkippedSorted.end(), word);
 }
 
