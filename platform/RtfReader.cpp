@@ -33,32 +33,85 @@ constexpr const char* kSkippedDestinations[] = {
     "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "protusertbl", "passwordhash",
 };
 
-constexpr size_t kSkippedCount = sizeof kSkippedDestinations / sizeof kSkippedDestinations[0];
+// What a control word does, for the words this reader knows.
+enum class WordKind : unsigned char {
+    Other,
+    Skipped, // a destination whose group leaves nothing
+    Footnote,
+    Chftn,
+    Bin,
+    Intbl,
+    Pard,
+    Par,
+    LineEnd, // \line \sect \page \row
+    Tab,     // \tab \cell
+    Emdash,
+    Endash,
+    Lquote,
+    Rquote,
+    Ldblquote,
+    Rdblquote,
+    Bullet,
+    Space, // \emspace \enspace \qmspace
+    Uc,
+    U,
+    Ansicpg,
+    Mac,
+    Pc,
+    Pca,
+};
 
-// The same names sorted, for a binary search per control word.
-constexpr std::array<std::string_view, kSkippedCount> kSkippedSorted = [] {
-    std::array<std::string_view, kSkippedCount> names{};
-    for (size_t i = 0; i < kSkippedCount; ++i)
-        names[i] = kSkippedDestinations[i];
-    std::sort(names.begin(), names.end());
-    return names;
-}();
+struct KnownWord {
+    std::string_view name;
+    WordKind kind = WordKind::Other;
+};
 
-// For each first letter, the lengths the names beginning with it have (bit
-// n for a length of n): most control words are ruled out by that alone.
-constexpr std::array<uint64_t, 128> kLengthsByFirstLetter = [] {
-    std::array<uint64_t, 128> lengths{};
-    for (std::string_view name : kSkippedSorted)
-        lengths[static_cast<unsigned char>(name.front()) & 127] |= uint64_t{1} << std::min<size_t>(name.size(), 63);
-    return lengths;
-}();
+constexpr KnownWord kOtherWords[] = {
+    {"footnote", WordKind::Footnote}, {"chftn", WordKind::Chftn},       {"bin", WordKind::Bin},
+    {"intbl", WordKind::Intbl},       {"pard", WordKind::Pard},         {"par", WordKind::Par},
+    {"line", WordKind::LineEnd},      {"sect", WordKind::LineEnd},      {"page", WordKind::LineEnd},
+    {"row", WordKind::LineEnd},       {"tab", WordKind::Tab},           {"cell", WordKind::Tab},
+    {"emdash", WordKind::Emdash},     {"endash", WordKind::Endash},     {"lquote", WordKind::Lquote},
+    {"rquote", WordKind::Rquote},     {"ldblquote", WordKind::Ldblquote}, {"rdblquote", WordKind::Rdblquote},
+    {"bullet", WordKind::Bullet},     {"emspace", WordKind::Space},     {"enspace", WordKind::Space},
+    {"qmspace", WordKind::Space},     {"uc", WordKind::Uc},             {"u", WordKind::U},
+    {"ansicpg", WordKind::Ansicpg},   {"mac", WordKind::Mac},           {"pc", WordKind::Pc},
+    {"pca", WordKind::Pca},
+};
 
-bool IsSkippedDestination(std::string_view word)
+constexpr uint32_t WordHash(std::string_view word)
 {
-    if (word.empty() || static_cast<unsigned char>(word.front()) >= 128 ||
-        !((kLengthsByFirstLetter[static_cast<unsigned char>(word.front())] >> std::min<size_t>(word.size(), 63)) & 1))
-        return false;
-    return std::binary_search(kSkippedSorted.begin(), kSkippedSorted.end(), word);
+    uint32_t hash = 2166136261u;
+    for (char c : word)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return hash;
+}
+
+// Every known word in a table of open addressing: one hash and a compare or
+// two for each control word of a document.
+constexpr size_t kWordSlots = 512;
+constexpr std::array<KnownWord, kWordSlots> kKnownWords = [] {
+    std::array<KnownWord, kWordSlots> table{};
+    auto add = [&](std::string_view name, WordKind kind) {
+        size_t slot = WordHash(name) % kWordSlots;
+        while (!table[slot].name.empty())
+            slot = (slot + 1) % kWordSlots;
+        table[slot] = {name, kind};
+    };
+    for (const char* name : kSkippedDestinations)
+        add(name, WordKind::Skipped);
+    for (const KnownWord& word : kOtherWords)
+        add(word.name, word.kind);
+    return table;
+}();
+
+WordKind KindOf(std::string_view word)
+{
+    for (size_t slot = WordHash(word) % kWordSlots; !kKnownWords[slot].name.empty(); slot = (slot + 1) % kWordSlots) {
+        if (kKnownWords[slot].name == word)
+            return kKnownWords[slot].kind;
+    }
+    return WordKind::Other;
 }
 
 struct State {
@@ -471,7 +524,8 @@ private:
     {
         bool wasDestinationMark = destinationNext_;
         destinationNext_ = false;
-        if (word == "footnote" && !state_.skip) {
+        const WordKind kind = KindOf(word);
+        if (kind == WordKind::Footnote && !state_.skip) {
             if (!state_.note) {
                 ++noteCount_;
                 noteStart_ = notes_.size();
@@ -480,7 +534,7 @@ private:
             }
             return true;
         }
-        if (word == "chftn") {
+        if (kind == WordKind::Chftn) {
             // The footnote's number: the coming note's in the text, its own in a note.
             if (!state_.skip && fallbackToSkip_ == 0) {
                 Append(QStringLiteral("[%1]").arg(state_.note ? noteCount_ : noteCount_ + 1));
@@ -492,14 +546,15 @@ private:
             }
             return true;
         }
-        if (wasDestinationMark || IsSkippedDestination(word)) {
+        if (wasDestinationMark || kind == WordKind::Skipped) {
             // \* marks a destination this reader may not know: leave it out.
             if (!(wasDestinationMark && (word == "listtext" || word == "pntext")))
                 state_.skip = true;
             return true;
         }
 
-        if (word == "bin") {
+        switch (kind) {
+        case WordKind::Bin: {
             size_t length = hasParam && param > 0 ? static_cast<size_t>(param) : 0;
             if (length > in_.size() - i_) {
                 error_ = "The document's binary data runs past its end.";
@@ -510,75 +565,98 @@ private:
                 cleanEnd_ = true; // what ended the word was the data's first byte
             return true;
         }
-        if (word == "intbl") {
+        case WordKind::Intbl:
             state_.inTable = true;
             return true;
-        }
-        if (word == "pard") {
+        case WordKind::Pard:
             state_.inTable = false;
             return true;
-        }
-        if (word == "par" && state_.inTable) {
-            // A paragraph inside a table cell: the cell's text goes on in the
-            // same row, which \row ends.
-            PutChar(u' ');
-            return true;
-        }
-        if (word == "par" || word == "line" || word == "sect" || word == "page" || word == "row") {
-            if (!state_.skip)
+        case WordKind::Par:
+        case WordKind::LineEnd:
+            if (kind == WordKind::Par && state_.inTable) {
+                // A paragraph inside a table cell: the cell's text goes on in the
+                // same row, which \row ends.
+                PutChar(u' ');
+            } else if (!state_.skip) {
                 Append(QStringLiteral("\r\n"));
-            return true;
-        }
-        if (word == "tab" || word == "cell")
-            PutChar(u'\t');
-        else if (word == "emdash")
-            PutChar(u'\u2014');
-        else if (word == "endash")
-            PutChar(u'\u2013');
-        else if (word == "lquote")
-            PutChar(u'\u2018');
-        else if (word == "rquote")
-            PutChar(u'\u2019');
-        else if (word == "ldblquote")
-            PutChar(u'\u201C');
-        else if (word == "rdblquote")
-            PutChar(u'\u201D');
-        else if (word == "bullet")
-            PutChar(u'\u2022');
-        else if (word == "emspace" || word == "enspace" || word == "qmspace")
-            PutChar(u' ');
-        else if (word == "uc") {
-            state_.skipFallback = hasParam && param >= 0 && param < 16 ? static_cast<int>(param) : 1;
-        } else if (word == "u" && hasParam) {
-            long long value = param < 0 ? param + 65536 : param;
-            char16_t unit = static_cast<char16_t>(value & 0xFFFF);
-            if (QChar::isHighSurrogate(unit)) {
-                highSurrogate_ = unit;
-            } else if (QChar::isLowSurrogate(unit) && highSurrogate_) {
-                if (!state_.skip) {
-                    Append(QChar(highSurrogate_));
-                    Append(QChar(unit));
-                }
-                highSurrogate_ = 0;
-            } else {
-                highSurrogate_ = 0;
-                if (!state_.skip)
-                    Append(QChar(unit));
             }
+            return true;
+        case WordKind::Tab:
+            PutChar(u'\t');
+            return true;
+        case WordKind::Emdash:
+            PutChar(u'\u2014');
+            return true;
+        case WordKind::Endash:
+            PutChar(u'\u2013');
+            return true;
+        case WordKind::Lquote:
+            PutChar(u'\u2018');
+            return true;
+        case WordKind::Rquote:
+            PutChar(u'\u2019');
+            return true;
+        case WordKind::Ldblquote:
+            PutChar(u'\u201C');
+            return true;
+        case WordKind::Rdblquote:
+            PutChar(u'\u201D');
+            return true;
+        case WordKind::Bullet:
+            PutChar(u'\u2022');
+            return true;
+        case WordKind::Space:
+            PutChar(u' ');
+            return true;
+        case WordKind::Uc:
+            state_.skipFallback = hasParam && param >= 0 && param < 16 ? static_cast<int>(param) : 1;
+            return true;
+        case WordKind::U:
+            if (!hasParam)
+                break;
+            UnicodeCharacter(param);
             fallbackToSkip_ = state_.skipFallback;
             return true; // the fallback counter starts after this word
-        } else if (word == "ansicpg" && hasParam) {
+        case WordKind::Ansicpg:
+            if (!hasParam)
+                break;
             SetDocumentCodePage(static_cast<int>(param));
-        } else if (word == "mac") {
+            return true;
+        case WordKind::Mac:
             SetDocumentCodePage(10000);
-        } else if (word == "pc") {
+            return true;
+        case WordKind::Pc:
             SetDocumentCodePage(437);
-        } else if (word == "pca") {
+            return true;
+        case WordKind::Pca:
             SetDocumentCodePage(850);
-        } else if (fallbackToSkip_ > 0) {
-            --fallbackToSkip_; // another control word stands for one fallback character
+            return true;
+        default:
+            break;
         }
+        if (fallbackToSkip_ > 0)
+            --fallbackToSkip_; // another control word stands for one fallback character
         return true;
+    }
+
+    // \uN: a UTF-16 unit, a surrogate pair's halves joined.
+    void UnicodeCharacter(long long param)
+    {
+        long long value = param < 0 ? param + 65536 : param;
+        char16_t unit = static_cast<char16_t>(value & 0xFFFF);
+        if (QChar::isHighSurrogate(unit)) {
+            highSurrogate_ = unit;
+        } else if (QChar::isLowSurrogate(unit) && highSurrogate_) {
+            if (!state_.skip) {
+                Append(QChar(highSurrogate_));
+                Append(QChar(unit));
+            }
+            highSurrogate_ = 0;
+        } else {
+            highSurrogate_ = 0;
+            if (!state_.skip)
+                Append(QChar(unit));
+        }
     }
 
     std::string_view in_;

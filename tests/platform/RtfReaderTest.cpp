@@ -25,6 +25,11 @@ TEST(RtfReaderTest, PlainTextOfADocument)
         {"{\\rtf1 a\\bin3 {}}b}", "ab"},
         {"{\\rtf1 line\r\nbreaks\r\n in source}", "linebreaks in source"},
         {"{\\rtf1\\ansi\\ansicpg1251 \\'c0}", "?"},
+        {"{\\rtf1 a\\endash b\\lquote c\\rquote\\emspace\\enspace\\qmspace d\\sect e\\page f\\bullet}",
+         "a\x96" "b\x91" "c\x92   d\r\ne\r\nf\x95"},
+        {"{\\rtf1\\mac \\'8e}", "\xE9"},
+        {"{\\rtf1\\pc \\'82}", "\xE9"},
+        {"{\\rtf1 a\\u8212 b\\ansicpg c\\u d}", "a\x97" "cd"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rtf::ToPlainText(c.rtf), c.text) << c.rtf;
