@@ -382,7 +382,7 @@ std::optional<std::string> RtfBeginning(std::string_view source)
     // The RTF reader reads from the start to the end, each control word,
     // group and character changing only what follows it, so the source up to
     // a complete control word reads alone as the whole document's text
-    // begins. Footnotes are the exception: the reader gathers them behind the
+    // begins, its footnotes aside: the reader gathers them behind the whole
     // text. The text is then cut after its last line end, where nothing that
     // follows changes it (the blanks before a line end are dropped; a mark
     // composes with the letter before it, never with a line end).
@@ -394,11 +394,10 @@ std::optional<std::string> RtfBeginning(std::string_view source)
         for (const size_t part : kParts) {
             if (part >= source.size())
                 break;
-            const size_t limit = std::min(part, source.substr(0, part).find("\\footnote"));
-            const size_t end = LastParagraphMark(source, limit);
+            const size_t end = LastParagraphMark(source, part);
             if (end == 0)
                 continue;
-            const rtf::Result read = rtf::Read(source.substr(0, end));
+            const rtf::Result read = rtf::ReadWithoutNotes(source.substr(0, end));
             if (!read.ok)
                 return std::nullopt;
             std::string text = bookencoding::FromUnicode(read.text);

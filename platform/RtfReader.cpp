@@ -701,7 +701,9 @@ QString AfterBody(const QString& bodyEnd, bool bodyEmpty, const QString& notes)
     return notes;
 }
 
-Result Read(std::string_view in, const TextSink& sink)
+namespace {
+
+Result ReadDocument(std::string_view in, const TextSink& sink, bool withNotes)
 {
     Result result;
     if (in.size() > kMaxInput) {
@@ -723,17 +725,24 @@ Result Read(std::string_view in, const TextSink& sink)
         return result;
     }
     reader.EndOpenNote();
+    const QString notes = withNotes ? reader.Notes() : QString();
     if (sink) {
         const QString end = (reader.SentTail() + body).right(2);
-        body += AfterBody(end, !reader.SentAny() && body.isEmpty(), reader.Notes());
+        body += AfterBody(end, !reader.SentAny() && body.isEmpty(), notes);
         reader.Send(body, in.size());
     } else {
         result.text = std::move(body);
-        result.text += AfterBody(result.text.right(2), result.text.isEmpty(), reader.Notes());
+        result.text += AfterBody(result.text.right(2), result.text.isEmpty(), notes);
     }
     result.ok = true;
     return result;
 }
+
+} // namespace
+
+Result Read(std::string_view in, const TextSink& sink) { return ReadDocument(in, sink, true); }
+
+Result ReadWithoutNotes(std::string_view in) { return ReadDocument(in, {}, false); }
 
 std::string ToPlainText(std::string_view rtfBytes)
 {

@@ -38,6 +38,10 @@ using TextSink = std::function<void(const QString& piece, std::size_t consumed)>
 // document's text is never held whole.
 Result Read(std::string_view rtfBytes, const TextSink& sink = {});
 
+// The text Read gives in front of the footnotes, which follow the whole text:
+// for the beginning of a document, how the whole document's text begins.
+Result ReadWithoutNotes(std::string_view rtfBytes);
+
 // The same plain text as Windows-1252; characters the code page lacks become "?".
 // Empty when the document is refused.
 std::string ToPlainText(std::string_view rtfBytes);

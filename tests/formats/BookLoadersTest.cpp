@@ -357,8 +357,8 @@ TEST_F(BookLoadersLoad, TheFirstPartIsHowTheBookBegins)
 // The first part of a long RTF document, Palm database book or compiled book:
 // told once, exactly how the whole book text begins, with the document's
 // source, the start of the unpacked text or the compiled file as what was
-// read; nothing for a short book, nor where the part cannot tell: a footnote
-// before any paragraph end, a text whose reading as UTF-8 or in the code page
+// read (an RTF book's footnotes aside, which follow its whole text); nothing
+// for a short book, nor where the part cannot tell: a text whose reading as UTF-8 or in the code page
 // is decided by the rest of it, a style-code byte (whether it pairs up is
 // decided by the rest of the text), a tag that only a later record brings in,
 // an entity or a picture in a compiled book's beginning, or a chapter break
@@ -377,6 +377,12 @@ TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfPalmOrCompiledBook)
                 "words &#65;fter   a line end.</p>\r\n";
     }
     rtf += "}";
+    // A book of short paragraphs with long footnotes: its beginning holds
+    // too little text before its notes to tell.
+    std::string notes = "{\\rtf1\\ansi ";
+    for (int i = 0; notes.size() < 1200000; ++i)
+        notes += "Line " + std::to_string(i) + ".{\\footnote\\chftn " + std::string(2000, 'm') + "}\\par\r\n";
+    notes += "}";
     // Stored records of 4096 bytes, or the same as PalmDOC records: text bytes
     // stand for themselves, and each record repeats its last seven bytes by a
     // back-reference whose second byte is a "<".
@@ -405,9 +411,10 @@ TEST_F(BookLoadersLoad, TheFirstPartOfAnRtfPalmOrCompiledBook)
     } cases[] = {
         {Book("long.rtf", rtf), true, nullptr},
         {Book("short.rtf", rtf.substr(0, 400000) + "}"), false, nullptr},
-        {Book("note.rtf", "{\\rtf1\\ansi A{\\footnote\\chftn " + std::string(450000, 'n') + ".\\par} word.\\par\r\n" +
+        {Book("note.rtf", "{\\rtf1\\ansi A{\\footnote\\chftn " + std::string(100000, 'n') + ".\\par} word.\\par\r\n" +
                               rtf.substr(7)),
-         false, nullptr},
+         true, nullptr},
+        {Book("notes.rtf", notes), false, nullptr},
         {palm("stored.pdb", prose, false, &unpacked[0]), true, &unpacked[0]},
         {palm("packed.pdb", prose, true, &unpacked[1]), true, &unpacked[1]},
         {palm("html.prc", html + "</body></html>", false, &unpacked[2]), true, &unpacked[2]},

@@ -113,6 +113,18 @@ TEST(RtfReaderTest, DocumentWrittenByPandoc)
               "Last line.\r\n");
 }
 
+// Footnotes follow the whole text, each a paragraph that begins with its
+// number; without them the text is the body alone, numbers in place.
+TEST(RtfReaderTest, FootnotesFollowTheWholeText)
+{
+    const std::string document = "{\\rtf1 A\\chftn{\\footnote\\chftn first}B\\par C{\\footnote second}\\par}";
+    EXPECT_EQ(rtf::Read(document).text, QStringLiteral("A[1]B\r\nC\r\n[1] first\r\n[2] second\r\n"));
+    const rtf::Result body = rtf::ReadWithoutNotes(document);
+    EXPECT_TRUE(body.ok);
+    EXPECT_EQ(body.text, QStringLiteral("A[1]B\r\nC\r\n"));
+    EXPECT_FALSE(rtf::ReadWithoutNotes("plain text").ok);
+}
+
 // A long document's text handed over in pieces is the text made whole: each
 // piece but the last ends before a character below 128, and the bytes said
 // to be read only ever grow.
