@@ -43,16 +43,8 @@ enum class WordKind : unsigned char {
     Intbl,
     Pard,
     Par,
-    LineEnd, // \line \sect \page \row
-    Tab,     // \tab \cell
-    Emdash,
-    Endash,
-    Lquote,
-    Rquote,
-    Ldblquote,
-    Rdblquote,
-    Bullet,
-    Space, // \emspace \enspace \qmspace
+    LineEnd,   // \line \sect \page \row
+    Character, // a word that stands for one character, as \tab and \emdash
     Uc,
     U,
     Ansicpg,
@@ -64,19 +56,24 @@ enum class WordKind : unsigned char {
 struct KnownWord {
     std::string_view name;
     WordKind kind = WordKind::Other;
+    char16_t character = 0; // a Character word's
 };
 
 constexpr KnownWord kOtherWords[] = {
-    {"footnote", WordKind::Footnote}, {"chftn", WordKind::Chftn},       {"bin", WordKind::Bin},
-    {"intbl", WordKind::Intbl},       {"pard", WordKind::Pard},         {"par", WordKind::Par},
-    {"line", WordKind::LineEnd},      {"sect", WordKind::LineEnd},      {"page", WordKind::LineEnd},
-    {"row", WordKind::LineEnd},       {"tab", WordKind::Tab},           {"cell", WordKind::Tab},
-    {"emdash", WordKind::Emdash},     {"endash", WordKind::Endash},     {"lquote", WordKind::Lquote},
-    {"rquote", WordKind::Rquote},     {"ldblquote", WordKind::Ldblquote}, {"rdblquote", WordKind::Rdblquote},
-    {"bullet", WordKind::Bullet},     {"emspace", WordKind::Space},     {"enspace", WordKind::Space},
-    {"qmspace", WordKind::Space},     {"uc", WordKind::Uc},             {"u", WordKind::U},
-    {"ansicpg", WordKind::Ansicpg},   {"mac", WordKind::Mac},           {"pc", WordKind::Pc},
-    {"pca", WordKind::Pca},
+    {"footnote", WordKind::Footnote},           {"chftn", WordKind::Chftn},
+    {"bin", WordKind::Bin},                     {"intbl", WordKind::Intbl},
+    {"pard", WordKind::Pard},                   {"par", WordKind::Par},
+    {"line", WordKind::LineEnd},                {"sect", WordKind::LineEnd},
+    {"page", WordKind::LineEnd},                {"row", WordKind::LineEnd},
+    {"tab", WordKind::Character, u'\t'},        {"cell", WordKind::Character, u'\t'},
+    {"emdash", WordKind::Character, u'\u2014'}, {"endash", WordKind::Character, u'\u2013'},
+    {"lquote", WordKind::Character, u'\u2018'}, {"rquote", WordKind::Character, u'\u2019'},
+    {"ldblquote", WordKind::Character, u'\u201C'}, {"rdblquote", WordKind::Character, u'\u201D'},
+    {"bullet", WordKind::Character, u'\u2022'}, {"emspace", WordKind::Character, u' '},
+    {"enspace", WordKind::Character, u' '},      {"qmspace", WordKind::Character, u' '},
+    {"uc", WordKind::Uc},                       {"u", WordKind::U},
+    {"ansicpg", WordKind::Ansicpg},             {"mac", WordKind::Mac},
+    {"pc", WordKind::Pc},                       {"pca", WordKind::Pca},
 };
 
 constexpr uint32_t WordHash(std::string_view word)
@@ -92,26 +89,28 @@ constexpr uint32_t WordHash(std::string_view word)
 constexpr size_t kWordSlots = 512;
 constexpr std::array<KnownWord, kWordSlots> kKnownWords = [] {
     std::array<KnownWord, kWordSlots> table{};
-    auto add = [&](std::string_view name, WordKind kind) {
-        size_t slot = WordHash(name) % kWordSlots;
+    auto add = [&](const KnownWord& word) {
+        size_t slot = WordHash(word.name) % kWordSlots;
         while (!table[slot].name.empty())
             slot = (slot + 1) % kWordSlots;
-        table[slot] = {name, kind};
+        table[slot] = word;
     };
     for (const char* name : kSkippedDestinations)
-        add(name, WordKind::Skipped);
+        add({name, WordKind::Skipped});
     for (const KnownWord& word : kOtherWords)
-        add(word.name, word.kind);
+        add(word);
     return table;
 }();
 
-WordKind KindOf(std::string_view word)
+constexpr KnownWord kUnknownWord{};
+
+const KnownWord& Known(std::string_view word)
 {
     for (size_t slot = WordHash(word) % kWordSlots; !kKnownWords[slot].name.empty(); slot = (slot + 1) % kWordSlots) {
         if (kKnownWords[slot].name == word)
-            return kKnownWords[slot].kind;
+            return kKnownWords[slot];
     }
-    return WordKind::Other;
+    return kUnknownWord;
 }
 
 struct State {
@@ -524,7 +523,8 @@ private:
     {
         bool wasDestinationMark = destinationNext_;
         destinationNext_ = false;
-        const WordKind kind = KindOf(word);
+        const KnownWord& known = Known(word);
+        const WordKind kind = known.kind;
         if (kind == WordKind::Footnote && !state_.skip) {
             if (!state_.note) {
                 ++noteCount_;
@@ -581,32 +581,8 @@ private:
                 Append(QStringLiteral("\r\n"));
             }
             return true;
-        case WordKind::Tab:
-            PutChar(u'\t');
-            return true;
-        case WordKind::Emdash:
-            PutChar(u'\u2014');
-            return true;
-        case WordKind::Endash:
-            PutChar(u'\u2013');
-            return true;
-        case WordKind::Lquote:
-            PutChar(u'\u2018');
-            return true;
-        case WordKind::Rquote:
-            PutChar(u'\u2019');
-            return true;
-        case WordKind::Ldblquote:
-            PutChar(u'\u201C');
-            return true;
-        case WordKind::Rdblquote:
-            PutChar(u'\u201D');
-            return true;
-        case WordKind::Bullet:
-            PutChar(u'\u2022');
-            return true;
-        case WordKind::Space:
-            PutChar(u' ');
+        case WordKind::Character:
+            PutChar(known.character);
             return true;
         case WordKind::Uc:
             state_.skipFallback = hasParam && param >= 0 && param < 16 ? static_cast<int>(param) : 1;
