@@ -14,7 +14,7 @@ constexpr size_t kDropWritten = 64 * 1024;
 
 InPlacePieces::~InPlacePieces()
 {
-    if (finished_ || part_)
+    if (finished_ || segment_)
         return;
     try {
         Put(std::string_view(text_).substr(read_), text_.size());

@@ -14,11 +14,11 @@
 class InPlacePieces {
 public:
     explicit InPlacePieces(std::string& text) : text_(text), base_(text.data()) {}
-    // Writes over the text's part from start on only (base being the text's
-    // data), beside writers of its other parts; readEnd still counts from the
-    // text's start. The writing ends with FinishPart.
+    // Writes over the text's segment from start on only (base being the text's
+    // data), beside writers of its other segments; readEnd still counts from the
+    // text's start. The writing ends with FinishSegment.
     InPlacePieces(std::string& text, char* base, size_t start)
-        : text_(text), base_(base), written_(start), read_(start), part_(true)
+        : text_(text), base_(base), written_(start), read_(start), segment_(true)
     {
     }
     ~InPlacePieces();
@@ -31,9 +31,9 @@ public:
     void Put(std::string_view made, size_t readEnd);
     // Ends the writing: the text is its new form, the queue's rest appended.
     void Finish();
-    // Ends the writing of a part: its new form lies from its start to
+    // Ends the writing of a segment: its new form lies from its start to
     // Written(), followed by Waiting(), which found no room there.
-    void FinishPart() { finished_ = true; }
+    void FinishSegment() { finished_ = true; }
     size_t Written() const { return written_; }
     std::string_view Waiting() const { return std::string_view(waiting_).substr(waitingAt_); }
 
@@ -44,7 +44,7 @@ private:
     size_t waitingAt_ = 0;
     size_t written_ = 0;
     size_t read_ = 0;
-    bool part_ = false;
+    bool segment_ = false;
     bool finished_ = false;
 };
 

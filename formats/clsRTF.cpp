@@ -24,17 +24,17 @@
 namespace {
 
 constexpr int kInvalidFileFormat = 321;
-// A long document is cut into this many parts for each thread reading it, so
+// A long document is cut into this many segments for each thread reading it, so
 // that a thread done early takes another.
-constexpr size_t kPartsPerThread = 4;
+constexpr size_t kSegmentsPerThread = 4;
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
-// What one part of a document read in parts became: its bulk turned into
-// book text and written over the part's own bytes, and around it, still in
+// What one segment of a document read in segments became: its bulk turned into
+// book text and written over the segment's own bytes, and around it, still in
 // Unicode, the characters that may compose with a neighbour's: those before
 // its first ASCII character and those from its last one on.
-struct PartMade {
+struct SegmentMade {
     QString head;         // before the first ASCII character; all of it when it has none
     QString tail;         // from the last ASCII character on
     bool hasAscii = false;
@@ -42,7 +42,7 @@ struct PartMade {
     size_t to = 0;
     std::string waiting;  // then what found no room there
     QString notes;
-    QString end;          // the part's last two characters
+    QString end;          // the segment's last two characters
     bool empty = true;
     bool ok = false;
 };
@@ -54,17 +54,17 @@ struct Stretch {
     std::string own;
 };
 
-// Reads part k of a document into made, writing its bulk over its bytes.
-void MakePart(const rtf::Parts& parts, size_t k, std::string& bytes, char* base, PartMade& made)
+// Reads segment k of a document into made, writing its bulk over its bytes.
+void MakeSegment(const rtf::Segments& segments, size_t k, std::string& bytes, char* base, SegmentMade& made)
 {
-    InPlacePieces writer(bytes, base, parts.Begin(k));
-    const size_t partEnd = parts.End(k);
-    const rtf::Parts::PartText text = parts.ReadPart(k, [&](const QString& piece, size_t consumed) {
+    InPlacePieces writer(bytes, base, segments.Begin(k));
+    const size_t segmentEnd = segments.End(k);
+    const rtf::Segments::SegmentText text = segments.ReadSegment(k, [&](const QString& piece, size_t consumed) {
         if (!piece.isEmpty()) {
             made.end = (made.end + piece.right(2)).right(2);
             made.empty = false;
         }
-        // Every piece but a part's first begins with an ASCII character, and
+        // Every piece but a segment's first begins with an ASCII character, and
         // every piece but its last ends before one.
         qsizetype from = 0;
         qsizetype to = piece.size();
@@ -74,7 +74,7 @@ void MakePart(const rtf::Parts& parts, size_t k, std::string& bytes, char* base,
             made.head += piece.first(from);
             made.hasAscii = from < to;
         }
-        if (consumed == partEnd && made.hasAscii) {
+        if (consumed == segmentEnd && made.hasAscii) {
             qsizetype last = to - 1;
             while (last > from && piece[last].unicode() >= 0x80)
                 --last;
@@ -85,8 +85,8 @@ void MakePart(const rtf::Parts& parts, size_t k, std::string& bytes, char* base,
             writer.Put(bookencoding::FromUnicode(from == 0 && to == piece.size() ? piece : piece.sliced(from, to - from)),
                        consumed);
     });
-    writer.FinishPart();
-    made.from = parts.Begin(k);
+    writer.FinishSegment();
+    made.from = segments.Begin(k);
     made.to = writer.Written();
     made.waiting = writer.Waiting();
     made.notes = text.notes;
@@ -95,36 +95,36 @@ void MakePart(const rtf::Parts& parts, size_t k, std::string& bytes, char* base,
 
 } // namespace
 
-bool frmRTF::TextInParts(std::string& bytes, size_t wanted, unsigned helpers)
+bool frmRTF::TextInSegments(std::string& bytes, size_t wanted, unsigned helpers)
 {
-    const rtf::Parts parts = rtf::Parts::Find(bytes, wanted);
-    if (parts.Count() < 2)
+    const rtf::Segments segments = rtf::Segments::Find(bytes, wanted);
+    if (segments.Count() < 2)
         return false;
-    std::vector<PartMade> made(parts.Count());
+    std::vector<SegmentMade> made(segments.Count());
     std::atomic<bool> outOfMemory{false};
     char* const base = bytes.data();
-    rt::EachSideBySide(parts.Count(), helpers, [&](size_t k) {
+    rt::EachSideBySide(segments.Count(), helpers, [&](size_t k) {
         try {
-            MakePart(parts, k, bytes, base, made[k]);
+            MakeSegment(segments, k, bytes, base, made[k]);
         } catch (...) {
             made[k].ok = false;
             outOfMemory = true;
         }
     });
-    // The parts' bytes are written over: a part that failed fails the whole.
+    // The segments' bytes are written over: a segment that failed fails the whole.
     if (outOfMemory)
         rt::Raise(rt::errOutOfMemory);
-    if (!std::all_of(made.begin(), made.end(), [](const PartMade& m) { return m.ok; }))
-        rt::Raise(kInvalidFileFormat, "The document could not be read in parts.");
+    if (!std::all_of(made.begin(), made.end(), [](const SegmentMade& m) { return m.ok; }))
+        rt::Raise(kInvalidFileFormat, "The document could not be read in segments.");
 
-    // The parts joined: each part's bulk where it lies, and between two of
+    // The segments joined: each segment's bulk where it lies, and between two of
     // them the characters that met there, turned together.
     std::vector<Stretch> order;
     QString meeting;
     QString notes;
     QString end;
     bool empty = true;
-    for (PartMade& m : made) {
+    for (SegmentMade& m : made) {
         meeting += m.head;
         notes += m.notes;
         if (!m.empty) {
@@ -141,7 +141,7 @@ bool frmRTF::TextInParts(std::string& bytes, size_t wanted, unsigned helpers)
     order.push_back({0, 0, bookencoding::FromUnicode(meeting)});
 
     // Each stretch moves to its place from the front, over bytes already
-    // read, unless it would reach a later part's bulk before that has moved:
+    // read, unless it would reach a later segment's bulk before that has moved:
     // then the text is made anew.
     bool inPlace = true;
     size_t at = 0;
@@ -213,9 +213,9 @@ std::string frmRTF::LoadRTF(const std::string& Filename)
             rt::Raise(rt::errFileNotFound);
         if (SourceRead)
             SourceRead(bytes);
-        // A long document is read in parts side by side.
+        // A long document is read in segments side by side.
         if (const unsigned helpers = rt::HelpersFor(bytes.size());
-            helpers > 0 && TextInParts(bytes, kPartsPerThread * (helpers + 1), helpers)) {
+            helpers > 0 && TextInSegments(bytes, kSegmentsPerThread * (helpers + 1), helpers)) {
             text = std::move(bytes);
             return;
         }

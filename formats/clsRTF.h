@@ -16,11 +16,11 @@ public:
     std::string LoadRTF(const std::string& Filename);
 
     // A long document's bytes become its book text, as LoadRTF makes it,
-    // read in about wanted parts side by side (on the calling thread and up
-    // to helpers others), each part's text written over its own bytes. False,
-    // the bytes untouched, where the document has no place to cut; a part
+    // read in about wanted segments side by side (on the calling thread and up
+    // to helpers others), each segment's text written over its own bytes. False,
+    // the bytes untouched, where the document has no place to cut; a segment
     // that cannot be made raises the failure.
-    static bool TextInParts(std::string& bytes, size_t wanted, unsigned helpers);
+    static bool TextInSegments(std::string& bytes, size_t wanted, unsigned helpers);
 };
 
 class clsRTF {

@@ -174,7 +174,7 @@ private:
 };
 
 // The reader's whole state between two tokens, outside any footnote: where
-// a part of a document read side by side begins.
+// a segment of a document read side by side begins.
 struct Place {
     size_t at = 0;
     std::vector<State> stack;
@@ -205,7 +205,7 @@ std::optional<size_t> DocumentStart(std::string_view in)
 
 // The reader proper, token by token. Reading text (kText) it makes the
 // document's text and notes; otherwise it only follows the state, and may
-// note the places where the document can be cut into parts.
+// note the places where the document can be cut into segments.
 template <bool kText>
 class Reader {
 public:
@@ -665,7 +665,7 @@ private:
 
 } // namespace
 
-struct Parts::Place : rtf::Place {
+struct Segments::Place : rtf::Place {
 };
 
 QString AfterBody(const QString& bodyEnd, bool bodyEmpty, const QString& notes)
@@ -733,54 +733,54 @@ std::string ToPlainText(std::string_view rtfBytes)
     return text;
 }
 
-Parts::Parts() = default;
-Parts::~Parts() = default;
-Parts::Parts(Parts&&) noexcept = default;
-Parts& Parts::operator=(Parts&&) noexcept = default;
+Segments::Segments() = default;
+Segments::~Segments() = default;
+Segments::Segments(Segments&&) noexcept = default;
+Segments& Segments::operator=(Segments&&) noexcept = default;
 
-Parts Parts::Find(std::string_view document, size_t wanted)
+Segments Segments::Find(std::string_view document, size_t wanted)
 {
-    Parts parts;
+    Segments segments;
     if (document.size() > kMaxInput)
-        return parts;
+        return segments;
     const std::optional<size_t> start = DocumentStart(document);
     if (!start)
-        return parts;
+        return segments;
     std::vector<rtf::Place> places{DocumentPlace(*start)};
     Reader<false> reader(document, places.front());
     if (wanted > 1)
         reader.NotePlaces(places, (document.size() - *start) / wanted + 1);
     if (reader.Run(nullptr) == Reader<false>::Stop::Refused)
-        return parts;
-    parts.document_ = document;
+        return segments;
+    segments.document_ = document;
     for (rtf::Place& place : places)
-        parts.places_.push_back(Place{std::move(place)});
-    return parts;
+        segments.places_.push_back(Place{std::move(place)});
+    return segments;
 }
 
-size_t Parts::Count() const { return places_.size(); }
+size_t Segments::Count() const { return places_.size(); }
 
-size_t Parts::Begin(size_t k) const { return places_[k].at; }
+size_t Segments::Begin(size_t k) const { return places_[k].at; }
 
-size_t Parts::End(size_t k) const { return k + 1 < places_.size() ? places_[k + 1].at : document_.size(); }
+size_t Segments::End(size_t k) const { return k + 1 < places_.size() ? places_[k + 1].at : document_.size(); }
 
-Parts::PartText Parts::ReadPart(size_t k, const TextSink& sink) const
+Segments::SegmentText Segments::ReadSegment(size_t k, const TextSink& sink) const
 {
-    PartText part;
-    // Only the part's own bytes are read: the reading of a part ends where
+    SegmentText segment;
+    // Only the segment's own bytes are read: the reading of a segment ends where
     // the next begins, on a token that ended without a look behind it.
     Reader<true> reader(document_.substr(0, End(k)), places_[k]);
     reader.Body().reserve(2 * Reader<true>::kPieceChars);
     const auto stop = reader.Run(&sink);
     if (k + 1 < places_.size()) {
-        part.ok = stop == Reader<true>::Stop::AtEnd && reader.StoppedAt(places_[k + 1]);
+        segment.ok = stop == Reader<true>::Stop::AtEnd && reader.StoppedAt(places_[k + 1]);
     } else {
-        part.ok = stop != Reader<true>::Stop::Refused;
+        segment.ok = stop != Reader<true>::Stop::Refused;
         reader.EndOpenNote();
     }
     sink(reader.Body(), End(k));
-    part.notes = std::move(reader.Notes());
-    return part;
+    segment.notes = std::move(reader.Notes());
+    return segment;
 }
 
 } // namespace rtf

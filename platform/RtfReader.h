@@ -46,38 +46,38 @@ Result ReadWithoutNotes(std::string_view rtfBytes);
 // Empty when the document is refused.
 std::string ToPlainText(std::string_view rtfBytes);
 
-// A long document read in parts side by side. Find follows the document's
+// A long document read in segments side by side. Find follows the document's
 // structure once, without making its text, and cuts it where the reader's
-// whole state is known and a part's text can be made on its own: between two
+// whole state is known and a segment's text can be made on its own: between two
 // tokens, outside footnotes, where no \uN still waits for its fallback and no
-// code page of several bytes a character has been in force. The parts' texts
+// code page of several bytes a character has been in force. The segments' texts
 // one after another, then AfterBody of their notes, are Read's text.
-class Parts {
+class Segments {
 public:
-    struct Place; // the reader's state where a part begins
+    struct Place; // the reader's state where a segment begins
 
-    // The document cut into at most wanted parts of about equal length: one
+    // The document cut into at most wanted segments of about equal length: one
     // where it has no place to cut, none where Read refuses it.
-    static Parts Find(std::string_view document, std::size_t wanted);
+    static Segments Find(std::string_view document, std::size_t wanted);
 
-    Parts();
-    ~Parts();
-    Parts(Parts&&) noexcept;
-    Parts& operator=(Parts&&) noexcept;
+    Segments();
+    ~Segments();
+    Segments(Segments&&) noexcept;
+    Segments& operator=(Segments&&) noexcept;
 
     std::size_t Count() const;
-    std::size_t Begin(std::size_t k) const; // where part k's bytes begin
+    std::size_t Begin(std::size_t k) const; // where segment k's bytes begin
     std::size_t End(std::size_t k) const;   // and end
 
-    struct PartText {
-        bool ok = false; // false only where the part's reading went astray
+    struct SegmentText {
+        bool ok = false; // false only where the segment's reading went astray
         QString notes;   // its footnotes, each whole
     };
-    // Part k's text given to sink a piece at a time as Read gives it, the
+    // Segment k's text given to sink a piece at a time as Read gives it, the
     // document's bytes read only from Begin(k) to End(k); its last piece,
     // perhaps empty, comes with consumed == End(k). May run beside the other
-    // parts' reading.
-    PartText ReadPart(std::size_t k, const TextSink& sink) const;
+    // segments' reading.
+    SegmentText ReadSegment(std::size_t k, const TextSink& sink) const;
 
 private:
     std::string_view document_;

@@ -122,10 +122,10 @@ TEST_F(LoaderTest, ALongRtfBookIsMadeOverItself)
     }
 }
 
-// A long RTF book read in parts side by side, each part's text written over
+// A long RTF book read in segments side by side, each segment's text written over
 // its own bytes, is the book read whole: also where the text outgrows the
-// document (a euro sign's byte becomes "EUR"), in some parts or in all.
-TEST_F(LoaderTest, ALongRtfBookReadInPartsIsTheBookReadWhole)
+// document (a euro sign's byte becomes "EUR"), in some segments or in all.
+TEST_F(LoaderTest, ALongRtfBookReadInSegmentsIsTheBookReadWhole)
 {
     std::string growing = "{\\rtf1 ";
     std::string mixed = "{\\rtf1 ";
@@ -133,7 +133,7 @@ TEST_F(LoaderTest, ALongRtfBookReadInPartsIsTheBookReadWhole)
         growing += "\x80\x80\x80 x\\par ";
         mixed += i % 2000 < 1000 ? "\x80\x80\x80 x\\par " : "plain {text}\\par\r\n";
     }
-    // Parts that outgrow their own bytes, after a long stretch of nothing:
+    // Segments that outgrow their own bytes, after a long stretch of nothing:
     // their text overflows, and still fits where the text goes.
     std::string overflowing = "{\\rtf1 ";
     while (overflowing.size() < 70000)
@@ -144,14 +144,14 @@ TEST_F(LoaderTest, ALongRtfBookReadInPartsIsTheBookReadWhole)
         const std::string whole = bookencoding::FromUnicode(rtf::Read(document).text, document.size());
         for (const size_t wanted : {2, 5, 17}) {
             std::string bytes = document;
-            ASSERT_TRUE(frmRTF::TextInParts(bytes, wanted, 3));
-            EXPECT_EQ(bytes, whole) << wanted << " parts";
+            ASSERT_TRUE(frmRTF::TextInSegments(bytes, wanted, 3));
+            EXPECT_EQ(bytes, whole) << wanted << " segments";
         }
     }
     // No place to cut: the bytes stay for the reading whole.
     const std::string uncut = "{\\rtf1\\ansicpg932 \\'82\\'a0 a b\\par c d e f g h}";
     std::string bytes = uncut;
-    EXPECT_FALSE(frmRTF::TextInParts(bytes, 4, 3));
+    EXPECT_FALSE(frmRTF::TextInSegments(bytes, 4, 3));
     EXPECT_EQ(bytes, uncut);
 }
 

@@ -162,10 +162,10 @@ std::string Repeated(const std::string& opening, const std::vector<std::string>&
     return document + closing;
 }
 
-// A document read in parts, each on its own: the parts' texts one after
+// A document read in segments, each on its own: the segments' texts one after
 // another, then their notes, are the text read whole, wherever the document
-// is cut; each part reads only its own bytes and ends with its last piece.
-TEST(RtfReaderTest, PartsReadApartMakeTheWholeText)
+// is cut; each segment reads only its own bytes and ends with its last piece.
+TEST(RtfReaderTest, SegmentsReadApartMakeTheWholeText)
 {
     const std::vector<std::string> kinds = {
         "Plain words ", "caf\\'e9 ", "e\\u769?", "\\u769?e", "\\par\r\n", "{\\b bold}", "\\u-10179?",
@@ -189,41 +189,42 @@ TEST(RtfReaderTest, PartsReadApartMakeTheWholeText)
         const rtf::Result whole = rtf::Read(document);
         ASSERT_TRUE(whole.ok) << d;
         for (const size_t wanted : {1, 2, 3, 7, 16, 61}) {
-            const rtf::Parts parts = rtf::Parts::Find(document, wanted);
-            ASSERT_GE(parts.Count(), 1u) << d;
-            EXPECT_LE(parts.Count(), wanted) << d;
+            const rtf::Segments segments = rtf::Segments::Find(document, wanted);
+            ASSERT_GE(segments.Count(), 1u) << d;
+            EXPECT_LE(segments.Count(), wanted) << d;
             if (d < 3 && wanted > 1) {
-                EXPECT_GT(parts.Count(), 1u) << d << " in " << wanted;
+                EXPECT_GT(segments.Count(), 1u) << d << " in " << wanted;
             }
             QString text;
             QString notes;
-            for (size_t k = 0; k < parts.Count(); ++k) {
-                EXPECT_EQ(parts.Begin(k), k == 0 ? 0 : parts.End(k - 1));
+            for (size_t k = 0; k < segments.Count(); ++k) {
+                EXPECT_EQ(segments.Begin(k), k == 0 ? 0 : segments.End(k - 1));
                 bool ended = false;
-                const rtf::Parts::PartText part = parts.ReadPart(k, [&](const QString& piece, size_t consumed) {
+                auto take = [&](const QString& piece, size_t consumed) {
                     EXPECT_FALSE(ended);
-                    EXPECT_GT(consumed, parts.Begin(k));
-                    EXPECT_LE(consumed, parts.End(k));
-                    ended = consumed == parts.End(k);
+                    EXPECT_GT(consumed, segments.Begin(k));
+                    EXPECT_LE(consumed, segments.End(k));
+                    ended = consumed == segments.End(k);
                     text += piece;
-                });
-                EXPECT_TRUE(part.ok) << d << " part " << k;
-                EXPECT_TRUE(ended) << d << " part " << k;
-                notes += part.notes;
+                };
+                const rtf::Segments::SegmentText segment = segments.ReadSegment(k, take);
+                EXPECT_TRUE(segment.ok) << d << " segment " << k;
+                EXPECT_TRUE(ended) << d << " segment " << k;
+                notes += segment.notes;
             }
             text += rtf::AfterBody(text.right(2), text.isEmpty(), notes);
-            EXPECT_EQ(text, whole.text) << d << " in " << wanted << " parts";
+            EXPECT_EQ(text, whole.text) << d << " in " << wanted << " segments";
         }
     }
     // Where a code page of several bytes a character is in force from the
     // start, the document is read whole.
-    EXPECT_EQ(rtf::Parts::Find(documents[3].substr(0, 12) + "\\ansicpg932 " + documents[3].substr(12), 8).Count(),
+    EXPECT_EQ(rtf::Segments::Find(documents[3].substr(0, 12) + "\\ansicpg932 " + documents[3].substr(12), 8).Count(),
               1u);
-    EXPECT_EQ(rtf::Parts::Find("plain text", 4).Count(), 0u);
+    EXPECT_EQ(rtf::Segments::Find("plain text", 4).Count(), 0u);
     std::string deep = "{\\rtf1 ";
     for (int i = 0; i < rtf::kMaxDepth + 10; ++i)
         deep += "{x";
-    EXPECT_EQ(rtf::Parts::Find(deep, 4).Count(), 0u);
+    EXPECT_EQ(rtf::Segments::Find(deep, 4).Count(), 0u);
 }
 
 } // namespace
