@@ -160,13 +160,8 @@ bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, O
     std::atomic<bool> failed{false};
     using GroupWork = std::function<void(size_t first, size_t last)>;
     auto eachGroup = [&](const GroupWork& work) {
-        rt::EachSideBySide(groups, helpers, [&](size_t g) {
-            try {
-                work(firstOf(g), firstOf(g + 1));
-            } catch (...) {
-                failed.store(true);
-            }
-        });
+        if (!rt::EachSideBySideCaught(groups, helpers, [&](size_t g) { work(firstOf(g), firstOf(g + 1)); }))
+            failed.store(true);
     };
     // Where each record's text goes: behind what the records before it yield.
     std::vector<size_t> at(count + 1, 0);

@@ -1,7 +1,6 @@
 #include "formats/clsRTF.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -101,18 +100,11 @@ bool frmRTF::TextInSegments(std::string& bytes, size_t wanted, unsigned helpers)
     if (segments.Count() < 2)
         return false;
     std::vector<SegmentMade> made(segments.Count());
-    std::atomic<bool> outOfMemory{false};
     char* const base = bytes.data();
-    rt::EachSideBySide(segments.Count(), helpers, [&](size_t k) {
-        try {
-            MakeSegment(segments, k, bytes, base, made[k]);
-        } catch (...) {
-            made[k].ok = false;
-            outOfMemory = true;
-        }
-    });
-    // The segments' bytes are written over: a segment that failed fails the whole.
-    if (outOfMemory)
+    // The segments' bytes are written over: a segment that failed (only
+    // memory can run out there) fails the whole.
+    if (!rt::EachSideBySideCaught(segments.Count(), helpers,
+                                  [&](size_t k) { MakeSegment(segments, k, bytes, base, made[k]); }))
         rt::Raise(rt::errOutOfMemory);
     if (!std::all_of(made.begin(), made.end(), [](const SegmentMade& m) { return m.ok; }))
         rt::Raise(kInvalidFileFormat, "The document could not be read in segments.");

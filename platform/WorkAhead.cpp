@@ -1,5 +1,7 @@
 #include "platform/WorkAhead.h"
 
+#include <atomic>
+
 #include <string.h>
 
 #include <algorithm>
@@ -190,6 +192,19 @@ void EachSideBySide(size_t count, unsigned helpers, const std::function<void(siz
             work(k);
         side.Release(k);
     }
+}
+
+bool EachSideBySideCaught(size_t count, unsigned helpers, const std::function<void(size_t k)>& work)
+{
+    std::atomic<bool> thrown{false};
+    EachSideBySide(count, helpers, [&](size_t k) {
+        try {
+            work(k);
+        } catch (...) {
+            thrown.store(true);
+        }
+    });
+    return !thrown.load();
 }
 
 } // namespace rt

@@ -87,6 +87,10 @@ size_t FirstInLongText(std::string_view text, size_t matchSize, const std::funct
 // It must not throw.
 void EachSideBySide(size_t count, unsigned helpers, const std::function<void(size_t k)>& work);
 
+// The same for work that may throw: a k whose work throws is left as it is,
+// the others are done; false when any threw.
+bool EachSideBySideCaught(size_t count, unsigned helpers, const std::function<void(size_t k)>& work);
+
 template <class Result>
 class WorkAhead {
 public:
