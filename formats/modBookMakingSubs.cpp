@@ -8,6 +8,7 @@
 
 #include "formats/cSharedHTML_Replace.h"
 #include "platform/Guard.h"
+#include "platform/LargeBuffers.h"
 #include "platform/LibraryForm.h"
 #include "platform/WorkAhead.h"
 
@@ -181,6 +182,117 @@ Undone Measure(const unsigned char* in, size_t from, size_t to, size_t n, const 
     return undone;
 }
 
+// What each byte stands for once the words are undone: its text, written
+// as a whole slot at once, and the text's length.
+struct Expansion {
+    const std::array<std::array<char, kWordSlot>, 256>* slots;
+    const std::array<unsigned char, 256>* length;
+};
+
+// Undoes the codes of in[0, count) into o on, and returns where the text
+// made ends. No byte from limit on is written. An escape whose partner lies
+// past count stays pending in escaped, for the span that goes on from there;
+// a lone escape at the very end stands for nothing.
+char* UndoSpan(const unsigned char* in, size_t count, char* o, const char* limit, bool& escaped,
+               const Expansion& words)
+{
+    size_t i = 0;
+    if (escaped && count > 0) {
+        *o++ = static_cast<char>(in[i++]);
+        escaped = false;
+    }
+    for (; i < count; ++i) {
+        const unsigned char c = in[i];
+        if (c == kEscape) {
+            if (i + 1 == count) {
+                escaped = true;
+                break;
+            }
+            *o++ = static_cast<char>(in[++i]);
+        } else {
+            const size_t size = (*words.length)[c];
+            if (o + kWordSlot <= limit) [[likely]]
+                std::memcpy(o, (*words.slots)[c].data(), kWordSlot);
+            else
+                std::memcpy(o, (*words.slots)[c].data(), size);
+            o += size;
+        }
+    }
+    return o;
+}
+
+// Where each piece of the encoded text goes to be undone over the text's own
+// bytes, side by side with the others. Piece k's text is written from out on,
+// up to the next piece's out; its first inPlace bytes are read from at on,
+// where the writing stays behind the reading (its measured lead and a slot
+// behind its out), and the rest from a copy kept aside: there the next
+// piece's text goes. The last piece has the room behind the text and reads
+// all its bytes in place. room is the bytes the text needs in all (besides
+// its own).
+struct UndoPlan {
+    struct Piece {
+        size_t from = 0, to = 0; // the encoded bytes
+        size_t out = 0;          // where its text starts
+        size_t at = 0;           // where its bytes are read in place
+        size_t inPlace = 0;
+    };
+    std::vector<Piece> pieces;
+    size_t made = 0;
+    size_t room = 0;
+};
+
+UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& measured, size_t slot, size_t capacity)
+{
+    auto plan = [&](const std::vector<size_t>& from, const std::vector<Undone>& undone) {
+        UndoPlan p;
+        for (size_t k = 0; k < undone.size(); ++k) {
+            UndoPlan::Piece piece;
+            piece.from = from[k];
+            piece.to = from[k + 1];
+            piece.out = p.made;
+            piece.at = p.made + static_cast<size_t>(std::max<long long>(undone[k].lead, 0)) + slot;
+            p.made += undone[k].made;
+            p.pieces.push_back(piece);
+        }
+        for (size_t k = 0; k < p.pieces.size(); ++k) {
+            UndoPlan::Piece& piece = p.pieces[k];
+            const size_t bytes = piece.to - piece.from;
+            if (k + 1 == p.pieces.size()) {
+                piece.inPlace = bytes;
+                p.room = std::max(p.made, piece.at + bytes);
+            } else {
+                const size_t next = p.pieces[k + 1].out;
+                piece.inPlace = next > piece.at ? std::min(bytes, next - piece.at) : 0;
+                piece.at = std::min(piece.at, next); // nothing is read there when nothing fits
+            }
+        }
+        return p;
+    };
+    const size_t n = bounds.back();
+    UndoPlan sideBySide = plan(bounds, measured);
+    if (measured.size() <= 1)
+        return sideBySide;
+    size_t aside = 0;
+    for (const UndoPlan::Piece& piece : sideBySide.pieces)
+        aside += piece.to - piece.from - piece.inPlace;
+    const bool fits = std::max(sideBySide.room, n) <= capacity;
+    if (fits && aside <= std::max<size_t>(n / 64, 64 * 1024))
+        return sideBySide;
+    // A text whose pieces run far ahead of their bytes and then fall back
+    // would keep much aside, and one undone in pieces may not fit where one
+    // undone whole does: such a text is undone over itself in one piece.
+    Undone whole;
+    whole.lead = std::numeric_limits<long long>::min();
+    for (size_t k = 0; k < measured.size(); ++k) {
+        if (bounds[k + 1] > bounds[k])
+            whole.lead = std::max(whole.lead, static_cast<long long>(whole.made) - static_cast<long long>(bounds[k]) +
+                                                  measured[k].lead);
+        whole.made += measured[k].made;
+    }
+    UndoPlan one = plan({0, n}, {whole});
+    return std::max(one.room, n) <= capacity ? one : sideBySide;
+}
+
 } // namespace
 
 void SetupWords()
@@ -243,11 +355,9 @@ void DecodeText(std::string& text)
         std::memcpy(expansion[code].data(), word.data(), size);
         length[code] = static_cast<unsigned char>(size);
     }
-    // How far the undone text runs ahead of the encoded bytes at most: with
-    // the encoded bytes moved that far behind (and a slot further), the text
-    // is undone over them from the start, never writing a byte not yet read.
-    // A long text is measured in pieces side by side, each from a place that
-    // is not inside an escape pair.
+    // Each piece's bytes are measured side by side, each piece from a place
+    // that is not inside an escape pair: the text it makes, and how far that
+    // runs ahead of the bytes it reads.
     const size_t n = text.size();
     const auto* encoded = reinterpret_cast<const unsigned char*>(text.data());
     const unsigned helpers = rt::HelpersFor(n);
@@ -262,41 +372,59 @@ void DecodeText(std::string& text)
         bounds.push_back(at);
     }
     bounds.push_back(n);
-    std::vector<Undone> pieces(bounds.size() - 1);
-    rt::EachSideBySide(pieces.size(), helpers,
-                       [&](size_t k) { pieces[k] = Measure(encoded, bounds[k], bounds[k + 1], n, length); });
-    size_t made = 0;
-    long long lead = 0;
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        if (bounds[k + 1] > bounds[k])
-            lead = std::max(lead, static_cast<long long>(made) - static_cast<long long>(bounds[k]) + pieces[k].lead);
-        made += pieces[k].made;
-    }
-    const size_t ahead = static_cast<size_t>(lead) + kSlot;
-    auto undo = [&](const unsigned char* in, char* out) {
-        char* o = out;
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char c = in[i];
-            if (c == kEscape) {
-                if (i + 1 < n) // a lone escape at the very end stands for nothing
-                    *o++ = static_cast<char>(in[++i]);
-            } else {
-                std::memcpy(o, expansion[c].data(), kSlot);
-                o += length[c];
-            }
-        }
-    };
-    if (n + ahead <= text.capacity()) {
-        // Over the text itself: a book read with room behind it is not held twice.
-        text.resize(n + ahead);
-        std::memmove(text.data() + ahead, text.data(), n);
-        undo(reinterpret_cast<const unsigned char*>(text.data() + ahead), text.data());
-    } else {
-        std::string out(made + kSlot, '\0');
-        undo(encoded, out.data());
+    std::vector<Undone> measured(bounds.size() - 1);
+    rt::EachSideBySide(measured.size(), helpers,
+                       [&](size_t k) { measured[k] = Measure(encoded, bounds[k], bounds[k + 1], n, length); });
+    const Expansion words{&expansion, &length};
+    const UndoPlan plan = PlanUndo(bounds, measured, kSlot, text.capacity());
+    const size_t pieces = plan.pieces.size();
+
+    if (std::max(plan.room, n) > text.capacity()) {
+        // Without room behind the text, into a new one.
+        std::string out(plan.made + kSlot, '\0');
+        rt::EachSideBySide(pieces, helpers, [&](size_t k) {
+            const UndoPlan::Piece& p = plan.pieces[k];
+            char* const limit = out.data() + (k + 1 < pieces ? plan.pieces[k + 1].out : out.size());
+            bool escaped = false;
+            UndoSpan(encoded + p.from, p.to - p.from, out.data() + p.out, limit, escaped, words);
+        });
         text.swap(out);
+        text.resize(plan.made);
+        return;
     }
-    text.resize(made);
+
+    // Over the text itself, so that a book read with room behind it is not
+    // held twice. Each piece's encoded bytes move to where its undoing, which
+    // writes between its text's start and the next piece's, never writes a
+    // byte not yet read; the end of a piece that would lie where the next
+    // piece's text goes is kept aside first and read from there.
+    std::vector<std::string> aside(pieces);
+    for (size_t k = 0; k < pieces; ++k) {
+        const UndoPlan::Piece& p = plan.pieces[k];
+        aside[k].assign(text, p.from + p.inPlace, p.to - p.from - p.inPlace);
+    }
+    // The room behind the text is fresh memory: made present side by side
+    // rather than a page at a time as the text grows into it.
+    if (plan.room > n)
+        rt::MakePresentSideBySide(text.data() + n, plan.room - n, helpers);
+    text.resize(std::max(plan.room, n));
+    char* const data = text.data();
+    auto move = [&](const UndoPlan::Piece& p) { std::memmove(data + p.at, data + p.from, p.inPlace); };
+    for (size_t k = pieces; k-- > 0;)
+        if (plan.pieces[k].at > plan.pieces[k].from)
+            move(plan.pieces[k]);
+    for (size_t k = 0; k < pieces; ++k)
+        if (plan.pieces[k].at < plan.pieces[k].from)
+            move(plan.pieces[k]);
+    rt::EachSideBySide(pieces, helpers, [&](size_t k) {
+        const UndoPlan::Piece& p = plan.pieces[k];
+        char* const limit = data + (k + 1 < pieces ? plan.pieces[k + 1].out : plan.room);
+        bool escaped = false;
+        char* o = UndoSpan(reinterpret_cast<const unsigned char*>(data + p.at), p.inPlace, data + p.out, limit,
+                           escaped, words);
+        UndoSpan(reinterpret_cast<const unsigned char*>(aside[k].data()), aside[k].size(), o, limit, escaped, words);
+    });
+    text.resize(plan.made);
 }
 
 } // namespace modBookMakingSubs

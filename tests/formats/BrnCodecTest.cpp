@@ -21,11 +21,12 @@ std::string Encode(std::string text)
 
 // Decoded both ways: into a new text, and over the text itself (given room
 // behind it, as a book read from its file has); the two must agree.
-std::string Decode(std::string text)
+std::string Decode(const std::string& encoded)
 {
+    std::string text(encoded.begin(), encoded.end()); // no room behind it
     std::string roomy;
-    roomy.reserve(text.size() * 12 + 16);
-    roomy = text;
+    roomy.reserve(encoded.size() * 12 + 16);
+    roomy = encoded;
     DecodeText(text);
     DecodeText(roomy);
     EXPECT_EQ(roomy, text) << "decoded over itself";
@@ -141,6 +142,23 @@ TEST(BrnCodec, ALongTextRoundTrips)
     while (text.size() < 9 * 1024 * 1024)
         text += pieces[random() % std::size(pieces)];
     ASSERT_EQ(Decode(Encode(text)), text);
+}
+
+// Long books whose text runs ahead of its bytes and falls back again (words
+// that make six bytes of one, then escape pairs that make one byte of two),
+// in short waves and in waves longer than the pieces undone side by side; and
+// one that only falls back.
+TEST(BrnCodec, LongTextsThatGrowAndShrinkRoundTrip)
+{
+    for (const auto& [words, escapes] : {std::pair<size_t, size_t>{3000, 1000}, {3 << 20, 1 << 20}, {600, 3000}}) {
+        std::string text;
+        while (text.size() < 20 * 1024 * 1024) {
+            for (size_t i = 0; i < words; i += 6)
+                text += " that ";
+            text.append(escapes, static_cast<char>(127));
+        }
+        ASSERT_EQ(Decode(Encode(text)), text) << "waves of " << words << " and " << escapes;
+    }
 }
 
 // The prepared text: the first three encoding steps, written out plainly here
