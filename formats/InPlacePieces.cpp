@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "platform/RtError.h"
+#include "platform/WorkAhead.h"
 
 namespace {
 
@@ -92,7 +96,63 @@ void InPlaceWriter::Keep(size_t from, size_t to)
 void InPlaceWriter::Finish()
 {
     finished_ = true;
-    pieces_.Put(made_, text_.size());
+    pieces_.Put(made_, end_);
     made_.clear();
-    pieces_.Finish();
+    if (segment_)
+        pieces_.FinishSegment();
+    else
+        pieces_.Finish();
+}
+
+void JoinStretches(std::string& text, const std::vector<Stretch>& order)
+{
+    size_t at = 0;
+    bool inPlace = true;
+    std::vector<size_t> bound(order.size(), text.size()); // where stretch j must end
+    for (size_t j = order.size(), next = text.size(); j-- > 0;) {
+        bound[j] = next;
+        if (order[j].to > order[j].from)
+            next = order[j].from;
+    }
+    for (size_t j = 0; j < order.size(); ++j) {
+        at += order[j].to - order[j].from + order[j].own.size();
+        inPlace = inPlace && at <= bound[j];
+    }
+    if (!inPlace) {
+        std::string joined;
+        joined.reserve(at);
+        for (const Stretch& s : order) {
+            joined.append(text, s.from, s.to - s.from);
+            joined += s.own;
+        }
+        text = std::move(joined);
+        return;
+    }
+    char* const base = text.data();
+    at = 0;
+    for (const Stretch& s : order) {
+        if (s.to > s.from && s.from != at)
+            std::memmove(base + at, base + s.from, s.to - s.from);
+        at += s.to - s.from;
+        std::memcpy(base + at, s.own.data(), s.own.size());
+        at += s.own.size();
+    }
+    text.resize(at);
+}
+
+void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned helpers,
+                     const std::function<void(size_t from, size_t to, InPlaceWriter& writer)>& makeSegment)
+{
+    std::vector<Stretch> order(starts.size());
+    char* const base = text.data();
+    if (!rt::EachSideBySideCaught(starts.size(), helpers, [&](size_t k) {
+            const size_t from = starts[k];
+            const size_t to = k + 1 < starts.size() ? starts[k + 1] : text.size();
+            InPlaceWriter writer(text, base, from, to);
+            makeSegment(from, to, writer);
+            writer.Finish();
+            order[k] = {from, writer.Written(), std::string(writer.Waiting())};
+        }))
+        rt::Raise(rt::errOutOfMemory);
+    JoinStretches(text, order);
 }

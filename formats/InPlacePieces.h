@@ -5,8 +5,10 @@
 // room the reading has freed waits in a queue and follows as soon as there
 // is room; the queue is only ever as long as the text has grown so far.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 //
 // Left without Finish (a step that failed half way), the text becomes what
@@ -59,7 +61,15 @@ public:
     static constexpr size_t kPieceBytes = 64 * 1024;
 
     explicit InPlaceWriter(std::string& text, size_t pieceBytes = kPieceBytes)
-        : text_(text), pieces_(text), pieceBytes_(pieceBytes)
+        : text_(text), pieces_(text), pieceBytes_(pieceBytes), end_(text.size())
+    {
+    }
+    // Writes over the text's segment [from, to) only, beside writers of its
+    // other segments (base being the text's data); positions still count from
+    // the text's start. Finish then ends the segment: its new form lies from
+    // from to Written(), followed by Waiting().
+    InPlaceWriter(std::string& text, char* base, size_t from, size_t to, size_t pieceBytes = kPieceBytes)
+        : text_(text), pieces_(text, base, from), pieceBytes_(pieceBytes), end_(to), segment_(true), read_(from)
     {
     }
     ~InPlaceWriter();
@@ -92,15 +102,52 @@ public:
             made_.clear();
         }
     }
-    // The whole text has been read: the text becomes its new form.
+    // Puts a piece made elsewhere (it may lie in the piece of the text just
+    // read) for the text read up to readEnd, behind what was appended so far.
+    void Put(std::string_view made, size_t readEnd)
+    {
+        pieces_.Put(made_, read_);
+        made_.clear();
+        pieces_.Put(made, readEnd);
+        read_ = readEnd;
+        if (!made.empty())
+            last_ = made.back();
+    }
+    // The whole text (or segment) has been read: the text becomes its new form.
     void Finish();
+    size_t Written() const { return pieces_.Written(); }
+    std::string_view Waiting() const { return pieces_.Waiting(); }
 
 private:
     std::string& text_;
     InPlacePieces pieces_;
     std::string made_;
     size_t pieceBytes_;
+    size_t end_;
+    bool segment_ = false;
     char last_ = '\0';
     size_t read_ = 0; // what made_ and the pieces put stand for
     bool finished_ = false;
 };
+
+// A stretch of a text being joined: its bytes [from, to), then own.
+struct Stretch {
+    size_t from = 0;
+    size_t to = 0;
+    std::string own;
+};
+
+// Makes the text the stretches one after the other. Each moves to its place
+// from the front, over bytes already taken, unless one would reach a later
+// stretch's bytes before they have moved: then the text is made anew.
+void JoinStretches(std::string& text, const std::vector<Stretch>& order);
+
+// Gives a text a new form made in segments side by side: segment k runs from
+// starts[k] (the first at 0) to the next start or the text's end, and
+// makeSegment(from, to, writer) writes its new form through writer, over the
+// segment's own bytes only; it may read no other segment's bytes. Done on the
+// calling thread and up to helpers helper threads, then joined. A segment
+// that throws (only memory can run out there) throws out-of-memory from
+// here, the text's segments half written.
+void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned helpers,
+                     const std::function<void(size_t from, size_t to, InPlaceWriter& writer)>& makeSegment);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -174,7 +175,44 @@ void HtmlToCharInPlace(std::string& text) { InPieces("cHtmlToCharPieces", text);
 
 void ConvertKnownFormattingUnlessBlank(std::string& text) { InPieces("cConvertKnownFormattingPieces", text, true); }
 
-void RemoveExtraSpacesInPlace(std::string& text) { InPieces("cRemoveExtraSpacesPieces", text); }
+void RemoveExtraSpacesInPlace(std::string& text) { RemoveExtraSpacesInPlace(text, 0); }
+
+void RemoveExtraSpacesInPlace(std::string& text, size_t segments)
+{
+    const unsigned helpers = rt::HelpersFor(text.size());
+    if (segments == 0)
+        segments = helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
+    if (segments <= 1 || text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        InPieces("cRemoveExtraSpacesPieces", text);
+        return;
+    }
+    // A long text in segments side by side, each between two characters
+    // that are not blanks: no run of blanks reaches over a segment's bounds,
+    // and the blanks at the text's start and end lie in its first and last.
+    using Fn = int32_t (*)(const char*, int32_t, MarkstripPieceWriter, void*);
+    Fn fn = Bind<Fn>("cRemoveExtraSpacesPiecesOf");
+    rt::EraseNul(text);
+    std::vector<size_t> starts{0};
+    for (size_t k = 1; k < segments; ++k) {
+        size_t at = std::max(starts.back() + 1, text.size() * k / segments);
+        while (at < text.size() && (text[at] == ' ' || text[at - 1] == ' '))
+            ++at;
+        if (at < text.size())
+            starts.push_back(at);
+    }
+    InPlaceSegments(text, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& writer) {
+        struct Segment {
+            InPlaceWriter& writer;
+            size_t from;
+        } segment{writer, from};
+        fn(text.data() + from, static_cast<int32_t>(to - from),
+           [](void* context, const char* piece, int32_t length, int32_t read) {
+               auto* s = static_cast<Segment*>(context);
+               s->writer.Put(std::string_view(piece, static_cast<size_t>(length)), s->from + static_cast<size_t>(read));
+           },
+           &segment);
+    });
+}
 
 void RemoveChar(std::string& text, unsigned char code)
 {

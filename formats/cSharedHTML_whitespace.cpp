@@ -1,10 +1,14 @@
 // HTML's own whitespace rules, applied to the source before the tag steps.
 #include "formats/cSharedHTML.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "formats/InPlacePieces.h"
 #include "formats/cSharedHTML_detail.h"
 #include "platform/ByteScan.h"
 #include "platform/Cp1252.h"
+#include "platform/WorkAhead.h"
 
 namespace {
 
@@ -50,21 +54,17 @@ bool HasLineEndingTags(std::string_view text)
 
 void cSharedHTML::CollapseSourceLines(std::string& LoadedString) { htmldetail::CollapseSourceLines(LoadedString); }
 
-namespace htmldetail {
+namespace {
 
-// The new form is written over the source as the source is read, so a large
-// book is not held twice; every look at the source is at or ahead of the
-// reading.
-void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
+// Collapses in[from, to) through out. Where the source holds no "<pre" at
+// all (mayHoldPre false), no preformatted block is looked for, and nothing
+// outside [from, to) is read.
+void Collapse(const std::string& in, size_t from, size_t to, InPlaceWriter& out, bool mayHoldPre)
 {
-    if (!HasLineEndingTags(LoadedString))
-        return;
-    InPlaceWriter out(LoadedString, pieceBytes);
-    const std::string& in = LoadedString;
     bool inPre = false;
     bool skipFirstLineEnd = false; // the line end right behind <pre> belongs to the tag
     bool noTagEnd = false;         // no ">" further on: searched once, not again
-    for (size_t i = 0; i < in.size(); ++i) {
+    for (size_t i = from; i < to; ++i) {
         out.Read(i);
         char c = in[i];
         if (!inPre && c != '<' && !IsSourceBlank(c)) {
@@ -72,7 +72,7 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
             // with the single blanks between its words.
             // It ends at a tag, at a source blank other than a blank, or at
             // a blank behind a blank.
-            size_t j = rt::FirstOf<'<', '\r', '\n', '\t', '\f'>(in.data(), i + 1, in.size());
+            size_t j = rt::FirstOf<'<', '\r', '\n', '\t', '\f'>(in.data(), i + 1, to);
             if (const size_t twice = rt::FirstDoubled<' '>(in.data(), i, j); twice < j)
                 j = twice + 1;
             out.Keep(i, j);
@@ -80,7 +80,7 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
             continue;
         }
         if (c == '<') {
-            if (!inPre && !noTagEnd && IsTag(in, i, "pre", false)) {
+            if (mayHoldPre && !inPre && !noTagEnd && IsTag(in, i, "pre", false)) {
                 size_t end = in.find('>', i);
                 noTagEnd = end == std::string::npos;
                 if (end != std::string::npos) {
@@ -90,7 +90,7 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
                     skipFirstLineEnd = true;
                     continue;
                 }
-            } else if (inPre && IsTag(in, i, "pre", true)) {
+            } else if (mayHoldPre && inPre && IsTag(in, i, "pre", true)) {
                 inPre = false;
             }
             skipFirstLineEnd = false;
@@ -118,6 +118,42 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes)
         }
         out.Append(c);
     }
+}
+
+} // namespace
+
+namespace htmldetail {
+
+// The new form is written over the source as the source is read, so a large
+// book is not held twice; every look at the source is at or ahead of the
+// reading. A long source without preformatted blocks is collapsed in
+// segments side by side: each begins with a character that is not a source
+// blank, which goes over as it is whatever came before, so nothing carries
+// over from one segment to the next.
+void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes, size_t segments)
+{
+    if (!HasLineEndingTags(LoadedString))
+        return;
+    std::string& in = LoadedString;
+    const unsigned helpers = rt::HelpersFor(in.size());
+    if (segments == 0)
+        segments = helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
+    if (segments > 1 && cp1252::FindNoCase(in, "<pre") == 0) {
+        std::vector<size_t> starts{0};
+        for (size_t k = 1; k < segments; ++k) {
+            size_t at = std::max(starts.back() + 1, in.size() * k / segments);
+            while (at < in.size() && IsSourceBlank(in[at]))
+                ++at;
+            if (at < in.size())
+                starts.push_back(at);
+        }
+        InPlaceSegments(in, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& out) {
+            Collapse(in, from, to, out, false);
+        });
+        return;
+    }
+    InPlaceWriter out(in, pieceBytes);
+    Collapse(in, 0, in.size(), out, true);
     out.Finish();
 }
 

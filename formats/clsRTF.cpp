@@ -46,13 +46,6 @@ struct SegmentMade {
     bool ok = false;
 };
 
-// A stretch of the joined text: bytes [from, to) of the text, then own.
-struct Stretch {
-    size_t from = 0;
-    size_t to = 0;
-    std::string own;
-};
-
 // Reads segment k of a document into made, writing its bulk over its bytes.
 void MakeSegment(const rtf::Segments& segments, size_t k, std::string& bytes, char* base, SegmentMade& made)
 {
@@ -132,40 +125,7 @@ bool frmRTF::TextInSegments(std::string& bytes, size_t wanted, unsigned helpers)
     meeting += rtf::AfterBody(end, empty, notes);
     order.push_back({0, 0, bookencoding::FromUnicode(meeting)});
 
-    // Each stretch moves to its place from the front, over bytes already
-    // read, unless it would reach a later segment's bulk before that has moved:
-    // then the text is made anew.
-    bool inPlace = true;
-    size_t at = 0;
-    std::vector<size_t> bound(order.size(), bytes.size()); // where stretch j must end
-    for (size_t j = order.size(), next = bytes.size(); j-- > 0;) {
-        bound[j] = next;
-        if (order[j].to > order[j].from)
-            next = order[j].from;
-    }
-    for (size_t j = 0; j < order.size(); ++j) {
-        at += order[j].to - order[j].from + order[j].own.size();
-        inPlace = inPlace && at <= bound[j];
-    }
-    if (!inPlace) {
-        std::string text;
-        text.reserve(at);
-        for (const Stretch& s : order) {
-            text.append(bytes, s.from, s.to - s.from);
-            text += s.own;
-        }
-        bytes = std::move(text);
-        return true;
-    }
-    at = 0;
-    for (const Stretch& s : order) {
-        if (s.to > s.from && s.from != at)
-            std::memmove(base + at, base + s.from, s.to - s.from);
-        at += s.to - s.from;
-        std::memcpy(base + at, s.own.data(), s.own.size());
-        at += s.own.size();
-    }
-    bytes.resize(at);
+    JoinStretches(bytes, order);
     return true;
 }
 

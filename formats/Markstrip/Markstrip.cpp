@@ -92,7 +92,11 @@ Out MakeOut(const char* text, char* out)
 class PieceOut {
 public:
     PieceOut(const char* text, MarkstripPieceWriter write, void* context)
-        : text_(text), textLen_(std::strlen(text)), cap_(textLen_ * 2), write_(write), context_(context)
+        : PieceOut(text, std::strlen(text), write, context)
+    {
+    }
+    PieceOut(const char* text, size_t length, MarkstripPieceWriter write, void* context)
+        : text_(text), textLen_(length), cap_(textLen_ * 2), write_(write), context_(context)
     {
         stop_ = buf_ + (cap_ < sizeof buf_ ? cap_ : sizeof buf_);
     }
@@ -580,13 +584,13 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
     return o.finish();
 }
 
+// Reads text[0, length) only.
 template <class O>
-int32_t RemoveExtraSpaces(const char* text, O& o)
+int32_t RemoveExtraSpaces(const char* text, size_t length, O& o)
 {
-    const size_t length = std::strlen(text);
     const char* const end = text + length;
     const char* p = text;
-    while (*p == ' ')
+    while (p < end && *p == ' ')
         ++p;
     while (p < end) {
         // Up to the next two blanks the text stays as it stands, but for a
@@ -602,11 +606,11 @@ int32_t RemoveExtraSpaces(const char* text, O& o)
             break;
         // A run of blanks: one blank, or as it is where it touches a line end.
         p = run;
-        while (*p == ' ')
+        while (p < end && *p == ' ')
             ++p;
         const size_t n = size_t(p - run);
-        const bool touchesLineEnd = lineEndBefore || IsLineEnd(uchar(*p));
-        if (*p == 0 && !touchesLineEnd)
+        const bool touchesLineEnd = lineEndBefore || (p < end && IsLineEnd(uchar(*p)));
+        if (p == end && !touchesLineEnd)
             break; // trailing blanks go
         if (touchesLineEnd)
             o.put(run, n);
@@ -732,7 +736,7 @@ int32_t cRemoveExtraSpaces(const char* text, char* out)
     if (!text || !out)
         return 0;
     Out o = MakeOut(text, out);
-    return RemoveExtraSpaces(text, o);
+    return RemoveExtraSpaces(text, std::strlen(text), o);
 }
 
 int32_t cHtmlToCharPieces(const char* text, MarkstripPieceWriter write, void* context)
@@ -756,7 +760,15 @@ int32_t cRemoveExtraSpacesPieces(const char* text, MarkstripPieceWriter write, v
     if (!text || !write)
         return 0;
     PieceOut o(text, write, context);
-    return RemoveExtraSpaces(text, o);
+    return RemoveExtraSpaces(text, std::strlen(text), o);
+}
+
+int32_t cRemoveExtraSpacesPiecesOf(const char* text, int32_t length, MarkstripPieceWriter write, void* context)
+{
+    if (!text || !write || length < 0)
+        return 0;
+    PieceOut o(text, size_t(length), write, context);
+    return RemoveExtraSpaces(text, size_t(length), o);
 }
 
 int32_t cRemoveChar(char* text, int32_t code)

@@ -234,6 +234,52 @@ TEST(HtmlTest, StepsWrittenOverTheTextDoNotDependOnWhereThePiecesEnd)
     }
 }
 
+// A source without preformatted blocks is collapsed in segments side by
+// side; whatever the number of segments, and with runs of blanks and line
+// ends where segments would begin, the result is the source collapsed whole.
+TEST(HtmlTest, SourceCollapsedInSegmentsIsTheSourceCollapsedWhole)
+{
+    std::vector<std::string> texts = {
+        "<p>a" + std::string(300, ' ') + "b</p>" + std::string(200, '\n') + "<p>c \r\n d</p>",
+        "<P>" + std::string(500, '\t') + "x",
+        "<br>" + std::string(64, ' '),
+        "<p>" + std::string(1, '\0') + "  a  " + std::string(1, '\0') + "\r\n",
+    };
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        std::string text = "<p>" + Source(seed, 30000);
+        for (size_t at = 0; (at = text.find("re", at)) != std::string::npos;)
+            text[at] = 'x'; // no <pre> and no </pre> in any case
+        for (size_t at = 0; (at = text.find("RE", at)) != std::string::npos;)
+            text[at] = 'X';
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        std::string whole = text;
+        htmldetail::CollapseSourceLines(whole, InPlaceWriter::kPieceBytes, 1);
+        for (size_t segments : {2, 3, 7, 64, 5000}) {
+            std::string cut = text;
+            htmldetail::CollapseSourceLines(cut, InPlaceWriter::kPieceBytes, segments);
+            EXPECT_EQ(cut, whole) << segments << " segments: " << text.substr(0, 60);
+        }
+    }
+    // A long source, in as many segments as its length calls for.
+    std::string text;
+    while (text.size() < 9 * 1024 * 1024)
+        text += "<p>a  long\r\n book's   text</p>\n\n   ";
+    std::string whole = text;
+    htmldetail::CollapseSourceLines(whole, InPlaceWriter::kPieceBytes, 1);
+    htmldetail::CollapseSourceLines(text);
+    EXPECT_TRUE(text == whole);
+    // A preformatted block anywhere: collapsed whole.
+    const std::string pre = "<p>a  b</p><PRE>\r\n x  y\r\n</pre>  z";
+    whole = pre;
+    htmldetail::CollapseSourceLines(whole, InPlaceWriter::kPieceBytes, 1);
+    std::string cut = pre;
+    htmldetail::CollapseSourceLines(cut, InPlaceWriter::kPieceBytes, 4);
+    EXPECT_EQ(cut, whole);
+    EXPECT_EQ(whole, "<p>a b</p><PRE> x  y\n\n</pre> z");
+}
+
 // The named and fixed references are replaced in one pass: as each of them
 // replaced all through the text in turn.
 TEST(HtmlTest, ReferencesInOnePassAsOneAfterAnother)

@@ -140,6 +140,37 @@ TEST(MarkstripTest, ResultsWrittenOverTheTextMatchTheBufferedResults)
     EXPECT_EQ(blank, std::string(" \0  ", 4));
 }
 
+// A long text's blanks are removed in segments side by side: whatever the
+// number of segments, with runs of blanks and line ends where segments would
+// begin, and blanks at the text's start and end, the result is the one made
+// whole.
+TEST(MarkstripTest, ExtraSpacesRemovedInSegmentsAsWhole)
+{
+    std::vector<std::string> texts = {
+        "   a" + std::string(300, ' ') + "b \n" + std::string(200, ' ') + "\n c  ",
+        std::string(500, ' ') + "x" + std::string(500, ' '),
+        "x \r" + std::string(1000, ' ') + "\r y z ",
+        std::string(64, ' '),
+    };
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        texts.push_back(Soup(seed, 40 * 1024));
+    for (const std::string& text : texts) {
+        const std::string whole = markstrip::RemoveExtraSpaces(text);
+        for (size_t segments : {1, 2, 3, 7, 64, 5000}) {
+            std::string cut = text;
+            markstrip::RemoveExtraSpacesInPlace(cut, segments);
+            EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << segments << " segments";
+        }
+    }
+    // A long text, in as many segments as its length calls for.
+    std::string text;
+    while (text.size() < 9 * 1024 * 1024)
+        text += "a  long \n  book's   text   ";
+    const std::string whole = markstrip::RemoveExtraSpaces(text);
+    markstrip::RemoveExtraSpacesInPlace(text);
+    EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
+}
+
 TEST(MarkstripTest, RemoveExtraSpacesKeepsLineEnds)
 {
     const Case cases[] = {

@@ -4,7 +4,9 @@
 // NUL bytes and all; and the UTF-8 sequence check on the file's bytes, on its
 // own and through the book-text decoding and the code-page conversion; and
 // the scan of a plain text in pieces, which must find what reading it whole
-// finds, and call bytes their own book text only when they are.
+// finds, and call bytes their own book text only when they are; and the
+// whitespace steps done in segments side by side, which must give what they
+// give done whole.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "formats/clsHTML.h"
 #include "formats/BookEncoding.h"
 #include "formats/BookLoaders.h"
+#include "formats/MarkstripLibrary.h"
+#include "formats/cSharedHTML_detail.h"
 #include "formats/clsNewImages.h"
 #include "platform/Cp1252.h"
 #include "platform/Utf8.h"
@@ -81,6 +85,20 @@ void ScanInPieces(std::string_view bytes, size_t size)
         fuzz::Check(bookencoding::ToBookText(std::string(bytes)) == bytes, "bytes called their own text changed");
 }
 
+// The source collapsed and its blanks removed in a few segments, against
+// the same done whole.
+void InSegments(const std::string& text, size_t segments)
+{
+    std::string whole = text;
+    htmldetail::CollapseSourceLines(whole, InPlaceWriter::kPieceBytes, 1);
+    std::string cut = text;
+    htmldetail::CollapseSourceLines(cut, InPlaceWriter::kPieceBytes, segments);
+    fuzz::Check(cut == whole, "the source collapsed in segments is not the source collapsed whole");
+    markstrip::RemoveExtraSpacesInPlace(whole, 1);
+    markstrip::RemoveExtraSpacesInPlace(cut, segments);
+    fuzz::Check(cut == whole, "the blanks removed in segments are not those removed whole");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -103,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         inPlace = text;
         cReplace(inPlace.data(), static_cast<unsigned char>(text[0]), ' ');
     }
+
+    InSegments(whole, whole.empty() ? 2 : 2 + static_cast<unsigned char>(whole[whole.size() - 1]) % 7);
 
     WalkUtf8(whole);
     ScanInPieces(whole, whole.empty() ? 1 : 1 + static_cast<unsigned char>(whole[0]) % 19);
