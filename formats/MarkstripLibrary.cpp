@@ -155,10 +155,46 @@ std::string LibraryFileName() { return "libMarkstrip.so"; }
 
 std::string LibraryPath() { return rt::ProgramFolder() + "/" + LibraryFileName(); }
 
-void StripHTML(std::string& text)
+void StripHTML(std::string& text) { StripHTML(text, 0); }
+
+void StripHTML(std::string& text, size_t segments)
 {
     using Fn = int32_t (*)(char*);
     Fn fn = Bind<Fn>("cStripHTML");
+    const unsigned helpers = rt::HelpersFor(text.size());
+    if (segments == 0)
+        segments = helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
+    if (segments > 1 && text.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        // A long text in segments side by side, each but the first beginning
+        // behind a paragraph's end, where nothing carries over from before
+        // but that end. A comment could reach over any place: a text with
+        // one is stripped whole.
+        using CutFn = int32_t (*)(const char*, int32_t, int32_t, int32_t);
+        using FromFn = int32_t (*)(char*, int32_t, int32_t);
+        CutFn cut = Bind<CutFn>("cStripHTMLCut");
+        FromFn from = Bind<FromFn>("cStripHTMLFrom");
+        rt::EraseNul(text);
+        const auto length = static_cast<int32_t>(text.size());
+        std::vector<size_t> starts{0};
+        if (rt::FindInLongText(text, "<!--") == std::string::npos) {
+            for (size_t k = 1; k < segments; ++k) {
+                const auto at = static_cast<int32_t>(std::max(starts.back() + 1, text.size() * k / segments));
+                const auto before = static_cast<int32_t>(text.size() * (k + 1) / segments);
+                if (const int32_t place = cut(text.data(), length, at, before); place > 0)
+                    starts.push_back(static_cast<size_t>(place));
+            }
+        }
+        if (starts.size() > 1) {
+            std::vector<Stretch> order(starts.size());
+            rt::EachSideBySide(starts.size(), helpers, [&](size_t k) {
+                const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
+                const int32_t made = from(text.data() + starts[k], static_cast<int32_t>(end - starts[k]), k > 0);
+                order[k] = {starts[k], starts[k] + static_cast<size_t>(made), {}};
+            });
+            JoinStretches(text, order);
+            return;
+        }
+    }
     InPlace(text, [&](char* buf) { fn(buf); });
 }
 

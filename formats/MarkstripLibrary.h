@@ -17,8 +17,10 @@ namespace markstrip {
 std::string LibraryFileName();
 std::string LibraryPath();
 
-// In place: every HTML tag removed.
+// In place: every HTML tag removed. A long text is stripped in segments side
+// by side: as many as its length calls for, or this many (1: whole).
 void StripHTML(std::string& text);
+void StripHTML(std::string& text, size_t segments);
 // The routines that write into an output buffer: the buffer is twice the
 // text's length, filled with blanks; the result is what the routine wrote
 // there, up to its NUL.

@@ -620,19 +620,22 @@ int32_t RemoveExtraSpaces(const char* text, size_t length, O& o)
     return o.finish();
 }
 
-} // namespace
-
-extern "C" {
-
-int32_t cStripHTML(char* text)
+// Strips the tags of text[0, length) in place and returns the new length;
+// nothing at or past length is read or written. With afterParagraph the
+// text is a stretch that follows a paragraph's end as the whole text's
+// stripping leaves it: two line feeds written last, at the start of a line
+// that holds nothing yet; those two are taken as written before the stretch.
+size_t StripTags(char* text, size_t length, bool afterParagraph)
 {
-    if (!text)
-        return 0;
     char* w = text;
     const char* r = text;
-    const size_t length = std::strlen(text);
+    const char* const end = text + length;
+    // What was written, the two line feeds taken as written before a
+    // stretch that follows a paragraph's end: how much, and the last two.
+    auto written = [&] { return size_t(w - text) + (afterParagraph ? 2 : 0); };
+    auto back = [&](size_t k) { return size_t(w - text) >= k ? w[-ptrdiff_t(k)] : '\n'; };
     // Blanks at the start of a line are the source's layout, not text.
-    bool lineStart = false;
+    bool lineStart = afterParagraph;
     // The line written so far holds more than blanks and style codes.
     bool lineHasText = false;
     // Ends the line written so far: its trailing blanks go. A block ends its
@@ -643,9 +646,9 @@ int32_t cStripHTML(char* text)
     auto endLine = [&](bool always) {
         while (w > text && w[-1] == ' ')
             --w;
-        const bool ended = w - text >= 2 && w[-1] == '\n' && w[-2] == '\n';
-        const bool codesOnly = !lineHasText && w > text && w[-1] != '\n';
-        if (w > text && !codesOnly && (always || !ended)) {
+        const bool ended = written() >= 2 && back(1) == '\n' && back(2) == '\n';
+        const bool codesOnly = !lineHasText && written() > 0 && back(1) != '\n';
+        if (written() > 0 && !codesOnly && (always || !ended)) {
             *w++ = '\n';
             *w++ = '\n';
             lineHasText = false;
@@ -655,19 +658,27 @@ int32_t cStripHTML(char* text)
     // Writes stay behind r, so the text ahead of r is the original: once no
     // "-->" follows an opener, none follows a later one either.
     bool commentEnds = true;
-    TagEnds tagEnds;
-    while (*r) {
-        if (commentEnds && r[0] == '<' && r[1] == '!' && r[2] == '-' && r[3] == '-') {
-            const char* end = std::strstr(r + 4, "-->");
-            if (end) {
-                r = end + 3;
+    // The next ">" at or after a tag's start, searched again only once the
+    // reading has passed it: the text is searched once in all.
+    const char* tagEnd = nullptr;
+    auto tagEndAt = [&](const char* p) {
+        if (!tagEnd || (tagEnd < p && tagEnd != end)) {
+            const void* found = std::memchr(p, '>', size_t(end - p));
+            tagEnd = found ? static_cast<const char*>(found) : end;
+        }
+        return tagEnd == end ? nullptr : tagEnd;
+    };
+    while (r < end) {
+        if (commentEnds && end - r >= 4 && r[0] == '<' && r[1] == '!' && r[2] == '-' && r[3] == '-') {
+            const char* close = std::search(r + 4, end, "-->", "-->" + 3);
+            if (close != end) {
+                r = close + 3;
                 continue;
             }
             commentEnds = false;
         }
-        if (StartsTag(r)) {
-            const char* end = tagEnds.at(r);
-            if (end) {
+        if (end - r >= 2 && StartsTag(r)) {
+            if (const char* tagClose = tagEndAt(r)) {
                 const char* nameStart = r + 1;
                 if (*nameStart == '/')
                     ++nameStart;
@@ -681,10 +692,10 @@ int32_t cStripHTML(char* text)
                 } else if (kind & kBlockTag) {
                     endLine(false);
                 } else if (kind & kCellTag) {
-                    if (w > text && w[-1] != ' ' && w[-1] != '\n')
+                    if (written() > 0 && back(1) != ' ' && back(1) != '\n')
                         *w++ = ' ';
                 }
-                r = end + 1;
+                r = tagClose + 1;
                 continue;
             }
         }
@@ -711,8 +722,84 @@ int32_t cStripHTML(char* text)
             lineHasText = true;
         *w++ = *r++;
     }
-    *w = 0;
-    return int32_t(w - text);
+    return size_t(w - text);
+}
+
+constexpr size_t kNoCut = size_t(-1);
+
+// The first place at or after from where a text's stripping can begin anew
+// as a stretch that follows a paragraph's end (StripTags' afterParagraph):
+// right behind a block tag (not a line break) in front of which, blanks
+// aside, stands a character that the stripping takes as text (not a line
+// feed or a style code), the nearest "<" or ">" before it being a ">", so
+// that no tag reaches over it (the caller sees to it that the text holds no
+// comment); the tag's "<" before before. kNoCut when there is none.
+size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
+{
+    constexpr size_t kLookBack = 64 * 1024;
+    before = std::min(before, length);
+    for (size_t at = from; at < before;) {
+        const void* found = std::memchr(text + at, '<', before - at);
+        if (!found)
+            return kNoCut;
+        const size_t open = size_t(static_cast<const char*>(found) - text);
+        at = open + 1;
+        if (open == 0 || open + 1 >= length || !StartsTag(text + open))
+            continue;
+        size_t last = open; // the last byte in front of the tag that is not a blank
+        while (last > 0 && text[last - 1] == ' ')
+            --last;
+        if (last == 0)
+            continue;
+        const uchar before = uchar(text[--last]);
+        if (before == '\n' || before == '<' || before == '>' || IsStyleCode(before))
+            continue;
+        const void* close = std::memchr(text + open, '>', length - open);
+        if (!close)
+            return kNoCut;
+        const size_t tagEnd = size_t(static_cast<const char*>(close) - text);
+        const char* nameStart = text + open + (text[open + 1] == '/' ? 2 : 1);
+        char name[16];
+        TagName(nameStart, name, sizeof name);
+        if (!(KindOf(std::string_view(name)) & kBlockTag) || std::strcmp(name, "br") == 0 || tagEnd + 1 >= length)
+            continue;
+        const size_t lowest = last > kLookBack ? last - kLookBack : 0;
+        for (size_t k = last; k-- > lowest;) {
+            if (text[k] == '<')
+                break;
+            if (text[k] == '>')
+                return tagEnd + 1;
+        }
+    }
+    return kNoCut;
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t cStripHTML(char* text)
+{
+    if (!text)
+        return 0;
+    const size_t length = StripTags(text, std::strlen(text), false);
+    text[length] = 0;
+    return int32_t(length);
+}
+
+int32_t cStripHTMLFrom(char* text, int32_t length, int32_t afterParagraph)
+{
+    if (!text || length < 0)
+        return 0;
+    return int32_t(StripTags(text, size_t(length), afterParagraph != 0));
+}
+
+int32_t cStripHTMLCut(const char* text, int32_t length, int32_t from, int32_t before)
+{
+    if (!text || length < 0 || from < 0 || before < 0)
+        return -1;
+    const size_t at = ParagraphCut(text, size_t(length), size_t(from), size_t(before));
+    return at == kNoCut ? -1 : int32_t(at);
 }
 
 int32_t cHtmlToChar(const char* text, char* out)

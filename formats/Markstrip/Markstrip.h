@@ -100,6 +100,14 @@ typedef void (*MarkstripPieceWriter)(void* context, const char* piece, int32_t l
 
 /* In place: every HTML tag removed. Returns the new length. */
 MARKSTRIP_API int32_t cStripHTML(char* text);
+/* The same over the length bytes at text only, written over them without a
+ * NUL behind: a stretch of a longer text, which (with afterParagraph) begins
+ * at a place cStripHTMLCut gave. The text holds no comment. */
+MARKSTRIP_API int32_t cStripHTMLFrom(char* text, int32_t length, int32_t afterParagraph);
+/* The first place at or after from (a byte count) of the length bytes at text
+ * where a stretch for cStripHTMLFrom may begin, the tag in front of it
+ * starting before before; or -1. */
+MARKSTRIP_API int32_t cStripHTMLCut(const char* text, int32_t length, int32_t from, int32_t before);
 /* Entities to characters into out. Returns the length written. */
 MARKSTRIP_API int32_t cHtmlToChar(const char* text, char* out);
 /* Formatting marks to book-text codes into out. Returns the length written. */

@@ -171,6 +171,61 @@ TEST(MarkstripTest, ExtraSpacesRemovedInSegmentsAsWhole)
     EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
 }
 
+// Paragraphs of words, tags, style codes, blanks and line ends, the words
+// often right in front of a tag: the places a long text's stripping may be
+// cut at, and what may follow them.
+std::string Paragraphs(unsigned seed, size_t bytes)
+{
+    static const char* const tokens[] = {
+        "<p>", "</p>", "<br>", "<BR/>", "<td>", "</td>", "<div>", "</DIV>", "<h1 id=a>", "</h1>", "<li>", "<b>",
+        "</b>", "word", "x", "9", " ", "   ", "\x80", "\x82", "\n", "a < b", "<span title='a>b'>", "&amp;",
+        "<", ">", "<hr/>", "<img src=p.jpg>"};
+    std::mt19937 rng(seed);
+    std::string text;
+    while (text.size() < bytes)
+        text += tokens[rng() % std::size(tokens)];
+    return text;
+}
+
+// A long text without comments is stripped in segments side by side: however
+// many, the result is the text stripped whole.
+TEST(MarkstripTest, TagsStrippedInSegmentsAsWhole)
+{
+    std::vector<std::string> texts = {
+        "<p>one</p><br>two</p>  <td>three</p>\x80<p>four</p> \n five</p>",
+        "a</p><br><br>b</p><td>c</p>   d</p>\x82</p>e",
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        texts.push_back(Paragraphs(seed, 30000));
+    for (unsigned seed = 1; seed <= 3; ++seed) {
+        std::string soup = Soup(seed, 100 * 1024);
+        for (size_t at = 0; (at = soup.find("<!--", at)) != std::string::npos;)
+            soup[at + 1] = 'x';
+        texts.push_back(soup);
+    }
+    for (const std::string& text : texts) {
+        std::string whole = text;
+        markstrip::StripHTML(whole, 1);
+        for (size_t segments : {2, 3, 7, 64, 5000}) {
+            std::string cut = text;
+            markstrip::StripHTML(cut, segments);
+            EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << segments << " segments: " << text.substr(0, 40);
+        }
+    }
+    // A comment anywhere: stripped whole.
+    std::string text = "a</p>b<!-- c</p>d -->e</p>f";
+    markstrip::StripHTML(text, 4);
+    EXPECT_EQ(text, "a\n\nbe\n\nf");
+    // A long text, in as many segments as its length calls for.
+    text.clear();
+    while (text.size() < 9 * 1024 * 1024)
+        text += "<p>a long <b>book's</b> text</p>\n<br>";
+    std::string whole = text;
+    markstrip::StripHTML(whole, 1);
+    markstrip::StripHTML(text);
+    EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
+}
+
 TEST(MarkstripTest, RemoveExtraSpacesKeepsLineEnds)
 {
     const Case cases[] = {
