@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,6 +17,7 @@
 #include "formats/Markstrip/CodePoints.h"
 #include "platform/Cp1252.h"
 #include "platform/Utf8.h"
+#include "platform/WorkAhead.h"
 
 namespace bookencoding {
 namespace {
@@ -300,7 +302,9 @@ size_t SequenceLength(std::string_view s, size_t pos)
 // sequence holds. The counts therefore need no reading in order: the high
 // bytes, the lead bytes C2 to DF before a continuation byte (each a whole
 // sequence of two), and the longer sequences from the lead bytes E0 and up.
-HighBytes ScanHighBytes(std::string_view bytes)
+namespace {
+
+HighBytes ScanHighBytesAlone(std::string_view bytes)
 {
     const auto* p = reinterpret_cast<const uchar*>(bytes.data());
     const size_t n = bytes.size();
@@ -373,6 +377,40 @@ HighBytes ScanHighBytes(std::string_view bytes)
     high.stray = highCount - validBytes;
     for (unsigned k = 0; k < 9; ++k)
         high.has[k] = (codes >> k & 1u) != 0;
+    return high;
+}
+
+bool IsContinuation(char c) { return (static_cast<uchar>(c) & 0xC0) == 0x80; }
+
+} // namespace
+
+HighBytes ScanHighBytes(std::string_view bytes)
+{
+    const unsigned helpers = rt::HelpersFor(bytes.size());
+    if (helpers == 0)
+        return ScanHighBytesAlone(bytes);
+    // A long text in pieces side by side, each cut in front of a byte that
+    // is no continuation byte: no sequence runs across such a byte, so the
+    // pieces' counts add up to the whole's.
+    std::vector<size_t> bounds{0};
+    for (size_t k = 1; k <= helpers; ++k) {
+        size_t at = std::max(bounds.back(), bytes.size() * k / (helpers + 1));
+        while (at < bytes.size() && IsContinuation(bytes[at]))
+            ++at;
+        bounds.push_back(at);
+    }
+    bounds.push_back(bytes.size());
+    std::vector<HighBytes> found(helpers + 1);
+    rt::EachSideBySide(found.size(), helpers, [&](size_t k) {
+        found[k] = ScanHighBytesAlone(bytes.substr(bounds[k], bounds[k + 1] - bounds[k]));
+    });
+    HighBytes high;
+    for (const HighBytes& piece : found) {
+        high.valid += piece.valid;
+        high.stray += piece.stray;
+        for (size_t k = 0; k < 9; ++k)
+            high.has[k] = high.has[k] || piece.has[k];
+    }
     return high;
 }
 

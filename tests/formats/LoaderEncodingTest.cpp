@@ -320,6 +320,27 @@ TEST(LoaderEncodingTest, HighBytesReadInPiecesCountAsInTheWhole)
     }
 }
 
+// A long text is scanned in pieces side by side: what it finds is what the
+// scan a piece at a time finds, with sequences of every length, strays and
+// runs of continuation bytes where the pieces would meet.
+TEST(LoaderEncodingTest, LongTextsHighBytesCountAsReadInOrder)
+{
+    const std::string tokens[] = {"a",    "\xC3\xA9", "\xE2\x80\x94", "\xF0\x9F\x98\x80", "\xE9", "\x80",
+                                  "\x88", "\xBF\xBF\xBF", "\xC3", "\xE2\x80", "\n"};
+    std::mt19937 random(3);
+    std::string text;
+    while (text.size() < 9 * 1024 * 1024)
+        text += tokens[random() % std::size(tokens)];
+    bookencoding::HighByteScan scan;
+    for (size_t at = 0; at < text.size(); at += 4096)
+        scan.Read(std::string_view(text).substr(at, 4096));
+    const bookencoding::HighBytes inOrder = scan.Result();
+    const bookencoding::HighBytes whole = bookencoding::ScanHighBytes(text);
+    EXPECT_EQ(whole.valid, inOrder.valid);
+    EXPECT_EQ(whole.stray, inOrder.stray);
+    EXPECT_TRUE(std::equal(std::begin(whole.has), std::end(whole.has), std::begin(inOrder.has)));
+}
+
 // The bytes known to be their own book text, as the text loader makes it:
 // seven bits whatever they declare, and a code-page text whose style codes
 // pair up; not UTF-16, UTF-8 with bytes above 127, nor a code-page text with
