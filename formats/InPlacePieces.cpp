@@ -106,38 +106,30 @@ void InPlaceWriter::Finish()
 
 void JoinStretches(std::string& text, const std::vector<Stretch>& order)
 {
+    // Where each stretch's bytes go: the stretches' bytes lie in order, apart,
+    // and so do their places.
+    std::vector<size_t> place(order.size());
     size_t at = 0;
-    bool inPlace = true;
-    std::vector<size_t> bound(order.size(), text.size()); // where stretch j must end
-    for (size_t j = order.size(), next = text.size(); j-- > 0;) {
-        bound[j] = next;
-        if (order[j].to > order[j].from)
-            next = order[j].from;
-    }
     for (size_t j = 0; j < order.size(); ++j) {
+        place[j] = at;
         at += order[j].to - order[j].from + order[j].own.size();
-        inPlace = inPlace && at <= bound[j];
     }
-    if (!inPlace) {
-        std::string joined;
-        joined.reserve(at);
-        for (const Stretch& s : order) {
-            joined.append(text, s.from, s.to - s.from);
-            joined += s.own;
-        }
-        text = std::move(joined);
-        return;
-    }
+    const size_t joined = at;
+    if (joined > text.size())
+        text.resize(joined);
     char* const base = text.data();
-    at = 0;
-    for (const Stretch& s : order) {
-        if (s.to > s.from && s.from != at)
-            std::memmove(base + at, base + s.from, s.to - s.from);
-        at += s.to - s.from;
-        std::memcpy(base + at, s.own.data(), s.own.size());
-        at += s.own.size();
-    }
-    text.resize(at);
+    // The stretches that move back go from the last on, those that move to
+    // the front from the first on: neither meets bytes of another that have
+    // not moved yet. The own texts go last, between them.
+    for (size_t j = order.size(); j-- > 0;)
+        if (place[j] > order[j].from)
+            std::memmove(base + place[j], base + order[j].from, order[j].to - order[j].from);
+    for (size_t j = 0; j < order.size(); ++j)
+        if (place[j] < order[j].from)
+            std::memmove(base + place[j], base + order[j].from, order[j].to - order[j].from);
+    for (size_t j = 0; j < order.size(); ++j)
+        std::memcpy(base + place[j] + order[j].to - order[j].from, order[j].own.data(), order[j].own.size());
+    text.resize(joined);
 }
 
 void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned helpers,

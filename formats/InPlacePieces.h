@@ -137,9 +137,9 @@ struct Stretch {
     std::string own;
 };
 
-// Makes the text the stretches one after the other. Each moves to its place
-// from the front, over bytes already taken, unless one would reach a later
-// stretch's bytes before they have moved: then the text is made anew.
+// Makes the text the stretches one after the other, in order, over the
+// text itself (grown first where the stretches need more room than it has).
+// The stretches' bytes lie in order and apart.
 void JoinStretches(std::string& text, const std::vector<Stretch>& order);
 
 // Gives a text a new form made in segments side by side: segment k runs from

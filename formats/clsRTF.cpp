@@ -133,26 +133,55 @@ bool frmRTF::TextInSegments(std::string& bytes, size_t wanted, unsigned helpers)
 // writer broke on purpose), unlike the line ends of a plain text, which the
 // reformatter joins unless the line ends a sentence. Written as an empty line
 // each, they stay paragraph ends.
-void clsRTF::EndParagraphsWithEmptyLines(std::string& text)
+namespace {
+
+// The line ends of text[from, to) as empty lines, written through out.
+void EndLinesWithEmptyLines(const std::string& text, size_t from, size_t to, InPlaceWriter& out)
 {
-    // Written over the text as it is read: a long book is not held twice.
-    InPlaceWriter out(text);
-    size_t line = 0; // where the line being read begins
+    size_t line = from; // where the line being read begins
     // The writing stays behind the reading, so the text ahead of the line is
     // as it was when the line ends are looked for there.
-    rt::LineEnds lineEnds(text);
-    for (size_t i = lineEnds.From(0); i != std::string::npos; i = lineEnds.From(line)) {
+    rt::LineEnds lineEnds(std::string_view(text).substr(0, to), from);
+    for (size_t i = lineEnds.From(line); i != std::string::npos; i = lineEnds.From(line)) {
         size_t end = i;
         while (end > line && (text[end - 1] == ' ' || text[end - 1] == '\t'))
             --end;
         out.Keep(line, end);
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        if (text[i] == '\r' && i + 1 < to && text[i + 1] == '\n')
             ++i;
         out.Append("\r\n\r\n");
         line = i + 1;
         out.Read(line);
     }
-    out.Keep(line, text.size());
+    out.Keep(line, to);
+}
+
+} // namespace
+
+void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
+{
+    const unsigned helpers = rt::HelpersFor(text.size());
+    if (segments == 0)
+        segments = helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
+    // A long text in segments side by side, each beginning behind a line
+    // feed: no line end reaches over a segment's bounds.
+    std::vector<size_t> starts{0};
+    for (size_t k = 1; k < segments; ++k) {
+        const size_t at = std::max(starts.back() + 1, text.size() * k / segments);
+        const size_t next = text.size() * (k + 1) / segments;
+        const size_t feed = at < next ? std::string_view(text).substr(at, next - at).find('\n') : std::string::npos;
+        if (feed != std::string::npos && at + feed + 1 < text.size())
+            starts.push_back(at + feed + 1);
+    }
+    if (starts.size() > 1) {
+        InPlaceSegments(text, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& out) {
+            EndLinesWithEmptyLines(text, from, to, out);
+        });
+        return;
+    }
+    // Written over the text as it is read: a long book is not held twice.
+    InPlaceWriter out(text);
+    EndLinesWithEmptyLines(text, 0, text.size(), out);
     out.Finish();
 }
 

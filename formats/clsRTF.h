@@ -33,7 +33,9 @@ public:
     // ends a paragraph and is written as an empty line, the blanks in front
     // of it dropped. Each line end's result depends only on the text before
     // it, so a text cut after a line end gives how the whole text begins.
-    static void EndParagraphsWithEmptyLines(std::string& text);
+    // A long text is done in segments side by side: as many as its length
+    // calls for, or this many (1: whole).
+    static void EndParagraphsWithEmptyLines(std::string& text, size_t segments = 0);
 
     // Sets ConvertedString; raises the failure's number again to the caller.
     void ConvertAndLoad(const std::string& Filename);

@@ -11,7 +11,10 @@ namespace rt {
 // the next CR and the next LF, each search going on from where it stopped.
 class LineEnds {
 public:
-    explicit LineEnds(std::string_view text) : text_(text), cr_(text.find('\r')), lf_(text.find('\n')) {}
+    explicit LineEnds(std::string_view text, size_t from = 0)
+        : text_(text), cr_(text.find('\r', from)), lf_(text.find('\n', from))
+    {
+    }
 
     size_t From(size_t pos)
     {

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "formats/InPlacePieces.h"
 
@@ -53,5 +54,44 @@ TEST(InPlacePiecesTest, AFailureHalfWayLeavesWhatWasMadeThenTheRest)
             expected += text[i] == 'a' ? std::string("AA") : std::string(1, text[i]);
         expected += text.substr(madeUpTo);
         EXPECT_EQ(Doubled(text, stop), expected) << "stopped at " << stop;
+    }
+}
+
+// A new form made in segments side by side and joined: each "a" doubled and
+// each "c" dropped, so that some segments grow, some shrink and some stay,
+// and the stretches move both ways; whatever the segments, the whole's form.
+TEST(InPlacePiecesTest, SegmentsJoinedAreTheWholeNewForm)
+{
+    std::string mixed;
+    for (int i = 0; mixed.size() < 100000; ++i)
+        mixed += std::string(1 + i % 7, i % 3 == 0 ? 'a' : 'b') + std::string(1 + (i * 13) % 900, i % 2 ? 'c' : 'b');
+    std::string growing; // every segment grows, and pushes the later ones back
+    while (growing.size() < 100000)
+        growing += "abb";
+    for (const std::string& text : {mixed, growing}) {
+        std::string whole;
+        for (char c : text)
+            whole += c == 'a' ? std::string("AA") : c == 'c' ? std::string() : std::string(1, c);
+        for (size_t segments : {1, 2, 3, 17, 400}) {
+            std::vector<size_t> starts;
+            for (size_t k = 0; k < segments; ++k)
+                starts.push_back(text.size() * k / segments);
+            std::string cut = text;
+            cut.shrink_to_fit(); // no room behind: growing moves the text
+            InPlaceSegments(cut, starts, 0, [&](size_t from, size_t to, InPlaceWriter& out) {
+                size_t run = from; // the "b"s since the last change, kept as they stand
+                for (size_t i = from; i < to; ++i) {
+                    if (cut[i] == 'b')
+                        continue;
+                    out.Keep(run, i);
+                    if (cut[i] == 'a')
+                        out.Append("AA");
+                    run = i + 1;
+                    out.Read(run);
+                }
+                out.Keep(run, to);
+            });
+            EXPECT_EQ(cut, whole) << segments << " segments";
+        }
     }
 }

@@ -119,7 +119,21 @@ TEST_F(LoaderTest, ALongRtfBookIsMadeOverItself)
         std::string inPlace = lines;
         clsRTF::EndParagraphsWithEmptyLines(inPlace);
         EXPECT_TRUE(inPlace == paragraphs);
+        // In segments side by side, however many: the same.
+        for (size_t segments : {2, 3, 17, 400}) {
+            inPlace = lines;
+            clsRTF::EndParagraphsWithEmptyLines(inPlace, segments);
+            EXPECT_TRUE(inPlace == paragraphs) << segments << " segments";
+        }
     }
+    // A long text, in as many segments as its length calls for.
+    std::string lines;
+    while (lines.size() < 9 * 1024 * 1024)
+        lines += mixed;
+    std::string whole = lines;
+    clsRTF::EndParagraphsWithEmptyLines(whole, 1);
+    clsRTF::EndParagraphsWithEmptyLines(lines);
+    EXPECT_TRUE(lines == whole);
 }
 
 // A long RTF book read in segments side by side, each segment's text written over
