@@ -163,7 +163,7 @@ void StripHTML(std::string& text, size_t segments)
     Fn fn = Bind<Fn>("cStripHTML");
     const unsigned helpers = rt::HelpersFor(text.size());
     if (segments == 0)
-        segments = helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
+        segments = rt::SegmentsFor(text.size());
     if (segments > 1 && text.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         // A long text in segments side by side, each but the first beginning
         // behind a paragraph's end, where nothing carries over from before
@@ -217,7 +217,7 @@ void RemoveExtraSpacesInPlace(std::string& text, size_t segments)
 {
     const unsigned helpers = rt::HelpersFor(text.size());
     if (segments == 0)
-        segments = helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
+        segments = rt::SegmentsFor(text.size());
     if (segments <= 1 || text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
         InPieces("cRemoveExtraSpacesPieces", text);
         return;

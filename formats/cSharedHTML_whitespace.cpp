@@ -137,7 +137,7 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes, size_t se
     std::string& in = LoadedString;
     const unsigned helpers = rt::HelpersFor(in.size());
     if (segments == 0)
-        segments = helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
+        segments = rt::SegmentsFor(in.size());
     if (segments > 1 && cp1252::FindNoCase(in, "<pre") == 0) {
         std::vector<size_t> starts{0};
         for (size_t k = 1; k < segments; ++k) {

@@ -23,9 +23,6 @@
 namespace {
 
 constexpr int kInvalidFileFormat = 321;
-// A long document is cut into this many segments for each thread reading it, so
-// that a thread done early takes another.
-constexpr size_t kSegmentsPerThread = 4;
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
@@ -162,7 +159,7 @@ void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
 {
     const unsigned helpers = rt::HelpersFor(text.size());
     if (segments == 0)
-        segments = helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
+        segments = rt::SegmentsFor(text.size());
     // A long text in segments side by side, each beginning behind a line
     // feed: no line end reaches over a segment's bounds.
     std::vector<size_t> starts{0};
@@ -196,7 +193,7 @@ std::string frmRTF::LoadRTF(const std::string& Filename)
             SourceRead(bytes);
         // A long document is read in segments side by side.
         if (const unsigned helpers = rt::HelpersFor(bytes.size());
-            helpers > 0 && TextInSegments(bytes, kSegmentsPerThread * (helpers + 1), helpers)) {
+            helpers > 0 && TextInSegments(bytes, rt::SegmentsFor(bytes.size()), helpers)) {
             text = std::move(bytes);
             return;
         }

@@ -39,6 +39,11 @@ constexpr size_t kLongText = 8 * 1024 * 1024;
 // text is held whole), at most SpareProcessors.
 unsigned HelpersFor(size_t bytes);
 
+// The segments a text of this many bytes is done in side by side, when its
+// work can be cut: four for each thread that takes part (the segments are
+// of unequal work), or one where no helper would.
+size_t SegmentsFor(size_t bytes);
+
 // Runs task on one of the program's helper threads: threads are started as
 // tasks come (at most SpareProcessors of them) and then wait for the next
 // task for as long as the program runs, since starting a thread costs more
