@@ -670,9 +670,9 @@ size_t StripTags(char* text, size_t length, bool afterParagraph)
     };
     while (r < end) {
         if (commentEnds && end - r >= 4 && r[0] == '<' && r[1] == '!' && r[2] == '-' && r[3] == '-') {
-            const char* close = std::search(r + 4, end, "-->", "-->" + 3);
-            if (close != end) {
-                r = close + 3;
+            const size_t close = std::string_view(r + 4, size_t(end - r - 4)).find("-->");
+            if (close != std::string_view::npos) {
+                r += 4 + close + 3;
                 continue;
             }
             commentEnds = false;
