@@ -77,7 +77,7 @@ Fn BoundOnce<Fn>::Get(const char* name)
 // The library reads a text up to its first NUL. A NUL byte is no character
 // of a text, and must not end it there: the library gets the text without
 // its NUL bytes (a copy only when there are any), so nothing after one is lost.
-bool HoldsNul(const std::string& text) { return std::memchr(text.data(), 0, text.size()) != nullptr; }
+bool HoldsNul(const std::string& text) { return rt::FindInLongText(text, std::string_view("\0", 1)) != std::string::npos; }
 
 std::string WithoutNul(std::string text)
 {

@@ -81,11 +81,8 @@ inline size_t FirstDoubled(const char* data, size_t from, size_t size)
 }
 
 // Drops the text's NUL bytes; a text without any, the usual case, is only
-// looked through at memchr's speed.
-inline void EraseNul(std::string& text)
-{
-    if (std::memchr(text.data(), 0, text.size()) != nullptr)
-        std::erase(text, '\0');
-}
+// looked through at memchr's speed, a long one by helper threads beside the
+// calling one.
+void EraseNul(std::string& text);
 
 } // namespace rt

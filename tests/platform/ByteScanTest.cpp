@@ -49,6 +49,13 @@ TEST(ByteScanTest, ScansFindWhatPlainLoopsFind)
     std::string nul("a\0b", 3);
     rt::EraseNul(nul);
     EXPECT_EQ(nul, "ab");
+    // A long text, looked through side by side: a NUL far in, and none.
+    std::string text(9 * 1024 * 1024, 'x');
+    text[text.size() - 3] = '\0';
+    rt::EraseNul(text);
+    EXPECT_EQ(text, std::string(9 * 1024 * 1024 - 1, 'x'));
+    rt::EraseNul(text);
+    EXPECT_EQ(text.size(), 9 * 1024 * 1024 - 1);
 }
 
 } // namespace
