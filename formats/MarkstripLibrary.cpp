@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -207,36 +208,50 @@ std::string ConvertKnownFormatting(const std::string& text)
 
 std::string RemoveExtraSpaces(const std::string& text) { return WithOutBuffer("cRemoveExtraSpaces", text); }
 
-void HtmlToCharInPlace(std::string& text) { InPieces("cHtmlToCharPieces", text); }
+void HtmlToCharInPlace(std::string& text) { HtmlToCharInPlace(text, 0); }
 
 void ConvertKnownFormattingUnlessBlank(std::string& text) { InPieces("cConvertKnownFormattingPieces", text, true); }
 
 void RemoveExtraSpacesInPlace(std::string& text) { RemoveExtraSpacesInPlace(text, 0); }
 
-void RemoveExtraSpacesInPlace(std::string& text, size_t segments)
+namespace {
+
+// Where a long text's segments begin: near every segments-th part of it, at
+// the first place from there on that startsHere allows (the first segment at
+// 0). Fewer when a part holds no such place.
+std::vector<size_t> SegmentStarts(const std::string& text, size_t segments,
+                                  const std::function<bool(size_t at)>& startsHere)
 {
-    const unsigned helpers = rt::HelpersFor(text.size());
-    if (segments == 0)
-        segments = rt::SegmentsFor(text.size());
-    if (segments <= 1 || text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-        InPieces("cRemoveExtraSpacesPieces", text);
-        return;
-    }
-    // A long text in segments side by side, each between two characters
-    // that are not blanks: no run of blanks reaches over a segment's bounds,
-    // and the blanks at the text's start and end lie in its first and last.
-    using Fn = int32_t (*)(const char*, int32_t, MarkstripPieceWriter, void*);
-    Fn fn = Bind<Fn>("cRemoveExtraSpacesPiecesOf");
-    rt::EraseNul(text);
     std::vector<size_t> starts{0};
     for (size_t k = 1; k < segments; ++k) {
         size_t at = std::max(starts.back() + 1, text.size() * k / segments);
-        while (at < text.size() && (text[at] == ' ' || text[at - 1] == ' '))
+        const size_t next = text.size() * (k + 1) / segments;
+        while (at < next && !startsHere(at))
             ++at;
-        if (at < text.size())
+        if (at < next)
             starts.push_back(at);
     }
-    InPlaceSegments(text, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& writer) {
+    return starts;
+}
+
+// A routine over a length that hands its result to write, run over the text
+// itself in segments side by side (the text without NUL bytes), as the
+// whole text's run would be where nothing carries over a segment's start.
+// A text with one segment, or too long for the routine, goes whole.
+void PiecesInSegments(const char* routine, const char* wholeRoutine, std::string& text, size_t segments,
+                      const std::function<bool(size_t at)>& startsHere)
+{
+    if (segments == 0)
+        segments = rt::SegmentsFor(text.size());
+    if (segments <= 1 || text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        InPieces(wholeRoutine, text);
+        return;
+    }
+    using Fn = int32_t (*)(const char*, int32_t, MarkstripPieceWriter, void*);
+    Fn fn = Bind<Fn>(routine);
+    rt::EraseNul(text);
+    const std::vector<size_t> starts = SegmentStarts(text, segments, startsHere);
+    InPlaceSegments(text, starts, rt::HelpersFor(text.size()), [&](size_t from, size_t to, InPlaceWriter& writer) {
         struct Segment {
             InPlaceWriter& writer;
             size_t from;
@@ -248,6 +263,24 @@ void RemoveExtraSpacesInPlace(std::string& text, size_t segments)
            },
            &segment);
     });
+}
+
+} // namespace
+
+void HtmlToCharInPlace(std::string& text, size_t segments)
+{
+    // An entity ends before the next blank: segments begin at blanks.
+    PiecesInSegments("cHtmlToCharPiecesOf", "cHtmlToCharPieces", text, segments,
+                     [&](size_t at) { return text[at] == ' '; });
+}
+
+void RemoveExtraSpacesInPlace(std::string& text, size_t segments)
+{
+    // Segments begin between two characters that are not blanks: no run of
+    // blanks reaches over a segment's bounds, and the blanks at the text's
+    // start and end lie in its first and last.
+    PiecesInSegments("cRemoveExtraSpacesPiecesOf", "cRemoveExtraSpacesPieces", text, segments,
+                     [&](size_t at) { return text[at] != ' ' && text[at - 1] != ' '; });
 }
 
 void RemoveChar(std::string& text, unsigned char code)

@@ -406,12 +406,13 @@ bool AsksForCentre(const char* from, const char* to)
     return std::strstr(flat, "align=center") || std::strstr(flat, "text-align:center");
 }
 
+// Reads text[0, length) only.
 template <class O>
-int32_t HtmlToChar(const char* text, O& o)
+int32_t HtmlToChar(const char* text, size_t length, O& o)
 {
     const char* p = text;
-    const size_t length = std::strlen(text);
-    while (*p) {
+    const char* const end = text + length;
+    while (p < end) {
         o.read(p);
         if (*p != '&') {
             const char* run = p;
@@ -421,9 +422,9 @@ int32_t HtmlToChar(const char* text, O& o)
         }
         // An entity: "&", its name or number, ";".
         const char* semi = p + 1;
-        while (*semi && *semi != ';' && *semi != '&' && *semi != ' ' && semi - p < 12)
+        while (semi < end && *semi != ';' && *semi != '&' && *semi != ' ' && semi - p < 12)
             ++semi;
-        if (*semi == ';') {
+        if (semi < end && *semi == ';') {
             const char* name = p + 1;
             size_t len = size_t(semi - name);
             if (len >= 2 && name[0] == '#' && (name[1] == 'x' || name[1] == 'X')) {
@@ -807,7 +808,7 @@ int32_t cHtmlToChar(const char* text, char* out)
     if (!text || !out)
         return 0;
     Out o = MakeOut(text, out);
-    return HtmlToChar(text, o);
+    return HtmlToChar(text, std::strlen(text), o);
 }
 
 int32_t cConvertKnownFormatting(const char* text, char* out)
@@ -831,7 +832,15 @@ int32_t cHtmlToCharPieces(const char* text, MarkstripPieceWriter write, void* co
     if (!text || !write)
         return 0;
     PieceOut o(text, write, context);
-    return HtmlToChar(text, o);
+    return HtmlToChar(text, std::strlen(text), o);
+}
+
+int32_t cHtmlToCharPiecesOf(const char* text, int32_t length, MarkstripPieceWriter write, void* context)
+{
+    if (!text || !write || length < 0)
+        return 0;
+    PieceOut o(text, size_t(length), write, context);
+    return HtmlToChar(text, size_t(length), o);
 }
 
 int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter write, void* context)

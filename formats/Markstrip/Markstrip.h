@@ -118,8 +118,10 @@ MARKSTRIP_API int32_t cRemoveExtraSpaces(const char* text, char* out);
 MARKSTRIP_API int32_t cHtmlToCharPieces(const char* text, MarkstripPieceWriter write, void* context);
 MARKSTRIP_API int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter write, void* context);
 MARKSTRIP_API int32_t cRemoveExtraSpacesPieces(const char* text, MarkstripPieceWriter write, void* context);
-/* The last over the length bytes at text, which hold no NUL: a stretch of a
- * longer text, read up to its end and no further. */
+/* The first and the last over the length bytes at text, which hold no NUL: a
+ * stretch of a longer text, read up to its end and no further. */
+MARKSTRIP_API int32_t cHtmlToCharPiecesOf(const char* text, int32_t length, MarkstripPieceWriter write,
+                                          void* context);
 MARKSTRIP_API int32_t cRemoveExtraSpacesPiecesOf(const char* text, int32_t length, MarkstripPieceWriter write,
                                                  void* context);
 /* In place: every occurrence of code removed. Returns the new length. */

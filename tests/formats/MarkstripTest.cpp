@@ -140,35 +140,47 @@ TEST(MarkstripTest, ResultsWrittenOverTheTextMatchTheBufferedResults)
     EXPECT_EQ(blank, std::string(" \0  ", 4));
 }
 
-// A long text's blanks are removed in segments side by side: whatever the
-// number of segments, with runs of blanks and line ends where segments would
-// begin, and blanks at the text's start and end, the result is the one made
-// whole.
-TEST(MarkstripTest, ExtraSpacesRemovedInSegmentsAsWhole)
+// A long text's entities are turned, and its blanks removed, in segments side
+// by side: whatever the number of segments, with runs of blanks, line ends and
+// entities cut short where segments would begin, and blanks at the text's
+// start and end, the result is the one made whole.
+TEST(MarkstripTest, EntitiesAndBlanksInSegmentsAsWhole)
 {
+    const struct {
+        const char* routine;
+        std::string (*whole)(const std::string&);
+        void (*segmented)(std::string&, size_t);
+    } routines[] = {
+        {"HtmlToChar", markstrip::HtmlToChar, markstrip::HtmlToCharInPlace},
+        {"RemoveExtraSpaces", markstrip::RemoveExtraSpaces, markstrip::RemoveExtraSpacesInPlace},
+    };
     std::vector<std::string> texts = {
         "   a" + std::string(300, ' ') + "b \n" + std::string(200, ' ') + "\n c  ",
         std::string(500, ' ') + "x" + std::string(500, ' '),
         "x \r" + std::string(1000, ' ') + "\r y z ",
         std::string(64, ' '),
+        "&amp &eacute;&#x41 &#65; &amp; &ldquo &" + std::string(100, ' ') + "&hellip;&#x2019;",
     };
     for (unsigned seed = 1; seed <= 4; ++seed)
         texts.push_back(Soup(seed, 40 * 1024));
-    for (const std::string& text : texts) {
-        const std::string whole = markstrip::RemoveExtraSpaces(text);
-        for (size_t segments : {1, 2, 3, 7, 64, 5000}) {
-            std::string cut = text;
-            markstrip::RemoveExtraSpacesInPlace(cut, segments);
-            EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << segments << " segments";
-        }
-    }
-    // A long text, in as many segments as its length calls for.
     std::string text;
     while (text.size() < 9 * 1024 * 1024)
-        text += "a  long \n  book's   text   ";
-    const std::string whole = markstrip::RemoveExtraSpaces(text);
-    markstrip::RemoveExtraSpacesInPlace(text);
-    EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
+        text += "a  long \n  book's &amp;  text &eacute;&#x41 ";
+    for (const auto& r : routines) {
+        for (const std::string& t : texts) {
+            const std::string whole = r.whole(t);
+            for (size_t segments : {1, 2, 3, 7, 64, 5000}) {
+                std::string cut = t;
+                r.segmented(cut, segments);
+                EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << r.routine << ", " << segments << " segments";
+            }
+        }
+        // A long text, in as many segments as its length calls for.
+        const std::string whole = r.whole(text);
+        std::string cut = text;
+        r.segmented(cut, 0);
+        EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << r.routine;
+    }
 }
 
 // Paragraphs of words, tags, style codes, blanks and line ends, the words

@@ -5,7 +5,7 @@
 // own and through the book-text decoding and the code-page conversion; and
 // the scan of a plain text in pieces, which must find what reading it whole
 // finds, and call bytes their own book text only when they are; and the
-// whitespace steps and the tag stripping done in segments side by side,
+// whitespace, entity and tag steps done in segments side by side,
 // which must give what they give done whole.
 #include <algorithm>
 #include <cstring>
@@ -97,6 +97,11 @@ void InSegments(const std::string& text, size_t segments)
     markstrip::RemoveExtraSpacesInPlace(whole, 1);
     markstrip::RemoveExtraSpacesInPlace(cut, segments);
     fuzz::Check(cut == whole, "the blanks removed in segments are not those removed whole");
+    whole = text;
+    markstrip::HtmlToCharInPlace(whole, 1);
+    cut = text;
+    markstrip::HtmlToCharInPlace(cut, segments);
+    fuzz::Check(cut == whole, "the entities turned in segments are not those turned whole");
     whole = text;
     markstrip::StripHTML(whole, 1);
     cut = text;
