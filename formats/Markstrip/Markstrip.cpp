@@ -775,6 +775,23 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
     return kNoCut;
 }
 
+// The routines over text[0, length), their results handed to write.
+int32_t HtmlToCharPiecesOf(const char* text, size_t length, MarkstripPieceWriter write, void* context)
+{
+    if (!text || !write)
+        return 0;
+    PieceOut o(text, length, write, context);
+    return HtmlToChar(text, length, o);
+}
+
+int32_t RemoveExtraSpacesPiecesOf(const char* text, size_t length, MarkstripPieceWriter write, void* context)
+{
+    if (!text || !write)
+        return 0;
+    PieceOut o(text, length, write, context);
+    return RemoveExtraSpaces(text, length, o);
+}
+
 } // namespace
 
 extern "C" {
@@ -829,18 +846,12 @@ int32_t cRemoveExtraSpaces(const char* text, char* out)
 
 int32_t cHtmlToCharPieces(const char* text, MarkstripPieceWriter write, void* context)
 {
-    if (!text || !write)
-        return 0;
-    PieceOut o(text, write, context);
-    return HtmlToChar(text, std::strlen(text), o);
+    return text ? HtmlToCharPiecesOf(text, std::strlen(text), write, context) : 0;
 }
 
 int32_t cHtmlToCharPiecesOf(const char* text, int32_t length, MarkstripPieceWriter write, void* context)
 {
-    if (!text || !write || length < 0)
-        return 0;
-    PieceOut o(text, size_t(length), write, context);
-    return HtmlToChar(text, size_t(length), o);
+    return HtmlToCharPiecesOf(text, size_t(length < 0 ? 0 : length), write, context);
 }
 
 int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter write, void* context)
@@ -853,18 +864,12 @@ int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter wri
 
 int32_t cRemoveExtraSpacesPieces(const char* text, MarkstripPieceWriter write, void* context)
 {
-    if (!text || !write)
-        return 0;
-    PieceOut o(text, write, context);
-    return RemoveExtraSpaces(text, std::strlen(text), o);
+    return text ? RemoveExtraSpacesPiecesOf(text, std::strlen(text), write, context) : 0;
 }
 
 int32_t cRemoveExtraSpacesPiecesOf(const char* text, int32_t length, MarkstripPieceWriter write, void* context)
 {
-    if (!text || !write || length < 0)
-        return 0;
-    PieceOut o(text, size_t(length), write, context);
-    return RemoveExtraSpaces(text, size_t(length), o);
+    return RemoveExtraSpacesPiecesOf(text, size_t(length < 0 ? 0 : length), write, context);
 }
 
 int32_t cRemoveChar(char* text, int32_t code)
