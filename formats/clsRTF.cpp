@@ -126,10 +126,6 @@ bool frmRTF::TextInSegments(std::string& bytes, size_t wanted, unsigned helpers)
     return true;
 }
 
-// Every line end of an RTF document's text ends a paragraph (or a line the
-// writer broke on purpose), unlike the line ends of a plain text, which the
-// reformatter joins unless the line ends a sentence. Written as an empty line
-// each, they stay paragraph ends.
 namespace {
 
 // The line ends of text[from, to) as empty lines, written through out.
@@ -155,6 +151,10 @@ void EndLinesWithEmptyLines(const std::string& text, size_t from, size_t to, InP
 
 } // namespace
 
+// Every line end of an RTF document's text ends a paragraph (or a line the
+// writer broke on purpose), unlike the line ends of a plain text, which the
+// reformatter joins unless the line ends a sentence. Written as an empty line
+// each, they stay paragraph ends.
 void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
 {
     const unsigned helpers = rt::HelpersFor(text.size());
