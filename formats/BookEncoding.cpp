@@ -392,15 +392,13 @@ HighBytes ScanHighBytes(std::string_view bytes)
     // A long text in pieces side by side, each cut in front of a byte that
     // is no continuation byte: no sequence runs across such a byte, so the
     // pieces' counts add up to the whole's.
-    std::vector<size_t> bounds{0};
-    for (size_t k = 1; k <= helpers; ++k) {
-        size_t at = std::max(bounds.back(), bytes.size() * k / (helpers + 1));
-        while (at < bytes.size() && IsContinuation(bytes[at]))
+    std::vector<size_t> bounds = SegmentStarts(bytes.size(), helpers + 1, [&](size_t at, size_t before) {
+        while (at < before && IsContinuation(bytes[at]))
             ++at;
-        bounds.push_back(at);
-    }
+        return at < before ? at : std::string_view::npos;
+    });
     bounds.push_back(bytes.size());
-    std::vector<HighBytes> found(helpers + 1);
+    std::vector<HighBytes> found(bounds.size() - 1);
     rt::EachSideBySide(found.size(), helpers, [&](size_t k) {
         found[k] = ScanHighBytesAlone(bytes.substr(bounds[k], bounds[k + 1] - bounds[k]));
     });

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "platform/RtError.h"
 #include "platform/WorkAhead.h"
@@ -130,6 +129,18 @@ void JoinStretches(std::string& text, const std::vector<Stretch>& order)
     for (size_t j = 0; j < order.size(); ++j)
         std::memcpy(base + place[j] + order[j].to - order[j].from, order[j].own.data(), order[j].own.size());
     text.resize(joined);
+}
+
+std::vector<size_t> SegmentStarts(size_t size, size_t segments,
+                                  const std::function<size_t(size_t from, size_t before)>& placeIn)
+{
+    std::vector<size_t> starts{0};
+    for (size_t k = 1; k < segments; ++k) {
+        const size_t place = placeIn(std::max(starts.back() + 1, size * k / segments), size * (k + 1) / segments);
+        if (place != std::string::npos && place < size)
+            starts.push_back(place);
+    }
+    return starts;
 }
 
 void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned helpers,

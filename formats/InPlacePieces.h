@@ -142,6 +142,13 @@ struct Stretch {
 // The stretches' bytes lie in order and apart.
 void JoinStretches(std::string& text, const std::vector<Stretch>& order);
 
+// Where a text of size bytes is cut into segments: the first at 0, then for
+// every segments-th part of it the place placeIn(from, before) finds from
+// the part's start (or just behind the last start) up to the next part's,
+// npos when it has none (fewer segments then).
+std::vector<size_t> SegmentStarts(size_t size, size_t segments,
+                                  const std::function<size_t(size_t from, size_t before)>& placeIn);
+
 // Gives a text a new form made in segments side by side: segment k runs from
 // starts[k] (the first at 0) to the next start or the text's end, and
 // makeSegment(from, to, writer) writes its new form through writer, over the

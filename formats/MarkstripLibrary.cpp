@@ -156,16 +156,61 @@ std::string LibraryFileName() { return "libMarkstrip.so"; }
 
 std::string LibraryPath() { return rt::ProgramFolder() + "/" + LibraryFileName(); }
 
+namespace {
+
+// How many segments a text is done in: as asked, or as many as its length
+// calls for (0); one for a text too long for the library's lengths.
+size_t SegmentsOf(const std::string& text, size_t asked)
+{
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
+        return 1;
+    return asked == 0 ? rt::SegmentsFor(text.size()) : asked;
+}
+
+// A routine over a length that hands its result to write, run over the text
+// itself in segments side by side (the text without NUL bytes), each
+// beginning at the first place startsHere allows, where nothing carries
+// over from before. A text with one segment goes whole.
+void PiecesInSegments(const char* routine, const char* wholeRoutine, std::string& text, size_t segments,
+                      const std::function<bool(size_t at)>& startsHere)
+{
+    segments = SegmentsOf(text, segments);
+    if (segments <= 1) {
+        InPieces(wholeRoutine, text);
+        return;
+    }
+    using Fn = int32_t (*)(const char*, int32_t, MarkstripPieceWriter, void*);
+    Fn fn = Bind<Fn>(routine);
+    rt::EraseNul(text);
+    const std::vector<size_t> starts = SegmentStarts(text.size(), segments, [&](size_t from, size_t before) {
+        while (from < before && !startsHere(from))
+            ++from;
+        return from < before ? from : std::string::npos;
+    });
+    InPlaceSegments(text, starts, rt::HelpersFor(text.size()), [&](size_t from, size_t to, InPlaceWriter& writer) {
+        struct Segment {
+            InPlaceWriter& writer;
+            size_t from;
+        } segment{writer, from};
+        fn(text.data() + from, static_cast<int32_t>(to - from),
+           [](void* context, const char* piece, int32_t length, int32_t read) {
+               auto* s = static_cast<Segment*>(context);
+               s->writer.Put(std::string_view(piece, static_cast<size_t>(length)), s->from + static_cast<size_t>(read));
+           },
+           &segment);
+    });
+}
+
+} // namespace
+
 void StripHTML(std::string& text) { StripHTML(text, 0); }
 
 void StripHTML(std::string& text, size_t segments)
 {
     using Fn = int32_t (*)(char*);
     Fn fn = Bind<Fn>("cStripHTML");
-    const unsigned helpers = rt::HelpersFor(text.size());
-    if (segments == 0)
-        segments = rt::SegmentsFor(text.size());
-    if (segments > 1 && text.size() <= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    segments = SegmentsOf(text, segments);
+    if (segments > 1) {
         // A long text in segments side by side, each but the first beginning
         // behind a paragraph's end, where nothing carries over from before
         // but that end. A comment could reach over any place: a text with
@@ -175,19 +220,16 @@ void StripHTML(std::string& text, size_t segments)
         CutFn cut = Bind<CutFn>("cStripHTMLCut");
         FromFn from = Bind<FromFn>("cStripHTMLFrom");
         rt::EraseNul(text);
-        const auto length = static_cast<int32_t>(text.size());
         std::vector<size_t> starts{0};
-        if (rt::FindInLongText(text, "<!--") == std::string::npos) {
-            for (size_t k = 1; k < segments; ++k) {
-                const auto at = static_cast<int32_t>(std::max(starts.back() + 1, text.size() * k / segments));
-                const auto before = static_cast<int32_t>(text.size() * (k + 1) / segments);
-                if (const int32_t place = cut(text.data(), length, at, before); place > 0)
-                    starts.push_back(static_cast<size_t>(place));
-            }
-        }
+        if (rt::FindInLongText(text, "<!--") == std::string::npos)
+            starts = SegmentStarts(text.size(), segments, [&](size_t at, size_t before) {
+                const int32_t place = cut(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(at),
+                                          static_cast<int32_t>(before));
+                return place > 0 ? static_cast<size_t>(place) : std::string::npos;
+            });
         if (starts.size() > 1) {
             std::vector<Stretch> order(starts.size());
-            rt::EachSideBySide(starts.size(), helpers, [&](size_t k) {
+            rt::EachSideBySide(starts.size(), rt::HelpersFor(text.size()), [&](size_t k) {
                 const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
                 const int32_t made = from(text.data() + starts[k], static_cast<int32_t>(end - starts[k]), k > 0);
                 order[k] = {starts[k], starts[k] + static_cast<size_t>(made), {}};
@@ -213,59 +255,6 @@ void HtmlToCharInPlace(std::string& text) { HtmlToCharInPlace(text, 0); }
 void ConvertKnownFormattingUnlessBlank(std::string& text) { InPieces("cConvertKnownFormattingPieces", text, true); }
 
 void RemoveExtraSpacesInPlace(std::string& text) { RemoveExtraSpacesInPlace(text, 0); }
-
-namespace {
-
-// Where a long text's segments begin: near every segments-th part of it, at
-// the first place from there on that startsHere allows (the first segment at
-// 0). Fewer when a part holds no such place.
-std::vector<size_t> SegmentStarts(const std::string& text, size_t segments,
-                                  const std::function<bool(size_t at)>& startsHere)
-{
-    std::vector<size_t> starts{0};
-    for (size_t k = 1; k < segments; ++k) {
-        size_t at = std::max(starts.back() + 1, text.size() * k / segments);
-        const size_t next = text.size() * (k + 1) / segments;
-        while (at < next && !startsHere(at))
-            ++at;
-        if (at < next)
-            starts.push_back(at);
-    }
-    return starts;
-}
-
-// A routine over a length that hands its result to write, run over the text
-// itself in segments side by side (the text without NUL bytes), as the
-// whole text's run would be where nothing carries over a segment's start.
-// A text with one segment, or too long for the routine, goes whole.
-void PiecesInSegments(const char* routine, const char* wholeRoutine, std::string& text, size_t segments,
-                      const std::function<bool(size_t at)>& startsHere)
-{
-    if (segments == 0)
-        segments = rt::SegmentsFor(text.size());
-    if (segments <= 1 || text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
-        InPieces(wholeRoutine, text);
-        return;
-    }
-    using Fn = int32_t (*)(const char*, int32_t, MarkstripPieceWriter, void*);
-    Fn fn = Bind<Fn>(routine);
-    rt::EraseNul(text);
-    const std::vector<size_t> starts = SegmentStarts(text, segments, startsHere);
-    InPlaceSegments(text, starts, rt::HelpersFor(text.size()), [&](size_t from, size_t to, InPlaceWriter& writer) {
-        struct Segment {
-            InPlaceWriter& writer;
-            size_t from;
-        } segment{writer, from};
-        fn(text.data() + from, static_cast<int32_t>(to - from),
-           [](void* context, const char* piece, int32_t length, int32_t read) {
-               auto* s = static_cast<Segment*>(context);
-               s->writer.Put(std::string_view(piece, static_cast<size_t>(length)), s->from + static_cast<size_t>(read));
-           },
-           &segment);
-    });
-}
-
-} // namespace
 
 void HtmlToCharInPlace(std::string& text, size_t segments)
 {

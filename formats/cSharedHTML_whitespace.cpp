@@ -139,14 +139,11 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes, size_t se
     if (segments == 0)
         segments = rt::SegmentsFor(in.size());
     if (segments > 1 && cp1252::FindNoCase(in, "<pre") == 0) {
-        std::vector<size_t> starts{0};
-        for (size_t k = 1; k < segments; ++k) {
-            size_t at = std::max(starts.back() + 1, in.size() * k / segments);
-            while (at < in.size() && IsSourceBlank(in[at]))
+        const std::vector<size_t> starts = SegmentStarts(in.size(), segments, [&](size_t at, size_t before) {
+            while (at < before && IsSourceBlank(in[at]))
                 ++at;
-            if (at < in.size())
-                starts.push_back(at);
-        }
+            return at < before ? at : std::string::npos;
+        });
         InPlaceSegments(in, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& out) {
             Collapse(in, from, to, out, false);
         });

@@ -162,14 +162,10 @@ void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
         segments = rt::SegmentsFor(text.size());
     // A long text in segments side by side, each beginning behind a line
     // feed: no line end reaches over a segment's bounds.
-    std::vector<size_t> starts{0};
-    for (size_t k = 1; k < segments; ++k) {
-        const size_t at = std::max(starts.back() + 1, text.size() * k / segments);
-        const size_t next = text.size() * (k + 1) / segments;
-        const size_t feed = at < next ? std::string_view(text).substr(at, next - at).find('\n') : std::string::npos;
-        if (feed != std::string::npos && at + feed + 1 < text.size())
-            starts.push_back(at + feed + 1);
-    }
+    const std::vector<size_t> starts = SegmentStarts(text.size(), segments, [&](size_t at, size_t before) {
+        const size_t feed = at < before ? std::string_view(text).substr(at, before - at).find('\n') : std::string::npos;
+        return feed == std::string::npos ? feed : at + feed + 1;
+    });
     if (starts.size() > 1) {
         InPlaceSegments(text, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& out) {
             EndLinesWithEmptyLines(text, from, to, out);

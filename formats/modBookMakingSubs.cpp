@@ -158,6 +158,13 @@ void Shift(std::string& text, int sign)
     });
 }
 
+// What each byte stands for once the words are undone: its text, written
+// as a whole slot at once, and the text's length.
+struct Expansion {
+    std::array<std::array<char, kWordSlot>, 256> slots{};
+    std::array<unsigned char, 256> length{};
+};
+
 // How decoding the bytes [from, to) goes (from not inside an escape pair):
 // the text they make, and how far that runs ahead of the bytes read at most.
 struct Undone {
@@ -165,7 +172,7 @@ struct Undone {
     long long lead = 0; // made minus bytes read, at its highest after a whole code or pair
 };
 
-Undone Measure(const unsigned char* in, size_t from, size_t to, size_t n, const std::array<unsigned char, 256>& length)
+Undone Measure(const unsigned char* in, size_t from, size_t to, size_t n, const Expansion& words)
 {
     Undone undone;
     undone.lead = std::numeric_limits<long long>::min();
@@ -175,19 +182,12 @@ Undone Measure(const unsigned char* in, size_t from, size_t to, size_t n, const 
             undone.made += i + 1 < n ? 1 : 0;
             ++i;
         } else {
-            undone.made += length[c];
+            undone.made += words.length[c];
         }
         undone.lead = std::max(undone.lead, static_cast<long long>(undone.made) - static_cast<long long>(i + 1 - from));
     }
     return undone;
 }
-
-// What each byte stands for once the words are undone: its text, written
-// as a whole slot at once, and the text's length.
-struct Expansion {
-    const std::array<std::array<char, kWordSlot>, 256>* slots;
-    const std::array<unsigned char, 256>* length;
-};
 
 // Undoes the codes of in[0, count) into o on, and returns where the text
 // made ends. No byte from limit on is written. An escape whose partner lies
@@ -210,11 +210,11 @@ char* UndoSpan(const unsigned char* in, size_t count, char* o, const char* limit
             }
             *o++ = static_cast<char>(in[++i]);
         } else {
-            const size_t size = (*words.length)[c];
+            const size_t size = words.length[c];
             if (o + kWordSlot <= limit) [[likely]]
-                std::memcpy(o, (*words.slots)[c].data(), kWordSlot);
+                std::memcpy(o, words.slots[c].data(), kWordSlot);
             else
-                std::memcpy(o, (*words.slots)[c].data(), size);
+                std::memcpy(o, words.slots[c].data(), size);
             o += size;
         }
     }
@@ -241,7 +241,7 @@ struct UndoPlan {
     size_t room = 0;
 };
 
-UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& measured, size_t slot, size_t capacity)
+UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& measured, size_t capacity)
 {
     auto plan = [&](const std::vector<size_t>& from, const std::vector<Undone>& undone) {
         UndoPlan p;
@@ -250,7 +250,7 @@ UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& 
             piece.from = from[k];
             piece.to = from[k + 1];
             piece.out = p.made;
-            piece.at = p.made + static_cast<size_t>(std::max<long long>(undone[k].lead, 0)) + slot;
+            piece.at = p.made + static_cast<size_t>(std::max<long long>(undone[k].lead, 0)) + kWordSlot;
             p.made += undone[k].made;
             p.pieces.push_back(piece);
         }
@@ -339,21 +339,18 @@ void DecodeText(std::string& text)
 
     // What each byte stands for once the words are undone. No entry text holds
     // a code of an earlier entry, so one pass from the left gives what undoing
-    // entry 48 down to entry 1 one after the other would give. Each byte's text
-    // is written as a whole slot at once; only its length counts.
-    constexpr size_t kSlot = kWordSlot;
-    std::array<std::array<char, kSlot>, 256> expansion{};
-    std::array<unsigned char, 256> length{};
-    for (int c = 0; c < 256; ++c) {
-        expansion[static_cast<size_t>(c)][0] = static_cast<char>(c);
-        length[static_cast<size_t>(c)] = 1;
+    // entry 48 down to entry 1 one after the other would give.
+    Expansion words;
+    for (size_t c = 0; c < 256; ++c) {
+        words.slots[c][0] = static_cast<char>(c);
+        words.length[c] = 1;
     }
     for (int i = kWordCount - 1; i >= 0; --i) {
         const auto code = static_cast<unsigned char>(WordCode[i]);
         const std::string& word = WordText[i];
-        const size_t size = std::min(word.size(), kSlot); // the whole word: the table's words fit
-        std::memcpy(expansion[code].data(), word.data(), size);
-        length[code] = static_cast<unsigned char>(size);
+        const size_t size = std::min(word.size(), kWordSlot); // the whole word: the table's words fit
+        std::memcpy(words.slots[code].data(), word.data(), size);
+        words.length[code] = static_cast<unsigned char>(size);
     }
     // Each piece's bytes are measured side by side, each piece from a place
     // that is not inside an escape pair: the text it makes, and how far that
@@ -374,14 +371,13 @@ void DecodeText(std::string& text)
     bounds.push_back(n);
     std::vector<Undone> measured(bounds.size() - 1);
     rt::EachSideBySide(measured.size(), helpers,
-                       [&](size_t k) { measured[k] = Measure(encoded, bounds[k], bounds[k + 1], n, length); });
-    const Expansion words{&expansion, &length};
-    const UndoPlan plan = PlanUndo(bounds, measured, kSlot, text.capacity());
+                       [&](size_t k) { measured[k] = Measure(encoded, bounds[k], bounds[k + 1], n, words); });
+    const UndoPlan plan = PlanUndo(bounds, measured, text.capacity());
     const size_t pieces = plan.pieces.size();
 
     if (std::max(plan.room, n) > text.capacity()) {
         // Without room behind the text, into a new one.
-        std::string out(plan.made + kSlot, '\0');
+        std::string out(plan.made + kWordSlot, '\0');
         rt::EachSideBySide(pieces, helpers, [&](size_t k) {
             const UndoPlan::Piece& p = plan.pieces[k];
             char* const limit = out.data() + (k + 1 < pieces ? plan.pieces[k + 1].out : out.size());

@@ -2,7 +2,6 @@
 // Scans over long runs of text for the few bytes that end them, sixteen
 // bytes at a time where the processor compares that many at once.
 #include <cstddef>
-#include <cstring>
 #include <string>
 
 #if defined(__SSE2__)

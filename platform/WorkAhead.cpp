@@ -1,10 +1,9 @@
 #include "platform/WorkAhead.h"
 
-#include <atomic>
-
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <system_error>

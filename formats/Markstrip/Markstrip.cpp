@@ -370,18 +370,21 @@ int HexValue(uchar c)
 // the text is searched once in all, however many tags stay unclosed.
 class TagEnds {
 public:
+    // The text ends at end.
+    explicit TagEnds(const char* end) : end_(end) {}
     const char* at(const char* p)
     {
         if (none_)
             return nullptr;
         if (!next_ || next_ < p) {
-            next_ = std::strchr(p, '>');
+            next_ = static_cast<const char*>(std::memchr(p, '>', size_t(end_ - p)));
             none_ = next_ == nullptr;
         }
         return next_;
     }
 
 private:
+    const char* end_;
     const char* next_ = nullptr;
     bool none_ = false;
 };
@@ -516,7 +519,7 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
 
     const char* p = text;
     const size_t length = std::strlen(text);
-    TagEnds tagEnds;
+    TagEnds tagEnds(text + length);
     while (*p) {
         o.read(p);
         if (*p != '[' && *p != '<') {
@@ -659,16 +662,7 @@ size_t StripTags(char* text, size_t length, bool afterParagraph)
     // Writes stay behind r, so the text ahead of r is the original: once no
     // "-->" follows an opener, none follows a later one either.
     bool commentEnds = true;
-    // The next ">" at or after a tag's start, searched again only once the
-    // reading has passed it: the text is searched once in all.
-    const char* tagEnd = nullptr;
-    auto tagEndAt = [&](const char* p) {
-        if (!tagEnd || (tagEnd < p && tagEnd != end)) {
-            const void* found = std::memchr(p, '>', size_t(end - p));
-            tagEnd = found ? static_cast<const char*>(found) : end;
-        }
-        return tagEnd == end ? nullptr : tagEnd;
-    };
+    TagEnds tagEnds(end);
     while (r < end) {
         if (commentEnds && end - r >= 4 && r[0] == '<' && r[1] == '!' && r[2] == '-' && r[3] == '-') {
             const size_t close = std::string_view(r + 4, size_t(end - r - 4)).find("-->");
@@ -679,7 +673,7 @@ size_t StripTags(char* text, size_t length, bool afterParagraph)
             commentEnds = false;
         }
         if (end - r >= 2 && StartsTag(r)) {
-            if (const char* tagClose = tagEndAt(r)) {
+            if (const char* tagClose = tagEnds.at(r)) {
                 const char* nameStart = r + 1;
                 if (*nameStart == '/')
                     ++nameStart;
@@ -752,8 +746,8 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
             --last;
         if (last == 0)
             continue;
-        const uchar before = uchar(text[--last]);
-        if (before == '\n' || before == '<' || before == '>' || IsStyleCode(before))
+        const uchar textByte = uchar(text[--last]);
+        if (textByte == '\n' || textByte == '<' || textByte == '>' || IsStyleCode(textByte))
             continue;
         const void* close = std::memchr(text + open, '>', length - open);
         if (!close)
@@ -762,7 +756,7 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
         const char* nameStart = text + open + (text[open + 1] == '/' ? 2 : 1);
         char name[16];
         TagName(nameStart, name, sizeof name);
-        if (!(KindOf(std::string_view(name)) & kBlockTag) || std::strcmp(name, "br") == 0 || tagEnd + 1 >= length)
+        if (!(KindOf(std::string_view(name)) & kBlockTag) || tagEnd + 1 >= length)
             continue;
         const size_t lowest = last > kLookBack ? last - kLookBack : 0;
         for (size_t k = last; k-- > lowest;) {
