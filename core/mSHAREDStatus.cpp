@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QScreen>
 
+#include <chrono>
 #include <memory>
 
 #include "core/PictureBox.h"
@@ -20,6 +21,8 @@ const char* const kModule = "mStatus";
 constexpr double kBottomMargin = 65;
 
 std::unique_ptr<fSHAREDStatus> g_window;
+// When LetStatusPaint last let messages through.
+std::chrono::steady_clock::time_point g_lastPaint;
 
 void CentreOnScreen(QWidget* w)
 {
@@ -56,6 +59,7 @@ void DisplayStatus(const std::string& text)
             g_window->show();
     });
     rt::Pump().ProcessEvents();
+    g_lastPaint = std::chrono::steady_clock::now();
 }
 
 void ShowOnStatus(const std::string& text)
@@ -78,6 +82,18 @@ void ShowOnStatus(const std::string& text)
         if (g_window->isVisible())
             g_window->raise();
     });
+    LetStatusPaint();
+}
+
+void LetStatusPaint()
+{
+    // Each time costs a paint of the window and a round to the display;
+    // more often than a frame nobody sees it.
+    constexpr auto kFrame = std::chrono::milliseconds(15);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - g_lastPaint < kFrame)
+        return;
+    g_lastPaint = now;
     rt::Pump().ProcessEvents();
 }
 

@@ -23,7 +23,6 @@
 #include "formats/modBookMakingSubs.h"
 #include "formats/modChapterSetup.h"
 #include "formats/clsTXT.h"
-#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/RtfReader.h"
@@ -78,10 +77,10 @@ void HtmlEntitySteps(std::string& text)
 {
     cSharedHTML& html = cSharedHTML::Instance();
     ShowOnStatus(cSharedLang::Instance().GetTranslation("Converting HTML tags"));
-    rt::Pump().ProcessEvents();
+    LetStatusPaint();
     html.HtmlToChar(text);
     ShowOnStatus(cSharedLang::Instance().GetTranslation("Converting HTML constants"));
-    rt::Pump().ProcessEvents();
+    LetStatusPaint();
     html.HTMLConstToChar(text);
 }
 

@@ -9,7 +9,6 @@
 #include "formats/cSharedHTML.h"
 #include "formats/clsNewImages.h"
 #include "formats/clsStripCR.h"
-#include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 
@@ -23,7 +22,7 @@ void Status(const std::string& text, bool letMessagesRun)
 {
     ShowOnStatus(Tr(text));
     if (letMessagesRun)
-        rt::Pump().ProcessEvents();
+        LetStatusPaint();
 }
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }

@@ -9,7 +9,6 @@
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
 #include "formats/clsStripCR.h"
-#include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 
@@ -50,7 +49,7 @@ void clsPDB::ConvertAndLoad(const std::string& Filename)
         step([&] { html.ConvertToQUIRELLEFormatting(ConvertedString); });
         step([&] {
             ShowOnStatus(Tr("Converting HTML"));
-            rt::Pump().ProcessEvents();
+            LetStatusPaint();
         });
         step([&] {
             html.HtmlToChar(ConvertedString);
@@ -58,7 +57,7 @@ void clsPDB::ConvertAndLoad(const std::string& Filename)
         });
         step([&] {
             ShowOnStatus(Tr("Stripping HTML tags"));
-            rt::Pump().ProcessEvents();
+            LetStatusPaint();
         });
         step([&] { html.StripHtml(ConvertedString); });
     }

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "core/PictureBox.h"
 #include "core/cSharedLogging.h"
 #include "core/fSHAREDStatus.h"
 #include "core/mSHAREDStatus.h"
+#include "platform/Clock.h"
 #include "platform/Surface.h"
 
 namespace {
@@ -105,6 +109,32 @@ TEST_F(StatusTest, AModalWindowOpenedLaterIsNeverCoveredByTheStatusWindow)
     another.show();
     another.hide();
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(StatusTest, LinesInQuickSuccessionLetMessagesThroughAboutOnceAFrame)
+{
+    struct CountingPump : rt::IPump {
+        int pumps = 0;
+        void ProcessEvents() override { ++pumps; }
+        bool InputWaiting() override { return false; }
+    } pump;
+    rt::SetPump(&pump);
+    const auto start = std::chrono::steady_clock::now();
+    DisplayStatus("Quirelle");
+    EXPECT_EQ(pump.pumps, 1);
+    for (int i = 0; i < 20; ++i)
+        ShowOnStatus("Step " + std::to_string(i));
+    LetStatusPaint();
+    const auto frames = (std::chrono::steady_clock::now() - start) / std::chrono::milliseconds(15);
+    EXPECT_LE(pump.pumps, 1 + frames) << "at most once a frame";
+    // A line a frame after the last time lets them through again.
+    const int before = pump.pumps;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ShowOnStatus("Reading file");
+    EXPECT_EQ(pump.pumps, before + 1);
+    ShowOnStatus("Converting");
+    EXPECT_EQ(pump.pumps, before + 1);
+    rt::SetPump(nullptr);
 }
 
 } // namespace
