@@ -42,11 +42,13 @@ bool IsLineEnd(uchar c) { return c == '\n' || c == '\r'; }
 // The book text's style codes (the ellipsis 133 is a character).
 bool IsStyleCode(uchar c) { return c >= 128 && c <= 136 && c != 133; }
 
-// True when text at p starts with word, compared without regard to ASCII case.
-bool StartsNoCase(const char* p, const char* word)
+// True when word (lower case) stands at p in any ASCII letter case, before end.
+bool StartsNoCase(const char* p, const char* end, std::string_view word)
 {
-    for (; *word; ++p, ++word) {
-        if (*p == 0 || Lower(uchar(*p)) != Lower(uchar(*word)))
+    if (size_t(end - p) < word.size())
+        return false;
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (Lower(uchar(p[i])) != uchar(word[i]))
             return false;
     }
     return true;
@@ -95,8 +97,13 @@ public:
         : PieceOut(text, std::strlen(text), write, context)
     {
     }
+    // At most cap bytes are handed on, twice the text's length unless told.
     PieceOut(const char* text, size_t length, MarkstripPieceWriter write, void* context)
-        : text_(text), textLen_(length), cap_(textLen_ * 2), write_(write), context_(context)
+        : PieceOut(text, length, write, context, length * 2)
+    {
+    }
+    PieceOut(const char* text, size_t length, MarkstripPieceWriter write, void* context, size_t cap)
+        : text_(text), textLen_(length), cap_(cap), write_(write), context_(context)
     {
         stop_ = buf_ + (cap_ < sizeof buf_ ? cap_ : sizeof buf_);
     }
@@ -172,16 +179,32 @@ private:
     char* stop_;         // the buffer's end or the cap, whichever comes first
 };
 
+// A tag name as the passes keep it: lower case, cut to 15 characters, the
+// rest of its 16 bytes zero, so that two names compare as two words.
+struct ShortName {
+    char text[16] = {};
+    constexpr ShortName() = default;
+    constexpr explicit ShortName(std::string_view name)
+    {
+        for (size_t i = 0; i < name.size() && i < sizeof text - 1; ++i)
+            text[i] = name[i];
+    }
+    bool operator==(const ShortName& other) const { return std::memcmp(text, other.text, sizeof text) == 0; }
+    bool Is(const char (&word)[2]) const { return text[0] == word[0] && text[1] == 0; }
+    bool Is(const char (&word)[3]) const { return text[0] == word[0] && text[1] == word[1] && text[2] == 0; }
+};
+
 // The tag name at p (just behind "<" or "</"): letters and digits, lower-cased.
-size_t TagName(const char* p, char* name, size_t cap)
+// Returns its whole length.
+size_t TagName(const char* p, ShortName& name)
 {
+    name = ShortName();
     size_t n = 0;
     while (IsAsciiLetter(uchar(p[n])) || IsDigit(uchar(p[n]))) {
-        if (n + 1 < cap)
-            name[n] = Lower(uchar(p[n]));
+        if (n + 1 < sizeof name.text)
+            name.text[n] = Lower(uchar(p[n]));
         ++n;
     }
-    name[n < cap ? n : cap - 1] = 0;
     return n;
 }
 
@@ -216,27 +239,42 @@ enum TagKind : unsigned {
 };
 
 struct NamedKind {
-    std::string_view name;
+    ShortName name;
     unsigned kind = 0;
 };
 
+// Every listed name once with all its bits, in a small table keyed by a hash
+// of the name: a tag's kind is looked up for every tag of a book.
 struct TagKinds {
-    std::array<NamedKind, 64> names{};
-    size_t count = 0;
+    static constexpr size_t kSlots = 256;
+    std::array<NamedKind, kSlots> slots{};
 };
 
-// Every listed name once with all its bits, sorted for a binary search.
+constexpr size_t TagHash(const ShortName& name)
+{
+    uint64_t h = 0;
+    for (size_t i = 0; i < sizeof name.text && name.text[i]; ++i)
+        h = (h ^ uchar(name.text[i])) * 0x100000001B3ull;
+    return size_t(h >> 56);
+}
+
 constexpr TagKinds MakeTagKinds()
 {
     TagKinds kinds;
     auto add = [&](const auto& list, unsigned kind) {
-        for (std::string_view name : list) {
-            size_t i = 0;
-            while (i < kinds.count && kinds.names[i].name != name)
-                ++i;
-            if (i == kinds.count)
-                kinds.names[kinds.count++].name = name;
-            kinds.names[i].kind |= kind;
+        for (std::string_view listed : list) {
+            const ShortName name(listed);
+            size_t at = TagHash(name);
+            auto same = [&](const ShortName& other) {
+                for (size_t i = 0; i < sizeof name.text; ++i)
+                    if (name.text[i] != other.text[i])
+                        return false;
+                return true;
+            };
+            while (kinds.slots[at].name.text[0] != 0 && !same(kinds.slots[at].name))
+                at = (at + 1) % TagKinds::kSlots;
+            kinds.slots[at].name = name;
+            kinds.slots[at].kind |= kind;
         }
     };
     add(kBlockTags, kBlockTag);
@@ -247,19 +285,20 @@ constexpr TagKinds MakeTagKinds()
     add(kHeadingTags, kHeadingTag);
     add(kCentreTags, kCentreTag);
     add(kClosesParagraph, kClosesParagraphTag);
-    std::sort(kinds.names.begin(), kinds.names.begin() + static_cast<std::ptrdiff_t>(kinds.count),
-              [](const NamedKind& a, const NamedKind& b) { return a.name < b.name; });
     return kinds;
 }
 constexpr TagKinds kTagKinds = MakeTagKinds();
 
-// The bits of a tag name (lower case, as TagName gives it); 0 for a name on no list.
-unsigned KindOf(std::string_view name)
+// The bits of a tag name; 0 for a name on no list.
+unsigned KindOf(const ShortName& name)
 {
-    const auto end = kTagKinds.names.begin() + static_cast<std::ptrdiff_t>(kTagKinds.count);
-    const auto found = std::lower_bound(kTagKinds.names.begin(), end, name,
-                                        [](const NamedKind& e, std::string_view n) { return e.name < n; });
-    return found != end && found->name == name ? found->kind : 0;
+    for (size_t at = TagHash(name);; at = (at + 1) % TagKinds::kSlots) {
+        const NamedKind& slot = kTagKinds.slots[at];
+        if (slot.name.text[0] == 0)
+            return 0;
+        if (slot.name == name)
+            return slot.kind;
+    }
 }
 
 struct Entity {
@@ -377,7 +416,13 @@ public:
         if (none_)
             return nullptr;
         if (!next_ || next_ < p) {
-            next_ = static_cast<const char*>(std::memchr(p, '>', size_t(end_ - p)));
+            // Most tags are short: a few bytes are looked at before the
+            // library's search is called.
+            const char* near = p;
+            const char* const nearEnd = end_ - p > 32 ? p + 32 : end_;
+            while (near < nearEnd && *near != '>')
+                ++near;
+            next_ = near < nearEnd ? near : static_cast<const char*>(std::memchr(near, '>', size_t(end_ - near)));
             none_ = next_ == nullptr;
         }
         return next_;
@@ -453,74 +498,84 @@ int32_t HtmlToChar(const char* text, size_t length, O& o)
     return o.finish();
 }
 
-template <class O>
-int32_t ConvertKnownFormatting(const char* text, O& o)
+// Reads text[0, length) only, beginning in state and leaving state where the
+// text ends: a stretch of a longer text begins at a place
+// cConvertKnownFormattingCut gives, in the state the text before it left.
+// What a stretch begun at a text's start asks of the state it would begin
+// in elsewhere: nothing, for the whole text.
+struct NoAsking {
+    void topAsked() {}
+    void closedUnopened(int) {}
+    void unmatched(const ShortName&) {}
+    void held(int32_t) {}
+};
+
+template <class O, class Asking = NoAsking>
+int32_t ConvertKnownFormatting(const char* text, size_t length, MarkstripFormatting& state, O& o,
+                               Asking&& asking = NoAsking())
 {
     // The styles open now (bold, italic, underline) and, for each block that
     // is open, the styles that were open when it began: a style switched on
     // inside a block is switched off where the block ends, closed or not.
-    struct Styles {
-        int open[3] = {0, 0, 0};
-    };
     static const char kOff[3] = {'\x81', '\x83', '\x88'};
-    struct Block {
-        char name[16];
-        Styles before;
-    };
-    constexpr int kMaxBlocks = 64;
-    Block blocks[kMaxBlocks];
-    int depth = 0;       // blocks on the stack
-    int untracked = 0;   // blocks opened beyond the stack's room
-    Styles now;
+    constexpr int kMaxBlocks = MARKSTRIP_MAX_BLOCKS;
+    int32_t* const now = state.open;
+    int32_t& depth = state.depth;         // blocks on the stack
+    int32_t& untracked = state.untracked; // blocks opened beyond the stack's room
 
     auto switchOn = [&](int style, char code) {
         o.put(code);
-        ++now.open[style];
+        ++now[style];
     };
     auto switchOff = [&](int style) {
         o.put(kOff[style]);
-        if (now.open[style] > 0)
-            --now.open[style];
+        if (now[style] > 0)
+            --now[style];
+        else
+            asking.closedUnopened(style);
     };
     // Closes the styles that the block at index opened, and the blocks above it.
     auto closeBlock = [&](int index) {
         for (int style = 2; style >= 0; --style) {
-            while (now.open[style] > blocks[index].before.open[style])
+            while (now[style] > state.before[index][style])
                 switchOff(style);
         }
         depth = index;
     };
-    auto openBlock = [&](const char* name) {
-        if (depth > 0 && std::strcmp(blocks[depth - 1].name, "p") == 0 && (KindOf(name) & kClosesParagraphTag))
+    auto openBlock = [&](const ShortName& name, unsigned kind) {
+        const bool closesParagraph = (kind & kClosesParagraphTag) != 0;
+        if (depth > 0 && closesParagraph && state.names[depth - 1][0] == 'p' && state.names[depth - 1][1] == 0)
             closeBlock(depth - 1);
+        else if (depth == 0 && closesParagraph)
+            asking.topAsked();
         if (depth == kMaxBlocks) {
             ++untracked;
+            asking.held(kMaxBlocks + 1);
             return;
         }
-        // A longer name is cut to the room there is.
-        const size_t length = std::min(std::strlen(name), sizeof blocks[depth].name - 1);
-        std::memcpy(blocks[depth].name, name, length);
-        blocks[depth].name[length] = 0;
-        blocks[depth].before = now;
+        std::memcpy(state.names[depth], name.text, sizeof state.names[depth]);
+        std::memcpy(state.before[depth], now, sizeof state.before[depth]);
         ++depth;
+        asking.held(depth);
     };
-    auto endBlock = [&](const char* name) {
+    auto endBlock = [&](const ShortName& name) {
         if (untracked > 0) {
             --untracked;
             return;
         }
         for (int i = depth - 1; i >= 0; --i) {
-            if (std::strcmp(blocks[i].name, name) == 0) {
+            if (std::memcmp(state.names[i], name.text, sizeof name.text) == 0) {
                 closeBlock(i);
                 return;
             }
         }
+        asking.unmatched(name);
     };
 
     const char* p = text;
-    const size_t length = std::strlen(text);
-    TagEnds tagEnds(text + length);
-    while (*p) {
+    const char* const textEnd = text + length;
+    TagEnds tagEnds(textEnd);
+    while (p < textEnd) {
         o.read(p);
         if (*p != '[' && *p != '<') {
             const char* run = p;
@@ -528,23 +583,29 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
             o.putRead(run, size_t(p - run));
             continue;
         }
-        if (p[0] == '[' && StartsNoCase(p, "[pb]")) {
+        if (p[0] == '[' && StartsNoCase(p, textEnd, "[pb]")) {
             o.put('\x86');
             p += 4;
             continue;
         }
-        if (p[0] == '<' && (IsAsciiLetter(uchar(p[1])) || p[1] == '/')) {
+        if (p[0] == '<' && p + 1 < textEnd && (IsAsciiLetter(uchar(p[1])) || p[1] == '/')) {
+            // A tag's name and what follows it are read only when the tag
+            // ends in the text: nothing past its ">".
+            const char* end = tagEnds.at(p);
+            if (!end) {
+                o.put(*p++);
+                continue;
+            }
             bool closing = p[1] == '/';
             const char* nameStart = p + (closing ? 2 : 1);
-            char name[16];
-            size_t nameLen = TagName(nameStart, name, sizeof name);
-            const char* end = tagEnds.at(p);
+            ShortName name;
+            size_t nameLen = TagName(nameStart, name);
             const char* afterName = nameStart + nameLen;
             bool plainEnd = *afterName == '>' || *afterName == ' ' || *afterName == '\t' ||
                             *afterName == '\r' || *afterName == '\n' || *afterName == '/';
-            if (end && nameLen > 0 && plainEnd) {
+            if (nameLen > 0 && plainEnd) {
                 size_t tagLen = size_t(end - p) + 1;
-                const unsigned kind = KindOf(std::string_view(name));
+                const unsigned kind = KindOf(name);
                 int style = (kind & kBoldTag) ? 0 : (kind & kItalicTag) ? 1 : (kind & kUnderlineTag) ? 2 : -1;
                 if (style >= 0) {
                     static const char kOn[3] = {'\x80', '\x82', '\x87'};
@@ -559,8 +620,8 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
                 bool selfClosing = end > p && end[-1] == '/';
                 if (block && closing) {
                     endBlock(name); // its styles go off in front of the closing tag
-                } else if (block && !selfClosing && std::strcmp(name, "hr") != 0) {
-                    openBlock(name);
+                } else if (block && !selfClosing && !name.Is("hr")) {
+                    openBlock(name, kind);
                 }
                 if (kind & kHeadingTag) {
                     o.putRead(p, tagLen);
@@ -571,7 +632,7 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
                     p = end + 1;
                     continue;
                 }
-                if (!closing && (std::strcmp(name, "center") == 0 ||
+                if (!closing && (name == ShortName("center") ||
                                  ((kind & kCentreTag) && AsksForCentre(afterName, end)))) {
                     o.putRead(p, tagLen);
                     o.put('\x84');
@@ -587,6 +648,16 @@ int32_t ConvertKnownFormatting(const char* text, O& o)
     }
     return o.finish();
 }
+
+// Writes nothing: the formatting pass run only for the state it leaves.
+struct NoOut {
+    void put(char) {}
+    void put(const char*, size_t) {}
+    void put(const char*) {}
+    void putRead(const char*, size_t) {}
+    void read(const char*) {}
+    int32_t finish() { return 0; }
+};
 
 // Reads text[0, length) only.
 template <class O>
@@ -677,12 +748,12 @@ size_t StripTags(char* text, size_t length, bool afterParagraph)
                 const char* nameStart = r + 1;
                 if (*nameStart == '/')
                     ++nameStart;
-                char name[16];
-                TagName(nameStart, name, sizeof name);
+                ShortName name;
+                TagName(nameStart, name);
                 // The replacement is never longer than the shortest tag it
                 // replaces ("<p>" gives two line feeds, "<td>" one blank).
-                const unsigned kind = KindOf(std::string_view(name));
-                if (std::strcmp(name, "br") == 0) {
+                const unsigned kind = KindOf(name);
+                if (name.Is("br")) {
                     endLine(true);
                 } else if (kind & kBlockTag) {
                     endLine(false);
@@ -754,9 +825,9 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
             return kNoCut;
         const size_t tagEnd = size_t(static_cast<const char*>(close) - text);
         const char* nameStart = text + open + (text[open + 1] == '/' ? 2 : 1);
-        char name[16];
-        TagName(nameStart, name, sizeof name);
-        if (!(KindOf(std::string_view(name)) & kBlockTag) || tagEnd + 1 >= length)
+        ShortName name;
+        TagName(nameStart, name);
+        if (!(KindOf(name) & kBlockTag) || tagEnd + 1 >= length)
             continue;
         const size_t lowest = last > kLookBack ? last - kLookBack : 0;
         for (size_t k = last; k-- > lowest;) {
@@ -765,6 +836,33 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
             if (text[k] == '>')
                 return tagEnd + 1;
         }
+    }
+    return kNoCut;
+}
+
+// The first "<" that starts an opening tag at or after from and before
+// before, such that every tag in front of it has ended: the nearest "<" or
+// ">" before it is a ">". A pass that reads tags stands there between two of
+// them, and where a block opens, the blocks open before it seldom matter.
+size_t TagCut(const char* text, size_t before, size_t from)
+{
+    for (size_t at = from; at < before;) {
+        const void* found = std::memchr(text + at, '<', before - at);
+        if (!found)
+            return kNoCut;
+        const size_t open = size_t(static_cast<const char*>(found) - text);
+        at = open + 1;
+        if (open == 0 || open + 1 >= before || !IsAsciiLetter(uchar(text[open + 1])))
+            continue;
+        // Looked for a short way back only: a long run without tags is no
+        // place to look for one.
+        constexpr size_t kLookBack = 64 * 1024;
+        const size_t lowest = open > kLookBack ? open - kLookBack : 0;
+        size_t k = open;
+        while (k > lowest && text[k - 1] != '<' && text[k - 1] != '>')
+            --k;
+        if (k > 0 && text[k - 1] == '>')
+            return open;
     }
     return kNoCut;
 }
@@ -827,7 +925,8 @@ int32_t cConvertKnownFormatting(const char* text, char* out)
     if (!text || !out)
         return 0;
     Out o = MakeOut(text, out);
-    return ConvertKnownFormatting(text, o);
+    MarkstripFormatting state{};
+    return ConvertKnownFormatting(text, std::strlen(text), state, o);
 }
 
 int32_t cRemoveExtraSpaces(const char* text, char* out)
@@ -853,7 +952,99 @@ int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter wri
     if (!text || !write)
         return 0;
     PieceOut o(text, write, context);
-    return ConvertKnownFormatting(text, o);
+    MarkstripFormatting state{};
+    return ConvertKnownFormatting(text, std::strlen(text), state, o);
+}
+
+int32_t cConvertKnownFormattingPiecesFrom(const char* text, int32_t length, MarkstripFormatting* state,
+                                          MarkstripPieceWriter write, void* context)
+{
+    if (!text || !state || length < 0 || state->depth < 0 || state->depth > MARKSTRIP_MAX_BLOCKS)
+        return 0;
+    if (!write) {
+        NoOut o;
+        return ConvertKnownFormatting(text, size_t(length), *state, o);
+    }
+    // A stretch's result may be longer than twice the stretch (the styles
+    // open before it closed inside it), never than the whole text's result.
+    PieceOut o(text, size_t(length), write, context, size_t(INT32_MAX));
+    return ConvertKnownFormatting(text, size_t(length), *state, o);
+}
+
+int32_t cConvertKnownFormattingSteps(const char* text, int32_t length, MarkstripFormattingSteps* steps)
+{
+    if (!steps)
+        return 0;
+    *steps = MarkstripFormattingSteps{};
+    if (!text || length < 0)
+        return 0;
+    // The stretch run from a text's start, noting each time the state it
+    // would begin in elsewhere could have led another way.
+    struct Asking {
+        MarkstripFormattingSteps& steps;
+        void topAsked() { steps.asksTop = 1; }
+        void closedUnopened(int style) { steps.closesUnopened[style] = 1; }
+        void unmatched(const ShortName& name)
+        {
+            for (int32_t i = 0; i < steps.unmatched && i < MARKSTRIP_MAX_UNMATCHED; ++i) {
+                if (std::memcmp(steps.unmatchedNames[i], name.text, sizeof name.text) == 0)
+                    return;
+            }
+            if (steps.unmatched < MARKSTRIP_MAX_UNMATCHED)
+                std::memcpy(steps.unmatchedNames[steps.unmatched], name.text, sizeof name.text);
+            ++steps.unmatched;
+        }
+        void held(int32_t depth) { steps.deepest = std::max(steps.deepest, depth); }
+    };
+    NoOut o;
+    ConvertKnownFormatting(text, size_t(length), steps->own, o, Asking{*steps});
+    return 1;
+}
+
+int32_t cConvertKnownFormattingFollow(const MarkstripFormattingSteps* steps, MarkstripFormatting* state)
+{
+    if (!steps || !state)
+        return 0;
+    MarkstripFormatting& s = *state;
+    const MarkstripFormatting& own = steps->own;
+    // The stretch goes as it went from a text's start when nothing it asked
+    // of the blocks and styles already open finds them otherwise.
+    if (steps->asksTop && s.depth > 0 && std::strcmp(s.names[s.depth - 1], "p") == 0)
+        return 0;
+    for (int style = 0; style < 3; ++style) {
+        if (steps->closesUnopened[style] && s.open[style] != 0)
+            return 0;
+    }
+    if (steps->unmatched > MARKSTRIP_MAX_UNMATCHED || (steps->unmatched > 0 && s.untracked != 0))
+        return 0;
+    for (int32_t i = 0; i < steps->unmatched; ++i) {
+        for (int32_t k = 0; k < s.depth; ++k) {
+            if (std::strcmp(s.names[k], steps->unmatchedNames[i]) == 0)
+                return 0;
+        }
+    }
+    if (s.depth != 0 && s.depth + steps->deepest > MARKSTRIP_MAX_BLOCKS)
+        return 0;
+    // Its own blocks go on top of those open, the styles open before it under
+    // those it opened.
+    for (int32_t i = 0; i < own.depth; ++i) {
+        std::memcpy(s.names[s.depth + i], own.names[i], sizeof own.names[i]);
+        for (int style = 0; style < 3; ++style)
+            s.before[s.depth + i][style] = own.before[i][style] + s.open[style];
+    }
+    s.depth += own.depth;
+    s.untracked += own.untracked;
+    for (int style = 0; style < 3; ++style)
+        s.open[style] += own.open[style];
+    return 1;
+}
+
+int32_t cConvertKnownFormattingCut(const char* text, int32_t length, int32_t from, int32_t before)
+{
+    if (!text || length < 0 || from < 0 || before < 0)
+        return -1;
+    const size_t at = TagCut(text, std::min(size_t(before), size_t(length)), size_t(from));
+    return at == kNoCut ? -1 : int32_t(at);
 }
 
 int32_t cRemoveExtraSpacesPieces(const char* text, MarkstripPieceWriter write, void* context)

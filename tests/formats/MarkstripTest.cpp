@@ -238,6 +238,61 @@ TEST(MarkstripTest, TagsStrippedInSegmentsAsWhole)
     EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
 }
 
+// A long text's formatting marks are converted in segments side by side:
+// the blocks and styles open where a segment begins reach into it as they
+// do in the whole, however many segments.
+TEST(MarkstripTest, FormattingConvertedInSegmentsAsWhole)
+{
+    std::string deep;
+    for (int i = 0; i < 70; ++i)
+        deep += "<div><b>x";
+    for (int i = 0; i < 72; ++i)
+        deep += "</div>y<p>z";
+    // Closing tags that first end the blocks beyond the room, whatever their
+    // names, then those kept.
+    std::string deepClosed;
+    for (int i = 0; i < 66; ++i)
+        deepClosed += "<div><b>x";
+    deepClosed += "</li>y</li>y";
+    for (int i = 0; i < 68; ++i)
+        deepClosed += "</div>y";
+    std::vector<std::string> texts = {
+        // A wrapper block, styles open over many paragraphs, a paragraph
+        // never closed and closed by the next block.
+        "<body><div class=c><b>" + std::string(50, 'a') + "<p>one<i>two</p><p>three</p><p>four<u>five" +
+            "<div>six</div></b>seven</div><h2>title</h2><p align=center>[pb]<p>[PB]</body>",
+        // Closing tags with nothing open, styles closed more often than opened.
+        "</p></div></b></b><p>a</i></i><p>b<b><b></p><div>c</div></body>d",
+        // Deeper than the blocks the pass keeps.
+        deep,
+        deepClosed,
+        // "[pb]" and tags that never end close to where segments may begin.
+        "a[pb<p>b[p<p>c[<p>d</p>[pb]<p>e<b unclosed <p>f</p>",
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed)
+        texts.push_back(Paragraphs(seed, 30000));
+    for (unsigned seed = 1; seed <= 3; ++seed)
+        texts.push_back(Soup(seed, 100 * 1024));
+    for (const std::string& text : texts) {
+        std::string whole = text;
+        markstrip::ConvertKnownFormattingUnlessBlank(whole, 1);
+        ASSERT_EQ(whole, markstrip::ConvertKnownFormatting(text)) << text.substr(0, 40);
+        for (size_t segments : {2, 3, 7, 64, 200, 5000}) {
+            std::string cut = text;
+            markstrip::ConvertKnownFormattingUnlessBlank(cut, segments);
+            EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << segments << " segments: " << text.substr(0, 40);
+        }
+    }
+    // A long text, in as many segments as its length calls for.
+    std::string text = "<body><div><i>";
+    while (text.size() < 9 * 1024 * 1024)
+        text += "<p>a long <b>book's</b> text</p>\n<h3>part</h3><p align=center>* * *</p>";
+    std::string whole = text;
+    markstrip::ConvertKnownFormattingUnlessBlank(whole, 1);
+    markstrip::ConvertKnownFormattingUnlessBlank(text);
+    EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
+}
+
 TEST(MarkstripTest, RemoveExtraSpacesKeepsLineEnds)
 {
     const Case cases[] = {

@@ -85,8 +85,9 @@ void ScanInPieces(std::string_view bytes, size_t size)
         fuzz::Check(bookencoding::ToBookText(std::string(bytes)) == bytes, "bytes called their own text changed");
 }
 
-// The source collapsed and its blanks removed in a few segments, against
-// the same done whole.
+// The source collapsed, its blanks removed, its entities turned, its
+// formatting converted and its tags stripped in a few segments, against the
+// same done whole.
 void InSegments(const std::string& text, size_t segments)
 {
     std::string whole = text;
@@ -102,6 +103,11 @@ void InSegments(const std::string& text, size_t segments)
     cut = text;
     markstrip::HtmlToCharInPlace(cut, segments);
     fuzz::Check(cut == whole, "the entities turned in segments are not those turned whole");
+    whole = text;
+    markstrip::ConvertKnownFormattingUnlessBlank(whole, 1);
+    cut = text;
+    markstrip::ConvertKnownFormattingUnlessBlank(cut, segments);
+    fuzz::Check(cut == whole, "the formatting converted in segments is not that converted whole");
     whole = text;
     markstrip::StripHTML(whole, 1);
     cut = text;
