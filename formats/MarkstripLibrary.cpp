@@ -345,63 +345,40 @@ int32_t WordCount(const std::string& text) { return WordCount(text, rt::HelpersF
 
 int32_t WordCount(const std::string& text, unsigned helpers)
 {
-    using Fn = int32_t (*)(const char*);
-    Fn fn = Bind<Fn>("cWordCount");
-    // The routine only reads, up to the first NUL: the text itself will do
-    // when it holds none.
-    if (helpers == 0)
-        return HoldsNul(text) ? fn(WithoutNul(text).c_str()) : fn(text.c_str());
-    // A long text is counted in pieces that end after a blank (no word goes
-    // over one), the later ones on helper threads. A piece goes through a
-    // small room of its own, a stretch that ends after a blank at a time,
-    // without its NUL bytes.
-    constexpr size_t kPiece = 128 * 1024;
+    using Fn = int32_t (*)(const char*, int32_t);
+    Fn fn = Bind<Fn>("cWordCountOf");
+    // The routine reads a length and takes a NUL byte for no byte at all:
+    // the text itself will do. A long text is counted in pieces that end
+    // after a blank (no word goes over one), side by side.
+    constexpr size_t kPiece = 1024 * 1024;
     std::vector<size_t> ends;
-    for (size_t end = 0; end < text.size();) {
+    for (size_t end = 0; end < text.size() || ends.empty();) {
         const size_t blank = end + kPiece < text.size() ? text.find(' ', end + kPiece) : std::string::npos;
         end = blank == std::string::npos ? text.size() : blank + 1;
         ends.push_back(end);
     }
-    struct Counted {
-        std::string room;
-        int32_t words = 0;
-    };
-    auto count = [&](size_t k, Counted& counted) {
-        constexpr size_t kStretch = 16 * 1024;
+    std::vector<int64_t> words(ends.size());
+    auto count = [&](size_t k) {
         const size_t begin = k > 0 ? ends[k - 1] : 0;
-        const std::string_view piece = std::string_view(text).substr(begin, ends[k] - begin);
-        counted.words = 0;
-        for (size_t from = 0; from < piece.size();) {
-            const size_t blank =
-                piece.size() - from > kStretch ? piece.find(' ', from + kStretch) : std::string_view::npos;
-            const size_t to = blank == std::string_view::npos ? piece.size() : blank + 1;
-            counted.room.assign(piece.substr(from, to - from));
-            rt::EraseNul(counted.room);
-            counted.words += fn(counted.room.c_str());
+        // A piece longer than the routine's lengths goes in parts, each
+        // ending after a blank where it has one.
+        constexpr auto kMost = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+        size_t from = begin;
+        do {
+            size_t to = ends[k];
+            if (to - from > kMost) {
+                const size_t blank = text.rfind(' ', from + kMost - 1);
+                to = blank != std::string::npos && blank >= from ? blank + 1 : from + kMost;
+            }
+            words[k] += fn(text.data() + from, static_cast<int32_t>(to - from));
             from = to;
-        }
-        return true;
+        } while (from < ends[k]);
     };
-    rt::WorkAhead<Counted> ahead(ends.size(), helpers, 2 * static_cast<size_t>(helpers),
-                                 [&](size_t k, Counted& counted) {
-                                     try {
-                                         return count(k, counted);
-                                     } catch (...) {
-                                         return false;
-                                     }
-                                 });
-    Counted own;
-    int64_t words = 0;
-    for (size_t k = 0; k < ends.size(); ++k) {
-        const Counted* counted = ahead.Take(k);
-        if (!counted) {
-            count(k, own);
-            counted = &own;
-        }
-        words += counted->words;
-        ahead.Release(k);
-    }
-    return static_cast<int32_t>(words);
+    rt::EachSideBySide(ends.size(), helpers, count);
+    int64_t all = 0;
+    for (const int64_t w : words)
+        all += w;
+    return static_cast<int32_t>(all);
 }
 
 ShiftRoutine BoundShiftLeft()

@@ -1089,6 +1089,7 @@ int32_t cReplace(char* text, int32_t findCode, int32_t replaceCode)
     return count;
 }
 
+extern "C++" {
 namespace {
 
 // What each byte is to the word count: part of a word, a letter or digit of
@@ -1108,6 +1109,8 @@ constexpr std::array<uchar, 256> kWordBytes = [] {
 
 // The separator and letter masks of len (at most 64) bytes, bit k for byte k:
 // sixteen bytes at a time told apart by comparisons, as the table tells them.
+// With nulNeither, a NUL byte is neither: it stands for no byte at all.
+template <bool nulNeither = false>
 [[gnu::always_inline]] inline void WordMasks(const uchar* p, size_t len, uint64_t& separators, uint64_t& letters)
 {
     size_t k = 0;
@@ -1120,8 +1123,9 @@ constexpr std::array<uchar, 256> kWordBytes = [] {
     auto is = [](__m128i v, int code) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(code))); };
     for (; k + 16 <= len; k += 16) {
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        __m128i sep = _mm_or_si128(_mm_or_si128(is(c, 0), is(c, ' ')),
-                                   _mm_or_si128(is(c, '\t'), _mm_or_si128(is(c, '\n'), is(c, '\r'))));
+        __m128i sep = _mm_or_si128(is(c, ' '), _mm_or_si128(is(c, '\t'), _mm_or_si128(is(c, '\n'), is(c, '\r'))));
+        if constexpr (!nulNeither)
+            sep = _mm_or_si128(sep, is(c, 0));
         __m128i letter = _mm_or_si128(inRange(c, '0', 10), inRange(_mm_or_si128(c, _mm_set1_epi8(0x20)), 'a', 26));
         if (_mm_movemask_epi8(c) != 0) {
             sep = _mm_or_si128(sep, _mm_or_si128(inRange(c, 128, 5), inRange(c, 134, 3)));
@@ -1135,34 +1139,32 @@ constexpr std::array<uchar, 256> kWordBytes = [] {
     }
 #endif
     for (; k < len; ++k) {
-        const uchar kind = kWordBytes[p[k]];
+        const uchar kind = nulNeither && p[k] == 0 ? 0 : kWordBytes[p[k]];
         separators |= uint64_t(kind == kWordSeparator) << k;
         letters |= uint64_t(kind == kWordLetter) << k;
     }
 }
 
-} // namespace
-
-int32_t cWordCount(const char* text)
+// The words of the len bytes at p, the end separating: see cWordCount.
+template <bool nulNeither>
+int32_t CountWords(const uchar* p, size_t len)
 {
-    if (!text)
-        return 0;
     // A word counts when it holds a letter or digit. Equivalently: a word
     // counts at the letter after which the next separator comes before any
     // other letter. The bytes go 64 at a time into masks of separators and
     // letters; an addition carries each letter's mark across the bytes that
     // are neither up to the next letter or separator, and the marks that land
-    // on separators are the words. The NUL that ends the text separates too.
-    const uchar* p = reinterpret_cast<const uchar*>(text);
-    const size_t end = std::strlen(text) + 1;
+    // on separators are the words. The end separates as a byte past the last.
     uint64_t words = 0;
     uint64_t letterAtTop = 0; // a letter in the previous block's last byte
     uint64_t carry = 0;
-    for (size_t at = 0; at < end; at += 64) {
-        const size_t len = std::min<size_t>(64, end - at);
+    for (size_t at = 0; at <= len; at += 64) {
+        const size_t n = std::min<size_t>(64, len - at);
         uint64_t separators = 0;
         uint64_t letters = 0;
-        WordMasks(p + at, len, separators, letters);
+        WordMasks<nulNeither>(p + at, n, separators, letters);
+        if (n < 64)
+            separators |= uint64_t(1) << n; // the end
         const uint64_t neither = ~(separators | letters);
         const uint64_t marks = (letters << 1) | letterAtTop;
         letterAtTop = letters >> 63;
@@ -1170,8 +1172,27 @@ int32_t cWordCount(const char* text)
         carry = static_cast<uint64_t>(sum >> 64);
         const uint64_t landed = static_cast<uint64_t>(sum) & ~neither;
         words += static_cast<uint64_t>(__builtin_popcountll(landed & separators));
+        if (n < 64)
+            break;
     }
     return static_cast<int32_t>(words);
+}
+
+} // namespace
+} // extern "C++"
+
+int32_t cWordCount(const char* text)
+{
+    if (!text)
+        return 0;
+    return CountWords<false>(reinterpret_cast<const uchar*>(text), std::strlen(text));
+}
+
+int32_t cWordCountOf(const char* text, int32_t length)
+{
+    if (!text || length < 0)
+        return 0;
+    return CountWords<true>(reinterpret_cast<const uchar*>(text), size_t(length));
 }
 
 int32_t cShiftLeft(int32_t value, int32_t count)

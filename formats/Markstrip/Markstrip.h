@@ -179,6 +179,9 @@ MARKSTRIP_API int32_t cRemoveChar(char* text, int32_t code);
 MARKSTRIP_API int32_t cReplace(char* text, int32_t findCode, int32_t replaceCode);
 /* The number of words. */
 MARKSTRIP_API int32_t cWordCount(const char* text);
+/* The same over the length bytes at text, a NUL byte taken for no byte at
+ * all (the text without its NUL bytes). */
+MARKSTRIP_API int32_t cWordCountOf(const char* text, int32_t length);
 MARKSTRIP_API int32_t cShiftLeft(int32_t value, int32_t count);
 MARKSTRIP_API int32_t cShiftRight(int32_t value, int32_t count);
 /* (high << count) + low. */

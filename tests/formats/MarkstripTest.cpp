@@ -355,7 +355,7 @@ TEST(MarkstripTest, WordCountSkipsMarkupAndLoneDashes)
 // Against the rule written out plainly, on random bytes of every value and on
 // mostly plain text: a word is a run between blanks, tabs, line ends and
 // style codes 128-132 and 134-136 that holds a letter (in the code page) or a
-// digit.
+// digit; a NUL byte is no character of the text.
 TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
 {
     auto separator = [](unsigned char c) {
@@ -379,12 +379,14 @@ TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
             if (round % 2 == 1 && rng() % 64 != 0)
                 c = ascii[rng() % ascii.size()];
             else
-                c = static_cast<char>(rng() % 4 == 0 ? " \n\x81\x86"[rng() % 4] : 1 + rng() % 255);
+                c = static_cast<char>(rng() % 4 == 0 ? " \n\x81\x86"[rng() % 4] : rng() % 256);
         }
         int32_t expected = 0;
         bool letter = false;
         for (size_t i = 0; i <= text.size(); ++i) {
             const unsigned char c = i < text.size() ? static_cast<unsigned char>(text[i]) : ' ';
+            if (c == 0)
+                continue;
             if (separator(c)) {
                 expected += letter ? 1 : 0;
                 letter = false;

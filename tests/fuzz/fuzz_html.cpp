@@ -130,7 +130,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string inPlace = text;
     const int32_t stripped = cStripHTML(inPlace.data());
     fuzz::Check(stripped >= 0 && static_cast<size_t>(stripped) <= text.size(), "cStripHTML grew the text");
-    cWordCount(text.c_str());
+    std::string withoutNul = whole;
+    withoutNul.erase(std::remove(withoutNul.begin(), withoutNul.end(), '\0'), withoutNul.end());
+    fuzz::Check(cWordCountOf(whole.data(), static_cast<int32_t>(whole.size())) == cWordCount(withoutNul.c_str()),
+                "the words of a length are not those of the text without its NUL bytes");
     if (!text.empty()) {
         inPlace = text;
         cRemoveChar(inPlace.data(), static_cast<unsigned char>(text[0]));
