@@ -163,8 +163,58 @@ bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, O
         if (!rt::EachSideBySideCaught(groups, helpers, [&](size_t g) { work(firstOf(g), firstOf(g + 1)); }))
             failed.store(true);
     };
-    // Where each record's text goes: behind what the records before it yield.
+    // Decodes each record on its own into its place: at[i] for record i,
+    // which must yield up to at[i + 1], but the last, when its yield is
+    // open, anything. A record that refers before its start ends there
+    // (IndexTooHigh), and the records are decoded one by one instead.
+    auto decodeInPlaces = [&](const std::vector<size_t>& at, bool lastOpen) {
+        failed.store(false);
+        const size_t room = lastOpen ? at[count - 1] + kMaxYield * records.back().size() + kSpareRoom : at[count];
+        // The text's room made present side by side before it is filled, not
+        // a fault at each page as one thread zeroes it.
+        out.bytes.clear();
+        out.bytes.reserve(room);
+        rt::MakePresentSideBySide(out.bytes.data(), room, helpers);
+        out.bytes.resize(room);
+        size_t lastYield = 0;
+        eachGroup([&](size_t first, size_t last) {
+            OutputBuffer record;
+            for (size_t i = first; i < last && !failed.load(std::memory_order_relaxed); ++i) {
+                record.bytes.clear();
+                ends[i] = DecompressRecord(records[i], record);
+                const bool open = lastOpen && i + 1 == count;
+                if (ends[i] == RecordEnd::IndexTooHigh || (!open && record.bytes.size() != at[i + 1] - at[i])) {
+                    failed.store(true);
+                    return;
+                }
+                std::memcpy(out.bytes.data() + at[i], record.bytes.data(), record.bytes.size());
+                if (open)
+                    lastYield = record.bytes.size();
+            }
+        });
+        if (failed.load()) {
+            out.bytes.clear();
+            return false;
+        }
+        if (lastOpen)
+            out.bytes.resize(at[count - 1] + lastYield);
+        return true;
+    };
+    // PalmDOC writers cut a text into records of one length, the last
+    // holding the rest: every record but the last is taken to yield what the
+    // first does, and each is checked as it is decoded.
+    OutputBuffer firstRecord;
+    if (DecompressRecord(records[0], firstRecord) != RecordEnd::IndexTooHigh && !firstRecord.bytes.empty()) {
+        std::vector<size_t> guessed(count);
+        for (size_t i = 0; i < count; ++i)
+            guessed[i] = i * firstRecord.bytes.size();
+        if (decodeInPlaces(guessed, true))
+            return true;
+    }
+    // Otherwise each record's yield is told ahead: its text goes behind what
+    // the records before it yield.
     std::vector<size_t> at(count + 1, 0);
+    failed.store(false);
     eachGroup([&](size_t first, size_t last) {
         for (size_t i = first; i < last; ++i)
             at[i + 1] = ScanRecord(records[i], 0, 'x').yield;
@@ -173,30 +223,7 @@ bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, O
         return false;
     for (size_t i = 0; i < count; ++i)
         at[i + 1] += at[i];
-    // The text's room made present side by side before it is filled, not a
-    // fault at each page as one thread zeroes it.
-    out.bytes.reserve(at[count]);
-    rt::MakePresentSideBySide(out.bytes.data(), at[count], helpers);
-    out.bytes.resize(at[count]);
-    // Each record decoded on its own: one that refers before its start ends
-    // there (IndexTooHigh), and the records are decoded one by one instead.
-    eachGroup([&](size_t first, size_t last) {
-        OutputBuffer record;
-        for (size_t i = first; i < last && !failed.load(std::memory_order_relaxed); ++i) {
-            record.bytes.clear();
-            ends[i] = DecompressRecord(records[i], record);
-            if (ends[i] == RecordEnd::IndexTooHigh || record.bytes.size() != at[i + 1] - at[i]) {
-                failed.store(true);
-                return;
-            }
-            std::memcpy(out.bytes.data() + at[i], record.bytes.data(), record.bytes.size());
-        }
-    });
-    if (failed.load()) {
-        out.bytes.clear();
-        return false;
-    }
-    return true;
+    return decodeInPlaces(at, false);
 }
 
 } // namespace palmdoc

@@ -46,9 +46,11 @@ RecordScan ScanRecord(std::string_view record, size_t before, char wanted);
 // DecompressRecord gives them one by one, with helper threads decoding groups
 // of them side by side; ends[i] is how record i ended. For records that each
 // refer to nothing before their own start, as PalmDOC writers make them: each
-// record's yield is told ahead (ScanRecord), and its text goes straight to its
-// place. False, with out empty, when a record refers before its start or does
-// not yield what was told; the caller then decodes them one by one.
+// record's text goes straight to its place, every record but the last taken
+// to yield what the first does (the records of one length writers make),
+// or, where one does not, each record's yield told ahead (ScanRecord). False,
+// with out empty, when a record refers before its start or does not yield
+// what was told; the caller then decodes them one by one.
 bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, OutputBuffer& out,
                                  std::vector<RecordEnd>& ends, unsigned helpers);
 

@@ -233,6 +233,30 @@ TEST(PdbSideBySideTest, RecordsUnpackedSideBySideAreTheRecordsOneByOne)
     EXPECT_TRUE(sideBySide.bytes.empty());
 }
 
+// Records of one length, as writers make them (the last shorter or longer,
+// or one in the middle of another length), unpacked side by side, give the
+// bytes they give one by one.
+TEST(PdbSideBySideTest, RecordsOfOneLengthUnpackSideBySideAsOneByOne)
+{
+    std::string repeated = "abcdefgh";
+    for (int k = 0; k < 400; ++k)
+        repeated += BackReference(8, 10);
+    std::vector<std::vector<std::string>> books(4, std::vector<std::string>(200, repeated));
+    books[1].back() = "short";
+    books[2].back() = repeated + repeated;
+    books[3][77] = repeated.substr(0, 100);
+    for (size_t b = 0; b < books.size(); ++b) {
+        palmdoc::OutputBuffer oneByOne;
+        for (const std::string& record : books[b])
+            palmdoc::DecompressRecord(record, oneByOne);
+        const std::vector<std::string_view> views(books[b].begin(), books[b].end());
+        palmdoc::OutputBuffer sideBySide;
+        std::vector<palmdoc::RecordEnd> ends;
+        ASSERT_TRUE(palmdoc::DecompressRecordsSideBySide(views, sideBySide, ends, 3)) << b;
+        EXPECT_TRUE(sideBySide.bytes == oneByOne.bytes) << b;
+    }
+}
+
 // A long book (its records unpacked side by side) comes out as the model
 // decodes it, also when one record refers to the text before it.
 TEST_F(PdbTest, ALongBookDecodesAsTheModelDoes)
