@@ -1,8 +1,10 @@
 #include "formats/clsRTF.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "core/cSharedLang.h"
@@ -86,16 +88,60 @@ void MakeSegment(const rtf::Segments& segments, size_t k, std::string& bytes, ch
 
 bool frmRTF::TextInSegments(std::string& bytes, size_t wanted, unsigned helpers)
 {
-    const rtf::Segments segments = rtf::Segments::Find(bytes, wanted);
-    if (segments.Count() < 2)
-        return false;
-    std::vector<SegmentMade> made(segments.Count());
+    // The places to cut the document are found on one thread while the
+    // others read each segment as soon as its bounds are known: the first
+    // task finds, task k + 1 reads segment k. A document of one segment is
+    // left whole, nothing written.
+    rtf::Segments segments;
+    rtf::Segments::Found found;
+    std::vector<SegmentMade> made(std::max<size_t>(wanted, 1) + 2);
     char* const base = bytes.data();
+    std::mutex lock;
+    std::condition_variable told;
+    size_t whole = 0; // segments whose bounds are known
+    bool over = false;
+    auto tell = [&](size_t known, bool finished) {
+        {
+            const std::lock_guard<std::mutex> held(lock);
+            whole = known;
+            over = finished;
+        }
+        told.notify_all();
+    };
     // The segments' bytes are written over: a segment that failed (only
     // memory can run out there) fails the whole.
-    if (!rt::EachSideBySideCaught(segments.Count(), helpers,
-                                  [&](size_t k) { MakeSegment(segments, k, bytes, base, made[k]); }))
+    const bool allMade = rt::EachSideBySideCaught(made.size() + 1, helpers, [&](size_t task) {
+        if (task == 0) {
+            try {
+                found = segments.FindWhile(bytes, wanted, [&](size_t k) { tell(k + 1, false); });
+            } catch (...) {
+                tell(0, true);
+                throw;
+            }
+            const size_t count = segments.Count();
+            tell(found.refused ? (count > 0 ? count - 1 : 0) : (count >= 2 ? count : 0), true);
+            return;
+        }
+        const size_t k = task - 1;
+        {
+            std::unique_lock<std::mutex> held(lock);
+            told.wait(held, [&] { return k < whole || over; });
+            if (k >= whole)
+                return;
+        }
+        MakeSegment(segments, k, bytes, base, made[k]);
+    });
+    if (!allMade)
         rt::Raise(rt::errOutOfMemory);
+    if (found.refused) {
+        // Nothing written yet: the whole reading tells the same.
+        if (whole == 0)
+            return false;
+        rt::Raise(kInvalidFileFormat, found.error);
+    }
+    if (whole < 2)
+        return false;
+    made.resize(whole);
     if (!std::all_of(made.begin(), made.end(), [](const SegmentMade& m) { return m.ok; }))
         rt::Raise(kInvalidFileFormat, "The document could not be read in segments.");
 

@@ -255,8 +255,8 @@ public:
                         body_.remove(0, cut);
                     }
                 }
-            } else if (places_ && i >= nextPlace_ && cleanEnd_ && MayCutHere()) {
-                places_->push_back(Place{i, stack_, state_, documentCodePage_, noteCount_});
+            } else if (notePlace_ && i >= nextPlace_ && cleanEnd_ && MayCutHere()) {
+                notePlace_(Place{i, stack_, state_, documentCodePage_, noteCount_});
                 while (nextPlace_ <= i)
                     nextPlace_ += placeEvery_;
             }
@@ -414,10 +414,11 @@ public:
             EndNote();
     }
 
-    // Notes the places where the document may be cut, about every placeEvery bytes.
-    void NotePlaces(std::vector<Place>& places, size_t placeEvery)
+    // Hands note the places where the document may be cut, about every
+    // placeEvery bytes, as the reading passes them.
+    void NotePlaces(std::function<void(Place&&)> note, size_t placeEvery)
     {
-        places_ = &places;
+        notePlace_ = std::move(note);
         placeEvery_ = std::max<size_t>(placeEvery, 1);
         nextPlace_ = i_ + placeEvery_;
     }
@@ -658,7 +659,7 @@ private:
     const TextSink* sink_ = nullptr;
     QString sentTail_; // the last two characters the sink has taken
     bool sentAny_ = false;
-    std::vector<Place>* places_ = nullptr;
+    std::function<void(Place&&)> notePlace_;
     size_t placeEvery_ = 0;
     size_t nextPlace_ = 0;
 };
@@ -735,34 +736,66 @@ std::string ToPlainText(std::string_view rtfBytes)
 
 Segments::Segments() = default;
 Segments::~Segments() = default;
-Segments::Segments(Segments&&) noexcept = default;
-Segments& Segments::operator=(Segments&&) noexcept = default;
+Segments::Segments(Segments&& other) noexcept
+    : document_(other.document_), places_(std::move(other.places_)), count_(other.count_.load())
+{
+}
+Segments& Segments::operator=(Segments&& other) noexcept
+{
+    document_ = other.document_;
+    places_ = std::move(other.places_);
+    count_.store(other.count_.load());
+    return *this;
+}
 
 Segments Segments::Find(std::string_view document, size_t wanted)
 {
     Segments segments;
-    if (document.size() > kMaxInput)
-        return segments;
-    const std::optional<size_t> start = DocumentStart(document);
-    if (!start)
-        return segments;
-    std::vector<rtf::Place> places{DocumentPlace(*start)};
-    Reader<false> reader(document, places.front());
-    if (wanted > 1)
-        reader.NotePlaces(places, (document.size() - *start) / wanted + 1);
-    if (reader.Run(nullptr) == Reader<false>::Stop::Refused)
-        return segments;
-    segments.document_ = document;
-    for (rtf::Place& place : places)
-        segments.places_.push_back(Place{std::move(place)});
+    if (segments.FindWhile(document, wanted, {}).refused) {
+        segments.places_.clear();
+        segments.count_.store(0);
+    }
     return segments;
 }
 
-size_t Segments::Count() const { return places_.size(); }
+Segments::Found Segments::FindWhile(std::string_view document, size_t wanted,
+                                    const std::function<void(size_t k)>& whole)
+{
+    Found found;
+    document_ = document;
+    places_.clear();
+    count_.store(0);
+    if (document.size() > kMaxInput)
+        return found;
+    const std::optional<size_t> start = DocumentStart(document);
+    if (!start)
+        return found;
+    // The places never move: a segment may be read while later ones are found.
+    places_.reserve(std::max<size_t>(wanted, 1) + 2);
+    auto note = [&](rtf::Place&& place) {
+        if (places_.size() == places_.capacity())
+            return;
+        places_.push_back(Place{std::move(place)});
+        count_.store(places_.size(), std::memory_order_release);
+        if (whole && places_.size() >= 2)
+            whole(places_.size() - 2);
+    };
+    note(DocumentPlace(*start));
+    Reader<false> reader(document, places_.front());
+    if (wanted > 1)
+        reader.NotePlaces(note, (document.size() - *start) / wanted + 1);
+    if (reader.Run(nullptr) == Reader<false>::Stop::Refused) {
+        found.refused = true;
+        found.error = reader.Error();
+    }
+    return found;
+}
+
+size_t Segments::Count() const { return count_.load(std::memory_order_acquire); }
 
 size_t Segments::Begin(size_t k) const { return places_[k].at; }
 
-size_t Segments::End(size_t k) const { return k + 1 < places_.size() ? places_[k + 1].at : document_.size(); }
+size_t Segments::End(size_t k) const { return k + 1 < Count() ? places_[k + 1].at : document_.size(); }
 
 Segments::SegmentText Segments::ReadSegment(size_t k, const TextSink& sink) const
 {
@@ -772,7 +805,7 @@ Segments::SegmentText Segments::ReadSegment(size_t k, const TextSink& sink) cons
     Reader<true> reader(document_.substr(0, End(k)), places_[k]);
     reader.Body().reserve(2 * Reader<true>::kPieceChars);
     const auto stop = reader.Run(&sink);
-    if (k + 1 < places_.size()) {
+    if (k + 1 < Count()) {
         segment.ok = stop == Reader<true>::Stop::AtEnd && reader.StoppedAt(places_[k + 1]);
     } else {
         segment.ok = stop != Reader<true>::Stop::Refused;

@@ -11,6 +11,7 @@
 // larger than kMaxInput makes it refuse the document.
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -60,6 +61,18 @@ public:
     // where it has no place to cut, none where Read refuses it.
     static Segments Find(std::string_view document, std::size_t wanted);
 
+    // The same into this object, each segment's reading free to begin (on
+    // another thread) as soon as its bounds are known: whole(k), called on
+    // the finding thread, tells that segment k ends where the next begins;
+    // the last is whole once this returns. Where Read refuses the document
+    // (none found for one that is no RTF document or too large), the places
+    // found before stay, and the reason is told.
+    struct Found {
+        bool refused = false;
+        std::string error;
+    };
+    Found FindWhile(std::string_view document, std::size_t wanted, const std::function<void(std::size_t k)>& whole);
+
     Segments();
     ~Segments();
     Segments(Segments&&) noexcept;
@@ -82,6 +95,7 @@ public:
 private:
     std::string_view document_;
     std::vector<Place> places_;
+    std::atomic<std::size_t> count_{0}; // the places found so far
 };
 
 // What follows a document's text, given its last two characters and whether

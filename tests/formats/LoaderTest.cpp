@@ -169,6 +169,33 @@ TEST_F(LoaderTest, ALongRtfBookReadInSegmentsIsTheBookReadWhole)
     EXPECT_EQ(bytes, uncut);
 }
 
+// A document refused part of the way (its groups nest too deeply) is refused
+// as the reading whole refuses it, however many segments were read before;
+// refused in its first segment, it is left for the reading whole.
+TEST_F(LoaderTest, AnRtfBookRefusedPartOfTheWayIsRefusedInSegmentsToo)
+{
+    const std::string deep = std::string(20000, '{');
+    for (const bool late : {true, false}) {
+        const std::string document = late ? LongRtfDocument(300000).substr(0, 250000) + deep + "}"
+                                          : "{\\rtf1 " + deep + LongRtfDocument(300000).substr(7);
+        const rtf::Result whole = rtf::Read(document);
+        ASSERT_FALSE(whole.ok);
+        std::string bytes = document;
+        if (!late) {
+            EXPECT_FALSE(frmRTF::TextInSegments(bytes, 17, 3));
+            EXPECT_EQ(bytes, document);
+            continue;
+        }
+        try {
+            frmRTF::TextInSegments(bytes, 17, 3);
+            ADD_FAILURE() << "not refused";
+        } catch (const rt::RtError& e) {
+            EXPECT_EQ(e.number(), 321);
+            EXPECT_EQ(e.description(), whole.error);
+        }
+    }
+}
+
 TEST_F(LoaderTest, UnreadableRtfGivesAnEmptyTextAndIsOnlyLogged)
 {
     WriteBytes(dir.file("bad.rtf"), "this is no rtf");
