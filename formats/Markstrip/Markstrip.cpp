@@ -793,6 +793,29 @@ size_t StripTags(char* text, size_t length, bool afterParagraph)
 
 constexpr size_t kNoCut = size_t(-1);
 
+// The first "<" at or after at and before before; kNoCut when there is none.
+size_t NextOpening(const char* text, size_t at, size_t before)
+{
+    const void* found = at < before ? std::memchr(text + at, '<', before - at) : nullptr;
+    return found ? size_t(static_cast<const char*>(found) - text) : kNoCut;
+}
+
+// Whether every tag in front of text[at] has ended: looking back from at, a
+// ">" comes before any "<". Looked for a short way back only: a long run
+// without tags is no place to cut at.
+bool TagsEndedBefore(const char* text, size_t at)
+{
+    constexpr size_t kLookBack = 64 * 1024;
+    const size_t lowest = at > kLookBack ? at - kLookBack : 0;
+    for (size_t k = at; k-- > lowest;) {
+        if (text[k] == '<')
+            return false;
+        if (text[k] == '>')
+            return true;
+    }
+    return false;
+}
+
 // The first place at or after from where a text's stripping can begin anew
 // as a stretch that follows a paragraph's end (StripTags' afterParagraph):
 // right behind a block tag (not a line break) in front of which, blanks
@@ -802,14 +825,8 @@ constexpr size_t kNoCut = size_t(-1);
 // comment); the tag's "<" before before. kNoCut when there is none.
 size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
 {
-    constexpr size_t kLookBack = 64 * 1024;
     before = std::min(before, length);
-    for (size_t at = from; at < before;) {
-        const void* found = std::memchr(text + at, '<', before - at);
-        if (!found)
-            return kNoCut;
-        const size_t open = size_t(static_cast<const char*>(found) - text);
-        at = open + 1;
+    for (size_t open = NextOpening(text, from, before); open != kNoCut; open = NextOpening(text, open + 1, before)) {
         if (open == 0 || open + 1 >= length || !StartsTag(text + open))
             continue;
         size_t last = open; // the last byte in front of the tag that is not a blank
@@ -829,13 +846,8 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
         TagName(nameStart, name);
         if (!(KindOf(name) & kBlockTag) || tagEnd + 1 >= length)
             continue;
-        const size_t lowest = last > kLookBack ? last - kLookBack : 0;
-        for (size_t k = last; k-- > lowest;) {
-            if (text[k] == '<')
-                break;
-            if (text[k] == '>')
-                return tagEnd + 1;
-        }
+        if (TagsEndedBefore(text, last))
+            return tagEnd + 1;
     }
     return kNoCut;
 }
@@ -846,22 +858,10 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
 // them, and where a block opens, the blocks open before it seldom matter.
 size_t TagCut(const char* text, size_t before, size_t from)
 {
-    for (size_t at = from; at < before;) {
-        const void* found = std::memchr(text + at, '<', before - at);
-        if (!found)
-            return kNoCut;
-        const size_t open = size_t(static_cast<const char*>(found) - text);
-        at = open + 1;
+    for (size_t open = NextOpening(text, from, before); open != kNoCut; open = NextOpening(text, open + 1, before)) {
         if (open == 0 || open + 1 >= before || !IsAsciiLetter(uchar(text[open + 1])))
             continue;
-        // Looked for a short way back only: a long run without tags is no
-        // place to look for one.
-        constexpr size_t kLookBack = 64 * 1024;
-        const size_t lowest = open > kLookBack ? open - kLookBack : 0;
-        size_t k = open;
-        while (k > lowest && text[k - 1] != '<' && text[k - 1] != '>')
-            --k;
-        if (k > 0 && text[k - 1] == '>')
+        if (TagsEndedBefore(text, open))
             return open;
     }
     return kNoCut;

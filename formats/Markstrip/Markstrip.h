@@ -111,7 +111,8 @@ MARKSTRIP_API int32_t cStripHTMLCut(const char* text, int32_t length, int32_t fr
 /* Where the formatting pass (cConvertKnownFormatting) stands at a place of a
  * text: the blocks open, innermost last, each with the styles (bold, italic,
  * underline) open where it began; the blocks opened beyond that room; the
- * styles open. All zero at a text's start. */
+ * styles open. All zero at a text's start; otherwise only ever what the
+ * library left there. */
 #define MARKSTRIP_MAX_BLOCKS 64
 typedef struct MarkstripFormatting {
     char names[MARKSTRIP_MAX_BLOCKS][16];
