@@ -204,6 +204,11 @@ const BookLoader& LoaderFor(BookFormat format)
 
 BookFormat FormatForExtension(const std::string& path) { return LoaderForExtension(path).Format; }
 
+size_t ReadRoom(BookFormat format, size_t fileSize)
+{
+    return format == BookFormat::BRN || format == BookFormat::BFL ? clsBIN::RoomToUndo(fileSize) : 0;
+}
+
 bool ContentFits(const BookLoader& row, const std::string& path)
 {
     if (row.Signature.empty()) return true;

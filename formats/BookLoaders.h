@@ -75,6 +75,10 @@ const BookLoader& LoaderForExtension(const std::string& path);
 const BookLoader& LoaderFor(BookFormat format);
 BookFormat FormatForExtension(const std::string& path);
 
+// The room behind a file's bytes its format's loader reads it with: a
+// compiled book is undone over its own bytes and the room behind them.
+size_t ReadRoom(BookFormat format, size_t fileSize);
+
 // True when the file can hold the row's format: it begins with the row's
 // signature, blanks and line ends before it allowed, or the row has none.
 // A file that cannot be read does not fit a row with a signature.

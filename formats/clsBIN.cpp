@@ -93,7 +93,7 @@ void clsBIN::ReadBIN(const std::string& filename)
         number = rt::FreeFile();
         rt::Open(number, filename, rt::OpenMode::Binary);
         // Room behind the book for its words to be undone over its own bytes.
-        BinString = rt::ReadAll(number, static_cast<size_t>(std::max<long long>(rt::Lof(number), 0)));
+        BinString = rt::ReadAll(number, RoomToUndo(static_cast<size_t>(std::max<long long>(rt::Lof(number), 0))));
     });
     rt::Guard("ReadBIN", kModule, [&] {
         if (number && rt::IsOpen(number))

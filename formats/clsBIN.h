@@ -8,6 +8,10 @@
 
 class clsBIN {
 public:
+    // The room a book file of fileSize bytes is read with behind them: its
+    // words are undone over its own bytes and that room.
+    static size_t RoomToUndo(size_t fileSize) { return fileSize; }
+
     // Progress(CUrrent, Max, msg): Max is always 100; msg is already translated.
     using ProgressHandler = std::function<void(short CUrrent, short Max, const std::string& msg)>;
 

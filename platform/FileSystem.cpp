@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
@@ -269,17 +273,104 @@ std::optional<FileStamp> ReadUnchanged(const std::string& name, Read&& read)
 
 } // namespace
 
-std::optional<StampedBytes> ReadStampedFile(const std::string& name)
+std::optional<StampedBytes> ReadStampedFile(const std::string& name) { return ReadStampedFile(name, 0); }
+
+std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom)
 {
     std::string bytes;
     const std::optional<FileStamp> stamp = ReadUnchanged(name, [&](int fd, unsigned long long size) {
         // Read beside the program's other threads: the pages come one by one.
-        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), 0, false);
+        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), extraRoom, false);
         return bytes.size() == size;
     });
     if (!stamp)
         return std::nullopt;
     return StampedBytes{std::move(bytes), *stamp};
+}
+
+namespace {
+
+// The file read ahead: which file it is, the room asked for behind its
+// bytes, and, once the read has ended, what it gave.
+struct FileAhead {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    size_t extraRoom = 0;
+    std::optional<StampedBytes> read;
+};
+
+// The read runs on a thread of its own, whose read of a long file the
+// helper threads share (a task of theirs could not give them more).
+class AheadThread {
+public:
+    ~AheadThread() { Join(); }
+    void Start(std::function<void()> read) { thread_ = std::thread(std::move(read)); }
+    void Join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::thread thread_;
+};
+
+std::mutex g_aheadLock;
+std::shared_ptr<FileAhead> g_ahead;
+AheadThread g_aheadThread;
+
+} // namespace
+
+void ReadFileAhead(const std::string& name, size_t extraRoom)
+{
+    DropFileAhead();
+    const std::optional<FileStamp> stamp = StampOf(name);
+    if (!stamp)
+        return;
+    auto ahead = std::make_shared<FileAhead>();
+    ahead->device = stamp->Device;
+    ahead->inode = stamp->Inode;
+    ahead->extraRoom = extraRoom;
+    const std::lock_guard<std::mutex> held(g_aheadLock);
+    g_ahead = ahead;
+    try {
+        g_aheadThread.Start([ahead, name, extraRoom] {
+            try {
+                ahead->read = ReadStampedFile(name, extraRoom);
+            } catch (...) {
+                // Not read: the load reads the file itself.
+            }
+        });
+    } catch (...) {
+        // No thread: the load reads the file itself.
+        g_ahead.reset();
+    }
+}
+
+std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    const FileStamp now = StampFrom(st);
+    std::shared_ptr<FileAhead> ahead;
+    {
+        const std::lock_guard<std::mutex> held(g_aheadLock);
+        if (!g_ahead || g_ahead->device != now.Device || g_ahead->inode != now.Inode)
+            return std::nullopt;
+        ahead = std::exchange(g_ahead, nullptr);
+        g_aheadThread.Join();
+    }
+    if (!ahead->read || !(ahead->read->Stamp == now) || extraRoom > ahead->extraRoom)
+        return std::nullopt;
+    return std::move(ahead->read->Bytes);
+}
+
+void DropFileAhead()
+{
+    const std::lock_guard<std::mutex> held(g_aheadLock);
+    g_aheadThread.Join();
+    g_ahead.reset();
 }
 
 std::optional<FileStamp> ReadStampedPieces(const std::string& name, size_t pieceSize,

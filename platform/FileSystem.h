@@ -82,6 +82,19 @@ struct StampedBytes {
     FileStamp Stamp;
 };
 std::optional<StampedBytes> ReadStampedFile(const std::string& name);
+// The same with room for at least extraRoom more bytes behind them.
+std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom);
+// A large book's whole bytes read on a helper thread while its load does
+// other things first (ReadStampedFile, with room for extraRoom more bytes):
+// the next ReadAll from the start of that very file, unchanged since and
+// asking no more room, takes them (TakeFileAhead) instead of reading it.
+// One read ahead at a time; DropFileAhead waits for it and lets it go.
+void ReadFileAhead(const std::string& name, size_t extraRoom);
+// The bytes read ahead of the file open as fd, when they are its bytes as it
+// stands and have room for extraRoom more; waits for the read to end. Taken
+// or not, a read ahead of that file is gone; one of another file stays.
+std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom);
+void DropFileAhead();
 // Reads a regular file from its start, handing its bytes to take a piece of
 // at most pieceSize bytes at a time (in one reused buffer); take stops the
 // read by answering false. The stamp of the file read, when every piece was

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
 #include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 #include "platform/WorkAhead.h"
@@ -275,7 +278,10 @@ std::string ReadAll(int number, size_t extraRoom)
     struct stat st {};
     const long at = std::ftell(f.file);
     if (at >= 0 && fstat(fileno(f.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
-        out = ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraRoom, true);
+        // The whole file may have been read ahead already.
+        std::optional<std::string> ahead = at == 0 ? TakeFileAhead(fileno(f.file), extraRoom) : std::nullopt;
+        out = ahead ? std::move(*ahead)
+                    : ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraRoom, true);
         // The stream goes on behind what was read, its own buffer dropped.
         std::fseek(f.file, at + static_cast<long>(out.size()), SEEK_SET);
     }

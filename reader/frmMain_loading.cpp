@@ -307,6 +307,19 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
             return;
         }
 
+        // A large book's bytes are read on helper threads while the status
+        // window shows and the file is looked at: its loader takes them. A
+        // plain text is read ahead its own way; a kept page shows before.
+        if (!state.KeptPageShown && IsLargeBookFile(Filename)) {
+            const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(Filename);
+            if (reading.Load != &bookloaders::LoadText)
+                rt::ReadFileAhead(Filename, bookloaders::ReadRoom(reading.Format,
+                                                                  static_cast<size_t>(rt::FileLength(Filename))));
+        }
+        struct DropAhead {
+            ~DropAhead() { rt::DropFileAhead(); }
+        } const dropAhead;
+
         DisplayStatus(kProductTitle);
         Log("Testing for " + Filename);
         if (!files.FileExists(Filename)) {

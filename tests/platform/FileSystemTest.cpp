@@ -94,6 +94,63 @@ TEST(FileSystem, ALongFileReadsWholeFromAnyOffset)
     }
 }
 
+// A file read ahead is what the next whole read of that very file takes, once;
+// a read of another file leaves it, and a file changed since, or a read that
+// asks more room behind the bytes, reads the file anew.
+TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
+{
+    TempDir dir;
+    const std::string path = dir.file("book.bin");
+    const std::string other = dir.file("other.bin");
+    std::mt19937 random(11);
+    std::string bytes(3 * 1024 * 1024 + 7, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    WriteBytes(path, bytes);
+    WriteBytes(other, "other");
+    auto readAll = [](const std::string& name, size_t room) {
+        const int n = rt::FreeFile();
+        rt::Open(n, name, rt::OpenMode::Binary);
+        std::string read = rt::ReadAll(n, room);
+        rt::Close(n);
+        return read;
+    };
+    auto take = [](const std::string& name, size_t room) {
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        std::optional<std::string> taken = rt::TakeFileAhead(fd, room);
+        ::close(fd);
+        return taken;
+    };
+
+    rt::ReadFileAhead(path, 100);
+    EXPECT_EQ(readAll(other, 0), "other");
+    EXPECT_FALSE(take(other, 0));
+    const std::optional<std::string> taken = take(path, 100);
+    ASSERT_TRUE(taken);
+    EXPECT_TRUE(*taken == bytes);
+    EXPECT_GE(taken->capacity(), bytes.size() + 100);
+    EXPECT_FALSE(take(path, 0)) << "taken once";
+
+    // The file's whole read takes it.
+    rt::ReadFileAhead(path, 0);
+    EXPECT_TRUE(readAll(path, 0) == bytes);
+    EXPECT_FALSE(take(path, 0));
+
+    // More room asked than read with: read anew.
+    rt::ReadFileAhead(path, 0);
+    EXPECT_FALSE(take(path, 50));
+
+    // Changed since: read anew.
+    rt::ReadFileAhead(path, 0);
+    const std::string changed = bytes + "!";
+    WriteBytes(path, changed);
+    EXPECT_TRUE(readAll(path, 0) == changed);
+
+    rt::ReadFileAhead(path, 0);
+    rt::DropFileAhead();
+    EXPECT_FALSE(take(path, 0));
+}
+
 // A file the program can make again is replaced whole, and nothing of the
 // write stays beside it; where it cannot be written the old one stays as it
 // was and the failure is raised.
