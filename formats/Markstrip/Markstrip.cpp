@@ -129,8 +129,19 @@ public:
     void putRead(const char* s, size_t n)
     {
         if (n < kDirect) {
-            put(s, n);
-            read(s + n);
+            // Gathered a part at a time, each part read once gathered: a
+            // piece handed on while the run is gathered says so, and the text
+            // it stands for keeps step with it.
+            while (n > 0) {
+                if (at_ == stop_ && !makeRoom())
+                    return;
+                const size_t m = n < size_t(stop_ - at_) ? n : size_t(stop_ - at_);
+                std::memcpy(at_, s, m);
+                at_ += m;
+                s += m;
+                n -= m;
+                read(s);
+            }
             return;
         }
         flush();

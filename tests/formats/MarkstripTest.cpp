@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -7,6 +9,7 @@
 #include <random>
 
 #include "core/cSharedLogging.h"
+#include "formats/Markstrip/Markstrip.h"
 #include "formats/MarkstripLibrary.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
@@ -291,6 +294,37 @@ TEST(MarkstripTest, FormattingConvertedInSegmentsAsWhole)
     markstrip::ConvertKnownFormattingUnlessBlank(whole, 1);
     markstrip::ConvertKnownFormattingUnlessBlank(text);
     EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
+}
+
+// A pass that gives a text back as it stands hands on no piece that stands for
+// more than it has read: its result written over the text keeps step with the
+// reading, and nothing waits for room.
+TEST(MarkstripTest, APassThatKeepsTheTextKeepsStepWithItsReading)
+{
+    void* library = dlopen(markstrip::LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    std::string text;
+    for (int i = 0; text.size() < 200000; ++i)
+        text += "<p>paragraph " + std::to_string(i) + " of a long text that holds nothing to change</p>\n";
+    using Fn = int32_t (*)(const char*, MarkstripPieceWriter, void*);
+    for (const char* routine : {"cConvertKnownFormattingPieces", "cHtmlToCharPieces", "cRemoveExtraSpacesPieces"}) {
+        const auto fn = reinterpret_cast<Fn>(dlsym(library, routine));
+        ASSERT_NE(fn, nullptr) << routine;
+        struct Step {
+            size_t written = 0;
+            bool ahead = false;
+        } step;
+        fn(text.c_str(),
+           [](void* context, const char*, int32_t length, int32_t read) {
+               auto* s = static_cast<Step*>(context);
+               s->written += static_cast<size_t>(length);
+               s->ahead = s->ahead || s->written > static_cast<size_t>(read);
+           },
+           &step);
+        EXPECT_EQ(step.written, text.size()) << routine;
+        EXPECT_FALSE(step.ahead) << routine;
+    }
+    dlclose(library);
 }
 
 TEST(MarkstripTest, RemoveExtraSpacesKeepsLineEnds)
