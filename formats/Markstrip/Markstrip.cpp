@@ -113,35 +113,12 @@ public:
             return;
         *at_++ = c;
     }
-    void put(const char* s, size_t n)
-    {
-        while (n > 0) {
-            if (at_ == stop_ && !makeRoom())
-                return;
-            const size_t m = n < size_t(stop_ - at_) ? n : size_t(stop_ - at_);
-            std::memcpy(at_, s, m);
-            at_ += m;
-            s += m;
-            n -= m;
-        }
-    }
+    void put(const char* s, size_t n) { gather(s, n, false); }
     void put(const char* s) { put(s, std::strlen(s)); }
     void putRead(const char* s, size_t n)
     {
         if (n < kDirect) {
-            // Gathered a part at a time, each part read once gathered: a
-            // piece handed on while the run is gathered says so, and the text
-            // it stands for keeps step with it.
-            while (n > 0) {
-                if (at_ == stop_ && !makeRoom())
-                    return;
-                const size_t m = n < size_t(stop_ - at_) ? n : size_t(stop_ - at_);
-                std::memcpy(at_, s, m);
-                at_ += m;
-                s += m;
-                n -= m;
-                read(s);
-            }
+            gather(s, n, true);
             return;
         }
         flush();
@@ -162,6 +139,23 @@ public:
 
 private:
     static constexpr size_t kDirect = 4096;
+    // Gathers n bytes from s a part at a time. The text's own bytes count as
+    // read part by part as they are gathered: a piece handed on in the middle
+    // of a run says so, and the text it stands for keeps step with it.
+    void gather(const char* s, size_t n, bool ownBytes)
+    {
+        while (n > 0) {
+            if (at_ == stop_ && !makeRoom())
+                return;
+            const size_t m = n < size_t(stop_ - at_) ? n : size_t(stop_ - at_);
+            std::memcpy(at_, s, m);
+            at_ += m;
+            s += m;
+            n -= m;
+            if (ownBytes)
+                read(s);
+        }
+    }
     // Hands the gathered piece on; the buffer then takes up to the cap.
     void flush()
     {
