@@ -78,8 +78,6 @@ Fn BoundOnce<Fn>::Get(const char* name)
 // The library reads a text up to its first NUL. A NUL byte is no character
 // of a text, and must not end it there: the library gets the text without
 // its NUL bytes (a copy only when there are any), so nothing after one is lost.
-bool HoldsNul(const std::string& text) { return rt::FindInLongText(text, std::string_view("\0", 1)) != std::string::npos; }
-
 std::string WithoutNul(std::string text)
 {
     rt::EraseNul(text);
@@ -97,7 +95,7 @@ std::string WithOutBuffer(const char* routine, const std::string& whole)
 {
     using Fn = int32_t (*)(const char*, char*);
     Fn fn = Bind<Fn>(routine);
-    const bool nul = HoldsNul(whole);
+    const bool nul = rt::HoldsNul(whole);
     const std::string withoutNul = nul ? WithoutNul(whole) : std::string();
     const std::string& in = nul ? withoutNul : whole;
     const size_t size = in.size() * 2 + 1;
@@ -179,6 +177,19 @@ struct SegmentPieces {
     }
 };
 
+// Where a text's segments begin: at the places the library's cut routine
+// finds (a place at or after from, before before; -1 for none).
+std::vector<size_t> StartsAtCuts(const char* cutRoutine, const std::string& text, size_t segments)
+{
+    using CutFn = int32_t (*)(const char*, int32_t, int32_t, int32_t);
+    CutFn cut = Bind<CutFn>(cutRoutine);
+    return SegmentStarts(text.size(), segments, [&](size_t from, size_t before) {
+        const int32_t place = cut(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(from),
+                                  static_cast<int32_t>(before));
+        return place > 0 ? static_cast<size_t>(place) : std::string::npos;
+    });
+}
+
 // A routine over a length that hands its result to write, run over the text
 // itself in segments side by side (the text without NUL bytes), each
 // beginning at the first place startsHere allows, where nothing carries
@@ -219,18 +230,12 @@ void StripHTML(std::string& text, size_t segments)
         // behind a paragraph's end, where nothing carries over from before
         // but that end. A comment could reach over any place: a text with
         // one is stripped whole.
-        using CutFn = int32_t (*)(const char*, int32_t, int32_t, int32_t);
         using FromFn = int32_t (*)(char*, int32_t, int32_t);
-        CutFn cut = Bind<CutFn>("cStripHTMLCut");
         FromFn from = Bind<FromFn>("cStripHTMLFrom");
         rt::EraseNul(text);
         std::vector<size_t> starts{0};
         if (rt::FindInLongText(text, "<!--") == std::string::npos)
-            starts = SegmentStarts(text.size(), segments, [&](size_t at, size_t before) {
-                const int32_t place = cut(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(at),
-                                          static_cast<int32_t>(before));
-                return place > 0 ? static_cast<size_t>(place) : std::string::npos;
-            });
+            starts = StartsAtCuts("cStripHTMLCut", text, segments);
         if (starts.size() > 1) {
             std::vector<Stretch> order(starts.size());
             rt::EachSideBySide(starts.size(), rt::HelpersFor(text.size()), [&](size_t k) {
@@ -267,20 +272,14 @@ void ConvertKnownFormattingUnlessBlank(std::string& text, size_t segments)
     }
     if (text.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos)
         return;
-    using CutFn = int32_t (*)(const char*, int32_t, int32_t, int32_t);
     using FromFn = int32_t (*)(const char*, int32_t, MarkstripFormatting*, MarkstripPieceWriter, void*);
-    CutFn cut = Bind<CutFn>("cConvertKnownFormattingCut");
     FromFn pass = Bind<FromFn>("cConvertKnownFormattingPiecesFrom");
     rt::EraseNul(text);
     // Segments begin in front of an opening tag, every tag before it ended.
     // The blocks and styles open there reach over any place: each segment is
     // made from where the pass stands at its start, side by side, once those
     // places are known.
-    const std::vector<size_t> starts = SegmentStarts(text.size(), segments, [&](size_t from, size_t before) {
-        const int32_t place = cut(text.data(), static_cast<int32_t>(text.size()), static_cast<int32_t>(from),
-                                  static_cast<int32_t>(before));
-        return place > 0 ? static_cast<size_t>(place) : std::string::npos;
-    });
+    const std::vector<size_t> starts = StartsAtCuts("cConvertKnownFormattingCut", text, segments);
     using StepsFn = int32_t (*)(const char*, int32_t, MarkstripFormattingSteps*);
     using FollowFn = int32_t (*)(const MarkstripFormattingSteps*, MarkstripFormatting*);
     StepsFn stepsOf = Bind<StepsFn>("cConvertKnownFormattingSteps");

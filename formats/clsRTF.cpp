@@ -94,7 +94,7 @@ bool frmRTF::TextInSegments(std::string& bytes, size_t wanted, unsigned helpers)
     // left whole, nothing written.
     rtf::Segments segments;
     rtf::Segments::Found found;
-    std::vector<SegmentMade> made(std::max<size_t>(wanted, 1) + 2);
+    std::vector<SegmentMade> made(rtf::Segments::Most(wanted));
     char* const base = bytes.data();
     std::mutex lock;
     std::condition_variable told;

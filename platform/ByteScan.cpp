@@ -6,9 +6,11 @@
 
 namespace rt {
 
+bool HoldsNul(std::string_view text) { return FindInLongText(text, std::string_view("\0", 1)) != std::string::npos; }
+
 void EraseNul(std::string& text)
 {
-    if (FindInLongText(text, std::string_view("\0", 1)) != std::string::npos)
+    if (HoldsNul(text))
         std::erase(text, '\0');
 }
 

@@ -3,6 +3,7 @@
 // bytes at a time where the processor compares that many at once.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,9 +80,11 @@ inline size_t FirstDoubled(const char* data, size_t from, size_t size)
     return size;
 }
 
+// Whether the text holds a NUL byte: looked through at memchr's speed, a
+// long one by helper threads beside the calling one.
+bool HoldsNul(std::string_view text);
 // Drops the text's NUL bytes; a text without any, the usual case, is only
-// looked through at memchr's speed, a long one by helper threads beside the
-// calling one.
+// looked through (HoldsNul).
 void EraseNul(std::string& text);
 
 } // namespace rt

@@ -771,9 +771,10 @@ Segments::Found Segments::FindWhile(std::string_view document, size_t wanted,
     if (!start)
         return found;
     // The places never move: a segment may be read while later ones are found.
-    places_.reserve(std::max<size_t>(wanted, 1) + 2);
+    const size_t most = Most(wanted);
+    places_.reserve(most);
     auto note = [&](rtf::Place&& place) {
-        if (places_.size() == places_.capacity())
+        if (places_.size() == most)
             return;
         places_.push_back(Place{std::move(place)});
         count_.store(places_.size(), std::memory_order_release);

@@ -72,6 +72,8 @@ public:
         std::string error;
     };
     Found FindWhile(std::string_view document, std::size_t wanted, const std::function<void(std::size_t k)>& whole);
+    // The most segments FindWhile finds when asked for wanted.
+    static std::size_t Most(std::size_t wanted) { return (wanted > 1 ? wanted : 1) + 1; }
 
     Segments();
     ~Segments();

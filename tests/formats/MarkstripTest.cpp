@@ -202,6 +202,20 @@ std::string Paragraphs(unsigned seed, size_t bytes)
     return text;
 }
 
+// A long text (head, then unit again and again past 9 MB) done by pass in as
+// many segments as its length calls for (0) is the text done whole (1).
+void ExpectLongTextAsWhole(const std::string& head, const std::string& unit,
+                           const std::function<void(std::string&, size_t segments)>& pass)
+{
+    std::string text = head;
+    while (text.size() < 9 * 1024 * 1024)
+        text += unit;
+    std::string whole = text;
+    pass(whole, 1);
+    pass(text, 0);
+    EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
+}
+
 // A long text without comments is stripped in segments side by side: however
 // many, the result is the text stripped whole.
 TEST(MarkstripTest, TagsStrippedInSegmentsAsWhole)
@@ -231,14 +245,8 @@ TEST(MarkstripTest, TagsStrippedInSegmentsAsWhole)
     std::string text = "a</p>b<!-- c</p>d -->e</p>f";
     markstrip::StripHTML(text, 4);
     EXPECT_EQ(text, "a\n\nbe\n\nf");
-    // A long text, in as many segments as its length calls for.
-    text.clear();
-    while (text.size() < 9 * 1024 * 1024)
-        text += "<p>a long <b>book's</b> text</p>\n<br>";
-    std::string whole = text;
-    markstrip::StripHTML(whole, 1);
-    markstrip::StripHTML(text);
-    EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
+    ExpectLongTextAsWhole("", "<p>a long <b>book's</b> text</p>\n<br>",
+                          [](std::string& t, size_t segments) { markstrip::StripHTML(t, segments); });
 }
 
 // A long text's formatting marks are converted in segments side by side:
@@ -286,14 +294,10 @@ TEST(MarkstripTest, FormattingConvertedInSegmentsAsWhole)
             EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << segments << " segments: " << text.substr(0, 40);
         }
     }
-    // A long text, in as many segments as its length calls for.
-    std::string text = "<body><div><i>";
-    while (text.size() < 9 * 1024 * 1024)
-        text += "<p>a long <b>book's</b> text</p>\n<h3>part</h3><p align=center>* * *</p>";
-    std::string whole = text;
-    markstrip::ConvertKnownFormattingUnlessBlank(whole, 1);
-    markstrip::ConvertKnownFormattingUnlessBlank(text);
-    EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
+    ExpectLongTextAsWhole("<body><div><i>", "<p>a long <b>book's</b> text</p>\n<h3>part</h3><p align=center>* * *</p>",
+                          [](std::string& t, size_t segments) {
+                              markstrip::ConvertKnownFormattingUnlessBlank(t, segments);
+                          });
 }
 
 // A pass that gives a text back as it stands hands on no piece that stands for

@@ -90,29 +90,27 @@ void ScanInPieces(std::string_view bytes, size_t size)
 // same done whole.
 void InSegments(const std::string& text, size_t segments)
 {
-    std::string whole = text;
-    htmldetail::CollapseSourceLines(whole, InPlaceWriter::kPieceBytes, 1);
-    std::string cut = text;
-    htmldetail::CollapseSourceLines(cut, InPlaceWriter::kPieceBytes, segments);
-    fuzz::Check(cut == whole, "the source collapsed in segments is not the source collapsed whole");
-    markstrip::RemoveExtraSpacesInPlace(whole, 1);
-    markstrip::RemoveExtraSpacesInPlace(cut, segments);
-    fuzz::Check(cut == whole, "the blanks removed in segments are not those removed whole");
-    whole = text;
-    markstrip::HtmlToCharInPlace(whole, 1);
-    cut = text;
-    markstrip::HtmlToCharInPlace(cut, segments);
-    fuzz::Check(cut == whole, "the entities turned in segments are not those turned whole");
-    whole = text;
-    markstrip::ConvertKnownFormattingUnlessBlank(whole, 1);
-    cut = text;
-    markstrip::ConvertKnownFormattingUnlessBlank(cut, segments);
-    fuzz::Check(cut == whole, "the formatting converted in segments is not that converted whole");
-    whole = text;
-    markstrip::StripHTML(whole, 1);
-    cut = text;
-    markstrip::StripHTML(cut, segments);
-    fuzz::Check(cut == whole, "the tags stripped in segments are not those stripped whole");
+    // A pass done over input whole and in segments: the same, or the failure
+    // told; what it made of input whole.
+    auto same = [&](const std::string& input, auto&& pass, const char* failure) {
+        std::string whole = input;
+        pass(whole, 1);
+        std::string cut = input;
+        pass(cut, segments);
+        fuzz::Check(cut == whole, failure);
+        return whole;
+    };
+    const std::string collapsed = same(
+        text, [](std::string& t, size_t n) { htmldetail::CollapseSourceLines(t, InPlaceWriter::kPieceBytes, n); },
+        "the source collapsed in segments is not the source collapsed whole");
+    same(collapsed, [](std::string& t, size_t n) { markstrip::RemoveExtraSpacesInPlace(t, n); },
+         "the blanks removed in segments are not those removed whole");
+    same(text, [](std::string& t, size_t n) { markstrip::HtmlToCharInPlace(t, n); },
+         "the entities turned in segments are not those turned whole");
+    same(text, [](std::string& t, size_t n) { markstrip::ConvertKnownFormattingUnlessBlank(t, n); },
+         "the formatting converted in segments is not that converted whole");
+    same(text, [](std::string& t, size_t n) { markstrip::StripHTML(t, n); },
+         "the tags stripped in segments are not those stripped whole");
 }
 
 } // namespace
