@@ -17,6 +17,7 @@
 #include "formats/clsBIN.h"
 #include "formats/clsHTML.h"
 #include "formats/clsPDB.h"
+#include "formats/clsPDBConv.h"
 #include "formats/clsRTF.h"
 #include "formats/clsStripCR.h"
 #include "formats/cSharedHTML_Replace.h"
@@ -25,6 +26,7 @@
 #include "formats/clsTXT.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
+#include "platform/FileTable.h"
 #include "platform/RtfReader.h"
 
 namespace bookloaders {
@@ -207,6 +209,23 @@ BookFormat FormatForExtension(const std::string& path) { return LoaderForExtensi
 size_t ReadRoom(BookFormat format, size_t fileSize)
 {
     return format == BookFormat::BRN || format == BookFormat::BFL ? clsBIN::RoomToUndo(fileSize) : 0;
+}
+
+std::vector<rt::RoomWanted> LoadRooms(const BookLoader& row, const std::string& path)
+{
+    const long long length = rt::FileLength(path);
+    if (length <= 0)
+        return {};
+    const auto size = static_cast<size_t>(length);
+    std::vector<rt::RoomWanted> rooms{{rt::ReadRoomFor(size, ReadRoom(row.Format, size)), size}};
+    // The unpacking of a Palm database takes room for the text its header
+    // announces and what a few records can yield at most.
+    if (row.Format == BookFormat::PalmDOC) {
+        constexpr size_t kRecordListHead = 256 * 1024;
+        if (const size_t text = clsPDBConv::AnnouncedLength(rt::ReadFileHead(path, kRecordListHead)); text > 0)
+            rooms.push_back({text + text / 16, text});
+    }
+    return rooms;
 }
 
 bool ContentFits(const BookLoader& row, const std::string& path)

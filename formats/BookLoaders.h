@@ -11,6 +11,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/LargeBuffers.h"
 
 namespace bookloaders {
 
@@ -78,6 +81,10 @@ BookFormat FormatForExtension(const std::string& path);
 // The room behind a file's bytes its format's loader reads it with: a
 // compiled book is undone over its own bytes and the room behind them.
 size_t ReadRoom(BookFormat format, size_t fileSize);
+// The rooms a load of the file by the row fills that may be made ahead
+// (rt::MakeRoomAhead): the file's whole read, and a Palm database's unpacked
+// text; none for a file that cannot be read.
+std::vector<rt::RoomWanted> LoadRooms(const BookLoader& row, const std::string& path);
 
 // True when the file can hold the row's format: it begins with the row's
 // signature, blanks and line ends before it allowed, or the row has none.

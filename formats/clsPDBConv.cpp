@@ -282,6 +282,18 @@ void clsPDBConv::ReportRecordEnd(palmdoc::RecordEnd end)
     }
 }
 
+size_t clsPDBConv::AnnouncedLength(std::string_view head)
+{
+    if (head.size() < kHeaderSize + 1)
+        return 0;
+    const std::string id(head.substr(60, 8));
+    const Handling handling = HandlingOf(id);
+    if (handling == Handling::Refused)
+        return 0;
+    Layout layout(head, id, handling);
+    return layout.Check().empty() ? layout.textLength : 0;
+}
+
 bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
 {
     ConvertedString.clear();
@@ -377,6 +389,8 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         if (compressed) {
             const size_t most = std::min(palmdoc::kMaxYield * recordBytes,
                                          layout.textLength + palmdoc::kMaxYield * largestRecord);
+            // Room made ready for it while the program started is taken.
+            output.bytes = rt::TakeRoomAhead(most + palmdoc::kSpareRoom);
             output.bytes.reserve(most + palmdoc::kSpareRoom);
             rt::PreferLargePages(output.bytes.data(), output.bytes.capacity());
             // A long book's records are unpacked side by side, each straight

@@ -242,13 +242,20 @@ unsigned HelpersForRead(size_t size)
 
 } // namespace
 
-std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole)
+size_t ReadRoomFor(size_t size, size_t extraRoom)
 {
     // A sixteenth more room than the file holds: a book text that grows a
     // little as it is reformatted grows in place. Room never written costs
     // no memory.
-    std::string out;
-    out.reserve(size + std::max(size / 16, extraRoom) + 64);
+    return size + std::max(size / 16, extraRoom) + 64;
+}
+
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole)
+{
+    // Room made ready for this read while the program started is taken.
+    const size_t room = ReadRoomFor(size, extraRoom);
+    std::string out = TakeRoomAhead(room);
+    out.reserve(room);
     PreferLargePages(out.data(), size);
     size_t done = 0;
     if (const unsigned helpers = HelpersForRead(size); helpers > 0) {

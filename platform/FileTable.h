@@ -48,6 +48,9 @@ std::string ReadAll(int number, size_t extraRoom);
 // helper threads, each piece's pages faulted in by its own thread first,
 // whatever faultInWhole says.
 std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole);
+// The capacity ReadRegularFile gives the text of a file of size bytes read
+// with room for extraRoom more.
+size_t ReadRoomFor(size_t size, size_t extraRoom);
 // The file's length in bytes.
 long long Lof(int number);
 

@@ -5,8 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "platform/WorkAhead.h"
 
@@ -35,6 +41,27 @@ Span g_startPages;
 // Makes the start-up's first heap pages present beside the main thread; a
 // program that ends before its start is over waits for it.
 HelperTask g_startPagesMaker;
+
+// The rooms made ready for large reads, and the helper making them present
+// (one: a second one beside the start's main thread slows it more than it
+// gains).
+struct RoomAhead {
+    std::mutex lock;
+    std::vector<std::string> rooms;
+    std::shared_ptr<std::atomic<bool>> stop;
+    HelperTask maker;
+
+    // The helper ends at its next large page; the rooms stay as they are.
+    void StopMaking()
+    {
+        if (stop)
+            stop->store(true);
+        maker.Wait();
+        stop.reset();
+    }
+    ~RoomAhead() { StopMaking(); }
+};
+RoomAhead g_roomAhead;
 
 uintptr_t PageSize() { return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE)); }
 
@@ -197,6 +224,65 @@ void TouchToFill(char* data, size_t size)
     const uintptr_t page = PageSize();
     for (uintptr_t at = begin; at < begin + size; at = (at + page) & ~(page - 1))
         *reinterpret_cast<volatile char*>(at) = 0;
+}
+
+void MakeRoomAhead(const std::vector<RoomWanted>& wanted)
+{
+    const std::lock_guard<std::mutex> held(g_roomAhead.lock);
+    g_roomAhead.StopMaking();
+    g_roomAhead.rooms.clear();
+    // The large pages to make present, room by room, each from the bottom
+    // up, as a read fills it.
+    struct Pages {
+        uintptr_t begin = 0;
+        uintptr_t end = 0;
+    };
+    std::vector<Pages> pages;
+    for (const RoomWanted& room : wanted) {
+        std::string bytes;
+        try {
+            bytes.reserve(room.capacity);
+        } catch (const std::bad_alloc&) {
+            break;
+        }
+        const size_t filled = std::min(room.filled, room.capacity);
+        PreferLargePages(bytes.data(), filled);
+        const auto begin = reinterpret_cast<uintptr_t>(bytes.data());
+        for (uintptr_t at = begin; at < begin + filled; at = (at + kLargePage) & ~(kLargePage - 1))
+            pages.push_back({at, std::min<uintptr_t>(begin + filled, (at + kLargePage) & ~(kLargePage - 1))});
+        g_roomAhead.rooms.push_back(std::move(bytes));
+    }
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    g_roomAhead.stop = stop;
+    g_roomAhead.maker = HelperTask([pages = std::move(pages), stop] {
+        for (const Pages& page : pages) {
+            if (stop->load(std::memory_order_relaxed))
+                return;
+            TouchToFill(reinterpret_cast<char*>(page.begin), page.end - page.begin);
+        }
+    });
+}
+
+std::string TakeRoomAhead(size_t capacity)
+{
+    const std::lock_guard<std::mutex> held(g_roomAhead.lock);
+    std::vector<std::string>& rooms = g_roomAhead.rooms;
+    const auto fits = std::find_if(rooms.begin(), rooms.end(), [capacity](const std::string& room) {
+        return room.capacity() >= capacity && room.capacity() - capacity <= capacity / 8;
+    });
+    if (fits == rooms.end())
+        return {};
+    g_roomAhead.StopMaking();
+    std::string room = std::move(*fits);
+    rooms.erase(fits);
+    return room;
+}
+
+void DropRoomAhead()
+{
+    const std::lock_guard<std::mutex> held(g_roomAhead.lock);
+    g_roomAhead.StopMaking();
+    g_roomAhead.rooms.clear();
 }
 
 } // namespace rt

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace rt {
 
@@ -75,5 +76,24 @@ void MakePresentSideBySide(const char* data, size_t size, unsigned helpers);
 // it in. Unlike MakePresent it holds up no other thread while it works; what
 // the buffer held is lost.
 void TouchToFill(char* data, size_t size);
+
+// Rooms for large reads made ready before the reads: buffers of the given
+// capacities whose first filled bytes a helper thread makes present while the
+// program does other things (its start), room by room, since in a virtual
+// machine the kernel's handing out of fresh pages costs more than the read
+// that fills them. A read that asks for such room takes it (TakeRoomAhead).
+// A second call drops the rooms of the first.
+struct RoomWanted {
+    size_t capacity = 0;
+    size_t filled = 0;
+};
+void MakeRoomAhead(const std::vector<RoomWanted>& rooms);
+// A room made ahead whose capacity is at least capacity bytes and not much
+// more; the helper stops where it stands (a read makes the rest of its
+// pages present as it fills them). An empty text, and the rooms left for
+// other reads, when none fits.
+std::string TakeRoomAhead(size_t capacity);
+// Lets the rooms made ahead go, untaken.
+void DropRoomAhead();
 
 } // namespace rt

@@ -34,9 +34,10 @@ int main(int argc, char** argv)
 {
     rt::KeepLargeBuffersForReuse();
     rt::StartHeapInLargePages();
-    // A book named on the command line is read while the program starts; the
-    // scan of one that is its own text waits until the application object is
-    // made, as beside its making it would slow it.
+    // A book named on the command line is read while the program starts (the
+    // room its load fills made ready); the scan of one that is its own text
+    // waits until the application object is made, as beside its making it
+    // would slow it.
     reader::ReadStartBookAhead(reader::JoinArguments(argc, argv));
     QApplication app(argc, argv);
     const rt::HelperTask sessionBus = rt::JoinSessionBusAhead();
@@ -50,7 +51,9 @@ int main(int argc, char** argv)
     // has already ended the window: the program ends with it.
     if (!window.Form_Load() || window.Closing()) return 0;
     window.show();
-    // What the start-up freed goes back to the system.
+    // What the start-up freed goes back to the system, and room made for a
+    // book it did not load.
+    rt::DropRoomAhead();
     rt::EndStartHeapInLargePages();
     rt::ReturnFreeMemory();
 

@@ -113,14 +113,16 @@ void ReadStartBookAhead(const std::string& commandLine)
     const CommandLineCheck check = CheckCommandLine(commandLine);
     if (check.verdict != CommandLineCheck::Verdict::Accepted || !ArchiveKind(check.book).empty())
         return;
-    if (bookloaders::LoaderForExtension(check.book).Load != &bookloaders::LoadText)
-        return;
     // A small book is read in less time than the read ahead costs the start;
     // a book that reopens at its kept page shows it before it is read, and
     // the read beside the start would only hold the page up.
     if (!IsLargeBookFile(check.book) || HasKeptReadingPage(check.book))
         return;
-    bookloaders::ReadAhead(check.book, true);
+    // The room its load fills is made ready meanwhile.
+    const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(check.book);
+    rt::MakeRoomAhead(bookloaders::LoadRooms(reading, check.book));
+    if (reading.Load == &bookloaders::LoadText)
+        bookloaders::ReadAhead(check.book, true);
 }
 
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member)
@@ -317,7 +319,11 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
                                                                   static_cast<size_t>(rt::FileLength(Filename))));
         }
         struct DropAhead {
-            ~DropAhead() { rt::DropFileAhead(); }
+            ~DropAhead()
+            {
+                rt::DropFileAhead();
+                rt::DropRoomAhead();
+            }
         } const dropAhead;
 
         DisplayStatus(kProductTitle);

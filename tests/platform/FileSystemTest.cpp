@@ -13,6 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
+#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 #include "platform/WorkAhead.h"
 #include "support/TempDir.h"
@@ -149,6 +150,31 @@ TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
     rt::ReadFileAhead(path, 0);
     rt::DropFileAhead();
     EXPECT_FALSE(take(path, 0));
+}
+
+// The whole read of a file takes the room made ahead for it; a read of
+// another size leaves it.
+TEST(FileSystem, AWholeReadTakesTheRoomMadeAheadForIt)
+{
+    TempDir dir;
+    const std::string path = dir.file("book.bin");
+    const std::string other = dir.file("other.bin");
+    std::mt19937 random(12);
+    std::string bytes(3 * 1024 * 1024 + 11, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    WriteBytes(path, bytes);
+    WriteBytes(other, "other");
+    const size_t room = rt::ReadRoomFor(bytes.size(), 0);
+    rt::MakeRoomAhead({{room, bytes.size()}});
+    const std::optional<rt::StampedBytes> small = rt::ReadStampedFile(other);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->Bytes, "other");
+    const std::optional<rt::StampedBytes> read = rt::ReadStampedFile(path);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->Bytes == bytes);
+    EXPECT_EQ(read->Bytes.capacity(), room);
+    EXPECT_LT(rt::TakeRoomAhead(room).capacity(), room) << "taken by the read";
 }
 
 // A file the program can make again is replaced whole, and nothing of the

@@ -119,3 +119,27 @@ TEST(LargeBuffersTest, EveryWayOfMakingPagesPresentReachesTheWholeBuffer)
         munmap(mapped, room);
     }
 }
+
+// A room made ahead goes, once, to a request it fits: at least as large and
+// not much larger. Rooms that fit no request stay for later ones; a second
+// making drops the first, and so does a drop.
+TEST(LargeBuffersTest, ARoomMadeAheadGoesOnceToARequestItFits)
+{
+    constexpr size_t kMB = size_t{1} << 20;
+    rt::MakeRoomAhead({{8 * kMB, 6 * kMB}, {3 * kMB, 3 * kMB}});
+    EXPECT_LT(rt::TakeRoomAhead(1 * kMB).capacity(), 1 * kMB) << "too large for it";
+    EXPECT_LT(rt::TakeRoomAhead(9 * kMB).capacity(), 9 * kMB) << "too small for it";
+    std::string room = rt::TakeRoomAhead(7 * kMB + kMB / 2);
+    EXPECT_EQ(room.capacity(), 8 * kMB);
+    EXPECT_TRUE(room.empty());
+    EXPECT_LT(rt::TakeRoomAhead(7 * kMB + kMB / 2).capacity(), 7 * kMB) << "taken once";
+    EXPECT_EQ(rt::TakeRoomAhead(3 * kMB).capacity(), 3 * kMB);
+    room.assign(8 * kMB, 'r');
+    EXPECT_EQ(room.find_first_not_of('r'), std::string::npos);
+
+    rt::MakeRoomAhead({{4 * kMB, 4 * kMB}});
+    rt::MakeRoomAhead({{5 * kMB, kMB}});
+    EXPECT_LT(rt::TakeRoomAhead(4 * kMB).capacity(), 4 * kMB) << "dropped by the second making";
+    rt::DropRoomAhead();
+    EXPECT_LT(rt::TakeRoomAhead(5 * kMB).capacity(), 5 * kMB) << "dropped";
+}

@@ -12,6 +12,9 @@
 #include "formats/frmZipContents.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "platform/FileTable.h"
+#include "platform/LargeBuffers.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/clsRecentFiles.h"
@@ -117,9 +120,10 @@ TEST_F(Loader, TheBookJoinsTheRecentListAfterItsPagesEvenWhenTheLoadFails)
 }
 
 // The book the command line names is read while the program starts when the
-// text loader reads it itself; archives, books of other formats and command
-// lines the reader refuses are left to their loads. The start's load shows
-// the same book a load without the read gives.
+// text loader reads it itself, and the room its read fills is made ready for
+// any large book; archives, books of other formats and command lines the
+// reader refuses are left to their loads. The start's load shows the same
+// book a load without the read gives.
 TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
 {
     std::string text;
@@ -128,19 +132,23 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
     struct Case {
         std::string path;
         bool readAhead;
+        bool roomAhead;
     };
     const Case cases[] = {
-        {Book("Emma.txt", text), true},
-        {Book("Emma.TEXT", text), true},
-        {Book("Emma.log", text), false},
-        {Book("Emma.htm", "<p>" + text), false},
-        {Book("Emma.zip", text), false},
-        {Book("Emma.exe", text), false},
-        {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false},
+        {Book("Emma.txt", text), true, true},
+        {Book("Emma.TEXT", text), true, true},
+        {Book("Emma.log", text), false, false},
+        {Book("Emma.htm", "<p>" + text), false, true},
+        {Book("Emma.zip", text), false, false},
+        {Book("Emma.exe", text), false, false},
+        {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false, false},
     };
     for (const Case& c : cases) {
         reader::ReadStartBookAhead("\"" + c.path + "\"");
         EXPECT_EQ(bookloaders::TakeReadAhead(c.path).has_value(), c.readAhead) << c.path;
+        const size_t room = rt::ReadRoomFor(static_cast<size_t>(rt::FileLength(c.path)), 0);
+        EXPECT_EQ(rt::TakeRoomAhead(room).capacity() == room, c.roomAhead) << c.path;
+        rt::DropRoomAhead();
     }
 
     const std::string path = cases[0].path;
