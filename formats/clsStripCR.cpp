@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -489,46 +491,21 @@ clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
 {
 }
 
-std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room, bool first, bool guarded) const
+std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room, bool older) const
 {
     const ReformatOptions& options = options_;
-    // The steps' status lines are shown as the first piece passes them.
-    const auto Status = [this, first](const char* english) {
-        if (first)
-            status_(cSharedLang::Instance().GetTranslation(english));
-    };
-    const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
-    auto step = [guarded](auto&& body) {
-        if (guarded)
-            return rt::GuardDash("Reformat", "clsStripCR", body);
-        body();
-        return true;
-    };
-
     // 5-9. Paragraph ends, paragraphs, the empty line after each, dashes and
     // ellipses.
-    std::string_view made = piece;
-    step([&] {
-        Status("Trimming spaces from end of lines");
-        Status("Pondering the meaning of life");
-        Status("Applying bold and italics");
-        if (options.Reformat)
-            Status("Constructing paragraphs");
-        Status("Replacing section and chapter headings");
-        char* const out = room.made.AtLeast(MostParagraphSteps(piece.size(), options.ExtraParagraphLine));
-        const size_t length = ParagraphSteps(piece, out, options.Reformat, options.ExtraParagraphLine, older);
-        made = std::string_view(out, length);
-    });
+    char* const out = room.made.AtLeast(MostParagraphSteps(piece.size(), options.ExtraParagraphLine));
+    const std::string_view made(out, ParagraphSteps(piece, out, options.Reformat, options.ExtraParagraphLine, older));
     // 9. A centred scene break keeps a line of its own.
     if (made.find(kCentre) == std::string_view::npos)
         return made;
     room.scene.assign(made);
-    step([&] {
-        Rewriter rewriter(room.scene);
-        const std::string scene = std::string(1, kCentre) + "* * *";
-        rewriter.Replace(kToken + kToken + scene, kToken + scene);
-        rewriter.Replace(scene, kToken + scene + kToken);
-    });
+    Rewriter rewriter(room.scene);
+    const std::string scene = std::string(1, kCentre) + "* * *";
+    rewriter.Replace(kToken + kToken + scene, kToken + scene);
+    rewriter.Replace(scene, kToken + scene + kToken);
     return room.scene;
 }
 
@@ -546,8 +523,10 @@ std::optional<std::string> clsStripCR::FirstPiece(std::string_view text) const
         return std::nullopt;
     PieceRoom room;
     std::string_view piece(head.data(), end);
-    rt::GuardDash("Reformat", "clsStripCR", [&] { piece = FirstSteps(piece, room.first); });
-    return std::string(LaterSteps(piece, room, false));
+    const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
+    if (!rt::GuardDash("Reformat", "clsStripCR", [&] { piece = LaterSteps(FirstSteps(piece, room.first), room, older); }))
+        return std::nullopt;
+    return std::string(piece);
 }
 
 std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
@@ -573,57 +552,53 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         Status("Replacing tabs");
         Status("Standardising quotation marks");
     });
-    // 2-9, a piece at a time. The reformatted pieces are written back over the
-    // text already read; what would overtake the reading waits in a queue
-    // (as long as the text has grown so far) and follows as soon as there is
-    // room, so the text is never held twice.
-    // Where each piece ends is known before any is written: no piece's end
-    // depends on what comes before it.
-    std::vector<size_t> ends;
-    for (size_t read = 0; ends.empty() || read < text.size();) {
-        read = PieceEnd(text, read);
-        ends.push_back(read);
-    }
-    // A long text's later pieces are reformatted ahead by helper threads,
-    // each into a room of its own, and written back here in order. A helper
-    // only reads pieces the writing has not reached.
-    struct Made {
-        PieceRoom room;
-        std::string_view piece; // in room, which stays where it is until the piece is released
-    };
-    PieceRoom room;
-    InPlacePieces writer(text);
-    // (After the writer: on the way out the helpers end before a writer left
-    // unfinished puts the rest of the text in place.)
+    // 2-9, a piece at a time, each written back over the text already read
+    // (InPlacePieces), so the text is never held twice. Where each piece ends
+    // is known before any is made: no piece's end depends on what comes
+    // before it, and a piece reformats alone as it does inside the text. A
+    // long text's pieces are made in segments side by side, each segment
+    // written over its own bytes, and then joined.
+    std::vector<size_t> ends{0};
+    while (ends.size() == 1 || ends.back() < text.size())
+        ends.push_back(PieceEnd(text, ends.back()));
     const unsigned helpers =
         helpers_ ? (text.size() >= spreadFrom_ ? *helpers_ : 0) : rt::HelpersFor(text.size());
-    rt::WorkAhead<Made> ahead(ends.size(), helpers, static_cast<size_t>(helpers), [&](size_t k, Made& made) {
-        try {
-            const std::string_view in(text.data() + ends[k - 1], ends[k] - ends[k - 1]);
-            made.piece = LaterSteps(FirstSteps(in, made.room.first), made.room, false, false);
-            return true;
-        } catch (...) {
-            return false; // done again here, where a failure is recorded
+    const size_t pieces = ends.size() - 1;
+    const size_t segments = helpers > 0 ? std::min(pieces, 4 * (size_t{helpers} + 1)) : 1;
+    std::vector<size_t> starts;
+    for (size_t g = 0; g < segments; ++g)
+        starts.push_back(ends[pieces * g / segments]);
+    // The steps' status lines, as the first piece passes them.
+    step([&] {
+        Status("Trimming spaces from end of lines");
+        Status("Pondering the meaning of life");
+        Status("Applying bold and italics");
+        if (options.Reformat)
+            Status("Constructing paragraphs");
+        Status("Replacing section and chapter headings");
+    });
+    // A piece that fails to reformat (only memory can run out there) is still
+    // the text itself; the first failure is recorded once all are joined.
+    std::mutex failureLock;
+    std::exception_ptr failure;
+    InPlaceSegments(text, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& writer) {
+        PieceRoom room;
+        for (size_t k = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
+             k + 1 < ends.size() && ends[k] < to; ++k) {
+            const std::string_view in(text.data() + ends[k], ends[k + 1] - ends[k]);
+            std::string_view made = in;
+            try {
+                made = LaterSteps(FirstSteps(in, room.first), room, older);
+            } catch (...) {
+                const std::lock_guard<std::mutex> held(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+            }
+            writer.Put(made, ends[k + 1]);
         }
     });
-    size_t read = 0;
-    for (size_t k = 0; k < ends.size(); ++k) {
-        const size_t end = ends[k];
-        std::string_view piece;
-        if (const Made* made = ahead.Take(k)) {
-            piece = made->piece;
-        } else {
-            const std::string_view in(text.data() + read, end - read);
-            piece = in;
-            step([&] { piece = FirstSteps(in, room.first); });
-            piece = LaterSteps(piece, room, read == 0);
-        }
-        // A piece that failed to reformat is still the text itself.
-        writer.Put(piece, end);
-        read = end;
-        ahead.Release(k);
-    }
-    writer.Finish();
+    if (failure)
+        step([&] { std::rethrow_exception(failure); });
     // 10. Curly double quotes.
     step([&] {
         if (options.SmartQuotes)

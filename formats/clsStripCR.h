@@ -72,10 +72,9 @@ private:
         UntouchedRoom made;
         std::string scene;
     };
-    // Steps 5 to 9 of the reformatting over one piece of the text; the result
-    // lies in room. The first piece shows the steps' status lines. Unguarded
-    // (on a helper thread), a failed step throws instead of being recorded.
-    std::string_view LaterSteps(std::string_view piece, PieceRoom& room, bool first, bool guarded = true) const;
+    // Steps 5 to 9 of the reformatting over one piece of the text (in the
+    // older form, older); the result lies in room. A failed step throws.
+    std::string_view LaterSteps(std::string_view piece, PieceRoom& room, bool older) const;
 
     ReformatOptions options_;
     ReformatStatus status_;

@@ -278,6 +278,28 @@ TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
     }
 }
 
+// A book of many pieces made in segments side by side, several pieces to a
+// segment or one, comes out as made on one thread: the text grows in every
+// segment (each line a paragraph of its own), and a centred scene break
+// falls here and there.
+TEST_F(StripCRTest, ALongBookInSegmentsIsTheBookMadeOnOneThread)
+{
+    const char* pieces[] = {"word", " ", "\r\n", "\n", "\"", ".", "--", "...", "\r\n\r\n", "\x84***\n", "ab.\n"};
+    std::mt19937 rng(12);
+    std::string text;
+    while (text.size() < 2500000)
+        text += pieces[rng() % std::size(pieces)];
+    clsStripCR alone(options, &RecordStatus);
+    alone.SetHelpers(0, 0);
+    const std::string expected = alone.Reformat(text, false);
+    EXPECT_GT(expected.size(), text.size() + text.size() / 8);
+    for (const unsigned helpers : {1u, 2u, 7u}) {
+        clsStripCR spread(options, &RecordStatus);
+        spread.SetHelpers(helpers, 0);
+        EXPECT_TRUE(spread.Reformat(text, false) == expected) << helpers;
+    }
+}
+
 // Short books are their own first piece; a NUL ends the book and its first
 // piece alike; the piece is reformatted quietly.
 TEST_F(StripCRTest, FirstPieceOfShortAndCutBooks)
