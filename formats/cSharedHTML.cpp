@@ -235,8 +235,7 @@ void cSharedHTML::HtmlToQUIRELLEText(std::string& StringToConvert)
 {
     if (IsBlank(StringToConvert))
         return;
-    TrimHeadTags(StringToConvert);
-    CollapseSourceLines(StringToConvert);
+    TrimHeadAndCollapseSourceLines(StringToConvert);
     ConvertBR(StringToConvert);
     HtmlToChar(StringToConvert);
     HTMLConstToChar(StringToConvert);
@@ -249,8 +248,7 @@ void cSharedHTML::HtmlToPlainText(std::string& StringToConvert)
 {
     if (IsBlank(StringToConvert))
         return;
-    TrimHeadTags(StringToConvert);
-    CollapseSourceLines(StringToConvert);
+    TrimHeadAndCollapseSourceLines(StringToConvert);
     ConvertBR(StringToConvert);
     HtmlToChar(StringToConvert);
     HTMLConstToChar(StringToConvert);

@@ -30,6 +30,9 @@ public:
     // a tag that ends a line keeps its own line ends. Every HTML road runs it
     // right after TrimHeadTags.
     void CollapseSourceLines(std::string& LoadedString);
+    // TrimHeadTags, then CollapseSourceLines, without moving the text for
+    // the head's removal alone.
+    void TrimHeadAndCollapseSourceLines(std::string& LoadedString);
     // Whether the text holds a tag that ends a line (CollapseSourceLines
     // leaves a text without one as it is).
     static bool EndsLinesWithTags(std::string_view text);

@@ -18,9 +18,10 @@ bool IsBlank(std::string_view text);
 // cSharedHTML::CollapseSourceLines, its result written over the text in
 // pieces of about pieceBytes (small pieces let a test cut anywhere), a text
 // without preformatted blocks in that many segments side by side (0: as
-// many as its length calls for).
+// many as its length calls for), of the text behind its first dropFront
+// bytes (which go).
 void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes = InPlaceWriter::kPieceBytes,
-                         size_t segments = 0);
+                         size_t segments = 0, size_t dropFront = 0);
 // Puts a line end in front of every "[pb]" (in any case), which it writes in
 // lower case, over the text in the same way.
 void PageBreaksOnNewLines(std::string& text, size_t pieceBytes = InPlaceWriter::kPieceBytes);

@@ -54,6 +54,11 @@ bool HasLineEndingTags(std::string_view text)
 
 void cSharedHTML::CollapseSourceLines(std::string& LoadedString) { htmldetail::CollapseSourceLines(LoadedString); }
 
+void cSharedHTML::TrimHeadAndCollapseSourceLines(std::string& LoadedString)
+{
+    htmldetail::CollapseSourceLines(LoadedString, InPlaceWriter::kPieceBytes, 0, HeadEnd(LoadedString));
+}
+
 namespace {
 
 // Collapses in[from, to) through out. Where the source holds no "<pre" at
@@ -130,25 +135,34 @@ namespace htmldetail {
 // segments side by side: each begins with a character that is not a source
 // blank, which goes over as it is whatever came before, so nothing carries
 // over from one segment to the next.
-void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes, size_t segments)
+void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes, size_t segments, size_t dropFront)
 {
-    if (!HasLineEndingTags(LoadedString))
-        return;
     std::string& in = LoadedString;
-    const unsigned helpers = rt::HelpersFor(in.size());
+    dropFront = std::min(dropFront, in.size());
+    const std::string_view kept = std::string_view(in).substr(dropFront);
+    if (!HasLineEndingTags(kept)) {
+        in.erase(0, dropFront);
+        return;
+    }
+    const unsigned helpers = rt::HelpersFor(kept.size());
     if (segments == 0)
-        segments = rt::SegmentsFor(in.size());
-    if (segments > 1 && cp1252::FindNoCase(in, "<pre") == 0) {
-        const std::vector<size_t> starts = SegmentStarts(in.size(), segments, [&](size_t at, size_t before) {
-            while (at < before && IsSourceBlank(in[at]))
+        segments = rt::SegmentsFor(kept.size());
+    if (segments > 1 && cp1252::FindNoCase(kept, "<pre") == 0) {
+        // The bytes dropped from the front lie in no segment: the joining of
+        // the segments moves the text over them.
+        std::vector<size_t> starts = SegmentStarts(kept.size(), segments, [&](size_t at, size_t before) {
+            while (at < before && IsSourceBlank(kept[at]))
                 ++at;
             return at < before ? at : std::string::npos;
         });
+        for (size_t& start : starts)
+            start += dropFront;
         InPlaceSegments(in, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& out) {
             Collapse(in, from, to, out, false);
         });
         return;
     }
+    in.erase(0, dropFront);
     InPlaceWriter out(in, pieceBytes);
     Collapse(in, 0, in.size(), out, true);
     out.Finish();

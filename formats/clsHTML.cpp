@@ -73,8 +73,7 @@ std::string clsHTML::Convert(std::string StringToConvert)
     Status("Converting formatting tags", true);
     if (IsBlank(StringToConvert))
         return StringToConvert;
-    html.TrimHeadTags(StringToConvert);
-    html.CollapseSourceLines(StringToConvert);
+    html.TrimHeadAndCollapseSourceLines(StringToConvert);
     html.ConvertToQUIRELLEFormatting(StringToConvert);
     ParseImages(StringToConvert);
     Status("Stripping HTML tags", true);

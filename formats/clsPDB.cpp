@@ -43,8 +43,7 @@ void clsPDB::ConvertAndLoad(const std::string& Filename)
         // A book that holds HTML goes the HTML file's way: its head is no
         // text, and its source line ends are blanks.
         step([&] {
-            html.TrimHeadTags(ConvertedString);
-            html.CollapseSourceLines(ConvertedString);
+            html.TrimHeadAndCollapseSourceLines(ConvertedString);
         });
         step([&] { html.ConvertToQUIRELLEFormatting(ConvertedString); });
         step([&] {

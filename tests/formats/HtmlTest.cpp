@@ -270,6 +270,18 @@ TEST(HtmlTest, SourceCollapsedInSegmentsIsTheSourceCollapsedWhole)
     htmldetail::CollapseSourceLines(whole, InPlaceWriter::kPieceBytes, 1);
     htmldetail::CollapseSourceLines(text);
     EXPECT_TRUE(text == whole);
+    // Bytes dropped from the front (a head) go, however the rest is collapsed.
+    const std::string head = "<html><head><title>x\r\n y</title></head>";
+    for (const std::string& body : {std::string("<p>a  b\r\nc</p>"), text, std::string("no  line\r\nend tags"),
+                                    std::string("<p>a</p><pre> b\r\n</pre>")}) {
+        std::string alone = body;
+        htmldetail::CollapseSourceLines(alone, InPlaceWriter::kPieceBytes, 1);
+        for (size_t segments : {1, 3, 0}) {
+            std::string headed = head + body;
+            htmldetail::CollapseSourceLines(headed, InPlaceWriter::kPieceBytes, segments, head.size());
+            EXPECT_TRUE(headed == alone) << segments << ": " << body.substr(0, 30);
+        }
+    }
     // A preformatted block anywhere: collapsed whole.
     const std::string pre = "<p>a  b</p><PRE>\r\n x  y\r\n</pre>  z";
     whole = pre;

@@ -103,6 +103,19 @@ void InSegments(const std::string& text, size_t segments)
     const std::string collapsed = same(
         text, [](std::string& t, size_t n) { htmldetail::CollapseSourceLines(t, InPlaceWriter::kPieceBytes, n); },
         "the source collapsed in segments is not the source collapsed whole");
+    // Its head dropped by the collapse: as dropped first.
+    const size_t head = cSharedHTML::HeadEnd(text);
+    same(
+        text,
+        [head](std::string& t, size_t n) {
+            if (n == 1) {
+                t.erase(0, head);
+                htmldetail::CollapseSourceLines(t, InPlaceWriter::kPieceBytes, 1);
+            } else {
+                htmldetail::CollapseSourceLines(t, InPlaceWriter::kPieceBytes, n, head);
+            }
+        },
+        "the source collapsed with its head dropped is not the source collapsed after the head's removal");
     same(collapsed, [](std::string& t, size_t n) { markstrip::RemoveExtraSpacesInPlace(t, n); },
          "the blanks removed in segments are not those removed whole");
     same(text, [](std::string& t, size_t n) { markstrip::HtmlToCharInPlace(t, n); },
