@@ -20,6 +20,23 @@
 
 namespace {
 
+// A book of size random bytes (the same for the same seed) and a short
+// other file beside it.
+struct BookAndOther {
+    BookAndOther(size_t size, unsigned seed) : bytes(size, '\0')
+    {
+        std::mt19937 random(seed);
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        WriteBytes(path, bytes);
+        WriteBytes(other, "other");
+    }
+    TempDir dir;
+    std::string path = dir.file("book.bin");
+    std::string other = dir.file("other.bin");
+    std::string bytes;
+};
+
 TEST(FileSystem, AFileReadInPiecesGivesItsBytesAndStamp)
 {
     TempDir dir;
@@ -100,15 +117,10 @@ TEST(FileSystem, ALongFileReadsWholeFromAnyOffset)
 // asks more room behind the bytes, reads the file anew.
 TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
 {
-    TempDir dir;
-    const std::string path = dir.file("book.bin");
-    const std::string other = dir.file("other.bin");
-    std::mt19937 random(11);
-    std::string bytes(3 * 1024 * 1024 + 7, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    WriteBytes(path, bytes);
-    WriteBytes(other, "other");
+    const BookAndOther files(3 * 1024 * 1024 + 7, 11);
+    const std::string& path = files.path;
+    const std::string& other = files.other;
+    const std::string& bytes = files.bytes;
     auto readAll = [](const std::string& name, size_t room) {
         const int n = rt::FreeFile();
         rt::Open(n, name, rt::OpenMode::Binary);
@@ -156,15 +168,10 @@ TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
 // another size leaves it.
 TEST(FileSystem, AWholeReadTakesTheRoomMadeAheadForIt)
 {
-    TempDir dir;
-    const std::string path = dir.file("book.bin");
-    const std::string other = dir.file("other.bin");
-    std::mt19937 random(12);
-    std::string bytes(3 * 1024 * 1024 + 11, '\0');
-    for (char& c : bytes)
-        c = static_cast<char>(random());
-    WriteBytes(path, bytes);
-    WriteBytes(other, "other");
+    const BookAndOther files(3 * 1024 * 1024 + 11, 12);
+    const std::string& path = files.path;
+    const std::string& other = files.other;
+    const std::string& bytes = files.bytes;
     const size_t room = rt::ReadRoomFor(bytes.size(), 0);
     rt::MakeRoomAhead({{room, bytes.size()}});
     const std::optional<rt::StampedBytes> small = rt::ReadStampedFile(other);
