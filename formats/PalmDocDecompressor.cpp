@@ -202,9 +202,20 @@ bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, O
     };
     // PalmDOC writers cut a text into records of one length, the last
     // holding the rest: every record but the last is taken to yield what the
-    // first does, and each is checked as it is decoded.
+    // first does, and each is checked as it is decoded. Some writers cut the
+    // source before they drop its CRs, so that the records' yields differ:
+    // a few records spread over the book are looked at first, and where one
+    // yields otherwise the yields are told ahead at once.
+    auto yieldsAsFirst = [&](size_t yield) {
+        constexpr size_t kLooks = 16;
+        for (size_t k = 1; k < kLooks && count > 2; ++k)
+            if (ScanRecord(records[(count - 1) * k / kLooks], 0, 'x').yield != yield)
+                return false;
+        return true;
+    };
     OutputBuffer firstRecord;
-    if (DecompressRecord(records[0], firstRecord) != RecordEnd::IndexTooHigh && !firstRecord.bytes.empty()) {
+    if (DecompressRecord(records[0], firstRecord) != RecordEnd::IndexTooHigh && !firstRecord.bytes.empty() &&
+        yieldsAsFirst(firstRecord.bytes.size())) {
         std::vector<size_t> guessed(count);
         for (size_t i = 0; i < count; ++i)
             guessed[i] = i * firstRecord.bytes.size();
