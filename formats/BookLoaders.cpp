@@ -18,6 +18,7 @@
 #include "formats/clsHTML.h"
 #include "formats/clsPDB.h"
 #include "formats/clsPDBConv.h"
+#include "formats/PalmDocDecompressor.h"
 #include "formats/clsRTF.h"
 #include "formats/clsStripCR.h"
 #include "formats/cSharedHTML_Replace.h"
@@ -219,10 +220,12 @@ std::vector<rt::RoomWanted> LoadRooms(const BookLoader& row, const std::string& 
     const auto size = static_cast<size_t>(length);
     std::vector<rt::RoomWanted> rooms{{rt::ReadRoomFor(size, ReadRoom(row.Format, size)), size}};
     // The unpacking of a Palm database takes room for the text its header
-    // announces and what a few records can yield at most.
+    // announces and what a few records can yield at most, never more than
+    // all its records can yield (a header may announce anything).
     if (row.Format == BookFormat::PalmDOC) {
         constexpr size_t kRecordListHead = 256 * 1024;
-        if (const size_t text = clsPDBConv::AnnouncedLength(rt::ReadFileHead(path, kRecordListHead)); text > 0)
+        const size_t announced = clsPDBConv::AnnouncedLength(rt::ReadFileHead(path, kRecordListHead));
+        if (const size_t text = std::min(announced, palmdoc::kMaxYield * size); text > 0)
             rooms.push_back({text + text / 16, text});
     }
     return rooms;

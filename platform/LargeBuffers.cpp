@@ -278,6 +278,12 @@ std::string TakeRoomAhead(size_t capacity)
     return room;
 }
 
+void StopMakingRoomAhead()
+{
+    const std::lock_guard<std::mutex> held(g_roomAhead.lock);
+    g_roomAhead.StopMaking();
+}
+
 void DropRoomAhead()
 {
     const std::lock_guard<std::mutex> held(g_roomAhead.lock);

@@ -93,6 +93,8 @@ void MakeRoomAhead(const std::vector<RoomWanted>& rooms);
 // pages present as it fills them). An empty text, and the rooms left for
 // other reads, when none fits.
 std::string TakeRoomAhead(size_t capacity);
+// The helper stops where it stands; the rooms stay for the reads.
+void StopMakingRoomAhead();
 // Lets the rooms made ahead go, untaken.
 void DropRoomAhead();
 

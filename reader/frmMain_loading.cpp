@@ -276,6 +276,10 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         Log("LoadFile refused while busy: " + Filename);
         return;
     }
+    // The room made for the start's book is made no further: its read, just
+    // ahead, makes the rest, and a load that stops first (a message, a
+    // question) holds no room it keeps making meanwhile.
+    rt::StopMakingRoomAhead();
     try {
         window.HideLanguageList();
         Log("LoadFile started");

@@ -8,6 +8,7 @@
 #include "formats/BookLoaders.h"
 #include "formats/PalmDocDecompressor.h"
 #include "formats/clsPDBConv.h"
+#include "platform/FileSystem.h"
 #include "platform/LargeBuffers.h"
 #include "support/FakeClock.h"
 #include "support/LogText.h"
@@ -308,6 +309,15 @@ TEST_F(PdbTest, ALongBookUnpacksIntoTheRoomsMadeAheadForIt)
     EXPECT_TRUE(reader.ConvertedString == model);
     for (const rt::RoomWanted& room : rooms)
         EXPECT_LT(rt::TakeRoomAhead(room.capacity).capacity(), room.capacity) << "taken by the load";
+
+    // A header may announce any length: the room is never more than the
+    // records can yield.
+    std::vector<std::string> boasting = {DocHeader(2, 0xFFFFFFF0u), "abc", "def"};
+    WriteBytes(path, Database("TEXtREAd", boasting));
+    const std::vector<rt::RoomWanted> capped =
+        bookloaders::LoadRooms(bookloaders::LoaderFor(bookloaders::BookFormat::PalmDOC), path);
+    ASSERT_EQ(capped.size(), 2u);
+    EXPECT_LE(capped[1].filled, palmdoc::kMaxYield * static_cast<size_t>(rt::FileLength(path)));
 }
 
 TEST_F(PdbTest, CompressedRecordsDecodeAsTheModelDoes)

@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -142,4 +144,24 @@ TEST(LargeBuffersTest, ARoomMadeAheadGoesOnceToARequestItFits)
     EXPECT_LT(rt::TakeRoomAhead(4 * kMB).capacity(), 4 * kMB) << "dropped by the second making";
     rt::DropRoomAhead();
     EXPECT_LT(rt::TakeRoomAhead(5 * kMB).capacity(), 5 * kMB) << "dropped";
+}
+
+// A room taken is made no further (the read makes the rest of its pages
+// present as it fills them); stopping the helper leaves the rooms for their
+// reads.
+TEST(LargeBuffersTest, ARoomTakenIsMadeNoFurther)
+{
+    constexpr size_t kRoom = size_t{256} << 20;
+    rt::MakeRoomAhead({{kRoom, kRoom}});
+    const std::string room = rt::TakeRoomAhead(kRoom);
+    ASSERT_EQ(room.capacity(), kRoom);
+    const PagesPresent now = PagesPresentIn(room.data(), kRoom);
+    if (now.present >= 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(PagesPresentIn(room.data(), kRoom).present, now.present);
+    }
+
+    rt::MakeRoomAhead({{kRoom / 4, kRoom / 4}});
+    rt::StopMakingRoomAhead();
+    EXPECT_EQ(rt::TakeRoomAhead(kRoom / 4).capacity(), kRoom / 4);
 }
