@@ -155,7 +155,7 @@ bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, O
     markstrip::BoundShiftLeft();
     const size_t count = records.size();
     // A few groups for each thread, so that one slow group holds up no one.
-    const size_t groups = std::min<size_t>(count, 4 * (static_cast<size_t>(helpers) + 1));
+    const size_t groups = std::min(count, rt::SegmentsWith(helpers));
     auto firstOf = [&](size_t g) { return count * g / groups; };
     std::atomic<bool> failed{false};
     using GroupWork = std::function<void(size_t first, size_t last)>;
@@ -208,7 +208,7 @@ bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, O
     // yields otherwise the yields are told ahead at once.
     auto yieldsAsFirst = [&](size_t yield) {
         constexpr size_t kLooks = 16;
-        for (size_t k = 1; k < kLooks && count > 2; ++k)
+        for (size_t k = 1; k < kLooks; ++k)
             if (ScanRecord(records[(count - 1) * k / kLooks], 0, 'x').yield != yield)
                 return false;
         return true;

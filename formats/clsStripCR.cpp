@@ -564,7 +564,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     const unsigned helpers =
         helpers_ ? (text.size() >= spreadFrom_ ? *helpers_ : 0) : rt::HelpersFor(text.size());
     const size_t pieces = ends.size() - 1;
-    const size_t segments = helpers > 0 ? std::min(pieces, 4 * (size_t{helpers} + 1)) : 1;
+    const size_t segments = std::min(pieces, rt::SegmentsWith(helpers));
     std::vector<size_t> starts;
     for (size_t g = 0; g < segments; ++g)
         starts.push_back(ends[pieces * g / segments]);

@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -48,16 +47,14 @@ HelperTask g_startPagesMaker;
 struct RoomAhead {
     std::mutex lock;
     std::vector<std::string> rooms;
-    std::shared_ptr<std::atomic<bool>> stop;
+    std::atomic<bool> stop{false};
     HelperTask maker;
 
     // The helper ends at its next large page; the rooms stay as they are.
     void StopMaking()
     {
-        if (stop)
-            stop->store(true);
+        stop.store(true);
         maker.Wait();
-        stop.reset();
     }
     ~RoomAhead() { StopMaking(); }
 };
@@ -205,7 +202,7 @@ void MakePresentSideBySide(const char* data, size_t size, unsigned helpers)
     const auto begin = reinterpret_cast<uintptr_t>(data);
     // A few slices for each thread, each at least a large page; every bound
     // but the ends lies on a large page's start inside the buffer.
-    const size_t slices = std::max<size_t>(1, std::min<size_t>(size / kLargePage, 4 * (size_t{helpers} + 1)));
+    const size_t slices = std::max<size_t>(1, std::min(size / kLargePage, SegmentsWith(helpers)));
     auto bound = [&](size_t k) -> size_t {
         if (k == 0)
             return 0;
@@ -231,13 +228,9 @@ void MakeRoomAhead(const std::vector<RoomWanted>& wanted)
     const std::lock_guard<std::mutex> held(g_roomAhead.lock);
     g_roomAhead.StopMaking();
     g_roomAhead.rooms.clear();
-    // The large pages to make present, room by room, each from the bottom
-    // up, as a read fills it.
-    struct Pages {
-        uintptr_t begin = 0;
-        uintptr_t end = 0;
-    };
-    std::vector<Pages> pages;
+    // The part of each room a read fills, made present room by room, each
+    // from the bottom up, a large page at a time.
+    std::vector<Span> filled;
     for (const RoomWanted& room : wanted) {
         std::string bytes;
         try {
@@ -245,20 +238,22 @@ void MakeRoomAhead(const std::vector<RoomWanted>& wanted)
         } catch (const std::bad_alloc&) {
             break;
         }
-        const size_t filled = std::min(room.filled, room.capacity);
-        PreferLargePages(bytes.data(), filled);
+        const size_t size = std::min(room.filled, room.capacity);
+        PreferLargePages(bytes.data(), size);
         const auto begin = reinterpret_cast<uintptr_t>(bytes.data());
-        for (uintptr_t at = begin; at < begin + filled; at = (at + kLargePage) & ~(kLargePage - 1))
-            pages.push_back({at, std::min<uintptr_t>(begin + filled, (at + kLargePage) & ~(kLargePage - 1))});
+        filled.push_back({begin, begin + size});
         g_roomAhead.rooms.push_back(std::move(bytes));
     }
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    g_roomAhead.stop = stop;
-    g_roomAhead.maker = HelperTask([pages = std::move(pages), stop] {
-        for (const Pages& page : pages) {
-            if (stop->load(std::memory_order_relaxed))
-                return;
-            TouchToFill(reinterpret_cast<char*>(page.begin), page.end - page.begin);
+    g_roomAhead.stop.store(false);
+    g_roomAhead.maker = HelperTask([filled = std::move(filled)] {
+        for (const Span& span : filled) {
+            for (uintptr_t at = span.first; at < span.last;) {
+                if (g_roomAhead.stop.load(std::memory_order_relaxed))
+                    return;
+                const uintptr_t end = std::min(span.last, (at + kLargePage) & ~(kLargePage - 1));
+                TouchToFill(reinterpret_cast<char*>(at), end - at);
+                at = end;
+            }
         }
     });
 }

@@ -32,11 +32,9 @@ unsigned HelpersFor(size_t bytes)
     return static_cast<unsigned>(std::min<size_t>(SpareProcessors(), bytes / kBytesPerHelper));
 }
 
-size_t SegmentsFor(size_t bytes)
-{
-    const unsigned helpers = HelpersFor(bytes);
-    return helpers > 0 ? 4 * (size_t{helpers} + 1) : 1;
-}
+size_t SegmentsWith(unsigned helpers) { return helpers > 0 ? 4 * (size_t{helpers} + 1) : 1; }
+
+size_t SegmentsFor(size_t bytes) { return SegmentsWith(HelpersFor(bytes)); }
 
 namespace {
 

@@ -39,9 +39,12 @@ constexpr size_t kLongText = 8 * 1024 * 1024;
 // text is held whole), at most SpareProcessors.
 unsigned HelpersFor(size_t bytes);
 
+// The segments a job is cut into when this many helpers take part beside
+// the caller: four for each thread (the segments are of unequal work), or
+// one without a helper.
+size_t SegmentsWith(unsigned helpers);
 // The segments a text of this many bytes is done in side by side, when its
-// work can be cut: four for each thread that takes part (the segments are
-// of unequal work), or one where no helper would.
+// work can be cut: SegmentsWith(HelpersFor(bytes)).
 size_t SegmentsFor(size_t bytes);
 
 // Runs task on one of the program's helper threads: threads are started as
