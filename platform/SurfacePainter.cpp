@@ -6,10 +6,14 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QRawFont>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <array>
 #include <compare>
+#include <cstring>
 #include <map>
+#include <optional>
 
 #include "platform/Cp1252.h"
 
@@ -20,6 +24,12 @@ QColor ColourFromBgr(uint32_t colour)
 }
 
 struct SurfacePainterFace {
+    // What the face was asked for (a surface's device keeps its resolution).
+    std::string name;
+    double size = 0;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
     std::array<double, 256> advance; // pixels; negative = not measured yet
@@ -27,6 +37,13 @@ struct SurfacePainterFace {
     QRawFont raw;
     std::array<quint32, 256> glyph{};
     std::array<bool, 256> glyphKnown{};
+    // The last text of several characters measured, and its width in
+    // pixels; once a tail of it is asked for, the text laid out on one line
+    // (a justified line asks for the width of what follows each of its
+    // blanks in turn).
+    std::string lastText;
+    double lastWidth = 0;
+    std::unique_ptr<QTextLayout> lastLayout;
     SurfacePainterFace() { advance.fill(-1); }
 };
 
@@ -82,6 +99,11 @@ std::shared_ptr<SurfacePainterFace> SurfacePainter::FaceFor(const std::string& n
     const FaceKey key{name, size, bold, italic, underline, device->logicalDpiX(), device->logicalDpiY()};
     return FaceCache::Instance().Get(key, [&] {
         auto face = std::make_shared<Face>();
+        face->name = name;
+        face->size = size;
+        face->bold = bold;
+        face->italic = italic;
+        face->underline = underline;
         QFont font(cp1252::ToQString(name));
         font.setPointSizeF(size > 0 ? size : 1);
         font.setBold(bold);
@@ -125,6 +147,9 @@ QPainter& SurfacePainter::Painter()
 
 void SurfacePainter::FontChanged()
 {
+    if (face_ && face_->bold == bold_ && face_->italic == italic_ && face_->underline == underline_
+        && face_->size == fontSize_ && face_->name == fontName_)
+        return;
     std::shared_ptr<Face> face = FaceFor(fontName_, fontSize_, bold_, italic_, underline_, device_);
     if (face == face_)
         return;
@@ -136,6 +161,31 @@ void SurfacePainter::FontChanged()
 
 const QFontMetricsF& SurfacePainter::Metrics() { return *face_->metrics; }
 
+namespace {
+
+// Bytes that stay on one line and measure as they do in any text: none of
+// the controls below the blank (line and paragraph ends, tabs) and no soft
+// hyphen (which a measure leaves out and a line's end would show).
+constexpr std::array<bool, 256> kOnLine = [] {
+    std::array<bool, 256> on{};
+    for (size_t c = 0x20; c < 256; ++c)
+        on[c] = c != 0xAD;
+    return on;
+}();
+
+// The start of text within whole when text is whole itself or the part of
+// it that follows one of its blanks.
+std::optional<size_t> TailAfterBlank(const std::string& whole, const std::string& text)
+{
+    const size_t n = text.size();
+    const size_t m = whole.size();
+    if (n > m || (n < m && whole[m - n - 1] != ' ') || std::memcmp(whole.data() + (m - n), text.data(), n) != 0)
+        return std::nullopt;
+    return m - n;
+}
+
+} // namespace
+
 double SurfacePainter::TextWidth(const std::string& text)
 {
     if (text.size() == 1) {
@@ -144,7 +194,40 @@ double SurfacePainter::TextWidth(const std::string& text)
             advance = Metrics().horizontalAdvance(cp1252::ToQString(text));
         return advance * twipsPerPixel_;
     }
-    return Metrics().horizontalAdvance(cp1252::ToQString(text)) * twipsPerPixel_;
+    if (!batchGlyphs_ || text.empty())
+        return Metrics().horizontalAdvance(cp1252::ToQString(text)) * twipsPerPixel_;
+    return TailWidth(text) * twipsPerPixel_;
+}
+
+// A tail's width read from its whole text's one shaping is what the tail
+// measures by itself: faces are made without kerning, and the usual fonts'
+// substitutions (ligatures) stay within a word. A font whose rules reached
+// across a blank could move a justified line's gaps by a fraction of a
+// pixel; the surface tests hold the widths to the font's own measure.
+double SurfacePainter::TailWidth(const std::string& text)
+{
+    Face& f = *face_;
+    if (const std::optional<size_t> from = TailAfterBlank(f.lastText, text)) {
+        if (*from == 0)
+            return f.lastWidth;
+        if (!f.lastLayout) {
+            f.lastLayout = std::make_unique<QTextLayout>(cp1252::ToQString(f.lastText), f.font, device_);
+            f.lastLayout->setCacheEnabled(true);
+            f.lastLayout->beginLayout();
+            f.lastLayout->createLine();
+            f.lastLayout->endLayout();
+        }
+        const QTextLine line = f.lastLayout->lineAt(0);
+        return line.cursorToX(static_cast<int>(f.lastText.size())) - line.cursorToX(static_cast<int>(*from));
+    }
+    const double width = Metrics().horizontalAdvance(cp1252::ToQString(text));
+    f.lastLayout.reset();
+    f.lastText.clear();
+    if (std::all_of(text.begin(), text.end(), [](char c) { return kOnLine[static_cast<unsigned char>(c)]; })) {
+        f.lastText = text;
+        f.lastWidth = width;
+    }
+    return width;
 }
 
 double SurfacePainter::TextHeight(const std::string&) { return Metrics().height() * twipsPerPixel_; }

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QProcess>
+
+#include <vector>
 
 #include "EngineFixtures.h"
 #include "support/TempDir.h"
 #include "engine/clsPrintPage.h"
+#include "platform/Cp1252.h"
 #include "platform/SurfacePrinter.h"
 #include "platform/SurfaceScreen.h"
 
@@ -40,6 +45,53 @@ TEST(SurfaceTest, ScreenMeasuresInTwipsAndTablesFollowTheStyles)
     EXPECT_FLOAT_EQ(fm.WordWidth(false, false, "MM"), 2 * fm.CharWidth(false, false, "M"));
     EXPECT_TRUE(screen.FontBold());
     EXPECT_TRUE(screen.FontItalic());
+}
+
+// A justified line asks for its own width and then for the width of what
+// follows each of its blanks, one after the other, in the style of the
+// moment: each must be what the font's own measure gives for that text.
+TEST(SurfaceTest, TheWidthsAJustifiedLineAsksForAreTheFontsOwn)
+{
+    const std::vector<std::string> lines = {
+        "The office\x92s staff filled the affluent file with \x93""fine\x94 flowers   ",
+        "   Caf\xe9 na\xefve \x96 r\xe9sum\xe9 \x85 \x80""5 \x97 \xbfQu\xe9? fi ffi ffl ",
+        "Styles \x81""open \x7f and \x82shut\x83 inside \x84""a line\x85 \x86 \x87 \x88 end",
+        "A soft\xadhyphen, a\ttab and a \x9d byte the code page lacks ",
+        std::string("a NUL\0 inside ", 15) + "and a word",
+    };
+    QImage image = SurfaceScreen::MakePageImage(800, 100);
+    for (const char* name : {"Liberation Serif", "Liberation Sans", "DejaVu Sans", "DejaVu Serif"}) {
+        if (!QFontDatabase::families().contains(name))
+            continue;
+        for (const int style : {0, 1, 2, 3}) {
+            SurfaceScreen screen(image);
+            screen.SetFontName(name);
+            screen.SetFontSize(12);
+            screen.SetFontBold(style & 1);
+            screen.SetFontItalic(style & 2);
+            QFont font(name);
+            font.setPointSizeF(12);
+            font.setBold(style & 1);
+            font.setItalic(style & 2);
+            font.setKerning(false);
+            const QFontMetricsF metrics(QFont(font, &image), &image);
+            auto own = [&](const std::string& text) {
+                return metrics.horizontalAdvance(cp1252::ToQString(text)) * screen.TwipsPerPixel();
+            };
+            for (const std::string& line : lines) {
+                SCOPED_TRACE(std::string(name) + " style " + std::to_string(style) + ": " + line);
+                EXPECT_EQ(screen.TextWidth(line), own(line));
+                for (size_t i = 0; i < line.size(); ++i) {
+                    if (line[i] == ' ') {
+                        EXPECT_EQ(screen.TextWidth(line.substr(i + 1)), own(line.substr(i + 1))) << i;
+                    }
+                }
+                // The same tails again, and a text that is no tail of the line.
+                EXPECT_EQ(screen.TextWidth(line.substr(line.find(' ') + 1)), own(line.substr(line.find(' ') + 1)));
+                EXPECT_EQ(screen.TextWidth(line.substr(2)), own(line.substr(2)));
+            }
+        }
+    }
 }
 
 TEST(SurfaceTest, ScreenDrawsGlyphsOnATransparentOrOpaqueBackground)
