@@ -194,8 +194,8 @@ double SurfacePainter::TextWidth(const std::string& text)
             advance = Metrics().horizontalAdvance(cp1252::ToQString(text));
         return advance * twipsPerPixel_;
     }
-    if (!batchGlyphs_ || text.empty())
-        return Metrics().horizontalAdvance(cp1252::ToQString(text)) * twipsPerPixel_;
+    if (text.empty())
+        return Metrics().horizontalAdvance(QString()) * twipsPerPixel_;
     return TailWidth(text) * twipsPerPixel_;
 }
 

@@ -56,7 +56,7 @@ private:
     // time, so single characters are looked up.
     const QFontMetricsF& Metrics();
     bool DrawGlyph(QPainter& p, unsigned char code);
-    // The width in pixels of a text of several characters on a picture.
+    // The width in pixels of a text of several characters.
     double TailWidth(const std::string& text);
     // Pen and text background for the next characters, set on the painter
     // only when they change.

@@ -49,7 +49,8 @@ TEST(SurfaceTest, ScreenMeasuresInTwipsAndTablesFollowTheStyles)
 
 // A justified line asks for its own width and then for the width of what
 // follows each of its blanks, one after the other, in the style of the
-// moment: each must be what the font's own measure gives for that text.
+// moment: each must be what the font's own measure gives for that text, on
+// the screen's pictures and on paper.
 TEST(SurfaceTest, TheWidthsAJustifiedLineAsksForAreTheFontsOwn)
 {
     const std::vector<std::string> lines = {
@@ -60,11 +61,20 @@ TEST(SurfaceTest, TheWidthsAJustifiedLineAsksForAreTheFontsOwn)
         std::string("a NUL\0 inside ", 15) + "and a word",
     };
     QImage image = SurfaceScreen::MakePageImage(800, 100);
+    TempDir dir;
+    auto printer = SurfacePrinter::MakePdfPrinter(dir.file("widths.pdf"));
     for (const char* name : {"Liberation Serif", "Liberation Sans", "DejaVu Sans", "DejaVu Serif"}) {
         if (!QFontDatabase::families().contains(name))
             continue;
-        for (const int style : {0, 1, 2, 3}) {
-            SurfaceScreen screen(image);
+        for (const int style : {0, 1, 2, 3, 4, 5, 6, 7}) {
+            const bool onPaper = style & 4;
+            QPaintDevice* device = onPaper ? static_cast<QPaintDevice*>(printer.get()) : &image;
+            std::unique_ptr<SurfacePainter> surface;
+            if (onPaper)
+                surface = std::make_unique<SurfacePrinter>(*printer);
+            else
+                surface = std::make_unique<SurfaceScreen>(image);
+            SurfacePainter& screen = *surface;
             screen.SetFontName(name);
             screen.SetFontSize(12);
             screen.SetFontBold(style & 1);
@@ -74,9 +84,10 @@ TEST(SurfaceTest, TheWidthsAJustifiedLineAsksForAreTheFontsOwn)
             font.setBold(style & 1);
             font.setItalic(style & 2);
             font.setKerning(false);
-            const QFontMetricsF metrics(QFont(font, &image), &image);
+            const QFontMetricsF metrics(QFont(font, device), device);
+            const double twips = 1440.0 / device->logicalDpiX();
             auto own = [&](const std::string& text) {
-                return metrics.horizontalAdvance(cp1252::ToQString(text)) * screen.TwipsPerPixel();
+                return metrics.horizontalAdvance(cp1252::ToQString(text)) * twips;
             };
             for (const std::string& line : lines) {
                 SCOPED_TRACE(std::string(name) + " style " + std::to_string(style) + ": " + line);
