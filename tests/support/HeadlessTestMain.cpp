@@ -13,7 +13,9 @@
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
+    // Static: removed after the program's own singletons, whose last log
+    // lines would otherwise make the folder again once it is gone.
+    static QTemporaryDir home;
     setenv("QUIRELLE_HOME", home.path().toUtf8().constData(), 1);
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -17,7 +17,9 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QTemporaryDir home;
+    // Static: removed after the program's own singletons, whose last log
+    // lines would otherwise make the folder again once it is gone.
+    static QTemporaryDir home;
     setenv("QUIRELLE_HOME", home.path().toUtf8().constData(), 1);
     QApplication app(argc, argv);
     rt::ApplyProgramLook();
