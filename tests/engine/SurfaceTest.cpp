@@ -63,22 +63,24 @@ TEST(SurfaceTest, TheWidthsAJustifiedLineAsksForAreTheFontsOwn)
     QImage image = SurfaceScreen::MakePageImage(800, 100);
     TempDir dir;
     auto printer = SurfacePrinter::MakePdfPrinter(dir.file("widths.pdf"));
+    bool anyFont = false;
     for (const char* name : {"Liberation Serif", "Liberation Sans", "DejaVu Sans", "DejaVu Serif"}) {
         if (!QFontDatabase::families().contains(name))
             continue;
+        anyFont = true;
         for (const int style : {0, 1, 2, 3, 4, 5, 6, 7}) {
             const bool onPaper = style & 4;
             QPaintDevice* device = onPaper ? static_cast<QPaintDevice*>(printer.get()) : &image;
-            std::unique_ptr<SurfacePainter> surface;
+            std::unique_ptr<SurfacePainter> made;
             if (onPaper)
-                surface = std::make_unique<SurfacePrinter>(*printer);
+                made = std::make_unique<SurfacePrinter>(*printer);
             else
-                surface = std::make_unique<SurfaceScreen>(image);
-            SurfacePainter& screen = *surface;
-            screen.SetFontName(name);
-            screen.SetFontSize(12);
-            screen.SetFontBold(style & 1);
-            screen.SetFontItalic(style & 2);
+                made = std::make_unique<SurfaceScreen>(image);
+            SurfacePainter& surface = *made;
+            surface.SetFontName(name);
+            surface.SetFontSize(12);
+            surface.SetFontBold(style & 1);
+            surface.SetFontItalic(style & 2);
             QFont font(name);
             font.setPointSizeF(12);
             font.setBold(style & 1);
@@ -91,18 +93,20 @@ TEST(SurfaceTest, TheWidthsAJustifiedLineAsksForAreTheFontsOwn)
             };
             for (const std::string& line : lines) {
                 SCOPED_TRACE(std::string(name) + " style " + std::to_string(style) + ": " + line);
-                EXPECT_EQ(screen.TextWidth(line), own(line));
+                EXPECT_EQ(surface.TextWidth(line), own(line));
                 for (size_t i = 0; i < line.size(); ++i) {
                     if (line[i] == ' ') {
-                        EXPECT_EQ(screen.TextWidth(line.substr(i + 1)), own(line.substr(i + 1))) << i;
+                        EXPECT_EQ(surface.TextWidth(line.substr(i + 1)), own(line.substr(i + 1))) << i;
                     }
                 }
                 // The same tails again, and a text that is no tail of the line.
-                EXPECT_EQ(screen.TextWidth(line.substr(line.find(' ') + 1)), own(line.substr(line.find(' ') + 1)));
-                EXPECT_EQ(screen.TextWidth(line.substr(2)), own(line.substr(2)));
+                EXPECT_EQ(surface.TextWidth(line.substr(line.find(' ') + 1)), own(line.substr(line.find(' ') + 1)));
+                EXPECT_EQ(surface.TextWidth(line.substr(2)), own(line.substr(2)));
             }
         }
     }
+    if (!anyFont)
+        GTEST_SKIP() << "neither the Liberation nor the DejaVu fonts are installed";
 }
 
 TEST(SurfaceTest, ScreenDrawsGlyphsOnATransparentOrOpaqueBackground)
