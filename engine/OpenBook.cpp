@@ -531,8 +531,10 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
     try {
         const PageTable& t = Pages;
         const int32_t current = CurrentPage;
-        const std::string text = cp1252::ToUpper(BookText);
-        const std::string term = cp1252::ToUpper(find);
+        // Letter case is ignored where the text is read: a large book is not
+        // copied for each search.
+        const std::string& text = BookText;
+        const std::string& term = find;
         SearchPage = forward ? current + 1 : current - 1;
         for (;;) {
             int32_t& page = SearchPage;
@@ -543,8 +545,7 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
                     break;
                 }
                 const int32_t start = std::max<int32_t>(t.StartOf(page), 1);
-                const size_t at = term.empty() ? std::string::npos : text.find(term, static_cast<size_t>(start - 1));
-                pos = at == std::string::npos ? 0 : at + 1;
+                pos = term.empty() ? 0 : cp1252::FindNoCase(text, term, static_cast<size_t>(start));
             } else {
                 if (page <= 0) {
                     found = false;
@@ -553,10 +554,8 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
                 // The last match that ends at or before the page's start.
                 const int64_t end = t.StartOf(page);
                 const int64_t latest = end - static_cast<int64_t>(term.size());
-                if (!term.empty() && latest >= 0) {
-                    const size_t at = text.rfind(term, static_cast<size_t>(latest));
-                    pos = at == std::string::npos ? 0 : at + 1;
-                }
+                if (!term.empty() && latest >= 0)
+                    pos = cp1252::FindLastNoCase(text, term, static_cast<size_t>(latest) + 1);
             }
             page = pos == 0 ? -1 : Whichpage(static_cast<int32_t>(pos));
             if (page == -1) {

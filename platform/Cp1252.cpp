@@ -291,6 +291,27 @@ size_t FindNoCaseAlone(std::string_view haystack, std::string_view needle, size_
 
 } // namespace
 
+size_t FindLastNoCase(std::string_view haystack, std::string_view needle, size_t start)
+{
+    if (needle.empty()) return std::min(start, haystack.size() + 1);
+    if (start < 1 || needle.size() > haystack.size()) return 0;
+    // Back from the start a stretch at a time: the last match of the nearest
+    // stretch that holds one is the answer, so a match close behind the start
+    // is found without reading the rest of the text.
+    constexpr size_t kStretch = 64 * 1024;
+    size_t end = std::min(start, haystack.size() - needle.size() + 1); // the last start allowed
+    for (;;) {
+        const size_t from = end > kStretch ? end - kStretch + 1 : 1;
+        const std::string_view stretch = haystack.substr(from - 1, end - from + needle.size());
+        size_t last = 0;
+        for (size_t at = FindNoCaseAlone(stretch, needle, 1); at != 0; at = FindNoCaseAlone(stretch, needle, at + 1))
+            last = at;
+        if (last != 0) return from + last - 1;
+        if (from == 1) return 0;
+        end = from - 1;
+    }
+}
+
 size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t start)
 {
     if (start < 1) start = 1;

@@ -36,5 +36,8 @@ std::string ToLower(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 // 1-based position of needle in haystack at or after start, ignoring case; 0 when absent.
 size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t start = 1);
+// 1-based position of the last match of needle that begins at or before start,
+// ignoring case; 0 when there is none.
+size_t FindLastNoCase(std::string_view haystack, std::string_view needle, size_t start);
 
 } // namespace cp1252

@@ -72,6 +72,47 @@ TEST(Cp1252, FindNoCaseFindsWhatTheLoweredTextsShow)
     EXPECT_EQ(cp1252::FindNoCase("&HELLIP; &hellip;", "&Hellip;", 2), 10u);
 }
 
+TEST(Cp1252, FindLastNoCaseFindsWhatTheLoweredTextsShow)
+{
+    // The same model, searched backwards: the last match that begins at or
+    // before the start, from every start.
+    const std::string bytes = std::string("aAbB<&1 \xE9\xC9\x9F\xFF", 12);
+    std::mt19937 rng(1253);
+    auto draw = [&](size_t n) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += bytes[rng() % bytes.size()];
+        return s;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string hay = draw(rng() % 24);
+        const std::string needle = draw(1 + rng() % 4);
+        const std::string lowHay = cp1252::ToLower(hay);
+        const std::string lowNeedle = cp1252::ToLower(needle);
+        for (size_t start = 1; start <= hay.size() + 2; ++start) {
+            const size_t at = lowHay.rfind(lowNeedle, start - 1);
+            ASSERT_EQ(cp1252::FindLastNoCase(hay, needle, start), at == std::string::npos ? 0 : at + 1)
+                << "'" << hay << "' '" << needle << "' from " << start;
+        }
+    }
+    EXPECT_EQ(cp1252::FindLastNoCase("Hello World", "o", 100), 8u);
+    EXPECT_EQ(cp1252::FindLastNoCase("Hello World", "O", 7), 5u);
+    EXPECT_EQ(cp1252::FindLastNoCase("Hello World", "xyz", 11), 0u);
+
+    // A long text is read back a stretch at a time: matches astride the
+    // stretches' seams, the nearest one behind the start, or none at all.
+    std::string text(1024 * 1024, 'a');
+    for (const size_t place : {size_t{3}, size_t{65530}, size_t{65536}, size_t{131070}, size_t{700000}})
+        text.replace(place, 4, "[PB]");
+    EXPECT_EQ(cp1252::FindLastNoCase(text, "[pb]", text.size()), 700001u);
+    EXPECT_EQ(cp1252::FindLastNoCase(text, "[pb]", 700000), 131071u);
+    EXPECT_EQ(cp1252::FindLastNoCase(text, "[pb]", 131070), 65537u);
+    EXPECT_EQ(cp1252::FindLastNoCase(text, "[pb]", 65536), 65531u);
+    EXPECT_EQ(cp1252::FindLastNoCase(text, "[pb]", 65530), 4u);
+    EXPECT_EQ(cp1252::FindLastNoCase(text, "[pb]", 3), 0u);
+    EXPECT_EQ(cp1252::FindLastNoCase(text, "z", text.size()), 0u);
+}
+
 // A long text, searched in pieces beside helper threads, gives the same
 // places: a match astride the pieces' seams, from a start past earlier ones.
 TEST(Cp1252, FindNoCaseInALongText)
