@@ -44,11 +44,12 @@ TEST(Cp1252, CaseFoldsAccentedLetters)
     EXPECT_EQ(cp1252::FindNoCase("Hello", "xyz"), 0u);
 }
 
-TEST(Cp1252, FindNoCaseFindsWhatTheLoweredTextsShow)
+TEST(Cp1252, SearchesIgnoringCaseFindWhatTheLoweredTextsShow)
 {
-    // The model: lower both texts and search exactly. Needles with a byte of
-    // no other case ("<", "&", a digit) and needles of letters alone, over
-    // haystacks of the same few bytes, from every start.
+    // The model: lower both texts and search exactly, forwards for the first
+    // match at or after the start, backwards for the last one at or before it.
+    // Needles with a byte of no other case ("<", "&", a digit) and needles of
+    // letters alone, over haystacks of the same few bytes, from every start.
     const std::string bytes = std::string("aAbB<&1 \xE9\xC9\x9F\xFF", 12);
     std::mt19937 rng(1252);
     auto draw = [&](size_t n) {
@@ -66,41 +67,22 @@ TEST(Cp1252, FindNoCaseFindsWhatTheLoweredTextsShow)
             const size_t at = start - 1 <= lowHay.size() ? lowHay.find(lowNeedle, start - 1) : std::string::npos;
             ASSERT_EQ(cp1252::FindNoCase(hay, needle, start), at == std::string::npos ? 0 : at + 1)
                 << "'" << hay << "' '" << needle << "' from " << start;
+            const size_t last = lowHay.rfind(lowNeedle, start - 1);
+            ASSERT_EQ(cp1252::FindLastNoCase(hay, needle, start), last == std::string::npos ? 0 : last + 1)
+                << "'" << hay << "' '" << needle << "' back from " << start;
         }
     }
     EXPECT_EQ(cp1252::FindNoCase("<p>x</STYLE> </style>", "</style>"), 5u);
     EXPECT_EQ(cp1252::FindNoCase("&HELLIP; &hellip;", "&Hellip;", 2), 10u);
-}
-
-TEST(Cp1252, FindLastNoCaseFindsWhatTheLoweredTextsShow)
-{
-    // The same model, searched backwards: the last match that begins at or
-    // before the start, from every start.
-    const std::string bytes = std::string("aAbB<&1 \xE9\xC9\x9F\xFF", 12);
-    std::mt19937 rng(1253);
-    auto draw = [&](size_t n) {
-        std::string s;
-        for (size_t i = 0; i < n; ++i)
-            s += bytes[rng() % bytes.size()];
-        return s;
-    };
-    for (int round = 0; round < 3000; ++round) {
-        const std::string hay = draw(rng() % 24);
-        const std::string needle = draw(1 + rng() % 4);
-        const std::string lowHay = cp1252::ToLower(hay);
-        const std::string lowNeedle = cp1252::ToLower(needle);
-        for (size_t start = 1; start <= hay.size() + 2; ++start) {
-            const size_t at = lowHay.rfind(lowNeedle, start - 1);
-            ASSERT_EQ(cp1252::FindLastNoCase(hay, needle, start), at == std::string::npos ? 0 : at + 1)
-                << "'" << hay << "' '" << needle << "' from " << start;
-        }
-    }
     EXPECT_EQ(cp1252::FindLastNoCase("Hello World", "o", 100), 8u);
     EXPECT_EQ(cp1252::FindLastNoCase("Hello World", "O", 7), 5u);
     EXPECT_EQ(cp1252::FindLastNoCase("Hello World", "xyz", 11), 0u);
+}
 
-    // A long text is read back a stretch at a time: matches astride the
-    // stretches' seams, the nearest one behind the start, or none at all.
+// A long text is read back a stretch at a time: matches astride the
+// stretches' seams, the nearest one behind the start, or none at all.
+TEST(Cp1252, FindLastNoCaseInALongText)
+{
     std::string text(1024 * 1024, 'a');
     for (const size_t place : {size_t{3}, size_t{65530}, size_t{65536}, size_t{131070}, size_t{700000}})
         text.replace(place, 4, "[PB]");
