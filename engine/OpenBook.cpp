@@ -533,8 +533,6 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
         const int32_t current = CurrentPage;
         // Letter case is ignored where the text is read: a large book is not
         // copied for each search.
-        const std::string& text = BookText;
-        const std::string& term = find;
         SearchPage = forward ? current + 1 : current - 1;
         for (;;) {
             int32_t& page = SearchPage;
@@ -545,7 +543,7 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
                     break;
                 }
                 const int32_t start = std::max<int32_t>(t.StartOf(page), 1);
-                pos = term.empty() ? 0 : cp1252::FindNoCase(text, term, static_cast<size_t>(start));
+                pos = find.empty() ? 0 : cp1252::FindNoCase(BookText, find, static_cast<size_t>(start));
             } else {
                 if (page <= 0) {
                     found = false;
@@ -553,9 +551,9 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
                 }
                 // The last match that ends at or before the page's start.
                 const int64_t end = t.StartOf(page);
-                const int64_t latest = end - static_cast<int64_t>(term.size());
-                if (!term.empty() && latest >= 0)
-                    pos = cp1252::FindLastNoCase(text, term, static_cast<size_t>(latest) + 1);
+                const int64_t latest = end - static_cast<int64_t>(find.size());
+                if (!find.empty() && latest >= 0)
+                    pos = cp1252::FindLastNoCase(BookText, find, static_cast<size_t>(latest) + 1);
             }
             page = pos == 0 ? -1 : Whichpage(static_cast<int32_t>(pos));
             if (page == -1) {

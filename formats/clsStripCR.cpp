@@ -552,11 +552,11 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         Status("Replacing tabs");
         Status("Standardising quotation marks");
     });
-    // 2-9, a piece at a time, each written back over the text already read
-    // (InPlacePieces), so the text is never held twice. Where each piece ends
-    // is known before any is made: no piece's end depends on what comes
-    // before it, and a piece reformats alone as it does inside the text. A
-    // long text's pieces are made in segments side by side, each segment
+    // 2-9, a piece at a time, each written back over the text already read,
+    // so the text is never held twice. Where each piece ends is known before
+    // any is made: no piece's end depends on what comes before it, and a
+    // piece reformats alone as it does inside the text. A long text's pieces
+    // are made in segments side by side (InPlaceSegments), each segment
     // written over its own bytes, and then joined.
     std::vector<size_t> ends{0};
     while (ends.size() == 1 || ends.back() < text.size())

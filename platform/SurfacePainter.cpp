@@ -194,9 +194,7 @@ double SurfacePainter::TextWidth(const std::string& text)
             advance = Metrics().horizontalAdvance(cp1252::ToQString(text));
         return advance * twipsPerPixel_;
     }
-    if (text.empty())
-        return Metrics().horizontalAdvance(QString()) * twipsPerPixel_;
-    return TailWidth(text) * twipsPerPixel_;
+    return text.empty() ? 0 : TailWidth(text) * twipsPerPixel_;
 }
 
 // A tail's width read from its whole text's one shaping is what the tail
