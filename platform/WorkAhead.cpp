@@ -1,10 +1,16 @@
 #include "platform/WorkAhead.h"
 
+#include <dirent.h>
+#include <sched.h>
 #include <string.h>
+
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <system_error>
 #include <thread>
@@ -38,6 +44,58 @@ size_t SegmentsFor(size_t bytes) { return SegmentsWith(HelpersFor(bytes)); }
 
 namespace {
 
+// The processors the program may use, while the start keeps to one, and
+// those its helpers take meanwhile.
+std::atomic<bool> g_startOnOne{false};
+cpu_set_t g_allowed;
+cpu_set_t g_forHelpers;
+
+void UseProcessors(pid_t thread, const cpu_set_t& set) { ::sched_setaffinity(thread, sizeof set, &set); }
+
+} // namespace
+
+void KeepStartOnOneProcessor()
+{
+    if (::sched_getaffinity(0, sizeof g_allowed, &g_allowed) != 0 || CPU_COUNT(&g_allowed) < 2)
+        return;
+    const int here = ::sched_getcpu();
+    if (here < 0 || !CPU_ISSET(here, &g_allowed))
+        return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(here, &one);
+    // The helpers keep off the start's processor: a helper there would take
+    // turns with the start, which cannot move elsewhere.
+    g_forHelpers = g_allowed;
+    if (CPU_COUNT(&g_allowed) > 2)
+        CPU_CLR(here, &g_forHelpers);
+    // Only the calling thread: the others (none yet) keep theirs.
+    if (::sched_setaffinity(0, sizeof one, &one) == 0)
+        g_startOnOne.store(true);
+}
+
+void EndStartOnOneProcessor()
+{
+    if (!g_startOnOne.exchange(false))
+        return;
+    // Every thread of the program, those Qt started meanwhile among them.
+    if (DIR* tasks = ::opendir("/proc/self/task")) {
+        while (const dirent* entry = ::readdir(tasks)) {
+            const long thread = std::strtol(entry->d_name, nullptr, 10);
+            if (thread > 0)
+                UseProcessors(static_cast<pid_t>(thread), g_allowed);
+        }
+        ::closedir(tasks);
+    } else {
+        UseProcessors(0, g_allowed);
+    }
+    // Qt's own pool counted the processors it may use when it was made,
+    // which may have been during the start.
+    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
+}
+
+namespace {
+
 // The helper threads and the tasks waiting for one. The threads stay for
 // the program's life: the pool is never destroyed, so no thread outlives it.
 struct HelperPool {
@@ -52,6 +110,14 @@ struct HelperPool {
     void Serve()
     {
         onHelper = true;
+        // A helper started while the start keeps to one processor takes the
+        // others; one that took them as the start ended takes all again
+        // (the end clears the flag before it gives the threads theirs).
+        if (g_startOnOne.load()) {
+            UseProcessors(0, g_forHelpers);
+            if (!g_startOnOne.load())
+                UseProcessors(0, g_allowed);
+        }
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             ++idle;

@@ -13,6 +13,7 @@
 #include "platform/LargeBuffers.h"
 #include "platform/ProgramLook.h"
 #include "platform/SessionBus.h"
+#include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
@@ -32,6 +33,7 @@ void OnSignal(int)
 
 int main(int argc, char** argv)
 {
+    rt::KeepStartOnOneProcessor();
     rt::KeepLargeBuffersForReuse();
     rt::StartHeapInLargePages();
     // A book named on the command line is read while the program starts (the
@@ -56,6 +58,7 @@ int main(int argc, char** argv)
     rt::DropRoomAhead();
     rt::EndStartHeapInLargePages();
     rt::ReturnFreeMemory();
+    rt::EndStartOnOneProcessor();
 
     // Signals reach the window through a socket pair read by the message loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {

@@ -1,3 +1,8 @@
+#include <sched.h>
+
+#include <QThread>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -141,4 +146,64 @@ TEST(WorkAhead, EachSideBySideDoesEveryPieceOnce)
     for (size_t k = 0; k < caught.size(); ++k)
         ASSERT_EQ(caught[k].load(), k % 50 == 7 ? 0 : 1) << k;
     EXPECT_TRUE(rt::EachSideBySideCaught(4, 3, [](size_t) {}));
+}
+
+namespace {
+
+int ProcessorsOfThisThread()
+{
+    cpu_set_t set;
+    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
+}
+
+} // namespace
+
+// The start keeps its thread, and the threads that thread starts, on the
+// processor it runs on; helper threads, also those started meanwhile, take
+// every other one; at the end every thread has them all again, and Qt's pool
+// counts them all.
+TEST(WorkAhead, TheStartKeepsToOneProcessorAndItsHelpersToTheOthers)
+{
+    const int all = ProcessorsOfThisThread();
+    if (all < 2)
+        GTEST_SKIP() << "this machine lets the tests use one processor";
+    std::thread start([all] {
+        rt::KeepStartOnOneProcessor();
+        EXPECT_EQ(ProcessorsOfThisThread(), 1);
+        int inherited = 0;
+        std::thread([&inherited] { inherited = ProcessorsOfThisThread(); }).join();
+        EXPECT_EQ(inherited, 1);
+        // As many tasks at once as there can be helpers, so that helpers are
+        // started now if the pool has fewer.
+        const unsigned helpers = rt::SpareProcessors();
+        std::atomic<unsigned> started{0};
+        std::atomic<int> fewest{all};
+        const int here = ::sched_getcpu();
+        std::atomic<bool> besideTheStart{false};
+        {
+            std::vector<rt::HelperTask> tasks;
+            for (unsigned i = 0; i < helpers; ++i)
+                tasks.emplace_back([&] {
+                    const int mine = ProcessorsOfThisThread();
+                    for (int seen = fewest.load(); mine < seen && !fewest.compare_exchange_weak(seen, mine);) {
+                    }
+                    cpu_set_t set;
+                    if (mine < all && ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_ISSET(here, &set))
+                        besideTheStart = true;
+                    ++started;
+                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+                    while (started.load() < helpers && std::chrono::steady_clock::now() < until)
+                        std::this_thread::yield();
+                });
+        }
+        EXPECT_EQ(started.load(), helpers);
+        // Helpers the pool had before keep every processor.
+        EXPECT_GE(fewest.load(), all > 2 ? all - 1 : all);
+        EXPECT_FALSE(besideTheStart);
+        rt::EndStartOnOneProcessor();
+        EXPECT_EQ(ProcessorsOfThisThread(), all);
+        EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
+        EXPECT_EQ(QThread::idealThreadCount(), all);
+    });
+    start.join();
 }
