@@ -33,7 +33,8 @@ void OnSignal(int)
 
 int main(int argc, char** argv)
 {
-    rt::KeepStartOnOneProcessor();
+    if (!reader::StartBookTakesHelpers(reader::JoinArguments(argc, argv)))
+        rt::KeepStartOnOneProcessor();
     rt::KeepLargeBuffersForReuse();
     rt::StartHeapInLargePages();
     // A book named on the command line is read while the program starts (the

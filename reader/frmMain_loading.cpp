@@ -25,6 +25,7 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LargeBuffers.h"
+#include "platform/WorkAhead.h"
 #include "reader/BookPattern.h"
 #include "reader/CommandLine.h"
 #include "reader/KeptReadingPage.h"
@@ -123,6 +124,13 @@ void ReadStartBookAhead(const std::string& commandLine)
     rt::MakeRoomAhead(bookloaders::LoadRooms(reading, check.book));
     if (reading.Load == &bookloaders::LoadText)
         bookloaders::ReadAhead(check.book, true);
+}
+
+bool StartBookTakesHelpers(const std::string& commandLine)
+{
+    const CommandLineCheck check = CheckCommandLine(commandLine);
+    return check.verdict == CommandLineCheck::Verdict::Accepted &&
+           rt::FileLength(check.book) >= static_cast<long long>(rt::kLongText);
 }
 
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member)

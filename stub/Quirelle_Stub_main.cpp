@@ -6,12 +6,10 @@
 #include "platform/LibraryForm.h"
 #include "platform/ProgramLook.h"
 #include "platform/SessionBus.h"
-#include "platform/WorkAhead.h"
 #include "stub/frmStubMain.h"
 
 int main(int argc, char** argv)
 {
-    rt::KeepStartOnOneProcessor();
     // Every shared service takes the older form before its first use.
     rt::SetLibraryForm(LibraryForm::Older);
     rt::OneHeapForAllThreads();
@@ -23,6 +21,5 @@ int main(int argc, char** argv)
     frmStubMain window;
     if (!window.Form_Load()) return 0;
     window.show();
-    rt::EndStartOnOneProcessor();
     return app.exec();
 }

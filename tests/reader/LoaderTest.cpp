@@ -15,6 +15,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
 #include "platform/LargeBuffers.h"
+#include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/clsRecentFiles.h"
@@ -158,6 +159,26 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
     Load(path);
     EXPECT_EQ(window.bookText, loaded);
     EXPECT_FALSE(bookloaders::TakeReadAhead(path)) << "the load took the text read ahead";
+}
+
+// A start whose book is long enough for the helper threads keeps every
+// processor; any other start (a smaller book, none, one that is not there)
+// may keep to one.
+TEST_F(Loader, OnlyALongStartBookTakesTheHelpers)
+{
+    const std::string longText(rt::kLongText, 'a');
+    const struct {
+        std::string commandLine;
+        bool helpers;
+    } cases[] = {
+        {"\"" + Book("Long.txt", longText) + "\"", true},
+        {"\"" + Book("Long.htm", longText) + "\"", true},
+        {"\"" + Book("Shorter.txt", longText.substr(1)) + "\"", false},
+        {"\"" + dir.file("Missing.txt") + "\"", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(reader::StartBookTakesHelpers(c.commandLine), c.helpers) << c.commandLine;
 }
 
 TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)
