@@ -24,12 +24,15 @@ QColor ColourFromBgr(uint32_t colour)
 }
 
 struct SurfacePainterFace {
-    // What the face was asked for (a surface's device keeps its resolution).
-    std::string name;
-    double size = 0;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
+    // What a face is made for: a font at a device's resolution.
+    struct Key {
+        std::string name;
+        double size;
+        bool bold, italic, underline;
+        int dpiX, dpiY;
+        auto operator<=>(const Key&) const = default;
+    };
+    Key key;
     QFont font;
     std::unique_ptr<QFontMetricsF> metrics;
     std::array<double, 256> advance; // pixels; negative = not measured yet
@@ -49,13 +52,7 @@ struct SurfacePainterFace {
 
 namespace {
 
-struct FaceKey {
-    std::string name;
-    double size;
-    bool bold, italic, underline;
-    int dpiX, dpiY;
-    auto operator<=>(const FaceKey&) const = default;
-};
+using FaceKey = SurfacePainterFace::Key;
 
 // The faces in use; emptied with the application, whose font machinery they
 // hold on to, and when a program has gone through very many fonts.
@@ -99,11 +96,7 @@ std::shared_ptr<SurfacePainterFace> SurfacePainter::FaceFor(const std::string& n
     const FaceKey key{name, size, bold, italic, underline, device->logicalDpiX(), device->logicalDpiY()};
     return FaceCache::Instance().Get(key, [&] {
         auto face = std::make_shared<Face>();
-        face->name = name;
-        face->size = size;
-        face->bold = bold;
-        face->italic = italic;
-        face->underline = underline;
+        face->key = key;
         QFont font(cp1252::ToQString(name));
         font.setPointSizeF(size > 0 ? size : 1);
         font.setBold(bold);
@@ -147,8 +140,9 @@ QPainter& SurfacePainter::Painter()
 
 void SurfacePainter::FontChanged()
 {
-    if (face_ && face_->bold == bold_ && face_->italic == italic_ && face_->underline == underline_
-        && face_->size == fontSize_ && face_->name == fontName_)
+    // A surface keeps its device, and so the resolution its face was made for.
+    if (face_ && face_->key.bold == bold_ && face_->key.italic == italic_ && face_->key.underline == underline_
+        && face_->key.size == fontSize_ && face_->key.name == fontName_)
         return;
     std::shared_ptr<Face> face = FaceFor(fontName_, fontSize_, bold_, italic_, underline_, device_);
     if (face == face_)

@@ -59,12 +59,13 @@ bool RunOnHelper(std::function<void()> task);
 // main thread waits on the window system's reader thread (and on the session
 // bus's) at every round trip; on different processors each such handoff
 // wakes an idle processor, which in a virtual machine costs far more than
-// the work handed over. KeepStartOnOneProcessor, first thing in main, keeps
-// the main thread on the processor it runs on, and with it every thread it
-// starts (they inherit its processors) but the helper threads, which take
-// every other processor the program may use (all of them when it may use
-// only two). EndStartOnOneProcessor gives all of the program's threads every
-// processor the program may use; a second call does nothing.
+// the work handed over. KeepStartOnOneProcessor, called in main before any
+// thread starts, keeps the main thread on the processor it runs on, and with
+// it every thread it starts (they inherit its processors) but the helper
+// threads, which take every other processor the program may use (all of them
+// when it may use only two). EndStartOnOneProcessor gives all of the
+// program's threads every processor the program may use; a second call does
+// nothing.
 void KeepStartOnOneProcessor();
 void EndStartOnOneProcessor();
 

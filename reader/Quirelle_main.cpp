@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <csignal>
+#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,21 +34,22 @@ void OnSignal(int)
 
 int main(int argc, char** argv)
 {
-    if (!reader::StartBookTakesHelpers(reader::JoinArguments(argc, argv)))
-        rt::KeepStartOnOneProcessor();
     rt::KeepLargeBuffersForReuse();
+    const std::string commandLine = reader::JoinArguments(argc, argv);
+    if (!reader::StartBookTakesHelpers(commandLine))
+        rt::KeepStartOnOneProcessor();
     rt::StartHeapInLargePages();
     // A book named on the command line is read while the program starts (the
     // room its load fills made ready); the scan of one that is its own text
     // waits until the application object is made, as beside its making it
     // would slow it.
-    reader::ReadStartBookAhead(reader::JoinArguments(argc, argv));
+    reader::ReadStartBookAhead(commandLine);
     QApplication app(argc, argv);
     const rt::HelperTask sessionBus = rt::JoinSessionBusAhead();
     bookloaders::ScanAheadNow();
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
-    reader::SetProgramCommandLine(reader::JoinArguments(argc, argv), reader::UnusableArguments(argc, argv));
+    reader::SetProgramCommandLine(commandLine, reader::UnusableArguments(argc, argv));
 
     frmMain window;
     // A close answered during the start-up (while a long archive was listed)
