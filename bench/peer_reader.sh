@@ -21,13 +21,16 @@
 # private one unless the caller has one). Installs FBReader, openbox,
 # xdotool and the bus when missing (apt-get; this benchmark only). Ends by
 # itself.
-# Arguments: runs per case (3), then book sizes in MB (0.005 3 48).
+# Arguments: runs per case (9: the two programs are a few per cent apart on
+# some rows, less than one run's spread on this kind of machine, and the
+# medians of fewer runs swap places from one run of the script to the next),
+# then book sizes in MB (0.005 3 48).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${QUIRELLE_BUILD_DIR:-build}
 quirelle="$root/$build/bin/Quirelle"
-runs=${1:-3}
+runs=${1:-9}
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(0.005 3 48)
