@@ -10,6 +10,7 @@
 #include "formats/BookEncoding.h"
 #include "formats/clsStripCR.h"
 #include "platform/FileSystem.h"
+#include "platform/WorkAhead.h"
 
 namespace bookloaders {
 
@@ -83,6 +84,7 @@ std::optional<ReadAheadText> ScanText(const std::string& path)
 // file cannot be read whole as it stood.
 std::optional<ReadAheadText> MakeText(const std::string& path)
 {
+    rt::KeepOffTheStartProcessor();
     try {
         if (std::optional<ReadAheadText> scanned = ScanText(path))
             return scanned;

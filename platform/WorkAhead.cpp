@@ -74,6 +74,17 @@ void KeepStartOnOneProcessor()
         g_startOnOne.store(true);
 }
 
+void KeepOffTheStartProcessor()
+{
+    // One that took them as the start ended takes all again (the end clears
+    // the flag before it gives the threads theirs).
+    if (g_startOnOne.load()) {
+        UseProcessors(0, g_forHelpers);
+        if (!g_startOnOne.load())
+            UseProcessors(0, g_allowed);
+    }
+}
+
 void EndStartOnOneProcessor()
 {
     if (!g_startOnOne.exchange(false))
@@ -111,13 +122,8 @@ struct HelperPool {
     {
         onHelper = true;
         // A helper started while the start keeps to one processor takes the
-        // others; one that took them as the start ended takes all again
-        // (the end clears the flag before it gives the threads theirs).
-        if (g_startOnOne.load()) {
-            UseProcessors(0, g_forHelpers);
-            if (!g_startOnOne.load())
-                UseProcessors(0, g_allowed);
-        }
+        // others.
+        KeepOffTheStartProcessor();
         std::unique_lock<std::mutex> held(lock);
         for (;;) {
             ++idle;

@@ -63,10 +63,12 @@ bool RunOnHelper(std::function<void()> task);
 // thread starts, keeps the main thread on the processor it runs on, and with
 // it every thread it starts (they inherit its processors) but the helper
 // threads, which take every other processor the program may use (all of them
-// when it may use only two). EndStartOnOneProcessor gives all of the
-// program's threads every processor the program may use; a second call does
-// nothing.
+// when it may use only two). A thread of its own that works beside the
+// start calls KeepOffTheStartProcessor first to take the helpers'
+// processors as well. EndStartOnOneProcessor gives all of the program's
+// threads every processor the program may use; a second call does nothing.
 void KeepStartOnOneProcessor();
+void KeepOffTheStartProcessor();
 void EndStartOnOneProcessor();
 
 // One task on a helper thread (RunOnHelper) that its owner waits for: Wait,

@@ -58,10 +58,10 @@ inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
 // and loaded outside the start's large pages (LargeBuffers.h).
 bool IsLargeBookFile(const std::string& file);
 
-// Whether the command line names a book file of at least rt::kLongText bytes,
-// whose load takes the helper threads (WorkAhead.h): the start of such a
-// book keeps every processor for them and for itself.
-bool StartBookTakesHelpers(const std::string& commandLine);
+// A book file of at least rt::kLongText bytes, whose load takes the helper
+// threads (WorkAhead.h): a start that loads one gives every thread every
+// processor again before its load begins.
+bool IsLongBookFile(const std::string& file);
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);

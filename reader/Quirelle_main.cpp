@@ -36,8 +36,7 @@ int main(int argc, char** argv)
 {
     rt::KeepLargeBuffersForReuse();
     const std::string commandLine = reader::JoinArguments(argc, argv);
-    if (!reader::StartBookTakesHelpers(commandLine))
-        rt::KeepStartOnOneProcessor();
+    rt::KeepStartOnOneProcessor();
     rt::StartHeapInLargePages();
     // A book named on the command line is read while the program starts (the
     // room its load fills made ready); the scan of one that is its own text

@@ -126,11 +126,9 @@ void ReadStartBookAhead(const std::string& commandLine)
         bookloaders::ReadAhead(check.book, true);
 }
 
-bool StartBookTakesHelpers(const std::string& commandLine)
+bool IsLongBookFile(const std::string& file)
 {
-    const CommandLineCheck check = CheckCommandLine(commandLine);
-    return check.verdict == CommandLineCheck::Verdict::Accepted &&
-           rt::FileLength(check.book) >= static_cast<long long>(rt::kLongText);
+    return rt::FileLength(file) >= static_cast<long long>(rt::kLongText);
 }
 
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member)

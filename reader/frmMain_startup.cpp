@@ -32,6 +32,7 @@
 #include "platform/LargeBuffers.h"
 #include "platform/Surface.h"
 #include "platform/UnusableName.h"
+#include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
@@ -390,6 +391,10 @@ bool frmMain::OpenStartBook()
     // the room they keep unwritten would take memory all the same.
     if (reader::IsLargeBookFile(CurrentFile()))
         rt::EndStartHeapInLargePages();
+    // A long book's load shares its work out among the helper threads, and
+    // does some itself: it has every processor for that.
+    if (reader::IsLongBookFile(CurrentFile()))
+        rt::EndStartOnOneProcessor();
     bool loadEnded = false;
     StartupStep([&] {
         LoadFile(CurrentFile());

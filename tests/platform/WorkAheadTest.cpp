@@ -159,8 +159,8 @@ int ProcessorsOfThisThread()
 } // namespace
 
 // The start keeps its thread, and the threads that thread starts, on the
-// processor it runs on; helper threads, also those started meanwhile, take
-// every other one; at the end every thread has them all again, and Qt's pool
+// processor it runs on; helper threads, also those started meanwhile, and a
+// thread that asks to work beside the start take every other one; at the end every thread has them all again, and Qt's pool
 // counts them all.
 TEST(WorkAhead, TheStartKeepsToOneProcessorAndItsHelpersToTheOthers)
 {
@@ -173,6 +173,18 @@ TEST(WorkAhead, TheStartKeepsToOneProcessorAndItsHelpersToTheOthers)
         int inherited = 0;
         std::thread([&inherited] { inherited = ProcessorsOfThisThread(); }).join();
         EXPECT_EQ(inherited, 1);
+        // A thread of its own that works beside the start takes the helpers' processors.
+        int besideIt = 0;
+        bool onTheStarts = true;
+        const int start = ::sched_getcpu();
+        std::thread([&] {
+            rt::KeepOffTheStartProcessor();
+            besideIt = ProcessorsOfThisThread();
+            cpu_set_t set;
+            onTheStarts = ::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_ISSET(start, &set);
+        }).join();
+        EXPECT_EQ(besideIt, all > 2 ? all - 1 : all);
+        EXPECT_EQ(onTheStarts, all == 2);
         // As many tasks at once as there can be helpers, so that helpers are
         // started now if the pool has fewer.
         const unsigned helpers = rt::SpareProcessors();

@@ -161,24 +161,23 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
     EXPECT_FALSE(bookloaders::TakeReadAhead(path)) << "the load took the text read ahead";
 }
 
-// A start whose book is long enough for the helper threads keeps every
-// processor; any other start (a smaller book, none, one that is not there)
-// may keep to one.
-TEST_F(Loader, OnlyALongStartBookTakesTheHelpers)
+// A book long enough for the helper threads is loaded with every processor;
+// a smaller one, or one that is not there, is not long.
+TEST_F(Loader, OnlyALongBookTakesTheHelpers)
 {
     const std::string longText(rt::kLongText, 'a');
     const struct {
-        std::string commandLine;
+        std::string path;
         bool helpers;
     } cases[] = {
-        {"\"" + Book("Long.txt", longText) + "\"", true},
-        {"\"" + Book("Long.htm", longText) + "\"", true},
-        {"\"" + Book("Shorter.txt", longText.substr(1)) + "\"", false},
-        {"\"" + dir.file("Missing.txt") + "\"", false},
+        {Book("Long.txt", longText), true},
+        {Book("Long.htm", longText), true},
+        {Book("Shorter.txt", longText.substr(1)), false},
+        {dir.file("Missing.txt"), false},
         {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(reader::StartBookTakesHelpers(c.commandLine), c.helpers) << c.commandLine;
+        EXPECT_EQ(reader::IsLongBookFile(c.path), c.helpers) << c.path;
 }
 
 TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)
