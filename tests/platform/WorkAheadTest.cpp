@@ -160,8 +160,8 @@ int ProcessorsOfThisThread()
 
 // The start keeps its thread, and the threads that thread starts, on the
 // processor it runs on; helper threads, also those started meanwhile, and a
-// thread that asks to work beside the start take every other one; at the end every thread has them all again, and Qt's pool
-// counts them all.
+// thread that asks to work beside the start take every other one; at the end
+// every thread has them all again, and Qt's pool counts them all.
 TEST(WorkAhead, TheStartKeepsToOneProcessorAndItsHelpersToTheOthers)
 {
     const int all = ProcessorsOfThisThread();
@@ -173,15 +173,15 @@ TEST(WorkAhead, TheStartKeepsToOneProcessorAndItsHelpersToTheOthers)
         int inherited = 0;
         std::thread([&inherited] { inherited = ProcessorsOfThisThread(); }).join();
         EXPECT_EQ(inherited, 1);
+        const int here = ::sched_getcpu();
         // A thread of its own that works beside the start takes the helpers' processors.
         int besideIt = 0;
         bool onTheStarts = true;
-        const int start = ::sched_getcpu();
         std::thread([&] {
             rt::KeepOffTheStartProcessor();
             besideIt = ProcessorsOfThisThread();
             cpu_set_t set;
-            onTheStarts = ::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_ISSET(start, &set);
+            onTheStarts = ::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_ISSET(here, &set);
         }).join();
         EXPECT_EQ(besideIt, all > 2 ? all - 1 : all);
         EXPECT_EQ(onTheStarts, all == 2);
@@ -190,7 +190,6 @@ TEST(WorkAhead, TheStartKeepsToOneProcessorAndItsHelpersToTheOthers)
         const unsigned helpers = rt::SpareProcessors();
         std::atomic<unsigned> started{0};
         std::atomic<int> fewest{all};
-        const int here = ::sched_getcpu();
         std::atomic<bool> besideTheStart{false};
         {
             std::vector<rt::HelperTask> tasks;
