@@ -66,10 +66,9 @@ void StopLoad(ReaderState& state, IReaderWindow& window)
 // start stumbles over it again.
 void CloseMissingBook(IReaderWindow& window, const std::string& requested)
 {
-    window.BookText().clear();
-    if (window.CurrentFile() == requested) window.CurrentFile().clear();
-    window.BookLoaded() = false;
-    window.SetNumberPages(0);
+    window.SetBookText({});
+    if (window.CurrentFile() == requested) window.SetCurrentFile("");
+    window.CloseBook();
     window.SetCaption("Quirelle");
     window.ShowWelcomePage();
 }
@@ -278,7 +277,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         recent.LoadRecentFilelist();
     };
     // A load or a pagination under way: every road in is refused until it ends.
-    if (window.Busy() || window.Reindexing()) {
+    if (window.LoadingOrPaginating()) {
         Log("LoadFile refused while busy: " + Filename);
         return;
     }
@@ -381,8 +380,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         bookloaders::LoadedBook book = loader.Load(Filename, firstLook);
         const BookFormat format = book.Format;
         state.Format = format;
-        window.BookText() = std::move(book.Text);
-        std::string& bookText = window.BookText();
+        std::string bookText = std::move(book.Text);
 
         const int32_t words = cSharedHTML::Instance().CalcWordCount(bookText);
         state.WordCount = words;
@@ -392,7 +390,9 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
             cp1252::FindNoCase(bookText, "project gutenberg") == 0)
             modChapterSetup::InsertChapterBreaks(bookText);
 
-        window.BookLoaded() = true;
+        // The book refuses a new text only while its pagination runs, which
+        // the check at the top has ruled out.
+        if (!window.OpenBookText(std::move(bookText))) rt::Raise(rt::errInvalidCall);
         window.EnableBookCommands();
 
         const bool fromCommandLine = !ProgramCommandLine().empty();
@@ -412,7 +412,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         // The load's working buffers go back to the system, and the room the
         // book text has behind its end.
         rt::ReturnFreeMemory();
-        rt::ReturnUnusedRoom(window.BookText());
+        window.ReturnUnusedTextRoom();
         // The pagination has turned the lamp green: the whole book is ready.
         // It stays green until the next turn or search, as the lamp promises.
     } catch (...) {

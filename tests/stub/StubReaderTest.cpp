@@ -79,7 +79,7 @@ std::string Trail()
 // The first page shown: in two-page mode the current page is the right-hand one.
 int32_t FirstShownPage(frmMain& window)
 {
-    const int32_t current = window.openBook.CurrentPage;
+    const int32_t current = window.openBook.CurrentPage();
     return Options().SinglePageMode ? current : current - 1;
 }
 
@@ -427,7 +427,7 @@ TEST_F(StubReader, FuzzedTailsNeverCrashTheLoader)
         } catch (const rt::RtError&) {
         }
         EXPECT_FALSE(window.Busy()) << "round " << round;
-        EXPECT_FALSE(window.Reindexing()) << "round " << round;
+        EXPECT_FALSE(window.Paginating()) << "round " << round;
     }
     EXPECT_GT(shown, 0);
     EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
@@ -446,7 +446,7 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     frmStubMain window;
     ASSERT_TRUE(window.Form_Load());
     ASSERT_TRUE(window.BookLoaded());
-    const int64_t paginations = window.openBook.Paginations;
+    const int64_t paginations = window.openBook.Paginations();
     bool sheets = false, spacing = true, backdrop = true;
     user.AnswerModal([&](QDialog& shown) {
         auto& d = static_cast<frmSettings&>(shown);
@@ -460,8 +460,8 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     EXPECT_TRUE(sheets);
     EXPECT_FALSE(spacing);
     EXPECT_FALSE(backdrop);
-    EXPECT_EQ(window.openBook.Paginations - paginations, 1);
-    EXPECT_EQ(window.openBook.RightBorder, 900);
+    EXPECT_EQ(window.openBook.Paginations() - paginations, 1);
+    EXPECT_EQ(window.openBook.RightBorder(), 900);
     cSHAREDSettings& store = cSHAREDSettings::Instance();
     EXPECT_TRUE(store.IsSettingPresent("PageSweepWidth"));
     EXPECT_FALSE(store.IsSettingPresent("SentenceSpacingPercent"));
@@ -545,7 +545,7 @@ TEST_F(StubReader, AResizedWindowShowsItsBooksText)
             QCoreApplication::sendEvent(&window, &event);
             QElapsedTimer clock;
             clock.start();
-            while ((window.TimerRunResize->isActive() || window.openBook.cReindex.Reindexing) && clock.elapsed() < 10000)
+            while ((window.TimerRunResize->isActive() || window.openBook.Paginating()) && clock.elapsed() < 10000)
                 QTest::qWait(20);
             // The same pages, not paginated again, and their text on the screen.
             EXPECT_EQ(FirstShownPage(window), shown);
