@@ -243,6 +243,7 @@ void OpenBook::ReindexFile(bool InitialReindex)
     // One run at a time on the one engine.
     if (Paginating())
         return;
+    const RaisedFlag reindexing(reindexing_);
     ++paginations_;
     ResetCache();
     BusySpan busy(*this);

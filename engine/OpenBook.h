@@ -221,8 +221,11 @@ public:
     void SetIndented(bool on);
 
     // ---- the pagination ----
-    // Whether the pagination engine is running over the text.
-    bool Paginating() const { return cReindex.Paginating(); }
+    // Whether a pagination of the book is under way: from the start of
+    // ReindexFile to its end, the engine's run within it. A command reached
+    // from the messages it lets run before the engine starts or after the
+    // engine has ended finds it paginating, as one during the run does.
+    bool Paginating() const { return reindexing_ || cReindex.Paginating(); }
     // The engine's width tables, as the pages are drawn with them.
     const clsFontMetrics& WidthTables() const { return cReindex.cFM; }
     // Measures the width tables of the set (clsFontMetrics's table bits) for
@@ -387,6 +390,7 @@ private:
     bool busy_ = false;
     std::array<int32_t, 8> cachedPage_{-1, -1, -1, -1, -1, -1, -1, -1};
     int64_t paginations_ = 0;
+    bool reindexing_ = false; // ReindexFile is under way
     std::string searchTerm_ = kPlaceholderTerm;
     // The pagination engine; it answers whether a run is going on.
     clsReindex cReindex;

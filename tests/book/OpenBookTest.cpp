@@ -338,6 +338,33 @@ TEST(OpenBook, TheTextStaysAsItIsWhileItsPaginationRuns)
     EXPECT_EQ(meddler.changes, 2);
 }
 
+// A pagination is under way from the start of the control to its end: the
+// messages it lets run before its engine starts and after the engine has
+// ended find the book paginating, and a pagination asked for from them runs
+// no second one inside the first (whose table would then be kept for the
+// first one's measures).
+TEST(OpenBook, APaginationAskedForWhileOneIsUnderWayRunsNoSecond)
+{
+    BookFixture f;
+    struct Asker : OpenBookObserver {
+        explicit Asker(OpenBook& b) : book(b) { book.AddObserver(this); }
+        ~Asker() override { book.RemoveObserver(this); }
+        void PaginationProgress(int32_t pages, bool finished) override
+        {
+            if ((pages >= 0 && !finished) || paginating.size() == 2)
+                return;
+            paginating.push_back(book.Paginating());
+            book.ReindexFile(false);
+        }
+        OpenBook& book;
+        std::vector<bool> paginating;
+    } asker(f.book);
+    f.book.ReindexFile(true);
+    EXPECT_EQ(asker.paginating, (std::vector<bool>{true, true})) << "as the run starts, and once it has ended";
+    EXPECT_EQ(f.book.Paginations(), 1);
+    EXPECT_FALSE(f.book.Paginating());
+}
+
 TEST(OpenBook, BusyIsToldWhenItMovesAndComesDownOnEveryWayOut)
 {
     OpenBook book;
