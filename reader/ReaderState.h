@@ -2,9 +2,9 @@
 // The reader window's own state, shared by its controllers (start-up,
 // settings, loader, shutdown) and the window itself. The open book's record
 // (current file, text, page table, reading position, the bar and backdrop
-// options, the re-entry flags) belongs to the page view and is reached
-// through the window; the program-wide reader values are in ReaderOptions
-// (engine/ReaderOptions.h).
+// options, the busy flag) is the window's OpenBook (engine/OpenBook.h),
+// reached through the window; the program-wide reader values are in
+// ReaderOptions (engine/ReaderOptions.h).
 #include <chrono>
 #include <cstdint>
 #include <string>

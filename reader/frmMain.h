@@ -270,7 +270,9 @@ public:
     bool OpensAtItsStart() override;
     bool ShowFirstLook(const std::string& beginning) override;
     void ReadBookmark() override { openBook.ReadBookmark(); }
-    void ReindexFile(bool initialReindex) override { openBook.ReindexFile(initialReindex); }
+    // A book just loaded whose window was resized while it loaded is laid out
+    // for the window's size first.
+    void ReindexFile(bool initialReindex) override;
     bool Paginating() override { return openBook.Paginating(); }
     void SetCover(const QImage& picture, bool present) override;
     void PrintOnFirstPage(const std::string& text) override;
@@ -298,8 +300,10 @@ public:
     reader::ReaderState& State() { return state_; }
 
     // ---- window sizing and the control bar (frmMain_sizing.cpp) ----
-    // A resize lays the book out at once; with a book open the relayout and
-    // its pagination follow once the size has been still for a second.
+    // A resize lays the book out at once; with a book open or loading, the
+    // relayout and its pagination follow once the size has been still for a
+    // second and no load or pagination is under way (a load that has not
+    // begun its pagination yet paginates for the new size itself).
     void Form_Resize();
     void TimerRunResize_Timer();
     void ResizeForm();
@@ -435,6 +439,9 @@ private:
     void PlaceWhollyOnScreen();
     // Records the present size as laid out, so the deferred relayout finds nothing to do.
     void KeepSizeAsLaidOut();
+    // The page boxes laid out for the window's size, the page geometry made
+    // for them and their paper put back; failures logged under procedure.
+    void LayOutPages(const char* procedure);
     // After the bar changed: the welcome page without a book, else a bookmark and a new pagination.
     void RepaginateAfterBar();
 

@@ -1,8 +1,9 @@
 // The reader window's sizing: the immediate layout after each resize, the
-// deferred relayout with its one pagination once the size is still, the size
-// limits, the page mode switch with a remembered size per mode, and the
-// control bar's hiding and showing. Every relayout bookmarks the first page
-// shown, so the reader stays at the same text after the new pagination.
+// deferred relayout with its one pagination once the size is still and no
+// load or pagination is under way, the size limits, the page mode switch
+// with a remembered size per mode, and the control bar's hiding and showing.
+// Every relayout bookmarks the first page shown, so the reader stays at the
+// same text after the new pagination.
 #include "reader/frmMain.h"
 
 #include <QApplication>
@@ -73,7 +74,9 @@ double frmMain::MaxWindowHeight() { return std::max(AvailableTwips().height(), k
 void frmMain::Form_Resize()
 {
     const char* procedure = "Form_Resize";
-    if (!BookLoaded()) {
+    // A book that is loading is laid out as an open one: the boxes follow at
+    // once and the relayout waits for the load (no welcome page over it).
+    if (!BookLoaded() && !LoadingOrPaginating()) {
         ResizeForm();
         return;
     }
@@ -91,8 +94,11 @@ void frmMain::Form_Resize()
 
 void frmMain::TimerRunResize_Timer()
 {
-    // A running pagination or relayout is waited for: the timer ticks again in a second.
-    if (openBook.Paginating() || StartupResizing()) return;
+    // A load, a page turn, a pagination or a relayout under way is waited
+    // for: the timer ticks again in a second. A relayout run from the
+    // messages they let run would paginate inside them, and a load's own
+    // pagination would then start again from the place it had read before.
+    if (LoadingOrPaginating() || StartupResizing()) return;
     TimerRunResize->stop();
     // The stub reader never paginates its book again after a resize. The
     // layout of the resize cleared the page boxes, the caches among them, so
@@ -153,9 +159,7 @@ void frmMain::ResizeForm()
         LastResizeWidth = WindowWidth();
     });
     rt::Guard(procedure, kModule, [&] { Pump(); });
-    rt::Guard(procedure, kModule, [&] { DrawBook(); });
-    rt::Guard(procedure, kModule, [&] { SetPageBorders(); });
-    rt::Guard(procedure, kModule, [&] { RetextureAllPages(); });
+    LayOutPages(procedure);
     rt::Guard(procedure, kModule, [&] { Pump(); });
     rt::Guard(procedure, kModule, [&] {
         if (!BookLoaded() || openBook.Numberpages() <= 0) {
@@ -165,6 +169,26 @@ void frmMain::ResizeForm()
         rt::Guard(procedure, kModule, [&] { storebookmark(CurrentFile(), RelayoutPosition(!Options().SinglePageMode)); });
         ReindexFile(false);
     });
+}
+
+void frmMain::LayOutPages(const char* procedure)
+{
+    rt::Guard(procedure, kModule, [&] { DrawBook(); });
+    rt::Guard(procedure, kModule, [&] { SetPageBorders(); });
+    rt::Guard(procedure, kModule, [&] { RetextureAllPages(); });
+}
+
+void frmMain::ReindexFile(bool initialReindex)
+{
+    // A book just loaded is paginated for the window as it is now: a resize
+    // during its load has laid the boxes out, and its relayout, which waits
+    // for the load, then finds the size laid out already.
+    const bool resized = WindowWidth() != LastResizeWidth || WindowHeight() != LastResizeHeight;
+    if (initialReindex && resized && TimerRunResize->isActive() && !isMinimized()) {
+        KeepSizeAsLaidOut();
+        LayOutPages("ResizeForm");
+    }
+    openBook.ReindexFile(initialReindex);
 }
 
 int32_t frmMain::RelayoutPosition(bool spread)

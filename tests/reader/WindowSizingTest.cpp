@@ -11,12 +11,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "engine/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/Variant.h"
 #include "reader/Twips.h"
 #include "reader/frmMain.h"
@@ -366,6 +368,130 @@ TEST_F(WindowSizing, APageModeSwitchPutsTheWindowWhollyOnTheScreen)
             EXPECT_TRUE(area.contains(frame)) << "frame " << frame.x() << "," << frame.y() << " " << frame.width()
                                               << "x" << frame.height() << " on " << area.width() << "x"
                                               << area.height();
+        }
+    }
+}
+
+namespace {
+
+// The pump of a load in a reader window: the window is resized at the moment
+// a test names; the relayout timer's second ends tickAt pumps later (its tick
+// runs then, as the timer's would); and once the reading position is drawn
+// while the load is still under way the reader turns two spreads.
+class LoadPump : public rt::IPump {
+public:
+    LoadPump(frmMain& window, std::function<bool(frmMain&)> resizeNow, int tickAt)
+        : window_(window), resizeNow_(std::move(resizeNow)), tickAt_(tickAt), real_(rt::Pump())
+    {
+        rt::SetPump(this);
+    }
+    ~LoadPump() override { rt::SetPump(nullptr); }
+
+    void ProcessEvents() override
+    {
+        if (!inside_) {
+            RaisedFlag inside(inside_);
+            if (resized)
+                ++afterResize;
+            if (!resized && resizeNow_(window_)) {
+                resized = true;
+                ResizeWindow(window_, 780, 560);
+                relaidAtResize = window_.LastResizeWidth == window_.WindowWidth();
+            }
+            if (!turned && window_.BookLoaded() && !window_.Busy()) {
+                turned = true;
+                window_.view->NextPage();
+                window_.view->NextPage();
+                const int32_t page = window_.openBook.CurrentPage();
+                position = window_.openBook.Pages().PageIndex[static_cast<size_t>(page % 2 == 0 ? page - 1 : page)];
+            }
+            if (resized && afterResize == tickAt_ && window_.TimerRunResize->isActive()) {
+                window_.TimerRunResize_Timer();
+                ticked = true;
+                waited = window_.TimerRunResize->isActive();
+            }
+        }
+        real_.ProcessEvents();
+    }
+    bool InputWaiting() override { return real_.InputWaiting(); }
+
+    bool resized = false;
+    bool relaidAtResize = false; // the resize ran the relayout at once
+    int afterResize = 0;         // pumps since the resize
+    bool turned = false;
+    int32_t position = 0; // the start of the first page shown after the turns
+    bool ticked = false;  // the timer ticked during the load
+    bool waited = false;  // and its relayout waited (it stops the timer when it runs)
+
+private:
+    frmMain& window_;
+    std::function<bool(frmMain&)> resizeNow_;
+    int tickAt_;
+    rt::IPump& real_;
+    bool inside_ = false;
+};
+
+} // namespace
+
+// A resize while a long book loads: the relayout waits for the load, at
+// whichever of its pumps the timer ticks, and the book ends laid out for the
+// new size at the passage the reader turned to while it loaded. A resize
+// before the load's pagination has begun is laid out by that pagination.
+TEST_F(WindowSizing, AResizeWhileALongBookLoadsKeepsThePassageTurnedTo)
+{
+    const std::string book = ParagraphBook(books, "Long.txt", 6000);
+    struct Case {
+        const char* when;
+        std::function<bool(frmMain&)> now;
+        int64_t paginations; // the load's, and the relayout's after it
+    };
+    const Case cases[] = {
+        {"while its text is read", [](frmMain& w) { return !w.BookLoaded(); }, 1},
+        {"before its pagination", [](frmMain& w) { return w.BookLoaded() && w.Busy() && !w.Paginating(); }, 1},
+        {"while it is paginated", [](frmMain& w) { return w.Paginating() && !w.Busy(); }, 2},
+    };
+    for (const Case& c : cases) {
+        for (int tickAt = 0;; ++tickAt) {
+            SCOPED_TRACE(std::string(c.when) + ", the timer ticking " + std::to_string(tickAt) + " pumps later");
+            Start();
+            Resize(700, 500);
+            Settle();
+            const int64_t before = Paginations();
+            int pumps = 0;
+            int32_t position = 0;
+            {
+                LoadPump pump(*window, c.now, tickAt);
+                window->SetCurrentFile(book);
+                window->LoadFile(book);
+                ASSERT_TRUE(pump.resized);
+                ASSERT_TRUE(pump.turned);
+                EXPECT_FALSE(pump.relaidAtResize) << "the relayout waits for the load";
+                if (pump.ticked) {
+                    EXPECT_TRUE(pump.waited) << "the relayout waits for the load";
+                }
+                pumps = pump.afterResize;
+                position = pump.position;
+            }
+            // The second the timer counts after the load ends.
+            if (window->TimerRunResize->isActive())
+                window->TimerRunResize_Timer();
+            Settle();
+            EXPECT_EQ(Paginations() - before, c.paginations);
+            EXPECT_GT(window->openBook.CurrentPage(), 2) << "not back on the first spread";
+            EXPECT_TRUE(Shows(position));
+            // The pages are those of the window's size: paginated again for
+            // it, the book keeps them.
+            const auto starts = [&] {
+                return std::vector<int32_t>(Pages().PageIndex.begin(),
+                                            Pages().PageIndex.begin() + Pages().Numberpages + 1);
+            };
+            const std::vector<int32_t> kept = starts();
+            window->SetPageBorders();
+            window->ReindexFile(false);
+            EXPECT_EQ(starts(), kept);
+            window.reset();
+            if (tickAt >= pumps || HasFailure())
+                break;
         }
     }
 }
