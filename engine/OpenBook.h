@@ -312,7 +312,7 @@ private:
     std::function<void(uint8_t tables)> fitFontTables_;
     const KeptLayouts* keptLayouts_ = nullptr;
     // When the page count last let pending messages run.
-    std::chrono::steady_clock::time_point lastCountPump_{};
+    double lastCountPump_ = -1e9; // rt::Clock().Steady() at the last pump
     std::vector<OpenBookObserver*> observers_;
     MemoryBookStores memoryStores_;
     IBookSettings* settings_ = &memoryStores_;

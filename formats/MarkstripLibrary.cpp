@@ -15,7 +15,6 @@
 #include "formats/Markstrip/Markstrip.h"
 #include "platform/ByteScan.h"
 #include "platform/AppPaths.h"
-#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 #include "platform/WorkAhead.h"
 
@@ -100,7 +99,6 @@ std::string WithOutBuffer(const char* routine, const std::string& whole)
     const std::string& in = nul ? withoutNul : whole;
     const size_t size = in.size() * 2 + 1;
     std::unique_ptr<char[]> out(new char[size]);
-    rt::PreferLargePages(out.get(), size);
     out[size - 1] = 0;
     const int32_t length = fn(in.c_str(), out.get());
     size_t kept = 0;

@@ -112,8 +112,7 @@ std::string FromQString(const QString& text)
     const size_t count = static_cast<size_t>(text.size());
     std::string out;
     out.reserve(count);
-    // A long text's room present in one call, not a fault at each page.
-    rt::FaultInWhole(out.data(), count);
+    rt::PrepareBookBuffer(out.data(), count);
     out.resize(count);
     size_t o = 0;
     for (size_t i = 0; i < count; ++i) {

@@ -46,22 +46,18 @@ void UnrarFile(const std::string& archive, const std::string& folder, const std:
 // None when it cannot tell and breaks would change the beginning.
 std::optional<std::string> FirstLookText(const std::string& beginning, const bookloaders::WholeText& whole);
 
-// Starts reading the book the command line names, when it is one the text
-// loader reads itself (not an archive, not a book of another format), so that
-// its load at the end of the start-up finds its text made (BookReadAhead.h),
-// when it holds at least kLeastBookReadAhead bytes and no page of it is kept
-// (KeptReadingPage.h). The scan of a book that is its own text waits for
-// bookloaders::ScanAheadNow.
+// Starts reading the bytes of the book the command line names (ReadBookAhead),
+// when it is no archive, holds at least kLeastBookReadAhead bytes and no page
+// of it is kept (KeptReadingPage.h), so that its load at the end of the
+// start-up finds them read.
 void ReadStartBookAhead(const std::string& commandLine);
 inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
-// A book file of at least kLeastBookReadAhead bytes: read ahead at the start,
-// and loaded outside the start's large pages (LargeBuffers.h).
+// A book file of at least kLeastBookReadAhead bytes: its bytes are read ahead
+// of its load.
 bool IsLargeBookFile(const std::string& file);
-
-// A book file of at least rt::kLongText bytes, whose load takes the helper
-// threads (WorkAhead.h): a start that loads one gives every thread every
-// processor again before its load begins.
-bool IsLongBookFile(const std::string& file);
+// Starts the read ahead of a book file's bytes (rt::ReadFileAhead), with the
+// room behind them that its loader asks for.
+void ReadBookAhead(const std::string& file);
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);

@@ -29,7 +29,6 @@
 #include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
 #include "platform/Surface.h"
-#include "platform/WindowImage.h"
 #include "reader/BookLoader.h"
 #include "reader/BookPattern.h"
 #include "reader/KeptReadingPage.h"
@@ -318,14 +317,6 @@ void frmMain::resizeEvent(QResizeEvent*)
     view->setGeometry(rect());
     Frame1->raise();
     Form_Resize();
-}
-
-void frmMain::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // The window's image is made and its memory made present while the
-    // start goes on to the window's first drawing.
-    rt::PrepareWindowImage(*this);
 }
 
 void frmMain::keyPressEvent(QKeyEvent* event)

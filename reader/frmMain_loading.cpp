@@ -12,7 +12,6 @@
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookLoaders.h"
-#include "formats/BookReadAhead.h"
 #include "formats/clsNewImages.h"
 #include "formats/cSharedHTML.h"
 #include "formats/frmZipContents.h"
@@ -24,8 +23,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
-#include "platform/LargeBuffers.h"
-#include "platform/WorkAhead.h"
 #include "reader/BookPattern.h"
 #include "reader/CommandLine.h"
 #include "reader/KeptReadingPage.h"
@@ -119,16 +116,13 @@ void ReadStartBookAhead(const std::string& commandLine)
     // the read beside the start would only hold the page up.
     if (!IsLargeBookFile(check.book) || HasKeptReadingPage(check.book))
         return;
-    // The room its load fills is made ready meanwhile.
-    const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(check.book);
-    rt::MakeRoomAhead(bookloaders::LoadRooms(reading, check.book));
-    if (reading.Load == &bookloaders::LoadText)
-        bookloaders::ReadAhead(check.book, true);
+    ReadBookAhead(check.book);
 }
 
-bool IsLongBookFile(const std::string& file)
+void ReadBookAhead(const std::string& file)
 {
-    return rt::FileLength(file) >= static_cast<long long>(rt::kLongText);
+    const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(file);
+    rt::ReadFileAhead(file, bookloaders::ReadRoom(reading.Format, static_cast<size_t>(rt::FileLength(file))));
 }
 
 void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member)
@@ -282,10 +276,6 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         Log("LoadFile refused while busy: " + Filename);
         return;
     }
-    // The room made for the start's book is made no further: its read, just
-    // ahead, makes the rest, and a load that stops first (a message, a
-    // question) holds no room it keeps making meanwhile.
-    rt::StopMakingRoomAhead();
     try {
         window.HideLanguageList();
         Log("LoadFile started");
@@ -319,21 +309,13 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
             return;
         }
 
-        // A large book's bytes are read on helper threads while the status
+        // A large book's bytes are read by a worker thread while the status
         // window shows and the file is looked at: its loader takes them. A
-        // plain text is read ahead its own way; a kept page shows before.
-        if (!state.KeptPageShown && IsLargeBookFile(Filename)) {
-            const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(Filename);
-            if (reading.Load != &bookloaders::LoadText)
-                rt::ReadFileAhead(Filename, bookloaders::ReadRoom(reading.Format,
-                                                                  static_cast<size_t>(rt::FileLength(Filename))));
-        }
+        // kept page shows before; a load that ends early stops the read.
+        if (!state.KeptPageShown && IsLargeBookFile(Filename))
+            ReadBookAhead(Filename);
         struct DropAhead {
-            ~DropAhead()
-            {
-                rt::DropFileAhead();
-                rt::DropRoomAhead();
-            }
+            ~DropAhead() { rt::DropFileAhead(); }
         } const dropAhead;
 
         DisplayStatus(kProductTitle);
@@ -409,10 +391,6 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
 
         keepInRecent();
         window.SetAboutToolTip("Words in file: " + std::to_string(words));
-        // The load's working buffers go back to the system, and the room the
-        // book text has behind its end.
-        rt::ReturnFreeMemory();
-        rt::ReturnUnusedRoom(window.BookText());
         // The pagination has turned the lamp green: the whole book is ready.
         // It stays green until the next turn or search, as the lamp promises.
     } catch (...) {

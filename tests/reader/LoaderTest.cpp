@@ -8,13 +8,14 @@
 #include "FakeReaderWindow.h"
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
-#include "formats/BookReadAhead.h"
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "formats/frmZipContents.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
-#include "platform/LargeBuffers.h"
 #include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
@@ -120,36 +121,39 @@ TEST_F(Loader, TheBookJoinsTheRecentListAfterItsPagesEvenWhenTheLoadFails)
     EXPECT_TRUE(listed());
 }
 
-// The book the command line names is read while the program starts when the
-// text loader reads it itself, and the room its read fills is made ready for
-// any large book; archives, books of other formats and command lines the
-// reader refuses are left to their loads. The start's load shows the same
-// book a load without the read gives.
-TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
+// The bytes of a large book the command line names are read while the
+// program starts, whatever its format; archives, small books and command
+// lines the reader refuses are left to their loads. The start's load takes
+// them and shows the same book a load without them gives.
+TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
 {
+    if (rt::UsableProcessors() < 2)
+        GTEST_SKIP() << "nothing is read ahead on one processor";
     std::string text;
     while (text.size() < reader::kLeastBookReadAhead)
         text += "Emma Woodhouse, handsome, clever, and rich.\r\n";
-    struct Case {
+    auto taken = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        const bool read = fd >= 0 && rt::TakeFileAhead(fd, 0).has_value();
+        if (fd >= 0)
+            ::close(fd);
+        return read;
+    };
+    const struct {
         std::string path;
         bool readAhead;
-        bool roomAhead;
+    } cases[] = {
+        {Book("Emma.txt", text), true},
+        {Book("Emma.TEXT", text), true},
+        {Book("Emma.htm", "<p>" + text), true},
+        {Book("Emma.zip", text), false},
+        {Book("Emma.exe", text), false},
+        {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false},
     };
-    const Case cases[] = {
-        {Book("Emma.txt", text), true, true},
-        {Book("Emma.TEXT", text), true, true},
-        {Book("Emma.log", text), false, false},
-        {Book("Emma.htm", "<p>" + text), false, true},
-        {Book("Emma.zip", text), false, false},
-        {Book("Emma.exe", text), false, false},
-        {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false, false},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         reader::ReadStartBookAhead("\"" + c.path + "\"");
-        EXPECT_EQ(bookloaders::TakeReadAhead(c.path).has_value(), c.readAhead) << c.path;
-        const size_t room = rt::ReadRoomFor(static_cast<size_t>(rt::FileLength(c.path)), 0);
-        EXPECT_EQ(rt::TakeRoomAhead(room).capacity() == room, c.roomAhead) << c.path;
-        rt::DropRoomAhead();
+        EXPECT_EQ(taken(c.path), c.readAhead) << c.path;
+        rt::DropFileAhead();
     }
 
     const std::string path = cases[0].path;
@@ -158,26 +162,7 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
     reader::ReadStartBookAhead(path);
     Load(path);
     EXPECT_EQ(window.bookText, loaded);
-    EXPECT_FALSE(bookloaders::TakeReadAhead(path)) << "the load took the text read ahead";
-}
-
-// A book long enough for the helper threads is loaded with every processor;
-// a smaller one, or one that is not there, is not long.
-TEST_F(Loader, OnlyALongBookTakesTheHelpers)
-{
-    const std::string longText(rt::kLongText, 'a');
-    const struct {
-        std::string path;
-        bool helpers;
-    } cases[] = {
-        {Book("Long.txt", longText), true},
-        {Book("Long.htm", longText), true},
-        {Book("Shorter.txt", longText.substr(1)), false},
-        {dir.file("Missing.txt"), false},
-        {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(reader::IsLongBookFile(c.path), c.helpers) << c.path;
+    EXPECT_FALSE(taken(path)) << "the load took the bytes read ahead";
 }
 
 TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)
