@@ -20,6 +20,7 @@
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/clsRecentFiles.h"
+#include "support/Lists.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -97,6 +98,24 @@ TEST_F(Loader, PlainTextBookIsConvertedCountedRecordedAndPaginated)
     recent.LoadRecentFilelist();
     ASSERT_EQ(recent.RecentFiles().Count(), 1);
     EXPECT_EQ(recent.RecentFiles().Item(1L), path);
+}
+
+// Each book opened becomes the list's newest entry: the second and the third
+// join the first, and one opened again moves to the end.
+TEST_F(Loader, EachBookOpenedJoinsTheRecentList)
+{
+    std::vector<std::string> listed;
+    auto open = [&](const std::string& path) {
+        Load(path);
+        std::erase(listed, path);
+        listed.push_back(path);
+        clsRecentFiles recent;
+        recent.LoadRecentFilelist();
+        EXPECT_EQ(Items(recent.RecentFiles()), listed) << path;
+    };
+    for (const char* name : {"Emma.txt", "Persuasion.txt", "Sanditon.txt"})
+        open(Book(name, "A few words of the book.\r\n"));
+    open(dir.file("Emma.txt"));
 }
 
 // The recent list is rewritten (and waited for on the disk) once the book is
