@@ -17,7 +17,6 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedGraphicsAPI.h"
 #include "engine/ReaderOptions.h"
-#include "engine/modSubs.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
@@ -94,18 +93,6 @@ void frmMain::TimerRunResize_Timer()
     // A running pagination or relayout is waited for: the timer ticks again in a second.
     if (openBook.cReindex.Reindexing || StartupResizing()) return;
     TimerRunResize->stop();
-    // The stub reader never paginates its book again after a resize. The
-    // layout of the resize cleared the page boxes, the caches among them, so
-    // the caches are emptied and the pages shown are drawn again at the new
-    // size from the pagination the book has.
-    if (modSubs::OlderForm()) {
-        rt::Guard("TimerRunResize_Timer", kModule, [&] {
-            if (!BookLoaded() || openBook.Numberpages() <= 0) return;
-            ResetCache();
-            view->RedrawShownPages();
-        });
-        return;
-    }
     ResizeForm();
 }
 
