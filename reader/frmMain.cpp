@@ -4,6 +4,7 @@
 #include "reader/frmMain.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -322,6 +323,12 @@ void frmMain::resizeEvent(QResizeEvent*)
 
 void frmMain::showEvent(QShowEvent* event)
 {
+    // The show event comes before the window is mapped: a new window asks
+    // the window manager for its place, wholly on the screen. A maximised
+    // or minimised one is the window manager's to place.
+    const Qt::WindowStates fixed = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (!std::exchange(placed_, true) && !(windowState() & fixed))
+        rt::Guard("PlaceWhollyOnScreen", "frmMain", [&] { PlaceWhollyOnScreen(true); });
     QWidget::showEvent(event);
     // The window's image is made and its memory made present while the
     // start goes on to the window's first drawing.

@@ -46,6 +46,7 @@
 #include "support/TempDir.h"
 #include "support/TestProgram.h"
 #include "support/WelcomePage.h"
+#include "support/WindowPlace.h"
 
 namespace {
 
@@ -439,6 +440,21 @@ TEST_F(StubReader, FuzzedTailsNeverCrashTheLoader)
     window.LoadFile(file);
     EXPECT_NE(window.BookText().find("Paragraph 30 of the last book"), std::string::npos);
     EXPECT_EQ(FirstShownPage(window), 1);
+}
+
+// An e-book program's window is put wholly on the screen's available area,
+// centred on it, wherever it stood before it was first shown.
+TEST_F(StubReader, TheWindowOpensWhollyOnTheScreen)
+{
+    Program("Tale", AppendedBook(Paragraphs(40, "placed")));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    frmStubMain window;
+    window.move(area.left(), area.bottom() - 40);
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.BookLoaded());
+    EXPECT_TRUE(CentredWhollyOnScreen(window));
 }
 
 // The e-book's settings dialog: the paper sheets as thumbnails, no line
