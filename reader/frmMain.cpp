@@ -4,6 +4,7 @@
 #include "reader/frmMain.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -317,6 +318,17 @@ void frmMain::resizeEvent(QResizeEvent*)
     view->setGeometry(rect());
     Frame1->raise();
     Form_Resize();
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    // The show event comes before the window is mapped: a new window asks
+    // the window manager for its place, wholly on the screen. A maximised
+    // or minimised one is the window manager's to place.
+    const Qt::WindowStates fixed = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (!std::exchange(placed_, true) && !(windowState() & fixed))
+        rt::Guard("PlaceWhollyOnScreen", "frmMain", [&] { PlaceWhollyOnScreen(true); });
+    QWidget::showEvent(event);
 }
 
 void frmMain::keyPressEvent(QKeyEvent* event)

@@ -382,6 +382,7 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -423,8 +424,8 @@ private:
     // Raises 9 when no page is shown.
     int32_t RelayoutPosition(bool spread);
     // Fits the window, frame included, into its screen's available area and
-    // moves it there, centred across.
-    void PlaceWhollyOnScreen();
+    // moves it there, centred across (a new window: centred down as well).
+    void PlaceWhollyOnScreen(bool newWindow);
     // Records the present size as laid out, so the deferred relayout finds nothing to do.
     void KeepSizeAsLaidOut();
     // After the bar changed: the welcome page without a book, else a bookmark and a new pagination.
@@ -446,6 +447,8 @@ private:
     // screen: its reading page, drawn before that, waits for it.
     bool awaitingScreen_ = false;
     bool closing_ = false;
+    // The window has been placed on the screen for its first showing.
+    bool placed_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;
     bool barVisible_ = true;
