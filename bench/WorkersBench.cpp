@@ -24,6 +24,8 @@
 #include "formats/BookEncoding.h"
 #include "formats/BookLoaders.h"
 #include "formats/MarkstripLibrary.h"
+#include "formats/clsPDBConv.h"
+#include "formats/clsRTF.h"
 #include "formats/clsStripCR.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
@@ -99,9 +101,16 @@ int main(int argc, char** argv)
     }
     const std::string raw = bench::PlainBook(static_cast<size_t>(mb) << 20);
     const std::string book = clsStripCR().Reformat(std::string(raw), false);
-    std::string marked = bench::Prose(static_cast<size_t>(mb) << 20);
-    for (size_t at = 4096; at < marked.size(); at += 65536)
-        marked.replace(at, 4, "[pb]");
+    // The HTML book as each step of its conversion meets it.
+    cSharedHTML& html = cSharedHTML::Instance();
+    std::string source = bookencoding::ToBookText(bench::BookBytes("htm", mb));
+    const std::string beforeCollapse = source;
+    html.TrimHeadAndCollapseSourceLines(source);
+    const std::string collapsed = source;
+    html.ConvertToQUIRELLEFormatting(source);
+    const std::string marked = source;
+    html.StripHtml(source);
+    const std::string stripped = clsStripCR().Reformat(std::move(source), false);
 
     std::string work;
     auto copyOf = [&work](const std::string& text) { return [&work, &text] { work = text; }; };
@@ -109,10 +118,18 @@ int main(int argc, char** argv)
     for (const std::string& path : paths)
         jobs.push_back({"load " + fs::path(path).extension().string().substr(1), nullptr,
                         [path] { (void)bookloaders::LoadBook(path); }});
+    const std::string& rtfPath = paths[2];
+    const std::string& pdbPath = paths[3];
+    const std::string rtfText = frmRTF().LoadRTF(rtfPath);
+    jobs.push_back({"rtf text", nullptr, [&] { (void)frmRTF().LoadRTF(rtfPath); }});
+    jobs.push_back({"rtf paragraphs", copyOf(rtfText), [&] { clsRTF::EndParagraphsWithEmptyLines(work); }});
+    jobs.push_back({"palmdoc records", nullptr, [&] { (void)clsPDBConv().ConvertFile(pdbPath, true); }});
     jobs.push_back({"high bytes scan", nullptr, [&] { (void)bookencoding::ScanHighBytes(raw); }});
     jobs.push_back({"reformat", copyOf(raw), [&] { work = clsStripCR().Reformat(std::move(work), false); }});
-    jobs.push_back({"formatting marks", copyOf(marked),
-                    [&] { cSharedHTML::Instance().ConvertToQUIRELLEFormatting(work); }});
+    jobs.push_back({"html collapse", copyOf(beforeCollapse), [&] { html.TrimHeadAndCollapseSourceLines(work); }});
+    jobs.push_back({"formatting marks", copyOf(collapsed), [&] { html.ConvertToQUIRELLEFormatting(work); }});
+    jobs.push_back({"html strip", copyOf(marked), [&] { html.StripHtml(work); }});
+    jobs.push_back({"html spaces", copyOf(stripped), [&] { html.RemoveExtraSpaces(work); }});
     jobs.push_back({"word count", nullptr, [&] { (void)markstrip::WordCount(book); }});
     jobs.push_back({"search", nullptr, [&] { (void)rt::FindInLongText(book, "not in the book"); }});
     jobs.push_back({"layout key", nullptr, [&] { (void)KeptLayouts::Key(LayoutInputs{book, fm, 1, true, 5650, 33, 276}); }});

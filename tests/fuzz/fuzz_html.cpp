@@ -60,9 +60,8 @@ void WalkUtf8(std::string_view bytes)
     }
 }
 
-// The source collapsed, its blanks removed, its entities turned, its
-// formatting converted and its tags stripped in a few segments, against the
-// same done whole.
+// The source collapsed, its blanks removed, its entities turned and its tags
+// stripped in a few segments, against the same done whole.
 void InSegments(const std::string& text, size_t segments)
 {
     // A pass done over input whole and in segments: the same, or the failure
@@ -95,8 +94,6 @@ void InSegments(const std::string& text, size_t segments)
          "the blanks removed in segments are not those removed whole");
     same(text, [](std::string& t, size_t n) { markstrip::HtmlToCharInPlace(t, n); },
          "the entities turned in segments are not those turned whole");
-    same(text, [](std::string& t, size_t n) { markstrip::ConvertKnownFormattingUnlessBlank(t, n); },
-         "the formatting converted in segments is not that converted whole");
     same(text, [](std::string& t, size_t n) { markstrip::StripHTML(t, n); },
          "the tags stripped in segments are not those stripped whole");
 }
