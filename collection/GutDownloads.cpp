@@ -139,16 +139,6 @@ void ResolveUnknownCharacter(std::string_view fileList, std::string& fileName, s
     fileName = resolved;
 }
 
-rt::archive::Limits BookLimits()
-{
-    rt::archive::Limits limits;
-    limits.memberBytes = 64LL * 1024 * 1024;
-    limits.totalBytes = 256LL * 1024 * 1024;
-    limits.ratio = 200;
-    limits.ratioFrom = 1024 * 1024;
-    return limits;
-}
-
 UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& folder, const std::string& finalName,
                               const rt::archive::Limits& limits)
 {
