@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <QDir>
 #include <QTreeWidget>
 
 #include "FakeReaderWindow.h"
+#include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
 #include "formats/BookReadAhead.h"
@@ -18,7 +20,10 @@
 #include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
+#include "reader/ReaderSettings.h"
 #include "reader/clsRecentFiles.h"
+#include "support/BookLimits.h"
+#include "support/Fixtures.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -510,6 +515,75 @@ TEST_F(Loader, ACloseWhileAnArchiveIsListedEndsTheListing)
     EXPECT_FALSE(window.bookLoaded);
     EXPECT_FALSE(window.busy);
     EXPECT_NE(LogText().find("Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"),
+              std::string::npos)
+        << LogText();
+}
+
+// A member that cannot be opened (over the book limits whatever its header
+// says, protected by a password, stored outside its folder) is said once,
+// plainly; nothing of it is left in the temporary folder, nothing is opened,
+// and with no other book open none is current: a quit after it keeps no
+// bookmark for a book without pages.
+TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
+{
+    MakeZip(dir.file("liar.zip"), {{"book.txt", std::string(2 * 1024 * 1024, '\0')}});
+    PatchZipSizes(dir.file("liar.zip"), 1000); // its header says 1000 bytes
+    MakeZip(dir.file("secret.zip"), {{"s.txt", "hidden words"}}, {.password = "pw"});
+    MakeZip(dir.file("outside.zip"), {{"../up.txt", "words"}});
+    rt::archive::Limits small = rt::archive::BookLimits();
+    small.memberBytes = 20; // the stored rar's member has 29 bytes
+    struct Case {
+        std::string archive;
+        std::optional<rt::archive::Limits> limits;
+        std::string message;
+    } cases[] = {
+        {dir.file("liar.zip"), {}, "book.txt was not opened: it unpacks to more than a book needs."},
+        {dir.file("secret.zip"), {}, "s.txt was not opened: it is protected by a password."},
+        {dir.file("outside.zip"), {},
+         "up.txt was not opened: the archive holds it as a link or under a name outside its folder."},
+        {FixturePath("archives/test_read_format_rar5_stored.rar"), small,
+         "helloworld.txt was not opened: it unpacks to more than a book needs."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::optional<LoweredBookLimits> lowered;
+        if (c.limits) lowered.emplace(*c.limits);
+        ScriptedInteraction answers;
+        answers.AcknowledgeMessages(true);
+        window.bookLoaded = false;
+        Load(c.archive);
+        ASSERT_EQ(answers.Asked(QuestionKind::MsgBox).size(), 1u);
+        EXPECT_EQ(answers.Asked(QuestionKind::MsgBox)[0].text, c.message);
+        EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_FALSE(window.busy);
+        EXPECT_EQ(window.currentFile, "") << "no book open, none current";
+
+        const std::string before = LogText();
+        cSHAREDSettings store;
+        reader::StoreSettings(state, window, store);
+        cSharedLogging::Instance().WriteActionsToLog();
+        EXPECT_EQ(LogText().find("Subscript out of range", before.size()), std::string::npos) << LogText();
+    }
+}
+
+// A close while a member is unpacked ends the unpacking: the window's
+// messages run as it is written, and at the close it stops with nothing left
+// and nothing said.
+TEST_F(Loader, ACloseWhileAMemberIsUnpackedEndsIt)
+{
+    const long long size = 8 * rt::archive::kBytesBetweenAsks;
+    MakeZip(dir.file("long.zip"), {{"long.txt", std::string(size, 'x')}}, {.password = "", .stored = true});
+    window.bookText = "The previous book.";
+    window.onPump = [&] { window.closing = window.pumps == 2; };
+    Load(dir.file("long.zip"));
+    EXPECT_EQ(window.pumps, 2) << "the unpacking stops at the close";
+    EXPECT_TRUE(user.Asked().empty());
+    EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
+    EXPECT_EQ(window.bookText, "The previous book.");
+    EXPECT_FALSE(window.bookLoaded);
+    EXPECT_FALSE(window.busy);
+    EXPECT_NE(LogText().find("Extraction of long.txt from " + dir.file("long.zip") + " ended: the window is closing"),
               std::string::npos)
         << LogText();
 }
