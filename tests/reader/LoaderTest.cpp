@@ -560,6 +560,7 @@ TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
         EXPECT_EQ(window.currentFile, "") << "no book open, none current";
 
         const std::string before = LogText();
+        state.SettingsFile = dir.file("Quirelle.ini");
         cSHAREDSettings store;
         reader::StoreSettings(state, window, store);
         cSharedLogging::Instance().WriteActionsToLog();
@@ -568,15 +569,24 @@ TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
 }
 
 // A close while a member is unpacked ends the unpacking: the window's
-// messages run as it is written, and at the close it stops with nothing left
-// and nothing said.
+// messages run as it is written, and at the close (which stores the settings
+// as the user's close does) it stops with nothing left and nothing said; the
+// book still loading keeps no bookmark.
 TEST_F(Loader, ACloseWhileAMemberIsUnpackedEndsIt)
 {
     const long long size = 8 * rt::archive::kBytesBetweenAsks;
     MakeZip(dir.file("long.zip"), {{"long.txt", std::string(size, 'x')}}, {.password = "", .stored = true});
     window.bookText = "The previous book.";
-    window.onPump = [&] { window.closing = window.pumps == 2; };
+    state.SettingsFile = dir.file("Quirelle.ini");
+    cSHAREDSettings store;
+    window.onPump = [&] {
+        if (window.pumps != 2) return;
+        reader::StoreSettings(state, window, store);
+        window.closing = true;
+    };
     Load(dir.file("long.zip"));
+    cSharedLogging::Instance().WriteActionsToLog();
+    EXPECT_EQ(LogText().find("Subscript out of range"), std::string::npos) << LogText();
     EXPECT_EQ(window.pumps, 2) << "the unpacking stops at the close";
     EXPECT_TRUE(user.Asked().empty());
     EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
