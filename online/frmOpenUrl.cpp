@@ -26,6 +26,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HexDigit.h"
 #include "platform/Interaction.h"
+#include "platform/Surface.h"
 
 namespace {
 
@@ -164,7 +165,10 @@ void frmOpenUrl::cmdOpen_Click()
         // GetFile kept nothing of it; the user may try another address.
         cSharedLogging::Instance().AddAction("Download refused: larger than " + std::to_string(LargestDownload()) +
                                              " bytes");
-        cInet_Progress(0, "");
+        // The bar's count of what came before the refusal goes.
+        picProgress->surface().SetBackColor(PictureBox::WindowColour());
+        picProgress->surface().Cls();
+        picProgress->update();
         rt::Interaction().MsgBox("The file at that address is larger than a book may be (" +
                                      SizeText(LargestDownload()) + "), so it was not opened.",
                                  rt::vbOKOnly, "");

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/PictureBox.h"
 #include "core/cSHAREDSettings.h"
 #include "online/frmOpenUrl.h"
 #include "platform/AppPaths.h"
@@ -136,14 +137,21 @@ TEST_F(OpenUrl, AFileLargerThanABookIsRefusedAndNotKept)
         answers.AcknowledgeMessages(true);
         frmOpenUrl dialog;
         bool stillOpen = false;
+        bool barEmpty = false;
         answers.AnswerModal([&](QDialog&) {
             dialog.txtURL->setText(QString::fromStdString(server.url(path)));
             dialog.cmdOpen_Click();
             stillOpen = dialog.isVisible();
+            const QImage& bar = dialog.picProgress->picture();
+            barEmpty = true;
+            for (int y = 0; y < bar.height() && barEmpty; ++y)
+                for (int x = 0; x < bar.width() && barEmpty; ++x)
+                    barEmpty = bar.pixel(x, y) == bar.pixel(0, 0);
             dialog.cmdCancel_Click();
         });
         rt::Interaction().ShowModal(dialog);
         EXPECT_TRUE(stillOpen);
+        EXPECT_TRUE(barEmpty) << "no count of the refused file is left on the bar";
         ASSERT_EQ(answers.Asked(QuestionKind::MsgBox).size(), 1u);
         EXPECT_EQ(answers.Asked(QuestionKind::MsgBox)[0].text,
                   "The file at that address is larger than a book may be (64 KB), so it was not opened.");
