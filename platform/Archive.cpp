@@ -18,6 +18,7 @@
 #include "platform/ArchiveLibrary.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/FileSystem.h"
 #include "platform/ZipDirectory.h"
 
 namespace rt::archive {
@@ -279,18 +280,6 @@ Poured Pour(struct archive* a, struct archive_entry* e, const Member& m, const B
     }
 }
 
-bool WriteAll(int fd, const char* p, size_t left)
-{
-    while (left > 0) {
-        const ssize_t w = ::write(fd, p, left);
-        if (w <= 0)
-            return false;
-        p += w;
-        left -= static_cast<size_t>(w);
-    }
-    return true;
-}
-
 class Extraction {
 public:
     Extraction(struct archive* a, std::string base, const ExtractOptions& options)
@@ -366,7 +355,7 @@ private:
         }
         const Budget budget(a_, limits_, written_);
         const Poured poured = Pour(
-            a_, e, m, budget, [fd](const char* p, size_t size) { return WriteAll(fd, p, size); }, options_.keepGoing);
+            a_, e, m, budget, [fd](const char* p, size_t size) { return WriteWhole(fd, {p, size}) == 0; }, options_.keepGoing);
         Status failure = poured.status;
         stop = poured.fatal;
         if (failure == Status::Ok && (fchmod(fd, 0644) != 0 || ::close(fd) != 0))
