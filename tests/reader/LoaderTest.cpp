@@ -499,26 +499,6 @@ TEST_F(Loader, ManyMembersAreOfferedFromACutList)
     EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
 }
 
-// A close request while an archive is listed ends the listing: no picker, no
-// message, nothing loaded, the busy flag down.
-TEST_F(Loader, ACloseWhileAnArchiveIsListedEndsTheListing)
-{
-    std::vector<ZipItem> items;
-    for (int i = 1; i <= 5000; ++i)
-        items.push_back({"Book" + std::to_string(i) + ".txt", "x"});
-    MakeZip(dir.file("many.zip"), items, {.password = "", .stored = true});
-    window.bookText = "The previous book.";
-    window.onPump = [&] { window.closing = window.pumps == 3; };
-    Load(dir.file("many.zip"));
-    EXPECT_TRUE(user.Asked().empty());
-    EXPECT_EQ(window.bookText, "The previous book.");
-    EXPECT_FALSE(window.bookLoaded);
-    EXPECT_FALSE(window.busy);
-    EXPECT_NE(LogText().find("Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"),
-              std::string::npos)
-        << LogText();
-}
-
 // A member that cannot be opened (over the book limits whatever its header
 // says, protected by a password, stored outside its folder) is said once,
 // plainly; nothing of it is left in the temporary folder, nothing is opened,
@@ -568,34 +548,51 @@ TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
     }
 }
 
-// A close while a member is unpacked ends the unpacking: the window's
-// messages run as it is written, and at the close (which stores the settings
-// as the user's close does) it stops with nothing left and nothing said; the
-// book still loading keeps no bookmark.
-TEST_F(Loader, ACloseWhileAMemberIsUnpackedEndsIt)
+// A close while an archive is listed or its member unpacked ends that work:
+// the window's messages run as it goes, and at the close (which stores the
+// settings, as the user's close does) it stops with no picker, nothing said,
+// nothing left in the temporary folder and nothing loaded; the book still
+// loading keeps no bookmark.
+TEST_F(Loader, ACloseWhileAnArchiveIsListedOrUnpackedEndsIt)
 {
-    const long long size = 8 * rt::archive::kBytesBetweenAsks;
-    MakeZip(dir.file("long.zip"), {{"long.txt", std::string(size, 'x')}}, {.password = "", .stored = true});
-    window.bookText = "The previous book.";
-    state.SettingsFile = dir.file("Quirelle.ini");
-    cSHAREDSettings store;
-    window.onPump = [&] {
-        if (window.pumps != 2) return;
-        reader::StoreSettings(state, window, store);
-        window.closing = true;
+    std::vector<ZipItem> items;
+    for (int i = 1; i <= 5000; ++i)
+        items.push_back({"Book" + std::to_string(i) + ".txt", "x"});
+    MakeZip(dir.file("many.zip"), items, {.password = "", .stored = true});
+    MakeZip(dir.file("long.zip"), {{"long.txt", std::string(8 * rt::archive::kBytesBetweenAsks, 'x')}},
+            {.password = "", .stored = true});
+    struct Case {
+        std::string archive;
+        int closeAtPump;
+        std::string logged;
+    } cases[] = {
+        {dir.file("many.zip"), 3, "Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"},
+        {dir.file("long.zip"), 2, "Extraction of long.txt from " + dir.file("long.zip") + " ended: the window is closing"},
     };
-    Load(dir.file("long.zip"));
-    cSharedLogging::Instance().WriteActionsToLog();
-    EXPECT_EQ(LogText().find("Subscript out of range"), std::string::npos) << LogText();
-    EXPECT_EQ(window.pumps, 2) << "the unpacking stops at the close";
-    EXPECT_TRUE(user.Asked().empty());
-    EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
-    EXPECT_EQ(window.bookText, "The previous book.");
-    EXPECT_FALSE(window.bookLoaded);
-    EXPECT_FALSE(window.busy);
-    EXPECT_NE(LogText().find("Extraction of long.txt from " + dir.file("long.zip") + " ended: the window is closing"),
-              std::string::npos)
-        << LogText();
+    state.SettingsFile = dir.file("Quirelle.ini");
+    const size_t logBefore = LogText().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        FakeReaderWindow closed;
+        closed.bookText = "The previous book.";
+        cSHAREDSettings store;
+        closed.onPump = [&] {
+            if (closed.pumps != c.closeAtPump) return;
+            reader::StoreSettings(state, closed, store);
+            closed.closing = true;
+        };
+        closed.currentFile = c.archive;
+        reader::LoadFile(state, closed, c.archive);
+        EXPECT_EQ(closed.pumps, c.closeAtPump) << "the work stops at the close";
+        EXPECT_TRUE(user.Asked().empty());
+        EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
+        EXPECT_EQ(closed.bookText, "The previous book.");
+        EXPECT_FALSE(closed.bookLoaded);
+        EXPECT_FALSE(closed.busy);
+        cSharedLogging::Instance().WriteActionsToLog();
+        EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+    }
+    EXPECT_EQ(LogText().find("Subscript out of range", logBefore), std::string::npos) << LogText();
 }
 
 TEST_F(Loader, StatusWindowStaysUpDuringPaginationInARunWithABookArgument)
