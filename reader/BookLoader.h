@@ -3,14 +3,16 @@
 // are extracted, the file is converted by the loader table of formats/
 // (formats/BookLoaders.h), counted into the caption, given chapter breaks and
 // its cover, recorded among the recent files, and paginated at its bookmark.
-// The loader changes CurrentFile only to forget a book that is not there;
-// its failures reach the caller.
+// The loader changes CurrentFile only to forget a book that is not there, or
+// one that did not open while no other book is open; its failures reach the
+// caller.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "formats/BookLoaders.h"
+#include "platform/Archive.h"
 #include "reader/ReaderState.h"
 
 namespace reader {
@@ -30,13 +32,21 @@ std::string ArchiveKind(const std::string& path);
 
 // The archive step: the path of the extracted member in the temporary folder,
 // or "" when the load stops (an archive that cannot be read or is empty,
-// Cancel, no book member, the window closing while the archive is listed).
-// The listing lets the window's messages run every kMembersBetweenPumps members.
+// Cancel, no book member, a member that could not be extracted, the window
+// closing while the archive is listed or the member extracted). The listing
+// lets the window's messages run every kMembersBetweenPumps members, the
+// extraction every rt::archive::kBytesBetweenAsks bytes of the member.
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window);
 inline constexpr size_t kMembersBetweenPumps = 500;
-// Extraction wrappers; a result other than 0 is shown as a message.
-void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member);
-void UnrarFile(const std::string& archive, const std::string& folder, const std::string& member);
+// Extraction wrappers, held to the book limits: true when the member is in
+// folder. A member that could not be extracted is said once, in a message
+// that tells why; one that cancelRequest ended is not.
+bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
+               const rt::archive::CancelRequest& cancelRequest = {});
+bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
+               const rt::archive::CancelRequest& cancelRequest = {});
+// The message for a member that was not extracted, by how its extraction ended.
+std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status);
 
 // The first look's text of a plain-text book: the beginning its loader told
 // (the reformatted text's first piece) with the chapter breaks the whole book

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <QDir>
 #include <QTreeWidget>
 
 #include "FakeReaderWindow.h"
+#include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
 #include <fcntl.h>
@@ -19,7 +21,10 @@
 #include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
+#include "reader/ReaderSettings.h"
 #include "reader/clsRecentFiles.h"
+#include "support/BookLimits.h"
+#include "support/Fixtures.h"
 #include "support/Lists.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
@@ -498,24 +503,100 @@ TEST_F(Loader, ManyMembersAreOfferedFromACutList)
     EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
 }
 
-// A close request while an archive is listed ends the listing: no picker, no
-// message, nothing loaded, the busy flag down.
-TEST_F(Loader, ACloseWhileAnArchiveIsListedEndsTheListing)
+// A member that cannot be opened (over the book limits whatever its header
+// says, protected by a password, stored outside its folder) is said once,
+// plainly; nothing of it is left in the temporary folder, nothing is opened,
+// and with no other book open none is current: a quit after it keeps no
+// bookmark for a book without pages.
+TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
+{
+    MakeZip(dir.file("liar.zip"), {{"book.txt", std::string(2 * 1024 * 1024, '\0')}});
+    PatchZipSizes(dir.file("liar.zip"), 1000); // its header says 1000 bytes
+    MakeZip(dir.file("secret.zip"), {{"s.txt", "hidden words"}}, {.password = "pw"});
+    MakeZip(dir.file("outside.zip"), {{"../up.txt", "words"}});
+    rt::archive::Limits small = rt::archive::BookLimits();
+    small.memberBytes = 20; // the stored rar's member has 29 bytes
+    struct Case {
+        std::string archive;
+        std::optional<rt::archive::Limits> limits;
+        std::string message;
+    } cases[] = {
+        {dir.file("liar.zip"), {}, "book.txt was not opened: it unpacks to more than a book needs."},
+        {dir.file("secret.zip"), {}, "s.txt was not opened: it is protected by a password."},
+        {dir.file("outside.zip"), {},
+         "up.txt was not opened: the archive holds it as a link or under a name outside its folder."},
+        {FixturePath("archives/test_read_format_rar5_stored.rar"), small,
+         "helloworld.txt was not opened: it unpacks to more than a book needs."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::optional<LoweredBookLimits> lowered;
+        if (c.limits) lowered.emplace(*c.limits);
+        ScriptedInteraction answers;
+        answers.AcknowledgeMessages(true);
+        window.bookLoaded = false;
+        Load(c.archive);
+        ASSERT_EQ(answers.Asked(QuestionKind::MsgBox).size(), 1u);
+        EXPECT_EQ(answers.Asked(QuestionKind::MsgBox)[0].text, c.message);
+        EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_FALSE(window.busy);
+        EXPECT_EQ(window.currentFile, "") << "no book open, none current";
+
+        const std::string before = LogText();
+        state.SettingsFile = dir.file("Quirelle.ini");
+        cSHAREDSettings store;
+        reader::StoreSettings(state, window, store);
+        cSharedLogging::Instance().WriteActionsToLog();
+        EXPECT_EQ(LogText().find("Subscript out of range", before.size()), std::string::npos) << LogText();
+    }
+}
+
+// A close while an archive is listed or its member unpacked ends that work:
+// the window's messages run as it goes, and at the close (which stores the
+// settings, as the user's close does) it stops with no picker, nothing said,
+// nothing left in the temporary folder and nothing loaded; the book still
+// loading keeps no bookmark.
+TEST_F(Loader, ACloseWhileAnArchiveIsListedOrUnpackedEndsIt)
 {
     std::vector<ZipItem> items;
     for (int i = 1; i <= 5000; ++i)
         items.push_back({"Book" + std::to_string(i) + ".txt", "x"});
     MakeZip(dir.file("many.zip"), items, {.password = "", .stored = true});
-    window.bookText = "The previous book.";
-    window.onPump = [&] { window.closing = window.pumps == 3; };
-    Load(dir.file("many.zip"));
-    EXPECT_TRUE(user.Asked().empty());
-    EXPECT_EQ(window.bookText, "The previous book.");
-    EXPECT_FALSE(window.bookLoaded);
-    EXPECT_FALSE(window.busy);
-    EXPECT_NE(LogText().find("Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"),
-              std::string::npos)
-        << LogText();
+    MakeZip(dir.file("long.zip"), {{"long.txt", std::string(8 * rt::archive::kBytesBetweenAsks, 'x')}},
+            {.password = "", .stored = true});
+    struct Case {
+        std::string archive;
+        int closeAtPump;
+        std::string logged;
+    } cases[] = {
+        {dir.file("many.zip"), 3, "Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"},
+        {dir.file("long.zip"), 2, "Extraction of long.txt from " + dir.file("long.zip") + " ended: the window is closing"},
+    };
+    state.SettingsFile = dir.file("Quirelle.ini");
+    const size_t logBefore = LogText().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        FakeReaderWindow closed;
+        closed.bookText = "The previous book.";
+        cSHAREDSettings store;
+        closed.onPump = [&] {
+            if (closed.pumps != c.closeAtPump) return;
+            reader::StoreSettings(state, closed, store);
+            closed.closing = true;
+        };
+        closed.currentFile = c.archive;
+        reader::LoadFile(state, closed, c.archive);
+        EXPECT_EQ(closed.pumps, c.closeAtPump) << "the work stops at the close";
+        EXPECT_TRUE(user.Asked().empty());
+        EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
+        EXPECT_EQ(closed.bookText, "The previous book.");
+        EXPECT_FALSE(closed.bookLoaded);
+        EXPECT_FALSE(closed.busy);
+        cSharedLogging::Instance().WriteActionsToLog();
+        EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+    }
+    EXPECT_EQ(LogText().find("Subscript out of range", logBefore), std::string::npos) << LogText();
 }
 
 TEST_F(Loader, StatusWindowStaysUpDuringPaginationInARunWithABookArgument)
