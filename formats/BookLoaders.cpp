@@ -27,6 +27,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
+#include "platform/RtError.h"
 #include "platform/RtfReader.h"
 
 namespace bookloaders {
@@ -228,6 +229,23 @@ bool ContentFits(const BookLoader& row, const std::string& path)
 }
 
 LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}); }
+
+void InsertChapterBreaks(BookFormat format, std::string& text)
+{
+    if (format != BookFormat::BRN && format != BookFormat::BFL && cp1252::FindNoCase(text, "project gutenberg") == 0)
+        modChapterSetup::InsertChapterBreaks(text);
+}
+
+LoadedBook LoadAsTheReaderDoes(const std::string& path)
+{
+    const BookLoader& row = LoaderForExtension(path);
+    if (!ContentFits(row, path))
+        throw rt::RtError(rt::errTypeMismatch,
+                          cSharedFileSubs::Instance().FileOnly(path) + " could not be read as " + row.Kind + ".");
+    LoadedBook book = row.Load(path, {});
+    InsertChapterBreaks(book.Format, book.Text);
+    return book;
+}
 
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart)
 {

@@ -83,6 +83,19 @@ bool ContentFits(const BookLoader& row, const std::string& path);
 // Loads the book by the row its extension chooses.
 LoadedBook LoadBook(const std::string& path);
 
+// The reader's chapter page breaks (modChapterSetup) in a loaded book's text:
+// in every book but a compiled one (whose text holds its breaks already) and
+// one that names Project Gutenberg.
+void InsertChapterBreaks(BookFormat format, std::string& text);
+
+// A book file's text as the reader's own load makes it: the row its extension
+// chooses, then the chapter breaks. Every road that turns a source into book
+// text elsewhere (the book compiler) goes this way, so that what it makes
+// reads as the reader shows the source. A file whose bytes are not of the
+// format its extension names raises 13 with "<name> could not be read as
+// <kind>.", the reader's words.
+LoadedBook LoadAsTheReaderDoes(const std::string& path);
+
 // A compiled book tells its first part for a long book (CompiledBeginning),
 // with the file as what was read.
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {});

@@ -17,8 +17,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "platform/AppPaths.h"
+#include "platform/HeldFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
 #include "platform/RtError.h"
@@ -498,18 +500,52 @@ void UnlinkFile(const std::string& name)
         RaiseErrno(errno);
 }
 
-std::string FreePathInFolder(const std::string& folder, const std::string& name)
+namespace {
+
+// The n-th form of name in folder (base, ending in its separator): the name
+// itself for 1, else "<root> (n)<.ext>".
+std::string NameInSeries(const std::string& base, const std::string& name, int n)
 {
-    const std::string base = AddSlashIfMissing(folder);
-    if (!NameTaken(base + name))
+    if (n == 1)
         return base + name;
     const size_t dot = name.rfind('.');
     const std::string root = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-    for (int n = 2;; ++n) {
-        const std::string candidate = base + root + " (" + std::to_string(n) + ")" + ext;
+    return base + root + " (" + std::to_string(n) + ")" + ext;
+}
+
+// The temporary file of a new file: ".quirelle-new-" and six letters and digits.
+constexpr std::string_view kNewFilePrefix = ".quirelle-new-";
+
+} // namespace
+
+std::string FreePathInFolder(const std::string& folder, const std::string& name)
+{
+    const std::string base = AddSlashIfMissing(folder);
+    for (int n = 1;; ++n) {
+        const std::string candidate = NameInSeries(base, name, n);
         if (!NameTaken(candidate))
             return candidate;
+    }
+}
+
+std::string FileHoldingInSeries(const std::string& folder, const std::string& name, std::string_view bytes)
+{
+    const std::string base = AddSlashIfMissing(folder);
+    for (int n = 1;; ++n) {
+        const std::string candidate = NameInSeries(base, name, n);
+        if (!NameTaken(candidate))
+            return {};
+        struct stat st {};
+        if (!::stat(NativePath(candidate).c_str(), &st) && S_ISREG(st.st_mode) &&
+            static_cast<unsigned long long>(st.st_size) == bytes.size()) {
+            try {
+                if (ReadWholeFile(candidate) == bytes)
+                    return candidate;
+            } catch (...) {
+                // A file that cannot be read holds nothing known.
+            }
+        }
     }
 }
 
@@ -517,6 +553,13 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to)
 {
     return RenameNative(NativePath(from), NativePath(to));
 }
+
+bool IsNewFileTemporary(const std::string& name)
+{
+    return std::string_view(name).starts_with(kNewFilePrefix) && EndsInRandomPart(name, kNewFilePrefix.size());
+}
+
+int RemoveDeadNewFiles(const std::string& folder) { return RemoveUnheld(folder, IsNewFileTemporary); }
 
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes)
 {
@@ -526,25 +569,30 @@ std::string WriteNewFile(const std::string& folder, const std::string& name, con
 std::string WriteNewFile(const std::string& folder, const std::string& name,
                          const std::function<bool(int fd)>& writeContents)
 {
-    std::string temp = NativePath(AddSlashIfMissing(folder)) + ".quirelle-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    // Held while it is written and named: should the program die meanwhile,
+    // RemoveDeadNewFiles knows the file for a dead one.
+    std::optional<HeldFile> temp;
+    try {
+        temp.emplace(NativePath(AddSlashIfMissing(folder)) + std::string(kNewFilePrefix) + "XXXXXX");
+    } catch (...) {
         return {};
+    }
+    const int fd = temp->fd();
     bool written = writeContents(fd);
     // On the disk before it has a name: a caller may let the file's source go.
     written = written && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (written) {
-        // Another file may take the free name first: try the next one.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string target = FreePathInFolder(folder, name);
-            if (RenameNative(temp, NativePath(target)))
-                return target;
-            if (!NameTaken(target))
-                break;
+    if (!written)
+        return {};
+    // Another file may take the free name first: try the next one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string target = FreePathInFolder(folder, name);
+        if (RenameNative(temp->path(), NativePath(target))) {
+            temp->LetNameGo();
+            return target;
         }
+        if (!NameTaken(target))
+            break;
     }
-    ::unlink(temp.c_str());
     return {};
 }
 

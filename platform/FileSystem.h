@@ -135,15 +135,26 @@ std::string FreePathInFolder(const std::string& folder, const std::string& name)
 // Renames from to to unless something named to exists. False when it does or
 // the rename failed.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// The first of name's forms in folder before the first free one (name,
+// "<root> (2)<.ext>", ...) that is a file holding exactly bytes; "" when none
+// is: what WriteNewFile would write is already there.
+std::string FileHoldingInSeries(const std::string& folder, const std::string& name, std::string_view bytes);
 // Writes bytes as a new file in folder under the first free form of name: a
-// temporary file beside it, written whole and flushed to the disk, is renamed
-// to that name without replacing anything (should another file take the name
-// first, the next free one is tried). Returns the full path written; "" when
-// nothing was written.
+// temporary file beside it (".quirelle-new-" and six letters and digits, held
+// by the writer: platform/HeldFiles.h), written whole and flushed to the
+// disk, is renamed to that name without replacing anything (should another
+// file take the name first, the next free one is tried). Returns the full
+// path written; "" when nothing was written.
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
 // The same with the contents written by writeContents into the open file
 // descriptor of the temporary file; when it answers false nothing is named.
 std::string WriteNewFile(const std::string& folder, const std::string& name,
                          const std::function<bool(int fd)>& writeContents);
+// True for a name (no folder) of the form WriteNewFile's temporary files have.
+bool IsNewFileTemporary(const std::string& name);
+// Removes the temporary files that WriteNewFile calls in folder left when
+// their process died; a write still running keeps its file. Answers how many
+// went; never raises.
+int RemoveDeadNewFiles(const std::string& folder);
 
 } // namespace rt

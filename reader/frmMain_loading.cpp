@@ -423,9 +423,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         state.WordCount = words;
         window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
 
-        if (format != BookFormat::BRN && format != BookFormat::BFL &&
-            cp1252::FindNoCase(bookText, "project gutenberg") == 0)
-            modChapterSetup::InsertChapterBreaks(bookText);
+        bookloaders::InsertChapterBreaks(format, bookText);
 
         window.BookLoaded() = true;
         window.EnableBookCommands();
