@@ -40,7 +40,7 @@ void RemoveExtraSpacesInPlace(std::string& text, size_t segments);
 // In place (the text's NUL bytes go as well).
 void RemoveChar(std::string& text, unsigned char code);
 void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode);
-// A long text is counted with the helper threads rt::HelpersFor gives, or
+// A long text is counted with the worker threads rt::HelpersFor gives, or
 // with this many.
 int32_t WordCount(const std::string& text);
 int32_t WordCount(const std::string& text, unsigned helpers);

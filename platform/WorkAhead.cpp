@@ -146,7 +146,7 @@ size_t Find(std::string_view text, std::string_view what)
 }
 
 // The first match in a long text searched in pieces, the later ones by
-// helper threads, which stop once an earlier piece has it; each piece also
+// worker threads, which stop once an earlier piece has it; each piece also
 // reads the reach bytes a match starting in it needs from the next.
 size_t FirstInPieces(std::string_view text, size_t reach, const std::function<size_t(std::string_view)>& search,
                      unsigned helpers)

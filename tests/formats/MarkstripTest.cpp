@@ -427,7 +427,7 @@ TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
     }
 }
 
-// A long text counted in pieces on helper threads: words and NUL bytes on
+// A long text counted in pieces on worker threads: words and NUL bytes on
 // every side of the pieces' seams count as in one piece.
 TEST(MarkstripTest, LongTextsCountTheSameWithHelpers)
 {

@@ -99,7 +99,7 @@ TEST(WorkAhead, StoppedHelpersLeaveTheRestToTheCaller)
 
 namespace {
 
-// A long text searched in pieces on helper threads finds what one search
+// A long text searched in pieces on worker threads finds what one search
 // finds: at the start, astride the pieces' seams, at the end, the first of
 // several, or nothing.
 TEST(WorkAhead, FindInLongTextFindsTheFirstPlace)
