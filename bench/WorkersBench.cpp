@@ -20,6 +20,7 @@
 #include "bench/GeneratedBooks.h"
 #include "engine/KeptLayouts.h"
 #include "engine/clsFontMetrics.h"
+#include "bench/PageMetrics.h"
 #include "engine/clsReindex.h"
 #include "formats/BookEncoding.h"
 #include "formats/BookLoaders.h"
@@ -85,13 +86,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    QImage image = SurfaceScreen::MakePageImage(10, 10);
-    SurfaceScreen screen(image);
-    screen.SetFontName("Liberation Serif");
-    screen.SetFontSize(10);
-    clsFontMetrics fm;
-    fm.MakeArrays(screen, "Liberation Serif", 10);
-    screen.End();
+    const clsFontMetrics fm = bench::PageFontMetrics();
 
     std::vector<std::string> paths;
     for (const char* format : {"txt", "htm", "rtf", "pdb", "brn"}) {
