@@ -152,7 +152,7 @@ int main(int argc, char** argv)
         frmMain window;
         window.resize(900, 640);
         window.show();
-        window.CurrentFile() = zip;
+        window.SetCurrentFile(zip);
         watch.Start();
         window.LoadFile(zip);
         if (watch.shownAt >= 0) {

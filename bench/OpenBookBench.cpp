@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         window.resize(900, 640);
         window.DrawBook();
         window.SetPageBorders();
-        window.CurrentFile() = book;
+        window.SetCurrentFile(book);
         mSharedBookmarks::storebookmark(book, 1500000);
 
         MarkingPump pump(rt::Pump());
@@ -99,7 +99,7 @@ int main(int argc, char** argv)
         const double total = pump.clock.nsecsElapsed() / 1e6;
         rt::SetPump(nullptr);
         std::printf("run %d: bookmarked page drawn after %.1f ms, pagination ended after %.1f ms (%d pages; page %d starts at %d of %zu)\n",
-                    run + 1, pump.drawnAt, total, window.openBook.Numberpages(), window.openBook.CurrentPage,
+                    run + 1, pump.drawnAt, total, window.openBook.Numberpages(), window.openBook.CurrentPage(),
                     window.CurrentPageStart(), window.BookText().size());
     }
     return 0;

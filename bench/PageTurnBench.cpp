@@ -42,14 +42,13 @@ struct Reader {
         Options().TextureNum = -1;
         Options().SinglePageMode = singlePage;
         view.resize(1280, 900);
-        book.BarHidden = true;
+        book.SetBarHidden(true);
         view.DrawBook();
-        book.BookText = text;
-        book.CurrentFile = "bench.txt";
-        book.BookLoaded = true;
+        book.SetCurrentFile("bench.txt");
+        book.OpenText(text);
         view.SetFont(kFont, kPoints);
         view.SetPageBorders();
-        view.ReadBookmark();
+        book.ReadBookmark();
         view.Book().ReindexFile(true);
     }
 
@@ -60,13 +59,13 @@ struct Reader {
         const bool single = Options().SinglePageMode;
         if (!single && page % 2 != 0)
             ++page;
-        view.ResetCache();
+        book.ResetCache();
         if (single) {
-            book.CurrentPage = page;
+            book.SetCurrentPage(page);
             view.ClearPage(0);
             view.PlotOnPage(0, 0, page);
         } else {
-            book.CurrentPage = page;
+            book.SetCurrentPage(page);
             view.ClearPage(0);
             view.ClearPage(1);
             view.PlotOnPage(0, 0, page - 1);
@@ -79,11 +78,11 @@ struct Reader {
     // The page's text without its codes.
     std::string PageText(int32_t page) const
     {
-        const PageTable& t = book.Pages;
+        const PageTable& t = book.Pages();
         const size_t start = static_cast<size_t>(t.PageIndex[static_cast<size_t>(page)] - 1);
         const size_t end = page < t.Numberpages ? static_cast<size_t>(t.PageIndex[static_cast<size_t>(page) + 1] - 1)
-                                                : book.BookText.size();
-        return clsPrintPage::Cleaned(std::string_view(book.BookText).substr(start, end - start));
+                                                : book.BookText().size();
+        return clsPrintPage::Cleaned(std::string_view(book.BookText()).substr(start, end - start));
     }
 
     OpenBook book;
@@ -139,7 +138,7 @@ std::vector<double> PeerDraws(Reader& r, int32_t page, int pagesPerTurn, int tur
     font = QFont(font, &image);
     const double tpp = PageBox::TwipsPerPixel();
     const OpenBook& b = r.book;
-    const QRectF area(b.LeftBorder / tpp, b.TopBorder / tpp, b.PageTextWidth / tpp, b.PageTextHeight / tpp);
+    const QRectF area(b.LeftBorder() / tpp, b.TopBorder() / tpp, b.PageTextWidth() / tpp, b.PageTextHeight() / tpp);
     std::vector<double> ms;
     for (int i = 0; i < turns; ++i) {
         std::vector<QString> texts;

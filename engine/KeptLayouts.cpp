@@ -19,9 +19,6 @@
 
 namespace {
 
-// Raised whenever the pagination rules change, so that no table laid out by
-// the old rules is taken for the new.
-constexpr uint32_t kLayoutRules = 2;
 constexpr std::string_view kMagic = "QRL1";
 constexpr long long kMaxRecord = 64ll << 20;
 

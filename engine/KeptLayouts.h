@@ -43,6 +43,12 @@ public:
     void Keep(const std::string& key, const PageTable& table) const;
 
     static constexpr size_t kKept = 64;
+    // Raised whenever what a pagination run makes of its inputs changes, so
+    // that no table laid out by the old rules is taken for the new. The
+    // engine tests keep the pages of a few books with the number they were
+    // made under (tests/fixtures/engine/pagination-output.txt) and fail when
+    // the pages change while the number stays.
+    static constexpr uint32_t kLayoutRules = 2;
 
 private:
     std::string RecordFile(const std::string& key) const;

@@ -102,7 +102,7 @@ void MemoryBookStores::storebookmark(const std::string& file, int32_t position)
 
 OpenBook::OpenBook()
 {
-    Pages.Numberpages = 0; // no book paginated yet
+    pages_.Numberpages = 0; // no book paginated yet
     ResetCache();
     cReindex.SetEvents(&engineEvents_);
 }
@@ -132,18 +132,71 @@ void OpenBook::RemoveObserver(OpenBookObserver* observer)
 
 void OpenBook::SetCurrentPage(int32_t page)
 {
-    const int32_t previous = CurrentPage;
-    CurrentPage = page;
+    const int32_t previous = currentPage_;
+    currentPage_ = page;
     if (previous != page)
         Tell([&](OpenBookObserver& o) { o.PageChanged(previous, page); });
 }
 
 void OpenBook::SetBusy(bool on)
 {
-    if (Busy == on)
+    if (busy_ == on)
         return;
-    Busy = on;
+    busy_ = on;
     Tell([&](OpenBookObserver& o) { o.BusyChanged(on); });
+}
+
+bool OpenBook::SetText(std::string text)
+{
+    if (Paginating())
+        return false;
+    bookText_ = std::move(text);
+    Tell([](OpenBookObserver& o) { o.BookChanged(); });
+    return true;
+}
+
+bool OpenBook::OpenText(std::string text)
+{
+    if (!SetText(std::move(text)))
+        return false;
+    bookLoaded_ = true;
+    Tell([](OpenBookObserver& o) { o.BookChanged(); });
+    return true;
+}
+
+bool OpenBook::CloseBook()
+{
+    if (Paginating())
+        return false;
+    bookLoaded_ = false;
+    pages_.Numberpages = 0;
+    Tell([](OpenBookObserver& o) { o.BookChanged(); });
+    return true;
+}
+
+
+void OpenBook::SetCurrentFile(const std::string& file)
+{
+    currentFile_ = file;
+    Tell([](OpenBookObserver& o) { o.BookChanged(); });
+}
+
+void OpenBook::SetCoverShown(bool on)
+{
+    coverShown_ = on;
+    Tell([](OpenBookObserver& o) { o.BookChanged(); });
+}
+
+void OpenBook::SetBlankDesktop(bool on)
+{
+    blankDesktop_ = on;
+    Tell([&](OpenBookObserver& o) { o.BlankDesktopChanged(on); });
+}
+
+void OpenBook::SetBarHidden(bool on)
+{
+    barHidden_ = on;
+    Tell([&](OpenBookObserver& o) { o.BarHiddenChanged(on); });
 }
 
 void OpenBook::PaginationStarting()
@@ -158,27 +211,27 @@ void OpenBook::ShowLamp(BookLamp lamp)
 
 void OpenBook::SetFont(const std::string& name, double size)
 {
-    FontName = name;
+    fontName_ = name;
     if (size >= 6 && size <= 48)
-        FontSize = size;
-    Tell([&](OpenBookObserver& o) { o.FontChanged(FontName, FontSize); });
+        fontSize_ = size;
+    Tell([&](OpenBookObserver& o) { o.FontChanged(fontName_, fontSize_); });
 }
 
 void OpenBook::SetSearchTerm(const std::string& term)
 {
-    SearchTerm = term;
-    Tell([&](OpenBookObserver& o) { o.SearchTermChanged(SearchTerm); });
+    searchTerm_ = term;
+    Tell([&](OpenBookObserver& o) { o.SearchTermChanged(searchTerm_); });
 }
 
 void OpenBook::SetJustify(bool on)
 {
-    Justify = on;
+    justify_ = on;
     Tell([&](OpenBookObserver& o) { o.JustifyChanged(on); });
 }
 
 void OpenBook::SetIndented(bool on)
 {
-    Indented = on;
+    indented_ = on;
     Tell([&](OpenBookObserver& o) { o.IndentChanged(on); });
 }
 
@@ -186,21 +239,16 @@ void OpenBook::ReindexFile(bool InitialReindex)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("ReindexFile", "sub reindexfile"), kModule, body); };
     // One run at a time on the one engine.
-    if (cReindex.Reindexing)
+    if (Paginating())
         return;
-    ++Paginations;
+    ++paginations_;
     ResetCache();
     BusySpan busy(*this);
-    // The run's flag comes down on every way out, so the keys never stay blocked.
-    struct RunOver {
-        clsReindex& engine;
-        ~RunOver() { engine.Reindexing = false; }
-    } runOver{cReindex};
     step([&] { ShowLamp(BookLamp::Red); });
     step([&] { rt::Pump().ProcessEvents(); });
     int32_t position = 0;
     step([&] { position = LastBookmark(); });
-    step([&] { Pages.Numberpages = CoverShown ? 2 : 1; });
+    step([&] { pages_.Numberpages = coverShown_ ? 2 : 1; });
     step([&] { PaginationStarting(); });
     step([&] { rt::Pump().ProcessEvents(); });
     // The width tables must be those of the reading font before the run
@@ -208,7 +256,7 @@ void OpenBook::ReindexFile(bool InitialReindex)
     // would leave every page before it measured with zero widths.
     uint8_t tables = clsFontMetrics::kAllTables;
     step([&] {
-        tables = clsFontMetrics::TablesFor(BookText);
+        tables = clsFontMetrics::TablesFor(bookText_);
         FitFontTables(tables);
     });
     step([&] {
@@ -217,11 +265,11 @@ void OpenBook::ReindexFile(bool InitialReindex)
         // book is kept for the next time (later ones, at every change of the
         // layout, are not).
         const std::string key = keptLayouts_ && InitialReindex
-                                    ? KeptLayouts::Key({BookText, cReindex.cFM, Pages.Numberpages, InitialReindex,
-                                                        PageTextWidth, LinesPerPage, LineHeight, tables})
+                                    ? KeptLayouts::Key({bookText_, cReindex.cFM, pages_.Numberpages, InitialReindex,
+                                                        pageTextWidth_, linesPerPage_, lineHeight_, tables})
                                     : std::string();
-        if (std::optional<PageTable> kept = key.empty() ? std::nullopt : keptLayouts_->Recall(key, BookText.size())) {
-            cReindex.TakeKeptTable(std::move(*kept), Pages, position);
+        if (std::optional<PageTable> kept = key.empty() ? std::nullopt : keptLayouts_->Recall(key, bookText_.size())) {
+            cReindex.TakeKeptTable(std::move(*kept), pages_, position);
             return;
         }
         // The width tables are remade only for another font or size; a run
@@ -230,13 +278,12 @@ void OpenBook::ReindexFile(bool InitialReindex)
         // pictures is left as it is, and the measures are its arguments.)
         const std::string fontName = cReindex.cFM.FontName();
         const float fontSize = cReindex.cFM.FontSize();
-        cReindex.NewReindexFile(BookText, InitialReindex, Pages, Indented, position, PageTextWidth, LinesPerPage,
-                                LineHeight);
+        cReindex.NewReindexFile(bookText_, InitialReindex, pages_, indented_, position, pageTextWidth_, linesPerPage_,
+                                lineHeight_);
         if (!key.empty() && cReindex.cFM.FontName() == fontName && cReindex.cFM.FontSize() == fontSize)
-            keptLayouts_->Keep(key, Pages);
+            keptLayouts_->Keep(key, pages_);
     });
     SetBusy(false);
-    cReindex.Reindexing = false;
     step([&] { ShowLamp(BookLamp::Green); });
 }
 
@@ -293,10 +340,23 @@ void OpenBook::ResetCache()
     ResetRightCache();
 }
 
-void OpenBook::ResetLeftCache() { CachedPage[4] = CachedPage[5] = -1; }
-void OpenBook::ResetRightCache() { CachedPage[6] = CachedPage[7] = -1; }
+void OpenBook::ResetLeftCache() { cachedPage_[4] = cachedPage_[5] = -1; }
+void OpenBook::ResetRightCache() { cachedPage_[6] = cachedPage_[7] = -1; }
 
-void OpenBook::SetCachedPage(int box, int32_t page) { CachedPage[static_cast<size_t>(box)] = page; }
+void OpenBook::SetCachedPage(int box, int32_t page) { cachedPage_[static_cast<size_t>(box)] = page; }
+
+void OpenBook::SetBorders(double left, double right, double top, double bottom)
+{
+    leftBorder_ = left;
+    rightBorder_ = right;
+    topBorder_ = top;
+    bottomBorder_ = bottom;
+}
+
+void OpenBook::MeasureWidthTables(Surface& measuring, uint8_t tables)
+{
+    cReindex.cFM.MakeArrays(measuring, fontName_, fontSize_, tables);
+}
 
 void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, Surface& measuring)
 {
@@ -304,34 +364,34 @@ void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, S
     auto number = [this](const char* key, const char* fallback) {
         return modSubs::LeadingNumber(settings_->sGet(key, fallback));
     };
-    step([&] { LeftBorder = number("LeftBorder", "400"); });
-    step([&] { RightBorder = number("RightBorder", "400"); });
-    step([&] { TopBorder = number("TopBorder", "300"); });
-    step([&] { BottomBorder = number("BottomBorder", "550"); });
+    step([&] { leftBorder_ = number("LeftBorder", "400"); });
+    step([&] { rightBorder_ = number("RightBorder", "400"); });
+    step([&] { topBorder_ = number("TopBorder", "300"); });
+    step([&] { bottomBorder_ = number("BottomBorder", "550"); });
     // The pagination needs a text column and at least one line on a page.
-    step([&] { ShrinkBorders(LeftBorder, RightBorder, boxWidth); });
-    step([&] { ShrinkBorders(TopBorder, BottomBorder, boxHeight); });
-    step([&] { PageTextWidth = boxWidth - (LeftBorder + RightBorder); });
-    step([&] { PageTextHeight = boxHeight - (TopBorder + BottomBorder); });
+    step([&] { ShrinkBorders(leftBorder_, rightBorder_, boxWidth); });
+    step([&] { ShrinkBorders(topBorder_, bottomBorder_, boxHeight); });
+    step([&] { pageTextWidth_ = boxWidth - (leftBorder_ + rightBorder_); });
+    step([&] { pageTextHeight_ = boxHeight - (topBorder_ + bottomBorder_); });
     step([&] {
-        if (box.FontName() != FontName)
-            box.SetFontName(FontName);
-        if (static_cast<float>(box.FontSize()) != static_cast<float>(FontSize))
-            box.SetFontSize(FontSize);
+        if (box.FontName() != fontName_)
+            box.SetFontName(fontName_);
+        if (static_cast<float>(box.FontSize()) != static_cast<float>(fontSize_))
+            box.SetFontSize(fontSize_);
     });
-    step([&] { LineHeight = PlainLineHeight(measuring); });
+    step([&] { lineHeight_ = PlainLineHeight(measuring); });
     // The stub reader has no spacing setting: its extra spacing is always a
     // tenth of the line height.
     const bool older = modSubs::OlderForm();
     if (!older) {
-        step([&] { SentenceSpacingPercent = SpacingPercent(number("SentenceSpacingPercent", "10")); });
+        step([&] { sentenceSpacingPercent_ = SpacingPercent(number("SentenceSpacingPercent", "10")); });
     }
     step([&] {
-        ExtraLineSpacing = older ? LineHeight / 10 : LineHeight / 100 * SentenceSpacingPercent;
-        LineHeight = LineHeight + ExtraLineSpacing;
+        extraLineSpacing_ = older ? lineHeight_ / 10 : lineHeight_ / 100 * sentenceSpacingPercent_;
+        lineHeight_ = lineHeight_ + extraLineSpacing_;
     });
     // A line taller than the text height still makes a page of one line.
-    step([&] { LinesPerPage = std::max<int16_t>(1, LinesFitting(PageTextHeight, LineHeight)); });
+    step([&] { linesPerPage_ = std::max<int16_t>(1, LinesFitting(pageTextHeight_, lineHeight_)); });
 }
 
 bool OpenBook::LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent,
@@ -339,10 +399,10 @@ bool OpenBook::LeavesRoomForText(double left, double right, double top, double b
 {
     if (boxWidth - (left + right) <= 0)
         return false;
-    if (box.FontName() != FontName)
-        box.SetFontName(FontName);
-    if (static_cast<float>(box.FontSize()) != static_cast<float>(FontSize))
-        box.SetFontSize(FontSize);
+    if (box.FontName() != fontName_)
+        box.SetFontName(fontName_);
+    if (static_cast<float>(box.FontSize()) != static_cast<float>(fontSize_))
+        box.SetFontSize(fontSize_);
     const double bare = PlainLineHeight(measuring);
     const double extra = modSubs::OlderForm() ? bare / 10 : bare / 100 * SpacingPercent(spacingPercent);
     return LinesFitting(boxHeight - (top + bottom), bare + extra) >= 1;
@@ -354,7 +414,7 @@ int32_t OpenBook::Whichpage(int32_t position)
     rt::Guard(modSubs::ProcName("Whichpage", "function whichpage"), kModule, [&] {
         if (position == 0)
             return;
-        const PageTable& t = Pages;
+        const PageTable& t = pages_;
         const int32_t n = t.Numberpages;
         if (n > t.UBound())
             rt::Raise(rt::errSubscript);
@@ -374,7 +434,7 @@ int32_t OpenBook::LastBookmark()
     // The reader passes a failure to the caller; the stub reader logs it here.
     int32_t position = 0;
     modSubs::GuardInOlderForm("function lastbookmark", kModule,
-                              [&] { position = bookmarks_->retrievebookmark(CurrentFile); });
+                              [&] { position = bookmarks_->retrievebookmark(currentFile_); });
     return position;
 }
 
@@ -402,10 +462,10 @@ int32_t OpenBook::CurrentPageStart() const
     // A last spread with a left page only stands on the page past the end:
     // the reading position is that left page.
     const int32_t n = Numberpages();
-    return Pages.StartOf(CurrentPage > n && n >= 1 ? n : CurrentPage);
+    return pages_.StartOf(currentPage_ > n && n >= 1 ? n : currentPage_);
 }
 
-void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(CurrentFile, CurrentPageStart()); }
+void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(currentFile_, CurrentPageStart()); }
 
 int32_t OpenBook::GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) const
 {
@@ -424,7 +484,7 @@ int32_t OpenBook::GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) c
 
 int32_t OpenBook::TurnTarget(bool forward, bool singlePage) const
 {
-    const int32_t c = CurrentPage;
+    const int32_t c = currentPage_;
     const int32_t n = Numberpages();
     if (singlePage) {
         if (forward)
@@ -455,19 +515,19 @@ ShownPages::Side SideOf(const std::string& text, const PageTable& table, int32_t
 
 ShownPages::Side OpenBook::ShownSide(int32_t page) const
 {
-    return SideOf(BookText, Pages, page, page == 1 && CoverShown);
+    return SideOf(bookText_, pages_, page, page == 1 && coverShown_);
 }
 
 std::optional<ShownPages> OpenBook::ShownPagesNow() const
 {
-    if (!BookLoaded || cReindex.Reindexing || Numberpages() < 1)
+    if (!bookLoaded_ || Paginating() || Numberpages() < 1)
         return std::nullopt;
-    const int32_t c = CurrentPage;
+    const int32_t c = currentPage_;
     const bool single = Options().SinglePageMode;
     ShownPages shown;
     for (int32_t page = single ? c : c - 1; page <= c; ++page) {
         ShownPages::Side side;
-        if (page < 1 || (page == 1 && CoverShown))
+        if (page < 1 || (page == 1 && coverShown_))
             return std::nullopt;
         if (page <= Numberpages()) {
             side = ShownSide(page);
@@ -481,22 +541,22 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
 
 void OpenBook::FitFontTables(uint8_t tables)
 {
-    if (!cReindex.cFM.Holds(FontName, FontSize, tables) && fitFontTables_)
+    if (!cReindex.cFM.Holds(fontName_, fontSize_, tables) && fitFontTables_)
         fitFontTables_(tables);
 }
 
 std::optional<ShownPages> OpenBook::FirstLook(const std::string& beginning)
 {
-    if (cReindex.Reindexing || beginning.find(booktext::kPictureTag) != std::string::npos)
+    if (Paginating() || beginning.find(booktext::kPictureTag) != std::string::npos)
         return std::nullopt;
     FitFontTables(clsFontMetrics::TablesFor(beginning));
     // An engine of its own, with the book's width tables and no receivers.
     clsReindex look;
     look.cFM = cReindex.cFM;
     PageTable table;
-    table.Numberpages = CoverShown ? 2 : 1;
+    table.Numberpages = coverShown_ ? 2 : 1;
     std::string text = beginning;
-    look.NewReindexFile(text, true, table, Indented, 0, PageTextWidth, LinesPerPage, LineHeight);
+    look.NewReindexFile(text, true, table, indented_, 0, pageTextWidth_, linesPerPage_, lineHeight_);
     // The spread's pages are whole once two more have begun behind them: only
     // the last page knows where the beginning was cut.
     const int32_t last = static_cast<int32_t>(ShownSides());
@@ -504,7 +564,7 @@ std::optional<ShownPages> OpenBook::FirstLook(const std::string& beginning)
         return std::nullopt;
     ShownPages shown;
     for (int32_t page = 1; page <= last; ++page)
-        shown.Sides.push_back(SideOf(text, table, page, page == 1 && CoverShown));
+        shown.Sides.push_back(SideOf(text, table, page, page == 1 && coverShown_));
     return shown;
 }
 
@@ -516,26 +576,26 @@ std::string OpenBook::LayoutKey(bool coverShown, double box0Width, double box0He
     const ReaderOptions& o = Options();
     char numbers[512];
     std::snprintf(numbers, sizeof numbers, "%.17g|%.17g|%.17g|%.17g|%d|%.17g|%.17g|%.17g|%.17g|%.17g|%.17g",
-                  FontSize, PageTextWidth, LeftBorder, TopBorder, static_cast<int>(LinesPerPage), LineHeight,
-                  ExtraLineSpacing, box0Width, box0Height, box1Width, box1Height);
+                  fontSize_, pageTextWidth_, leftBorder_, topBorder_, static_cast<int>(linesPerPage_), lineHeight_,
+                  extraLineSpacing_, box0Width, box0Height, box1Width, box1Height);
     std::string flags;
-    for (const bool flag : {Justify, Indented, o.SinglePageMode, modSubs::OlderForm(), coverShown, o.Reformat,
+    for (const bool flag : {justify_, indented_, o.SinglePageMode, modSubs::OlderForm(), coverShown, o.Reformat,
                             o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine})
         flags += flag ? '1' : '0';
-    return FontName + "|" + numbers + "|" + flags;
+    return fontName_ + "|" + numbers + "|" + flags;
 }
 
 bool OpenBook::FindMatch(const std::string& find, bool forward)
 {
     bool found = true;
     try {
-        const PageTable& t = Pages;
-        const int32_t current = CurrentPage;
+        const PageTable& t = pages_;
+        const int32_t current = currentPage_;
         // Letter case is ignored where the text is read: a large book is not
         // copied for each search.
-        SearchPage = forward ? current + 1 : current - 1;
+        searchPage_ = forward ? current + 1 : current - 1;
         for (;;) {
-            int32_t& page = SearchPage;
+            int32_t& page = searchPage_;
             size_t pos = 0; // 1-based; 0 = none
             if (forward) {
                 if (page > t.Numberpages) {
@@ -543,7 +603,7 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
                     break;
                 }
                 const int32_t start = std::max<int32_t>(t.StartOf(page), 1);
-                pos = find.empty() ? 0 : cp1252::FindNoCase(BookText, find, static_cast<size_t>(start));
+                pos = find.empty() ? 0 : cp1252::FindNoCase(bookText_, find, static_cast<size_t>(start));
             } else {
                 if (page <= 0) {
                     found = false;
@@ -553,7 +613,7 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
                 const int64_t end = t.StartOf(page);
                 const int64_t latest = end - static_cast<int64_t>(find.size());
                 if (!find.empty() && latest >= 0)
-                    pos = cp1252::FindLastNoCase(BookText, find, static_cast<size_t>(latest) + 1);
+                    pos = cp1252::FindLastNoCase(bookText_, find, static_cast<size_t>(latest) + 1);
             }
             page = pos == 0 ? -1 : Whichpage(static_cast<int32_t>(pos));
             if (page == -1) {
@@ -569,6 +629,6 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
         found = false;
     }
     if (found)
-        SetCurrentPage(SearchPage);
+        SetCurrentPage(searchPage_);
     return found;
 }

@@ -2,11 +2,17 @@
 // The open book: the record of the book the reader shows (text, page table,
 // reading position, geometry, text options, cover and busy flags, the page
 // each cache box holds), the pagination engine that fills its page table and
-// the control of a pagination run, and the commands that decide which pages are shown: the reading page from
-// a bookmark or a pagination position, go to a chosen page, the next or
-// previous page or spread, the search, and the geometry fitted again to a
-// new page size or font. It draws nothing and needs no widget: the page view
-// draws the pages it names. The settings and bookmark stores are handed in.
+// the control of a pagination run, and the commands that decide which pages
+// are shown: the reading page from a bookmark or a pagination position, go to
+// a chosen page, the next or previous page or spread, the search, and the
+// geometry fitted again to a new page size or font. It draws nothing and
+// needs no widget: the page view draws the pages it names. The settings and
+// bookmark stores are handed in.
+//
+// Its state is read through const accessors and changes only through its own
+// operations: a setter that tells the subscribers what it changed, or a named
+// operation (the pagination run, the geometry, the cache records, opening and
+// closing the book). The text never changes while a pagination runs over it.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -18,22 +24,11 @@
 
 #include "engine/KeptLayouts.h"
 #include "engine/PageTable.h"
+#include "engine/RaisedFlag.h"
 #include "engine/ShownPages.h"
 #include "engine/clsReindex.h"
 
 class Surface;
-
-// Raises a flag for the life of the object and lowers it on every way out.
-class RaisedFlag {
-public:
-    explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RaisedFlag() { flag_ = false; }
-    RaisedFlag(const RaisedFlag&) = delete;
-    RaisedFlag& operator=(const RaisedFlag&) = delete;
-
-private:
-    bool& flag_;
-};
 
 // The settings store ("" = absent).
 class IBookSettings {
@@ -109,6 +104,13 @@ public:
     // The text options have been set.
     virtual void JustifyChanged(bool on) {}
     virtual void IndentChanged(bool on) {}
+    // The control bar has been hidden or shown, the desktop backdrop chosen
+    // or dropped.
+    virtual void BarHiddenChanged(bool hidden) {}
+    virtual void BlankDesktopChanged(bool shown) {}
+    // The book itself has changed: its text, its file, whether it is loaded
+    // or whether its first page is a cover page.
+    virtual void BookChanged() {}
 };
 
 class OpenBook {
@@ -125,45 +127,56 @@ public:
     IBookSettings& Settings() { return *settings_; }
     IBookmarkStore& Bookmarks() { return *bookmarks_; }
 
-    bool BlankDesktop = false; // the desktop backdrop is shown behind the reader
-    bool BarHidden = false;    // the control bar is hidden
-    double PageTextWidth = 0;
-    double PageTextHeight = 0;
-    bool Justify = true;
-    bool Indented = true;
-    double ExtraLineSpacing = 0;
-    double SentenceSpacingPercent = 10;
-    int16_t LinesPerPage = 0;
-    double LineHeight = 0;
-    std::string BookText;
-    // PageIndex, BoldIndex, ItalicIndex, UnderlineIndex and Numberpages.
-    PageTable Pages;
-    int16_t ContextPageBox = 0;
-    double FontSize = 10;
-    std::string FontName = "Times New Roman";
-    // One-page mode: the page in box 0. Two-page mode: the right-hand page.
-    int32_t CurrentPage = 1;
-    int32_t SearchPage = 0;
-    std::string CurrentFile;
-    bool BookLoaded = false;
-    bool CoverShown = false;
-    double LeftBorder = 400;
-    double RightBorder = 400;
-    double TopBorder = 300;
-    double BottomBorder = 550;
-    // Set while a book loads, a page turns, or pagination starts and the
-    // reading position is not drawn yet.
-    bool Busy = false;
-    // The page each box holds (boxes 4 to 7 are used); -1 = nothing usable.
-    std::array<int32_t, 8> CachedPage{-1, -1, -1, -1, -1, -1, -1, -1};
-
-    int32_t Numberpages() const { return Pages.Numberpages; }
-
     // Subscribers (not owned), told in the order they subscribed.
     void AddObserver(OpenBookObserver* observer);
     void RemoveObserver(OpenBookObserver* observer);
+
+    // ---- the book ----
+    // The book text (formats/BookText.h) and the file it came from (for an
+    // archive: the archive); empty when none.
+    const std::string& BookText() const { return bookText_; }
+    const std::string& CurrentFile() const { return currentFile_; }
+    // A book is open; false while the welcome page is shown.
+    bool BookLoaded() const { return bookLoaded_; }
+    // A cover page (a picture, or empty in two-page mode) is page 1.
+    bool CoverShown() const { return coverShown_; }
+    // The one place the text changes: refused (false, nothing changed) while
+    // a pagination runs over it, since the run reads it (its helpers beside
+    // it) and the page table it fills names places in it. The subscribers
+    // are told the book changed.
+    bool SetText(std::string text);
+    // A book just loaded: its text becomes the book's and the book is open
+    // (its pages come from the pagination that follows). Refused as SetText.
+    bool OpenText(std::string text);
+    // The book is closed: no book is open and it has no pages; its text stays
+    // for Print and Create ebook. Refused while a pagination fills the pages.
+    bool CloseBook();
+    // The file the book comes from, or the one to open next.
+    void SetCurrentFile(const std::string& file);
+    void SetCoverShown(bool on);
+    // Whether a load, a page turn or a pagination is under way: the roads
+    // into the loader and the commands that take the text or its pages wait.
+    bool LoadingOrPaginating() const { return busy_ || Paginating(); }
+
+    // ---- the reading position ----
+    // The page table of the last pagination: PageIndex, BoldIndex,
+    // ItalicIndex, UnderlineIndex and Numberpages.
+    const PageTable& Pages() const { return pages_; }
+    int32_t Numberpages() const { return pages_.Numberpages; }
+    // One-page mode: the page in box 0. Two-page mode: the right-hand page.
+    int32_t CurrentPage() const { return currentPage_; }
     // A new current page; subscribers are told when it differs.
     void SetCurrentPage(int32_t page);
+    // The last page a search looked at.
+    int32_t SearchPage() const { return searchPage_; }
+    // The page box the context menu was opened on.
+    int16_t ContextPageBox() const { return contextPageBox_; }
+    void SetContextPageBox(int16_t box) { contextPageBox_ = box; }
+
+    // ---- the busy flag and the lamp ----
+    // Set while a book loads, a page turns, or pagination starts and the
+    // reading position is not drawn yet.
+    bool Busy() const { return busy_; }
     // Raises or lowers the busy flag; subscribers are told when it moves.
     void SetBusy(bool on);
     // Keeps the book busy for its life and lowers the flag on every way out.
@@ -182,6 +195,19 @@ public:
     // Tells the subscribers the busy lamp's colour.
     void ShowLamp(BookLamp lamp);
 
+    // ---- the layout around the pages ----
+    bool BlankDesktop() const { return blankDesktop_; } // the desktop backdrop is shown behind the reader
+    bool BarHidden() const { return barHidden_; }       // the control bar is hidden
+    void SetBlankDesktop(bool on);
+    void SetBarHidden(bool on);
+
+    // ---- the font and the text options ----
+    const std::string& FontName() const { return fontName_; }
+    double FontSize() const { return fontSize_; }
+    bool Justify() const { return justify_; }
+    bool Indented() const { return indented_; }
+    // The search term (the search label's caption).
+    const std::string& SearchTerm() const { return searchTerm_; }
     // The reading font: the name, and the size when it is within 6 to 48;
     // the subscribers are told the font now set.
     void SetFont(const std::string& name, double size);
@@ -191,8 +217,14 @@ public:
     void SetJustify(bool on);
     void SetIndented(bool on);
 
-    // The pagination engine; its Reindexing flag is the pagination-running flag.
-    clsReindex cReindex;
+    // ---- the pagination ----
+    // Whether the pagination engine is running over the text.
+    bool Paginating() const { return cReindex.Paginating(); }
+    // The engine's width tables, as the pages are drawn with them.
+    const clsFontMetrics& WidthTables() const { return cReindex.cFM; }
+    // Measures the width tables of the set (clsFontMetrics's table bits) for
+    // the reading font on the measuring surface.
+    void MeasureWidthTables(Surface& measuring, uint8_t tables);
     // The pagination control: one run at a time, from the bookmark of the
     // open file (InitialReindex: the book has just been loaded). The book is
     // busy through the run; the subscribers are told the lamp (red, then
@@ -209,16 +241,32 @@ public:
     // every pagination runs).
     void SetKeptLayouts(const KeptLayouts* layouts) { keptLayouts_ = layouts; }
     // How many pagination runs have started.
-    int64_t Paginations = 0;
-    // The search term (the search label's caption).
-    std::string SearchTerm = kPlaceholderTerm;
+    int64_t Paginations() const { return paginations_; }
 
-    // The cache records: the lower cache is boxes 4 and 5, the higher 6 and 7.
+    // ---- the cache records: the lower cache is boxes 4 and 5, the higher 6 and 7 ----
+    // The page each box holds (boxes 4 to 7 are used); -1 = nothing usable.
+    int32_t CachedPage(int box) const { return cachedPage_[static_cast<size_t>(box)]; }
+    const std::array<int32_t, 8>& CachedPages() const { return cachedPage_; }
     void ResetCache();
     void ResetLeftCache();
     void ResetRightCache();
     void SetCachedPage(int box, int32_t page);
 
+    // ---- the geometry (twips) ----
+    double PageTextWidth() const { return pageTextWidth_; }
+    double PageTextHeight() const { return pageTextHeight_; }
+    double ExtraLineSpacing() const { return extraLineSpacing_; }
+    double SentenceSpacingPercent() const { return sentenceSpacingPercent_; }
+    int16_t LinesPerPage() const { return linesPerPage_; }
+    double LineHeight() const { return lineHeight_; }
+    double LeftBorder() const { return leftBorder_; }
+    double RightBorder() const { return rightBorder_; }
+    double TopBorder() const { return topBorder_; }
+    double BottomBorder() const { return bottomBorder_; }
+    // Borders and spacing chosen in the settings dialog, ahead of the
+    // geometry made from the stored ones.
+    void SetBorders(double left, double right, double top, double bottom);
+    void SetSentenceSpacingPercent(double percent) { sentenceSpacingPercent_ = percent; }
     // Geometry: the page text area, the line height and the lines on a page
     // for a page box of this size (twips), from the stored borders and
     // spacing and the font. box is the page box's surface (its font is set
@@ -307,6 +355,38 @@ private:
     void cReindex_CurrentPage(int32_t CurrentLoc);
     template <class F>
     void Tell(F&& hook);
+    friend struct OpenBookTestAccess; // tests set up pages and texts as a run would leave them
+
+    bool blankDesktop_ = false;
+    bool barHidden_ = false;
+    double pageTextWidth_ = 0;
+    double pageTextHeight_ = 0;
+    bool justify_ = true;
+    bool indented_ = true;
+    double extraLineSpacing_ = 0;
+    double sentenceSpacingPercent_ = 10;
+    int16_t linesPerPage_ = 0;
+    double lineHeight_ = 0;
+    std::string bookText_;
+    PageTable pages_;
+    int16_t contextPageBox_ = 0;
+    double fontSize_ = 10;
+    std::string fontName_ = "Times New Roman";
+    int32_t currentPage_ = 1;
+    int32_t searchPage_ = 0;
+    std::string currentFile_;
+    bool bookLoaded_ = false;
+    bool coverShown_ = false;
+    double leftBorder_ = 400;
+    double rightBorder_ = 400;
+    double topBorder_ = 300;
+    double bottomBorder_ = 550;
+    bool busy_ = false;
+    std::array<int32_t, 8> cachedPage_{-1, -1, -1, -1, -1, -1, -1, -1};
+    int64_t paginations_ = 0;
+    std::string searchTerm_ = kPlaceholderTerm;
+    // The pagination engine; it answers whether a run is going on.
+    clsReindex cReindex;
 
     EngineEvents engineEvents_{*this};
     std::function<void(uint8_t tables)> fitFontTables_;

@@ -101,7 +101,7 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
     frameTop_ = {kFrameTop, kFrameTop};
     book_.AddObserver(this);
     book_.SetFontTables([this](uint8_t tables) { FitFontTables(tables); });
-    ResetCache();
+    book_.ResetCache();
 }
 
 PageView::~PageView()
@@ -177,7 +177,7 @@ void PageView::ShowOrHideBackdrop()
 {
     if (modSubs::OlderForm())
         return;
-    if (book_.BlankDesktop)
+    if (book_.BlankDesktop())
         host_->ShowBlankDesktop();
     else
         host_->HideBlankDesktop();
@@ -190,7 +190,7 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { m = host_->Metrics(); });
     Step(proc, [&] { Freeze(); });
     Step(proc, [&] { ShowOrHideBackdrop(); });
-    const double allowance = book_.BarHidden ? 225 : 800;
+    const double allowance = book_.BarHidden() ? 225 : 800;
     for (int b = 0; b < 8; ++b)
         Step(proc, [&] { Page(b).Erase(); });
     Step(proc, [&] { SetFrameHeight(0, m.ScaleHeight - allowance); });
@@ -225,7 +225,7 @@ void PageView::DrawDoublePageBook()
     double allowance = 0;
     Step(proc, [&] {
         const double base = m.CaptionHeight + 2 * m.FrameWidth + 250;
-        allowance = book_.BarHidden ? base : std::nearbyint(m.BarHeight + base);
+        allowance = book_.BarHidden() ? base : std::nearbyint(m.BarHeight + base);
     });
     for (int b = 0; b < 8; ++b)
         Step(proc, [&] { Page(b).Erase(); });
@@ -257,7 +257,7 @@ void PageView::DrawDoublePageBook()
 
 void PageView::PlaceBar(const PageViewWindowMetrics& m)
 {
-    if (book_.BarHidden) {
+    if (book_.BarHidden()) {
         barTop_ = -1;
         host_->PlaceBar(false, 0, 0);
     } else {
@@ -278,7 +278,7 @@ void PageView::DrawLines()
         LineTop.X2 = m.Width - 145;
     });
     Step(proc, [&] {
-        B = book_.BarHidden || barTop_ < 0 ? m.ScaleHeight - 50 : barTop_ - 15;
+        B = book_.BarHidden() || barTop_ < 0 ? m.ScaleHeight - 50 : barTop_ - 15;
         LineBottom.Y1 = LineBottom.Y2 = B;
     });
     Step(proc, [&] {
@@ -326,16 +326,16 @@ void PageView::CopyPage(int from, int to)
 void PageView::CacheHigherPages()
 {
     const char* proc = "CacheHigherPages";
-    const int32_t c = book_.CurrentPage;
+    const int32_t c = book_.CurrentPage();
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
-        Step(proc, [&] { book_.CachedPage[6] = c + 1; });
-        Step(proc, [&] { book_.CachedPage[7] = -1; });
+        Step(proc, [&] { book_.SetCachedPage(6, c + 1); });
+        Step(proc, [&] { book_.SetCachedPage(7, -1); });
     } else {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
         Step(proc, [&] { PlotOnPage(1, 7, c + 2); });
-        Step(proc, [&] { book_.CachedPage[6] = c + 1; });
-        Step(proc, [&] { book_.CachedPage[7] = c + 2; });
+        Step(proc, [&] { book_.SetCachedPage(6, c + 1); });
+        Step(proc, [&] { book_.SetCachedPage(7, c + 2); });
     }
     MakeBoxImagesOwn();
 }
@@ -343,16 +343,16 @@ void PageView::CacheHigherPages()
 void PageView::CacheLowerPages()
 {
     const char* proc = "CacheLowerPages";
-    const int32_t c = book_.CurrentPage;
+    const int32_t c = book_.CurrentPage();
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(0, 4, c - 1); });
-        Step(proc, [&] { book_.CachedPage[4] = c - 1; });
-        Step(proc, [&] { book_.CachedPage[5] = -1; });
+        Step(proc, [&] { book_.SetCachedPage(4, c - 1); });
+        Step(proc, [&] { book_.SetCachedPage(5, -1); });
     } else {
         Step(proc, [&] { PlotOnPage(0, 4, c - 3); });
         Step(proc, [&] { PlotOnPage(0, 5, c - 2); });
-        Step(proc, [&] { book_.CachedPage[4] = c - 3; });
-        Step(proc, [&] { book_.CachedPage[5] = c - 2; });
+        Step(proc, [&] { book_.SetCachedPage(4, c - 3); });
+        Step(proc, [&] { book_.SetCachedPage(5, c - 2); });
     }
     MakeBoxImagesOwn();
 }

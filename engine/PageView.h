@@ -12,11 +12,11 @@
 // page or spread before (the lower cache) and boxes 6 and 7 the page or spread
 // after (the higher cache). Positions and sizes are twips.
 //
-// Sources by concern: PageView.cpp (layout, cache), PageView_draw.cpp (one
-// page into a box), PageView_geometry.cpp (margins, the reading pages of a
-// pagination run),
-// PageView_turns.cpp, PageView_keys.cpp, PageView_search.cpp,
-// PageView_fonts.cpp, PageView_textures.cpp; the navigator is frmPageNav.
+// Sources by concern: PageView.cpp (layout, cache boxes), PageView_draw.cpp
+// (one page into a box), PageView_geometry.cpp (margins, the reading pages of
+// a pagination run), PageView_turns.cpp, PageView_keys.cpp,
+// PageView_search.cpp, PageView_fonts.cpp, PageView_textures.cpp; the
+// navigator is frmPageNav.
 #include <QImage>
 #include <QWidget>
 
@@ -46,7 +46,6 @@ class PageView : public QWidget, private OpenBookObserver, private clsPrintPage:
 public:
     // A recording view draws into recording surfaces (tests).
     enum class SurfaceKind { Screen, Recording };
-    static constexpr const char* kPlaceholderTerm = OpenBook::kPlaceholderTerm;
 
     // The book (not owned) outlives the view.
     explicit PageView(OpenBook& book, QWidget* parent = nullptr, SurfaceKind kind = SurfaceKind::Screen);
@@ -75,19 +74,15 @@ public:
     // The six book-edge lines.
     EdgeLine LineTop, LineHardLeft, LineHardRight, LineLeft, LineRight, LineBottom;
 
-    // Layout and cache.
+    // Layout and the cache boxes (the book keeps which page each holds).
     void DrawBook();
     void DrawSinglePageBook();
     void DrawDoublePageBook();
     void DrawLines();
     void ClearPage(int box);
     void CopyPage(int from, int to);
-    void ResetCache() { book_.ResetCache(); }
-    void ResetLeftCache() { book_.ResetLeftCache(); }
-    void ResetRightCache() { book_.ResetRightCache(); }
     void CacheHigherPages();
     void CacheLowerPages();
-    void DisplayCacheContents() {}
 
     // One page into a box (side 0 left, 1 right).
     void PlotOnPage(int32_t side, int32_t box, int32_t page);
@@ -113,9 +108,6 @@ public:
     // these borders (twips) and spacing (percent of the line height) in the
     // page font. Fails as the geometry does on a line height of nothing.
     bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent);
-    int32_t LastBookmark() { return book_.LastBookmark(); }
-    void ReadBookmark() { book_.ReadBookmark(); }
-    int32_t Whichpage(int32_t position) { return book_.Whichpage(position); }
 
     // Page turns.
     void NextPage();
@@ -199,7 +191,6 @@ public:
 
     // Draws the shown page or spread again (text options, search).
     void RedrawShownPages();
-    // Draws the search's spread: CurrentPage on the right, the page before on the left.
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -227,7 +218,6 @@ private:
     void SetFrameLeft(int frame, double twips);
     void PlaceFrame(int frame);
     void PlaceBar(const PageViewWindowMetrics& m);
-    void SetCachedPage(int box, int32_t page) { book_.SetCachedPage(box, page); }
     // One page's text into a box, with the styles open at its start.
     void PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles);
     // Box 0 shows the cover picture for page 1 of a book with a cover and

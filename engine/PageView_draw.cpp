@@ -24,7 +24,7 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PlotOnPage", "sub plotonpage"), kModule, body); };
     const int32_t n = book_.Numberpages();
     if (page < 1 || page > n) {
-        if (!book_.BookLoaded)
+        if (!book_.BookLoaded())
             step([&] { host_->ShowWelcomePage(); });
         return;
     }
@@ -32,11 +32,11 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
     std::array<bool, 3> styles{};
     step([&] {
         PlaceCover(box, page);
-        if (page != 1 || !book_.CoverShown)
-            text = engine::LaidOutPageText(book_.BookText, book_.Pages, page);
+        if (page != 1 || !book_.CoverShown())
+            text = engine::LaidOutPageText(book_.BookText(), book_.Pages(), page);
     });
     step([&] {
-        const PageTable& t = book_.Pages;
+        const PageTable& t = book_.Pages();
         if (page > t.UBound())
             rt::Raise(rt::errSubscript);
         styles = {t.BoldIndex[static_cast<size_t>(page)] != 0, t.ItalicIndex[static_cast<size_t>(page)] != 0,
@@ -51,7 +51,7 @@ void PageView::PlaceCover(int32_t box, int32_t page)
         return;
     // A text page in box 0 is not covered by the cover picture a page jump or
     // a page mode switch leaves there.
-    if (page == 1 && book_.CoverShown)
+    if (page == 1 && book_.CoverShown())
         ShowCover();
     else
         coverPic_->hide();
@@ -65,29 +65,29 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
     PagePrinter = printer.get();
     PagePrinter->SetEvents(this);
     step([&] { SetTexture(box); });
-    step([&] { SetFont(book_.FontName, book_.FontSize); });
+    step([&] { SetFont(book_.FontName(), book_.FontSize()); });
     step([&] { SetPageBorders(); });
     PageFormat f;
     step([&] {
         f.Side = static_cast<int16_t>(side);
         f.PageBox = static_cast<int16_t>(box);
         f.Text = std::move(text);
-        f.Justify = book_.Justify ? -1 : 0;
-        f.Indent = book_.Indented ? -1 : 0;
+        f.Justify = book_.Justify() ? -1 : 0;
+        f.Indent = book_.Indented() ? -1 : 0;
         // The label's placeholder is no term: nothing is highlighted before
         // the user enters one.
-        f.SearchTerm = book_.SearchTerm == kPlaceholderTerm ? std::string() : book_.SearchTerm;
+        f.SearchTerm = book_.SearchTerm() == OpenBook::kPlaceholderTerm ? std::string() : book_.SearchTerm();
         f.StartBold = styles[0] ? -1 : 0;
         f.StartItalic = styles[1] ? -1 : 0;
         f.StartUnderline = styles[2] ? -1 : 0;
     });
-    f.LineWidth = book_.PageTextWidth;
-    f.LeftX = book_.LeftBorder;
-    f.TopY = book_.TopBorder;
-    f.LinesPerPage = book_.LinesPerPage;
-    f.LineHeight = book_.LineHeight;
-    f.ExtraLineSpacing = book_.ExtraLineSpacing;
-    step([&] { PagePrinter->DisplayPage(f, Page(box).surface(), book_.cReindex.cFM); });
+    f.LineWidth = book_.PageTextWidth();
+    f.LeftX = book_.LeftBorder();
+    f.TopY = book_.TopBorder();
+    f.LinesPerPage = book_.LinesPerPage();
+    f.LineHeight = book_.LineHeight();
+    f.ExtraLineSpacing = book_.ExtraLineSpacing();
+    step([&] { PagePrinter->DisplayPage(f, Page(box).surface(), book_.WidthTables()); });
     PagePrinter = nullptr;
     printer.reset();
 
@@ -108,13 +108,13 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
         step([&] { s->SetCurrentX(s->ScaleWidth() / 2 - s->TextWidth(digits) / 2); });
         step([&] { s->Print(digits, false); });
         step([&] { s->SetForeColor(Options().InkColour); });
-        step([&] { SetFont(book_.FontName, book_.FontSize); });
+        step([&] { SetFont(book_.FontName(), book_.FontSize()); });
     }
 }
 
 std::string PageView::LayoutKey(bool coverShown)
 {
-    SetFont(book_.FontName, book_.FontSize);
+    SetFont(book_.FontName(), book_.FontSize());
     SetPageBorders();
     return book_.LayoutKey(coverShown, Page(0).Width(), Page(0).Height(), Page(1).Width(), Page(1).Height());
 }
@@ -123,7 +123,7 @@ std::optional<ShownPages> PageView::ShownPagesNow()
 {
     std::optional<ShownPages> shown = book_.ShownPagesNow();
     if (shown)
-        shown->Layout = LayoutKey(book_.CoverShown);
+        shown->Layout = LayoutKey(book_.CoverShown());
     return shown;
 }
 
@@ -148,7 +148,7 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
         if (side.Page > 0)
             PlotText(box, box, side.Page, side.Text, {side.Bold, side.Italic, side.Underline});
     }
-    KeptDrawing drawn{pages, coverShown, book_.SearchTerm, PaperAndInk(), {}};
+    KeptDrawing drawn{pages, coverShown, book_.SearchTerm(), PaperAndInk(), {}};
     for (size_t b = 0; b < boxes && b < drawn.Changes.size(); ++b)
         drawn.Changes[b] = Page(static_cast<int>(b)).Changes();
     keptDrawing_ = std::move(drawn);
@@ -165,10 +165,10 @@ std::array<uint32_t, 5> PageView::PaperAndInk() const
 bool PageView::StillShows(const KeptDrawing& drawn, const std::string& layout, int box, int32_t page)
 {
     const size_t b = static_cast<size_t>(box);
-    const PageTable& t = book_.Pages;
+    const PageTable& t = book_.Pages();
     if (b >= drawn.Pages.Sides.size() || b >= drawn.Changes.size() || drawn.Changes[b] != Page(box).Changes() ||
-        drawn.Pages.Layout != layout || drawn.CoverShown != book_.CoverShown ||
-        drawn.SearchTerm != book_.SearchTerm || drawn.Paper != PaperAndInk())
+        drawn.Pages.Layout != layout || drawn.CoverShown != book_.CoverShown() ||
+        drawn.SearchTerm != book_.SearchTerm() || drawn.Paper != PaperAndInk())
         return false;
     return page >= 1 && page <= book_.Numberpages() && page <= t.UBound() &&
            drawn.Pages.Sides[b] == book_.ShownSide(page);
@@ -176,12 +176,12 @@ bool PageView::StillShows(const KeptDrawing& drawn, const std::string& layout, i
 
 bool PageView::ShowFirstLook(const std::string& beginning)
 {
-    const std::string layout = LayoutKey(book_.CoverShown);
+    const std::string layout = LayoutKey(book_.CoverShown());
     std::optional<ShownPages> look = book_.FirstLook(beginning);
     if (!look)
         return false;
     look->Layout = layout;
-    return DrawKeptPages(*look, book_.CoverShown);
+    return DrawKeptPages(*look, book_.CoverShown());
 }
 
 void PageView::PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float /*LeftBorder*/, int32_t LineNumber)
@@ -198,7 +198,7 @@ void PageView::PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float
     if (!image)
         return;
     step([&] { x = (Page(PageIndex).Width() - image->Width) / 2; });
-    step([&] { y = LineNumber * book_.LineHeight + book_.TopBorder; });
+    step([&] { y = LineNumber * book_.LineHeight() + book_.TopBorder(); });
     step([&] {
         if (!PagePrinter)
             rt::Raise(rt::errObjectNotSet);

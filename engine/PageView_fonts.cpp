@@ -25,10 +25,10 @@ void PageView::SetFont(const std::string& name, double size)
     for (int b = 0; b < 8; ++b) {
         step([&] {
             Surface& s = Page(b).surface();
-            if (s.FontName() != book_.FontName)
-                s.SetFontName(book_.FontName);
-            if (static_cast<float>(s.FontSize()) != static_cast<float>(book_.FontSize))
-                s.SetFontSize(book_.FontSize);
+            if (s.FontName() != book_.FontName())
+                s.SetFontName(book_.FontName());
+            if (static_cast<float>(s.FontSize()) != static_cast<float>(book_.FontSize()))
+                s.SetFontSize(book_.FontSize());
         });
     }
 }
@@ -38,15 +38,15 @@ void PageView::SetFont(const std::string& name, double size)
 // no book measures none, a book without bold or italic text only the plain.
 void PageView::FitFontTables(uint8_t tables)
 {
-    SetFont(book_.FontName, book_.FontSize);
+    SetFont(book_.FontName(), book_.FontSize());
     rt::Guard(modSubs::ProcName("SetFont", "sub SetFont"), kModule, [&] {
-        book_.cReindex.cFM.MakeArrays(Page(0).MeasuringSurface(), book_.FontName, book_.FontSize, tables);
+        book_.MeasureWidthTables(Page(0).MeasuringSurface(), tables);
     });
 }
 
 void PageView::RedrawShownPages()
 {
-    const int32_t c = book_.CurrentPage;
+    const int32_t c = book_.CurrentPage();
     if (Options().SinglePageMode) {
         ClearPage(0);
         PlotOnPage(0, 0, c);
@@ -75,12 +75,12 @@ void PageView::ChangeFontSize(int32_t newSize, bool force)
     const char* proc = modSubs::ProcName("ChangeFontSize", "sub changefontsize");
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
     // The tables and the geometry never change under a running pagination.
-    if (book_.cReindex.Reindexing || newSize == 0)
+    if (book_.Paginating() || newSize == 0)
         return;
-    if (newSize == book_.FontSize && !force)
+    if (newSize == book_.FontSize() && !force)
         return;
-    step([&] { SetFont(book_.FontName, newSize); });
-    if (book_.FontSize != newSize)
+    step([&] { SetFont(book_.FontName(), newSize); });
+    if (book_.FontSize() != newSize)
         return;
     RepaginateForNewFont(proc);
 }
@@ -89,31 +89,31 @@ void PageView::ChangeFontStyle(const std::string& newFontName)
 {
     const char* proc = modSubs::ProcName("ChangeFontStyle", "sub changefontstyle");
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
-    if (book_.cReindex.Reindexing)
+    if (book_.Paginating())
         return;
-    step([&] { SetFont(newFontName, book_.FontSize); });
+    step([&] { SetFont(newFontName, book_.FontSize()); });
     RepaginateForNewFont(proc);
 }
 
 void PageView::ChooseNewFont()
 {
     rt::Guard(modSubs::ProcName("ChooseNewFont", "sub choosenewfont"), kModule, [&] {
-        if (book_.cReindex.Reindexing)
+        if (book_.Paginating())
             return;
-        const std::string chosen = host_->PickFont(book_.FontName, book_.FontSize);
-        if (chosen != book_.FontName)
+        const std::string chosen = host_->PickFont(book_.FontName(), book_.FontSize());
+        if (chosen != book_.FontName())
             ChangeFontStyle(chosen);
     });
 }
 
 void PageView::GetNewFontSize()
 {
-    if (DialogOpen || book_.cReindex.Reindexing)
+    if (DialogOpen || book_.Paginating())
         return;
     RaisedFlag dialog(DialogOpen);
     rt::Guard(modSubs::ProcName("GetNewFontSize", "sub getnewfontsize"), kModule, [&] {
         const std::string answer =
-            rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), FontSizeText(book_.FontSize));
+            rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), FontSizeText(book_.FontSize()));
         const double size = std::nearbyint(modSubs::LeadingNumber(answer));
         if (size >= 6 && size <= 48)
             ChangeFontSize(static_cast<int32_t>(size), false);
@@ -136,20 +136,20 @@ void PageView::SetIndent(bool flag)
 
 void PageView::cmdBiggerFont_Click()
 {
-    if (book_.cReindex.Reindexing || DialogOpen)
+    if (book_.Paginating() || DialogOpen)
         return;
     RaisedFlag dialog(DialogOpen);
     rt::Guard(modSubs::ProcName("cmdBiggerFont_Click", "sub cmdbiggerfont_click"), kModule,
-              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(book_.FontSize)) + 1, false); });
+              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(book_.FontSize())) + 1, false); });
 }
 
 void PageView::cmdSmallerFont_Click()
 {
-    if (book_.cReindex.Reindexing || DialogOpen)
+    if (book_.Paginating() || DialogOpen)
         return;
     RaisedFlag dialog(DialogOpen);
     rt::Guard(modSubs::ProcName("cmdSmallerFont_Click", "sub cmdsmallerfont_click"), kModule,
-              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(book_.FontSize - 1)), false); });
+              [&] { ChangeFontSize(static_cast<int32_t>(std::floor(book_.FontSize() - 1)), false); });
 }
 
 // These handlers have no guard of their own in the reader; the stub reader
@@ -180,11 +180,11 @@ void PageView::Label1_Click()
 void PageView::mnuJustified_Click()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("mnuJustified_Click", "sub mnujustified_click"), kModule, body); };
-    step([&] { SetJustify(!book_.Justify); });
+    step([&] { SetJustify(!book_.Justify()); });
     step([&] { RedrawShownPages(); });
 }
 
 void PageView::mnuIndentParagraphs_Click()
 {
-    modSubs::GuardInOlderForm("sub mnuindentparagraphs_click", kModule, [&] { SetIndent(!book_.Indented); });
+    modSubs::GuardInOlderForm("sub mnuindentparagraphs_click", kModule, [&] { SetIndent(!book_.Indented()); });
 }

@@ -78,9 +78,9 @@ void PageView::BookSetUp()
     const int boxes = static_cast<int>(book_.ShownSides());
     if (const std::optional<KeptDrawing> drawn = std::exchange(keptDrawing_, std::nullopt)) {
         std::string layout;
-        step([&] { layout = LayoutKey(book_.CoverShown); });
+        step([&] { layout = LayoutKey(book_.CoverShown()); });
         for (int b = 0; b < boxes; ++b)
-            step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, book_.CurrentPage + b); });
+            step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, book_.CurrentPage() + b); });
     }
     for (int b = 0; b < boxes; ++b)
         if (!shown[static_cast<size_t>(b)])
@@ -88,11 +88,11 @@ void PageView::BookSetUp()
     // In two-page mode the current page becomes the right-hand one.
     for (int b = 0; b < boxes; ++b) {
         if (b > 0)
-            step([&] { book_.SetCurrentPage(book_.CurrentPage + 1); });
+            step([&] { book_.SetCurrentPage(book_.CurrentPage() + 1); });
         if (shown[static_cast<size_t>(b)])
-            step([&] { PlaceCover(b, book_.CurrentPage); });
+            step([&] { PlaceCover(b, book_.CurrentPage()); });
         else
-            step([&] { PlotOnPage(b, b, book_.CurrentPage); });
+            step([&] { PlotOnPage(b, b, book_.CurrentPage()); });
     }
     // The reading position reaches the screen now, not when pagination ends.
     step([&] { ShowDrawnPages(); });

@@ -22,9 +22,9 @@ void PageView::GotoPage()
         frmPageNav nav(this);
         step([&] {
             if (ownNumbers)
-                nav.ChoosePage(book_.CurrentPage + 1, book_.Numberpages() + 1);
+                nav.ChoosePage(book_.CurrentPage() + 1, book_.Numberpages() + 1);
             else
-                nav.ChoosePage(book_.CurrentPage, book_.Numberpages());
+                nav.ChoosePage(book_.CurrentPage(), book_.Numberpages());
         });
         cancelled = nav.Cancelled;
         p = nav.SelectedPage;

@@ -42,17 +42,17 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     }
     if (key == Qt::Key_H && !older) {
         step([&] {
-            if (book_.BlankDesktop && !host_->BlankDesktopVisible()) {
+            if (book_.BlankDesktop() && !host_->BlankDesktopVisible()) {
                 host_->ShowBlankDesktop();
-            } else if (book_.BlankDesktop) {
+            } else if (book_.BlankDesktop()) {
                 host_->HideBlankDesktop();
             } else {
                 host_->ShowBlankDesktop();
-                book_.BlankDesktop = true;
+                book_.SetBlankDesktop(true);
             }
         });
     }
-    if (book_.cReindex.Reindexing)
+    if (book_.Paginating())
         return false;
 
     // Digits and letters count only on the main keyboard.
@@ -63,7 +63,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
             break;
         step([&] { Options().SinglePageMode = true; });
         if (!older)
-            step([&] { book_.BarHidden = true; });
+            step([&] { book_.SetBarHidden(true); });
         step([&] { host_->UpdateBookMode(true); });
         step([&] {
             if (!older && !IsTrue(book_.Settings().sGet("WarnedSinglePage", ""))) {
@@ -78,7 +78,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
             break;
         step([&] { Options().SinglePageMode = false; });
         if (!older)
-            step([&] { book_.BarHidden = false; });
+            step([&] { book_.SetBarHidden(false); });
         step([&] { host_->UpdateBookMode(true); });
         break;
     case Qt::Key_Q: step([&] { host_->Quit(); }); break;
@@ -89,9 +89,9 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_P: step([&] { FindPrev(); }); break;
     case Qt::Key_F1: step([&] { host_->Help(); }); break;
     case Qt::Key_L:
-        if (ctrl && !book_.CurrentFile.empty()) {
+        if (ctrl && !book_.CurrentFile().empty()) {
             step([&] { book_.StoreBookmarkHere(); });
-            step([&] { host_->LoadFile(book_.CurrentFile); });
+            step([&] { host_->LoadFile(book_.CurrentFile()); });
         } else if (older) {
             step([&] { rt::Interaction().MsgBox("Loading is not supported in this version.", rt::vbOKOnly, ""); });
         } else {
@@ -132,9 +132,9 @@ bool PageView::KeyReleased(int key, Qt::KeyboardModifiers mods, bool autoRepeat)
 
 int32_t PageView::LineAt(double Y) const
 {
-    if (book_.LineHeight == 0)
+    if (book_.LineHeight() == 0)
         rt::Raise(rt::errDivisionByZero);
-    const double line = std::floor((Y - book_.TopBorder) / book_.LineHeight) + 1;
+    const double line = std::floor((Y - book_.TopBorder()) / book_.LineHeight()) + 1;
     if (line < -32768 || line > 32767)
         rt::Raise(rt::errOverflow);
     return static_cast<int32_t>(line);
@@ -143,9 +143,9 @@ int32_t PageView::LineAt(double Y) const
 void PageView::InvertLine(int box, int32_t line)
 {
     PageBox& b = Page(box);
-    const double top = book_.TopBorder + (line - 1) * book_.LineHeight;
-    const double bottom = book_.TopBorder + line * book_.LineHeight - 10;
-    b.InvertRect(book_.LeftBorder, top, b.Width() - book_.RightBorder - book_.LeftBorder, bottom - top);
+    const double top = book_.TopBorder() + (line - 1) * book_.LineHeight();
+    const double bottom = book_.TopBorder() + line * book_.LineHeight() - 10;
+    b.InvertRect(book_.LeftBorder(), top, b.Width() - book_.RightBorder() - book_.LeftBorder(), bottom - top);
 }
 
 void PageView::Page_MouseDown(int box, Qt::MouseButton, Qt::KeyboardModifiers mods, double, double Y)
@@ -154,7 +154,7 @@ void PageView::Page_MouseDown(int box, Qt::MouseButton, Qt::KeyboardModifiers mo
         return;
     rt::Guard("Page_MouseDown", kModule, [&] {
         const int32_t line = LineAt(Y);
-        if (line <= book_.LinesPerPage)
+        if (line <= book_.LinesPerPage())
             InvertLine(box, line);
     });
 }
@@ -165,7 +165,7 @@ void PageView::Page_MouseMove(int box, Qt::MouseButtons buttons, Qt::KeyboardMod
         return;
     rt::Guard("Page_MouseMove", kModule, [&] {
         const int32_t line = LineAt(Y);
-        if (line != LastMarkedLine && line <= book_.LinesPerPage) {
+        if (line != LastMarkedLine && line <= book_.LinesPerPage()) {
             InvertLine(box, line);
             LastMarkedLine = static_cast<int16_t>(line);
         }
@@ -191,7 +191,7 @@ void PageView::Page_MouseUp(int box, Qt::MouseButton button, Qt::KeyboardModifie
                 NextPage();
             }
         } else if (!DialogOpen) {
-            book_.ContextPageBox = static_cast<int16_t>(box);
+            book_.SetContextPageBox(static_cast<int16_t>(box));
             host_->PopupContextMenu(globalPos);
         }
     } catch (...) {

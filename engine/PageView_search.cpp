@@ -23,7 +23,7 @@ void PageView::GetSearchTerm()
     std::string answer;
     step([&] {
         answer = rt::Interaction().InputBox("Enter the word or words you want to search for", "Search Terms",
-                                            book_.SearchTerm);
+                                            book_.SearchTerm());
     });
     if (answer.empty())
         return;
@@ -34,9 +34,9 @@ void PageView::GetSearchTerm()
 void PageView::FindNext()
 {
     rt::Guard(modSubs::ProcName("FindNext", "sub findnext"), kModule, [&] {
-        if (modSubs::Trim(book_.SearchTerm).empty())
+        if (modSubs::Trim(book_.SearchTerm()).empty())
             return;
-        if (FindMatch(book_.SearchTerm, true))
+        if (FindMatch(book_.SearchTerm(), true))
             RedrawShownPages();
     });
 }
@@ -44,11 +44,11 @@ void PageView::FindNext()
 void PageView::FindPrev()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("FindPrev", "sub findprev"), kModule, body); };
-    if (modSubs::Trim(book_.SearchTerm).empty())
+    if (modSubs::Trim(book_.SearchTerm()).empty())
         return;
     step([&] { cSHAREDSubs::Instance().BusyMouse(); });
     step([&] {
-        if (FindMatch(book_.SearchTerm, false))
+        if (FindMatch(book_.SearchTerm(), false))
             RedrawShownPages();
     });
     step([&] { cSHAREDSubs::Instance().NormalMouse(); });

@@ -210,15 +210,15 @@ void PageView::SetCoverPicture(const QImage& picture) { coverPic_->SetPicture(pi
 
 void PageView::FitCoverPageToMode()
 {
-    if (modSubs::OlderForm() || !book_.BookLoaded || !coverPic_->Picture().isNull())
+    if (modSubs::OlderForm() || !book_.BookLoaded() || !coverPic_->Picture().isNull())
         return;
-    book_.CoverShown = !Options().SinglePageMode;
+    book_.SetCoverShown(!Options().SinglePageMode);
 }
 
 void PageView::ShowCover()
 {
     rt::Guard(modSubs::ProcName("ShowCover", "sub showcover"), kModule, [&] {
-        if (!book_.CoverShown)
+        if (!book_.CoverShown())
             return;
         const QImage& pic = coverPic_->Picture();
         // The empty cover page of a book without a cover shows nothing.

@@ -52,7 +52,7 @@ void PageView::Pause() { cSHAREDDelay::Instance().Delay(0.005f); }
 
 void PageView::PutPage(int32_t p, int b, int k, int32_t side, bool logged)
 {
-    if (book_.CachedPage[static_cast<size_t>(k)] == p) {
+    if (book_.CachedPage(k) == p) {
         if (logged)
             Debug("Copying " + std::to_string(k) + " to " + std::to_string(b));
         CopyPage(k, b);
@@ -81,17 +81,17 @@ void PageView::PrevPage()
 
 void PageView::SinglePageNext()
 {
-    if (book_.Busy)
+    if (book_.Busy())
         return;
     TurnSteps step("SinglePageNext", book_);
     step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
     step([&] { HideCover(); });
-    const int32_t c = book_.CurrentPage;
+    const int32_t c = book_.CurrentPage();
     const int32_t n = book_.Numberpages();
-    step([&] { SetCachedPage(4, c); });
+    step([&] { book_.SetCachedPage(4, c); });
     step([&] { CopyPage(0, 4); });
-    step([&] { SetCachedPage(5, c); });
+    step([&] { book_.SetCachedPage(5, c); });
     step([&] { CopyPage(1, 5); });
     step([&] { book_.SetCurrentPage(c + 1); });
     step([&] {
@@ -103,9 +103,9 @@ void PageView::SinglePageNext()
         }
     });
     step([&] { book_.ShowLamp(BookLamp::Orange); });
-    step([&] { ResetRightCache(); });
+    step([&] { book_.ResetRightCache(); });
     step([&] {
-        if (book_.CurrentPage < n + 1)
+        if (book_.CurrentPage() < n + 1)
             CacheHigherPages();
     });
     book_.SetBusy(false);
@@ -114,16 +114,16 @@ void PageView::SinglePageNext()
 
 void PageView::SinglePagePrev()
 {
-    if (book_.Busy)
+    if (book_.Busy())
         return;
     TurnSteps step("SinglePagePrev", book_);
     step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
     step([&] { HideCover(); });
-    const int32_t c = book_.CurrentPage;
-    step([&] { SetCachedPage(6, c); });
+    const int32_t c = book_.CurrentPage();
+    step([&] { book_.SetCachedPage(6, c); });
     step([&] { CopyPage(0, 6); });
-    step([&] { SetCachedPage(7, c); });
+    step([&] { book_.SetCachedPage(7, c); });
     step([&] { CopyPage(1, 7); });
     step([&] { book_.SetCurrentPage(c - 1); });
     step([&] {
@@ -135,13 +135,13 @@ void PageView::SinglePagePrev()
         }
     });
     step([&] {
-        if (book_.CurrentPage == 1)
+        if (book_.CurrentPage() == 1)
             ShowCover();
     });
     step([&] { book_.ShowLamp(BookLamp::Orange); });
-    step([&] { ResetLeftCache(); });
+    step([&] { book_.ResetLeftCache(); });
     step([&] {
-        if (book_.CurrentPage >= 1)
+        if (book_.CurrentPage() >= 1)
             CacheLowerPages();
     });
     book_.SetBusy(false);
@@ -166,7 +166,7 @@ void PageView::WipeLeftToRight() { Sweep(false); }
 // host's lamp and welcome page. The box operations it calls guard their own.
 void PageView::Sweep(bool forward)
 {
-    if (book_.Busy)
+    if (book_.Busy())
         return;
     TurnSteps step(forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
                            : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"),
@@ -174,7 +174,7 @@ void PageView::Sweep(bool forward)
     step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
     HideCover();
-    const int32_t c = book_.CurrentPage;
+    const int32_t c = book_.CurrentPage();
     const int32_t n = book_.Numberpages();
     const int32_t s = Options().PageSweepWidth;
     // A sweep needs steps of at least one twip; anything less turns at once.
@@ -206,9 +206,9 @@ void PageView::Sweep(bool forward)
     };
 
     // The spread being left becomes the cache behind.
-    SetCachedPage(behind, c - 1);
+    book_.SetCachedPage(behind, c - 1);
     CopyPage(0, behind);
-    SetCachedPage(behind + 1, c);
+    book_.SetCachedPage(behind + 1, c);
     CopyPage(1, behind + 1);
 
     if (book_.TurnTarget(forward, false) != c) {
@@ -217,7 +217,7 @@ void PageView::Sweep(bool forward)
             // Onto a last spread that has a left page only.
             Freeze();
             ClearPage(1);
-            if (!book_.BookLoaded)
+            if (!book_.BookLoaded())
                 step([&] { host_->ShowWelcomePage(); });
             Release();
         } else if (instant) {
@@ -325,17 +325,17 @@ void PageView::Sweep(bool forward)
         book_.SetCurrentPage(right);
     }
 
-    if (!forward && book_.CurrentPage == 2)
+    if (!forward && book_.CurrentPage() == 2)
         ShowCover();
     step([&] { book_.ShowLamp(BookLamp::Orange); });
     // The cache ahead is drawn again for the new position.
     if (forward) {
-        ResetRightCache();
-        if (book_.CurrentPage < n + 2)
+        book_.ResetRightCache();
+        if (book_.CurrentPage() < n + 2)
             CacheHigherPages();
     } else {
-        ResetLeftCache();
-        if (book_.CurrentPage >= 2)
+        book_.ResetLeftCache();
+        if (book_.CurrentPage() >= 2)
             CacheLowerPages();
     }
     book_.SetBusy(false);

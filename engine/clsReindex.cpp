@@ -15,6 +15,7 @@
 #endif
 
 #include "engine/EngineHost.h"
+#include "engine/RaisedFlag.h"
 #include "engine/modSubs.h"
 #include "formats/BookText.h"
 #include "platform/Clock.h"
@@ -469,7 +470,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
     auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
 
     spacers_ = InitialReindex;
-    Reindexing = true;
+    const RaisedFlag running(paginating_);
     step([&] { Pump(); });
     step([&] {
         const int32_t first = Table.Numberpages;
@@ -922,7 +923,7 @@ void clsReindex::EndRun(const PageTable& Table, int32_t CurrentLoc, bool passed)
         if (events_)
             events_->CurrentPage(Table.Numberpages);
     });
-    Reindexing = false;
+    paginating_ = false;
     step([&] {
         if (!passed && events_)
             events_->PassedPage(CurrentLoc);
@@ -935,7 +936,7 @@ void clsReindex::EndRun(const PageTable& Table, int32_t CurrentLoc, bool passed)
 
 void clsReindex::TakeKeptTable(PageTable kept, PageTable& Table, int32_t CurrentLoc)
 {
-    Reindexing = true;
+    const RaisedFlag running(paginating_);
     Table = std::move(kept);
     EndRun(Table, CurrentLoc, false);
 }

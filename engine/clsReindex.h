@@ -31,8 +31,10 @@ public:
         virtual void CurrentPage(int32_t CurrentLoc) {}
     };
 
-    // True while a run is in progress.
-    bool Reindexing = false;
+    // Whether a run is in progress: from the start of NewReindexFile (or
+    // TakeKeptTable) until the run's last count is told, and never after a
+    // run has left by any way. Only the run itself moves it.
+    bool Paginating() const { return paginating_; }
     // The width tables of every measurement; the owner builds them for the
     // font that will draw the text before paginating.
     clsFontMetrics cFM;
@@ -111,7 +113,10 @@ private:
     std::string NewLines(int32_t count) const;
     void Pump();
 
+    friend struct ReindexTestAccess; // tests stand a run in for the flag
+
     Events* events_ = nullptr;
+    bool paginating_ = false;
     bool spacers_ = false;
     Spread spread_ = DefaultSpread();
 };

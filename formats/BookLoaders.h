@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/LargeBuffers.h"
 
 namespace bookloaders {
 

@@ -1,9 +1,11 @@
 #pragma once
 // What the reader window's controllers (start-up, settings, loader, shutdown)
-// ask of the window: the page view's half (fonts, colours, textures, layout,
-// pagination, the cover), and the window's own controls (caption, menus,
-// busy lamp, size). frmMain answers with its widgets; tests answer with a
-// recording stand-in, so the controllers run without any window.
+// ask of the window: the open book it owns (engine/OpenBook.h), read through
+// its answers and changed only through its operations; the page view's half
+// (fonts, colours, textures, layout, the cover); and the window's own controls
+// (caption, menus, busy lamp, size). frmMain answers with its book, its page
+// view and its widgets; tests answer with a recording stand-in, so the
+// controllers run without any window.
 #include <QImage>
 
 #include <cstdint>
@@ -18,12 +20,34 @@ class IReaderWindow {
 public:
     virtual ~IReaderWindow() = default;
 
-    // ---- the open book's record, kept by the page view ----
+    // ---- the open book, kept by the window ----
     // Full path of the open book; empty when none. For an archive: the archive.
-    virtual std::string& CurrentFile() = 0;
-    virtual bool& BookLoaded() = 0;
-    virtual bool& BarHidden() = 0;
-    virtual bool& BlankDesktop() = 0;
+    virtual const std::string& CurrentFile() = 0;
+    virtual void SetCurrentFile(const std::string& file) = 0;
+    virtual bool BookLoaded() = 0;
+    virtual bool BarHidden() = 0;
+    virtual void SetBarHidden(bool hidden) = 0;
+    virtual bool BlankDesktop() = 0;
+    virtual void SetBlankDesktop(bool shown) = 0;
+    // The book text of the open book.
+    virtual const std::string& BookText() = 0;
+    // The text of a book just loaded becomes the open book. Refused (false,
+    // nothing changed) while a pagination runs over the present text, as is
+    // SetBookText.
+    virtual bool OpenBookText(std::string text) = 0;
+    virtual bool SetBookText(std::string text) = 0;
+    // No book open and no pages; the text stays (Print, Create ebook).
+    virtual void CloseBook() = 0;
+    // Start position of the current page; raises 9 when there is no page table.
+    virtual int32_t CurrentPageStart() = 0;
+    // The current page from the bookmark of the current file.
+    virtual void ReadBookmark() = 0;
+    // Paginates the book; returns when pagination has ended.
+    virtual void ReindexFile(bool initialReindex) = 0;
+    // Whether the book's pagination is running.
+    virtual bool Paginating() = 0;
+    // Empties the records of the page cache boxes.
+    virtual void ResetCache() = 0;
 
     // ---- the page view ----
     virtual void SetFont(const std::string& name, double size) = 0;
@@ -41,20 +65,9 @@ public:
     virtual void TileHiddenTexture() = 0;
     // Back colour PaperColour and the texture, for each of the eight page boxes.
     virtual void RetextureAllPages() = 0;
-    virtual void ResetCache() = 0;
     virtual void HideCover() = 0;
     virtual void DrawBook() = 0;
     virtual void SetPageBorders() = 0;
-    // The book text of the open book.
-    virtual std::string& BookText() = 0;
-    virtual void SetNumberPages(int32_t pages) = 0;
-    // Start position of the current page; raises 9 when there is no page table.
-    virtual int32_t CurrentPageStart() = 0;
-    // The current page from the bookmark of the current file.
-    virtual void ReadBookmark() = 0;
-    // Paginates the book; returns when pagination has ended.
-    virtual void ReindexFile(bool initialReindex) = 0;
-    virtual bool Reindexing() = 0;
     // Keeps the page on the screen with the open book's bookmark, to be shown
     // at once when the book opens next (reader/KeptReadingPage.h).
     virtual void KeepShownPage() {}
@@ -74,8 +87,13 @@ public:
     virtual void ShowWelcomePage() = 0;
 
     // ---- the re-entry guards (pagination, loading and dialogs pump messages) ----
+    // The open book's busy flag: a load, a turn, or a pagination that has not
+    // drawn the reading position yet.
     virtual bool Busy() = 0;
     virtual void SetBusy(bool on) = 0;
+    // A load, a turn or a pagination is under way: no road may open another
+    // book, and no command takes the text or its pages.
+    virtual bool LoadingOrPaginating() = 0;
     virtual bool DialogOpen() = 0;
     virtual void SetDialogOpen(bool on) = 0;
     virtual bool StartupResizing() = 0;

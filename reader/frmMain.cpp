@@ -527,7 +527,7 @@ void frmMain::SetCover(const QImage& picture, bool present)
 {
     // An absent cover keeps its empty first page; nothing is drawn on it.
     view->SetCoverPicture(picture);
-    openBook.CoverShown = present;
+    openBook.SetCoverShown(present);
 }
 
 void frmMain::PrintOnFirstPage(const std::string& text)

@@ -236,39 +236,45 @@ public:
     void ReadingPageOffScreen() override;
 
     // ---- IReaderWindow ----
-    std::string& CurrentFile() override { return openBook.CurrentFile; }
-    bool& BookLoaded() override { return openBook.BookLoaded; }
-    bool& BarHidden() override { return openBook.BarHidden; }
-    bool& BlankDesktop() override { return openBook.BlankDesktop; }
+    const std::string& CurrentFile() override { return openBook.CurrentFile(); }
+    void SetCurrentFile(const std::string& file) override { openBook.SetCurrentFile(file); }
+    bool BookLoaded() override { return openBook.BookLoaded(); }
+    bool BarHidden() override { return openBook.BarHidden(); }
+    void SetBarHidden(bool hidden) override { openBook.SetBarHidden(hidden); }
+    bool BlankDesktop() override { return openBook.BlankDesktop(); }
+    void SetBlankDesktop(bool shown) override { openBook.SetBlankDesktop(shown); }
+    const std::string& BookText() override { return openBook.BookText(); }
+    bool OpenBookText(std::string text) override { return openBook.OpenText(std::move(text)); }
+    bool SetBookText(std::string text) override { return openBook.SetText(std::move(text)); }
+    void CloseBook() override { openBook.CloseBook(); }
     void SetFont(const std::string& name, double size) override { view->SetFont(name, size); }
-    std::string FontName() override { return openBook.FontName; }
-    double FontSize() override { return openBook.FontSize; }
+    std::string FontName() override { return openBook.FontName(); }
+    double FontSize() override { return openBook.FontSize(); }
     void SetJustify(bool on) override { view->SetJustify(on); }
-    bool Justify() override { return openBook.Justify; }
+    bool Justify() override { return openBook.Justify(); }
     void SetIndent(bool on) override { view->SetIndent(on); }
-    bool Indented() override { return openBook.Indented; }
-    double SentenceSpacingPercent() override { return openBook.SentenceSpacingPercent; }
+    bool Indented() override { return openBook.Indented(); }
+    double SentenceSpacingPercent() override { return openBook.SentenceSpacingPercent(); }
     void SetPageColours() override { view->SetPageColours(); }
     void LoadTextures() override { view->LoadTextures(); }
     void TileHiddenTexture() override { view->TileHiddenTexture(); }
     void RetextureAllPages() override;
-    void ResetCache() override { view->ResetCache(); }
+    void ResetCache() override { openBook.ResetCache(); }
     void HideCover() override { view->HideCover(); }
     void DrawBook() override { view->DrawBook(); }
     void SetPageBorders() override { view->SetPageBorders(); }
-    std::string& BookText() override { return openBook.BookText; }
-    void SetNumberPages(int32_t pages) override { openBook.Pages.Numberpages = pages; }
     int32_t CurrentPageStart() override;
     void KeepShownPage() override;
     bool ShowKeptPage(const std::string& file, bool coverShown) override;
     bool OpensAtItsStart() override;
     bool ShowFirstLook(const std::string& beginning) override;
-    void ReadBookmark() override { view->ReadBookmark(); }
+    void ReadBookmark() override { openBook.ReadBookmark(); }
     void ReindexFile(bool initialReindex) override { openBook.ReindexFile(initialReindex); }
-    bool Reindexing() override { return openBook.cReindex.Reindexing; }
+    bool Paginating() override { return openBook.Paginating(); }
     void SetCover(const QImage& picture, bool present) override;
     void PrintOnFirstPage(const std::string& text) override;
-    bool Busy() override { return openBook.Busy; }
+    bool Busy() override { return openBook.Busy(); }
+    bool LoadingOrPaginating() override { return openBook.LoadingOrPaginating(); }
     void SetBusy(bool on) override { openBook.SetBusy(on); }
     bool DialogOpen() override { return view->DialogOpen; }
     void SetDialogOpen(bool on) override { view->DialogOpen = on; }

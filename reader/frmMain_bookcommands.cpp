@@ -26,11 +26,6 @@ namespace {
 
 const char* const kModule = "frmMain";
 
-bool LoadingOrPaginating(const frmMain& window)
-{
-    return window.openBook.cReindex.Reindexing || window.openBook.Busy;
-}
-
 } // namespace
 
 // Export: the book text as tagged text, into a file the user names. The file
@@ -39,7 +34,7 @@ bool LoadingOrPaginating(const frmMain& window)
 // and shown.
 void frmMain::mnuSave_Click()
 {
-    if (!BookLoaded() || LoadingOrPaginating(*this) || view->DialogOpen)
+    if (!BookLoaded() || LoadingOrPaginating() || view->DialogOpen)
         return;
     auto step = [](auto&& body) { return rt::Guard("SaveText", kModule, body); };
     RaisedFlag dialogOpen(view->DialogOpen);
@@ -68,7 +63,7 @@ void frmMain::mnuSave_Click()
 // in the desktop's file manager.
 void frmMain::mnuOpenFolder_Click()
 {
-    if (LoadingOrPaginating(*this))
+    if (LoadingOrPaginating())
         return;
     rt::Guard("mnuOpenFolder_Click", kModule, [&] {
         cSharedFileSubs& fs = cSharedFileSubs::Instance();
@@ -82,7 +77,7 @@ void frmMain::mnuOpenFolder_Click()
 // and Create ebook; its pages are no longer shown or turned.
 void frmMain::mnuErasefile_Click()
 {
-    if (view->DialogOpen || LoadingOrPaginating(*this))
+    if (view->DialogOpen || LoadingOrPaginating())
         return;
     RaisedFlag dialogOpen(view->DialogOpen);
     if (CurrentFile().empty())
@@ -105,9 +100,8 @@ void frmMain::mnuErasefile_Click()
         cSharedLogging::Instance().AddAction((trashed ? "Moved to the trash: " : "Deleted: ") + file, procedure,
                                              kModule);
     });
-    step([&] { CurrentFile().clear(); });
-    step([&] { BookLoaded() = false; });
-    step([&] { SetNumberPages(0); });
+    step([&] { SetCurrentFile(""); });
+    step([&] { CloseBook(); });
     step([&] { SetCaption("Quirelle"); });
     step([&] { HideCover(); });
     step([&] { ShowWelcomePage(); });
@@ -117,14 +111,14 @@ void frmMain::mnuErasefile_Click()
 // Copy page: the plain text of the right-clicked page onto the clipboard.
 void frmMain::mnuCopyPage_Click()
 {
-    if (LoadingOrPaginating(*this))
+    if (LoadingOrPaginating())
         return;
     auto step = [](auto&& body) { rt::Guard("mnuCopyPage_Click", kModule, body); };
     const OpenBook& book = openBook;
-    const int32_t page = reader::PageInBox(book.ContextPageBox, book.CurrentPage, Options().SinglePageMode);
+    const int32_t page = reader::PageInBox(book.ContextPageBox(), book.CurrentPage(), Options().SinglePageMode);
     // A slice the page table cannot give leaves the clipboard empty.
     std::optional<std::string> text = std::string();
-    step([&] { text = reader::CopiedPageText(book.BookText, book.Pages, page); });
+    step([&] { text = reader::CopiedPageText(book.BookText(), book.Pages(), page); });
     if (!text)
         return;
     QClipboard* clipboard = QGuiApplication::clipboard();

@@ -26,9 +26,9 @@ void frmMain::mnuMyBooks_Click()
         const std::string chosen = rt::TrimBlanks(myBooks_->SelectedFile);
         if (chosen.empty())
             return;
-        if (!CurrentFile().empty() && openBook.CurrentPage != 0)
+        if (!CurrentFile().empty() && openBook.CurrentPage() != 0)
             KeepOpenBookmark();
-        CurrentFile() = myBooks_->SelectedFile;
+        SetCurrentFile(myBooks_->SelectedFile);
         SetDialogOpen(false);
         LoadFile(CurrentFile());
     });
@@ -53,9 +53,9 @@ void frmMain::mnuGutenberg_Click()
     if (chosen.empty())
         return;
     step([&] {
-        if (!CurrentFile().empty() && openBook.CurrentPage != 0)
+        if (!CurrentFile().empty() && openBook.CurrentPage() != 0)
             KeepOpenBookmark();
-        CurrentFile() = chosen;
+        SetCurrentFile(chosen);
     });
     step([&] { LoadFile(CurrentFile()); });
 }

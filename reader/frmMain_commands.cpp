@@ -50,7 +50,7 @@ void frmMain::mnuSetBookmark_Click()
 
 void frmMain::mnuGetBookmark_Click()
 {
-    const int32_t position = view->LastBookmark();
+    const int32_t position = openBook.LastBookmark();
     openBook.cReindex_PassedPage(position);
     GreenShape();
 }
@@ -204,7 +204,7 @@ void frmMain::ShowWelcomePage()
     for (const char* line : {"To check for a new version", "right-click this page and", "select 'Check for Update'",
                              "from the menu"})
         step([&] { centred(t, line); });
-    step([&] { t.SetFontSize(openBook.FontSize); });
+    step([&] { t.SetFontSize(openBook.FontSize()); });
 
     Surface& h = hintBox.surface();
     step([&] {

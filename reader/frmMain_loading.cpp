@@ -49,7 +49,7 @@ std::string WithSeparator(const std::string& folder)
 // book is kept for a book that has no pages.
 void StopLoad(ReaderState& state, IReaderWindow& window, const std::string& requested)
 {
-    if (!window.BookLoaded() && window.CurrentFile() == requested) window.CurrentFile().clear();
+    if (!window.BookLoaded() && window.CurrentFile() == requested) window.SetCurrentFile("");
     state.ReadingPagePending = false;
     // A kept page drawn for a book that did not load leaves the boxes.
     if (state.KeptPageShown) {
@@ -67,10 +67,9 @@ void StopLoad(ReaderState& state, IReaderWindow& window, const std::string& requ
 // start stumbles over it again.
 void CloseMissingBook(IReaderWindow& window, const std::string& requested)
 {
-    window.BookText().clear();
-    if (window.CurrentFile() == requested) window.CurrentFile().clear();
-    window.BookLoaded() = false;
-    window.SetNumberPages(0);
+    window.SetBookText({});
+    if (window.CurrentFile() == requested) window.SetCurrentFile("");
+    window.CloseBook();
     window.SetCaption("Quirelle");
     window.ShowWelcomePage();
 }
@@ -325,7 +324,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         recent.LoadRecentFilelist();
     };
     // A load or a pagination under way: every road in is refused until it ends.
-    if (window.Busy() || window.Reindexing()) {
+    if (window.LoadingOrPaginating()) {
         Log("LoadFile refused while busy: " + Filename);
         return;
     }
@@ -416,8 +415,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         bookloaders::LoadedBook book = loader.Load(Filename, firstLook);
         const BookFormat format = book.Format;
         state.Format = format;
-        window.BookText() = std::move(book.Text);
-        std::string& bookText = window.BookText();
+        std::string bookText = std::move(book.Text);
 
         const int32_t words = cSharedHTML::Instance().CalcWordCount(bookText);
         state.WordCount = words;
@@ -425,7 +423,9 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
 
         bookloaders::InsertChapterBreaks(format, bookText);
 
-        window.BookLoaded() = true;
+        // The book refuses a new text only while its pagination runs, which
+        // the check at the top has ruled out.
+        if (!window.OpenBookText(std::move(bookText))) rt::Raise(rt::errInvalidCall);
         window.EnableBookCommands();
 
         const bool fromCommandLine = !ProgramCommandLine().empty();

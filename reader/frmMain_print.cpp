@@ -14,7 +14,7 @@ void frmMain::mnuPrint_Click()
 {
     // No print while the reader paginates or is busy with a load or a turn:
     // the dialog would take a book text that is still changing.
-    if (openBook.cReindex.Reindexing || openBook.Busy || !mnuPrint->isEnabled())
+    if (LoadingOrPaginating() || !mnuPrint->isEnabled())
         return;
     auto step = [](auto&& body) { rt::Guard("mnuPrint_Click", "frmMain", body); };
     std::unique_ptr<frmPrintBook> dialog;

@@ -122,7 +122,7 @@ const char* const kModule = "frmMain";
 
 // A load or a pagination under way refuses every road in; nothing of the open
 // book changes then.
-bool frmMain::OpenRoadsBlocked() { return Busy() || Reindexing(); }
+bool frmMain::OpenRoadsBlocked() { return LoadingOrPaginating(); }
 
 // Stores the open book's reading position (nothing when no book is open).
 void frmMain::KeepOpenBookmark()
@@ -151,7 +151,7 @@ void frmMain::ChooseFile()
             switch (e.number()) {
             case rt::errControlMissing:
             case rt::errControlOutdated:
-                CurrentFile().clear();
+                SetCurrentFile("");
                 break;
             case 3421:
                 break;
@@ -192,8 +192,8 @@ void frmMain::ChooseFile()
             if (!chosen.empty()) reader::TellBookMissing(chosen);
             return;
         }
-        if (!CurrentFile().empty() && openBook.CurrentPage != 0) KeepOpenBookmark();
-        CurrentFile() = chosen;
+        if (!CurrentFile().empty() && openBook.CurrentPage() != 0) KeepOpenBookmark();
+        SetCurrentFile(chosen);
         LoadFile(CurrentFile());
     });
     chooser.reset();
@@ -229,7 +229,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 Qt::DropAction frmMain::Page_OLEDragOver(int, const QMimeData* data, Qt::DropActions proposed)
 {
     Qt::DropAction effect = Qt::IgnoreAction;
-    if (Reindexing()) return effect;
+    if (Paginating()) return effect;
     rt::Guard("Page_OLEDragOver", kModule, [&] { effect = reader::DragOverEffect(data, proposed); });
     return effect;
 }
@@ -254,7 +254,7 @@ void frmMain::Page_OLEDragDrop(int, const QMimeData* data)
         return;
     }
     step([&] { KeepOpenBookmark(); });
-    step([&] { CurrentFile() = request.path; });
+    step([&] { SetCurrentFile(request.path); });
     step([&] { LoadFile(CurrentFile()); });
 }
 
@@ -291,7 +291,7 @@ void frmMain::mnuReadFromClipboard_Click()
     step([&] { KeepOpenBookmark(); });
     step([&] { file = std::make_unique<reader::ClipboardBookFile>(Options().TempFolder, text); });
     if (file) {
-        step([&] { CurrentFile().clear(); });
+        step([&] { SetCurrentFile(""); });
         step([&] { LoadFile(file->path()); });
     } else {
         step([&] { NoShape(); });

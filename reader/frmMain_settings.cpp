@@ -62,7 +62,7 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     Step("ReadSettings", [&] { window.SetJustify(justify); });
     const bool indented = ReadFlag(store, "Indented", true);
     Step("ReadSettings", [&] { window.SetIndent(indented); });
-    window.BarHidden() = ReadFlag(store, "BarHidden", false);
+    window.SetBarHidden(ReadFlag(store, "BarHidden", false));
 
     options.UnderScores = ReadFlag(store, "UnderScores", false);
     window.SetChecked(MenuCheck::UnderScores, options.UnderScores);
@@ -73,7 +73,7 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
         state.AutoLoadMostRecent = ReadFlag(store, "AutoLoadMostRecent", true);
         window.SetChecked(MenuCheck::AutoLoadMostRecent, state.AutoLoadMostRecent);
         if (state.AutoLoadMostRecent)
-            Step("ReadSettings", [&] { window.CurrentFile() = rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))); });
+            Step("ReadSettings", [&] { window.SetCurrentFile(rt::CStr(store.sGet("LastUsedFile", rt::Variant("")))); });
     }
 
     options.ExtraParagraphLine = ReadFlag(store, "ExtraParagraphLine", false);

@@ -48,11 +48,11 @@ void frmMain::ShowSettings()
     });
     if (!dialog) return;
     step([&] {
-        dialog->LeftBorder = static_cast<float>(book.LeftBorder);
-        dialog->RightBorder = static_cast<float>(book.RightBorder);
-        dialog->TopBorder = static_cast<float>(book.TopBorder);
-        dialog->BottomBorder = static_cast<float>(book.BottomBorder);
-        dialog->SentenceSpacingPercent = book.SentenceSpacingPercent;
+        dialog->LeftBorder = static_cast<float>(book.LeftBorder());
+        dialog->RightBorder = static_cast<float>(book.RightBorder());
+        dialog->TopBorder = static_cast<float>(book.TopBorder());
+        dialog->BottomBorder = static_cast<float>(book.BottomBorder());
+        dialog->SentenceSpacingPercent = book.SentenceSpacingPercent();
         dialog->RoomForText = [this](double left, double right, double top, double bottom, double spacing) {
             return view->LeavesRoomForText(left, right, top, bottom, spacing);
         };
@@ -70,7 +70,7 @@ void frmMain::ShowSettings()
     step([&] { LoadTextures(); });
     if (!older) {
         step([&] {
-            BlankDesktop() = rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", false));
+            SetBlankDesktop(rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", false)));
             if (BlankDesktop())
                 ShowBlankDesktop();
             else
@@ -86,11 +86,8 @@ void frmMain::ShowSettings()
     const bool changed = dialog->ChangedBorder || (!older && dialog->ChangedSpacing);
     if (changed) {
         step([&] {
-            book.LeftBorder = dialog->LeftBorder;
-            book.RightBorder = dialog->RightBorder;
-            book.TopBorder = dialog->TopBorder;
-            book.BottomBorder = dialog->BottomBorder;
-            if (!older) book.SentenceSpacingPercent = dialog->SentenceSpacingPercent;
+            book.SetBorders(dialog->LeftBorder, dialog->RightBorder, dialog->TopBorder, dialog->BottomBorder);
+            if (!older) book.SetSentenceSpacingPercent(dialog->SentenceSpacingPercent);
         });
         step([&] { SetPageBorders(); });
     }

@@ -22,7 +22,7 @@ namespace reader {
 CloseVerdict QueryUnload(IReaderWindow& window, int reason)
 {
     try {
-        if (window.Reindexing()) return CloseVerdict::Refuse;
+        if (window.Paginating()) return CloseVerdict::Refuse;
         if (window.DialogOpen()) return CloseVerdict::CloseWithoutSaving;
     } catch (...) {
         rt::RecordFailure(rt::ToRtError(std::current_exception()), "Form_QueryUnload", "frmMain");

@@ -92,7 +92,7 @@ void frmMain::Form_Resize()
 void frmMain::TimerRunResize_Timer()
 {
     // A running pagination or relayout is waited for: the timer ticks again in a second.
-    if (openBook.cReindex.Reindexing || StartupResizing()) return;
+    if (openBook.Paginating() || StartupResizing()) return;
     TimerRunResize->stop();
     ResizeForm();
 }
@@ -158,17 +158,17 @@ void frmMain::ResizeForm()
 int32_t frmMain::RelayoutPosition(bool spread)
 {
     const OpenBook& book = openBook;
-    const PageTable& t = book.Pages;
+    const PageTable& t = book.Pages();
     const int32_t n = book.Numberpages();
     // In two-page mode CurrentPage is the right-hand page; the spread begins
     // on the odd page before it.
-    int32_t first = book.CurrentPage;
+    int32_t first = book.CurrentPage();
     if (spread && first % 2 == 0) first -= 1;
     if (first < 1 || first > t.UBound() || first > n) rt::Raise(rt::errSubscript);
     const int32_t last = spread ? std::min(first + 1, n) : first;
     auto start = [&t](int32_t page) { return t.PageIndex[static_cast<size_t>(page)]; };
     // The cover beside the first text page is not what the reader reads.
-    int32_t position = first == 1 && spread && book.CoverShown && n >= 2 ? start(2) : start(first);
+    int32_t position = first == 1 && spread && book.CoverShown() && n >= 2 ? start(2) : start(first);
     const bool keptStillShown = keptFile_ == CurrentFile() && keptPosition_ >= position &&
                                 (last >= n || last + 1 > t.UBound() || keptPosition_ < start(last + 1));
     if (keptStillShown) position = keptPosition_;
@@ -274,14 +274,14 @@ void frmMain::UpdateBookMode(bool SaveSize)
 void frmMain::Picture1_Click()
 {
     rt::Guard("Picture1_Click", kModule, [&] {
-        if (!openBook.cReindex.Reindexing) ToggleBar();
+        if (!openBook.Paginating()) ToggleBar();
     });
 }
 
 void frmMain::mnuToggleBar_Click()
 {
     rt::Guard("mnuToggleBar_Click", kModule, [&] {
-        if (!openBook.cReindex.Reindexing) ToggleBar();
+        if (!openBook.Paginating()) ToggleBar();
     });
 }
 
@@ -289,7 +289,7 @@ void frmMain::Form_DblClick()
 {
     // A failure of the toggle is logged here rather than ending the program.
     rt::Guard("Form_DblClick", kModule, [&] {
-        if (!openBook.cReindex.Reindexing) ToggleBar();
+        if (!openBook.Paginating()) ToggleBar();
     });
 }
 
@@ -304,7 +304,7 @@ void frmMain::HideBar()
     Picture1->setFrameShape(QFrame::NoFrame);
     Pump();
     cSHAREDDelay::Instance().Delay(0.1f);
-    BarHidden() = true;
+    SetBarHidden(true);
     Pump();
     DrawBook();
     SetPageBorders();
@@ -314,7 +314,7 @@ void frmMain::HideBar()
 
 void frmMain::ShowBar()
 {
-    BarHidden() = false;
+    SetBarHidden(false);
     Picture1->setFrameShape(QFrame::Box);
     if (WindowWidth() < kMinWidthWithBar) {
         SetStartupResizing(true);

@@ -95,14 +95,14 @@ void frmMain::StartupFailure(const std::string& phase, const char* procedure)
         break;
     case rt::errControlMissing:
     case rt::errControlOutdated:
-        CurrentFile().clear();
+        SetCurrentFile("");
         break;
     case rt::errObjectNotSet:
         Log("Error 91 in Form_Load - " + phase);
         break;
     default:
         rt::RecordFailureDash(e, procedure, "frmMain");
-        CurrentFile().clear();
+        SetCurrentFile("");
         try {
             PrintOnFirstPage(e.description());
         } catch (...) {
@@ -246,7 +246,7 @@ void frmMain::RegisterFileTypes()
 {
     StartupStep([&] {
         Log(Translate("Registering File Extensions"));
-        BlankDesktop() = rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", rt::Variant(false)));
+        SetBlankDesktop(rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", rt::Variant(false))));
         for (const char* ext : {".text", ".qrtxt", ".qrhtm", ".bfl", ".brn", ".qrrtf", ".qrzip", ".qrrar"})
             RegisterExt(ext, "Quirelle.exe", "Quirelle");
     });
@@ -336,7 +336,7 @@ void frmMain::ApplyTextures()
 
 void frmMain::DrawBlankBook()
 {
-    StartupStep([&] { SetNumberPages(0); });
+    StartupStep([&] { CloseBook(); });
     StartupStep([&] {
         Options().Reformat = rt::CBool(cSHAREDSettings::Instance().sGet("Reformat", rt::Variant(true)));
         mnuFormatting->setChecked(Options().Reformat);
@@ -353,7 +353,7 @@ bool frmMain::OpenStartBook()
     using Verdict = reader::CommandLineCheck::Verdict;
     bool welcome = true;
     StartupStep([&] {
-        if (startBookUnusable_) CurrentFile().clear();
+        if (startBookUnusable_) SetCurrentFile("");
         welcome = (startCheck_.verdict == Verdict::NoBook || startBookUnusable_) && CurrentFile().empty();
     });
     if (welcome) {
@@ -367,7 +367,7 @@ bool frmMain::OpenStartBook()
     }
     StartupStep([&] {
         ShowStartupStatus("Loading book");
-        if (startCheck_.verdict == Verdict::Accepted) CurrentFile() = startCheck_.book;
+        if (startCheck_.verdict == Verdict::Accepted) SetCurrentFile(startCheck_.book);
         Log("Attempting to load " + CurrentFile());
         PrintOnFirstPage(CurrentFile());
         rt::Pump().ProcessEvents();

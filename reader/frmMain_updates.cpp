@@ -94,7 +94,7 @@ void frmMain::Timer3_Timer()
 {
     // Not under a dialog or question, nor inside a load or a pagination: the
     // timer stays on and looks again at its next tick.
-    if (DialogOpen() || QApplication::activeModalWidget() || Busy() || Reindexing())
+    if (DialogOpen() || QApplication::activeModalWidget() || Busy() || Paginating())
         return;
     if (Timer3)
         Timer3->stop();

@@ -75,8 +75,7 @@ LoadOutcome LoadEmbeddedBook(reader::IReaderWindow& window, const std::string& F
         BIN.Progress = [](short, short, const std::string& msg) { ShowOnStatus(msg); };
         Log("Converting book");
         BIN.ConvertLoadedBRN();
-        std::string& text = window.BookText();
-        text = std::move(BIN.ConvertedString);
+        std::string text = std::move(BIN.ConvertedString);
 
         ShowOnStatus(Translate("Converting HTML tags"));
         window.Pump();
@@ -86,7 +85,7 @@ LoadOutcome LoadEmbeddedBook(reader::IReaderWindow& window, const std::string& F
         cSharedHTML::Instance().HTMLConstToChar(text);
 
         window.SetCaption(files.FileOnly(Filename));
-        window.BookLoaded() = true;
+        if (!window.OpenBookText(std::move(text))) rt::Raise(rt::errInvalidCall);
         window.EnableBookCommands();
         window.SetBusy(false);
         window.ReadBookmark();

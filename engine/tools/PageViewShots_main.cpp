@@ -54,13 +54,12 @@ struct Shot {
     explicit Shot(bool coverShown)
     {
         view.resize(1100, 760);
-        book.BarHidden = true;
+        book.SetBarHidden(true);
         view.show();
         view.DrawBook();
-        book.BookText = Book();
-        book.CurrentFile = "harbour.txt";
-        book.BookLoaded = true;
-        book.CoverShown = coverShown;
+        book.SetCurrentFile("harbour.txt");
+        book.OpenText(Book());
+        book.SetCoverShown(coverShown);
         if (coverShown)
             view.SetCoverPicture(Cover());
         view.LoadTextures();
@@ -69,7 +68,7 @@ struct Shot {
         view.SetPageColours();
         view.SetFont("Times New Roman", 12);
         view.SetPageBorders();
-        view.ReadBookmark();
+        view.Book().ReadBookmark();
         view.Book().ReindexFile(true);
     }
     void Save(const std::string& file)
@@ -120,7 +119,7 @@ int main(int argc, char** argv)
     Options().TextureNum = 0;
     {
         Shot s(false);
-        s.book.SearchTerm = "lighthouse";
+        s.book.SetSearchTerm("lighthouse");
         s.view.FindNext();
         s.Save(out + "pageview-search.png");
     }

@@ -15,6 +15,7 @@
 #include "engine/PageSlice.h"
 #include "engine/ReaderOptions.h"
 #include "platform/SurfaceRecording.h"
+#include "support/BookTestAccess.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class Told : public OpenBookObserver {
 public:
     explicit Told(OpenBook& book) : book_(book) { book_.AddObserver(this); }
     ~Told() override { book_.RemoveObserver(this); }
-    void BookSetUp() override { lines.push_back("set up at " + std::to_string(book_.CurrentPage)); }
+    void BookSetUp() override { lines.push_back("set up at " + std::to_string(book_.CurrentPage())); }
     void PageChanged(int32_t previous, int32_t current) override
     {
         lines.push_back("page " + std::to_string(previous) + " to " + std::to_string(current));
@@ -71,10 +72,9 @@ public:
         ResetReaderOptions();
         Options().SinglePageMode = singlePage;
         book.SetStores(&stores, &stores);
-        book.BookText = NumberedWords(words);
-        book.CurrentFile = "/books/book.txt";
-        book.BookLoaded = true;
-        book.cReindex.cFM.MakeArrays(measuring, book.FontName, book.FontSize);
+        book.SetCurrentFile("/books/book.txt");
+        book.OpenText(NumberedWords(words));
+        OpenBookTestAccess::Engine(book).cFM.MakeArrays(measuring, book.FontName(), book.FontSize());
         book.SetPageBorders(6000, 4000, box, measuring);
     }
     ~BookFixture() { ResetReaderOptions(); }
@@ -82,12 +82,14 @@ public:
     // Paginates from the bookmark, as the pagination control does.
     void Paginate()
     {
-        book.Pages.Numberpages = 1;
-        book.cReindex.NewReindexFile(book.BookText, true, book.Pages, book.Indented, book.LastBookmark(),
-                                     book.PageTextWidth, book.LinesPerPage, book.LineHeight);
+        OpenBookTestAccess::Pages(book).Numberpages = 1;
+        OpenBookTestAccess::Engine(book).NewReindexFile(OpenBookTestAccess::Text(book), true,
+                                                        OpenBookTestAccess::Pages(book), book.Indented(),
+                                                        book.LastBookmark(), book.PageTextWidth(), book.LinesPerPage(),
+                                                        book.LineHeight());
     }
     // The page whose start is the start of word w.
-    int32_t PageOfWord(int w) { return book.Whichpage(static_cast<int32_t>(book.BookText.find(Word(w))) + 1); }
+    int32_t PageOfWord(int w) { return book.Whichpage(static_cast<int32_t>(book.BookText().find(Word(w))) + 1); }
     static std::string Word(int w)
     {
         char word[16];
@@ -110,9 +112,9 @@ TEST_P(Pagination, TheRunSetsTheBookUpOnceAtTheBookmarkedPageAndCountsItsPages)
     // A first run finds a position inside an even page well into the book.
     f.Paginate();
     ASSERT_GT(f.book.Numberpages(), 30);
-    const int32_t bookmark = f.book.Pages.StartOf(30) + 20;
-    f.stores.storebookmark(f.book.CurrentFile, bookmark);
-    f.book.CurrentPage = 1;
+    const int32_t bookmark = f.book.Pages().StartOf(30) + 20;
+    f.stores.storebookmark(f.book.CurrentFile(), bookmark);
+    f.book.SetCurrentPage(1);
     Told told(f.book);
     f.Paginate();
 
@@ -134,15 +136,15 @@ TEST_P(Pagination, TheControlRunsOnceAtATimeBusyBetweenTheLampsWithTheFontTables
     const bool single = GetParam();
     BookFixture f(single);
     f.Paginate();
-    const int32_t bookmark = f.book.Pages.StartOf(30) + 20;
-    f.stores.storebookmark(f.book.CurrentFile, bookmark);
-    f.book.CurrentPage = 1;
+    const int32_t bookmark = f.book.Pages().StartOf(30) + 20;
+    f.stores.storebookmark(f.book.CurrentFile(), bookmark);
+    f.book.SetCurrentPage(1);
     for (int box = 4; box < 8; ++box)
         f.book.SetCachedPage(box, box);
     int fits = 0;
     f.book.SetFontTables([&](uint8_t) {
         ++fits;
-        f.book.cReindex.cFM.MakeArrays(f.measuring, f.book.FontName, f.book.FontSize);
+        OpenBookTestAccess::Engine(f.book).cFM.MakeArrays(f.measuring, f.book.FontName(), f.book.FontSize());
     });
     Told told(f.book);
     f.book.ReindexFile(false);
@@ -155,28 +157,28 @@ TEST_P(Pagination, TheControlRunsOnceAtATimeBusyBetweenTheLampsWithTheFontTables
     EXPECT_EQ(told.lines, expected);
     ASSERT_FALSE(told.counts.empty());
     EXPECT_EQ(told.counts.front(), -1) << "the run's start is told before its count";
-    EXPECT_EQ(f.book.Paginations, 1);
-    EXPECT_EQ(f.book.CachedPage, (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
-    EXPECT_FALSE(f.book.cReindex.Reindexing);
-    EXPECT_FALSE(f.book.Busy);
+    EXPECT_EQ(f.book.Paginations(), 1);
+    EXPECT_EQ(f.book.CachedPages(), (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_FALSE(f.book.Paginating());
+    EXPECT_FALSE(f.book.Busy());
     EXPECT_EQ(fits, 0) << "the tables were measured for the reading font";
 
     // A new size leaves the tables measured for another font: the run has
     // them fitted before it lays out a page.
-    f.book.SetFont(f.book.FontName, 12);
+    f.book.SetFont(f.book.FontName(), 12);
     f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
     f.book.ReindexFile(false);
     EXPECT_EQ(fits, 1);
-    EXPECT_EQ(f.book.cReindex.cFM.FontSize(), 12.0f);
-    EXPECT_EQ(f.book.Paginations, 2);
+    EXPECT_EQ(f.book.WidthTables().FontSize(), 12.0f);
+    EXPECT_EQ(f.book.Paginations(), 2);
 
     // While a run goes, another does nothing.
     told.lines.clear();
-    f.book.cReindex.Reindexing = true;
+    OpenBookTestAccess::SetPaginating(f.book, true);
     f.book.ReindexFile(false);
     EXPECT_TRUE(told.lines.empty());
-    EXPECT_EQ(f.book.Paginations, 2);
-    f.book.cReindex.Reindexing = false;
+    EXPECT_EQ(f.book.Paginations(), 2);
+    OpenBookTestAccess::SetPaginating(f.book, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(PageModes, Pagination, testing::Bool(),
@@ -193,20 +195,20 @@ TEST(OpenBook, TheBookmarkGivesTheLeftPageOfItsSpreadWithinTheBook)
     };
     const Case cases[] = {
         {0, 1},                                          // no bookmark
-        {f.book.Pages.StartOf(6), 5},                    // an even page: its spread's left page
-        {f.book.Pages.StartOf(7) + 3, 7},                // inside an odd page
-        {static_cast<int32_t>(f.book.BookText.size()) + 50, n % 2 == 0 ? n - 1 : n}, // past the end
+        {f.book.Pages().StartOf(6), 5},                    // an even page: its spread's left page
+        {f.book.Pages().StartOf(7) + 3, 7},                // inside an odd page
+        {static_cast<int32_t>(f.book.BookText().size()) + 50, n % 2 == 0 ? n - 1 : n}, // past the end
     };
     for (const Case& c : cases) {
-        f.stores.storebookmark(f.book.CurrentFile, c.position);
-        f.book.CurrentPage = 99;
+        f.stores.storebookmark(f.book.CurrentFile(), c.position);
+        f.book.SetCurrentPage(99);
         f.book.ReadBookmark();
-        EXPECT_EQ(f.book.CurrentPage, c.page) << "position " << c.position;
+        EXPECT_EQ(f.book.CurrentPage(), c.page) << "position " << c.position;
     }
     // The bookmark of the current page is the start of that page.
-    f.book.CurrentPage = 9;
+    f.book.SetCurrentPage(9);
     f.book.StoreBookmarkHere();
-    EXPECT_EQ(f.stores.retrievebookmark("/elsewhere/book.txt"), f.book.Pages.StartOf(9));
+    EXPECT_EQ(f.stores.retrievebookmark("/elsewhere/book.txt"), f.book.Pages().StartOf(9));
 }
 
 TEST(OpenBook, CacheRecordsAreResetBySide)
@@ -215,18 +217,18 @@ TEST(OpenBook, CacheRecordsAreResetBySide)
     for (int box = 4; box < 8; ++box)
         book.SetCachedPage(box, box * 10);
     book.ResetLeftCache();
-    EXPECT_EQ(book.CachedPage, (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, 60, 70}));
+    EXPECT_EQ(book.CachedPages(), (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, 60, 70}));
     book.SetCachedPage(4, 3);
     book.ResetRightCache();
-    EXPECT_EQ(book.CachedPage, (std::array<int32_t, 8>{-1, -1, -1, -1, 3, -1, -1, -1}));
+    EXPECT_EQ(book.CachedPages(), (std::array<int32_t, 8>{-1, -1, -1, -1, 3, -1, -1, -1}));
     book.ResetCache();
-    EXPECT_EQ(book.CachedPage, (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(book.CachedPages(), (std::array<int32_t, 8>{-1, -1, -1, -1, -1, -1, -1, -1}));
 }
 
 TEST(OpenBook, TurnAndGotoTargetsStayWithinTheBook)
 {
     OpenBook book;
-    book.Pages.Numberpages = 10;
+    OpenBookTestAccess::Pages(book).Numberpages = 10;
     struct Turn {
         int32_t current;
         bool forward;
@@ -239,7 +241,7 @@ TEST(OpenBook, TurnAndGotoTargetsStayWithinTheBook)
         {6, false, false, 4}, {4, false, false, 2}, {2, false, false, 2}, // no spread before the first
     };
     for (const Turn& t : turns) {
-        book.CurrentPage = t.current;
+        book.SetCurrentPage(t.current);
         EXPECT_EQ(book.TurnTarget(t.forward, t.single), t.target)
             << t.current << (t.forward ? " forward" : " back") << (t.single ? " one page" : " two pages");
     }
@@ -262,33 +264,78 @@ TEST(OpenBook, SearchFindsTheNextAndPreviousPageWithTheTermIgnoringCase)
 {
     BookFixture f;
     f.Paginate();
-    std::string text = f.book.BookText;
+    std::string text = f.book.BookText();
     for (int32_t p : {3, 7, 12}) {
-        const size_t at = static_cast<size_t>(f.book.Pages.StartOf(p)) - 1;
+        const size_t at = static_cast<size_t>(f.book.Pages().StartOf(p)) - 1;
         const size_t word = text.find('w', at);
         text.replace(word, 6, "Needle");
     }
-    f.book.BookText = text;
-    f.book.CurrentPage = 1;
+    f.book.SetText(text);
+    f.book.SetCurrentPage(1);
     Told told(f.book);
     for (int32_t expected : {3, 7, 12}) {
         EXPECT_TRUE(f.book.FindMatch("nEEDLE", true));
-        EXPECT_EQ(f.book.CurrentPage, expected);
+        EXPECT_EQ(f.book.CurrentPage(), expected);
     }
     EXPECT_FALSE(f.book.FindMatch("needle", true)); // none after the last
-    EXPECT_EQ(f.book.CurrentPage, 12);
+    EXPECT_EQ(f.book.CurrentPage(), 12);
     EXPECT_TRUE(f.book.FindMatch("needle", false));
-    EXPECT_EQ(f.book.CurrentPage, 7);
+    EXPECT_EQ(f.book.CurrentPage(), 7);
     // A match on the current page only is not found either way.
-    const std::string here = text.substr(static_cast<size_t>(f.book.Pages.StartOf(8)) - 1 + 20, 6);
-    f.book.CurrentPage = 8;
+    const std::string here = text.substr(static_cast<size_t>(f.book.Pages().StartOf(8)) - 1 + 20, 6);
+    f.book.SetCurrentPage(8);
     told.lines.clear();
     EXPECT_FALSE(f.book.FindMatch(here, true));
     EXPECT_FALSE(f.book.FindMatch(here, false));
-    EXPECT_EQ(f.book.CurrentPage, 8);
+    EXPECT_EQ(f.book.CurrentPage(), 8);
     EXPECT_TRUE(told.lines.empty());
-    f.book.CurrentPage = 1;
+    f.book.SetCurrentPage(1);
     EXPECT_FALSE(f.book.FindMatch("", true));
+}
+
+// The text changes in one place, which refuses while a pagination runs over
+// it: the run, and the page table it fills, read that text to the end.
+TEST(OpenBook, TheTextStaysAsItIsWhileItsPaginationRuns)
+{
+    BookFixture f;
+    f.book.ReindexFile(true);
+    const PageTable undisturbed = f.book.Pages();
+    const std::string text = f.book.BookText();
+
+    struct Meddler : OpenBookObserver {
+        explicit Meddler(OpenBook& b) : book(b) { book.AddObserver(this); }
+        ~Meddler() override { book.RemoveObserver(this); }
+        // Told in mid-run, once the pages at the reading position are laid out.
+        void BookSetUp() override
+        {
+            tried.push_back(std::string(book.Paginating() ? "running" : "ended") +
+                            (book.SetText("Another text.") ? ", text set" : ", text kept") +
+                            (book.OpenText("Another book.") ? ", opened" : ", not opened") +
+                            (book.CloseBook() ? ", closed" : ", still open"));
+        }
+        void BookChanged() override { ++changes; }
+        OpenBook& book;
+        std::vector<std::string> tried;
+        int changes = 0;
+    } meddler(f.book);
+    f.book.ReindexFile(true);
+
+    EXPECT_EQ(meddler.tried, (std::vector<std::string>{"running, text kept, not opened, still open"}));
+    EXPECT_EQ(meddler.changes, 0);
+    EXPECT_EQ(f.book.BookText(), text);
+    EXPECT_TRUE(f.book.BookLoaded());
+    EXPECT_EQ(f.book.Pages().PageIndex, undisturbed.PageIndex);
+    EXPECT_EQ(f.book.Numberpages(), undisturbed.Numberpages);
+
+    // Once it has ended the text changes, and the subscribers are told.
+    EXPECT_FALSE(f.book.Paginating());
+    EXPECT_TRUE(f.book.SetText("Another text."));
+    EXPECT_EQ(f.book.BookText(), "Another text.");
+    EXPECT_TRUE(f.book.CloseBook());
+    EXPECT_FALSE(f.book.BookLoaded());
+    EXPECT_EQ(f.book.Numberpages(), 0);
+    EXPECT_EQ(f.book.BookText(), "Another text.") << "a closed book keeps its text";
+    EXPECT_EQ(meddler.changes, 2);
 }
 
 TEST(OpenBook, BusyIsToldWhenItMovesAndComesDownOnEveryWayOut)
@@ -301,7 +348,7 @@ TEST(OpenBook, BusyIsToldWhenItMovesAndComesDownOnEveryWayOut)
         throw 1;
     } catch (int) {
     }
-    EXPECT_FALSE(book.Busy);
+    EXPECT_FALSE(book.Busy());
     book.SetBusy(false);
     EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "idle"}));
 }
@@ -313,18 +360,18 @@ TEST(OpenBook, GeometryComesFromTheStoredBordersAndKeepsRoomForALine)
     f.stores.sSet("RightBorder", "500");
     f.stores.sSet("TopBorder", "3000");
     f.stores.sSet("BottomBorder", "3000");
-    f.book.FontSize = 14;
+    f.book.SetFont(f.book.FontName(), 14);
     f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
-    EXPECT_EQ(f.book.PageTextWidth, 4500);
+    EXPECT_EQ(f.book.PageTextWidth(), 4500);
     // Borders taller than the box shrink to leave half of it.
-    EXPECT_DOUBLE_EQ(f.book.TopBorder + f.book.BottomBorder, 2000);
-    EXPECT_DOUBLE_EQ(f.book.LineHeight, 240 * 1.1); // the default spacing is a tenth
-    EXPECT_EQ(f.book.LinesPerPage, 7);
+    EXPECT_DOUBLE_EQ(f.book.TopBorder() + f.book.BottomBorder(), 2000);
+    EXPECT_DOUBLE_EQ(f.book.LineHeight(), 240 * 1.1); // the default spacing is a tenth
+    EXPECT_EQ(f.book.LinesPerPage(), 7);
     EXPECT_EQ(f.box.FontSize(), 14); // the box took the book's font
     // A text height below one line still makes a page of one line.
     f.measuring.lineHeightTwips = 5000;
     f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
-    EXPECT_EQ(f.book.LinesPerPage, 1);
+    EXPECT_EQ(f.book.LinesPerPage(), 1);
     EXPECT_FALSE(f.book.LeavesRoomForText(3000, 3000, 0, 0, 10, 6000, 4000, f.box, f.measuring));
     EXPECT_FALSE(f.book.LeavesRoomForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
     f.measuring.lineHeightTwips = 240;
@@ -337,23 +384,23 @@ TEST_P(KeptPages, TheShownPagesAreKeptAsTheirTextAndStylesUnlessTheyCannotBeDraw
 {
     const bool single = GetParam();
     BookFixture f(single);
-    f.book.BookLoaded = false;
+    OpenBookTestAccess::SetBookLoaded(f.book, false);
     EXPECT_FALSE(f.book.ShownPagesNow()) << "no book";
-    f.book.BookLoaded = true;
+    OpenBookTestAccess::SetBookLoaded(f.book, true);
     f.Paginate();
     const int32_t n = f.book.Numberpages();
     ASSERT_GT(n, 12);
     EXPECT_EQ(f.book.ShownSides(), single ? 1u : 2u);
 
-    f.book.CurrentPage = 8;
-    f.book.Pages.ItalicIndex[8] = 1;
+    f.book.SetCurrentPage(8);
+    OpenBookTestAccess::Pages(f.book).ItalicIndex[8] = 1;
     const std::optional<ShownPages> kept = f.book.ShownPagesNow();
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->Sides.size(), f.book.ShownSides());
     EXPECT_TRUE(kept->Layout.empty()) << "the layout is the drawing side's";
     const ShownPages::Side& right = kept->Sides.back();
     EXPECT_EQ(right.Page, 8);
-    EXPECT_EQ(right.Text, engine::LaidOutPageText(f.book.BookText, f.book.Pages, 8));
+    EXPECT_EQ(right.Text, engine::LaidOutPageText(f.book.BookText(), f.book.Pages(), 8));
     EXPECT_TRUE(right.Italic);
     EXPECT_FALSE(right.Bold || right.Underline);
     if (!single) {
@@ -363,7 +410,7 @@ TEST_P(KeptPages, TheShownPagesAreKeptAsTheirTextAndStylesUnlessTheyCannotBeDraw
 
     // A last spread with a left page only keeps an empty right side.
     if (!single) {
-        f.book.CurrentPage = n + 1;
+        f.book.SetCurrentPage(n + 1);
         const std::optional<ShownPages> last = f.book.ShownPagesNow();
         ASSERT_TRUE(last);
         EXPECT_EQ(last->Sides.front().Page, n);
@@ -376,24 +423,24 @@ TEST_P(KeptPages, TheShownPagesAreKeptAsTheirTextAndStylesUnlessTheyCannotBeDraw
         std::function<void()> make;
     };
     const Case none[] = {
-        {"pagination running", [&] { f.book.cReindex.Reindexing = true; }},
+        {"pagination running", [&] { OpenBookTestAccess::SetPaginating(f.book, true); }},
         {"the cover page", [&] {
-             f.book.CoverShown = true;
-             f.book.CurrentPage = single ? 1 : 2;
+             f.book.SetCoverShown(true);
+             f.book.SetCurrentPage(single ? 1 : 2);
          }},
         {"a picture", [&] {
-             const size_t at = static_cast<size_t>(f.book.Pages.StartOf(8)) - 1 + 21;
-             f.book.BookText.replace(at, 6, "[IMG=1");
+             const size_t at = static_cast<size_t>(f.book.Pages().StartOf(8)) - 1 + 21;
+             OpenBookTestAccess::Text(f.book).replace(at, 6, "[IMG=1");
          }},
     };
-    const std::string text = f.book.BookText;
+    const std::string text = f.book.BookText();
     for (const Case& c : none) {
-        f.book.CurrentPage = 8;
+        f.book.SetCurrentPage(8);
         c.make();
         EXPECT_FALSE(f.book.ShownPagesNow()) << c.why;
-        f.book.cReindex.Reindexing = false;
-        f.book.CoverShown = false;
-        f.book.BookText = text;
+        OpenBookTestAccess::SetPaginating(f.book, false);
+        f.book.SetCoverShown(false);
+        f.book.SetText(text);
     }
 }
 
@@ -414,19 +461,19 @@ TEST(OpenBook, TheLayoutKeyChangesWithWhatMovesOrRestylesThePages)
         {"a cover page", [&] { return key(true); }},
         {"the page box width", [&] { return key(false, 6015); }},
         {"the font size", [&] {
-             f.book.FontSize = 11;
+             f.book.SetFont(f.book.FontName(), 11);
              return key();
          }},
         {"the font", [&] {
-             f.book.FontName = "Arial";
+             f.book.SetFont("Arial", f.book.FontSize());
              return key();
          }},
         {"justification", [&] {
-             f.book.Justify = !f.book.Justify;
+             f.book.SetJustify(!f.book.Justify());
              return key();
          }},
         {"the paragraph indent", [&] {
-             f.book.Indented = !f.book.Indented;
+             f.book.SetIndented(!f.book.Indented());
              return key();
          }},
         {"the page mode", [&] {
@@ -434,23 +481,23 @@ TEST(OpenBook, TheLayoutKeyChangesWithWhatMovesOrRestylesThePages)
              return key();
          }},
         {"the lines on a page", [&] {
-             f.book.LinesPerPage += 1;
+             OpenBookTestAccess::SetLinesPerPage(f.book, static_cast<int16_t>(f.book.LinesPerPage() + 1));
              return key();
          }},
     };
     const OpenBook& b = f.book;
-    const double size = b.FontSize;
-    const std::string font = b.FontName;
-    const bool justify = b.Justify;
-    const bool indented = b.Indented;
-    const int16_t lines = b.LinesPerPage;
+    const double size = b.FontSize();
+    const std::string font = b.FontName();
+    const bool justify = b.Justify();
+    const bool indented = b.Indented();
+    const int16_t lines = b.LinesPerPage();
     for (const Case& c : cases) {
         EXPECT_NE(c.change(), before) << c.what;
-        f.book.FontSize = size;
-        f.book.FontName = font;
-        f.book.Justify = justify;
-        f.book.Indented = indented;
-        f.book.LinesPerPage = lines;
+        f.book.SetFont(f.book.FontName(), size);
+        f.book.SetFont(font, f.book.FontSize());
+        f.book.SetJustify(justify);
+        f.book.SetIndented(indented);
+        OpenBookTestAccess::SetLinesPerPage(f.book, lines);
         Options().SinglePageMode = false;
         EXPECT_EQ(key(), before) << "back from " << c.what;
     }

@@ -25,7 +25,7 @@ TEST(BookPages, GutenbergHtmlAndPlainTextEditionsTakeAboutTheSamePages)
         clsNewImages::Instance().ClearAll();
         PageViewFixture f;
         f.Open(text, dir.file(name));
-        return static_cast<int>(f.book.Pages.Numberpages);
+        return static_cast<int>(f.book.Pages().Numberpages);
     };
     const int html = pages("pg-excerpt.html");
     const int text = pages("pg-excerpt.txt");

@@ -9,6 +9,7 @@
 #include "PageViewFixture.h"
 #include "engine/ShownPages.h"
 #include "formats/BookText.h"
+#include "support/BookTestAccess.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ protected:
 
     void Open(const std::string& text)
     {
-        view.Book().CoverShown = !GetParam();
+        view.Book().SetCoverShown(!GetParam());
         OpenAtThreeQuarters(view, host, text);
     }
     int Boxes() const { return GetParam() ? 1 : 2; }
@@ -46,7 +47,7 @@ TEST_P(KeptPages, KeptPagesAreDrawnAsPaginationDrawsThem)
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->Sides.size(), static_cast<size_t>(Boxes()));
     EXPECT_TRUE(kept->Sides[0].Italic) << "the page opens inside the italic stretch";
-    EXPECT_EQ(kept->Sides.back().Page, view.Book().CurrentPage);
+    EXPECT_EQ(kept->Sides.back().Page, view.Book().CurrentPage());
     const QImage before[2] = {Shown(0), Shown(1)};
 
     // Through the bytes kept on disk, onto empty boxes, by a view whose
@@ -57,11 +58,11 @@ TEST_P(KeptPages, KeptPagesAreDrawnAsPaginationDrawsThem)
     for (const bool measured : {true, false}) {
         SCOPED_TRACE(measured ? "tables measured" : "no tables measured");
         if (!measured)
-            view.Book().cReindex.cFM = clsFontMetrics();
+            OpenBookTestAccess::Engine(view.Book()).cFM = clsFontMetrics();
         for (int b = 0; b < 2; ++b)
             view.ClearPage(b);
         ASSERT_NE(Shown(0), before[0]);
-        EXPECT_TRUE(view.DrawKeptPages(*read, view.Book().CoverShown));
+        EXPECT_TRUE(view.DrawKeptPages(*read, view.Book().CoverShown()));
         for (int b = 0; b < Boxes(); ++b)
             EXPECT_EQ(Shown(b), before[b]) << "box " << b;
     }
@@ -72,12 +73,12 @@ TEST_P(KeptPages, AnotherLayoutDrawsNothing)
     Open(BookWithItalics());
     const ShownPages kept = *view.ShownPagesNow();
     const int64_t drawn = view.PagesDrawn;
-    EXPECT_FALSE(view.DrawKeptPages(kept, !view.Book().CoverShown)) << "a cover page moves every page";
-    view.Book().FontSize += 2;
-    EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown));
-    view.Book().FontSize -= 2;
+    EXPECT_FALSE(view.DrawKeptPages(kept, !view.Book().CoverShown())) << "a cover page moves every page";
+    view.Book().SetFont(view.Book().FontName(), view.Book().FontSize() + 2);
+    EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown()));
+    view.Book().SetFont(view.Book().FontName(), view.Book().FontSize() - 2);
     Options().SinglePageMode = !GetParam();
-    EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown));
+    EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown()));
     Options().SinglePageMode = GetParam();
     EXPECT_EQ(view.PagesDrawn, drawn);
 }
@@ -88,8 +89,8 @@ TEST_P(KeptPages, PagesThatCannotBeDrawnFromTheirTextAreNotKept)
     Open(NumberedWords(3000));
     ASSERT_TRUE(view.ShownPagesNow());
     // The first spread holds the cover page.
-    view.Book().CoverShown = true;
-    view.Book().CurrentPage = GetParam() ? 1 : 2;
+    view.Book().SetCoverShown(true);
+    view.Book().SetCurrentPage(GetParam() ? 1 : 2);
     EXPECT_FALSE(view.ShownPagesNow());
 }
 
@@ -105,8 +106,8 @@ TEST_P(KeptPages, FirstLookIsDrawnAsPaginationDrawsIt)
     text.insert(40, 1, booktext::kBoldOn);
     for (const bool cover : {false, true}) {
         SCOPED_TRACE(cover ? "cover page" : "no cover page");
-        view.Book().BookLoaded = false;
-        view.Book().CoverShown = cover;
+        OpenBookTestAccess::SetBookLoaded(view.Book(), false);
+        view.Book().SetCoverShown(cover);
         const int64_t drawn = view.PagesDrawn;
         EXPECT_FALSE(view.ShowFirstLook(text.substr(0, 300)));
         EXPECT_FALSE(view.ShowFirstLook(text.substr(0, 500) + std::string(booktext::kPictureTag) + "1] " +
@@ -118,9 +119,9 @@ TEST_P(KeptPages, FirstLookIsDrawnAsPaginationDrawsIt)
         for (int b = 0; b < 2; ++b)
             view.ClearPage(b);
         LoadAndPaginate(view, text);
-        ASSERT_EQ(view.Book().CurrentPage, GetParam() ? 1 : 2);
+        ASSERT_EQ(view.Book().CurrentPage(), GetParam() ? 1 : 2);
         if (!GetParam() && !cover) {
-            ASSERT_NE(view.Book().Pages.BoldIndex[2], 0) << "the right page opens in bold";
+            ASSERT_NE(view.Book().Pages().BoldIndex[2], 0) << "the right page opens in bold";
         }
         for (int b = 0; b < Boxes(); ++b)
             EXPECT_EQ(Shown(b), look[b]) << "box " << b;
@@ -154,13 +155,13 @@ TEST_P(KeptPages, TheLineHeightIsThePlainFacesWhateverTheTablesLeft)
 
     view.SetFont(family.toStdString(), 10);
     view.SetPageBorders();
-    const double plain = view.Book().LineHeight;
-    view.Book().BookLoaded = false;
+    const double plain = view.Book().LineHeight();
+    OpenBookTestAccess::SetBookLoaded(view.Book(), false);
     EXPECT_TRUE(view.ShowFirstLook(NumberedWords(20000).substr(0, 20000)));
     view.Book().FitFontTables(clsFontMetrics::kPlain | clsFontMetrics::kBold | clsFontMetrics::kItalic |
                               clsFontMetrics::kBoldItalic);
     view.SetPageBorders();
-    EXPECT_EQ(view.Book().LineHeight, plain);
+    EXPECT_EQ(view.Book().LineHeight(), plain);
 }
 
 // Pagination that reaches the pages the first look or the kept pages drew
@@ -169,11 +170,11 @@ TEST_P(KeptPages, TheLineHeightIsThePlainFacesWhateverTheTablesLeft)
 TEST_P(KeptPages, PaginationDrawsAgainOnlyTheBoxesChangedSinceThePagesWereDrawn)
 {
     const std::string text = NumberedWords(20000);
-    view.Book().CoverShown = true;
+    view.Book().SetCoverShown(true);
     // Pages drawn by a pagination with the first look drawn, then box
     // `cleared` (-1: none, 2: all shown boxes) cleared.
     auto paginateAfterLook = [&](int cleared) -> int64_t {
-        view.Book().BookLoaded = false;
+        OpenBookTestAccess::SetBookLoaded(view.Book(), false);
         EXPECT_TRUE(view.ShowFirstLook(text.substr(0, 20000)));
         for (int b = 0; b < Boxes(); ++b)
             if (cleared == b || cleared == 2)
@@ -199,9 +200,9 @@ TEST_P(KeptPages, PaginationDrawsAgainOnlyTheBoxesChangedSinceThePagesWereDrawn)
         SCOPED_TRACE(newTerm ? "new search term" : "same search term");
         for (int b = 0; b < 2; ++b)
             view.ClearPage(b);
-        ASSERT_TRUE(view.DrawKeptPages(kept, view.Book().CoverShown));
+        ASSERT_TRUE(view.DrawKeptPages(kept, view.Book().CoverShown()));
         if (newTerm)
-            view.Book().SearchTerm = "nowhere";
+            view.Book().SetSearchTerm("nowhere");
         const int64_t drawn = view.PagesDrawn;
         view.Book().ReindexFile(true);
         drawnWith[newTerm] = view.PagesDrawn - drawn;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PageViewFixture.h"
+#include "support/BookTestAccess.h"
 #include "support/ScriptedInteraction.h"
 
 namespace {
@@ -11,18 +12,18 @@ TEST(Keys, PaginationBlocksEveryKeyButShiftSpaceAndH)
 {
     PageViewFixture f;
     f.Open(NumberedWords(8000));
-    f.book.CurrentPage = 6;
-    f.host.storebookmark("/books/book.txt", f.book.Pages.PageIndex[6]);
+    f.book.SetCurrentPage(6);
+    f.host.storebookmark("/books/book.txt", f.book.Pages().PageIndex[6]);
     // Keys pressed while the run has just drawn the reading position.
     std::vector<bool> consumed;
     bool pressed = false;
     f.host.onOrange = [&] {
-        if (pressed || !f.book.cReindex.Reindexing)
+        if (pressed || !f.book.Paginating())
             return;
         pressed = true;
         for (int key : {int(Qt::Key_Right), int(Qt::Key_G), int(Qt::Key_S), int(Qt::Key_Q), int(Qt::Key_1)})
             consumed.push_back(f.view.Form_KeyUp(key, Qt::NoModifier));
-        f.book.Busy = false; // as once the position is drawn
+        f.book.SetBusy(false); // as once the position is drawn
         f.view.Form_KeyUp(Qt::Key_H, Qt::NoModifier);
     };
     ScriptedInteraction nobody; // nothing may be asked
@@ -30,16 +31,16 @@ TEST(Keys, PaginationBlocksEveryKeyButShiftSpaceAndH)
     EXPECT_EQ(consumed, std::vector<bool>(5, false));
     EXPECT_TRUE(f.host.commands.empty());
     EXPECT_TRUE(f.host.desktopVisible);
-    EXPECT_TRUE(f.book.BlankDesktop);
+    EXPECT_TRUE(f.book.BlankDesktop());
     EXPECT_FALSE(Options().SinglePageMode);
 
     // Shift+Space turns back even while a run goes on.
-    f.book.cReindex.Reindexing = true;
+    OpenBookTestAccess::SetPaginating(f.book, true);
     EXPECT_TRUE(f.view.Form_KeyUp(Qt::Key_Space, Qt::ShiftModifier));
-    EXPECT_EQ(f.book.CurrentPage, 4);
+    EXPECT_EQ(f.book.CurrentPage(), 4);
     EXPECT_FALSE(f.view.Form_KeyUp(Qt::Key_Space, Qt::NoModifier));
-    EXPECT_EQ(f.book.CurrentPage, 4);
-    f.book.cReindex.Reindexing = false;
+    EXPECT_EQ(f.book.CurrentPage(), 4);
+    OpenBookTestAccess::SetPaginating(f.book, false);
 }
 
 TEST(Keys, KeysReachTheirCommands)
@@ -65,18 +66,18 @@ TEST(Keys, KeysReachTheirCommands)
         EXPECT_EQ(f.host.commands[0], c.command);
     }
     // Ctrl+L keeps the reading position first.
-    EXPECT_EQ(f.host.retrievebookmark("book.txt"), f.book.Pages.PageIndex[2]);
-    f.book.CurrentFile.clear();
+    EXPECT_EQ(f.host.retrievebookmark("book.txt"), f.book.Pages().PageIndex[2]);
+    f.book.SetCurrentFile("");
     f.host.commands.clear();
     f.view.Form_KeyUp(Qt::Key_L, Qt::ControlModifier);
     EXPECT_EQ(f.host.commands, std::vector<std::string>{"ChooseFile"});
 
     for (int key : {int(Qt::Key_Right), int(Qt::Key_Space), int(Qt::Key_PageDown), int(Qt::Key_M)})
         f.view.Form_KeyUp(key, Qt::NoModifier);
-    EXPECT_EQ(f.book.CurrentPage, 10);
+    EXPECT_EQ(f.book.CurrentPage(), 10);
     for (int key : {int(Qt::Key_Left), int(Qt::Key_Up), int(Qt::Key_Z)})
         f.view.Form_KeyUp(key, Qt::NoModifier);
-    EXPECT_EQ(f.book.CurrentPage, 4);
+    EXPECT_EQ(f.book.CurrentPage(), 4);
     EXPECT_TRUE(f.view.Form_KeyUp(Qt::Key_X, Qt::NoModifier)); // unlisted keys are consumed too
 }
 
@@ -95,15 +96,15 @@ TEST(Keys, AStrokeRunsOnceOnReleaseWithTheModifiersOfItsPress)
     EXPECT_EQ(f.host.commands, (std::vector<std::string>{"LoadFile /books/book.txt", "ChooseFile"}));
 
     // Right held down: the repeats turn nothing; one spread on release.
-    f.book.CurrentPage = 2;
+    f.book.SetCurrentPage(2);
     f.view.KeyPressed(Qt::Key_Right, Qt::NoModifier, false);
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(f.view.KeyReleased(Qt::Key_Right, Qt::NoModifier, true));
         f.view.KeyPressed(Qt::Key_Right, Qt::NoModifier, true);
     }
-    EXPECT_EQ(f.book.CurrentPage, 2);
+    EXPECT_EQ(f.book.CurrentPage(), 2);
     f.view.KeyReleased(Qt::Key_Right, Qt::NoModifier, false);
-    EXPECT_EQ(f.book.CurrentPage, 4);
+    EXPECT_EQ(f.book.CurrentPage(), 4);
 }
 
 TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
@@ -115,11 +116,11 @@ TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
     EXPECT_FALSE(Options().SinglePageMode);
     f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
     EXPECT_TRUE(Options().SinglePageMode);
-    EXPECT_TRUE(f.book.BarHidden);
+    EXPECT_TRUE(f.book.BarHidden());
     f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier); // already there: nothing
     f.view.Form_KeyUp(Qt::Key_2, Qt::NoModifier);
     EXPECT_FALSE(Options().SinglePageMode);
-    EXPECT_FALSE(f.book.BarHidden);
+    EXPECT_FALSE(f.book.BarHidden());
     f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
     EXPECT_EQ(f.host.commands, (std::vector<std::string>{"UpdateBookMode(1)", "UpdateBookMode(1)", "UpdateBookMode(1)"}));
     const auto messages = user.Asked(QuestionKind::MsgBox);
@@ -133,22 +134,22 @@ TEST(Mouse, ClicksTurnPagesAndOpenTheMenu)
     PageViewFixture f;
     f.Open(NumberedWords(4000));
     f.view.Page_MouseUp(1, Qt::LeftButton, Qt::NoModifier, 100, 100);
-    EXPECT_EQ(f.book.CurrentPage, 4);
+    EXPECT_EQ(f.book.CurrentPage(), 4);
     f.view.Page_MouseUp(0, Qt::LeftButton, Qt::NoModifier, 100, 100);
-    EXPECT_EQ(f.book.CurrentPage, 2);
+    EXPECT_EQ(f.book.CurrentPage(), 2);
     f.view.Page_MouseUp(1, Qt::RightButton, Qt::NoModifier, 100, 100);
-    EXPECT_EQ(f.book.ContextPageBox, 1);
+    EXPECT_EQ(f.book.ContextPageBox(), 1);
     f.view.DialogOpen = true;
     f.view.Page_MouseUp(0, Qt::RightButton, Qt::NoModifier, 100, 100);
     EXPECT_EQ(f.host.commands, std::vector<std::string>{"Menu"});
-    EXPECT_EQ(f.book.ContextPageBox, 1);
+    EXPECT_EQ(f.book.ContextPageBox(), 1);
     f.view.DialogOpen = false;
     // One-page mode: Ctrl turns back.
     Options().SinglePageMode = true;
     f.view.Page_MouseUp(0, Qt::LeftButton, Qt::NoModifier, 100, 100);
-    EXPECT_EQ(f.book.CurrentPage, 3);
+    EXPECT_EQ(f.book.CurrentPage(), 3);
     f.view.Page_MouseUp(0, Qt::LeftButton, Qt::ControlModifier, 100, 100);
-    EXPECT_EQ(f.book.CurrentPage, 2);
+    EXPECT_EQ(f.book.CurrentPage(), 2);
 }
 
 TEST(Mouse, ShiftMarksLineBands)
@@ -162,23 +163,23 @@ TEST(Mouse, ShiftMarksLineBands)
             n += call.rfind("Invert", 0) == 0;
         return n;
     };
-    const double line3 = b.TopBorder + 2.5 * b.LineHeight;
+    const double line3 = b.TopBorder() + 2.5 * b.LineHeight();
     f.view.Page_MouseDown(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3);
     EXPECT_EQ(inverts(), 1);
     // Moving within the line marks nothing more; entering the next line does.
     f.view.Page_MouseMove(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3 + 1);
     f.view.Page_MouseMove(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3 + 2);
-    f.view.Page_MouseMove(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3 + b.LineHeight);
+    f.view.Page_MouseMove(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3 + b.LineHeight());
     EXPECT_EQ(inverts(), 3);
     // Below the last line nothing is drawn; a Shift release turns no page.
-    f.view.Page_MouseDown(0, Qt::LeftButton, Qt::ShiftModifier, 500, b.TopBorder + (b.LinesPerPage + 1) * b.LineHeight);
+    f.view.Page_MouseDown(0, Qt::LeftButton, Qt::ShiftModifier, 500, b.TopBorder() + (b.LinesPerPage() + 1) * b.LineHeight());
     f.view.Page_MouseUp(0, Qt::LeftButton, Qt::ShiftModifier, 500, line3);
     EXPECT_EQ(inverts(), 3);
-    EXPECT_EQ(b.CurrentPage, 2);
+    EXPECT_EQ(b.CurrentPage(), 2);
     const std::string first = f.view.Page(0).Recording()->calls.back();
     char expected[96];
-    std::snprintf(expected, sizeof expected, "Invert %g %g %g %g", b.LeftBorder, b.TopBorder + 3 * b.LineHeight,
-                  f.view.Page(0).Width() - b.LeftBorder - b.RightBorder, b.LineHeight - 10);
+    std::snprintf(expected, sizeof expected, "Invert %g %g %g %g", b.LeftBorder(), b.TopBorder() + 3 * b.LineHeight(),
+                  f.view.Page(0).Width() - b.LeftBorder() - b.RightBorder(), b.LineHeight() - 10);
     EXPECT_EQ(first, expected);
 }
 

@@ -9,6 +9,7 @@
 
 #include "PageViewFixture.h"
 #include "engine/frmPageNav.h"
+#include "support/BookTestAccess.h"
 #include "support/ScriptedInteraction.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(Navigator, OpensOnThePrintedNumberOfTheRightPage)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
-    f.book.CurrentPage = 8;
+    f.book.SetCurrentPage(8);
     ScriptedInteraction user;
     int shown = -1;
     double filled = -1;
@@ -47,7 +48,7 @@ TEST(Navigator, OpensOnThePrintedNumberOfTheRightPage)
     f.view.GotoPage();
     EXPECT_EQ(shown, 7);
     EXPECT_NEAR(filled, 7.0 / (f.book.Numberpages() - 1), 0.01);
-    EXPECT_EQ(f.book.CurrentPage, 8);
+    EXPECT_EQ(f.book.CurrentPage(), 8);
     EXPECT_TRUE(f.Holds(0, 7) && f.Holds(1, 8));
     EXPECT_FALSE(f.view.DialogOpen);
 }
@@ -69,11 +70,11 @@ TEST(Navigator, ChoicesLandOnTheSpreadThatHoldsThePrintedPage)
         {Choose(0), 1}, // ignored: the previous choice (the current spread) stays
     };
     for (const Case& c : cases) {
-        f.book.CurrentPage = 2;
+        f.book.SetCurrentPage(2);
         ScriptedInteraction user;
         user.AnswerModal(c.user);
         f.view.GotoPage();
-        EXPECT_EQ(f.book.CurrentPage, c.left + 1);
+        EXPECT_EQ(f.book.CurrentPage(), c.left + 1);
         EXPECT_TRUE(f.Holds(0, c.left)) << c.left;
     }
 }
@@ -82,7 +83,7 @@ TEST(Navigator, CancelAndGuardsLeaveThePagesAlone)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
-    f.book.CurrentPage = 6;
+    f.book.SetCurrentPage(6);
     {
         ScriptedInteraction user;
         user.AnswerModal([](QDialog& d) {
@@ -92,12 +93,12 @@ TEST(Navigator, CancelAndGuardsLeaveThePagesAlone)
         });
         f.view.GotoPage();
     }
-    EXPECT_EQ(f.book.CurrentPage, 6);
+    EXPECT_EQ(f.book.CurrentPage(), 6);
     ScriptedInteraction none; // nothing may be asked
     f.view.DialogOpen = true;
     f.view.GotoPage();
     f.view.DialogOpen = false;
-    f.book.Pages.Numberpages = 0;
+    OpenBookTestAccess::Pages(f.book).Numberpages = 0;
     f.view.GotoPage();
     EXPECT_TRUE(none.Asked().empty());
 }
@@ -107,7 +108,7 @@ TEST(Navigator, ATypedNumberReplacesTheOneShown)
     PageViewFixture f;
     f.Open(NumberedWords(6000));
     ASSERT_LT(f.book.Numberpages(), 91) << "9 joined with the typed digits must be out of range";
-    f.book.CurrentPage = 10; // the box shows 9
+    f.book.SetCurrentPage(10); // the box shows 9
     ScriptedInteraction user;
     user.AnswerModal([](QDialog& d) {
         auto& nav = static_cast<frmPageNav&>(d);
@@ -117,7 +118,7 @@ TEST(Navigator, ATypedNumberReplacesTheOneShown)
         QTest::keyClick(nav.txtGotoPage, Qt::Key_Return);
     });
     f.view.GotoPage();
-    EXPECT_EQ(f.book.CurrentPage, 24); // the spread of pages 23 and 24 shows the number 23
+    EXPECT_EQ(f.book.CurrentPage(), 24); // the spread of pages 23 and 24 shows the number 23
     EXPECT_TRUE(f.Holds(0, 23));
 }
 
@@ -125,7 +126,7 @@ TEST(Navigator, TheCloseBoxCancelsAMovedChoice)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
-    f.book.CurrentPage = 6;
+    f.book.SetCurrentPage(6);
     f.view.ClearPage(0);
     f.view.PlotOnPage(0, 0, 5);
     ScriptedInteraction user;
@@ -145,7 +146,7 @@ TEST(Navigator, TheCloseBoxCancelsAMovedChoice)
     });
     f.view.GotoPage();
     EXPECT_FALSE(cancelledByOtherClose);
-    EXPECT_EQ(f.book.CurrentPage, 6);
+    EXPECT_EQ(f.book.CurrentPage(), 6);
     EXPECT_TRUE(f.Holds(0, 5));
     EXPECT_FALSE(f.view.DialogOpen);
 }
@@ -169,7 +170,7 @@ TEST(Navigator, ChoosesPagesPast32767)
          34001},
     };
     for (const Case& c : cases) {
-        f.book.CurrentPage = 32800; // the box shows 32799
+        f.book.SetCurrentPage(32800); // the box shows 32799
         ScriptedInteraction user;
         user.AnswerModal([&](QDialog& d) {
             auto& nav = static_cast<frmPageNav&>(d);
@@ -179,7 +180,7 @@ TEST(Navigator, ChoosesPagesPast32767)
             c.user(d);
         });
         f.view.GotoPage();
-        EXPECT_EQ(f.book.CurrentPage, c.left + 1);
+        EXPECT_EQ(f.book.CurrentPage(), c.left + 1);
         EXPECT_TRUE(f.Holds(0, c.left)) << c.left;
     }
 }

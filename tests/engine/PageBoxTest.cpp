@@ -152,7 +152,7 @@ public:
         Options().TextureNum = -1;
         view.SetHost(&host);
         view.resize(648, 466);
-        view.Book().BarHidden = true;
+        view.Book().SetBarHidden(true);
         view.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&view));
         view.DrawBook();

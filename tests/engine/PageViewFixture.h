@@ -67,7 +67,7 @@ inline bool ShowOnScreen(PageView& view, PageViewHostDefault& host, bool singleP
     view.SetHost(&host);
     view.Book().SetStores(&host, &host);
     view.resize(648, 466);
-    view.Book().BarHidden = true;
+    view.Book().SetBarHidden(true);
     view.show();
     if (!QTest::qWaitForWindowExposed(&view))
         return false;
@@ -78,12 +78,11 @@ inline bool ShowOnScreen(PageView& view, PageViewHostDefault& host, bool singleP
 // Loads text as the book in file and paginates it from its bookmark.
 inline void LoadAndPaginate(PageView& view, const std::string& text, const std::string& file = "/books/book.txt")
 {
-    view.Book().BookText = text;
-    view.Book().CurrentFile = file;
-    view.Book().BookLoaded = true;
-    view.SetFont(view.Book().FontName, view.Book().FontSize);
+    view.Book().SetCurrentFile(file);
+    view.Book().OpenText(text);
+    view.SetFont(view.Book().FontName(), view.Book().FontSize());
     view.SetPageBorders();
-    view.ReadBookmark();
+    view.Book().ReadBookmark();
     view.Book().ReindexFile(true);
 }
 
@@ -106,7 +105,7 @@ public:
         view.SetHost(&host);
         book.SetStores(&host, &host);
         view.resize(widthPx, heightPx);
-        book.BarHidden = true;
+        book.SetBarHidden(true);
         view.DrawBook();
     }
     ~PageViewFixture() { ResetReaderOptions(); }
@@ -117,10 +116,10 @@ public:
     // The first word of page p ("" for the cover page or a page past the end).
     std::string FirstWord(int32_t p) const
     {
-        const PageTable& t = book.Pages;
+        const PageTable& t = book.Pages();
         if (p < 1 || p > t.Numberpages || t.PageIndex[static_cast<size_t>(p)] < 1)
             return {};
-        const std::string& text = book.BookText;
+        const std::string& text = book.BookText();
         const size_t at = text.find('w', static_cast<size_t>(t.PageIndex[static_cast<size_t>(p)] - 1));
         return at == std::string::npos ? std::string() : text.substr(at, 6);
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PageViewFixture.h"
+#include "support/BookTestAccess.h"
 #include "support/ScriptedInteraction.h"
 
 namespace {
@@ -14,24 +15,24 @@ TEST(Fonts, BiggerFontPaginatesAgainFromTheBookmark)
     f.view.NextPage();
     f.view.NextPage();
     f.view.NextPage();
-    ASSERT_EQ(f.book.CurrentPage, 8);
+    ASSERT_EQ(f.book.CurrentPage(), 8);
     const std::string reading = f.FirstWord(8);
-    const int32_t start = f.book.Pages.PageIndex[8];
+    const int32_t start = f.book.Pages().PageIndex[8];
     const int32_t pagesBefore = f.book.Numberpages();
 
     f.view.cmdBiggerFont_Click();
-    EXPECT_EQ(f.book.FontSize, 11);
+    EXPECT_EQ(f.book.FontSize(), 11);
     EXPECT_EQ(f.host.fontSize, "11");
     for (int b = 0; b < 8; ++b)
         EXPECT_EQ(f.view.Page(b).surface().FontSize(), 11) << b;
-    EXPECT_EQ(f.book.cReindex.cFM.FontSize(), 11);
+    EXPECT_EQ(f.book.WidthTables().FontSize(), 11);
     EXPECT_EQ(f.host.retrievebookmark("book.txt"), start);
     // The spread shown after the new pagination holds the old reading position.
-    const int32_t c = f.book.CurrentPage;
+    const int32_t c = f.book.CurrentPage();
     EXPECT_EQ(c % 2, 0);
     const std::string shown = f.Printed(0) + f.Printed(1);
     EXPECT_NE(shown.find(reading), std::string::npos);
-    EXPECT_EQ((f.view.Whichpage(start) - 1) | 1, c - 1); // the left page of its spread
+    EXPECT_EQ((f.book.Whichpage(start) - 1) | 1, c - 1); // the left page of its spread
     EXPECT_EQ(f.book.Numberpages(), pagesBefore); // recorded widths do not depend on size
     EXPECT_FALSE(f.view.DialogOpen);
 }
@@ -41,15 +42,15 @@ TEST(Fonts, SizeLimitsGuardsAndThePrompt)
     PageViewFixture f;
     f.Open(NumberedWords(2000));
     const std::string caption = f.host.caption;
-    f.view.SetFont(f.book.FontName, 48);
+    f.view.SetFont(f.book.FontName(), 48);
     f.host.bookmarks.clear();
     f.view.cmdBiggerFont_Click(); // 49: nothing
-    EXPECT_EQ(f.book.FontSize, 48);
+    EXPECT_EQ(f.book.FontSize(), 48);
     EXPECT_TRUE(f.host.bookmarks.empty());
-    f.book.cReindex.Reindexing = true;
+    OpenBookTestAccess::SetPaginating(f.book, true);
     f.view.cmdSmallerFont_Click(); // refused while a run goes on
-    EXPECT_EQ(f.book.FontSize, 48);
-    f.book.cReindex.Reindexing = false;
+    EXPECT_EQ(f.book.FontSize(), 48);
+    OpenBookTestAccess::SetPaginating(f.book, false);
 
     struct Case {
         const char* answer;
@@ -59,7 +60,7 @@ TEST(Fonts, SizeLimitsGuardsAndThePrompt)
         ScriptedInteraction user;
         user.AnswerInput(c.answer);
         f.view.lblFontSize_Click();
-        EXPECT_EQ(f.book.FontSize, c.size) << c.answer;
+        EXPECT_EQ(f.book.FontSize(), c.size) << c.answer;
         EXPECT_EQ(user.Asked()[0].text, "Enter the font size");
     }
     ScriptedInteraction nobody;
@@ -77,7 +78,7 @@ TEST(Fonts, SameFaceChangesNothingOtherFaceAlwaysPaginates)
     EXPECT_EQ(f.host.lamp, "");
     f.host.pickFont = "Arial";
     f.view.Label1_Click();
-    EXPECT_EQ(f.book.FontName, "Arial");
+    EXPECT_EQ(f.book.FontName(), "Arial");
     EXPECT_EQ(f.view.Page(7).surface().FontName(), "Arial");
     EXPECT_EQ(f.host.lamp.front(), 'R');
     EXPECT_EQ(f.host.lamp.back(), 'G');
@@ -87,7 +88,7 @@ TEST(Fonts, FontChangeWithoutABookRedrawsTheWelcomePage)
 {
     PageViewFixture f;
     f.view.ChangeFontSize(14, false);
-    EXPECT_EQ(f.book.FontSize, 14);
+    EXPECT_EQ(f.book.FontSize(), 14);
     EXPECT_EQ(f.host.welcome, 1);
 }
 
@@ -95,16 +96,16 @@ TEST(Fonts, TextOptionsRedrawTheShownPagesOnly)
 {
     PageViewFixture f;
     f.Open(NumberedWords(3000));
-    const PageTable before = f.book.Pages;
+    const PageTable before = f.book.Pages();
     const int64_t drawn = f.view.PagesDrawn;
     f.view.mnuJustified_Click();
-    EXPECT_FALSE(f.book.Justify);
+    EXPECT_FALSE(f.book.Justify());
     EXPECT_FALSE(f.host.justifyChecked);
     f.view.mnuIndentParagraphs_Click();
-    EXPECT_FALSE(f.book.Indented);
+    EXPECT_FALSE(f.book.Indented());
     EXPECT_FALSE(f.host.indentChecked);
     EXPECT_EQ(f.view.PagesDrawn - drawn, 4);
-    EXPECT_EQ(f.book.Pages.PageIndex, before.PageIndex);
+    EXPECT_EQ(f.book.Pages().PageIndex, before.PageIndex);
     EXPECT_TRUE(f.Holds(0, 1) && f.Holds(1, 2));
     // Without the indent, the three-blank paragraph openings are gone.
     EXPECT_EQ(f.Printed(1).find("   w"), std::string::npos);

@@ -53,8 +53,8 @@ TEST(PageViewPictures, PagesContinueTheTextAroundThePictureAndKeepTheirCount)
     f.Open(BookWithPicture(words));
     const int32_t pages = f.book.Numberpages();
     ASSERT_GE(pages, 3);
-    const std::vector<int32_t> starts(f.book.Pages.PageIndex.begin(),
-                                      f.book.Pages.PageIndex.begin() + pages + 1);
+    const std::vector<int32_t> starts(f.book.Pages().PageIndex.begin(),
+                                      f.book.Pages().PageIndex.begin() + pages + 1);
 
     // Every word is printed once, in order, and the picture once.
     Drawn d = DrawAllPages(f);
@@ -70,14 +70,14 @@ TEST(PageViewPictures, PagesContinueTheTextAroundThePictureAndKeepTheirCount)
     ASSERT_EQ(d.pictures.size(), 1u);
     const PageBox& box = f.view.Page(0);
     EXPECT_NEAR(d.pictures[0].x, (box.Width() - 150) / 2, 1);
-    EXPECT_GE(d.pictures[0].y, f.book.TopBorder);
-    EXPECT_LE(d.pictures[0].y + 1500, box.Height() - f.book.TopBorder);
+    EXPECT_GE(d.pictures[0].y, f.book.TopBorder());
+    EXPECT_LE(d.pictures[0].y + 1500, box.Height() - f.book.TopBorder());
 
     // A later pagination of the same text (a resize, a turn) finds the same pages.
     f.book.ReindexFile(false);
     EXPECT_EQ(f.book.Numberpages(), pages);
     for (int32_t p = 1; p <= std::min(pages, f.book.Numberpages()); ++p)
-        EXPECT_EQ(f.book.Pages.PageIndex[static_cast<size_t>(p)], starts[static_cast<size_t>(p)]) << p;
+        EXPECT_EQ(f.book.Pages().PageIndex[static_cast<size_t>(p)], starts[static_cast<size_t>(p)]) << p;
     EXPECT_EQ(DrawAllPages(f).text, d.text);
 }
 
@@ -96,17 +96,17 @@ TEST(PageViewPictures, TurningPastACoverShowsThePictureOnItsOwnPage)
     HostScope scope(pictures);
     PageViewFixture f;
     f.view.SetCoverPicture(QImage(40, 40, QImage::Format_RGB32));
-    f.book.CoverShown = true;
+    f.book.SetCoverShown(true);
     const int words = 400;
     f.Open(BookWithPicture(words));
-    ASSERT_EQ(f.book.CurrentPage, 2);
-    const PageTable& t = f.book.Pages;
+    ASSERT_EQ(f.book.CurrentPage(), 2);
+    const PageTable& t = f.book.Pages();
     const int32_t pages = f.book.Numberpages();
     ASSERT_GE(pages, 5);
     EXPECT_EQ(f.FirstWord(2), "w00001");
 
     // The page that holds the picture tag.
-    const size_t tag = f.book.BookText.find("[IMG=0]");
+    const size_t tag = f.book.BookText().find("[IMG=0]");
     ASSERT_NE(tag, std::string::npos);
     int32_t tagPage = 0;
     for (int32_t p = 2; p <= pages; ++p)
@@ -116,9 +116,9 @@ TEST(PageViewPictures, TurningPastACoverShowsThePictureOnItsOwnPage)
 
     int picturesSeen = 0;
     std::string shown;
-    for (int turn = 0; turn < pages && f.book.CurrentPage < pages; ++turn) {
+    for (int turn = 0; turn < pages && f.book.CurrentPage() < pages; ++turn) {
         f.view.NextPage();
-        const int32_t right = f.book.CurrentPage;
+        const int32_t right = f.book.CurrentPage();
         for (int b = 0; b < 2; ++b) {
             const int32_t p = right - 1 + b;
             if (p > pages)
@@ -132,7 +132,7 @@ TEST(PageViewPictures, TurningPastACoverShowsThePictureOnItsOwnPage)
                 EXPECT_EQ(drawn[0].width, 120);
                 EXPECT_EQ(drawn[0].height, 80);
                 EXPECT_NEAR(drawn[0].x, (f.view.Page(b).Width() - box.Width) / 2, 1);
-                EXPECT_GE(drawn[0].y, f.book.TopBorder);
+                EXPECT_GE(drawn[0].y, f.book.TopBorder());
                 EXPECT_LE(drawn[0].y + box.Height, f.view.Page(b).Height());
                 ++picturesSeen;
             } else {

@@ -4,6 +4,7 @@
 
 #include "PageViewFixture.h"
 #include "core/cSharedLogging.h"
+#include "support/BookTestAccess.h"
 
 namespace {
 
@@ -11,12 +12,12 @@ TEST(PageViewLayout, OnePageFrameFollowsClientHeightAndBar)
 {
     PageViewFixture f(648, 400); // client height 6000 twips
     Options().SinglePageMode = true;
-    f.book.BarHidden = false;
+    f.book.SetBarHidden(false);
     f.view.DrawBook();
     EXPECT_EQ(f.view.FrameHeight(0), 5200);
     EXPECT_EQ(f.view.FrameWidth(0), 648 * 15 - 385);
     EXPECT_EQ(f.view.FrameLeft(0), 155);
-    f.book.BarHidden = true;
+    f.book.SetBarHidden(true);
     f.view.DrawBook();
     EXPECT_EQ(f.view.FrameHeight(0), 5775);
     EXPECT_FALSE(f.view.PageFrame(1).isVisibleTo(&f.view));
@@ -54,10 +55,10 @@ TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
     f.view.Page(0).SetWidth(4515);
     f.view.Page(0).SetHeight(6615);
     f.view.SetPageBorders();
-    EXPECT_EQ(f.book.PageTextWidth, 3715);
-    EXPECT_EQ(f.book.PageTextHeight, 5765);
-    EXPECT_DOUBLE_EQ(f.book.LineHeight, 264);
-    EXPECT_EQ(f.book.LinesPerPage, 21);
+    EXPECT_EQ(f.book.PageTextWidth(), 3715);
+    EXPECT_EQ(f.book.PageTextHeight(), 5765);
+    EXPECT_DOUBLE_EQ(f.book.LineHeight(), 264);
+    EXPECT_EQ(f.book.LinesPerPage(), 21);
 
     struct Case {
         const char* stored;
@@ -66,8 +67,8 @@ TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
     for (const Case& c : {Case{"0", 10}, Case{"-80", -50}, Case{"300", 250}, Case{"25", 25}}) {
         f.host.settings["SentenceSpacingPercent"] = c.stored;
         f.view.SetPageBorders();
-        EXPECT_EQ(f.book.SentenceSpacingPercent, c.percent) << c.stored;
-        EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing, 240 * c.percent / 100) << c.stored;
+        EXPECT_EQ(f.book.SentenceSpacingPercent(), c.percent) << c.stored;
+        EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing(), 240 * c.percent / 100) << c.stored;
     }
 }
 
@@ -75,10 +76,10 @@ TEST(PageViewGeometry, TinyLineHeightKeepsLinesPerPage)
 {
     PageViewFixture f;
     f.view.SetPageBorders();
-    const int16_t before = f.book.LinesPerPage;
+    const int16_t before = f.book.LinesPerPage();
     f.view.Page(0).Recording()->lineHeightTwips = 0.4;
     f.view.SetPageBorders();
-    EXPECT_EQ(f.book.LinesPerPage, before);
+    EXPECT_EQ(f.book.LinesPerPage(), before);
     EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("in SetPageBorders of module frmMain"), std::string::npos);
 }
 
@@ -112,10 +113,10 @@ TEST(PageViewGeometry, BordersThatLeaveNoRoomAreClamped)
         f.host.settings["BottomBorder"] = c.bottom;
         const std::string what = std::string(c.left) + "/" + c.right + "/" + c.top + "/" + c.bottom;
         f.Open(NumberedWords(600));
-        EXPECT_DOUBLE_EQ(f.book.PageTextWidth, c.width) << what;
-        EXPECT_EQ(f.book.LinesPerPage, c.lines) << what;
-        EXPECT_GE(f.book.LeftBorder, 0) << what;
-        EXPECT_LE(f.book.LeftBorder + f.book.PageTextWidth, 4515) << what;
+        EXPECT_DOUBLE_EQ(f.book.PageTextWidth(), c.width) << what;
+        EXPECT_EQ(f.book.LinesPerPage(), c.lines) << what;
+        EXPECT_GE(f.book.LeftBorder(), 0) << what;
+        EXPECT_LE(f.book.LeftBorder() + f.book.PageTextWidth(), 4515) << what;
         const int32_t pages = f.book.Numberpages();
         EXPECT_GT(pages, 1) << what;
         EXPECT_LE(pages, 602) << what;
@@ -158,20 +159,20 @@ TEST(PageViewPagination, DrawsTheBookmarkedSpreadAndFillsBothCaches)
     const int32_t n = f.book.Numberpages();
     ASSERT_GT(n, 20);
     // Bookmark on page 8: the spread 7 and 8.
-    f.host.storebookmark("/books/book.txt", f.book.Pages.PageIndex[8] + 3);
+    f.host.storebookmark("/books/book.txt", f.book.Pages().PageIndex[8] + 3);
     f.host.lamp.clear();
     f.book.ReindexFile(false);
-    EXPECT_EQ(f.book.CurrentPage, 8);
+    EXPECT_EQ(f.book.CurrentPage(), 8);
     EXPECT_TRUE(f.Holds(0, 7));
     EXPECT_TRUE(f.Holds(1, 8));
-    EXPECT_EQ(f.book.CachedPage[4], 5);
-    EXPECT_EQ(f.book.CachedPage[5], 6);
-    EXPECT_EQ(f.book.CachedPage[6], 9);
-    EXPECT_EQ(f.book.CachedPage[7], 10);
+    EXPECT_EQ(f.book.CachedPages()[4], 5);
+    EXPECT_EQ(f.book.CachedPages()[5], 6);
+    EXPECT_EQ(f.book.CachedPages()[6], 9);
+    EXPECT_EQ(f.book.CachedPages()[7], 10);
     EXPECT_TRUE(f.Holds(4, 5) && f.Holds(5, 6) && f.Holds(6, 9) && f.Holds(7, 10));
     EXPECT_EQ(f.host.lamp, "ROG");
-    EXPECT_FALSE(f.book.Busy);
-    EXPECT_FALSE(f.book.cReindex.Reindexing);
+    EXPECT_FALSE(f.book.Busy());
+    EXPECT_FALSE(f.book.Paginating());
     EXPECT_EQ(f.host.caption, "Quirelle");
     EXPECT_EQ(f.host.pageCounter, std::to_string(n - 1) + " pages");
 }
@@ -182,28 +183,28 @@ TEST(PageViewPagination, OnePageModeDrawsThePageItself)
     Options().SinglePageMode = true;
     f.view.DrawBook();
     f.Open(NumberedWords(3000));
-    f.host.storebookmark("/books/book.txt", f.book.Pages.PageIndex[4] + 1);
-    f.view.ReadBookmark();
-    EXPECT_EQ(f.book.CurrentPage, 3); // an even page becomes odd, in both modes
+    f.host.storebookmark("/books/book.txt", f.book.Pages().PageIndex[4] + 1);
+    f.book.ReadBookmark();
+    EXPECT_EQ(f.book.CurrentPage(), 3); // an even page becomes odd, in both modes
     f.book.ReindexFile(false);
-    EXPECT_EQ(f.book.CurrentPage, 4);
+    EXPECT_EQ(f.book.CurrentPage(), 4);
     EXPECT_TRUE(f.Holds(0, 4));
-    EXPECT_EQ(f.book.CachedPage[4], 3);
-    EXPECT_EQ(f.book.CachedPage[5], -1);
-    EXPECT_EQ(f.book.CachedPage[6], 5);
-    EXPECT_EQ(f.book.CachedPage[7], -1);
+    EXPECT_EQ(f.book.CachedPages()[4], 3);
+    EXPECT_EQ(f.book.CachedPages()[5], -1);
+    EXPECT_EQ(f.book.CachedPages()[6], 5);
+    EXPECT_EQ(f.book.CachedPages()[7], -1);
 }
 
 TEST(PageViewPagination, WhichpageFindsThePageOfAPosition)
 {
     PageViewFixture f;
     f.Open(NumberedWords(2000));
-    const PageTable& t = f.book.Pages;
-    EXPECT_EQ(f.view.Whichpage(0), -1);
-    EXPECT_EQ(f.view.Whichpage(1), 1);
-    EXPECT_EQ(f.view.Whichpage(t.PageIndex[5]), 5);
-    EXPECT_EQ(f.view.Whichpage(t.PageIndex[5] - 1), 4);
-    EXPECT_EQ(f.view.Whichpage(static_cast<int32_t>(f.book.BookText.size())), t.Numberpages);
+    const PageTable& t = f.book.Pages();
+    EXPECT_EQ(f.book.Whichpage(0), -1);
+    EXPECT_EQ(f.book.Whichpage(1), 1);
+    EXPECT_EQ(f.book.Whichpage(t.PageIndex[5]), 5);
+    EXPECT_EQ(f.book.Whichpage(t.PageIndex[5] - 1), 4);
+    EXPECT_EQ(f.book.Whichpage(static_cast<int32_t>(f.book.BookText().size())), t.Numberpages);
 }
 
 TEST(PageViewDrawing, PageNumbersFollowThePageMode)
@@ -239,7 +240,7 @@ TEST(PageViewDrawing, PageOutsideTheBookLeavesTheBoxOrShowsTheWelcomePage)
     f.view.PlotOnPage(0, 0, f.book.Numberpages() + 1);
     EXPECT_EQ(f.Printed(0), before);
     EXPECT_EQ(f.host.welcome, 0);
-    f.book.BookLoaded = false;
+    OpenBookTestAccess::SetBookLoaded(f.book, false);
     f.view.PlotOnPage(0, 0, 0);
     EXPECT_EQ(f.host.welcome, 1);
 }
@@ -250,9 +251,9 @@ TEST(PageViewDrawing, CoverPageIsEmptyAndShowsTheCoverOnlyInBoxZero)
     QImage cover(100, 150, QImage::Format_RGB32);
     cover.fill(Qt::darkBlue);
     f.view.SetCoverPicture(cover);
-    f.book.CoverShown = true;
+    f.book.SetCoverShown(true);
     f.Open(NumberedWords(600));
-    EXPECT_EQ(f.book.Pages.PageIndex[2], 1); // text starts on page 2
+    EXPECT_EQ(f.book.Pages().PageIndex[2], 1); // text starts on page 2
     EXPECT_TRUE(f.view.CoverVisible());
     EXPECT_EQ(f.Printed(0), "");
     EXPECT_TRUE(f.Holds(1, 2));
@@ -276,7 +277,7 @@ TEST(PageViewDrawing, AnAbsentCoverLeavesItsPageEmpty)
 {
     PageViewFixture f;
     f.view.SetCoverPicture(QImage());
-    f.book.CoverShown = true; // two-page mode keeps the empty cover page
+    f.book.SetCoverShown(true); // two-page mode keeps the empty cover page
     f.Open(NumberedWords(600));
     f.view.ShowCover();
     EXPECT_FALSE(f.view.CoverVisible());
@@ -296,8 +297,8 @@ TEST(PageViewDrawing, EveryPageOfAOneWordBookHoldsItsShareInsideTheMargins)
     const OpenBook& b = f.book;
     ASSERT_GT(b.Numberpages(), 10);
     PageBox& box = f.view.Page(0);
-    const double right = box.Width() - b.RightBorder + 100; // a piece may pass the line end by under a character
-    const double bottom = box.Height() - b.BottomBorder;
+    const double right = box.Width() - b.RightBorder() + 100; // a piece may pass the line end by under a character
+    const double bottom = box.Height() - b.BottomBorder();
     std::string shown;
     for (int32_t p = 1; p <= b.Numberpages(); ++p) {
         f.view.ClearPage(0);
@@ -308,12 +309,12 @@ TEST(PageViewDrawing, EveryPageOfAOneWordBookHoldsItsShareInsideTheMargins)
             if (c.text.empty() || (c.text[0] >= '0' && c.text[0] <= '9'))
                 continue; // line ends and the page number
             shown += c.text;
-            EXPECT_GE(c.x, b.LeftBorder) << "page " << p;
+            EXPECT_GE(c.x, b.LeftBorder()) << "page " << p;
             EXPECT_LE(c.x + 100 * c.text.size(), right) << "page " << p;
-            EXPECT_GE(c.y, b.TopBorder) << "page " << p;
-            EXPECT_LE(c.y + b.LineHeight, bottom) << "page " << p;
+            EXPECT_GE(c.y, b.TopBorder()) << "page " << p;
+            EXPECT_LE(c.y + b.LineHeight(), bottom) << "page " << p;
         }
-        EXPECT_LE(lines, b.LinesPerPage) << "page " << p;
+        EXPECT_LE(lines, b.LinesPerPage()) << "page " << p;
         if (HasFailure())
             break;
     }
@@ -322,8 +323,6 @@ TEST(PageViewDrawing, EveryPageOfAOneWordBookHoldsItsShareInsideTheMargins)
 }
 
 } // namespace
-
-#include "engine/clsReindex.h"
 
 namespace {
 
@@ -348,27 +347,26 @@ TEST(PageViewPagination, TablesOfTheReadingFontAreBuiltBeforeTheRun)
         SCOPED_TRACE(c.what);
         PageViewFixture f;
         OpenBook& b = f.book;
-        ASSERT_TRUE(f.book.cReindex.cFM.FontName().empty());
-        b.BookText = NumberedWords(1500) + " " + c.on + NumberedWords(300) + c.off + " " + NumberedWords(1500);
-        b.CurrentFile = "/books/book.txt";
-        b.BookLoaded = true;
+        ASSERT_TRUE(f.book.WidthTables().FontName().empty());
+        b.SetCurrentFile("/books/book.txt");
+        b.OpenText(NumberedWords(1500) + " " + c.on + NumberedWords(300) + c.off + " " + NumberedWords(1500));
         f.view.SetPageBorders();
         f.book.ReindexFile(true);
-        ASSERT_EQ(f.book.cReindex.cFM.FontName(), b.FontName);
-        EXPECT_EQ(f.book.cReindex.cFM.Measured(), c.tables);
+        ASSERT_EQ(f.book.WidthTables().FontName(), b.FontName());
+        EXPECT_EQ(f.book.WidthTables().Measured(), c.tables);
 
         // The same pages as with every table measured.
         clsReindex alone;
-        alone.cFM.MakeArrays(f.view.Page(0).MeasuringSurface(), b.FontName, b.FontSize);
-        std::string text = b.BookText;
+        alone.cFM.MakeArrays(f.view.Page(0).MeasuringSurface(), b.FontName(), b.FontSize());
+        std::string text = b.BookText();
         PageTable expected;
-        expected.Numberpages = b.CoverShown ? 2 : 1;
-        alone.NewReindexFile(text, false, expected, true, 0, b.PageTextWidth, b.LinesPerPage, b.LineHeight);
+        expected.Numberpages = b.CoverShown() ? 2 : 1;
+        alone.NewReindexFile(text, false, expected, true, 0, b.PageTextWidth(), b.LinesPerPage(), b.LineHeight());
         ASSERT_GT(expected.Numberpages, 10);
-        EXPECT_EQ(b.Pages.Numberpages, expected.Numberpages);
-        EXPECT_EQ(b.Pages.PageIndex, expected.PageIndex);
-        EXPECT_EQ(b.Pages.BoldIndex, expected.BoldIndex);
-        EXPECT_EQ(b.Pages.ItalicIndex, expected.ItalicIndex);
+        EXPECT_EQ(b.Pages().Numberpages, expected.Numberpages);
+        EXPECT_EQ(b.Pages().PageIndex, expected.PageIndex);
+        EXPECT_EQ(b.Pages().BoldIndex, expected.BoldIndex);
+        EXPECT_EQ(b.Pages().ItalicIndex, expected.ItalicIndex);
     }
 }
 

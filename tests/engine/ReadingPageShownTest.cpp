@@ -15,7 +15,7 @@ public:
     void ReadingPageShown() override
     {
         ++shown;
-        reindexingWhenShown = view->Book().cReindex.Reindexing;
+        reindexingWhenShown = view->Book().Paginating();
         counterWhenShown = pageCounter;
         for (int b = 0; b < 2; ++b)
             painted[b] = view->Page(b).grab().toImage();
@@ -45,7 +45,7 @@ TEST(ReadingPageShown, BookmarkedPagesArePaintedBeforePaginationEnds)
         EXPECT_FALSE(host.counterWhenShown.empty());
         EXPECT_NE(host.counterWhenShown, host.pageCounter);
         // What was on the screen then is the reading page as it stays.
-        EXPECT_GT(view.Book().CurrentPage, view.Book().Numberpages() / 2);
+        EXPECT_GT(view.Book().CurrentPage(), view.Book().Numberpages() / 2);
         EXPECT_EQ(host.painted[0], view.Page(0).grab().toImage());
         if (!single) {
             EXPECT_EQ(host.painted[1], view.Page(1).grab().toImage());

@@ -159,12 +159,12 @@ struct EventLog : clsReindex::Events {
     void PassedPage(int32_t loc) override
     {
         seen.push_back("Passed " + std::to_string(loc) + " at " + std::to_string(table->Numberpages)
-                       + (engine->Reindexing ? " running" : ""));
+                       + (engine->Paginating() ? " running" : ""));
     }
     void FinishedReindex() override { seen.push_back("Finished"); }
     void CurrentPage(int32_t count) override
     {
-        seen.push_back("Count " + std::to_string(count) + (engine->Reindexing ? " running" : ""));
+        seen.push_back("Count " + std::to_string(count) + (engine->Paginating() ? " running" : ""));
     }
 };
 
@@ -180,7 +180,7 @@ TEST(ReindexTest, ProgressEventsComeInTheirOrder)
         engine.SetEvents(&log);
         std::string t = text;
         engine.NewReindexFile(t, false, table, true, loc, 1000, 1, 240);
-        EXPECT_FALSE(engine.Reindexing);
+        EXPECT_FALSE(engine.Paginating());
         return log.seen;
     };
     // Ten one-line pages: passed as soon as the fifth page is opened.

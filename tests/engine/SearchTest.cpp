@@ -13,12 +13,12 @@ public:
     SearchBook()
     {
         Open(NumberedWords(6000));
-        std::string text = view.Book().BookText;
+        std::string text = view.Book().BookText();
         for (int32_t p : {3, 7, 12}) {
             const size_t at = text.find(FirstWord(p));
             text.replace(at, 6, "Needle");
         }
-        view.Book().BookText = text;
+        view.Book().SetText(text);
     }
 };
 
@@ -30,25 +30,25 @@ TEST(Search, ForwardAndBackwardLandOnTheMatchAsTheRightPage)
     f.view.GetSearchTerm();
     EXPECT_EQ(f.host.searchTerm, "neEDLE");
     f.view.FindNext(); // from the spread 1-2
-    EXPECT_EQ(f.book.CurrentPage, 3);
+    EXPECT_EQ(f.book.CurrentPage(), 3);
     f.view.FindNext();
-    EXPECT_EQ(f.book.CurrentPage, 7);
+    EXPECT_EQ(f.book.CurrentPage(), 7);
     EXPECT_TRUE(f.Holds(0, 6) && f.Holds(1, 7)); // the found page on the right
     f.view.FindNext();
-    EXPECT_EQ(f.book.CurrentPage, 12);
+    EXPECT_EQ(f.book.CurrentPage(), 12);
     f.view.FindPrev();
-    EXPECT_EQ(f.book.CurrentPage, 7);
+    EXPECT_EQ(f.book.CurrentPage(), 7);
     f.view.FindPrev();
-    EXPECT_EQ(f.book.CurrentPage, 3);
+    EXPECT_EQ(f.book.CurrentPage(), 3);
     EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
 }
 
 TEST(Search, TheTermIsHighlightedOnTheDrawnPage)
 {
     SearchBook f;
-    f.book.SearchTerm = "needle";
+    f.book.SetSearchTerm("needle");
     f.view.FindNext();
-    ASSERT_EQ(f.book.CurrentPage, 3);
+    ASSERT_EQ(f.book.CurrentPage(), 3);
     const auto& prints = f.view.Page(1).Recording()->prints;
     std::string highlighted;
     for (const auto& p : prints)
@@ -63,23 +63,23 @@ TEST(Search, NoMoreMatches)
     ScriptedInteraction user;
     user.AcknowledgeMessages(true);
     // A term only on the visible spread is never found.
-    f.book.CurrentPage = 8;
-    f.book.SearchTerm = f.FirstWord(8);
+    f.book.SetCurrentPage(8);
+    f.book.SetSearchTerm(f.FirstWord(8));
     f.view.FindNext();
     f.view.FindPrev();
     // The placeholder is an ordinary term and normally finds nothing.
-    f.book.SearchTerm = PageView::kPlaceholderTerm;
+    f.book.SetSearchTerm(OpenBook::kPlaceholderTerm);
     f.view.FindNext();
     // Past the last match.
-    f.book.SearchTerm = "needle";
-    f.book.CurrentPage = 12;
+    f.book.SetSearchTerm("needle");
+    f.book.SetCurrentPage(12);
     f.view.FindNext();
-    EXPECT_EQ(f.book.CurrentPage, 12);
+    EXPECT_EQ(f.book.CurrentPage(), 12);
     const auto messages = user.Asked(QuestionKind::MsgBox);
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[0].text, "No more matches");
     // Blanks only: nothing is searched and nothing is said.
-    f.book.SearchTerm = "   ";
+    f.book.SetSearchTerm("   ");
     f.view.FindNext();
     f.view.FindPrev();
     EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), 4u);
@@ -89,10 +89,10 @@ TEST(Search, OnePageModeShowsThePageFound)
 {
     SearchBook f;
     Options().SinglePageMode = true;
-    f.book.CurrentPage = 1;
-    f.book.SearchTerm = "needle";
+    f.book.SetCurrentPage(1);
+    f.book.SetSearchTerm("needle");
     f.view.FindNext();
-    EXPECT_EQ(f.book.CurrentPage, 3);
+    EXPECT_EQ(f.book.CurrentPage(), 3);
     EXPECT_TRUE(f.Holds(0, 3));
 }
 
@@ -118,9 +118,9 @@ TEST(Search, TheWholeHitIsHighlightedInHeadingsAndUnindentedLines)
     // page without indents loses the paragraph blanks before drawing.
     for (const bool indented : {true, false}) {
         PageViewFixture f;
-        f.book.Indented = indented;
+        f.book.SetIndented(indented);
         f.Open("   The opening words.\n   CHAPTER 15\n   Here begins what chapter 15 tells.");
-        f.book.SearchTerm = "Chapter 15";
+        f.book.SetSearchTerm("Chapter 15");
         f.view.ClearPage(0);
         f.view.PlotOnPage(0, 0, 1);
         EXPECT_EQ(HighlightedRuns(*f.view.Page(0).Recording()),
@@ -135,7 +135,7 @@ TEST(Search, CancelledTermKeepsTheOldOne)
     ScriptedInteraction user;
     user.CancelInput();
     f.view.GetSearchTerm();
-    EXPECT_EQ(f.book.SearchTerm, PageView::kPlaceholderTerm);
+    EXPECT_EQ(f.book.SearchTerm(), OpenBook::kPlaceholderTerm);
     ASSERT_EQ(user.Asked(QuestionKind::InputBox).size(), 1u);
     EXPECT_EQ(user.Asked()[0].title, "Search Terms");
 }

@@ -14,6 +14,7 @@
 #include "support/TestProgram.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/BookTestAccess.h"
 
 namespace {
 
@@ -77,25 +78,25 @@ TEST(StubForms, FailureLinesNameTheProcedureOfEachForm)
          }},
         {"PlotOnPage", "sub plotonpage",
          [](PageViewFixture& f) {
-             f.book.Pages.PageIndex[5] = 1 << 30;
+             OpenBookTestAccess::Pages(f.book).PageIndex[5] = 1 << 30;
              f.view.PlotOnPage(0, 0, 5);
          }},
         {"Whichpage", "function whichpage",
          [](PageViewFixture& f) {
-             f.book.Pages.Numberpages = f.book.Pages.UBound() + 1;
-             f.view.Whichpage(5);
+             OpenBookTestAccess::Pages(f.book).Numberpages = f.book.Pages().UBound() + 1;
+             f.book.Whichpage(5);
          }},
         // The reader's LastBookmark passes its failure on; the stub's logs it.
         {"ReadBookmark", "function lastbookmark",
          [](PageViewFixture& f) {
              FailingBookmarks failing;
              f.book.SetStores(&failing, &failing);
-             f.view.ReadBookmark();
+             f.book.ReadBookmark();
              f.book.SetStores(&f.host, &f.host);
          }},
         {"Form_KeyUp", "sub form_keyup",
          [](PageViewFixture& f) {
-             f.book.CurrentPage = -3;
+             f.book.SetCurrentPage(-3);
              f.view.Form_KeyUp(Qt::Key_L, Qt::ControlModifier);
          }},
         {"SetTexture", "sub settexture", [](PageViewFixture& f) { f.view.SetTexture(9); }},
@@ -138,7 +139,7 @@ TEST(StubForms, SweepsNameThemselvesInLowerCase)
         EXPECT_EQ(LastAction(), form == LibraryForm::Older
                                     ? "380-Invalid property value in sub wipelefttoright of module frmMain"
                                     : "380-Invalid property value in WipeLeftToRight of module frmMain");
-        EXPECT_EQ(f.book.CurrentPage, 4);
+        EXPECT_EQ(f.book.CurrentPage(), 4);
     }
 }
 
@@ -155,21 +156,21 @@ TEST(StubForms, KeysWithoutBackdropHintOrChooser)
         // H and the layouts: the stub has no desktop backdrop.
         f.view.Form_KeyUp(Qt::Key_H, Qt::NoModifier);
         EXPECT_EQ(f.host.desktopVisible, !older) << Name(form);
-        f.book.BlankDesktop = true;
+        f.book.SetBlankDesktop(true);
         f.host.desktopVisible = false;
         f.view.DrawBook();
         EXPECT_EQ(f.host.desktopVisible, !older) << Name(form);
 
         // 1 switches the page mode; the stub leaves the bar and gives no hint.
         f.host.commands.clear();
-        f.book.BarHidden = false;
+        f.book.SetBarHidden(false);
         f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
         EXPECT_TRUE(Options().SinglePageMode);
-        EXPECT_EQ(f.book.BarHidden, !older) << Name(form);
+        EXPECT_EQ(f.book.BarHidden(), !older) << Name(form);
         EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), older ? 0u : 1u) << Name(form);
         f.view.Form_KeyUp(Qt::Key_2, Qt::NoModifier);
         EXPECT_FALSE(Options().SinglePageMode);
-        EXPECT_FALSE(f.book.BarHidden);
+        EXPECT_FALSE(f.book.BarHidden());
         EXPECT_EQ(f.host.commands, (std::vector<std::string>{"UpdateBookMode(1)", "UpdateBookMode(1)"}));
 
         // L: the reader's chooser; the stub loads nothing but its current file.
@@ -186,7 +187,7 @@ TEST(StubForms, KeysWithoutBackdropHintOrChooser)
         f.host.commands.clear();
         f.view.Form_KeyUp(Qt::Key_L, Qt::ControlModifier);
         EXPECT_EQ(f.host.commands, std::vector<std::string>{"LoadFile /books/book.txt"}) << Name(form);
-        EXPECT_EQ(f.host.retrievebookmark("book.txt"), f.book.Pages.PageIndex[2]);
+        EXPECT_EQ(f.host.retrievebookmark("book.txt"), f.book.Pages().PageIndex[2]);
     }
 }
 
@@ -197,8 +198,8 @@ TEST(StubForms, LineSpacingIsATenthOfTheLineHeightInTheStub)
         PageViewFixture f;
         f.host.settings["SentenceSpacingPercent"] = "50";
         f.view.SetPageBorders();
-        const double text = f.book.LineHeight - f.book.ExtraLineSpacing;
-        EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing, form == LibraryForm::Older ? text / 10 : text / 2)
+        const double text = f.book.LineHeight() - f.book.ExtraLineSpacing();
+        EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing(), form == LibraryForm::Older ? text / 10 : text / 2)
             << Name(form);
     }
 }
@@ -273,7 +274,7 @@ TEST(StubForms, OnePageNavigatorCountsAsThePagesArePrinted)
         PageViewFixture f;
         f.Open(NumberedWords(6000));
         Options().SinglePageMode = true;
-        f.book.CurrentPage = 8;
+        f.book.SetCurrentPage(8);
         ScriptedInteraction user;
         int shown = -1;
         user.AnswerModal([&](QDialog& d) {
@@ -285,7 +286,7 @@ TEST(StubForms, OnePageNavigatorCountsAsThePagesArePrinted)
         });
         f.view.GotoPage();
         EXPECT_EQ(shown, older ? 7 : 8) << Name(form);
-        EXPECT_EQ(f.book.CurrentPage, older ? 6 : 5) << Name(form);
+        EXPECT_EQ(f.book.CurrentPage(), older ? 6 : 5) << Name(form);
         EXPECT_TRUE(f.Holds(0, older ? 6 : 5)) << Name(form);
     }
 }

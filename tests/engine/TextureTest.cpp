@@ -129,7 +129,7 @@ TEST(Textures, CoverIsCentredAndCutEvenly)
     f.view.SetCoverPicture(big);
     f.view.ShowCover(); // no cover in this book: nothing
     EXPECT_FALSE(f.view.CoverVisible());
-    f.book.CoverShown = true;
+    f.book.SetCoverShown(true);
     f.view.ShowCover();
     EXPECT_TRUE(f.view.CoverVisible());
     EXPECT_EQ(f.view.CoverPosition(), QPoint(static_cast<int>(std::nearbyint((w - big.width() * 15) / 2)),

@@ -27,6 +27,7 @@
 
 #include "PageViewFixture.h"
 #include "core/cSharedLogging.h"
+#include "support/BookTestAccess.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
 #include "support/LogText.h"
@@ -75,12 +76,12 @@ public:
     // Runs one turn and ends its line with the picture the screen settles on.
     void Turn(const std::string& name, const std::function<void()>& turn)
     {
-        const int32_t from = view_.Book().CurrentPage;
+        const int32_t from = view_.Book().CurrentPage();
         line_ = name + " " + std::to_string(from) + ":";
         turn();
         Add("|");
         QCoreApplication::processEvents();
-        line_ += " F" + Number(Shown()) + " at " + std::to_string(view_.Book().CurrentPage);
+        line_ += " F" + Number(Shown()) + " at " + std::to_string(view_.Book().CurrentPage());
         record_ += line_ + "\n";
     }
 
@@ -165,12 +166,12 @@ std::string RecordScenario(const Scenario& s)
     cover.fill(QColor(30, 90, 160));
     QPainter(&cover).fillRect(10, 10, 20, 50, QColor(220, 180, 40));
     view.SetCoverPicture(cover);
-    view.Book().CoverShown = true;
+    view.Book().SetCoverShown(true);
     LoadAndPaginate(view, NumberedWords(s.words));
     if (view.Book().Numberpages() != s.pages)
         return "the book has " + std::to_string(view.Book().Numberpages()) + " pages, not " +
                std::to_string(s.pages);
-    view.Book().BookLoaded = s.loaded;
+    OpenBookTestAccess::SetBookLoaded(view.Book(), s.loaded);
     QCoreApplication::processEvents();
 
     std::string record = std::string("[") + s.name + "]\n";

@@ -2,6 +2,8 @@
 // Export, Copy page, Delete and Open Folder, and when their items are on.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QClipboard>
 #include <QColor>
@@ -34,6 +36,7 @@
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 #include "ReaderStart.h"
+#include "support/BookTestAccess.h"
 
 namespace {
 
@@ -50,7 +53,7 @@ protected:
     std::string Shelf() const { return books.file("shelf.2024"); }
     void Open(const std::string& path)
     {
-        window->CurrentFile() = path;
+        window->SetCurrentFile(path);
         window->LoadFile(path);
         ASSERT_TRUE(window->BookLoaded());
     }
@@ -265,15 +268,14 @@ TEST_F(BookCommands, CopyPageTakesTheSliceOfTheClickedPage)
     table.BoldIndex[2] = 1;
     table.ItalicIndex[5] = 1;
     OpenBook& book = window->openBook;
-    book.BookText = text;
-    book.BookLoaded = true;
+    book.OpenText(text);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        book.Pages = table;
-        book.Pages.Numberpages = c.count;
-        if (c.cover) book.Pages.PageIndex[1] = 0;
-        book.ContextPageBox = static_cast<int16_t>(c.box);
-        book.CurrentPage = c.current;
+        OpenBookTestAccess::Pages(book) = table;
+        OpenBookTestAccess::Pages(book).Numberpages = c.count;
+        if (c.cover) OpenBookTestAccess::Pages(book).PageIndex[1] = 0;
+        book.SetContextPageBox(static_cast<int16_t>(c.box));
+        book.SetCurrentPage(c.current);
         Options().SinglePageMode = c.single;
         QGuiApplication::clipboard()->setText("left alone");
         window->mnuCopyPage_Click();
@@ -286,17 +288,17 @@ TEST_F(BookCommands, ARightClickChoosesThePageToCopy)
 {
     ASSERT_FALSE(Options().SinglePageMode);
     Open(ParagraphBook(books, "Tale.txt", 80));
-    ASSERT_GT(window->openBook.Pages.Numberpages, 7);
-    window->openBook.cReindex_PassedPage(window->openBook.Pages.PageIndex[5] + 3);
+    ASSERT_GT(window->openBook.Pages().Numberpages, 7);
+    window->openBook.cReindex_PassedPage(window->openBook.Pages().PageIndex[5] + 3);
     const OpenBook& book = window->openBook;
-    ASSERT_EQ(book.CurrentPage, 6);
+    ASSERT_EQ(book.CurrentPage(), 6);
     for (const int box : {0, 1}) {
         window->view->Page_MouseUp(box, Qt::RightButton, Qt::NoModifier, 100, 100, QPoint(50, 50));
         window->mnuRightClick->hide();
         window->mnuCopyPage->trigger();
         const int32_t page = box == 0 ? 5 : 6;
-        const int32_t start = book.Pages.PageIndex[page];
-        EXPECT_EQ(Clipboard(), book.BookText.substr(start - 1, book.Pages.PageIndex[page + 1] - start)) << box;
+        const int32_t start = book.Pages().PageIndex[page];
+        EXPECT_EQ(Clipboard(), book.BookText().substr(start - 1, book.Pages().PageIndex[page + 1] - start)) << box;
     }
 }
 
@@ -417,13 +419,16 @@ TEST_F(BookCommands, CommandsWaitForALoadOrPaginationToEnd)
     const std::string book = ParagraphBook(books, "Tale.txt", 20);
     Open(book);
     QGuiApplication::clipboard()->setText("left alone");
-    for (bool* flag : {&window->openBook.Busy, &window->openBook.cReindex.Reindexing}) {
-        *flag = true;
+    OpenBook& open = window->openBook;
+    const std::function<void(bool)> flags[] = {[&](bool on) { open.SetBusy(on); },
+                                               [&](bool on) { OpenBookTestAccess::SetPaginating(open, on); }};
+    for (const auto& flag : flags) {
+        flag(true);
         window->mnuSave_Click();
         window->mnuCopyPage_Click();
         window->mnuErasefile_Click();
         window->mnuOpenFolder_Click();
-        *flag = false;
+        flag(false);
     }
     EXPECT_TRUE(user.Asked().empty());
     EXPECT_EQ(Clipboard(), "left alone");

@@ -38,10 +38,32 @@ public:
 
     std::string currentFile;
     bool bookLoaded = false, barHidden = false, blankDesktop = false;
-    std::string& CurrentFile() override { return currentFile; }
-    bool& BookLoaded() override { return bookLoaded; }
-    bool& BarHidden() override { return barHidden; }
-    bool& BlankDesktop() override { return blankDesktop; }
+    const std::string& CurrentFile() override { return currentFile; }
+    void SetCurrentFile(const std::string& file) override { currentFile = file; }
+    bool BookLoaded() override { return bookLoaded; }
+    bool BarHidden() override { return barHidden; }
+    void SetBarHidden(bool on) override { barHidden = on; }
+    bool BlankDesktop() override { return blankDesktop; }
+    void SetBlankDesktop(bool on) override { blankDesktop = on; }
+    // As the open book: no change of the text while a pagination runs.
+    const std::string& BookText() override { return bookText; }
+    bool SetBookText(std::string text) override
+    {
+        if (reindexing) return false;
+        bookText = std::move(text);
+        return true;
+    }
+    bool OpenBookText(std::string text) override
+    {
+        if (!SetBookText(std::move(text))) return false;
+        bookLoaded = true;
+        return true;
+    }
+    void CloseBook() override
+    {
+        bookLoaded = false;
+        pages = 0;
+    }
 
     void SetFont(const std::string& name, double size) override { fontName = name, fontSize = size; }
     std::string FontName() override { return fontName; }
@@ -59,8 +81,6 @@ public:
     void HideCover() override { calls.push_back("HideCover"); }
     void DrawBook() override { calls.push_back("DrawBook"); }
     void SetPageBorders() override { calls.push_back("SetPageBorders"); }
-    std::string& BookText() override { return bookText; }
-    void SetNumberPages(int32_t n) override { pages = n; }
     int32_t CurrentPageStart() override
     {
         if (!hasPageTable) rt::Raise(rt::errSubscript);
@@ -75,7 +95,7 @@ public:
         if (onReindex) onReindex();
     }
     std::function<void()> onReindex;
-    bool Reindexing() override { return reindexing; }
+    bool Paginating() override { return reindexing; }
     bool ShowKeptPage(const std::string&, bool coverShown) override
     {
         calls.push_back(coverShown ? "ShowKeptPage(cover)" : "ShowKeptPage");
@@ -86,6 +106,7 @@ public:
     void PrintOnFirstPage(const std::string& text) override { calls.push_back("Print:" + text); }
     void ShowWelcomePage() override { calls.push_back("ShowWelcomePage"); }
     bool Busy() override { return busy; }
+    bool LoadingOrPaginating() override { return busy || reindexing; }
     void SetBusy(bool on) override { busy = on; }
     bool DialogOpen() override { return dialogOpen; }
     void SetDialogOpen(bool on) override { dialogOpen = on; }

@@ -46,7 +46,7 @@ protected:
     void ReadAndLeave()
     {
         ReadLaterSpread(book);
-        page = window->openBook.CurrentPage;
+        page = window->openBook.CurrentPage();
         for (int b = 0; b < 2; ++b)
             shown[b] = window->view->Page(b).grab().toImage();
         window->StoreSettings();
@@ -73,7 +73,7 @@ TEST_F(KeptReadingPage, TheBookOpensOnItsKeptPageWhichPaginationDrawsAgain)
 {
     ReadAndLeave();
     ASSERT_TRUE(ReopenShowsKeptPage());
-    EXPECT_EQ(window->openBook.CurrentPage, page);
+    EXPECT_EQ(window->openBook.CurrentPage(), page);
     for (int b = 0; b < 2; ++b)
         EXPECT_EQ(window->view->Page(b).grab().toImage(), shown[b]) << "box " << b;
 }
@@ -170,8 +170,8 @@ TEST_F(KeptReadingPage, ABookOpenedAtItsStartShowsItsFirstPagesWhileItLoads)
         ASSERT_NE(look, std::string::npos);
         EXPECT_LT(log.find("Loading file"), look);
         EXPECT_LT(look, log.find("Reindexing file"));
-        if (firstSpread == 0) firstSpread = window->openBook.CurrentPage;
-        EXPECT_EQ(window->openBook.CurrentPage, firstSpread);
+        if (firstSpread == 0) firstSpread = window->openBook.CurrentPage();
+        EXPECT_EQ(window->openBook.CurrentPage(), firstSpread);
         window->StoreSettings();
         window.reset();
     }
@@ -219,7 +219,7 @@ TEST_F(KeptReadingPage, ABookOpenedAgainTakesTheTableItWasLaidOutWith)
     const QString folder = QString::fromStdString(frmMain::LayoutsFolder());
     QDir(folder).removeRecursively();
     Open();
-    const PageTable first = window->openBook.Pages;
+    const PageTable first = window->openBook.Pages();
     window.reset();
     const QStringList records = QDir(folder).entryList({"*.layout"}, QDir::Files);
     ASSERT_EQ(records.size(), 1);
@@ -230,8 +230,8 @@ TEST_F(KeptReadingPage, ABookOpenedAgainTakesTheTableItWasLaidOutWith)
     record.close();
 
     Open();
-    EXPECT_EQ(window->openBook.Pages.PageIndex, first.PageIndex);
-    EXPECT_EQ(window->openBook.Pages.Numberpages, first.Numberpages);
+    EXPECT_EQ(window->openBook.Pages().PageIndex, first.PageIndex);
+    EXPECT_EQ(window->openBook.Pages().Numberpages, first.Numberpages);
     EXPECT_GT(QFileInfo(record).lastModified(), old) << "the kept table was taken";
     EXPECT_EQ(QDir(folder).entryList({"*.layout"}, QDir::Files).size(), 1);
 }

@@ -53,7 +53,7 @@ protected:
     }
     void OpenBook(const std::string& path)
     {
-        window->CurrentFile() = path;
+        window->SetCurrentFile(path);
         window->LoadFile(path);
         ASSERT_TRUE(window->BookLoaded());
     }

@@ -43,14 +43,14 @@ TEST(PrintRoad, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
         frmMain window;
         ASSERT_TRUE(window.Form_Load());
         EXPECT_FALSE(window.mnuPrint->isEnabled());
-        window.CurrentFile() = ParagraphBook(books, "Voyage.txt", 40, "sails past the northern capes");
+        window.SetCurrentFile(ParagraphBook(books, "Voyage.txt", 40, "sails past the northern capes"));
         window.LoadFile(window.CurrentFile());
         ASSERT_TRUE(window.mnuPrint->isEnabled());
 
         // No print dialog while the reader is busy with a load, a turn or a pagination.
-        window.openBook.Busy = true;
+        window.openBook.SetBusy(true);
         window.mnuPrint_Click();
-        window.openBook.Busy = false;
+        window.openBook.SetBusy(false);
         EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
 
         std::string shot;

@@ -36,6 +36,7 @@
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 #include "ReaderStart.h"
+#include "support/BookTestAccess.h"
 
 namespace {
 
@@ -56,10 +57,10 @@ protected:
     // A book open and turned to a later page, so that its reading position is worth keeping.
     void OpenAtLaterPage(const std::string& path)
     {
-        window->CurrentFile() = path;
+        window->SetCurrentFile(path);
         window->LoadFile(path);
         ASSERT_TRUE(window->BookLoaded());
-        window->openBook.CurrentPage = 5;
+        window->openBook.SetCurrentPage(5);
     }
     // Drags the data over page box `box` and drops it there; the effect the drag was allowed.
     Qt::DropAction DragAndDrop(int box, const QMimeData& data)
@@ -138,9 +139,9 @@ TEST_F(ReaderRoads, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
         EXPECT_EQ(window->Caption(), caption) << name;
         EXPECT_FALSE(window->Busy()) << name;
         EXPECT_EQ(window->State().Format, reader::BookFormat::None) << name;
-        const int32_t page = window->openBook.CurrentPage;
+        const int32_t page = window->openBook.CurrentPage();
         window->view->NextPage();
-        EXPECT_GT(window->openBook.CurrentPage, page) << name;
+        EXPECT_GT(window->openBook.CurrentPage(), page) << name;
     }
     EXPECT_EQ(Messages().size(), 2u);
 }
@@ -173,7 +174,7 @@ TEST_F(ReaderRoads, ACloseWhileALongArchiveIsListedEndsTheListingAndTheProgram)
         int calls_ = 0;
     } pump(rt::Pump(), *window);
     rt::SetPump(&pump);
-    window->CurrentFile() = zip;
+    window->SetCurrentFile(zip);
     window->LoadFile(zip);
     rt::SetPump(nullptr);
 
@@ -196,9 +197,9 @@ TEST_F(ReaderRoads, DropWhilePaginationRunsOrWithoutFilesIsIgnored)
     OpenAtLaterPage(open);
     const std::string text = window->BookText();
 
-    window->openBook.cReindex.Reindexing = true;
+    OpenBookTestAccess::SetPaginating(window->openBook, true);
     EXPECT_EQ(DragAndDrop(0, *DroppedFiles({Book("Other.txt")})), Qt::IgnoreAction);
-    window->openBook.cReindex.Reindexing = false;
+    OpenBookTestAccess::SetPaginating(window->openBook, false);
 
     QMimeData words;
     words.setText(QString::fromStdString(Book("Third.txt")));
@@ -235,7 +236,7 @@ TEST_F(ReaderRoads, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards)
     EXPECT_TRUE(QDir(QString::fromStdString(Options().TempFolder)).entryList({"temp_*"}, QDir::Files).isEmpty());
 
     // A later page turn's bookmark goes nowhere: the book read before keeps its own.
-    window->openBook.CurrentPage = 1;
+    window->openBook.SetCurrentPage(1);
     window->mnuSetBookmark_Click();
     EXPECT_EQ(mSharedBookmarks::retrievebookmark(before), position);
 }
@@ -306,21 +307,21 @@ TEST_F(ReaderRoads, TheLastSpreadOfABookIsKeptAsItsReadingPosition)
     bool whole = false;
     for (int paragraphs = 40; paragraphs < 60 && !(leftOnly && whole); ++paragraphs) {
         const std::string path = Book("End" + std::to_string(paragraphs) + ".txt", paragraphs);
-        window->CurrentFile() = path;
+        window->SetCurrentFile(path);
         window->LoadFile(path);
         ASSERT_TRUE(window->BookLoaded());
         for (int turns = 0; turns < 40; ++turns)
             window->view->NextPage();
         const int32_t pages = window->openBook.Numberpages();
-        const int32_t spread = window->openBook.CurrentPage;
+        const int32_t spread = window->openBook.CurrentPage();
         ASSERT_GE(spread, pages) << paragraphs;
         (spread > pages ? leftOnly : whole) = true;
-        EXPECT_EQ(window->CurrentPageStart(), window->openBook.Pages.StartOf(pages)) << paragraphs;
+        EXPECT_EQ(window->CurrentPageStart(), window->openBook.Pages().StartOf(pages)) << paragraphs;
 
         // The reload key bookmarks the page and opens the book again.
         window->view->Form_KeyUp(Qt::Key_L, Qt::ControlModifier);
-        EXPECT_EQ(mSharedBookmarks::retrievebookmark(path), window->openBook.Pages.StartOf(pages)) << paragraphs;
-        EXPECT_EQ(window->openBook.CurrentPage, spread) << paragraphs;
+        EXPECT_EQ(mSharedBookmarks::retrievebookmark(path), window->openBook.Pages().StartOf(pages)) << paragraphs;
+        EXPECT_EQ(window->openBook.CurrentPage(), spread) << paragraphs;
     }
     EXPECT_TRUE(leftOnly && whole) << "books ending on both kinds of spread";
 }
@@ -349,7 +350,7 @@ protected:
     void History(const std::vector<std::string>& paths)
     {
         for (const std::string& p : paths) {
-            window->CurrentFile() = p;
+            window->SetCurrentFile(p);
             window->LoadFile(p);
         }
     }
@@ -360,7 +361,7 @@ TEST_F(ChooserRoad, LoadShowsTheHistoryAndOpensTheEntryChosen)
     const std::string oldest = Book("Oldest.txt");
     const std::string newest = Book("Newest.txt", 200);
     History({oldest, newest});
-    window->openBook.CurrentPage = 5;
+    window->openBook.SetCurrentPage(5);
     const int32_t position = window->CurrentPageStart();
 
     std::vector<std::string> listed;

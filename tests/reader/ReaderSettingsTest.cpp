@@ -112,7 +112,7 @@ TEST_F(ReaderSettingsTest, WindowSizeByModeAndScreen)
         SCOPED_TRACE(c.ini);
         ResetReaderOptions();
         window = FakeReaderWindow();
-        window.CurrentFile().clear();
+        window.SetCurrentFile("");
         Read(c.ini);
         EXPECT_EQ(window.maximised, c.maximised);
         EXPECT_EQ(window.width, c.width);
@@ -153,7 +153,7 @@ TEST_F(ReaderSettingsTest, QuitAfterFirstStartWritesTheTwentyKeysInOrder)
 TEST_F(ReaderSettingsTest, QuitStoresTheBookmarkAndTheSizeOfTheMode)
 {
     Read("WINWIDTH,11111\r\nWINHEIGHT,7777\r\nSINGLEPAGEMODE,-1\r\n");
-    window.CurrentFile() = "/books/Emma.txt";
+    window.SetCurrentFile("/books/Emma.txt");
     window.hasPageTable = true;
     window.pageStart = 4321;
     window.width = 5000;
@@ -188,7 +188,7 @@ TEST_F(ReaderSettingsTest, QuitStoresTheReaderOptionsThemselves)
 TEST_F(ReaderSettingsTest, BookThatWasNeverPaginatedSkipsOnlyTheBookmark)
 {
     store.LoadSettings(state.SettingsFile);
-    window.CurrentFile() = "/books/Missing.txt";
+    window.SetCurrentFile("/books/Missing.txt");
     reader::StoreSettings(state, window, store);
     cSHAREDSettings written;
     written.LoadSettings(state.SettingsFile);

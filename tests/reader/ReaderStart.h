@@ -77,7 +77,7 @@ inline void SettleWindow(frmMain& window)
 {
     QElapsedTimer clock;
     clock.start();
-    while ((window.TimerRunResize->isActive() || window.openBook.cReindex.Reindexing) && clock.elapsed() < 10000)
+    while ((window.TimerRunResize->isActive() || window.openBook.Paginating()) && clock.elapsed() < 10000)
         QTest::qWait(20);
 }
 
@@ -90,7 +90,7 @@ inline bool OpenInNewWindow(std::unique_ptr<frmMain>& window, const std::string&
         return false;
     ResizeWindow(*window, 700, 500);
     SettleWindow(*window);
-    window->CurrentFile() = path;
+    window->SetCurrentFile(path);
     window->LoadFile(path);
     SettleWindow(*window);
     return window->BookLoaded();
@@ -124,11 +124,11 @@ protected:
         ASSERT_GT(Pages().Numberpages, 20);
         window->openBook.cReindex_PassedPage(Pages().PageIndex[12] + 5);
     }
-    const PageTable& Pages() { return window->openBook.Pages; }
+    const PageTable& Pages() { return window->openBook.Pages(); }
     // The text position at the start of the first page shown.
     int32_t FirstShown()
     {
-        int32_t page = window->openBook.CurrentPage;
+        int32_t page = window->openBook.CurrentPage();
         if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
         return Pages().PageIndex[static_cast<size_t>(page)];
     }
@@ -136,7 +136,7 @@ protected:
     bool Shows(int32_t position)
     {
         const PageTable& t = Pages();
-        const int32_t last = window->openBook.CurrentPage;
+        const int32_t last = window->openBook.CurrentPage();
         const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
         const bool after = t.PageIndex[static_cast<size_t>(first)] <= position;
         const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];

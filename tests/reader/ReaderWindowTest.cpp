@@ -129,7 +129,7 @@ TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
             EXPECT_FALSE(listShown);
         // The width tables are measured by the first pagination, not by the
         // start's settings: a start with no book never measures them.
-        EXPECT_EQ(window.openBook.cReindex.cFM.FontName().empty(), !c.bookLoaded);
+        EXPECT_EQ(window.openBook.WidthTables().FontName().empty(), !c.bookLoaded);
         if (c.bookLoaded) {
             EXPECT_FALSE(welcomeShown);
             EXPECT_NE(LogText().find("Reading page on screen after"), std::string::npos);

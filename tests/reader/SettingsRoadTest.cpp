@@ -34,6 +34,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
+#include "support/BookTestAccess.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ TEST_F(SettingsRoad, BothEntriesOpenTheDialogAndCancelChangesNothing)
     const std::vector<std::function<void()>> entries = {[&] { window->cmdPageSetup->click(); },
                                                         [&] { window->mnuColours->trigger(); }};
     for (const auto& open : entries) {
-        const int64_t paginations = window->openBook.Paginations;
+        const int64_t paginations = window->openBook.Paginations();
         const int64_t drawn = window->view->PagesDrawn;
         const int32_t position = FirstShown();
         std::string seen;
@@ -89,7 +90,7 @@ TEST_F(SettingsRoad, BothEntriesOpenTheDialogAndCancelChangesNothing)
         EXPECT_EQ(user.PendingAnswers(), 0u);
         EXPECT_EQ(seen, "400/550/10");
         EXPECT_FALSE(window->DialogOpen());
-        EXPECT_EQ(window->openBook.Paginations, paginations);
+        EXPECT_EQ(window->openBook.Paginations(), paginations);
         EXPECT_GT(window->view->PagesDrawn, drawn);
         EXPECT_EQ(FirstShown(), position);
         EXPECT_FALSE(Stored("LeftBorder"));
@@ -119,23 +120,23 @@ TEST_F(SettingsRoad, OnlyNewBordersOrSpacingPaginateAgain)
     };
     StartReading();
     for (const Case& c : cases) {
-        const int64_t paginations = window->openBook.Paginations;
+        const int64_t paginations = window->openBook.Paginations();
         const int32_t position = FirstShown();
-        const double width = window->openBook.PageTextWidth;
-        const int16_t lines = window->openBook.LinesPerPage;
+        const double width = window->openBook.PageTextWidth();
+        const int16_t lines = window->openBook.LinesPerPage();
         Answer(c.play);
         window->cmdPageSetup->click();
         Settle();
-        EXPECT_EQ(window->openBook.Paginations - paginations, c.paginations) << c.name;
+        EXPECT_EQ(window->openBook.Paginations() - paginations, c.paginations) << c.name;
         EXPECT_TRUE(Shows(position)) << c.name;
         const OpenBook& book = window->openBook;
         if (std::string(c.name) == "left border") {
-            EXPECT_EQ(book.LeftBorder, 1000);
-            EXPECT_DOUBLE_EQ(book.PageTextWidth, width - 600);
+            EXPECT_EQ(book.LeftBorder(), 1000);
+            EXPECT_DOUBLE_EQ(book.PageTextWidth(), width - 600);
         }
         if (std::string(c.name) == "spacing") {
-            EXPECT_EQ(book.SentenceSpacingPercent, 100);
-            EXPECT_LT(book.LinesPerPage, lines);
+            EXPECT_EQ(book.SentenceSpacingPercent(), 100);
+            EXPECT_LT(book.LinesPerPage(), lines);
         }
         if (std::string(c.name) == "paper colour") {
             EXPECT_EQ((Options().PaperColour >> 8) & 0xFF, 0x40u);
@@ -154,7 +155,7 @@ TEST_F(SettingsRoad, BordersThePageCannotHoldAreRefused)
     Settle();
     window->SetFont(window->FontName(), 48);
     ASSERT_FALSE(window->view->LeavesRoomForText(400, 400, 1000, 1000, 250));
-    const int64_t paginations = window->openBook.Paginations;
+    const int64_t paginations = window->openBook.Paginations();
     bool stillOpen = false;
     user.AnswerModal([&](QDialog& shown) {
         auto& d = static_cast<frmSettings&>(shown);
@@ -170,7 +171,7 @@ TEST_F(SettingsRoad, BordersThePageCannotHoldAreRefused)
     ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
     EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text,
               "These borders and this line spacing leave no room for text on the page");
-    EXPECT_EQ(window->openBook.Paginations, paginations);
+    EXPECT_EQ(window->openBook.Paginations(), paginations);
     EXPECT_FALSE(Stored("TopBorder"));
 }
 
@@ -197,14 +198,16 @@ TEST_F(SettingsRoad, HideDesktopShowsAndHidesTheBackdrop)
 TEST_F(SettingsRoad, RefusedWhileLoadingOrPaginating)
 {
     StartReading();
-    const std::vector<std::pair<const char*, bool*>> flags = {{"busy", &window->openBook.Busy},
-                                                              {"paginating", &window->openBook.cReindex.Reindexing},
-                                                              {"dialog", &window->view->DialogOpen}};
+    OpenBook& open = window->openBook;
+    const std::vector<std::pair<const char*, std::function<void(bool)>>> flags = {
+        {"busy", [&](bool on) { open.SetBusy(on); }},
+        {"paginating", [&](bool on) { OpenBookTestAccess::SetPaginating(open, on); }},
+        {"dialog", [&](bool on) { window->view->DialogOpen = on; }}};
     for (const auto& [name, flag] : flags) {
-        *flag = true;
+        flag(true);
         window->cmdPageSetup->click();
         window->mnuColours->trigger();
-        *flag = false;
+        flag(false);
         EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty()) << name;
     }
 }

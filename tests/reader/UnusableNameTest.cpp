@@ -92,7 +92,7 @@ TEST_F(UnusableName, IsSaidByEveryRoadAndOpensNothing)
         SCOPED_TRACE(road.name);
         if (!road.startsTheWindow) {
             StartWindow();
-            window->CurrentFile() = open;
+            window->SetCurrentFile(open);
             window->LoadFile(open);
             ASSERT_TRUE(window->BookLoaded());
         }

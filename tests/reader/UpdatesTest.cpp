@@ -170,7 +170,7 @@ TEST_F(ReaderUpdates, AboutAndBookSearch)
 
     window->cmdAmazon_Click(); // no book open: nothing
     EXPECT_TRUE(user.Opened().empty());
-    window->CurrentFile() = "/books/Tale of Two Cities.txt";
+    window->SetCurrentFile("/books/Tale of Two Cities.txt");
     window->cmdAmazon_Click();
     ASSERT_EQ(user.Opened().size(), 1u);
     EXPECT_NE(user.Opened()[0].find("keywords=Tale%20Cities&tag=lpymcuet-04"), std::string::npos)

@@ -25,6 +25,7 @@
 #include "support/TempDir.h"
 #include "support/WindowPlace.h"
 #include "ReaderStart.h"
+#include "support/BookTestAccess.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
     void StartReading() { ReadLaterSpread(ParagraphBook(books, "Long.txt", 400)); }
     void Resize(int width, int height) { ResizeWindow(*window, width, height); }
     void Settle() { SettleWindow(*window); }
-    int64_t Paginations() { return window->openBook.Paginations; }
+    int64_t Paginations() { return window->openBook.Paginations(); }
     void PressKey(Qt::Key key)
     {
         QTest::keyPress(window.get(), key);
@@ -86,12 +87,12 @@ TEST_F(WindowSizing, AResizeDuringPaginationWaitsForIt)
     StartReading();
     const int32_t position = FirstShown();
     const int64_t before = Paginations();
-    window->openBook.cReindex.Reindexing = true;
+    OpenBookTestAccess::SetPaginating(window->openBook, true);
     Resize(760, 540);
     QTest::qWait(2300);
     EXPECT_EQ(Paginations(), before);
     EXPECT_TRUE(window->TimerRunResize->isActive()) << "still waiting";
-    window->openBook.cReindex.Reindexing = false;
+    OpenBookTestAccess::SetPaginating(window->openBook, false);
     Settle();
     EXPECT_EQ(Paginations(), before + 1);
     EXPECT_TRUE(Shows(position));
@@ -131,7 +132,7 @@ TEST_F(WindowSizing, TheWindowStaysInsideItsLimits)
     const QSize area = QGuiApplication::primaryScreen()->availableGeometry().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        window->BarHidden() = c.barHidden;
+        window->SetBarHidden(c.barHidden);
         window->LastResizeWidth = window->LastResizeHeight = 0;
         Resize(c.width, c.height);
         EXPECT_FALSE(window->TimerRunResize->isActive()) << "no book: the relayout runs at once";
@@ -245,11 +246,11 @@ TEST_F(WindowSizing, TheBarHidesAndShowsAtTheSameText)
     EXPECT_EQ(Paginations(), before + 1);
 
     // While a pagination runs, none of the toggles changes anything.
-    window->openBook.cReindex.Reindexing = true;
+    OpenBookTestAccess::SetPaginating(window->openBook, true);
     window->Picture1_Click();
     window->mnuToggleBar_Click();
     window->Form_DblClick();
-    window->openBook.cReindex.Reindexing = false;
+    OpenBookTestAccess::SetPaginating(window->openBook, false);
     EXPECT_FALSE(window->BarHidden());
     EXPECT_EQ(Paginations(), before + 1);
 }
@@ -280,23 +281,23 @@ TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
         }
         ASSERT_TRUE(OpenInNewWindow(window, book));
         const OpenBook& open = window->openBook;
-        ASSERT_TRUE(open.CoverShown);
-        ASSERT_EQ(open.CurrentPage, 2);
+        ASSERT_TRUE(open.CoverShown());
+        ASSERT_EQ(open.CurrentPage(), 2);
         const int32_t firstText = Pages().PageIndex[2];
 
         PressKey(Qt::Key_1);
         Settle();
         ASSERT_TRUE(Options().SinglePageMode);
-        EXPECT_FALSE(open.CurrentPage == 1 && open.CoverShown) << "the page shown is no cover";
-        EXPECT_EQ(open.CoverShown, picture) << "no empty cover page in single-page mode";
+        EXPECT_FALSE(open.CurrentPage() == 1 && open.CoverShown()) << "the page shown is no cover";
+        EXPECT_EQ(open.CoverShown(), picture) << "no empty cover page in single-page mode";
         EXPECT_TRUE(Shows(firstText));
         EXPECT_FALSE(window->view->CoverVisible());
 
         PressKey(Qt::Key_2);
         Settle();
         ASSERT_FALSE(Options().SinglePageMode);
-        EXPECT_TRUE(open.CoverShown) << "the cover page is back on the left";
-        EXPECT_EQ(open.CurrentPage, 2);
+        EXPECT_TRUE(open.CoverShown()) << "the cover page is back on the left";
+        EXPECT_EQ(open.CurrentPage(), 2);
         EXPECT_TRUE(Shows(firstText));
         window.reset();
         ResetReaderOptions();

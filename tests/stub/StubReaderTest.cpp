@@ -40,6 +40,7 @@
 #include "reader/mSharedBookmarks.h"
 #include "stub/EmbeddedBookLoader.h"
 #include "stub/frmStubMain.h"
+#include "support/BookTestAccess.h"
 #include "support/EnvSetting.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
@@ -83,7 +84,7 @@ std::string Trail()
 // The first page shown: in two-page mode the current page is the right-hand one.
 int32_t FirstShownPage(frmMain& window)
 {
-    const int32_t current = window.openBook.CurrentPage;
+    const int32_t current = window.openBook.CurrentPage();
     return Options().SinglePageMode ? current : current - 1;
 }
 
@@ -431,7 +432,7 @@ TEST_F(StubReader, FuzzedTailsNeverCrashTheLoader)
         } catch (const rt::RtError&) {
         }
         EXPECT_FALSE(window.Busy()) << "round " << round;
-        EXPECT_FALSE(window.Reindexing()) << "round " << round;
+        EXPECT_FALSE(window.Paginating()) << "round " << round;
     }
     EXPECT_GT(shown, 0);
     EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
@@ -465,7 +466,7 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     frmStubMain window;
     ASSERT_TRUE(window.Form_Load());
     ASSERT_TRUE(window.BookLoaded());
-    const int64_t paginations = window.openBook.Paginations;
+    const int64_t paginations = window.openBook.Paginations();
     bool sheets = false, spacing = true, backdrop = true;
     user.AnswerModal([&](QDialog& shown) {
         auto& d = static_cast<frmSettings&>(shown);
@@ -479,8 +480,8 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     EXPECT_TRUE(sheets);
     EXPECT_FALSE(spacing);
     EXPECT_FALSE(backdrop);
-    EXPECT_EQ(window.openBook.Paginations - paginations, 1);
-    EXPECT_EQ(window.openBook.RightBorder, 900);
+    EXPECT_EQ(window.openBook.Paginations() - paginations, 1);
+    EXPECT_EQ(window.openBook.RightBorder(), 900);
     cSHAREDSettings& store = cSHAREDSettings::Instance();
     EXPECT_TRUE(store.IsSettingPresent("PageSweepWidth"));
     EXPECT_FALSE(store.IsSettingPresent("SentenceSpacingPercent"));
@@ -564,23 +565,23 @@ struct SeenPage {
 SeenPage Seen(frmMain& window, int32_t page)
 {
     OpenBook& book = window.openBook;
-    if (page == 1 && book.CoverShown) return {};
+    if (page == 1 && book.CoverShown()) return {};
     Surface& box = window.view->Page(0).surface();
     PageFormat f;
-    f.Text = engine::LaidOutPageText(book.BookText, book.Pages, page);
-    f.Justify = book.Justify ? -1 : 0;
-    f.Indent = book.Indented ? -1 : 0;
-    f.LineWidth = book.PageTextWidth;
-    f.LeftX = book.LeftBorder;
-    f.TopY = book.TopBorder;
-    f.LinesPerPage = book.LinesPerPage;
-    f.LineHeight = book.LineHeight;
-    f.ExtraLineSpacing = book.ExtraLineSpacing;
+    f.Text = engine::LaidOutPageText(book.BookText(), book.Pages(), page);
+    f.Justify = book.Justify() ? -1 : 0;
+    f.Indent = book.Indented() ? -1 : 0;
+    f.LineWidth = book.PageTextWidth();
+    f.LeftX = book.LeftBorder();
+    f.TopY = book.TopBorder();
+    f.LinesPerPage = book.LinesPerPage();
+    f.LineHeight = book.LineHeight();
+    f.ExtraLineSpacing = book.ExtraLineSpacing();
     clsPrintPage printer;
-    printer.LayOut(f, box, book.cReindex.cFM);
+    printer.LayOut(f, box, book.WidthTables());
     // Line i is drawn from TopY + (i - 1) line heights, its spacing below it.
     const int32_t fitting =
-        static_cast<int32_t>((box.ScaleHeight() - book.TopBorder + book.ExtraLineSpacing) / book.LineHeight);
+        static_cast<int32_t>((box.ScaleHeight() - book.TopBorder() + book.ExtraLineSpacing()) / book.LineHeight());
     SeenPage seen;
     seen.lines = printer.LineCount();
     const int32_t shown = std::min({seen.lines, fitting, static_cast<int32_t>(printer.Lines().size()) - 1});
@@ -657,18 +658,18 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
         for (const Road& road : roads) {
             SCOPED_TRACE(road.name);
             // A passage inside the book, its page the first one shown.
-            book.cReindex_PassedPage(book.Pages.PageIndex[static_cast<size_t>(book.Numberpages() / 2)] + 5);
+            OpenBookTestAccess::PassedPage(book, book.Pages().PageIndex[static_cast<size_t>(book.Numberpages() / 2)] + 5);
             QCoreApplication::processEvents();
             const int32_t passage = road.keepsFirstPage
-                                        ? book.Pages.PageIndex[static_cast<size_t>(FirstShownPage(window))]
+                                        ? book.Pages().PageIndex[static_cast<size_t>(FirstShownPage(window))]
                                         : book.CurrentPageStart();
             const int32_t pagesBefore = book.Numberpages();
-            const int64_t paginations = book.Paginations;
+            const int64_t paginations = book.Paginations();
             road.run(window);
             // A resize is laid out again only once the size is still.
-            if (window.TimerRunResize->isActive()) EXPECT_EQ(book.Paginations, paginations);
+            if (window.TimerRunResize->isActive()) EXPECT_EQ(book.Paginations(), paginations);
             Settle(window);
-            EXPECT_EQ(book.Paginations, paginations + 1);
+            EXPECT_EQ(book.Paginations(), paginations + 1);
             const int32_t pages = book.Numberpages();
             EXPECT_EQ(pages > pagesBefore ? 1 : -1, road.morePages) << pagesBefore << " pages, then " << pages;
             const int32_t first = FirstShownPage(window);
@@ -687,9 +688,9 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
                     turnedTo.insert(p);
                     const SeenPage seen = Seen(window, p);
                     read += seen.text;
-                    EXPECT_LE(seen.lines, book.LinesPerPage) << "page " << p;
-                    if (p < pages && !(p == 1 && book.CoverShown))
-                        EXPECT_GE(seen.lines, book.LinesPerPage - 1) << "page " << p << " of " << pages;
+                    EXPECT_LE(seen.lines, book.LinesPerPage()) << "page " << p;
+                    if (p < pages && !(p == 1 && book.CoverShown()))
+                        EXPECT_GE(seen.lines, book.LinesPerPage() - 1) << "page " << p << " of " << pages;
                 }
                 window.view->NextPage();
                 QCoreApplication::processEvents();
