@@ -152,8 +152,9 @@ TEST(PageDrawTest, APageThatBeginsInsideAStyleIsLaidOutInThatStyle)
                 double width = 0;
                 for (const char c : p.text)
                     width += SurfaceRecording::DefaultCharWidth(static_cast<unsigned char>(c), p.bold, p.italic);
-                if (p.y == lineY)
+                if (p.y == lineY) {
                     EXPECT_GE(p.x + 1e-6, end) << "'" << p.text << "' at " << p.x << ", " << p.y;
+                }
                 lineY = p.y;
                 end = p.x + width;
                 EXPECT_LE(end, f.LeftX + lineWidth + 1e-6) << "'" << p.text << "' at " << p.x << ", " << p.y;
