@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/clsFontMetrics.h"
+#include "bench/PageMetrics.h"
 #include "engine/clsReindex.h"
 #include "formats/clsStripCR.h"
 #include "platform/SurfaceScreen.h"
@@ -146,14 +147,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    // Width tables of the default page font, measured on a screen page box.
-    QImage image = SurfaceScreen::MakePageImage(10, 10);
-    SurfaceScreen screen(image);
-    screen.SetFontName("Liberation Serif");
-    screen.SetFontSize(10);
-    clsFontMetrics fm;
-    fm.MakeArrays(screen, "Liberation Serif", 10);
-    screen.End();
+    const clsFontMetrics fm = bench::PageFontMetrics();
 
     struct Case {
         const char* name;

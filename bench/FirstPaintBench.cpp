@@ -59,101 +59,6 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-// One record of text in the PalmDOC compression, greedily: the longest
-// earlier match of 3 to 10 bytes within 2047 bytes, else a blank and a
-// character of 64..127 as one byte, else the byte itself (bytes 1..8 and
-// those above 127 announced as a literal run of one).
-std::string PackRecord(std::string_view text)
-{
-    std::string out;
-    std::vector<int> last(1 << 16, -1);
-    std::vector<int> previous(text.size(), -1);
-    auto key = [&](size_t i) {
-        return (static_cast<unsigned char>(text[i]) * 1031u ^ static_cast<unsigned char>(text[i + 1]) * 37u ^
-                static_cast<unsigned char>(text[i + 2])) & 0xFFFF;
-    };
-    size_t i = 0;
-    auto remember = [&](size_t at) {
-        if (at + 2 < text.size()) {
-            previous[at] = last[key(at)];
-            last[key(at)] = static_cast<int>(at);
-        }
-    };
-    while (i < text.size()) {
-        size_t bestLength = 0;
-        size_t bestDistance = 0;
-        if (i + 2 < text.size()) {
-            for (int at = last[key(i)], tries = 0; at >= 0 && i - at <= 2047 && tries < 16; at = previous[at], ++tries) {
-                size_t n = 0;
-                while (n < 10 && i + n < text.size() && text[at + n] == text[i + n])
-                    ++n;
-                if (n > bestLength) {
-                    bestLength = n;
-                    bestDistance = i - at;
-                }
-            }
-        }
-        if (bestLength >= 3) {
-            const unsigned value = 0x8000 | (static_cast<unsigned>(bestDistance) << 3) | static_cast<unsigned>(bestLength - 3);
-            out += static_cast<char>(value >> 8);
-            out += static_cast<char>(value & 0xFF);
-            for (size_t k = 0; k < bestLength; ++k)
-                remember(i + k);
-            i += bestLength;
-            continue;
-        }
-        const auto c = static_cast<unsigned char>(text[i]);
-        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
-        if (c == ' ' && next >= 0x40 && next <= 0x7F) {
-            out += static_cast<char>(next ^ 0x80);
-            remember(i);
-            remember(i + 1);
-            i += 2;
-            continue;
-        }
-        if (c == 0 || (c >= 9 && c <= 127)) {
-            out += static_cast<char>(c);
-        } else {
-            out += '\x01';
-            out += static_cast<char>(c);
-        }
-        remember(i);
-        ++i;
-    }
-    return out;
-}
-
-// A PalmDOC book (TEXtREAd) of the text in compressed records of 4096 bytes.
-std::string PalmDocBook(const std::string& text)
-{
-    constexpr size_t kRecord = 4096;
-    std::vector<std::string> records;
-    for (size_t at = 0; at < text.size(); at += kRecord)
-        records.push_back(PackRecord(std::string_view(text).substr(at, kRecord)));
-    return bench::PalmDatabase(records, text.size(), 2, kRecord);
-}
-
-// The generated book of a format, at least mb megabytes of text or source.
-std::string BookBytes(const std::string& format, int mb)
-{
-    const size_t bytes = static_cast<size_t>(mb) * 1048576;
-    if (format == "pdb")
-        return PalmDocBook(bench::PlainBook(bytes));
-    if (format == "rtf") {
-        std::mt19937 rng(11);
-        return bench::RtfBook(rng, bytes);
-    }
-    if (format == "htm")
-        return bench::HtmlBook(bytes, 13);
-    if (format == "brn" || format == "bfl") {
-        std::string text = bench::PlainBook(bytes);
-        modBookMakingSubs::SetupWords();
-        modBookMakingSubs::FilterTextString(text);
-        return text;
-    }
-    return bench::PlainBook(bytes);
-}
-
 std::string Figure(const std::vector<double>& v)
 {
     char f[64];
@@ -194,7 +99,7 @@ int main(int argc, char** argv)
     for (const std::string& format : formats) {
         for (int mb : sizes) {
             const QString book = books.path() + QString("/Book%1MB.%2").arg(mb).arg(QString::fromStdString(format));
-            if (!bench::WriteBytes(book, BookBytes(format, mb))) {
+            if (!bench::WriteBytes(book, bench::BookBytes(format, mb))) {
                 std::fprintf(stderr, "cannot write %s\n", qPrintable(book));
                 return 1;
             }

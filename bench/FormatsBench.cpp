@@ -40,7 +40,6 @@
 #include "formats/clsPDBConv.h"
 #include "formats/mSHAREDUnzip2.h"
 #include "platform/AppPaths.h"
-#include "platform/LargeBuffers.h"
 #include "platform/RtfReader.h"
 
 extern char** environ;
@@ -276,7 +275,6 @@ int Once(const std::vector<std::string>& a)
 int main(int argc, char** argv)
 {
     // Large buffers are held as the reader holds them from its start.
-    rt::KeepLargeBuffersForReuse();
     QCoreApplication app(argc, argv);
     const fs::path folder = fs::temp_directory_path() / "quirelle-formats-bench";
     fs::create_directories(folder);

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The reader as a user meets it, beside FBReader in the same run: starts the
-# real build/bin/Quirelle and FBReader under a virtual display with a window
+# The reader as a user meets it, beside a peer in the same run: starts the
+# real build/bin/Quirelle and the peer under a virtual display with a window
 # manager, on the same generated plain-text books, the two programs taking
 # turns, and prints for each case the medians of the runs and the ratio
-# Quirelle / FBReader:
-#   text   exec to text on screen (Quirelle: the log line for its page on
-#          screen; FBReader: ink in its window), ms
+# Quirelle / peer:
+#   text   exec to ink in the window (the page of text, or the welcome page
+#          of an empty start), ms; the same event for both programs
 #   cpu    processor time (user + system) once the process is idle, ms
 #   rest   resident memory once idle, MB;  peak  its peak (VmHWM), MB
 #   load   Quirelle only: from the load's start to its page on screen, as
@@ -15,37 +15,40 @@
 # Cases: an empty start (window shown), each book opened for the first time
 # (a fresh data folder, page 1), and reopened where it was left (ten pages
 # on, left with the program's own quit key).
+# The peer is FBReader, or, with PEER set to another build's Quirelle
+# program, that build (to compare two builds of the reader).
 # Quirelle runs with QUIRELLE_HOME set to a fresh data folder whose settings
 # already answer the weekly-update question; FBReader with HOME set to a
 # folder of its own. Both run on a session bus, as in a desktop session (a
-# private one unless the caller has one). Installs FBReader, openbox,
-# xdotool and the bus when missing (apt-get; this benchmark only). Ends by
-# itself.
-# Arguments: runs per case (9: the two programs are a few per cent apart on
-# some rows, less than one run's spread on this kind of machine, and the
-# medians of fewer runs swap places from one run of the script to the next),
-# then book sizes in MB (0.005 3 48).
+# private one unless the caller has one). Installs nothing: it names what is
+# missing and stops. Ends by itself.
+# Arguments: runs per case (9), then book sizes in MB (0.005 3 48).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${QUIRELLE_BUILD_DIR:-build}
 quirelle="$root/$build/bin/Quirelle"
+peer=${PEER:-FBReader}
 runs=${1:-9}
 shift || true
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(0.005 3 48)
 
 [ -x "$quirelle" ] || { echo "build Quirelle first (scripts/build)" >&2; exit 1; }
+peer_is_quirelle=0
+[ "$(basename "$peer")" = Quirelle ] && peer_is_quirelle=1
 missing=()
-command -v FBReader >/dev/null || missing+=(fbreader)
-command -v openbox >/dev/null || missing+=(openbox)
-command -v xdotool >/dev/null || missing+=(xdotool)
-command -v Xvfb >/dev/null || missing+=(xvfb)
-command -v dbus-daemon >/dev/null || missing+=(dbus-daemon)
+command -v "$peer" >/dev/null || missing+=("$peer")
+for tool in openbox xdotool Xvfb dbus-daemon g++; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+[ -f /usr/include/X11/Xlib.h ] || missing+=("the X11 headers (libx11-dev)")
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "installing ${missing[*]} for this benchmark" >&2
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}" >/dev/null
+  echo "missing for this benchmark: ${missing[*]}" >&2
+  exit 1
 fi
+peer_name=FBReader
+[ "$peer_is_quirelle" = 1 ] && peer_name="peer Quirelle"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -130,37 +133,31 @@ stop() {
   app_pid=""
 }
 
-# One run: prints "text_ms cpu_ms rest_kb peak_kb". $1 = q or f, $2 = home,
+# One run: prints "text_ms cpu_ms rest_kb peak_kb load_ms". $1 = q or p (the peer), $2 = home,
 # $3 = what to do after measuring (leave or stop), $4 = book or "".
 run_one() {
   local who=$1 home=$2 after=$3 book=${4:-}
-  local start seen pid figures
+  local start seen pid figures program=$quirelle
+  [ "$who" = p ] && program=$peer
   start=$(now_ns)
-  if [ "$who" = q ]; then
+  if [ "$who" = q ] || [ "$peer_is_quirelle" = 1 ]; then
     rm -f "$home/log.txt"
-    QUIRELLE_HOME="$home" "$quirelle" ${book:+"$book"} >/dev/null 2>&1 &
-    pid=$!
-    app_pid=$pid
-    if [ -n "$book" ]; then
-      seen=$("$tool" log "$home/log.txt" "Reading page on screen after" 60000)
-    else
-      seen=$("$tool" log "$home/log.txt" "Welcome page on screen" 60000)
-    fi
+    QUIRELLE_HOME="$home" "$program" ${book:+"$book"} >/dev/null 2>&1 &
   else
-    (cd "$home" && HOME="$home" exec FBReader ${book:+"$book"} >/dev/null 2>&1) &
-    pid=$!
-    app_pid=$pid
-    seen=$("$tool" ink "$pid" 60000)
+    (cd "$home" && HOME="$home" exec "$program" ${book:+"$book"} >/dev/null 2>&1) &
   fi
+  pid=$!
+  app_pid=$pid
+  seen=$("$tool" ink "$pid" 60000)
   figures=$("$tool" idle "$pid" 60000)
   # Quirelle's own figure: from the load's start to its page on screen.
   local inside="-"
-  if [ "$who" = q ] && [ -n "$book" ]; then
+  if { [ "$who" = q ] || [ "$peer_is_quirelle" = 1 ]; } && [ -n "$book" ]; then
     inside=$(sed -n 's/.*Reading page on screen after \([0-9.]*\) ms.*/\1/p' "$home/log.txt" | head -n 1)
     [ -n "$inside" ] || inside="-"
   fi
   if [ "$after" = leave ]; then
-    if [ "$who" = q ]; then leave "$pid" Next q; else leave "$pid" Next alt+F4; fi
+    if [ "$who" = q ] || [ "$peer_is_quirelle" = 1 ]; then leave "$pid" Next q; else leave "$pid" Next alt+F4; fi
   else
     stop "$pid"
   fi
@@ -182,8 +179,12 @@ fresh_q() {
 }
 fb_template="$work/fbtemplate"
 mkdir -p "$fb_template"
-run_one f "$fb_template" stop >/dev/null
-fresh_f() {
+[ "$peer_is_quirelle" = 1 ] || run_one p "$fb_template" stop >/dev/null
+fresh_p() {
+  if [ "$peer_is_quirelle" = 1 ]; then
+    fresh_q
+    return
+  fi
   local home
   home=$(mktemp -d "$work/f.XXXX")
   cp -a "$fb_template/." "$home/"
@@ -205,36 +206,36 @@ paired() { # list_a list_b
     printf "%.2f", r[int((m + 1) / 2)] }'
 }
 
-printf '%-22s | %-37s | %-28s | %-23s | %s\n' "case (medians of $runs)" "Quirelle text cpu rest peak load" "FBReader text cpu rest peak" "Q/F text cpu rest peak" "paired text cpu"
+printf '%-22s | %-37s | %-28s | %-23s | %s\n' "case (medians of $runs)" "Quirelle text cpu rest peak load" "$peer_name text cpu rest peak" "ratio text cpu rest peak" "paired text cpu"
 
 declare -A col
 report() { # name
-  local name=$1 q f
+  local name=$1
   local qt qc qr qp ql ft fc fr fp
   qt=$(echo "${col[q.t]}" | median); qc=$(echo "${col[q.c]}" | median)
   qr=$(echo "${col[q.r]}" | median); qp=$(echo "${col[q.p]}" | median)
   ql=$(echo "${col[q.l]}" | median)
-  ft=$(echo "${col[f.t]}" | median); fc=$(echo "${col[f.c]}" | median)
-  fr=$(echo "${col[f.r]}" | median); fp=$(echo "${col[f.p]}" | median)
+  ft=$(echo "${col[p.t]}" | median); fc=$(echo "${col[p.c]}" | median)
+  fr=$(echo "${col[p.r]}" | median); fp=$(echo "${col[p.p]}" | median)
   printf '%-22s | %6s ms %6s ms %4s %4s MB %6s ms | %6s ms %6s ms %4s %4s MB | %5s %5s %5s %5s | %5s %5s\n' "$name" \
     "$qt" "$qc" "$(mb "$qr")" "$(mb "$qp")" "$ql" "$ft" "$fc" "$(mb "$fr")" "$(mb "$fp")" \
     "$(ratio "$qt" "$ft")" "$(ratio "$qc" "$fc")" "$(ratio "$qr" "$fr")" "$(ratio "$qp" "$fp")" \
-    "$(paired "${col[q.t]}" "${col[f.t]}")" "$(paired "${col[q.c]}" "${col[f.c]}")"
+    "$(paired "${col[q.t]}" "${col[p.t]}")" "$(paired "${col[q.c]}" "${col[p.c]}")"
 }
 add() { # who figures
   local who=$1 t c r p l
   read -r t c r p l <<<"$2"
   col[$who.t]+=" $t"; col[$who.c]+=" $c"; col[$who.r]+=" $r"; col[$who.p]+=" $p"; col[$who.l]+=" $l"
 }
-clear_cols() { col=([q.t]="" [q.c]="" [q.r]="" [q.p]="" [q.l]="" [f.t]="" [f.c]="" [f.r]="" [f.p]="" [f.l]=""); }
+clear_cols() { col=([q.t]="" [q.c]="" [q.r]="" [q.p]="" [q.l]="" [p.t]="" [p.c]="" [p.r]="" [p.p]="" [p.l]=""); }
 
 # The empty start.
 clear_cols
 for r in $(seq "$runs"); do
-  order=(q f)
-  [ $((r % 2)) -eq 0 ] && order=(f q)
+  order=(q p)
+  [ $((r % 2)) -eq 0 ] && order=(p q)
   for who in "${order[@]}"; do
-    if [ "$who" = q ]; then home=$(fresh_q); else home=$(fresh_f); fi
+    if [ "$who" = q ]; then home=$(fresh_q); else home=$(fresh_p); fi
     add "$who" "$(run_one "$who" "$home" stop)"
   done
 done
@@ -246,25 +247,25 @@ for size in "${sizes[@]}"; do
   clear_cols
   # First opens, each followed by its reopen in the same data folder; the
   # two programs take turns.
-  rq=""; rf=""
+  rq=""; rp=""
   for r in $(seq "$runs"); do
-    order=(q f)
-    [ $((r % 2)) -eq 0 ] && order=(f q)
+    order=(q p)
+    [ $((r % 2)) -eq 0 ] && order=(p q)
     for who in "${order[@]}"; do
-      if [ "$who" = q ]; then home=$(fresh_q); else home=$(fresh_f); fi
+      if [ "$who" = q ]; then home=$(fresh_q); else home=$(fresh_p); fi
       add "$who" "$(run_one "$who" "$home" leave "$book")"
-      if [ "$who" = q ]; then rq+="$home "; else rf+="$home "; fi
+      if [ "$who" = q ]; then rq+="$home "; else rp+="$home "; fi
     done
   done
   report "$size MB first open"
   clear_cols
   read -r -a qhomes <<<"$rq"
-  read -r -a fhomes <<<"$rf"
+  read -r -a phomes <<<"$rp"
   for r in $(seq "$runs"); do
-    order=(q f)
-    [ $((r % 2)) -eq 0 ] && order=(f q)
+    order=(q p)
+    [ $((r % 2)) -eq 0 ] && order=(p q)
     for who in "${order[@]}"; do
-      if [ "$who" = q ]; then home=${qhomes[$((r - 1))]}; else home=${fhomes[$((r - 1))]}; fi
+      if [ "$who" = q ]; then home=${qhomes[$((r - 1))]}; else home=${phomes[$((r - 1))]}; fi
       add "$who" "$(run_one "$who" "$home" stop "$book")"
     done
   done

@@ -14,8 +14,8 @@ macro(quirelle_read_layers root)
 endmacro()
 
 # The files of platform (base names) that show windows or talk to the user
-# through them, or join the session bus for the windows' accessibility: they
-# make q_platform_widgets, with Qt Widgets, Qt PrintSupport and Qt DBus. The
+# through them: they make q_platform_widgets, with Qt Widgets and Qt
+# PrintSupport. The
 # rest of platform, q_platform, needs only Qt Core and Gui, and the "layers"
 # test fails when one of its files includes one of these.
-set(QUIRELLE_PLATFORM_WIDGETS DialogTwips Interaction ProgramLook SessionBus Shell SurfacePrinter UnusableName WindowImage)
+set(QUIRELLE_PLATFORM_WIDGETS DialogTwips Interaction ProgramLook Shell SurfacePrinter UnusableName)

@@ -1,7 +1,5 @@
 #include "collection/GutDownloads.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 
 #include "files/cSharedFileSubs.h"
@@ -29,18 +27,6 @@ bool IsTextMember(const rt::archive::Member& m)
     return ext == "txt" || ext == "htm" || ext == "html";
 }
 
-bool WriteAll(int fd, const char* bytes, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n <= 0)
-            return false;
-        bytes += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 struct NewFile {
     rt::archive::Status status = rt::archive::Status::Ok;
     std::string path; // "" unless Ok
@@ -58,7 +44,7 @@ NewFile WriteNewFile(const std::string& folder, const std::string& name, const s
     out.path = rt::WriteNewFile(folder, name, [&](int fd) {
         out.status = rt::archive::StreamMember(archive, index, limits, [&](const char* bytes, size_t size) {
             out.bytes += static_cast<long long>(size);
-            return WriteAll(fd, bytes, size);
+            return rt::WriteWhole(fd, {bytes, size}) == 0;
         });
         return out.status == Status::Ok;
     });
@@ -137,16 +123,6 @@ void ResolveUnknownCharacter(std::string_view fileList, std::string& fileName, s
     }
     address = changed;
     fileName = resolved;
-}
-
-rt::archive::Limits BookLimits()
-{
-    rt::archive::Limits limits;
-    limits.memberBytes = 64LL * 1024 * 1024;
-    limits.totalBytes = 256LL * 1024 * 1024;
-    limits.ratio = 200;
-    limits.ratioFrom = 1024 * 1024;
-    return limits;
 }
 
 UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& folder, const std::string& finalName,

@@ -41,11 +41,6 @@ struct UnpackedBook {
     std::string refusal;     // for the user when something went over the limits, else ""
 };
 
-// What a zipped book may unpack to: 64 MiB a member, 256 MiB in all, and no
-// member past its first MiB unpacking to more than 200 times the bytes it
-// takes in the archive. Books are a few MB of text that packs about 3 to 1.
-rt::archive::Limits BookLimits();
-
 // Unpacks a zipped book into folder: its only or largest text member (".txt",
 // ".htm" or ".html") is written first, as finalName (the next free name when
 // that is taken), whatever its stored name; every other member goes below the
@@ -54,9 +49,10 @@ rt::archive::Limits BookLimits();
 // logged. Every file is streamed to a temporary file beside its target and
 // named only when it is whole. A member that goes over the limits is refused,
 // with a refusal for the user: when it is the book's text nothing else is
-// unpacked; members written whole before it stay.
+// unpacked; members written whole before it stay. The limits are a book's
+// (rt::archive::BookLimits), as on the reader's own archive road.
 UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& folder,
                               const std::string& finalName,
-                              const rt::archive::Limits& limits = BookLimits());
+                              const rt::archive::Limits& limits = rt::archive::BookLimits());
 
 } // namespace gutcat

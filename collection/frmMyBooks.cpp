@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QHeaderView>
 #include <QImage>
@@ -40,6 +41,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Interaction.h"
 #include "platform/RtfReader.h"
+#include "platform/UnusableName.h"
 #include "platform/Variant.h"
 
 namespace {
@@ -96,6 +98,50 @@ std::string WithoutEmptyLines(const std::string& text)
             ++i;
     }
     return out;
+}
+
+// What a folder listing passes over: the entries whose names the code page
+// cannot spell, book files (by their extension) and folders counted apart.
+struct LeftOut {
+    int books = 0;
+    int folders = 0;
+};
+
+void CountLeftOut(const std::string& folder, LeftOut& left)
+{
+    const QDir dir(QString::fromStdString(rt::NativePath(folder)));
+    const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        if (rt::NameUsable(entry.fileName()))
+            continue;
+        if (entry.isDir())
+            ++left.folders;
+        else if (rt::ExtensionListed(cp1252::FromQString(entry.fileName()), bookloaders::BookPattern()))
+            ++left.books;
+    }
+}
+
+// "2 books and 1 folder were left out: their names use characters this
+// program cannot handle. Rename them and scan again."; "" when none was.
+std::string LeftOutMessage(const LeftOut& left)
+{
+    auto counted = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    const int total = left.books + left.folders;
+    if (total == 0)
+        return {};
+    std::string what;
+    if (left.books > 0)
+        what = counted(left.books, "book", "books");
+    if (left.folders > 0)
+        what += (what.empty() ? "" : " and ") + counted(left.folders, "folder", "folders");
+    const bool one = total == 1;
+    const char* renamed = left.folders == 0 ? (one ? "the file" : "the files")
+                          : left.books == 0 ? (one ? "the folder" : "the folders")
+                                            : "them";
+    return what + (one ? " was left out: its name uses" : " were left out: their names use") +
+           " characters this program cannot handle. Rename " + renamed + " and scan again.";
 }
 
 bool IsPictureName(const std::string& name)
@@ -319,7 +365,18 @@ void frmMyBooks::ScanFolders()
         TreeView1->clearSelection();
         TreeView1->setCurrentItem(unsorted);
     }
+    // The listings pass over names the code page cannot spell: the user hears
+    // of them once a scan, as the reader tells of such a file it is given.
+    LeftOut left;
+    Quietly([&] {
+        if (rt::FolderExists(root))
+            CountLeftOut(root, left);
+        for (long i = 1; i <= folders.Count(); ++i)
+            CountLeftOut(rt::AddSlashIfMissing(root) + folders.Item(i), left);
+    });
     Busy(false);
+    if (const std::string message = LeftOutMessage(left); !message.empty())
+        rt::Interaction().MsgBox(message, rt::vbOKOnly | rt::vbExclamation, "");
 }
 
 void frmMyBooks::TreeView1_NodeClick() { ListFolderFiles(); }

@@ -40,9 +40,9 @@ Verdict CheckEntries(const Entries& e, short bookMode)
         return {false, "Output file must end in BRN"};
     if (bookMode == kModeBFL && !EndsWithExtension(e.output, ".bfl"))
         return {false, "Output file must end in BFL"};
-    // The name exactly as typed; a folder of that name does not count.
+    // The name exactly as typed; a folder of that name is no book file.
     if (!rt::FileExists(e.input))
-        return {false, "Cannot find " + e.input};
+        return {false, rt::FolderExists(e.input) ? kInputIsFolderMessage + e.input : "Cannot find " + e.input};
     if (OutputIsInput(e.input, e.output))
         return {false, kOutputIsInputMessage};
     return {true, "Everything looks OK!  You can now compile your book."};

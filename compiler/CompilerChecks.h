@@ -17,6 +17,8 @@ constexpr short kModeBRN = 2;
 // own version moves on.
 inline constexpr const char* kFirstReadingVersion = "1.0.0";
 
+// What the checks say of an input that names a folder, followed by the input.
+inline constexpr const char* kInputIsFolderMessage = "Please choose a book file, not a folder: ";
 // What the checks say of an output that is the input file itself.
 inline constexpr const char* kOutputIsInputMessage = "Output file must not be the input file";
 

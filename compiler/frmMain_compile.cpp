@@ -17,8 +17,7 @@
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedProgress.h"
-#include "files/cSharedFileSubs.h"
-#include "formats/cSharedHTML.h"
+#include "formats/BookLoaders.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
 #include "online/fSHAREDAbout.h"
@@ -119,21 +118,17 @@ bool frmMain::CompileFromForm()
     if (compiling_)
         return false;
     // Nothing checked the entries on the unattended road yet: the window's
-    // checks decide there too. In the window they ran at the last edit, but a
-    // link may have turned the output into the input since; the book must
-    // never be written over its own input.
-    if (unattended_) {
-        const Verdict verdict = CheckEntries(CurrentEntries(), bookMode_);
-        if (!verdict.ok) {
+    // checks decide there too. In the window they ran at the last edit, but
+    // the input may have gone or a link turned the output into the input
+    // since: an old book is never replaced by an empty one or written over
+    // its own input.
+    const Verdict verdict = CheckEntries(CurrentEntries(), bookMode_);
+    if (!verdict.ok) {
+        if (unattended_)
             Report(verdict.message);
-            return false;
-        }
-    } else {
-        const Entries entries = CurrentEntries();
-        if (OutputIsInput(entries.input, entries.output)) {
+        else
             ValidateForm();
-            return false;
-        }
+        return false;
     }
     compiling_ = true;
     const bool buttonWasOn = cmdMakeBRN->isEnabled();
@@ -183,10 +178,10 @@ void frmMain::CompileBook()
         };
         clsBookDetails details;
         FillBookDetails(details);
-        std::string text;
-        cSharedFileSubs::Instance().LoadTextFile(details.BookInputFile, text);
-        cSharedHTML::Instance().HtmlToQUIRELLEText(text);
-        details.RawText = std::move(text);
+        // The source becomes book text as the reader makes it of the same
+        // file (its letters decoded, its formatting converted, its paragraphs
+        // made), so that the compiled book reads as the source does.
+        details.RawText = RawTextOfBookText(bookloaders::LoadAsTheReaderDoes(details.BookInputFile).Text);
         details.WriteToFile = "True";
         makeBook_->MakeBookFile(details);
     } catch (...) {

@@ -1,6 +1,5 @@
 #include "converter/ConversionRules.h"
 
-#include "formats/BookEncoding.h"
 #include "formats/BookExtensions.h"
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
@@ -151,13 +150,6 @@ std::string ReminderText() { return "Remember to delete the source files (" + Sp
 std::string TextFileFor(const std::string& source) { return WithoutExtension(source) + ".txt"; }
 
 std::string FailedFileFor(const std::string& source) { return WithoutExtension(source) + "_FAILED.txt"; }
-
-std::string DecodedText(std::string bytes)
-{
-    if (bookencoding::IsUtf16Book(bytes) || bookencoding::IsUtf8Book(bytes))
-        return bookencoding::ToBookText(std::move(bytes));
-    return bytes;
-}
 
 size_t ReadableCharacters(std::string_view html)
 {

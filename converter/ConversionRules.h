@@ -38,12 +38,6 @@ std::string ReminderText();
 std::string TextFileFor(const std::string& source);
 std::string FailedFileFor(const std::string& source);
 
-// A source's bytes as the text the conversion works on: a file in Unicode
-// (UTF-16 with its byte order mark, or UTF-8 by the signs the reader's book
-// loading goes by) is decoded as that loading decodes it; any other file is
-// code-page text byte for byte.
-std::string DecodedText(std::string bytes);
-
 // The characters a reader sees in an HTML text (or a plain one): those
 // outside its head, tags, comments and style blocks, an entity or character
 // reference counting as one character (a no-break space as none). Blanks,

@@ -16,6 +16,7 @@
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSelect.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/BookEncoding.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
 #include "platform/FileSystem.h"
@@ -188,6 +189,7 @@ void frmMain::cmdGo_Click()
     cSHAREDSubs::Instance().BusyMouse();
 
     std::set<std::string> claimed;
+    cleaned_.clear();
     const long count = files.Count();
     for (long i = 1; i <= count; ++i) {
         const std::string entry = files.Item(i);
@@ -231,6 +233,7 @@ void frmMain::ConvertEntry(const std::string& folder, const std::string& entry, 
 {
     const std::string source = folder + entry;
     const std::string target = TextFileFor(source);
+    RemoveLeftovers(rt::PathOnly(source));
     // Another source of this run already gave this text file (a.htm, a.html).
     if (claimed.count(target)) {
         Log("Skipped " + source + ": " + target + " already holds the text of another file");
@@ -269,9 +272,11 @@ std::string frmMain::ConvertedText(const std::string& source, const std::string&
             NotConverted(source, entry, "the RTF reader refused it", " (" + rtf.error + ")");
             return {};
         }
-        return cp1252::FromQString(rtf.text);
+        return bookencoding::FromUnicode(rtf.text);
     }
-    std::string text = DecodedText(std::move(bytes));
+    // Decoded as the reader decodes a book's bytes (byte order marks, UTF-8,
+    // the code page).
+    std::string text = bookencoding::ToBookText(std::move(bytes));
     const size_t readable = ReadableCharacters(text);
     cSharedHTML::Instance().HtmlToPlainText(text);
     const size_t written = VisibleCharacters(text);
@@ -283,9 +288,24 @@ std::string frmMain::ConvertedText(const std::string& source, const std::string&
     return text;
 }
 
+void frmMain::RemoveLeftovers(const std::string& folder)
+{
+    if (!cleaned_.insert(folder).second)
+        return;
+    if (const int removed = rt::RemoveDeadNewFiles(folder); removed > 0)
+        Log("Removed temporary files that an ended run left in " + folder + ": " + std::to_string(removed));
+}
+
 bool frmMain::WriteText(const std::string& source, const std::string& entry, const std::string& text)
 {
     const std::string target = TextFileFor(source);
+    // A text file that holds this very text (written by an earlier run that
+    // ended before it could go on) is not written a second time.
+    if (const std::string same = rt::FileHoldingInSeries(rt::PathOnly(target), rt::FileOnly(target), text);
+        !same.empty()) {
+        Log("Not written again: " + same + " already holds the text of " + source);
+        return true;
+    }
     const std::string written = WriteNewFile(rt::PathOnly(target), rt::FileOnly(target), text);
     if (written.empty()) {
         NotConverted(source, entry, "its text file could not be written", " (" + target + ")");
@@ -336,7 +356,10 @@ bool frmMain::ConvertPalm(const std::string& Filename, std::string& text)
     if (ok)
         return true;
     const std::string output = FailedFileFor(Filename);
-    if (WriteNewFile(rt::PathOnly(output), rt::FileOnly(output), converter.ConvertedString).empty())
+    const std::string folder = rt::PathOnly(output);
+    const std::string name = rt::FileOnly(output);
+    if (rt::FileHoldingInSeries(folder, name, converter.ConvertedString).empty() &&
+        WriteNewFile(folder, name, converter.ConvertedString).empty())
         Log("Could not write " + output);
     return false;
 }

@@ -3,10 +3,17 @@
 // options, a progress line, Go and Exit. A run turns every HTML, RTF and
 // PalmDOC file of the folder (and, when asked, of its sub-folders) into a
 // plain-text file beside it.
+// - A source's bytes are decoded as the reader decodes a book's (byte order
+//   marks, UTF-8, the code page; an RTF document's text as the reader takes it).
 // - A text file never replaces a file that is there: one that was there
 //   before the run is the user's, and the text takes the next free name
-//   ("x (2).txt"). Two sources that would write the same text file in one
-//   run (a.htm, a.html) do not both write it: the later one is skipped.
+//   ("x (2).txt"), unless a file of that name or of one before it in that
+//   row holds the text exactly already (an earlier run that ended early wrote
+//   it): then nothing is written. Two sources that would write the same text
+//   file in one run (a.htm, a.html) do not both write it: the later one is
+//   skipped.
+// - The first time a run converts a file of a folder, the temporary files
+//   that runs which ended in the middle of a write left there are removed.
 // - A source is deleted only when its text file was written whole (read back
 //   and compared) and holds its text: not when its conversion is refused or
 //   fails, nor when the text comes out far shorter than the characters a
@@ -78,7 +85,10 @@ private:
                       std::set<std::string>& claimed);
     // The entry's text, or "" (with the reason noted when it is no empty source).
     std::string ConvertedText(const std::string& source, const std::string& entry);
-    // Writes the entry's text file; true when it holds the text whole.
+    // Removes the dead temporary files of new files in folder, once a run.
+    void RemoveLeftovers(const std::string& folder);
+    // Writes the entry's text file; true when it holds the text whole (also
+    // when a file that already holds it is left as it is).
     bool WriteText(const std::string& source, const std::string& entry, const std::string& text);
     void DeleteSource(const std::string& source, const std::string& entry);
     // Notes a source kept for a reason: a log line and a line of the summary.
@@ -88,6 +98,7 @@ private:
                     const std::string& detail = {});
 
     bool running_ = false;
+    std::set<std::string> cleaned_; // the folders whose leftovers this run removed
     std::vector<KeptSource> notConverted_;
     std::vector<KeptSource> notDeleted_;
 };

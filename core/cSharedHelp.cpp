@@ -57,8 +57,13 @@ void ShowIndex(const char* procedure, const char* module)
         found = cSharedHelp::FindHelpIndex();
         exists = !found.empty();
     });
+    // Without a browser the desktop opens nothing: the user gets the page's
+    // path to open elsewhere, as for a web address.
     if (exists)
-        rt::Guard(procedure, module, [&] { rt::ShellOpen(found); });
+        rt::Guard(procedure, module, [&] {
+            if (rt::ShellOpen(found) == rt::ShellResult::Failed)
+                rt::TellNoBrowser(found);
+        });
     else
         rt::Guard(procedure, module, [&] { TellMissing(cSharedHelp::HelpIndexPath()); });
 }

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QScreen>
 
-#include <chrono>
 #include <memory>
 
 #include "core/PictureBox.h"
@@ -22,7 +21,7 @@ constexpr double kBottomMargin = 65;
 
 std::unique_ptr<fSHAREDStatus> g_window;
 // When LetStatusPaint last let messages through.
-std::chrono::steady_clock::time_point g_lastPaint;
+double g_lastPaint = -1e9; // rt::Clock().Steady() then
 
 void CentreOnScreen(QWidget* w)
 {
@@ -59,7 +58,7 @@ void DisplayStatus(const std::string& text)
             g_window->show();
     });
     rt::Pump().ProcessEvents();
-    g_lastPaint = std::chrono::steady_clock::now();
+    g_lastPaint = rt::Clock().Steady();
 }
 
 void ShowOnStatus(const std::string& text)
@@ -89,9 +88,9 @@ void LetStatusPaint()
 {
     // Each time costs a paint of the window and a round to the display;
     // more often than a frame nobody sees it.
-    constexpr auto kFrame = std::chrono::milliseconds(15);
-    const auto now = std::chrono::steady_clock::now();
-    if (now - g_lastPaint < kFrame)
+    constexpr double kFrame = 0.015;
+    const double now = rt::Clock().Steady();
+    if (now - g_lastPaint < kFrame && now >= g_lastPaint)
         return;
     g_lastPaint = now;
     rt::Pump().ProcessEvents();

@@ -125,12 +125,13 @@ bool TagIn(std::string_view text, size_t from, size_t length)
 
 // The fingerprint of a text without pictures, nullopt for one with a picture
 // tag. That of a long text (rt::kLongText) is the fingerprint of its blocks'
-// fingerprints, which helper threads make beside the caller, each block
-// looked through for the tag as it is read for its fingerprint.
+// fingerprints, which worker threads make beside the caller, each block
+// looked through for the tag as it is read for its fingerprint; it is the
+// same whatever the number of workers.
 std::optional<std::array<uint64_t, 2>> PlainTextFingerprint(std::string_view text)
 {
     const unsigned helpers = rt::SpareProcessors();
-    if (text.size() < rt::kLongText || helpers == 0) {
+    if (text.size() < rt::kLongText) {
         if (TagIn(text, 0, text.size()))
             return std::nullopt;
         return Fingerprint(text);

@@ -13,7 +13,6 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
-#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 #include "platform/Surface.h"
 
@@ -175,7 +174,6 @@ bool OpenBook::CloseBook()
     return true;
 }
 
-void OpenBook::ReturnUnusedTextRoom() { rt::ReturnUnusedRoom(bookText_); }
 
 void OpenBook::SetCurrentFile(const std::string& file)
 {
@@ -298,8 +296,8 @@ void OpenBook::cReindex_CurrentPage(int32_t CurrentLoc)
     // Messages run about once a frame: often enough for the count to follow
     // on the screen and the window to answer, seldom enough to cost a long
     // book's pagination little.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - lastCountPump_ >= std::chrono::milliseconds(15)) {
+    const double now = rt::Clock().Steady();
+    if (now - lastCountPump_ >= 0.015 || now < lastCountPump_) {
         lastCountPump_ = now;
         rt::Guard(modSubs::ProcName("cReindex_CurrentPage", "sub creindex_currentpage"), kModule,
                   [] { rt::Pump().ProcessEvents(); });

@@ -151,9 +151,6 @@ public:
     // The book is closed: no book is open and it has no pages; its text stays
     // for Print and Create ebook. Refused while a pagination fills the pages.
     bool CloseBook();
-    // Gives the system back the room the text's storage has behind its end;
-    // the text is left as it is.
-    void ReturnUnusedTextRoom();
     // The file the book comes from, or the one to open next.
     void SetCurrentFile(const std::string& file);
     void SetCoverShown(bool on);
@@ -399,7 +396,7 @@ private:
     std::function<void(uint8_t tables)> fitFontTables_;
     const KeptLayouts* keptLayouts_ = nullptr;
     // When the page count last let pending messages run.
-    std::chrono::steady_clock::time_point lastCountPump_{};
+    double lastCountPump_ = -1e9; // rt::Clock().Steady() at the last pump
     std::vector<OpenBookObserver*> observers_;
     MemoryBookStores memoryStores_;
     IBookSettings* settings_ = &memoryStores_;

@@ -92,9 +92,12 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
     bool lastWord = false;
     bool mustEnd = false;
     bool heldLineFeed = false;
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
+    // The page is measured in the styles open at its start, as pagination
+    // measured it and as SetupFormatting draws it: a book whose bold runs on
+    // over pages would otherwise be laid out plain and drawn bold.
+    bool bold = Format.StartBold == -1;
+    bool italic = Format.StartItalic == -1;
+    bool underline = Format.StartUnderline == -1;
     std::string line;
     double widthSoFar = 0;
     float indentWidth = 0;

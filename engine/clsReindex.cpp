@@ -810,7 +810,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
     }
 }
 
-// Records one piece on a helper thread with a copy of the width tables,
+// Records one piece on a worker thread with a copy of the width tables,
 // into marks (the room of a piece replayed before); false when the run must
 // lay the piece out itself. The text is only read here.
 bool clsReindex::RecordPiece(const Piece& piece, PieceMarks& marks, std::string& text, const clsFontMetrics& fm,

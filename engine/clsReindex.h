@@ -53,7 +53,7 @@ public:
     // place of a run, and tells the receivers what the end of a run tells them.
     void TakeKeptTable(PageTable kept, PageTable& Table, int32_t CurrentLoc);
 
-    // How a long text's run is shared out: helper threads record pieces of
+    // How a long text's run is shared out: worker threads record pieces of
     // about pieceBytes each ahead of the run (which takes the same pages
     // from them as it would make itself). No helpers: one thread does all.
     struct Spread {

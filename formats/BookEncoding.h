@@ -46,29 +46,6 @@ struct HighBytes {
 };
 HighBytes ScanHighBytes(std::string_view bytes);
 
-// ScanHighBytes over bytes read a piece at a time, in order: Result is what
-// it finds in them all.
-class HighByteScan {
-public:
-    void Read(std::string_view piece);
-    HighBytes Result() const;
-
-private:
-    HighBytes high_;
-    std::string tail_; // a sequence the bytes read so far may end inside
-};
-
-// True for a file's bytes that ToBookText gives back as they are, told by
-// their start (at least their first four kilobytes, or all of them) and what
-// ScanHighBytes finds in them all: bytes with no byte above 127, whatever
-// encoding they declare, and a code-page text (UTF-8 by no sign) whose
-// style-code bytes all pair up. Other bytes may come back changed.
-bool BytesAreBookText(std::string_view head, const HighBytes& high);
-// False once the bytes read so far (head their start, high what
-// ScanHighBytes found in them) show that BytesAreBookText is false for the
-// whole, whatever follows: UTF-16, and UTF-8 by its sign with a byte above 127.
-bool MayBeBookText(std::string_view head, const HighBytes& high);
-
 // Text from outside in Unicode (an RTF document) as book text, composed and
 // mapped a piece of about pieceChars characters at a time (each piece ends
 // before an ASCII character, with which nothing before it composes), which

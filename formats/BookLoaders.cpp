@@ -12,7 +12,6 @@
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
 #include "formats/BookExtensions.h"
-#include "formats/BookReadAhead.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsBIN.h"
 #include "formats/clsHTML.h"
@@ -28,6 +27,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
+#include "platform/RtError.h"
 #include "platform/RtfReader.h"
 
 namespace bookloaders {
@@ -212,25 +212,6 @@ size_t ReadRoom(BookFormat format, size_t fileSize)
     return format == BookFormat::BRN || format == BookFormat::BFL ? clsBIN::RoomToUndo(fileSize) : 0;
 }
 
-std::vector<rt::RoomWanted> LoadRooms(const BookLoader& row, const std::string& path)
-{
-    const long long length = rt::FileLength(path);
-    if (length <= 0)
-        return {};
-    const auto size = static_cast<size_t>(length);
-    std::vector<rt::RoomWanted> rooms{{rt::ReadRoomFor(size, ReadRoom(row.Format, size)), size}};
-    // The unpacking of a Palm database takes room for the text its header
-    // announces and what a few records can yield at most, never more than
-    // all its records can yield (a header may announce anything).
-    if (row.Format == BookFormat::PalmDOC) {
-        constexpr size_t kRecordListHead = 256 * 1024;
-        const size_t announced = clsPDBConv::AnnouncedLength(rt::ReadFileHead(path, kRecordListHead));
-        if (const size_t text = std::min(announced, palmdoc::kMaxYield * size); text > 0)
-            rooms.push_back({text + text / 16, text});
-    }
-    return rooms;
-}
-
 bool ContentFits(const BookLoader& row, const std::string& path)
 {
     if (row.Signature.empty()) return true;
@@ -248,6 +229,23 @@ bool ContentFits(const BookLoader& row, const std::string& path)
 }
 
 LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}); }
+
+void InsertChapterBreaks(BookFormat format, std::string& text)
+{
+    if (format != BookFormat::BRN && format != BookFormat::BFL && cp1252::FindNoCase(text, "project gutenberg") == 0)
+        modChapterSetup::InsertChapterBreaks(text);
+}
+
+LoadedBook LoadAsTheReaderDoes(const std::string& path)
+{
+    const BookLoader& row = LoaderForExtension(path);
+    if (!ContentFits(row, path))
+        throw rt::RtError(rt::errTypeMismatch,
+                          cSharedFileSubs::Instance().FileOnly(path) + " could not be read as " + row.Kind + ".");
+    LoadedBook book = row.Load(path, {});
+    InsertChapterBreaks(book.Format, book.Text);
+    return book;
+}
 
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart)
 {
@@ -302,35 +300,9 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart)
 
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
 {
-    // The book named at the start may have been read, or scanned, while the
-    // program started.
-    std::optional<ReadAheadText> early = TakeReadAhead(path);
     FirstPart first = firstPart;
-    std::string text;
-    PlainTextSigns signs;
-    if (early && early->Scanned) {
-        signs = early->Signs;
-        // The HTML loader reads the file itself.
-        if (signs.html) return LoadHTML(path, first);
-        // Its first page shows from its beginning before the whole is read.
-        if (!signs.formattingPass && first) {
-            if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(early->Text))
-                first(*beginning, *early->Scanned);
-            first = nullptr;
-        }
-        // Its bytes are its text, while the file is the one scanned; one
-        // changed since is read as any other.
-        std::optional<rt::StampedBytes> read = rt::ReadStampedFile(path);
-        if (read && read->Stamp == early->Stamp) text = std::move(read->Bytes);
-        else early.reset();
-    } else if (early) {
-        text = std::move(early->Text);
-        signs = early->Signs;
-    }
-    if (!early) {
-        text = clsTXT::ReadText(path);
-        signs = ReadPlainTextSigns(text);
-    }
+    std::string text = clsTXT::ReadText(path);
+    const PlainTextSigns signs = ReadPlainTextSigns(text);
     // The HTML loader reads the file again itself.
     if (signs.html) return LoadHTML(path, first);
     if (signs.formattingPass) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
@@ -557,50 +529,12 @@ namespace {
 
 constexpr std::string_view kProjectGutenberg = "project gutenberg";
 constexpr std::string_view kGutenberg = "gutenberg";
-// What of one piece is read again with the next: enough for the longest sign
-// or name to run across.
-constexpr size_t kSeam = kProjectGutenberg.size() - 1;
 
 } // namespace
 
-WholeText WholeText::Scanned(bool namesProjectGutenberg, bool namesGutenberg)
-{
-    WholeText whole;
-    whole.namesProjectGutenberg_ = namesProjectGutenberg;
-    whole.namesGutenberg_ = namesGutenberg;
-    return whole;
-}
+bool WholeText::NamesProjectGutenberg() const { return cp1252::FindNoCase(text_, kProjectGutenberg) != 0; }
 
-bool WholeText::NamesProjectGutenberg() const
-{
-    return text_ ? cp1252::FindNoCase(*text_, kProjectGutenberg) != 0 : namesProjectGutenberg_;
-}
-
-bool WholeText::NamesGutenberg() const { return text_ ? cp1252::FindNoCase(*text_, kGutenberg) != 0 : namesGutenberg_; }
-
-void PlainTextScan::Read(std::string_view piece)
-{
-    if (!seam_.empty())
-        Look(seam_ + std::string(piece.substr(0, kSeam)));
-    Look(piece);
-    seam_.append(piece.substr(piece.size() - std::min(piece.size(), kSeam)));
-    seam_.erase(0, seam_.size() - std::min(seam_.size(), kSeam));
-}
-
-PlainTextSigns PlainTextScan::Signs() const { return SignsFound{html_, pageBreak_, codes_}.Weighed(); }
-
-void PlainTextScan::Look(std::string_view text)
-{
-    const PlainTextSigns signs = Signs();
-    if (!signs.html || !signs.formattingPass) {
-        const SignsFound found = FindSigns(text);
-        html_ = html_ || found.html;
-        pageBreak_ = pageBreak_ || found.pageBreak;
-        codes_ |= found.codes;
-    }
-    namesProjectGutenberg_ = namesProjectGutenberg_ || cp1252::FindNoCase(text, kProjectGutenberg) != 0;
-    namesGutenberg_ = namesGutenberg_ || namesProjectGutenberg_ || cp1252::FindNoCase(text, kGutenberg) != 0;
-}
+bool WholeText::NamesGutenberg() const { return cp1252::FindNoCase(text_, kGutenberg) != 0; }
 
 bool LooksLikeHtml(const std::string& text) { return ReadPlainTextSigns(text).html; }
 

@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/LargeBuffers.h"
 
 namespace bookloaders {
 
@@ -25,26 +24,19 @@ struct LoadedBook {
     BookFormat Format = BookFormat::None;
 };
 
-// The whole text as read, as a first part tells it: the text itself, or, for
-// a text that was only scanned and is not at hand, what the scan found of the
-// names the first look asks about.
+// The whole text as read, as a first part tells it.
 class WholeText {
 public:
     WholeText(std::string_view text) : text_(text) {}
     WholeText(const std::string& text) : text_(text) {}
-    static WholeText Scanned(bool namesProjectGutenberg, bool namesGutenberg);
 
-    // The text, when it is at hand.
-    const std::optional<std::string_view>& Text() const { return text_; }
+    std::string_view Text() const { return text_; }
     // Whether the text holds "project gutenberg", or "gutenberg" at all, in any letter case.
     bool NamesProjectGutenberg() const;
     bool NamesGutenberg() const;
 
 private:
-    WholeText() = default;
-    std::optional<std::string_view> text_;
-    bool namesProjectGutenberg_ = false;
-    bool namesGutenberg_ = false;
+    std::string_view text_;
 };
 
 // Told, by a loader that knows it before the whole book is made, the book
@@ -81,10 +73,6 @@ BookFormat FormatForExtension(const std::string& path);
 // The room behind a file's bytes its format's loader reads it with: a
 // compiled book is undone over its own bytes and the room behind them.
 size_t ReadRoom(BookFormat format, size_t fileSize);
-// The rooms a load of the file by the row fills that may be made ahead
-// (rt::MakeRoomAhead): the file's whole read, and a Palm database's unpacked
-// text; none for a file that cannot be read.
-std::vector<rt::RoomWanted> LoadRooms(const BookLoader& row, const std::string& path);
 
 // True when the file can hold the row's format: it begins with the row's
 // signature, blanks and line ends before it allowed, or the row has none.
@@ -93,6 +81,19 @@ bool ContentFits(const BookLoader& row, const std::string& path);
 
 // Loads the book by the row its extension chooses.
 LoadedBook LoadBook(const std::string& path);
+
+// The reader's chapter page breaks (modChapterSetup) in a loaded book's text:
+// in every book but a compiled one (whose text holds its breaks already) and
+// one that names Project Gutenberg.
+void InsertChapterBreaks(BookFormat format, std::string& text);
+
+// A book file's text as the reader's own load makes it: the row its extension
+// chooses, then the chapter breaks. Every road that turns a source into book
+// text elsewhere (the book compiler) goes this way, so that what it makes
+// reads as the reader shows the source. A file whose bytes are not of the
+// format its extension names raises 13 with "<name> could not be read as
+// <kind>.", the reader's words.
+LoadedBook LoadAsTheReaderDoes(const std::string& path);
 
 // A compiled book tells its first part for a long book (CompiledBeginning),
 // with the file as what was read.
@@ -109,8 +110,7 @@ LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {});
 LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {});
 // Plain text; a text that holds HTML comes back as an HTML book. Its first
 // part is the reformatter's first piece, once the whole text is read and its
-// formatting pass made; for a text scanned ahead that needs no formatting
-// pass (BookReadAhead.h), before the whole is read, from its beginning.
+// formatting pass made.
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {});
 
 // The beginning of an HTML book's text as its whole conversion will begin it
@@ -156,27 +156,6 @@ struct PlainTextSigns {
 };
 // Both answers, from one pass over the text.
 PlainTextSigns ReadPlainTextSigns(std::string_view text);
-
-// What a plain text's load asks of the whole text (its signs, and the names
-// its first look asks about), read a piece at a time in order: what reading
-// the whole at once finds, a sign or a name that runs from one piece into
-// the next included.
-class PlainTextScan {
-public:
-    void Read(std::string_view piece);
-    PlainTextSigns Signs() const;
-    WholeText Names() const { return WholeText::Scanned(namesProjectGutenberg_, namesGutenberg_); }
-
-private:
-    void Look(std::string_view text);
-
-    bool html_ = false;
-    bool pageBreak_ = false;
-    unsigned codes_ = 0;
-    bool namesProjectGutenberg_ = false;
-    bool namesGutenberg_ = false;
-    std::string seam_; // the text's last bytes read so far
-};
 
 // True when a plain text holds HTML: "<htm", "<b>", "<a href" (any case) or "&#".
 bool LooksLikeHtml(const std::string& text);

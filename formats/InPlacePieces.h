@@ -153,7 +153,7 @@ std::vector<size_t> SegmentStarts(size_t size, size_t segments,
 // starts[k] (the first at 0) to the next start or the text's end, and
 // makeSegment(from, to, writer) writes its new form through writer, over the
 // segment's own bytes only; it may read no other segment's bytes. Done on the
-// calling thread and up to helpers helper threads, then joined. A segment
+// calling thread and up to helpers worker threads, then joined. A segment
 // that throws (only memory can run out there) throws out-of-memory from
 // here, the text's segments half written.
 void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned helpers,

@@ -15,7 +15,6 @@
 #include "formats/Markstrip/Markstrip.h"
 #include "platform/ByteScan.h"
 #include "platform/AppPaths.h"
-#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 #include "platform/WorkAhead.h"
 
@@ -100,7 +99,6 @@ std::string WithOutBuffer(const char* routine, const std::string& whole)
     const std::string& in = nul ? withoutNul : whole;
     const size_t size = in.size() * 2 + 1;
     std::unique_ptr<char[]> out(new char[size]);
-    rt::PreferLargePages(out.get(), size);
     out[size - 1] = 0;
     const int32_t length = fn(in.c_str(), out.get());
     size_t kept = 0;
@@ -261,52 +259,7 @@ std::string RemoveExtraSpaces(const std::string& text) { return WithOutBuffer("c
 
 void HtmlToCharInPlace(std::string& text) { HtmlToCharInPlace(text, 0); }
 
-void ConvertKnownFormattingUnlessBlank(std::string& text) { ConvertKnownFormattingUnlessBlank(text, 0); }
-
-void ConvertKnownFormattingUnlessBlank(std::string& text, size_t segments)
-{
-    segments = SegmentsOf(text, segments);
-    if (segments <= 1) {
-        InPieces("cConvertKnownFormattingPieces", text, true);
-        return;
-    }
-    if (text.find_first_not_of(std::string_view(" \0", 2)) == std::string::npos)
-        return;
-    using FromFn = int32_t (*)(const char*, int32_t, MarkstripFormatting*, MarkstripPieceWriter, void*);
-    FromFn pass = Bind<FromFn>("cConvertKnownFormattingPiecesFrom");
-    rt::EraseNul(text);
-    // Segments begin in front of an opening tag, every tag before it ended.
-    // The blocks and styles open there reach over any place: each segment is
-    // made from where the pass stands at its start, side by side, once those
-    // places are known.
-    const std::vector<size_t> starts = StartsAtCuts("cConvertKnownFormattingCut", text, segments);
-    using StepsFn = int32_t (*)(const char*, int32_t, MarkstripFormattingSteps*);
-    using FollowFn = int32_t (*)(const MarkstripFormattingSteps*, MarkstripFormatting*);
-    StepsFn stepsOf = Bind<StepsFn>("cConvertKnownFormattingSteps");
-    FollowFn follow = Bind<FollowFn>("cConvertKnownFormattingFollow");
-    const unsigned helpers = rt::HelpersFor(text.size());
-    auto length = [&](size_t k) {
-        return static_cast<int32_t>((k + 1 < starts.size() ? starts[k + 1] : text.size()) - starts[k]);
-    };
-    // What each segment but the last does is found side by side, then
-    // followed in turn from the text's start; a segment whose steps cannot
-    // tell (it depends on more of what is open before it) is gone through
-    // again from where the pass stands.
-    std::vector<MarkstripFormattingSteps> steps(starts.size() - 1);
-    rt::EachSideBySide(steps.size(), helpers, [&](size_t k) { stepsOf(text.data() + starts[k], length(k), &steps[k]); });
-    std::vector<MarkstripFormatting> states(starts.size(), MarkstripFormatting{});
-    for (size_t k = 1; k < starts.size(); ++k) {
-        states[k] = states[k - 1];
-        if (!follow(&steps[k - 1], &states[k]))
-            pass(text.data() + starts[k - 1], length(k - 1), &states[k], nullptr, nullptr);
-    }
-    InPlaceSegments(text, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& writer) {
-        const auto k = static_cast<size_t>(std::lower_bound(starts.begin(), starts.end(), from) - starts.begin());
-        MarkstripFormatting state = states[k];
-        SegmentPieces segment{writer, from};
-        pass(text.data() + from, static_cast<int32_t>(to - from), &state, &SegmentPieces::Write, &segment);
-    });
-}
+void ConvertKnownFormattingUnlessBlank(std::string& text) { InPieces("cConvertKnownFormattingPieces", text, true); }
 
 void RemoveExtraSpacesInPlace(std::string& text) { RemoveExtraSpacesInPlace(text, 0); }
 

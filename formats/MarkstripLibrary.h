@@ -33,16 +33,14 @@ std::string RemoveExtraSpaces(const std::string& text);
 void HtmlToCharInPlace(std::string& text);
 void ConvertKnownFormattingUnlessBlank(std::string& text);
 void RemoveExtraSpacesInPlace(std::string& text);
-// A long text's entities are turned, its formatting marks converted or its
-// blanks removed in segments side by side: as many as its length calls for,
-// or this many (1: whole).
+// A long text's entities are turned or its blanks removed in segments side
+// by side: as many as its length calls for, or this many (1: whole).
 void HtmlToCharInPlace(std::string& text, size_t segments);
-void ConvertKnownFormattingUnlessBlank(std::string& text, size_t segments);
 void RemoveExtraSpacesInPlace(std::string& text, size_t segments);
 // In place (the text's NUL bytes go as well).
 void RemoveChar(std::string& text, unsigned char code);
 void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode);
-// A long text is counted with the helper threads rt::HelpersFor gives, or
+// A long text is counted with the worker threads rt::HelpersFor gives, or
 // with this many.
 int32_t WordCount(const std::string& text);
 int32_t WordCount(const std::string& text, unsigned helpers);

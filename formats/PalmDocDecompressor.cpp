@@ -9,7 +9,6 @@
 #include <functional>
 
 #include "formats/MarkstripLibrary.h"
-#include "platform/LargeBuffers.h"
 #include "platform/WorkAhead.h"
 
 namespace palmdoc {
@@ -170,11 +169,8 @@ bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, O
     auto decodeInPlaces = [&](const std::vector<size_t>& at, bool lastOpen) {
         failed.store(false);
         const size_t room = lastOpen ? at[count - 1] + kMaxYield * records.back().size() + kSpareRoom : at[count];
-        // The text's room made present side by side before it is filled, not
-        // a fault at each page as one thread zeroes it.
         out.bytes.clear();
         out.bytes.reserve(room);
-        rt::MakePresentSideBySide(out.bytes.data(), room, helpers);
         out.bytes.resize(room);
         size_t lastYield = 0;
         eachGroup([&](size_t first, size_t last) {

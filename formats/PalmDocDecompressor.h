@@ -43,7 +43,7 @@ struct RecordScan {
 RecordScan ScanRecord(std::string_view record, size_t before, char wanted);
 
 // Decodes the records one after another into out (empty), to the same bytes
-// DecompressRecord gives them one by one, with helper threads decoding groups
+// DecompressRecord gives them one by one, with worker threads decoding groups
 // of them side by side; ends[i] is how record i ended. For records that each
 // refer to nothing before their own start, as PalmDOC writers make them: each
 // record's text goes straight to its place, every record but the last taken

@@ -35,6 +35,9 @@ long CompressionFactor(long long size, long long packedSize)
     return static_cast<long>(std::nearbyint(static_cast<double>(packedSize) * 100.0 / static_cast<double>(size)));
 }
 
+// The zip reader's result when the user's side cancels.
+constexpr int kCancelled = 80;
+
 int ZipResult(rt::archive::Status status)
 {
     using rt::archive::Status;
@@ -46,12 +49,10 @@ int ZipResult(rt::archive::Status status)
     case Status::TooLarge:
     case Status::WriteFailed: return 50;
     case Status::Encrypted: return 82;
+    case Status::Cancelled: return kCancelled;
     }
     return 2;
 }
-
-// The zip reader's result when the user's side cancels.
-constexpr long kCancelled = 80;
 
 } // namespace
 
@@ -108,15 +109,7 @@ void cSHAREDUnzip2::AddFileEntry(Entry entry)
 
 long cSHAREDUnzip2::Directory()
 {
-    rt::archive::ListProgress keepGoing;
-    if (CancelRequest) {
-        keepGoing = [this](const rt::archive::Member& m) {
-            bool cancel = false;
-            CancelRequest(m.name, cancel);
-            return !cancel;
-        };
-    }
-    const rt::archive::Listing listing = rt::archive::List(zipfile_, keepGoing);
+    const rt::archive::Listing listing = rt::archive::List(zipfile_, rt::archive::AskingCancel(CancelRequest));
     for (const rt::archive::Member& m : listing.members) {
         if (m.folder)
             continue;
@@ -135,6 +128,7 @@ long cSHAREDUnzip2::Directory()
 
 int cSHAREDUnzip2::Unzip()
 {
+    unzipStatus_ = rt::archive::Status::Ok;
     if (zipfile_.empty())
         return 0;
     std::set<std::string> include;
@@ -151,6 +145,8 @@ int cSHAREDUnzip2::Unzip()
     rt::archive::ExtractOptions options;
     options.keepFolders = useFolderNames_;
     options.overwrite = overwriteExisting_;
+    options.limits = limits_;
+    options.keepGoing = rt::archive::AskingCancel(CancelRequest);
     if (!all) {
         options.wanted = [&include](const rt::archive::Member& m, size_t) {
             std::string folder, name;
@@ -158,5 +154,6 @@ int cSHAREDUnzip2::Unzip()
             return !m.folder && include.count(BuildZipName(folder, name)) > 0;
         };
     }
-    return ZipResult(rt::archive::Extract(zipfile_, unzipFolder_, options).status);
+    unzipStatus_ = rt::archive::Extract(zipfile_, unzipFolder_, options).status;
+    return ZipResult(unzipStatus_);
 }

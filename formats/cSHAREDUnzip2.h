@@ -4,14 +4,19 @@
 // read through the suite's archive layer (platform/Archive.h), which keeps
 // every member inside the destination folder.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Archive.h"
 
 class cSHAREDUnzip2 {
 public:
     // CancelRequest(member, cancel): raised after each member that Directory
-    // reads, with its stored name; setting cancel ends the listing there.
-    using CancelRequestHandler = std::function<void(const std::string& member, bool& cancel)>;
+    // reads, and by Unzip each time another stretch of a member has been
+    // written (rt::archive::kBytesBetweenAsks), with the stored name; setting
+    // cancel ends the listing or the extraction there (80).
+    using CancelRequestHandler = rt::archive::CancelRequest;
     CancelRequestHandler CancelRequest;
 
     // Keep the stored folders below UnzipFolder; otherwise members land in it
@@ -21,6 +26,8 @@ public:
     // Replace files that exist; otherwise an existing file is left as it is.
     bool OverwriteExisting() const { return overwriteExisting_; }
     void OverwriteExisting(bool bState) { overwriteExisting_ = bState; }
+    // What Unzip may write, in place of the archive layer's general limits.
+    void ExtractLimits(const rt::archive::Limits& limits) { limits_ = limits; }
 
     long FileCount() const { return static_cast<long>(members_.size()); }
     // Per-member properties, lIndex from 1 to FileCount (error 9 outside).
@@ -50,9 +57,12 @@ public:
     // member, is in the table) into UnzipFolder. 0 for success, otherwise the
     // zip reader's result: 1 a member was refused (unsafe name or link),
     // 2 damaged archive, 9 not a zip archive, 50 a member too large or a file
-    // that could not be written, 82 an encrypted member. With members in the
-    // table but none selected it extracts nothing and gives 0.
+    // that could not be written, 80 cancelled (CancelRequest), 82 an encrypted
+    // member. With members in the table but none selected it extracts nothing
+    // and gives 0. UnzipStatus tells the failure apart.
     int Unzip();
+    // How the latest Unzip ended.
+    rt::archive::Status UnzipStatus() const { return unzipStatus_; }
 
     void UnzipFolder(const std::string& sFolder) { unzipFolder_ = sFolder; }
     const std::string& UnzipFolder() const { return unzipFolder_; }
@@ -82,5 +92,7 @@ private:
     std::string unzipFolder_;
     bool useFolderNames_ = false;
     bool overwriteExisting_ = false;
+    std::optional<rt::archive::Limits> limits_;
+    rt::archive::Status unzipStatus_ = rt::archive::Status::Ok;
     std::vector<Entry> members_;
 };

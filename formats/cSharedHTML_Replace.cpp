@@ -43,7 +43,7 @@ void MyReplaceNoCaps(std::string& StringToAlter, std::string_view LookFor, std::
 void CutOffNull(std::string& StringToCut)
 {
     rt::Guard(Older() ? "cutoffnull" : "CutOffNull", ModuleName(), [&] {
-        // A long text is looked through by helper threads beside this one.
+        // A long text is looked through by worker threads beside this one.
         const size_t at = rt::FindInLongText(StringToCut, std::string_view("\0", 1));
         if (at != std::string::npos)
             StringToCut.resize(at);

@@ -7,11 +7,13 @@
 
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
+#include "formats/BookText.h"
 #include "formats/modBookMakingSubs.h"
 #include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/ReplaceAll.h"
 
 namespace {
 
@@ -25,6 +27,12 @@ std::string Trimmed(const std::string& text)
 }
 
 } // namespace
+
+std::string RawTextOfBookText(std::string bookText)
+{
+    rt::ReplaceAll(bookText, booktext::kBreakToken, "\xC8 ", true);
+    return bookText;
+}
 
 bool TextToBoolean(const std::string& text)
 {

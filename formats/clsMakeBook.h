@@ -34,6 +34,13 @@ private:
     void RaiseProgress(short current, const std::string& msg);
 };
 
+// A book text (formats/BookText.h) as the writer's raw text: each break
+// token becomes the compiled books' own line end, character 200 and a blank,
+// which reading the compiled book turns back into the break token
+// (clsBIN::EndMarkedLines). Left as break tokens, the lines would be joined by
+// the reformatting every compiled book goes through when it is read.
+std::string RawTextOfBookText(std::string bookText);
+
 // The runtime's conversion of a text to a Boolean: "True"/"False" in any case,
 // or a number (0 is False). Raises 13 for anything else, the empty text included.
 bool TextToBoolean(const std::string& text);

@@ -23,7 +23,6 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LargeBuffers.h"
-#include "platform/PresentAhead.h"
 #include "platform/RtError.h"
 #include "platform/WorkAhead.h"
 
@@ -282,18 +281,6 @@ void clsPDBConv::ReportRecordEnd(palmdoc::RecordEnd end)
     }
 }
 
-size_t clsPDBConv::AnnouncedLength(std::string_view head)
-{
-    if (head.size() < kHeaderSize + 1)
-        return 0;
-    const std::string id(head.substr(60, 8));
-    const Handling handling = HandlingOf(id);
-    if (handling == Handling::Refused)
-        return 0;
-    Layout layout(head, id, handling);
-    return layout.Check().empty() ? layout.textLength : 0;
-}
-
 bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
 {
     ConvertedString.clear();
@@ -383,16 +370,13 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
             recordBytes += size;
             largestRecord = std::max(largestRecord, size);
         }
-        // After the output: it ends before the output's room can go.
-        std::optional<rt::PresentAhead> present;
         bool unpacked = false;
         if (compressed) {
             const size_t most = std::min(palmdoc::kMaxYield * recordBytes,
                                          layout.textLength + palmdoc::kMaxYield * largestRecord);
-            // Room made ready for it while the program started is taken.
-            output.bytes = rt::TakeRoomAhead(most + palmdoc::kSpareRoom);
             output.bytes.reserve(most + palmdoc::kSpareRoom);
-            rt::PreferLargePages(output.bytes.data(), output.bytes.capacity());
+            // The part the header says the text takes is prepared whole.
+            rt::PrepareBookBuffer(output.bytes.data(), std::min<size_t>(most, layout.textLength));
             // A long book's records are unpacked side by side, each straight
             // to its place, when each refers only to its own text.
             if (const unsigned helpers = rt::HelpersFor(std::min<size_t>(layout.textLength, most)); helpers > 0) {
@@ -407,27 +391,17 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
                         ReportRecordEnd(end);
                 }
             }
-            // Otherwise the room the header says the text takes is made
-            // present ahead, not a fault at each page as the records fill it.
-            if (!unpacked)
-                present.emplace(output.bytes.data(), std::min<size_t>(output.bytes.capacity(), layout.textLength));
         }
         size_t gathered = 0;
         for (size_t i = 1; i <= layout.textRecords && !unpacked; ++i) {
             std::string_view record = layout.TextOf(layout.Record(i));
             if (compressed) {
-                // The record writes no further than the room it makes for
-                // its most (one that needs more than there is moves the text,
-                // which a reach past the room lets the helper finish first).
-                present->Reach(output.bytes.size() + palmdoc::kMaxYield * record.size() + palmdoc::kSpareRoom);
                 DecompressAndSave(record, output);
             } else {
                 std::memmove(file.data() + gathered, record.data(), record.size());
                 gathered += record.size();
             }
         }
-        if (present)
-            present->Finish();
         if (!compressed) {
             // The file's bytes become the text: a large book is not held twice.
             file.resize(gathered);

@@ -31,11 +31,6 @@ public:
     std::function<void(const TextStart& start)> TextBegun;
     size_t Wanted = 0;
 
-    // The length of text the Palm database whose first bytes are head
-    // announces (a hint, as ConvertFile takes it); 0 when the head tells
-    // none: not a database ConvertFile reads, or its record list runs past
-    // the head.
-    static size_t AnnouncedLength(std::string_view head);
 
     // True when the text was unpacked. Quiet: no message box is shown.
     bool ConvertFile(const std::string& Filename, bool Quiet);

@@ -40,7 +40,7 @@ public:
     static constexpr size_t kFirstPieceReach = 128 * 1024;
 
     // Texts of at least from bytes have their later pieces reformatted ahead
-    // by this many helper threads; by default as rt::HelpersFor gives.
+    // by this many worker threads; by default as rt::HelpersFor gives.
     void SetHelpers(unsigned helpers, size_t from)
     {
         helpers_ = helpers;

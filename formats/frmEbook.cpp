@@ -15,7 +15,6 @@
 #include "core/cSharedProgress.h"
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
-#include "formats/BookText.h"
 #include "formats/EmbeddedBook.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
@@ -23,7 +22,6 @@
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Interaction.h"
-#include "platform/ReplaceAll.h"
 #include "platform/RtError.h"
 
 namespace {
@@ -197,12 +195,8 @@ void frmEbook::Build()
     details.WriteToFile = "False";
     details.BookInputFile = cp1252::FromQString(lblInFile->text());
     details.UseBRNMode = true;
-    // The open book is book text already: its line ends are break tokens,
-    // which the reformatting that every compiled book goes through when it is
-    // read would join into one paragraph. Written as the compiled books' own
-    // line end (character 200 and a blank), each comes back as it was.
-    details.RawText = QuirelleLoadedContent;
-    rt::ReplaceAll(details.RawText, booktext::kBreakToken, "\xC8 ", true);
+    // The open book is book text already, as the reader made it.
+    details.RawText = RawTextOfBookText(QuirelleLoadedContent);
     writer_->MakeBookFile(details);
 
     const std::string bookMarker = EmbeddedBook::BookMarker();

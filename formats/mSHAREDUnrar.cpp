@@ -9,6 +9,9 @@
 namespace mSHAREDUnrar {
 namespace {
 
+// The rar reader's number for an operation its caller ended.
+constexpr long kCancelled = 21;
+
 long RarResult(rt::archive::Status status)
 {
     using rt::archive::Status;
@@ -20,12 +23,10 @@ long RarResult(rt::archive::Status status)
     case Status::TooLarge:
     case Status::WriteFailed: return 19;
     case Status::Encrypted: return 22;
+    case Status::Cancelled: return kCancelled;
     }
     return 12;
 }
-
-// The rar reader's number for an operation its caller ended.
-constexpr long kCancelled = 21;
 
 bool SameMemberName(const std::string& first, const std::string& second)
 {
@@ -41,15 +42,7 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
         return RarResult(rt::archive::Status::OpenFailed);
     long result = RarResult(rt::archive::Status::Damaged);
     rt::Guard("ReadRarContents", "", [&] {
-        rt::archive::ListProgress keepGoing;
-        if (cancelRequest) {
-            keepGoing = [&cancelRequest](const rt::archive::Member& m) {
-                bool cancel = false;
-                cancelRequest(m.name, cancel);
-                return !cancel;
-            };
-        }
-        const rt::archive::Listing listing = rt::archive::List(archivePath, keepGoing);
+        const rt::archive::Listing listing = rt::archive::List(archivePath, rt::archive::AskingCancel(cancelRequest));
         const bool opened = listing.status != rt::archive::Status::OpenFailed;
         cSharedLogging::Instance().LogEvent("OPEN: " + std::to_string(opened ? 0 : RarResult(listing.status)));
         for (const rt::archive::Member& m : listing.members)
@@ -61,13 +54,16 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 }
 
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
-                       const std::string& memberName)
+                       const std::string& memberName, const CancelRequestHandler& cancelRequest,
+                       rt::archive::Status* status)
 {
     long result = 0;
+    rt::archive::Status ended = rt::archive::Status::Ok;
     rt::Guard("sub UnrarSpecificFile", "", [&] {
         const rt::archive::Listing listing = rt::archive::List(archivePath);
         if (listing.status == rt::archive::Status::OpenFailed) {
-            result = RarResult(listing.status);
+            ended = listing.status;
+            result = RarResult(ended);
             return;
         }
         // The whole stored name first; the picker hands back the file name alone.
@@ -83,12 +79,17 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
             return;
         rt::archive::ExtractOptions options;
         options.firstOnly = true;
+        options.limits = rt::archive::BookLimits();
+        options.keepGoing = rt::archive::AskingCancel(cancelRequest);
         options.wanted = [chosen](const rt::archive::Member&, size_t index) {
             return static_cast<long>(index) == chosen;
         };
         const rt::archive::ExtractResult extracted = rt::archive::Extract(archivePath, folder, options);
-        result = extracted.matched ? RarResult(extracted.status) : RarResult(rt::archive::Status::Damaged);
+        ended = extracted.matched ? extracted.status : rt::archive::Status::Damaged;
+        result = RarResult(ended);
     });
+    if (status)
+        *status = ended;
     return result;
 }
 

@@ -3,13 +3,15 @@
 #include <functional>
 #include <string>
 
+#include "platform/Archive.h"
 #include "platform/Collection.h"
 
 namespace mSHAREDUnrar {
 
-// Asked after each member the listing reads, with its stored name; setting
-// cancel ends the listing there.
-using CancelRequestHandler = std::function<void(const std::string& member, bool& cancel)>;
+// Asked after each member the listing reads, and each time another stretch of
+// a member being extracted has been written (rt::archive::kBytesBetweenAsks),
+// with its stored name; setting cancel ends the listing or the extraction there.
+using CancelRequestHandler = rt::archive::CancelRequest;
 
 // Appends the stored name (folder part included, '/' between folders) of every
 // member in archive order; folder entries are left out. A missing file adds
@@ -25,11 +27,15 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 // Extracts the first member whose stored name equals memberName (ignoring case
 // and trailing blanks), or, when none does, the first whose file name does, so
 // that a member inside a folder is found by the name the picker shows. It is
-// written into folder under its file name alone. 0 for success and when no
-// member matched; otherwise the rar reader's number: 13 not a rar archive,
-// 12 damaged, 16 a member refused (unsafe name or link), 19 too large or not
-// writable, 22 encrypted.
+// written into folder under its file name alone. The member is a book to
+// open: it is held to the book limits (rt::archive::BookLimits) and streamed
+// to disk. 0 for success and when no member matched; otherwise the rar
+// reader's number: 13 not a rar archive, 12 damaged, 16 a member refused
+// (unsafe name or link), 19 too large or not writable, 21 cancelled
+// (cancelRequest), 22 encrypted. status, when given, receives how the
+// extraction ended.
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
-                       const std::string& memberName);
+                       const std::string& memberName, const CancelRequestHandler& cancelRequest = {},
+                       rt::archive::Status* status = nullptr);
 
 } // namespace mSHAREDUnrar

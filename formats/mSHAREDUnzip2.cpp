@@ -27,7 +27,8 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
 }
 
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
-                       const std::string& memberName)
+                       const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest,
+                       rt::archive::Status* status)
 {
     const char* procedure = "sub UnzipSpecificFile";
     const char* module = "mSHAREDUnzip2";
@@ -43,6 +44,7 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
         zip.Zipfile(archivePath);
         zip.UnzipFolder(destination);
         zip.OverwriteExisting(true);
+        zip.ExtractLimits(rt::archive::BookLimits());
         zip.Directory();
     });
     rt::Guard(procedure, module, [&] {
@@ -52,8 +54,12 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
             any = any || match;
         }
     });
-    if (any)
+    if (any) {
+        zip.CancelRequest = cancelRequest;
         rt::Guard(procedure, module, [&] { result = zip.Unzip(); });
+    }
+    if (status)
+        *status = zip.UnzipStatus();
     return result;
 }
 

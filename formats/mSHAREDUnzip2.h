@@ -18,9 +18,13 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
 
 // Extracts every member whose file name equals memberName (ignoring case and
 // trailing blanks) into folder, under its file name alone, replacing what is
-// there; creates the folder when missing. 0 when nothing matched; otherwise the
-// result of cSHAREDUnzip2::Unzip.
+// there; creates the folder when missing. The member is a book to open: it is
+// held to the book limits (rt::archive::BookLimits) and streamed to disk.
+// 0 when nothing matched; otherwise the result of cSHAREDUnzip2::Unzip.
+// cancelRequest is raised as a member is written (cancel ends the extraction,
+// 80); status, when given, receives how the extraction ended.
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
-                       const std::string& memberName);
+                       const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {},
+                       rt::archive::Status* status = nullptr);
 
 } // namespace mSHAREDUnzip2

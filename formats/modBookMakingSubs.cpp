@@ -8,7 +8,6 @@
 
 #include "formats/cSharedHTML_Replace.h"
 #include "platform/Guard.h"
-#include "platform/LargeBuffers.h"
 #include "platform/LibraryForm.h"
 #include "platform/WorkAhead.h"
 
@@ -399,10 +398,6 @@ void DecodeText(std::string& text)
         const UndoPlan::Piece& p = plan.pieces[k];
         aside[k].assign(text, p.from + p.inPlace, p.to - p.from - p.inPlace);
     }
-    // The room behind the text is fresh memory: made present side by side
-    // rather than a page at a time as the text grows into it.
-    if (plan.room > n)
-        rt::MakePresentSideBySide(text.data() + n, plan.room - n, helpers);
     text.resize(std::max(plan.room, n));
     char* const data = text.data();
     auto move = [&](const UndoPlan::Piece& p) { std::memmove(data + p.at, data + p.from, p.inPlace); };

@@ -135,6 +135,8 @@ void cSHAREDInternet::AddressAllowed(std::function<bool(const std::string& addre
 
 void cSHAREDInternet::MaxResponseSize(std::int64_t bytes) { fInet->MaxResponseSize = bytes; }
 
+void cSHAREDInternet::MaxFileSize(std::int64_t bytes) { fInet->MaxFileSize = bytes; }
+
 bool cSHAREDInternet::ResponseComplete() const { return fInet->ResponseComplete(); }
 
 bool cSHAREDInternet::ResponseTooLarge() const { return fInet->ResponseTooLarge(); }

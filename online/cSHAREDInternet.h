@@ -32,12 +32,15 @@ public:
     bool Connected();
     void SuppressAllButDLAndErrors(bool value);
     void SuppressAllButErrors(bool value);
-    // The window's address rule and OpenURL's bound, for every later transfer.
+    // The window's address rule, OpenURL's bound and GetFile's bound, for
+    // every later transfer.
     void AddressAllowed(std::function<bool(const std::string& address)> rule);
     void MaxResponseSize(std::int64_t bytes);
+    void MaxFileSize(std::int64_t bytes);
     // The latest OpenURL or GetFile read its whole response.
     bool ResponseComplete() const;
-    // The latest OpenURL was refused for a response longer than MaxResponseSize.
+    // The latest OpenURL or GetFile was refused for a response longer than
+    // its bound (MaxResponseSize, MaxFileSize).
     bool ResponseTooLarge() const;
 
     // Events.

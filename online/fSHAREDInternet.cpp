@@ -217,7 +217,7 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     targetFile_ = Filename;
     Inet1().RequestTimeout = 60;
     Inet1().AddressAllowed = AddressAllowed;
-    Inet1().MaxBodySize = 0;
+    Inet1().MaxBodySize = MaxFileSize;
     StartWatchdog();
     if (Upper(currentUrl_.substr(0, 3)) == "FTP") {
         const FtpAddress ftp = SplitFtpAddress(currentUrl_);

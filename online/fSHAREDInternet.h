@@ -40,8 +40,12 @@ public:
     // transfer fails instead. Empty: any address the control speaks.
     std::function<bool(const std::string& address)> AddressAllowed;
     // OpenURL refuses a response longer than this many bytes and returns no
-    // text (ResponseTooLarge tells); 0: no bound. DownloadFile is not bounded.
+    // text (ResponseTooLarge tells); 0: no bound.
     std::int64_t MaxResponseSize = 0;
+    // DownloadFile refuses a file longer than this many bytes, on its
+    // announced length or as soon as the bytes received pass it, and keeps
+    // nothing of it (DownloadError; ResponseTooLarge tells); 0: no bound.
+    std::int64_t MaxFileSize = 0;
 
     // Starts fetching sUrl into Filename and returns; the end comes as
     // DownloadFinished or DownloadError. bGetSize reads the announced length.
@@ -67,7 +71,8 @@ public:
     // The latest transfer read its whole response (False while it runs, and
     // after a failure, a refusal, a timeout or a cancel).
     bool ResponseComplete() const { return responseComplete_; }
-    // The latest OpenURL was refused for a response longer than MaxResponseSize.
+    // The latest transfer was refused for a response longer than its bound
+    // (MaxResponseSize for OpenURL, MaxFileSize for DownloadFile).
     bool ResponseTooLarge() const { return responseTooLarge_; }
 
     // Events.

@@ -414,6 +414,13 @@ bool fSHAREDUpdater::CheckForUpdate(bool SuppressForm, const std::string& Update
     step([&] { ShowUpdaterStatus(statusMessage); });
     step([&] { log.AddDebug(statusMessage); });
     step([&] { EnableSideButtons(true); });
+    // A download needs a package address: one this check read, or one an
+    // earlier check read. Without one a download could only repeat the check
+    // that just failed.
+    step([&] {
+        cmdDownload->setEnabled(!packageUrl_.empty());
+        cmdDownloadInstall->setEnabled(!packageUrl_.empty());
+    });
     step([&] {
         if (Finished)
             Finished();

@@ -12,11 +12,13 @@
 #include <cmath>
 
 #include "core/PictureBox.h"
+#include "core/cSharedLogging.h"
 #include "core/cSharedProgress.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookExtensions.h"
 #include "online/cSHAREDInternet.h"
 #include "platform/AppPaths.h"
+#include "platform/Archive.h"
 #include "platform/Blanks.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -24,6 +26,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HexDigit.h"
 #include "platform/Interaction.h"
+#include "platform/Surface.h"
 
 namespace {
 
@@ -53,6 +56,13 @@ std::string PercentDecoded(const std::string& text)
 
 // Longest name kept; file systems allow 255 bytes and the transfer adds ".part".
 constexpr size_t kLongestName = 200;
+
+// A size for a message: whole megabytes from one megabyte on, else kilobytes.
+std::string SizeText(long long bytes)
+{
+    constexpr long long kKiB = 1024, kMiB = 1024 * 1024;
+    return bytes >= kMiB ? std::to_string(bytes / kMiB) + " MB" : std::to_string(bytes / kKiB) + " KB";
+}
 
 } // namespace
 
@@ -97,6 +107,8 @@ void frmOpenUrl::Form_Load()
 
 std::string frmOpenUrl::DownloadFolder() { return rt::DataFolder() + "/Downloads"; }
 
+long long frmOpenUrl::LargestDownload() { return rt::archive::BookLimits().memberBytes; }
+
 std::string frmOpenUrl::DownloadName(const std::string& address)
 {
     std::string url = rt::TrimBlanks(address);
@@ -138,15 +150,30 @@ void frmOpenUrl::cmdOpen_Click()
     }
     cInet = std::make_unique<cSHAREDInternet>();
     cInet->Progress = [this](float percent, const std::string& text) { cInet_Progress(percent, text); };
+    cInet->MaxFileSize(LargestDownload());
     cSharedFileSubs::Instance().MkMissingDir(DownloadFolder());
     const std::string file = DownloadFolder() + "/" + DownloadName(typed);
     Cancelled = false;
     cmdOpen->setEnabled(false);
     const bool ok = cInet->GetFile(typed, file, true, false, false, false);
+    const bool tooLarge = !ok && cInet->ResponseTooLarge();
     cInet.reset();
     cmdOpen->setEnabled(true);
     if (Cancelled || !isVisible())
         return; // the user left while it ran
+    if (tooLarge) {
+        // GetFile kept nothing of it; the user may try another address.
+        cSharedLogging::Instance().AddAction("Download refused: larger than " + std::to_string(LargestDownload()) +
+                                             " bytes");
+        // The bar's count of what came before the refusal goes.
+        picProgress->surface().SetBackColor(PictureBox::WindowColour());
+        picProgress->surface().Cls();
+        picProgress->update();
+        rt::Interaction().MsgBox("The file at that address is larger than a book may be (" +
+                                     SizeText(LargestDownload()) + "), so it was not opened.",
+                                 rt::vbOKOnly, "");
+        return;
+    }
     RetrievedFile = ok && rt::FileExists(file) ? file : "";
     hide();
     rt::Pump().ProcessEvents();

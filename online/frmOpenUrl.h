@@ -10,6 +10,10 @@
 // is added when the address's extension is not one of the reader's book
 // types. RetrievedFile names a file only when the file arrived. Open is off
 // while a transfer runs; Cancel and the close box stop that transfer.
+//
+// A file larger than a book may be (LargestDownload) is refused as soon as
+// its announced length or the bytes received pass that size; nothing of it is
+// kept, a message says why, and the dialog stays open for another address.
 #include <QDialog>
 
 #include <memory>
@@ -35,6 +39,10 @@ public:
     static std::string DownloadName(const std::string& address);
     // The folder downloads go to: the data folder's "Downloads".
     static std::string DownloadFolder();
+    // The largest file Open keeps: what one book member may unpack to
+    // (rt::archive::BookLimits), so that every book that reaches the reader
+    // is held to one bound.
+    static long long LargestDownload();
 
     QLineEdit* txtURL;
     PictureBox* picProgress;

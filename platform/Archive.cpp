@@ -18,12 +18,14 @@
 #include "platform/ArchiveLibrary.h"
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
+#include "platform/FileSystem.h"
 #include "platform/ZipDirectory.h"
 
 namespace rt::archive {
 namespace {
 
 Limits g_limits;
+Limits g_bookLimits{64LL * 1024 * 1024, 256LL * 1024 * 1024, 200, 1024 * 1024};
 
 // The archive library, loaded on first use. Every reader starts in
 // OpenReader, which makes sure it is there; past that it is.
@@ -192,6 +194,92 @@ private:
     long long start_;
 };
 
+const char* Reason(Status status)
+{
+    switch (status) {
+    case Status::Refused: return "link or special file";
+    case Status::Encrypted: return "encrypted";
+    case Status::TooLarge: return "too large";
+    case Status::Damaged: return "damaged";
+    case Status::Cancelled: return "cancelled";
+    default: return "cannot be written";
+    }
+}
+
+// Why the member whose header was just read cannot be unpacked as it stands,
+// with before bytes already unpacked in this call; Ok when it can.
+Status Unfit(const Member& m, struct archive_entry* e, const Limits& limits, long long before)
+{
+    if (m.folder || m.link || Lib().entry_filetype(e) != AE_IFREG)
+        return Status::Refused;
+    if (m.encrypted || Lib().entry_is_data_encrypted(e))
+        return Status::Encrypted;
+    // A declared size over the limits is refused before any byte is read.
+    if (m.size > limits.memberBytes || before + std::max(m.size, 0LL) > limits.totalBytes)
+        return Status::TooLarge;
+    return Status::Ok;
+}
+
+struct Poured {
+    Status status = Status::Ok;
+    long long bytes = 0; // what came out of the member
+    bool fatal = false;  // the reader cannot go on to another member
+};
+
+// The one pour of a member's data, for Extract and StreamMember alike: the
+// member m whose header was just read goes to sink block by block within
+// budget, and keepGoing is asked after each kBytesBetweenAsks. The reader's
+// own blocks go straight to sink, with no copy between; a block that starts
+// past the bytes so far leaves a hole, poured as zeros; one that starts before
+// them breaks the member.
+Poured Pour(struct archive* a, struct archive_entry* e, const Member& m, const Budget& budget, const Sink& sink,
+            const KeepGoing& keepGoing)
+{
+    static const char kZeros[64 * 1024] = {};
+    Poured out;
+    long long nextAsk = kBytesBetweenAsks;
+    for (;;) {
+        const void* block = nullptr;
+        size_t size = 0;
+        la_int64_t offset = 0;
+        const int r = Lib().read_data_block(a, &block, &size, &offset);
+        if (r == ARCHIVE_EOF)
+            return out;
+        if (r < ARCHIVE_OK || offset < out.bytes) {
+            out.status = Lib().entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
+            out.fatal = r == ARCHIVE_FATAL;
+            return out;
+        }
+        const long long end = offset + static_cast<long long>(size);
+        // The declared size may lie: count what really comes out.
+        if (!budget.Allows(end)) {
+            out.status = Status::TooLarge;
+            out.fatal = budget.OverTotal(end);
+            return out;
+        }
+        for (long long hole = offset - out.bytes; hole > 0; hole -= static_cast<long long>(sizeof kZeros)) {
+            if (!sink(kZeros, static_cast<size_t>(std::min<long long>(hole, sizeof kZeros)))) {
+                out.status = Status::WriteFailed;
+                return out;
+            }
+        }
+        if (size > 0 && !sink(static_cast<const char*>(block), size)) {
+            out.status = Status::WriteFailed;
+            return out;
+        }
+        out.bytes = end;
+        if (keepGoing && out.bytes >= nextAsk) {
+            while (nextAsk <= out.bytes)
+                nextAsk += kBytesBetweenAsks;
+            if (!keepGoing(m)) {
+                out.status = Status::Cancelled;
+                out.fatal = true;
+                return out;
+            }
+        }
+    }
+}
+
 class Extraction {
 public:
     Extraction(struct archive* a, std::string base, const ExtractOptions& options)
@@ -205,7 +293,7 @@ public:
     void Member(const archive::Member& m, struct archive_entry* e)
     {
         if (m.link || (!m.folder && Lib().entry_filetype(e) != AE_IFREG)) {
-            Refuse(m, "link or special file", Status::Refused);
+            Refuse(m, Status::Refused);
             return;
         }
         const auto steps = SafeSteps(m.name);
@@ -218,13 +306,9 @@ public:
                 Refuse(m, "folder cannot be created", Status::WriteFailed);
             return;
         }
-        if (m.encrypted || Lib().entry_is_data_encrypted(e)) {
-            Refuse(m, "encrypted", Status::Encrypted);
-            return;
-        }
-        if (m.size > limits_.memberBytes || written_ + std::max(m.size, 0LL) > limits_.totalBytes) {
-            Refuse(m, "too large", Status::TooLarge);
-            stop = written_ + std::max(m.size, 0LL) > limits_.totalBytes;
+        if (const Status unfit = Unfit(m, e, limits_, written_); unfit != Status::Ok) {
+            Refuse(m, unfit);
+            stop = unfit == Status::TooLarge && written_ + std::max(m.size, 0LL) > limits_.totalBytes;
             return;
         }
         std::optional<std::string> folder = base_;
@@ -247,68 +331,33 @@ public:
     }
 
 private:
+    void Refuse(const archive::Member& m, Status status) { Refuse(m, Reason(status), status); }
+
     void Refuse(const archive::Member& m, const std::string& reason, Status status)
     {
-        Log("Refused archive member " + m.name + " (" + reason + ")");
+        if (status == Status::Cancelled)
+            Log("Stopped extracting archive member " + m.name + " (cancelled)");
+        else
+            Log("Refused archive member " + m.name + " (" + reason + ")");
         Fail(status);
     }
 
+    // Streams the member to a temporary file beside target and names it
+    // target only when it is whole; a failure leaves nothing of it.
     void Write(const archive::Member& m, struct archive_entry* e, const std::string& folder,
                const std::string& target)
     {
         std::string temp = folder + "/.quirelle-XXXXXX";
         const int fd = mkstemp(temp.data());
         if (fd < 0) {
-            Refuse(m, "cannot be written", Status::WriteFailed);
+            Refuse(m, Status::WriteFailed);
             return;
         }
         const Budget budget(a_, limits_, written_);
-        long long memberBytes = 0;
-        Status failure = Status::Ok;
-        // The reader's own blocks go straight to the file: no copy between.
-        // A block that starts past the bytes so far leaves a hole, written
-        // as zeros; one that starts before them breaks the member.
-        static const char kZeros[64 * 1024] = {};
-        auto put = [&](const char* p, size_t left) {
-            while (left > 0) {
-                const ssize_t w = ::write(fd, p, left);
-                if (w <= 0)
-                    return false;
-                p += w;
-                left -= static_cast<size_t>(w);
-            }
-            return true;
-        };
-        for (;;) {
-            const void* block = nullptr;
-            size_t size = 0;
-            la_int64_t offset = 0;
-            const int r = Lib().read_data_block(a_, &block, &size, &offset);
-            if (r == ARCHIVE_EOF)
-                break;
-            if (r < ARCHIVE_OK || offset < memberBytes) {
-                failure = Lib().entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
-                if (r == ARCHIVE_FATAL)
-                    stop = true;
-                break;
-            }
-            const long long hole = offset - memberBytes;
-            memberBytes = offset + static_cast<long long>(size);
-            // The declared size may lie: count what really comes out.
-            if (!budget.Allows(memberBytes)) {
-                failure = Status::TooLarge;
-                stop = budget.OverTotal(memberBytes);
-                break;
-            }
-            for (long long left = hole; left > 0 && failure == Status::Ok; left -= static_cast<long long>(sizeof kZeros)) {
-                if (!put(kZeros, static_cast<size_t>(std::min<long long>(left, sizeof kZeros))))
-                    failure = Status::WriteFailed;
-            }
-            if (failure == Status::Ok && !put(static_cast<const char*>(block), size))
-                failure = Status::WriteFailed;
-            if (failure != Status::Ok)
-                break;
-        }
+        const Poured poured = Pour(
+            a_, e, m, budget, [fd](const char* p, size_t size) { return WriteWhole(fd, {p, size}) == 0; }, options_.keepGoing);
+        Status failure = poured.status;
+        stop = poured.fatal;
         if (failure == Status::Ok && (fchmod(fd, 0644) != 0 || ::close(fd) != 0))
             failure = Status::WriteFailed;
         else if (failure != Status::Ok)
@@ -317,14 +366,10 @@ private:
             failure = Status::WriteFailed;
         if (failure != Status::Ok) {
             unlink(temp.c_str());
-            const char* reason = failure == Status::TooLarge    ? "too large"
-                                 : failure == Status::Encrypted ? "encrypted"
-                                 : failure == Status::Damaged   ? "damaged"
-                                                                : "cannot be written";
-            Refuse(m, reason, failure);
+            Refuse(m, failure);
             return;
         }
-        written_ += memberBytes;
+        written_ += poured.bytes;
         ++result.extracted;
     }
 
@@ -393,13 +438,27 @@ Status FailureOfHeader(struct archive* a)
 Limits CurrentLimits() { return g_limits; }
 void SetLimits(const Limits& limits) { g_limits = limits; }
 
+KeepGoing AskingCancel(const CancelRequest& handler)
+{
+    if (!handler)
+        return {};
+    return [&handler](const Member& m) {
+        bool cancel = false;
+        handler(m.name, cancel);
+        return !cancel;
+    };
+}
+
+Limits BookLimits() { return g_bookLimits; }
+void SetBookLimits(const Limits& limits) { g_bookLimits = limits; }
+
 std::string FilePart(const std::string& storedName)
 {
     const size_t cut = storedName.find_last_of("/\\");
     return cut == std::string::npos ? storedName : storedName.substr(cut + 1);
 }
 
-Listing List(const std::string& archivePath, const ListProgress& keepGoing)
+Listing List(const std::string& archivePath, const KeepGoing& keepGoing)
 {
     Listing listing;
     Reader a = OpenReader(archivePath);
@@ -457,8 +516,8 @@ bool ReadMember(const std::string& archivePath, const std::string& memberName, l
     return false;
 }
 
-Status StreamMember(const std::string& archivePath, size_t index, const Limits& limits,
-                    const std::function<bool(const char* bytes, size_t size)>& sink)
+Status StreamMember(const std::string& archivePath, size_t index, const Limits& limits, const Sink& sink,
+                    const KeepGoing& keepGoing)
 {
     Reader a = OpenReader(archivePath);
     if (!a)
@@ -474,26 +533,10 @@ Status StreamMember(const std::string& archivePath, size_t index, const Limits& 
             break;
     }
     const Member m = Describe(a.get(), e);
-    if (m.folder || m.link || Lib().entry_filetype(e) != AE_IFREG)
-        return Status::Refused;
-    if (m.encrypted || Lib().entry_is_data_encrypted(e))
-        return Status::Encrypted;
-    if (m.size > limits.memberBytes || m.size > limits.totalBytes)
-        return Status::TooLarge;
+    if (const Status unfit = Unfit(m, e, limits, 0); unfit != Status::Ok)
+        return unfit;
     const Budget budget(a.get(), limits, 0);
-    char buffer[64 * 1024];
-    for (long long bytes = 0;;) {
-        const la_ssize_t n = Lib().read_data(a.get(), buffer, sizeof buffer);
-        if (n == 0)
-            return Status::Ok;
-        if (n < 0)
-            return Lib().entry_is_data_encrypted(e) ? Status::Encrypted : Status::Damaged;
-        bytes += n;
-        if (!budget.Allows(bytes))
-            return Status::TooLarge;
-        if (!sink(buffer, static_cast<size_t>(n)))
-            return Status::WriteFailed;
-    }
+    return Pour(a.get(), e, m, budget, sink, keepGoing).status;
 }
 
 ExtractResult Extract(const std::string& archivePath, const std::string& folder,

@@ -34,6 +34,7 @@ enum class Status {
     Refused,     // a chosen member would land outside the folder, or is a link
     TooLarge,    // a chosen member is above the size limit
     WriteFailed, // the folder or a file in it could not be written
+    Cancelled,   // the caller's keepGoing ended the work
 };
 
 struct Listing {
@@ -42,15 +43,25 @@ struct Listing {
     bool stopped = false;        // the caller's keepGoing ended the listing early
 };
 
-// Asked after each member that List has read (the member just read); false
-// ends the listing there. A caller that lets window messages run from it
-// keeps its window answering while a long archive is read.
-using ListProgress = std::function<bool(const Member& member)>;
+// Asked with the member at hand: by List after each member it has read, and
+// by Extract and StreamMember each time another kBytesBetweenAsks of a member
+// have come out; false ends the work there. A caller that lets window
+// messages run from it keeps its window answering while a long archive is
+// read or a large member unpacked, and can end either at a close.
+using KeepGoing = std::function<bool(const Member& member)>;
+constexpr long long kBytesBetweenAsks = 256 * 1024;
+
+// The archive modules' form of the question: raised with the member's stored
+// name, setting cancel ends the work.
+using CancelRequest = std::function<void(const std::string& member, bool& cancel)>;
+// The question asked through handler (which must outlive the result); none
+// when handler is empty.
+KeepGoing AskingCancel(const CancelRequest& handler);
 
 // Lists every member in archive order. A failure or a stop part way keeps the
 // members read so far. Zip members also get their packed size and CRC from
 // the zip's own directory.
-Listing List(const std::string& archivePath, const ListProgress& keepGoing = {});
+Listing List(const std::string& archivePath, const KeepGoing& keepGoing = {});
 
 // Size limits against archive bombs: bytes per member and per call, counted
 // as they come out (a declared size may lie). With a ratio, a member that has
@@ -64,6 +75,14 @@ struct Limits {
     long long ratioFrom = 1024 * 1024;
 };
 
+// What a book taken from an archive may unpack to, on every road that opens or
+// fetches one: 64 MiB a member, 256 MiB in all, and no member past its first
+// MiB unpacking to more than 200 times the bytes it takes in the archive.
+// Books are a few MB of text that packs about 3 to 1. A book fetched from an
+// address is held to the member bound too.
+Limits BookLimits();
+void SetBookLimits(const Limits& limits); // tests lower them
+
 struct ExtractOptions {
     // Keep the stored folders below the destination; otherwise every member
     // lands directly in it under its file name alone.
@@ -76,6 +95,9 @@ struct ExtractOptions {
     bool firstOnly = false;
     // This call's limits in place of CurrentLimits().
     std::optional<Limits> limits;
+    // Asked while a member is written; false removes what was written of it
+    // and ends the call with Cancelled.
+    KeepGoing keepGoing;
 };
 
 struct ExtractResult {
@@ -95,14 +117,19 @@ ExtractResult Extract(const std::string& archivePath, const std::string& folder,
 bool ReadMember(const std::string& archivePath, const std::string& memberName, long long maxBytes,
                 std::string& bytes);
 
+// Takes a member's bytes block by block; false when they cannot be kept.
+using Sink = std::function<bool(const char* bytes, size_t size)>;
+
 // Hands the member at 0-based archive position index (as List counts) to sink
 // block by block, within limits (its own bytes, the total and the ratio; the
 // bytes that come out count). Ok when all of it went to sink; otherwise
 // OpenFailed, Refused (a folder, link or special file), Encrypted, Damaged
-// (also: no member at index), TooLarge, or WriteFailed when sink returned
-// false. The blocks are the reader's own: memory stays small whatever the size.
-Status StreamMember(const std::string& archivePath, size_t index, const Limits& limits,
-                    const std::function<bool(const char* bytes, size_t size)>& sink);
+// (also: no member at index), TooLarge, WriteFailed when sink returned false,
+// or Cancelled when keepGoing did. Extract writes its members through the
+// same pour. The blocks are the reader's own: memory stays small whatever the
+// size.
+Status StreamMember(const std::string& archivePath, size_t index, const Limits& limits, const Sink& sink,
+                    const KeepGoing& keepGoing = {});
 
 // The file part of a stored name ('/' and '\' both separate).
 std::string FilePart(const std::string& storedName);

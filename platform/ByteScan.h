@@ -81,7 +81,7 @@ inline size_t FirstDoubled(const char* data, size_t from, size_t size)
 }
 
 // Whether the text holds a NUL byte: looked through at memchr's speed, a
-// long one by helper threads beside the calling one.
+// long one by worker threads beside the calling one.
 bool HoldsNul(std::string_view text);
 // Drops the text's NUL bytes; a text without any, the usual case, is only
 // looked through (HoldsNul).

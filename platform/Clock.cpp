@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QThread>
 
+#include <chrono>
+
 #include "platform/DateValue.h"
 
 namespace rt {
@@ -27,6 +29,10 @@ public:
     {
         if (ms > 0)
             QThread::msleep(static_cast<unsigned long>(ms));
+    }
+    double Steady() override
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     }
 };
 

@@ -12,6 +12,9 @@ public:
     virtual double Now() = 0;
     // Blocks the thread for ms milliseconds.
     virtual void Sleep(int ms) = 0;
+    // Seconds on a clock that never goes back (only differences count): for
+    // pacing work by elapsed time.
+    virtual double Steady() = 0;
 };
 
 class IPump {

@@ -112,8 +112,7 @@ std::string FromQString(const QString& text)
     const size_t count = static_cast<size_t>(text.size());
     std::string out;
     out.reserve(count);
-    // A long text's room present in one call, not a fault at each page.
-    rt::FaultInWhole(out.data(), count);
+    rt::PrepareBookBuffer(out.data(), count);
     out.resize(count);
     size_t o = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -316,7 +315,7 @@ size_t FindNoCase(std::string_view haystack, std::string_view needle, size_t sta
 {
     if (start < 1) start = 1;
     if (needle.empty() || start - 1 >= haystack.size()) return FindNoCaseAlone(haystack, needle, start);
-    // A long text is searched in pieces, the later ones by helper threads.
+    // A long text is searched in pieces, the later ones by worker threads.
     const size_t at = rt::FirstInLongText(haystack.substr(start - 1), needle.size(), [&](std::string_view piece) {
         const size_t found = FindNoCaseAlone(piece, needle, 1);
         return found == 0 ? std::string_view::npos : found - 1;

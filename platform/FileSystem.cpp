@@ -5,23 +5,26 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <optional>
 
 #include "platform/AppPaths.h"
+#include "platform/HeldFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
 #include "platform/RtError.h"
+#include "platform/WorkAhead.h"
 
 namespace rt {
 
@@ -278,9 +281,14 @@ std::optional<StampedBytes> ReadStampedFile(const std::string& name) { return Re
 std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom)
 {
     std::string bytes;
+    return ReadStampedFile(name, extraRoom, nullptr);
+}
+
+std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom, const std::atomic<bool>* stop)
+{
+    std::string bytes;
     const std::optional<FileStamp> stamp = ReadUnchanged(name, [&](int fd, unsigned long long size) {
-        // Read beside the program's other threads: the pages come one by one.
-        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), extraRoom, false);
+        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), extraRoom, stop);
         return bytes.size() == size;
     });
     if (!stamp)
@@ -291,60 +299,74 @@ std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extr
 namespace {
 
 // The file read ahead: which file it is, the room asked for behind its
-// bytes, and, once the read has ended, what it gave.
+// bytes, and, once the read has ended, what it gave. Shared by the read's
+// task and the program until both are through with it.
 struct FileAhead {
     unsigned long long device = 0;
     unsigned long long inode = 0;
     size_t extraRoom = 0;
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
     std::optional<StampedBytes> read;
-};
-
-// The read runs on a thread of its own, whose read of a long file the
-// helper threads share (a task of theirs could not give them more).
-class AheadThread {
-public:
-    ~AheadThread() { Join(); }
-    void Start(std::function<void()> read) { thread_ = std::thread(std::move(read)); }
-    void Join()
-    {
-        if (thread_.joinable())
-            thread_.join();
-    }
-
-private:
-    std::thread thread_;
 };
 
 std::mutex g_aheadLock;
 std::shared_ptr<FileAhead> g_ahead;
-AheadThread g_aheadThread;
+
+// The read ahead under way or done, taken from the program (none when there
+// is none).
+std::shared_ptr<FileAhead> TakeAhead()
+{
+    const std::lock_guard<std::mutex> held(g_aheadLock);
+    return std::exchange(g_ahead, nullptr);
+}
 
 } // namespace
 
 void ReadFileAhead(const std::string& name, size_t extraRoom)
 {
-    DropFileAhead();
     const std::optional<FileStamp> stamp = StampOf(name);
-    if (!stamp)
+    {
+        // The same file already read ahead with the room asked for stays.
+        const std::lock_guard<std::mutex> held(g_aheadLock);
+        if (g_ahead && stamp && g_ahead->device == stamp->Device && g_ahead->inode == stamp->Inode &&
+            g_ahead->extraRoom >= extraRoom)
+            return;
+    }
+    DropFileAhead();
+    // On a single usable processor a read beside the program only takes turns with it.
+    if (!stamp || UsableProcessors() < 2)
         return;
     auto ahead = std::make_shared<FileAhead>();
     ahead->device = stamp->Device;
     ahead->inode = stamp->Inode;
     ahead->extraRoom = extraRoom;
-    const std::lock_guard<std::mutex> held(g_aheadLock);
-    g_ahead = ahead;
-    try {
-        g_aheadThread.Start([ahead, name, extraRoom] {
-            try {
-                ahead->read = ReadStampedFile(name, extraRoom);
-            } catch (...) {
-                // Not read: the load reads the file itself.
+    QueueOnWorker([ahead, name, extraRoom] {
+        {
+            const std::lock_guard<std::mutex> held(ahead->lock);
+            if (ahead->stop.load()) {
+                ahead->done = true;
+                ahead->ended.notify_all();
+                return;
             }
-        });
-    } catch (...) {
-        // No thread: the load reads the file itself.
-        g_ahead.reset();
-    }
+        }
+        std::optional<StampedBytes> read;
+        try {
+            read = ReadStampedFile(name, extraRoom, &ahead->stop);
+        } catch (...) {
+            // Not read: the load reads the file itself.
+        }
+        const std::lock_guard<std::mutex> held(ahead->lock);
+        // A read that was dropped meanwhile lets its bytes go here, at once.
+        if (!ahead->stop.load())
+            ahead->read = std::move(read);
+        ahead->done = true;
+        ahead->ended.notify_all();
+    });
+    const std::lock_guard<std::mutex> held(g_aheadLock);
+    g_ahead = std::move(ahead);
 }
 
 std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom)
@@ -359,8 +381,9 @@ std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom)
         if (!g_ahead || g_ahead->device != now.Device || g_ahead->inode != now.Inode)
             return std::nullopt;
         ahead = std::exchange(g_ahead, nullptr);
-        g_aheadThread.Join();
     }
+    std::unique_lock<std::mutex> held(ahead->lock);
+    ahead->ended.wait(held, [&] { return ahead->done; });
     if (!ahead->read || !(ahead->read->Stamp == now) || extraRoom > ahead->extraRoom)
         return std::nullopt;
     return std::move(ahead->read->Bytes);
@@ -368,44 +391,13 @@ std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom)
 
 void DropFileAhead()
 {
-    const std::lock_guard<std::mutex> held(g_aheadLock);
-    g_aheadThread.Join();
-    g_ahead.reset();
-}
-
-std::optional<FileStamp> ReadStampedPieces(const std::string& name, size_t pieceSize,
-                                           const std::function<bool(std::string_view piece)>& take)
-{
-    return ReadUnchanged(name, [&](int fd, unsigned long long size) {
-        if (size == 0)
-            return true;
-        // The buffer is mapped for this read alone: freed to the heap, its
-        // pages would stay with the program.
-        const size_t room = static_cast<size_t>(std::min<unsigned long long>(size, std::max<size_t>(pieceSize, 1)));
-        struct Mapped {
-            void* at;
-            size_t size;
-            ~Mapped()
-            {
-                if (at != MAP_FAILED)
-                    ::munmap(at, size);
-            }
-        } const mapped{::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0), room};
-        if (mapped.at == MAP_FAILED)
-            return false;
-        char* const buffer = static_cast<char*>(mapped.at);
-        unsigned long long done = 0;
-        while (done < size) {
-            const size_t want = static_cast<size_t>(std::min<unsigned long long>(room, size - done));
-            const ssize_t n = ::pread(fd, buffer, want, static_cast<off_t>(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0 || !take(std::string_view(buffer, static_cast<size_t>(n))))
-                return false;
-            done += static_cast<unsigned long long>(n);
-        }
-        return true;
-    });
+    if (const std::shared_ptr<FileAhead> ahead = TakeAhead()) {
+        // The read stops at its next piece and its bytes go with it; what
+        // it holds until then is freed by its task, not waited for here.
+        const std::lock_guard<std::mutex> held(ahead->lock);
+        ahead->stop.store(true);
+        ahead->read.reset();
+    }
 }
 
 std::string ReadFileHead(const std::string& name, size_t maxBytes)
@@ -508,18 +500,52 @@ void UnlinkFile(const std::string& name)
         RaiseErrno(errno);
 }
 
-std::string FreePathInFolder(const std::string& folder, const std::string& name)
+namespace {
+
+// The n-th form of name in folder (base, ending in its separator): the name
+// itself for 1, else "<root> (n)<.ext>".
+std::string NameInSeries(const std::string& base, const std::string& name, int n)
 {
-    const std::string base = AddSlashIfMissing(folder);
-    if (!NameTaken(base + name))
+    if (n == 1)
         return base + name;
     const size_t dot = name.rfind('.');
     const std::string root = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
     const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
-    for (int n = 2;; ++n) {
-        const std::string candidate = base + root + " (" + std::to_string(n) + ")" + ext;
+    return base + root + " (" + std::to_string(n) + ")" + ext;
+}
+
+// The temporary file of a new file: ".quirelle-new-" and six letters and digits.
+constexpr std::string_view kNewFilePrefix = ".quirelle-new-";
+
+} // namespace
+
+std::string FreePathInFolder(const std::string& folder, const std::string& name)
+{
+    const std::string base = AddSlashIfMissing(folder);
+    for (int n = 1;; ++n) {
+        const std::string candidate = NameInSeries(base, name, n);
         if (!NameTaken(candidate))
             return candidate;
+    }
+}
+
+std::string FileHoldingInSeries(const std::string& folder, const std::string& name, std::string_view bytes)
+{
+    const std::string base = AddSlashIfMissing(folder);
+    for (int n = 1;; ++n) {
+        const std::string candidate = NameInSeries(base, name, n);
+        if (!NameTaken(candidate))
+            return {};
+        struct stat st {};
+        if (!::stat(NativePath(candidate).c_str(), &st) && S_ISREG(st.st_mode) &&
+            static_cast<unsigned long long>(st.st_size) == bytes.size()) {
+            try {
+                if (ReadWholeFile(candidate) == bytes)
+                    return candidate;
+            } catch (...) {
+                // A file that cannot be read holds nothing known.
+            }
+        }
     }
 }
 
@@ -527,6 +553,13 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to)
 {
     return RenameNative(NativePath(from), NativePath(to));
 }
+
+bool IsNewFileTemporary(const std::string& name)
+{
+    return std::string_view(name).starts_with(kNewFilePrefix) && EndsInRandomPart(name, kNewFilePrefix.size());
+}
+
+int RemoveDeadNewFiles(const std::string& folder) { return RemoveUnheld(folder, IsNewFileTemporary); }
 
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes)
 {
@@ -536,25 +569,30 @@ std::string WriteNewFile(const std::string& folder, const std::string& name, con
 std::string WriteNewFile(const std::string& folder, const std::string& name,
                          const std::function<bool(int fd)>& writeContents)
 {
-    std::string temp = NativePath(AddSlashIfMissing(folder)) + ".quirelle-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
+    // Held while it is written and named: should the program die meanwhile,
+    // RemoveDeadNewFiles knows the file for a dead one.
+    std::optional<HeldFile> temp;
+    try {
+        temp.emplace(NativePath(AddSlashIfMissing(folder)) + std::string(kNewFilePrefix) + "XXXXXX");
+    } catch (...) {
         return {};
+    }
+    const int fd = temp->fd();
     bool written = writeContents(fd);
     // On the disk before it has a name: a caller may let the file's source go.
     written = written && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (written) {
-        // Another file may take the free name first: try the next one.
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string target = FreePathInFolder(folder, name);
-            if (RenameNative(temp, NativePath(target)))
-                return target;
-            if (!NameTaken(target))
-                break;
+    if (!written)
+        return {};
+    // Another file may take the free name first: try the next one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string target = FreePathInFolder(folder, name);
+        if (RenameNative(temp->path(), NativePath(target))) {
+            temp->LetNameGo();
+            return target;
         }
+        if (!NameTaken(target))
+            break;
     }
-    ::unlink(temp.c_str());
     return {};
 }
 

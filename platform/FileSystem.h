@@ -5,6 +5,7 @@
 // access error); queries answer false, -1 or nothing instead.
 #include <sys/stat.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -74,9 +75,7 @@ struct FileStamp {
 std::optional<FileStamp> StampOf(const std::string& name);
 // A regular file's whole bytes and the stamp they belong to; none when the
 // name leads to no regular file, it cannot be read, or it changed while it
-// was read. Touches no file number, and holds up no other thread for long
-// (a short text's pages come one by one, a long one's a piece at a time, as
-// ReadRegularFile reads it): any thread may call it.
+// was read. Touches no file number: any thread may call it.
 struct StampedBytes {
     std::string Bytes;
     FileStamp Stamp;
@@ -84,24 +83,23 @@ struct StampedBytes {
 std::optional<StampedBytes> ReadStampedFile(const std::string& name);
 // The same with room for at least extraRoom more bytes behind them.
 std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom);
-// A large book's whole bytes read on a helper thread while its load does
-// other things first (ReadStampedFile, with room for extraRoom more bytes):
-// the next ReadAll from the start of that very file, unchanged since and
-// asking no more room, takes them (TakeFileAhead) instead of reading it.
-// One read ahead at a time; DropFileAhead waits for it and lets it go.
+// The same, given up (none) once stop is set.
+std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom, const std::atomic<bool>* stop);
+// The read ahead of a book's bytes: a worker thread of the pool reads the
+// whole file (ReadStampedFile, with room for extraRoom more bytes) while its
+// load does other things first, and the next ReadAll from the start of that
+// very file, unchanged since and asking no more room, takes them
+// (TakeFileAhead) instead of reading it. One read ahead at a time: a second
+// one of the same file keeps the first, one of another file drops it. Nothing
+// is read ahead on a single usable processor.
 void ReadFileAhead(const std::string& name, size_t extraRoom);
 // The bytes read ahead of the file open as fd, when they are its bytes as it
 // stands and have room for extraRoom more; waits for the read to end. Taken
 // or not, a read ahead of that file is gone; one of another file stays.
 std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom);
+// Stops the read ahead at once (it ends at its next piece) and lets what it
+// holds go; no wait.
 void DropFileAhead();
-// Reads a regular file from its start, handing its bytes to take a piece of
-// at most pieceSize bytes at a time (in one reused buffer); take stops the
-// read by answering false. The stamp of the file read, when every piece was
-// taken and the file was unchanged through the read; none otherwise. Like
-// ReadStampedFile, any thread may call it.
-std::optional<FileStamp> ReadStampedPieces(const std::string& name, size_t pieceSize,
-                                           const std::function<bool(std::string_view piece)>& take);
 // Writes all of bytes to an open file, resuming a write cut short: 0, or the
 // failure (errno's, ENOSPC when the system takes no more).
 int WriteWhole(int fd, std::string_view bytes);
@@ -137,15 +135,26 @@ std::string FreePathInFolder(const std::string& folder, const std::string& name)
 // Renames from to to unless something named to exists. False when it does or
 // the rename failed.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// The first of name's forms in folder before the first free one (name,
+// "<root> (2)<.ext>", ...) that is a file holding exactly bytes; "" when none
+// is: what WriteNewFile would write is already there.
+std::string FileHoldingInSeries(const std::string& folder, const std::string& name, std::string_view bytes);
 // Writes bytes as a new file in folder under the first free form of name: a
-// temporary file beside it, written whole and flushed to the disk, is renamed
-// to that name without replacing anything (should another file take the name
-// first, the next free one is tried). Returns the full path written; "" when
-// nothing was written.
+// temporary file beside it (".quirelle-new-" and six letters and digits, held
+// by the writer: platform/HeldFiles.h), written whole and flushed to the
+// disk, is renamed to that name without replacing anything (should another
+// file take the name first, the next free one is tried). Returns the full
+// path written; "" when nothing was written.
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
 // The same with the contents written by writeContents into the open file
 // descriptor of the temporary file; when it answers false nothing is named.
 std::string WriteNewFile(const std::string& folder, const std::string& name,
                          const std::function<bool(int fd)>& writeContents);
+// True for a name (no folder) of the form WriteNewFile's temporary files have.
+bool IsNewFileTemporary(const std::string& name);
+// Removes the temporary files that WriteNewFile calls in folder left when
+// their process died; a write still running keeps its file. Answers how many
+// went; never raises.
+int RemoveDeadNewFiles(const std::string& folder);
 
 } // namespace rt

@@ -17,7 +17,6 @@
 #include "platform/FileSystem.h"
 #include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
-#include "platform/WorkAhead.h"
 
 namespace rt {
 namespace {
@@ -195,51 +194,6 @@ PieceRead ReadInto(int fd, off_t at, char* data, size_t size)
     return read;
 }
 
-// A long text's pages are made and filled side by side, a piece by the
-// caller and one by each helper: first faulted in (zeroing the fresh pages
-// costs more than the copy from the page cache), then read. The pieces meet
-// on large-page bounds, so no two threads fault in one page. What was read
-// from the start on: a piece read short (the file ends there, or shrank
-// meanwhile) ends it, as a read from the start would.
-size_t ReadSideBySide(int fd, off_t at, std::string& out, size_t size, unsigned helpers)
-{
-    const size_t perPiece = (size / (helpers + 1) + kLargePage - 1) / kLargePage * kLargePage;
-    const size_t lead = (kLargePage - reinterpret_cast<uintptr_t>(out.data()) % kLargePage) % kLargePage;
-    std::vector<size_t> bounds{0};
-    while (bounds.back() < size)
-        bounds.push_back(std::min(size, lead + bounds.size() * perPiece));
-    const size_t count = bounds.size() - 1;
-    using PieceWork = std::function<void(size_t from, size_t length, PieceRead& read)>;
-    auto eachPiece = [&](const PieceWork& work) {
-        std::vector<PieceRead> reads(count);
-        EachSideBySide(count, helpers, [&](size_t k) { work(bounds[k], bounds[k + 1] - bounds[k], reads[k]); });
-        return reads;
-    };
-    eachPiece([&](size_t from, size_t length, PieceRead&) { TouchToFill(out.data() + from, length); });
-    out.resize(size);
-    const std::vector<PieceRead> reads = eachPiece([&](size_t from, size_t length, PieceRead& read) {
-        read = ReadInto(fd, at + static_cast<off_t>(from), out.data() + from, length);
-    });
-    size_t done = 0;
-    for (size_t k = 0; k < count; ++k) {
-        if (reads[k].failure != 0)
-            Raise(errPathFileAccess);
-        done += reads[k].done;
-        if (reads[k].done < bounds[k + 1] - bounds[k])
-            break;
-    }
-    return done;
-}
-
-// The helpers a read of size bytes takes: one for every large page the file
-// fills past the first, at most SpareProcessors. A helper's piece costs no
-// room of its own, only the pages it fills, which the caller would otherwise
-// fault in itself one by one.
-unsigned HelpersForRead(size_t size)
-{
-    return static_cast<unsigned>(std::min<size_t>(SpareProcessors(), size / kLargePage));
-}
-
 } // namespace
 
 size_t ReadRoomFor(size_t size, size_t extraRoom)
@@ -250,24 +204,25 @@ size_t ReadRoomFor(size_t size, size_t extraRoom)
     return size + std::max(size / 16, extraRoom) + 64;
 }
 
-std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole)
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, const std::atomic<bool>* stop)
 {
-    // Room made ready for this read while the program started is taken.
-    const size_t room = ReadRoomFor(size, extraRoom);
-    std::string out = TakeRoomAhead(room);
-    out.reserve(room);
-    PreferLargePages(out.data(), size);
+    // Read a piece at a time, so that a stop is seen soon.
+    constexpr size_t kPiece = 4 * 1024 * 1024;
+    std::string out;
+    out.reserve(ReadRoomFor(size, extraRoom));
+    PrepareBookBuffer(out.data(), size);
+    out.resize(size);
     size_t done = 0;
-    if (const unsigned helpers = HelpersForRead(size); helpers > 0) {
-        done = ReadSideBySide(fd, static_cast<off_t>(at), out, size, helpers);
-    } else {
-        if (faultInWhole)
-            FaultInWhole(out.data(), size);
-        out.resize(size);
-        const PieceRead read = ReadInto(fd, static_cast<off_t>(at), out.data(), size);
+    while (done < size) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            break;
+        const size_t want = std::min(kPiece, size - done);
+        const PieceRead read = ReadInto(fd, static_cast<off_t>(at) + static_cast<off_t>(done), out.data() + done, want);
         if (read.failure != 0)
             Raise(errPathFileAccess);
-        done = read.done;
+        done += read.done;
+        if (read.done < want)
+            break;
     }
     out.resize(done);
     return out;
@@ -288,7 +243,7 @@ std::string ReadAll(int number, size_t extraRoom)
         // The whole file may have been read ahead already.
         std::optional<std::string> ahead = at == 0 ? TakeFileAhead(fileno(f.file), extraRoom) : std::nullopt;
         out = ahead ? std::move(*ahead)
-                    : ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraRoom, true);
+                    : ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraRoom);
         // The stream goes on behind what was read, its own buffer dropped.
         std::fseek(f.file, at + static_cast<long>(out.size()), SEEK_SET);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The runtime's process-wide table of open files, addressed by small numbers.
 // FreeFile hands out the lowest free number; Close frees it again.
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -37,17 +38,13 @@ std::string ReadAll(int number);
 // The same, in a text with room for at least extraRoom more bytes behind it
 // (room never written costs no memory).
 std::string ReadAll(int number, size_t extraRoom);
-// size bytes of a regular file open as fd, from offset at, with room as
-// ReadAll gives; fewer when the file ends sooner. Raises 75 when it cannot
-// be read. Touches no file number: any thread may call it. faultInWhole
-// makes the text's pages present in one call first (FaultInWhole), which is
-// faster alone but holds the process's memory map meanwhile: a thread that
-// reads beside others that map memory (a library loaded, the heap grown)
-// lets its pages come one by one instead. A text from two megabytes (a large
-// page past the first) is read in pieces side by side by the caller and
-// helper threads, each piece's pages faulted in by its own thread first,
-// whatever faultInWhole says.
-std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, bool faultInWhole);
+// size bytes of a regular file open as fd, from offset at, into a buffer
+// with room as ReadAll gives (PrepareBookBuffer); fewer when the file ends
+// sooner, or when stop is set (it is looked at between pieces of a few
+// megabytes). Raises 75 when it cannot be read. Touches no file number: any
+// thread may call it.
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom,
+                            const std::atomic<bool>* stop = nullptr);
 // The capacity ReadRegularFile gives the text of a file of size bytes read
 // with room for extraRoom more.
 size_t ReadRoomFor(size_t size, size_t extraRoom);

@@ -15,7 +15,6 @@
 #include "platform/ByteScan.h"
 #include "platform/Cp1252.h"
 #include "platform/HexDigit.h"
-#include "platform/LargeBuffers.h"
 
 namespace rtf {
 namespace {
@@ -226,24 +225,11 @@ public:
     Stop Run(const TextSink* sink)
     {
         sink_ = sink;
-        // The room of a long text is made present a large piece at a time just
-        // ahead of the text, one call for each instead of a fault at every page.
-        constexpr size_t kPresentAhead = 1024 * 1024;
-        size_t present = 0; // bytes of the body's room made present
         const std::string_view in = in_;
         const size_t n = in.size();
         size_t& i = i_;
         while (i < n) {
             if constexpr (kText) {
-                if (!sink) {
-                    const size_t used = static_cast<size_t>(body_.size()) * sizeof(QChar);
-                    const size_t room = static_cast<size_t>(body_.capacity()) * sizeof(QChar);
-                    if (used + kPresentAhead / 2 > present && present < room) {
-                        const size_t upto = std::min(room, used + kPresentAhead);
-                        rt::FaultInWhole(reinterpret_cast<char*>(body_.data()) + present, upto - present);
-                        present = upto;
-                    }
-                }
                 // Between two steps nothing before i is read again: the text made so
                 // far goes to the sink up to its last character below 128.
                 if (sink && body_.size() >= kPieceChars) {

@@ -54,17 +54,24 @@ bool EndsWithNoCase(const std::string& text, const std::string& tail)
 void TellNothingOpenedAddress(const std::string& target)
 {
     RecordRefusal(target, "no program on the desktop opens it");
-    const bool mail = SchemeOf(target) == "mailto";
+    if (SchemeOf(target) != "mailto") {
+        TellNoBrowser(target);
+        return;
+    }
     const size_t colon = target.find(':');
-    const std::string text =
-        mail ? "No e-mail program could be started. To write, send your message to:\n\n" +
-                   target.substr(colon + 1, target.find('?', colon) - colon - 1)
-             : "No web browser could be started. To visit the page, copy this address into a web browser:\n\n" +
-                   target;
-    Interaction().MsgBox(text, vbOKOnly | vbExclamation, ProgramName());
+    Interaction().MsgBox("No e-mail program could be started. To write, send your message to:\n\n" +
+                             target.substr(colon + 1, target.find('?', colon) - colon - 1),
+                         vbOKOnly | vbExclamation, ProgramName());
 }
 
 } // namespace
+
+void TellNoBrowser(const std::string& address)
+{
+    Interaction().MsgBox("No web browser could be started. To visit the page, copy this address into a web browser:\n\n" +
+                             address,
+                         vbOKOnly | vbExclamation, ProgramName());
+}
 
 ShellTarget ClassifyShellTarget(const std::string& target)
 {

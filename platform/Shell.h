@@ -25,4 +25,8 @@ ShellTarget ClassifyShellTarget(const std::string& target);
 // accepted for the callers' sake; desktop openers take none.
 ShellResult ShellOpen(const std::string& target, const std::string& workingFolder = "");
 
+// Tells the user that no web browser could be started, with the address (or
+// the page's path) to copy into one.
+void TellNoBrowser(const std::string& address);
+
 } // namespace rt

@@ -1,34 +1,70 @@
 #include "platform/WorkAhead.h"
 
-#include <dirent.h>
-#include <sched.h>
 #include <string.h>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 #include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <cstdlib>
-#include <deque>
-#include <system_error>
-#include <thread>
-
-#include "platform/LargeBuffers.h"
+#include <cmath>
+#include <fstream>
+#include <string>
 
 namespace rt {
 
+namespace {
+
+// The processors a CPU quota of the program's control group (cgroup v2
+// cpu.max: "quota period", or "max" for none) amounts to, rounded up; 0 when
+// there is no quota or it cannot be read.
+unsigned QuotaProcessors()
+{
+    std::ifstream groups("/proc/self/cgroup");
+    std::string line;
+    std::string group;
+    while (std::getline(groups, line))
+        if (line.rfind("0::", 0) == 0)
+            group = line.substr(3);
+    if (group.empty())
+        return 0;
+    std::ifstream max("/sys/fs/cgroup" + (group == "/" ? std::string() : group) + "/cpu.max");
+    std::string quota;
+    double period = 0;
+    if (!(max >> quota >> period) || quota == "max" || period <= 0)
+        return 0;
+    const double processors = std::ceil(std::strtod(quota.c_str(), nullptr) / period);
+    return processors >= 1 ? static_cast<unsigned>(processors) : 1;
+}
+
+std::atomic<unsigned> g_spareCap{~0u};
+
+} // namespace
+
+unsigned UsableProcessors()
+{
+    static const unsigned usable = [] {
+        // Qt counts the processors of the program's CPU affinity.
+        unsigned count = static_cast<unsigned>(std::max(1, QThread::idealThreadCount()));
+        if (const unsigned quota = QuotaProcessors(); quota > 0)
+            count = std::min(count, quota);
+        return count;
+    }();
+    return usable;
+}
+
 unsigned SpareProcessors()
 {
-    // Counted once: asking the system reads a file each time (9 us here), and
-    // every case-blind search asks.
-    static const unsigned spare = [] {
-        const unsigned cores = std::thread::hardware_concurrency();
-        return cores >= 3 ? std::min(cores - 1, 7u) : 0u;
-    }();
-    return spare;
+    const unsigned usable = UsableProcessors();
+    const unsigned spare = usable >= 3 ? std::min(usable - 1, 7u) : 0u;
+    return std::min(spare, g_spareCap.load(std::memory_order_relaxed));
 }
+
+void LimitSpareProcessors(unsigned most) { g_spareCap.store(most, std::memory_order_relaxed); }
 
 unsigned HelpersFor(size_t bytes)
 {
@@ -44,132 +80,36 @@ size_t SegmentsFor(size_t bytes) { return SegmentsWith(HelpersFor(bytes)); }
 
 namespace {
 
-// The processors the program may use, while the start keeps to one, and
-// those its helpers take meanwhile.
-std::atomic<bool> g_startOnOne{false};
-cpu_set_t g_allowed;
-cpu_set_t g_forHelpers;
-
-void UseProcessors(pid_t thread, const cpu_set_t& set) { ::sched_setaffinity(thread, sizeof set, &set); }
-
-} // namespace
-
-void KeepStartOnOneProcessor()
-{
-    if (::sched_getaffinity(0, sizeof g_allowed, &g_allowed) != 0 || CPU_COUNT(&g_allowed) < 2)
-        return;
-    const int here = ::sched_getcpu();
-    if (here < 0 || !CPU_ISSET(here, &g_allowed))
-        return;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(here, &one);
-    // The helpers keep off the start's processor: a helper there would take
-    // turns with the start, which cannot move elsewhere.
-    g_forHelpers = g_allowed;
-    if (CPU_COUNT(&g_allowed) > 2)
-        CPU_CLR(here, &g_forHelpers);
-    // Only the calling thread: the others (none yet) keep theirs.
-    if (::sched_setaffinity(0, sizeof one, &one) == 0)
-        g_startOnOne.store(true);
-}
-
-void KeepOffTheStartProcessor()
-{
-    // One that took them as the start ended takes all again (the end clears
-    // the flag before it gives the threads theirs).
-    if (g_startOnOne.load()) {
-        UseProcessors(0, g_forHelpers);
-        if (!g_startOnOne.load())
-            UseProcessors(0, g_allowed);
-    }
-}
-
-void EndStartOnOneProcessor()
-{
-    if (!g_startOnOne.exchange(false))
-        return;
-    // Every thread of the program, those Qt started meanwhile among them.
-    if (DIR* tasks = ::opendir("/proc/self/task")) {
-        while (const dirent* entry = ::readdir(tasks)) {
-            const long thread = std::strtol(entry->d_name, nullptr, 10);
-            if (thread > 0)
-                UseProcessors(static_cast<pid_t>(thread), g_allowed);
-        }
-        ::closedir(tasks);
-    } else {
-        UseProcessors(0, g_allowed);
-    }
-    // Qt's own pool counted the processors it may use when it was made,
-    // which may have been during the start.
-    QThreadPool::globalInstance()->setMaxThreadCount(QThread::idealThreadCount());
-}
-
-namespace {
-
-// The helper threads and the tasks waiting for one. The threads stay for
-// the program's life: the pool is never destroyed, so no thread outlives it.
-struct HelperPool {
-    std::mutex lock;
-    std::condition_variable ready;
-    std::deque<std::function<void()>> tasks;
-    unsigned threads = 0;
-    unsigned idle = 0;
-
-    static thread_local bool onHelper;
-
-    void Serve()
-    {
-        onHelper = true;
-        // A helper started while the start keeps to one processor takes the
-        // others.
-        KeepOffTheStartProcessor();
-        std::unique_lock<std::mutex> held(lock);
-        for (;;) {
-            ++idle;
-            ready.wait(held, [this] { return !tasks.empty(); });
-            --idle;
-            std::function<void()> task = std::move(tasks.front());
-            tasks.pop_front();
-            held.unlock();
-            task();
-            held.lock();
-        }
-    }
-};
-
-thread_local bool HelperPool::onHelper = false;
-
-HelperPool& Pool()
-{
-    static HelperPool* pool = new HelperPool;
-    return *pool;
-}
+// Qt hands a task to its worker through locks of its own, which
+// ThreadSanitizer does not see (Qt is not built with it): the handoff is told
+// to it, so that what the caller wrote before it counts as seen by the task.
+#if defined(__SANITIZE_THREAD__)
+char g_handoff;
+void HandedOver() { __tsan_release(&g_handoff); }
+void TakenOver() { __tsan_acquire(&g_handoff); }
+#else
+void HandedOver() {}
+void TakenOver() {}
+#endif
 
 } // namespace
 
 bool RunOnHelper(std::function<void()> task)
 {
-    if (HelperPool::onHelper)
-        return false;
-    HelperPool& pool = Pool();
-    std::unique_lock<std::mutex> held(pool.lock);
-    // A waiting thread takes it, unless every one already has a task.
-    if (pool.idle <= pool.tasks.size() && pool.threads < std::max(1u, SpareProcessors())) {
-        if (pool.threads == 0)
-            OneHeapForAllThreads();
-        try {
-            std::thread([&pool] { pool.Serve(); }).detach();
-            ++pool.threads;
-        } catch (const std::system_error&) {
-            if (pool.threads == 0)
-                return false;
-        }
-    }
-    pool.tasks.push_back(std::move(task));
-    held.unlock();
-    pool.ready.notify_one();
-    return true;
+    HandedOver();
+    return QThreadPool::globalInstance()->tryStart([task = std::move(task)] {
+        TakenOver();
+        task();
+    });
+}
+
+void QueueOnWorker(std::function<void()> task)
+{
+    HandedOver();
+    QThreadPool::globalInstance()->start([task = std::move(task)] {
+        TakenOver();
+        task();
+    });
 }
 
 HelperTask::HelperTask(std::function<void()> task)
@@ -206,7 +146,7 @@ size_t Find(std::string_view text, std::string_view what)
 }
 
 // The first match in a long text searched in pieces, the later ones by
-// helper threads, which stop once an earlier piece has it; each piece also
+// worker threads, which stop once an earlier piece has it; each piece also
 // reads the reach bytes a match starting in it needs from the next.
 size_t FirstInPieces(std::string_view text, size_t reach, const std::function<size_t(std::string_view)>& search,
                      unsigned helpers)

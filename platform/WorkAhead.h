@@ -1,16 +1,18 @@
 #pragma once
-// A long job cut into numbered pieces that must be finished in order on the
-// calling thread, while helper threads do later pieces ahead of it. The
-// caller goes through the pieces one by one: Take gives a piece's result once
-// a helper has made it (waiting while one is at it), or claims the piece for
-// the caller to do itself when no helper has started it. Piece 0 is always
-// the caller's. Helpers stay at most `ahead` pieces in front of the caller,
-// and the result of a piece the caller has released serves as the room of a
-// later one, so the job holds a few pieces' results at a time. Helpers that
-// wait at that reach are woken at every ahead / 2 releases, not at each one:
-// a wake costs the caller a system call (in a virtual machine many
-// microseconds), and a long text's hundreds of pieces kept the caller, who
-// also writes the results back, busy waking helpers that found nothing to do.
+// Worker threads for long jobs. The workers are Qt's global thread pool; a
+// job asks for a worker only when one is free (QThreadPool::tryStart), so no
+// job waits for a worker behind other tasks, and the calling thread does
+// whatever no worker takes.
+//
+// WorkAhead: a long job cut into numbered pieces that must be finished in
+// order on the calling thread, while worker threads do later pieces ahead of
+// it. The caller goes through the pieces one by one: Take gives a piece's
+// result once a worker has made it (waiting while one is at it), or claims
+// the piece for the caller to do itself when no worker has started it. Piece
+// 0 is always the caller's. Workers stay at most `ahead` pieces in front of
+// the caller, and the result of a piece the caller has released serves as the
+// buffer of a later one, so the job holds a few pieces' results at a time.
+// Workers waiting at that reach are woken every ahead / 2 releases.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -24,55 +26,45 @@
 
 namespace rt {
 
-// The helper threads a job may start beside the calling thread: one for
-// each processor but one, at most seven; none on one or two processors,
-// where a helper would only take turns with the caller.
+// The processors the program may use: those of its CPU affinity, fewer when
+// its control group sets a CPU quota below that. Read once.
+unsigned UsableProcessors();
+
+// The worker threads a job may use beside its calling thread: one for each
+// usable processor but one, at most seven; none on one or two processors,
+// where a worker would only take turns with the caller.
 unsigned SpareProcessors();
 
-// Texts from this long are worth helpers: on a shorter one a job is over
-// soon anyway, and the helpers' fresh rooms cost more processor time than
-// they save.
+// Caps SpareProcessors at most from now on (no workers with 0): for
+// benchmarks and tests that compare a job with and without workers.
+void LimitSpareProcessors(unsigned most);
+
+// Texts from this long are worth workers: on a shorter one a job is over
+// soon anyway.
 constexpr size_t kLongText = 8 * 1024 * 1024;
 
-// The helpers a job over a text of this many bytes takes: none below
-// kLongText, then one for every 4 MB (each holds rooms of its own while the
-// text is held whole), at most SpareProcessors.
+// The workers a job over a text of this many bytes takes: none below
+// kLongText, then one for every 4 MB, at most SpareProcessors.
 unsigned HelpersFor(size_t bytes);
 
-// The segments a job is cut into when this many helpers take part beside
+// The segments a job is cut into when this many workers take part beside
 // the caller: four for each thread (the segments are of unequal work), or
-// one without a helper.
+// one without a worker.
 size_t SegmentsWith(unsigned helpers);
 // The segments a text of this many bytes is done in side by side, when its
 // work can be cut: SegmentsWith(HelpersFor(bytes)).
 size_t SegmentsFor(size_t bytes);
 
-// Runs task on one of the program's helper threads: threads are started as
-// tasks come (at most SpareProcessors of them) and then wait for the next
-// task for as long as the program runs, since starting a thread costs more
-// than many a task. False when no helper thread can be had (the task is not
-// run); a task given from a helper thread is never run, so that no helper
-// waits for a task queued behind itself.
+// Runs task on a worker thread of the pool when one is free now; false (the
+// task is not run) when none is.
 bool RunOnHelper(std::function<void()> task);
 
-// The start-up's own threads on one processor. While a program starts, its
-// main thread waits on the window system's reader thread (and on the session
-// bus's) at every round trip; on different processors each such handoff
-// wakes an idle processor, which in a virtual machine costs far more than
-// the work handed over. KeepStartOnOneProcessor, called in main before any
-// thread starts, keeps the main thread on the processor it runs on, and with
-// it every thread it starts (they inherit its processors) but the helper
-// threads, which take every other processor the program may use (all of them
-// when it may use only two). A thread of its own that works beside the
-// start calls KeepOffTheStartProcessor first to take the helpers'
-// processors as well. EndStartOnOneProcessor gives all of the program's
-// threads every processor the program may use; a second call does nothing.
-void KeepStartOnOneProcessor();
-void KeepOffTheStartProcessor();
-void EndStartOnOneProcessor();
+// Runs task on a worker thread of the pool, queued behind the pool's other
+// tasks while none is free: for a task nothing waits on to start.
+void QueueOnWorker(std::function<void()> task);
 
-// One task on a helper thread (RunOnHelper) that its owner waits for: Wait,
-// or the owner's end. When no helper can be had the task is not run.
+// One task on a worker thread (RunOnHelper) that its owner waits for: Wait,
+// or the owner's end. When no worker is free the task is not run.
 class HelperTask {
 public:
     HelperTask() = default;
@@ -96,8 +88,8 @@ private:
 
 // The first place of what in text, as text.find(what) gives it (npos when
 // there is none). A long text (kLongText) is searched in pieces, the later
-// ones by helper threads, which stop once an earlier piece has it; a match
-// close to the text's start is found before any helper starts.
+// ones by worker threads, which stop once an earlier piece has it; a match
+// close to the text's start is found before any worker starts.
 size_t FindInLongText(std::string_view text, std::string_view what, unsigned helpers = SpareProcessors());
 
 // The same for any search: search(piece) gives the first place in the piece
@@ -107,7 +99,7 @@ size_t FirstInLongText(std::string_view text, size_t matchSize, const std::funct
                        unsigned helpers = SpareProcessors());
 
 // Does work(k) for every k below count, on the calling thread and up to
-// helpers helper threads side by side, and returns when every one is done.
+// helpers worker threads side by side, and returns when every one is done.
 // It must not throw.
 void EachSideBySide(size_t count, unsigned helpers, const std::function<void(size_t k)>& work);
 
@@ -118,9 +110,9 @@ bool EachSideBySideCaught(size_t count, unsigned helpers, const std::function<vo
 template <class Result>
 class WorkAhead {
 public:
-    // work(k, result) does piece k into result (holding the room of a piece
-    // released before) on a helper thread; false when the caller must do the
-    // piece itself. It must not throw.
+    // work(k, result) does piece k into result (holding the buffer of a
+    // piece released before) on a worker thread; false when the caller must
+    // do the piece itself. It must not throw.
     using Work = std::function<bool(size_t piece, Result& result)>;
 
     WorkAhead(size_t count, unsigned helpers, size_t ahead, Work work)
@@ -128,7 +120,7 @@ public:
           work_(std::move(work))
     {
         try {
-            // Fewer helpers than asked for: the caller does what none takes.
+            // Fewer workers than asked for: the caller does what none takes.
             for (unsigned i = 0; i < helpers && count > 1; ++i)
                 helpers_.emplace_back([this] { Help(); });
         } catch (...) {
@@ -140,9 +132,9 @@ public:
     WorkAhead(const WorkAhead&) = delete;
     WorkAhead& operator=(const WorkAhead&) = delete;
 
-    // Piece k, in order from 0 (after Release of k - 1): the result a helper
-    // made, or nullptr when the caller does the piece itself (no helper had
-    // started it, or the helper could not do it; piece 0 is always its own).
+    // Piece k, in order from 0 (after Release of k - 1): the result a worker
+    // made, or nullptr when the caller does the piece itself (no worker had
+    // started it, or the worker could not do it; piece 0 is always its own).
     Result* Take(size_t k)
     {
         Piece& piece = pieces_[k];
@@ -156,8 +148,8 @@ public:
         return state == kMade ? &piece.result : nullptr;
     }
 
-    // The caller is through with piece k: helpers may go one piece further,
-    // and the piece's result becomes room for a later piece.
+    // The caller is through with piece k: workers may go one piece further,
+    // and the piece's result becomes the buffer of a later piece.
     void Release(size_t k)
     {
         if (pieces_[k].state.load() == kMade) {
@@ -171,7 +163,7 @@ public:
         }
     }
 
-    // Ends the helpers' work: the pieces they are at are finished, no other
+    // Ends the workers' part: the pieces they are at are finished, no other
     // is started. The caller does the rest itself.
     void Stop()
     {
@@ -225,7 +217,7 @@ private:
     std::atomic<size_t> released_{1};
     std::mutex spareLock_;
     std::vector<Result> spare_;
-    // Last: the helpers end before anything they use.
+    // Last: the workers end before anything they use.
     std::vector<HelperTask> helpers_;
 };
 

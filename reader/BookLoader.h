@@ -3,14 +3,16 @@
 // are extracted, the file is converted by the loader table of formats/
 // (formats/BookLoaders.h), counted into the caption, given chapter breaks and
 // its cover, recorded among the recent files, and paginated at its bookmark.
-// The loader changes CurrentFile only to forget a book that is not there;
-// its failures reach the caller.
+// The loader changes CurrentFile only to forget a book that is not there, or
+// one that did not open while no other book is open; its failures reach the
+// caller.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "formats/BookLoaders.h"
+#include "platform/Archive.h"
 #include "reader/ReaderState.h"
 
 namespace reader {
@@ -30,13 +32,21 @@ std::string ArchiveKind(const std::string& path);
 
 // The archive step: the path of the extracted member in the temporary folder,
 // or "" when the load stops (an archive that cannot be read or is empty,
-// Cancel, no book member, the window closing while the archive is listed).
-// The listing lets the window's messages run every kMembersBetweenPumps members.
+// Cancel, no book member, a member that could not be extracted, the window
+// closing while the archive is listed or the member extracted). The listing
+// lets the window's messages run every kMembersBetweenPumps members, the
+// extraction every rt::archive::kBytesBetweenAsks bytes of the member.
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window);
 inline constexpr size_t kMembersBetweenPumps = 500;
-// Extraction wrappers; a result other than 0 is shown as a message.
-void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member);
-void UnrarFile(const std::string& archive, const std::string& folder, const std::string& member);
+// Extraction wrappers, held to the book limits: true when the member is in
+// folder. A member that could not be extracted is said once, in a message
+// that tells why; one that cancelRequest ended is not.
+bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
+               const rt::archive::CancelRequest& cancelRequest = {});
+bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
+               const rt::archive::CancelRequest& cancelRequest = {});
+// The message for a member that was not extracted, by how its extraction ended.
+std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status);
 
 // The first look's text of a plain-text book: the beginning its loader told
 // (the reformatted text's first piece) with the chapter breaks the whole book
@@ -46,22 +56,18 @@ void UnrarFile(const std::string& archive, const std::string& folder, const std:
 // None when it cannot tell and breaks would change the beginning.
 std::optional<std::string> FirstLookText(const std::string& beginning, const bookloaders::WholeText& whole);
 
-// Starts reading the book the command line names, when it is one the text
-// loader reads itself (not an archive, not a book of another format), so that
-// its load at the end of the start-up finds its text made (BookReadAhead.h),
-// when it holds at least kLeastBookReadAhead bytes and no page of it is kept
-// (KeptReadingPage.h). The scan of a book that is its own text waits for
-// bookloaders::ScanAheadNow.
+// Starts reading the bytes of the book the command line names (ReadBookAhead),
+// when it is no archive, holds at least kLeastBookReadAhead bytes and no page
+// of it is kept (KeptReadingPage.h), so that its load at the end of the
+// start-up finds them read.
 void ReadStartBookAhead(const std::string& commandLine);
 inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
-// A book file of at least kLeastBookReadAhead bytes: read ahead at the start,
-// and loaded outside the start's large pages (LargeBuffers.h).
+// A book file of at least kLeastBookReadAhead bytes: its bytes are read ahead
+// of its load.
 bool IsLargeBookFile(const std::string& file);
-
-// A book file of at least rt::kLongText bytes, whose load takes the helper
-// threads (WorkAhead.h): a start that loads one gives every thread every
-// processor again before its load begins.
-bool IsLongBookFile(const std::string& file);
+// Starts the read ahead of a book file's bytes (rt::ReadFileAhead), with the
+// room behind them that its loader asks for.
+void ReadBookAhead(const std::string& file);
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);

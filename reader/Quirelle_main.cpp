@@ -9,12 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "formats/BookReadAhead.h"
 #include "platform/AppPaths.h"
-#include "platform/LargeBuffers.h"
+#include "platform/FileSystem.h"
 #include "platform/ProgramLook.h"
-#include "platform/SessionBus.h"
-#include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
@@ -34,18 +31,10 @@ void OnSignal(int)
 
 int main(int argc, char** argv)
 {
-    rt::KeepLargeBuffersForReuse();
     const std::string commandLine = reader::JoinArguments(argc, argv);
-    rt::KeepStartOnOneProcessor();
-    rt::StartHeapInLargePages();
-    // A book named on the command line is read while the program starts (the
-    // room its load fills made ready); the scan of one that is its own text
-    // waits until the application object is made, as beside its making it
-    // would slow it.
+    // A large book named on the command line is read while the program starts.
     reader::ReadStartBookAhead(commandLine);
     QApplication app(argc, argv);
-    const rt::HelperTask sessionBus = rt::JoinSessionBusAhead();
-    bookloaders::ScanAheadNow();
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
     reader::SetProgramCommandLine(commandLine, reader::UnusableArguments(argc, argv));
@@ -55,12 +44,8 @@ int main(int argc, char** argv)
     // has already ended the window: the program ends with it.
     if (!window.Form_Load() || window.Closing()) return 0;
     window.show();
-    // What the start-up freed goes back to the system, and room made for a
-    // book it did not load.
-    rt::DropRoomAhead();
-    rt::EndStartHeapInLargePages();
-    rt::ReturnFreeMemory();
-    rt::EndStartOnOneProcessor();
+    // A book read ahead that the start did not load goes.
+    rt::DropFileAhead();
 
     // Signals reach the window through a socket pair read by the message loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {

@@ -38,8 +38,6 @@ public:
     virtual bool SetBookText(std::string text) = 0;
     // No book open and no pages; the text stays (Print, Create ebook).
     virtual void CloseBook() = 0;
-    // Gives back the room the book text's storage holds behind its end.
-    virtual void ReturnUnusedTextRoom() {}
     // Start position of the current page; raises 9 when there is no page table.
     virtual int32_t CurrentPageStart() = 0;
     // The current page from the bookmark of the current file.

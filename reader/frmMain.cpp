@@ -4,6 +4,7 @@
 #include "reader/frmMain.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
 #include "platform/Surface.h"
-#include "platform/WindowImage.h"
 #include "reader/BookLoader.h"
 #include "reader/BookPattern.h"
 #include "reader/KeptReadingPage.h"
@@ -322,10 +322,13 @@ void frmMain::resizeEvent(QResizeEvent*)
 
 void frmMain::showEvent(QShowEvent* event)
 {
+    // The show event comes before the window is mapped: a new window asks
+    // the window manager for its place, wholly on the screen. A maximised
+    // or minimised one is the window manager's to place.
+    const Qt::WindowStates fixed = Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+    if (!std::exchange(placed_, true) && !(windowState() & fixed))
+        rt::Guard("PlaceWhollyOnScreen", "frmMain", [&] { PlaceWhollyOnScreen(true); });
     QWidget::showEvent(event);
-    // The window's image is made and its memory made present while the
-    // start goes on to the window's first drawing.
-    rt::PrepareWindowImage(*this);
 }
 
 void frmMain::keyPressEvent(QKeyEvent* event)

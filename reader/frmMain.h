@@ -247,7 +247,6 @@ public:
     bool OpenBookText(std::string text) override { return openBook.OpenText(std::move(text)); }
     bool SetBookText(std::string text) override { return openBook.SetText(std::move(text)); }
     void CloseBook() override { openBook.CloseBook(); }
-    void ReturnUnusedTextRoom() override { openBook.ReturnUnusedTextRoom(); }
     void SetFont(const std::string& name, double size) override { view->SetFont(name, size); }
     std::string FontName() override { return openBook.FontName(); }
     double FontSize() override { return openBook.FontSize(); }
@@ -435,8 +434,8 @@ private:
     // Raises 9 when no page is shown.
     int32_t RelayoutPosition(bool spread);
     // Fits the window, frame included, into its screen's available area and
-    // moves it there, centred across.
-    void PlaceWhollyOnScreen();
+    // moves it there, centred across (a new window: centred down as well).
+    void PlaceWhollyOnScreen(bool newWindow);
     // Records the present size as laid out, so the deferred relayout finds nothing to do.
     void KeepSizeAsLaidOut();
     // The page boxes laid out for the window's size, the page geometry made
@@ -461,6 +460,8 @@ private:
     // screen: its reading page, drawn before that, waits for it.
     bool awaitingScreen_ = false;
     bool closing_ = false;
+    // The window has been placed on the screen for its first showing.
+    bool placed_ = false;
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;
     bool barVisible_ = true;

@@ -236,6 +236,10 @@ void frmMain::ShowWelcomePage()
         const double top = hintBox.Height() - (Twips(lstLanguages->height()) + 300);
         lstLanguages->move(Px(left), Px(top));
         lblLanguages->move(Px(left - (Twips(lblLanguages->width()) + 100)), Px(top));
+        // The caption goes with the list: once a book has hidden it, the
+        // language is chosen from the menu and the caption would point at nothing.
+        if (lstLanguages->isHidden())
+            return;
         h.SetCurrentY(top + Twips(lstLanguages->height()) + 50);
         centred(h, lang.GetTranslation("See the Languages folder for translation files"));
     });

@@ -12,7 +12,6 @@
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookLoaders.h"
-#include "formats/BookReadAhead.h"
 #include "formats/clsNewImages.h"
 #include "formats/cSharedHTML.h"
 #include "formats/frmZipContents.h"
@@ -24,8 +23,6 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
-#include "platform/LargeBuffers.h"
-#include "platform/WorkAhead.h"
 #include "reader/BookPattern.h"
 #include "reader/CommandLine.h"
 #include "reader/KeptReadingPage.h"
@@ -46,9 +43,13 @@ std::string WithSeparator(const std::string& folder)
     return folder + "/";
 }
 
-// Ends a load that stopped early: busy flag down, lamp off.
-void StopLoad(ReaderState& state, IReaderWindow& window)
+// Ends a load that stopped early: busy flag down, lamp off. The book that was
+// open stays open and current; with none open, the file that did not open
+// (requested) is not current either, so that no bookmark and no last-used
+// book is kept for a book that has no pages.
+void StopLoad(ReaderState& state, IReaderWindow& window, const std::string& requested)
 {
+    if (!window.BookLoaded() && window.CurrentFile() == requested) window.SetCurrentFile("");
     state.ReadingPagePending = false;
     // A kept page drawn for a book that did not load leaves the boxes.
     if (state.KeptPageShown) {
@@ -118,33 +119,68 @@ void ReadStartBookAhead(const std::string& commandLine)
     // the read beside the start would only hold the page up.
     if (!IsLargeBookFile(check.book) || HasKeptReadingPage(check.book))
         return;
-    // The room its load fills is made ready meanwhile.
-    const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(check.book);
-    rt::MakeRoomAhead(bookloaders::LoadRooms(reading, check.book));
-    if (reading.Load == &bookloaders::LoadText)
-        bookloaders::ReadAhead(check.book, true);
+    ReadBookAhead(check.book);
 }
 
-bool IsLongBookFile(const std::string& file)
+void ReadBookAhead(const std::string& file)
 {
-    return rt::FileLength(file) >= static_cast<long long>(rt::kLongText);
+    const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(file);
+    rt::ReadFileAhead(file, bookloaders::ReadRoom(reading.Format, static_cast<size_t>(rt::FileLength(file))));
 }
 
-void UnzipFile(const std::string& archive, const std::string& folder, const std::string& member)
+std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status)
 {
-    rt::Guard("UnzipFile", "frmMain", [&] {
-        const long result = mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member);
-        if (result != 0)
-            rt::Interaction().MsgBox("Error " + std::to_string(result) + " while unzipping", rt::vbOKOnly, "");
+    using rt::archive::Status;
+    const std::string name = cSharedFileSubs::Instance().FileOnly(member) + " was not opened: ";
+    switch (status) {
+    case Status::TooLarge: return name + "it unpacks to more than a book needs.";
+    case Status::Encrypted: return name + "it is protected by a password.";
+    case Status::Refused: return name + "the archive holds it as a link or under a name outside its folder.";
+    case Status::WriteFailed: return name + "it could not be written to " + folder + ".";
+    case Status::Cancelled: return name + "its unpacking was stopped.";
+    case Status::OpenFailed:
+    case Status::Damaged:
+    case Status::Ok: break;
+    }
+    return name + "the archive is damaged.";
+}
+
+namespace {
+
+// One extraction of the reader's archive road: the number of the archive
+// module goes to the log, the reason to the user, once.
+template <class Extract>
+bool ExtractMember(const char* procedure, const char* verb, const std::string& folder, const std::string& member,
+                   Extract&& extract)
+{
+    bool done = false;
+    rt::Guard(procedure, "frmMain", [&] {
+        rt::archive::Status status = rt::archive::Status::Ok;
+        const long result = extract(status);
+        done = result == 0 && status == rt::archive::Status::Ok;
+        if (done) return;
+        Log("Error " + std::to_string(result) + " while " + verb + " " + member);
+        if (status != rt::archive::Status::Cancelled)
+            rt::Interaction().MsgBox(MemberNotOpened(member, folder, status), rt::vbOKOnly, "");
+    });
+    return done;
+}
+
+} // namespace
+
+bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
+               const rt::archive::CancelRequest& cancelRequest)
+{
+    return ExtractMember("UnzipFile", "unzipping", folder, member, [&](rt::archive::Status& status) {
+        return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status);
     });
 }
 
-void UnrarFile(const std::string& archive, const std::string& folder, const std::string& member)
+bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
+               const rt::archive::CancelRequest& cancelRequest)
 {
-    rt::Guard("UnrarFile", "frmMain", [&] {
-        const long result = mSHAREDUnrar::UnrarSpecificFile(archive, folder, member);
-        if (result != 0)
-            rt::Interaction().MsgBox("Error " + std::to_string(result) + " while unraring", rt::vbOKOnly, "");
+    return ExtractMember("UnrarFile", "unraring", folder, member, [&](rt::archive::Status& status) {
+        return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status);
     });
 }
 
@@ -217,8 +253,19 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
     }
     if (!accepted) return {};
 
-    if (kind == "zip") UnzipFile(archivePath, tempFolder, member);
-    else UnrarFile(archivePath, tempFolder, member);
+    // A large member keeps the window answering too; a close ends its unpacking.
+    const auto closeEnds = [&](const std::string&, bool& cancel) {
+        window.Pump();
+        closing = window.Closing();
+        cancel = closing;
+    };
+    const bool extracted = kind == "zip" ? UnzipFile(archivePath, tempFolder, member, closeEnds)
+                                         : UnrarFile(archivePath, tempFolder, member, closeEnds);
+    if (closing) {
+        Log("Extraction of " + member + " from " + archivePath + " ended: the window is closing");
+        return {};
+    }
+    if (!extracted) return {};
     // The extraction writes the member under its file name alone, inside the temporary folder.
     return WithSeparator(tempFolder) + files.FileOnly(member);
 }
@@ -265,7 +312,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         UnloadStatus();
         state.KeptPageShown = false;
         CloseMissingBook(window, requested);
-        StopLoad(state, window);
+        StopLoad(state, window, requested);
         TellBookMissing(path);
     };
     std::string recentDue;
@@ -281,10 +328,6 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         Log("LoadFile refused while busy: " + Filename);
         return;
     }
-    // The room made for the start's book is made no further: its read, just
-    // ahead, makes the rest, and a load that stops first (a message, a
-    // question) holds no room it keeps making meanwhile.
-    rt::StopMakingRoomAhead();
     try {
         window.HideLanguageList();
         Log("LoadFile started");
@@ -314,25 +357,17 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
             Filename = ArchiveMember(Filename, window);
         }
         if (Filename.empty()) {
-            StopLoad(state, window);
+            StopLoad(state, window, requested);
             return;
         }
 
-        // A large book's bytes are read on helper threads while the status
+        // A large book's bytes are read by a worker thread while the status
         // window shows and the file is looked at: its loader takes them. A
-        // plain text is read ahead its own way; a kept page shows before.
-        if (!state.KeptPageShown && IsLargeBookFile(Filename)) {
-            const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(Filename);
-            if (reading.Load != &bookloaders::LoadText)
-                rt::ReadFileAhead(Filename, bookloaders::ReadRoom(reading.Format,
-                                                                  static_cast<size_t>(rt::FileLength(Filename))));
-        }
+        // kept page shows before; a load that ends early stops the read.
+        if (!state.KeptPageShown && IsLargeBookFile(Filename))
+            ReadBookAhead(Filename);
         struct DropAhead {
-            ~DropAhead()
-            {
-                rt::DropFileAhead();
-                rt::DropRoomAhead();
-            }
+            ~DropAhead() { rt::DropFileAhead(); }
         } const dropAhead;
 
         DisplayStatus(kProductTitle);
@@ -352,7 +387,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
             UnloadStatus();
             rt::Interaction().MsgBox(files.FileOnly(Filename) + " could not be read as " + loader.Kind + ".",
                                      rt::vbOKOnly, "");
-            StopLoad(state, window);
+            StopLoad(state, window, requested);
             return;
         }
         state.Format = loader.Format;
@@ -386,9 +421,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         state.WordCount = words;
         window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
 
-        if (format != BookFormat::BRN && format != BookFormat::BFL &&
-            cp1252::FindNoCase(bookText, "project gutenberg") == 0)
-            modChapterSetup::InsertChapterBreaks(bookText);
+        bookloaders::InsertChapterBreaks(format, bookText);
 
         // The book refuses a new text only while its pagination runs, which
         // the check at the top has ruled out.
@@ -409,10 +442,6 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
 
         keepInRecent();
         window.SetAboutToolTip("Words in file: " + std::to_string(words));
-        // The load's working buffers go back to the system, and the room the
-        // book text has behind its end.
-        rt::ReturnFreeMemory();
-        window.ReturnUnusedTextRoom();
         // The pagination has turned the lamp green: the whole book is ready.
         // It stays green until the next turn or search, as the lamp promises.
     } catch (...) {
@@ -420,7 +449,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         rt::RecordFailureDash(e, "sub loadfile", "frmMain");
         keepInRecent();
         UnloadStatus();
-        StopLoad(state, window);
+        StopLoad(state, window, requested);
         throw e;
     }
 }

@@ -118,7 +118,9 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
         Step("StoreSettings", [&] { store.sSet(key, rt::Variant(value)); });
     };
 
-    if (!window.CurrentFile().empty()) {
+    // A book still loading (a quit while its archive is read or unpacked) has
+    // no page to keep yet; the book before it kept its own when the load began.
+    if (!window.CurrentFile().empty() && !window.Busy()) {
         Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(window.CurrentFile(), window.CurrentPageStart()); });
         window.KeepShownPage();
     }

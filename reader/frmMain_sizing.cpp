@@ -18,13 +18,13 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedGraphicsAPI.h"
 #include "engine/ReaderOptions.h"
-#include "engine/modSubs.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
 #include "reader/Twips.h"
 #include "reader/mSharedBookmarks.h"
 
+using reader::Px;
 using reader::Twips;
 
 namespace {
@@ -100,18 +100,6 @@ void frmMain::TimerRunResize_Timer()
     // pagination would then start again from the place it had read before.
     if (LoadingOrPaginating() || StartupResizing()) return;
     TimerRunResize->stop();
-    // The stub reader never paginates its book again after a resize. The
-    // layout of the resize cleared the page boxes, the caches among them, so
-    // the caches are emptied and the pages shown are drawn again at the new
-    // size from the pagination the book has.
-    if (modSubs::OlderForm()) {
-        rt::Guard("TimerRunResize_Timer", kModule, [&] {
-            if (!BookLoaded() || openBook.Numberpages() <= 0) return;
-            ResetCache();
-            view->RedrawShownPages();
-        });
-        return;
-    }
     ResizeForm();
 }
 
@@ -214,17 +202,28 @@ int32_t frmMain::RelayoutPosition(bool spread)
 }
 
 // The size a mode brings back was remembered on another screen, or with
-// another frame, or the window stands low: the window, frame included, is
-// fitted into the screen's available area (taking no panel's room), centred
-// across it and raised as far as its bottom needs. A size cut here is laid
-// out again.
-void frmMain::PlaceWhollyOnScreen()
+// another frame, or the window stands low; a new window has no place of its
+// own yet (a window manager puts a second one where the first leaves room,
+// into a corner): the window, frame included, is fitted into the screen's
+// available area (taking no panel's room), centred across it and raised as
+// far as its bottom needs; a new window is centred down as well. A size cut
+// here is laid out again.
+//
+// Before the window manager has framed the window, Qt knows no frame: the
+// frame is taken as the window's own measures count it (WindowWidth and
+// WindowHeight: a border on each side and below, a caption above), and a
+// move places the window itself, so it goes that far inside the frame's place.
+void frmMain::PlaceWhollyOnScreen(bool newWindow)
 {
     const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen();
     if (!shownOn) return;
     const QRect area = shownOn->availableGeometry();
     const QRect frame = frameGeometry();
-    const QSize margins = frame.size() - size();
+    const bool framed = frame.size() != size();
+    const QSize margins =
+        framed ? frame.size() - size() : QSize(Px(WindowWidth()) - this->width(), Px(WindowHeight()) - this->height());
+    const QPoint inset = framed ? QPoint() : QPoint(margins.width() / 2, margins.height() - margins.width() / 2);
+    const int frameTop = framed ? frame.y() : geometry().y() - inset.y();
     const int width = std::min(this->width(), area.width() - margins.width());
     const int height = std::min(this->height(), area.height() - margins.height());
     if (width != this->width() || height != this->height()) {
@@ -236,8 +235,9 @@ void frmMain::PlaceWhollyOnScreen()
     const int frameWidth = width + margins.width();
     const int frameHeight = height + margins.height();
     const int left = area.x() + (area.width() - frameWidth) / 2;
-    const int top = std::min(frame.y(), area.y() + area.height() - frameHeight);
-    move(std::max(area.x(), left), std::max(area.y(), top));
+    const int lowest = area.y() + area.height() - frameHeight;
+    const int top = newWindow ? area.y() + (area.height() - frameHeight) / 2 : std::min(frameTop, lowest);
+    move(QPoint(std::max(area.x(), left), std::max(area.y(), top)) + inset);
 }
 
 void frmMain::KeepSizeAsLaidOut()
@@ -282,7 +282,7 @@ void frmMain::UpdateBookMode(bool SaveSize)
         SetStartupResizing(false);
     }
     step([&] { DrawBook(); });
-    if (!fixed) step([&] { PlaceWhollyOnScreen(); });
+    if (!fixed) step([&] { PlaceWhollyOnScreen(false); });
     step([&] { Pump(); });
     step([&] { SetPageBorders(); });
     step([&] { RetextureAllPages(); });

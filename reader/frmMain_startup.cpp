@@ -29,7 +29,6 @@
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
-#include "platform/LargeBuffers.h"
 #include "platform/Surface.h"
 #include "platform/UnusableName.h"
 #include "platform/WorkAhead.h"
@@ -387,14 +386,6 @@ bool frmMain::OpenStartBook()
         awaitingScreen_ = true;
     });
     StartRoadChosen();
-    // A large book's buffers are not laid in the start's large pages, where
-    // the room they keep unwritten would take memory all the same.
-    if (reader::IsLargeBookFile(CurrentFile()))
-        rt::EndStartHeapInLargePages();
-    // A long book's load shares its work out among the helper threads, and
-    // does some itself: it has every processor for that.
-    if (reader::IsLongBookFile(CurrentFile()))
-        rt::EndStartOnOneProcessor();
     bool loadEnded = false;
     StartupStep([&] {
         LoadFile(CurrentFile());

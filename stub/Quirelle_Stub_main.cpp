@@ -2,19 +2,15 @@
 // showing the book appended to this program file, then the message loop.
 #include <QApplication>
 
-#include "platform/LargeBuffers.h"
 #include "platform/LibraryForm.h"
 #include "platform/ProgramLook.h"
-#include "platform/SessionBus.h"
 #include "stub/frmStubMain.h"
 
 int main(int argc, char** argv)
 {
     // Every shared service takes the older form before its first use.
     rt::SetLibraryForm(LibraryForm::Older);
-    rt::OneHeapForAllThreads();
     QApplication app(argc, argv);
-    const rt::HelperTask sessionBus = rt::JoinSessionBusAhead();
     app.setApplicationName("Quirelle_Stub");
     rt::ApplyProgramLook();
 

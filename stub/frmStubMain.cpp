@@ -53,6 +53,18 @@ void frmStubMain::LoadFile(const std::string& Filename) { stub::LoadEmbeddedBook
 
 void frmStubMain::ChooseFile() { mnuLoad_Click(); }
 
+// The embedded book is the one book shown without a current file.
+int32_t frmStubMain::retrievebookmark(const std::string& file)
+{
+    return file.empty() ? embeddedPlace_ : frmMain::retrievebookmark(file);
+}
+
+void frmStubMain::storebookmark(const std::string& file, int32_t position)
+{
+    if (file.empty()) embeddedPlace_ = position;
+    else frmMain::storebookmark(file, position);
+}
+
 void frmStubMain::mnuLoad_Click()
 {
     try {

@@ -503,27 +503,29 @@ int32_t HtmlToChar(const char* text, size_t length, O& o)
     return o.finish();
 }
 
-// Reads text[0, length) only, beginning in state and leaving state where the
-// text ends: a stretch of a longer text begins at a place
-// cConvertKnownFormattingCut gives, in the state the text before it left.
-// What a stretch begun at a text's start asks of the state it would begin
-// in elsewhere: nothing, for the whole text.
-struct NoAsking {
-    void topAsked() {}
-    void closedUnopened(int) {}
-    void unmatched(const ShortName&) {}
-    void held(int32_t) {}
+// Where the formatting pass stands at a place of a text: the blocks open,
+// innermost last, each with the styles (bold, italic, underline) open where
+// it began; the blocks opened beyond that room; the styles open. All zero at
+// a text's start.
+constexpr int kMaxFormattingBlocks = 64;
+struct MarkstripFormatting {
+    char names[kMaxFormattingBlocks][16];
+    int32_t before[kMaxFormattingBlocks][3];
+    int32_t depth;
+    int32_t untracked;
+    int32_t open[3];
 };
 
-template <class O, class Asking = NoAsking>
-int32_t ConvertKnownFormatting(const char* text, size_t length, MarkstripFormatting& state, O& o,
-                               Asking&& asking = NoAsking())
+// Reads text[0, length) only, beginning in state and leaving state where the
+// text ends.
+template <class O>
+int32_t ConvertKnownFormatting(const char* text, size_t length, MarkstripFormatting& state, O& o)
 {
     // The styles open now (bold, italic, underline) and, for each block that
     // is open, the styles that were open when it began: a style switched on
     // inside a block is switched off where the block ends, closed or not.
     static const char kOff[3] = {'\x81', '\x83', '\x88'};
-    constexpr int kMaxBlocks = MARKSTRIP_MAX_BLOCKS;
+    constexpr int kMaxBlocks = kMaxFormattingBlocks;
     int32_t* const now = state.open;
     int32_t& depth = state.depth;         // blocks on the stack
     int32_t& untracked = state.untracked; // blocks opened beyond the stack's room
@@ -536,8 +538,6 @@ int32_t ConvertKnownFormatting(const char* text, size_t length, MarkstripFormatt
         o.put(kOff[style]);
         if (now[style] > 0)
             --now[style];
-        else
-            asking.closedUnopened(style);
     };
     // Closes the styles that the block at index opened, and the blocks above it.
     auto closeBlock = [&](int index) {
@@ -551,17 +551,13 @@ int32_t ConvertKnownFormatting(const char* text, size_t length, MarkstripFormatt
         const bool closesParagraph = (kind & kClosesParagraphTag) != 0;
         if (depth > 0 && closesParagraph && state.names[depth - 1][0] == 'p' && state.names[depth - 1][1] == 0)
             closeBlock(depth - 1);
-        else if (depth == 0 && closesParagraph)
-            asking.topAsked();
         if (depth == kMaxBlocks) {
             ++untracked;
-            asking.held(kMaxBlocks + 1);
             return;
         }
         std::memcpy(state.names[depth], name.text, sizeof state.names[depth]);
         std::memcpy(state.before[depth], now, sizeof state.before[depth]);
         ++depth;
-        asking.held(depth);
     };
     auto endBlock = [&](const ShortName& name) {
         if (untracked > 0) {
@@ -574,7 +570,6 @@ int32_t ConvertKnownFormatting(const char* text, size_t length, MarkstripFormatt
                 return;
             }
         }
-        asking.unmatched(name);
     };
 
     const char* p = text;
@@ -653,16 +648,6 @@ int32_t ConvertKnownFormatting(const char* text, size_t length, MarkstripFormatt
     }
     return o.finish();
 }
-
-// Writes nothing: the formatting pass run only for the state it leaves.
-struct NoOut {
-    void put(char) {}
-    void put(const char*, size_t) {}
-    void put(const char*) {}
-    void putRead(const char*, size_t) {}
-    void read(const char*) {}
-    int32_t finish() { return 0; }
-};
 
 // Reads text[0, length) only.
 template <class O>
@@ -857,21 +842,6 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
     return kNoCut;
 }
 
-// The first "<" that starts an opening tag at or after from and before
-// before, such that every tag in front of it has ended: the nearest "<" or
-// ">" before it is a ">". A pass that reads tags stands there between two of
-// them, and where a block opens, the blocks open before it seldom matter.
-size_t TagCut(const char* text, size_t before, size_t from)
-{
-    for (size_t open = NextOpening(text, from, before); open != kNoCut; open = NextOpening(text, open + 1, before)) {
-        if (open == 0 || open + 1 >= before || !IsAsciiLetter(uchar(text[open + 1])))
-            continue;
-        if (TagsEndedBefore(text, open))
-            return open;
-    }
-    return kNoCut;
-}
-
 // The routines over text[0, length), their results handed to write.
 int32_t HtmlToCharPiecesOf(const char* text, size_t length, MarkstripPieceWriter write, void* context)
 {
@@ -959,97 +929,6 @@ int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter wri
     PieceOut o(text, write, context);
     MarkstripFormatting state{};
     return ConvertKnownFormatting(text, std::strlen(text), state, o);
-}
-
-int32_t cConvertKnownFormattingPiecesFrom(const char* text, int32_t length, MarkstripFormatting* state,
-                                          MarkstripPieceWriter write, void* context)
-{
-    if (!text || !state || length < 0 || state->depth < 0 || state->depth > MARKSTRIP_MAX_BLOCKS)
-        return 0;
-    if (!write) {
-        NoOut o;
-        return ConvertKnownFormatting(text, size_t(length), *state, o);
-    }
-    // A stretch's result may be longer than twice the stretch (the styles
-    // open before it closed inside it), never than the whole text's result.
-    PieceOut o(text, size_t(length), write, context, size_t(INT32_MAX));
-    return ConvertKnownFormatting(text, size_t(length), *state, o);
-}
-
-int32_t cConvertKnownFormattingSteps(const char* text, int32_t length, MarkstripFormattingSteps* steps)
-{
-    if (!steps)
-        return 0;
-    *steps = MarkstripFormattingSteps{};
-    if (!text || length < 0)
-        return 0;
-    // The stretch run from a text's start, noting each time the state it
-    // would begin in elsewhere could have led another way.
-    struct Asking {
-        MarkstripFormattingSteps& steps;
-        void topAsked() { steps.asksTop = 1; }
-        void closedUnopened(int style) { steps.closesUnopened[style] = 1; }
-        void unmatched(const ShortName& name)
-        {
-            for (int32_t i = 0; i < steps.unmatched && i < MARKSTRIP_MAX_UNMATCHED; ++i) {
-                if (std::memcmp(steps.unmatchedNames[i], name.text, sizeof name.text) == 0)
-                    return;
-            }
-            if (steps.unmatched < MARKSTRIP_MAX_UNMATCHED)
-                std::memcpy(steps.unmatchedNames[steps.unmatched], name.text, sizeof name.text);
-            ++steps.unmatched;
-        }
-        void held(int32_t depth) { steps.deepest = std::max(steps.deepest, depth); }
-    };
-    NoOut o;
-    ConvertKnownFormatting(text, size_t(length), steps->own, o, Asking{*steps});
-    return 1;
-}
-
-int32_t cConvertKnownFormattingFollow(const MarkstripFormattingSteps* steps, MarkstripFormatting* state)
-{
-    if (!steps || !state)
-        return 0;
-    MarkstripFormatting& s = *state;
-    const MarkstripFormatting& own = steps->own;
-    // The stretch goes as it went from a text's start when nothing it asked
-    // of the blocks and styles already open finds them otherwise.
-    if (steps->asksTop && s.depth > 0 && std::strcmp(s.names[s.depth - 1], "p") == 0)
-        return 0;
-    for (int style = 0; style < 3; ++style) {
-        if (steps->closesUnopened[style] && s.open[style] != 0)
-            return 0;
-    }
-    if (steps->unmatched > MARKSTRIP_MAX_UNMATCHED || (steps->unmatched > 0 && s.untracked != 0))
-        return 0;
-    for (int32_t i = 0; i < steps->unmatched; ++i) {
-        for (int32_t k = 0; k < s.depth; ++k) {
-            if (std::strcmp(s.names[k], steps->unmatchedNames[i]) == 0)
-                return 0;
-        }
-    }
-    if (s.depth != 0 && s.depth + steps->deepest > MARKSTRIP_MAX_BLOCKS)
-        return 0;
-    // Its own blocks go on top of those open, the styles open before it under
-    // those it opened.
-    for (int32_t i = 0; i < own.depth; ++i) {
-        std::memcpy(s.names[s.depth + i], own.names[i], sizeof own.names[i]);
-        for (int style = 0; style < 3; ++style)
-            s.before[s.depth + i][style] = own.before[i][style] + s.open[style];
-    }
-    s.depth += own.depth;
-    s.untracked += own.untracked;
-    for (int style = 0; style < 3; ++style)
-        s.open[style] += own.open[style];
-    return 1;
-}
-
-int32_t cConvertKnownFormattingCut(const char* text, int32_t length, int32_t from, int32_t before)
-{
-    if (!text || length < 0 || from < 0 || before < 0)
-        return -1;
-    const size_t at = TagCut(text, std::min(size_t(before), size_t(length)), size_t(from));
-    return at == kNoCut ? -1 : int32_t(at);
 }
 
 int32_t cRemoveExtraSpacesPieces(const char* text, MarkstripPieceWriter write, void* context)

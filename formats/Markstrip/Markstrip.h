@@ -108,56 +108,6 @@ MARKSTRIP_API int32_t cStripHTMLFrom(char* text, int32_t length, int32_t afterPa
  * where a stretch for cStripHTMLFrom may begin, the tag in front of it
  * starting before before; or -1. */
 MARKSTRIP_API int32_t cStripHTMLCut(const char* text, int32_t length, int32_t from, int32_t before);
-/* Where the formatting pass (cConvertKnownFormatting) stands at a place of a
- * text: the blocks open, innermost last, each with the styles (bold, italic,
- * underline) open where it began; the blocks opened beyond that room; the
- * styles open. All zero at a text's start; otherwise only ever what the
- * library left there. */
-#define MARKSTRIP_MAX_BLOCKS 64
-typedef struct MarkstripFormatting {
-    char names[MARKSTRIP_MAX_BLOCKS][16];
-    int32_t before[MARKSTRIP_MAX_BLOCKS][3];
-    int32_t depth;
-    int32_t untracked;
-    int32_t open[3];
-} MarkstripFormatting;
-/* The formatting pass over the length bytes at text only, begun in *state and
- * leaving there where it ends; its result handed to write, or, with write
- * NULL, nothing written. A stretch of a longer text begins at a place
- * cConvertKnownFormattingCut gave (or at the text's start) and ends at the
- * next such place or the text's end. Returns the length written. */
-MARKSTRIP_API int32_t cConvertKnownFormattingPiecesFrom(const char* text, int32_t length,
-                                                        MarkstripFormatting* state, MarkstripPieceWriter write,
-                                                        void* context);
-/* What the formatting pass does over a stretch, found without the state it
- * begins in: the state it leaves when begun at a text's start (own), and what
- * it asked of the state it begins in: whether the innermost block open is a
- * p (asksTop), which styles it closed with none open (closesUnopened), the
- * closing tags it found no block of its own for (unmatched, the first
- * MARKSTRIP_MAX_UNMATCHED of them named), the most blocks it held open at
- * once (deepest; one more than the room when it ran out of it). */
-#define MARKSTRIP_MAX_UNMATCHED 16
-typedef struct MarkstripFormattingSteps {
-    MarkstripFormatting own;
-    int32_t asksTop;
-    int32_t closesUnopened[3];
-    int32_t unmatched;
-    char unmatchedNames[MARKSTRIP_MAX_UNMATCHED][16];
-    int32_t deepest;
-} MarkstripFormattingSteps;
-/* The steps of the formatting pass over the length bytes at text, a stretch
- * as for cConvertKnownFormattingPiecesFrom. Returns 1, 0 without a text. */
-MARKSTRIP_API int32_t cConvertKnownFormattingSteps(const char* text, int32_t length, MarkstripFormattingSteps* steps);
-/* Moves *state over the stretch the steps were found for, as
- * cConvertKnownFormattingPiecesFrom without a writer would, and returns 1;
- * or returns 0 and leaves *state as it is when the steps cannot tell (the
- * stretch begun there would go another way). */
-MARKSTRIP_API int32_t cConvertKnownFormattingFollow(const MarkstripFormattingSteps* steps,
-                                                    MarkstripFormatting* state);
-/* The first place at or after from and before before (byte counts) of the
- * length bytes at text where a stretch for cConvertKnownFormattingPiecesFrom
- * may begin; or -1. */
-MARKSTRIP_API int32_t cConvertKnownFormattingCut(const char* text, int32_t length, int32_t from, int32_t before);
 /* Entities to characters into out. Returns the length written. */
 MARKSTRIP_API int32_t cHtmlToChar(const char* text, char* out);
 /* Formatting marks to book-text codes into out. Returns the length written. */

@@ -162,10 +162,10 @@ TEST(GutDownloads, AnOnlyTextMemberNamedOutsideTheFolderLandsInside)
 TEST(GutDownloads, AZippedBookOverItsLimitsIsRefusedAndLeavesNothing)
 {
     constexpr long long kMiB = 1024 * 1024;
-    rt::archive::Limits noRatio = gutcat::BookLimits();
+    rt::archive::Limits noRatio = rt::archive::BookLimits();
     noRatio.memberBytes = 1 * kMiB;
     noRatio.ratio = 0;
-    rt::archive::Limits smallTotal = gutcat::BookLimits();
+    rt::archive::Limits smallTotal = rt::archive::BookLimits();
     smallTotal.totalBytes = 1 * kMiB;
     const struct {
         const char* name;
@@ -175,10 +175,10 @@ TEST(GutDownloads, AZippedBookOverItsLimitsIsRefusedAndLeavesNothing)
     } cases[] = {
         {"zeros just above the member limit", {{"1.txt", std::string(kMiB + 1, '\0')}}, noRatio},
         {"a size that says less than the member holds", {{"1.txt", std::string(2 * kMiB, '\0')}}, noRatio, true},
-        {"a bomb by ratio under the book limits", {{"1.txt", std::string(2 * kMiB, '\0')}}, gutcat::BookLimits()},
+        {"a bomb by ratio under the book limits", {{"1.txt", std::string(2 * kMiB, '\0')}}, rt::archive::BookLimits()},
         {"a text over the total", {{"1.txt", BookLikeText(kMiB + 10)}}, smallTotal},
         {"beside other members", {{"a.jpg", "jpeg"}, {"1/1.txt", std::string(2 * kMiB, ' ')}, {"b.jpg", "jpeg"}},
-         gutcat::BookLimits()},
+         rt::archive::BookLimits()},
     };
     for (const auto& c : cases) {
         cSharedLogging::Instance().ResetForTests();
@@ -225,7 +225,7 @@ TEST(GutDownloads, AMemberOverTheLimitsBesideTheBookFailsTheUnpack)
     // The book's text comes out first and whole; the member that goes over
     // the total is refused without a trace, and the unpack reports it.
     TempDir dir;
-    rt::archive::Limits limits = gutcat::BookLimits();
+    rt::archive::Limits limits = rt::archive::BookLimits();
     limits.totalBytes = 1024 * 1024;
     MakeZip(dir.file("1.zip"), {{"a.jpg", BookLikeText(600 * 1024)}, {"1.txt", BookLikeText(700 * 1024)},
                                 {"z.jpg", "small"}});

@@ -290,6 +290,71 @@ TEST_F(MyBooks, ReadHandsBackTheFileAndOnlyExitStoresTheRoot)
     EXPECT_EQ(rt::CStr(cSHAREDSettings::Instance().sGet("MyBookPath", "")), "/somewhere/else");
 }
 
+// Names the code page cannot spell are left out of the tree and the lists;
+// each scan says once how many were left out and why, counting book files (by
+// their extension) and folders, not other files.
+TEST_F(MyBooks, AScanSaysOnceHowManyNamesItLeftOut)
+{
+    const QString base = QString::fromStdString(root.path());
+    auto make = [&](const char* utf8Name, bool folder) {
+        const QString path = base + "/" + QString::fromUtf8(utf8Name);
+        if (folder)
+            ASSERT_TRUE(QDir().mkpath(path));
+        else
+            WriteBytes(path.toStdString(), "text");
+    };
+    make("Good.txt", false);
+    make("\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0.txt", false); // Cyrillic
+    make("\xE6\x97\xA5\xE6\x9C\xAC.rtf", false);                 // CJK
+    make("\xD0\x9F\xD0\xB8\xD1\x81\xD1\x8C\xD0\xBC\xD0\xBE.jpg", false); // no book: not counted
+    make("\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB8", true);
+    make("\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB8/Inside.txt", false); // behind the folder: not counted again
+    make("Austen", true);
+    make("Austen/\xC3\x89mma.txt", false); // the code page spells it
+    make("Austen/\xCE\xA9mega.html", false);
+
+    const std::string said = "3 books and 1 folder were left out: their names use characters this program cannot "
+                             "handle. Rename them and scan again.";
+    auto w = Open();
+    EXPECT_EQ(user.MessagesSince(0),
+              (std::vector<std::string>{said, "This feature is not complete. You can use it, but expect bugs."}));
+    EXPECT_EQ(TopLevel(w->TreeView1), (std::vector<std::string>{"Austen", "Unsorted Books"}));
+    EXPECT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"Good.txt"}));
+    w->TreeView1->setCurrentItem(w->TreeView1->topLevelItem(0));
+    w->TreeView1_NodeClick();
+    EXPECT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"\xC9mma.txt"}));
+    EXPECT_EQ(user.MessagesSince(2), std::vector<std::string>{}) << "a folder's listing says nothing";
+
+    struct Step {
+        const char* removed; // then a scan
+        std::string said;
+    } steps[] = {
+        {"\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB8",
+         "3 books were left out: their names use characters this program cannot handle. Rename the files and scan "
+         "again."},
+        {"\xE6\x97\xA5\xE6\x9C\xAC.rtf", "2 books were left out: their names use characters this program cannot "
+                                             "handle. Rename the files and scan again."},
+        {"Austen/\xCE\xA9mega.html",
+         "1 book was left out: its name uses characters this program cannot handle. Rename the file and scan again."},
+        {"\xD0\x92\xD0\xBE\xD0\xB9\xD0\xBD\xD0\xB0.txt", ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.removed);
+        const QString removed = base + "/" + QString::fromUtf8(step.removed);
+        ASSERT_TRUE(QFile::remove(removed) || QDir(removed).removeRecursively());
+        const size_t before = user.Asked(QuestionKind::MsgBox).size();
+        w->cmdScan_Click();
+        EXPECT_EQ(user.MessagesSince(before),
+                  step.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{step.said});
+    }
+    make("\xD0\x9A\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB8", true);
+    const size_t before = user.Asked(QuestionKind::MsgBox).size();
+    w->cmdScan_Click();
+    EXPECT_EQ(user.MessagesSince(before),
+              (std::vector<std::string>{"1 folder was left out: its name uses characters this program cannot handle. "
+                                        "Rename the folder and scan again."}));
+}
+
 } // namespace
 
 namespace {

@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -24,8 +25,8 @@
 #include "compiler/frmMain.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
-#include "files/cSharedFileSubs.h"
-#include "formats/cSharedHTML.h"
+#include "formats/BookLoaders.h"
+#include "formats/clsStripCR.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
 #include "support/FakeClock.h"
@@ -42,15 +43,13 @@ const char* kHtmlBook =
     "<p>It was a <b>bright</b> cold day in <i>April</i> &amp; the clocks&nbsp;struck thirteen.</p>\r\n"
     "<p>Caf\xE9 \x93quoted\x94 text<br>next line</p></body></html>\r\n";
 
-// What the book writer makes of an input file, as the compiler prepares it.
+// What the book writer makes of an input file, as the compiler prepares it:
+// the reader's own load of it.
 std::string WriterBook(const std::string& input)
 {
-    std::string text;
-    cSharedFileSubs::Instance().LoadTextFile(input, text);
-    cSharedHTML::Instance().HtmlToQUIRELLEText(text);
     clsBookDetails details;
     details.UseBRNMode = true;
-    details.RawText = text;
+    details.RawText = RawTextOfBookText(bookloaders::LoadAsTheReaderDoes(input).Text);
     details.WriteToFile = "False";
     clsMakeBook writer;
     writer.MakeBookFile(details);
@@ -95,6 +94,69 @@ TEST_F(CompileRunTest, ACompileWritesTheBookAndSaysWhichReaderItNeeds)
     EXPECT_TRUE(window.cmdMakeBRN->isEnabled());
     EXPECT_FALSE(window.fraCompiler->isVisible());
     EXPECT_FALSE(window.Compiling());
+}
+
+// A book written in UTF-8, as most editors save HTML now: curly quotes and
+// an apostrophe (whose second byte is the book text's bold code), a bold and
+// an italic word, a short letter whose lines end with <br>, a heading.
+const char* kUtf8Book =
+    "<html><head><meta charset=\"utf-8\"><title>T</title></head><body>\n"
+    "<h1>Chapter One</h1>\n"
+    "<p>\xE2\x80\x9C" "Don\xE2\x80\x99t go,\xE2\x80\x9D she said. It was a <b>bright</b> day\n"
+    "in <i>April</i> at the caf\xC3\xA9.</p>\n"
+    "<p>Dear Sir,<br>We shall be glad to see you<br>on Monday.</p>\n"
+    "<p>Yours faithfully</p>\n"
+    "<p>A. Smith</p></body></html>\n";
+
+bool g_smartQuotes = false;
+ReformatOptions ReformatWithSmartQuotes()
+{
+    ReformatOptions options;
+    options.SmartQuotes = g_smartQuotes;
+    return options;
+}
+
+// The compiled book, read back as the reader reads a .brn, holds the book
+// text the reader makes of the source itself: the same letters, quotes,
+// bold and italics, paragraphs and lines, with smart quotes off and on.
+TEST_F(CompileRunTest, TheCompiledBookReadsAsTheReaderShowsItsSource)
+{
+    WriteBytes(dir.file("utf8.html"), kUtf8Book);
+    clsStripCR::SetProgramDefaults(&ReformatWithSmartQuotes, nullptr);
+    struct Restore {
+        ~Restore() { clsStripCR::SetProgramDefaults(nullptr, nullptr); }
+    } restore;
+    for (const bool smart : {false, true}) {
+        SCOPED_TRACE(smart ? "smart quotes" : "straight quotes");
+        g_smartQuotes = smart;
+        const std::string out = dir.file(smart ? "smart.brn" : "straight.brn");
+        Fill(out);
+        window.txtBookFile->setText(QString::fromStdString(dir.file("utf8.html")));
+        user.AnswerMsgBox(rt::vbOK);
+        ASSERT_TRUE(window.CompileFromForm());
+
+        const std::string compiled = bookloaders::LoadBRN(out).Text;
+        const bookloaders::LoadedBook source = bookloaders::LoadHTML(dir.file("utf8.html"));
+        std::string shown = source.Text;
+        bookloaders::InsertChapterBreaks(source.Format, shown);
+        // The reformatting that every compiled book goes through when it is
+        // read leaves no two blanks side by side; the source's own text may
+        // keep a second blank behind a line end.
+        while (shown.find("  ") != std::string::npos)
+            shown.replace(shown.find("  "), 2, " ");
+        EXPECT_EQ(compiled, shown);
+
+        const std::string open = smart ? "\x93" : "\"";
+        const std::string close = smart ? "\x94" : "\"";
+        EXPECT_NE(compiled.find(open + "Don't go," + close + " she said."), std::string::npos) << compiled;
+        EXPECT_NE(compiled.find("a \x80" "bright\x81 day in \x82" "April\x83 at the caf\xE9."), std::string::npos)
+            << compiled;
+        // Bold is switched on twice only: the heading and the word.
+        EXPECT_EQ(std::count(compiled.begin(), compiled.end(), '\x80'), 2) << compiled;
+        EXPECT_NE(compiled.find("Dear Sir, \n We shall be glad to see you \n on Monday."), std::string::npos)
+            << compiled;
+        EXPECT_NE(compiled.find("Yours faithfully \n A. Smith"), std::string::npos) << compiled;
+    }
 }
 
 // The three numbers of a version text, to compare versions.

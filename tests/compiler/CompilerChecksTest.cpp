@@ -39,7 +39,7 @@ TEST(CompilerChecksTest, TheFirstFailingCheckNamesTheProblem)
         {{"T", "A", in, "/books/old.brn/story"}, kModeBRN, false, "Output file must end in BRN"},
         {{"T", "A", in, "/books/story.brn"}, kModeBFL, false, "Output file must end in BFL"},
         {{"T", "A", missing, "/books/story.brn"}, kModeBRN, false, "Cannot find " + missing},
-        {{"T", "A", dir.path(), "/books/story.brn"}, kModeBRN, false, "Cannot find " + dir.path()},
+        {{"T", "A", dir.path(), "/books/story.brn"}, kModeBRN, false, "Please choose a book file, not a folder: " + dir.path()},
         // An input named like a book passes every other check when it is also the output.
         {{"T", "A", book, book}, kModeBRN, false, "Output file must not be the input file"},
         {{"T", "A", in, in}, kModeBRN, false, "Output file must end in BRN"},

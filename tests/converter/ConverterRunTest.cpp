@@ -5,6 +5,8 @@
 // the sources a run keeps for a reason.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LibraryForm.h"
 #include "support/EnvSetting.h"
+#include "support/HeldLock.h"
 #include "support/LogText.h"
 #include "support/PdbTestWriter.h"
 #include "support/ScriptedInteraction.h"
@@ -414,11 +417,80 @@ TEST_F(ConverterRunTest, TextFilesThatWereThereStayAndTheTextTakesTheNextFreeNam
     ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 2u);
     EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[1].text, kReminder);
 
+    // The second run finds its texts there already: nothing is written
+    // twice, and the source may go.
+    const QStringList before = FilesIn(dir.path());
     user.AnswerMsgBox(rt::vbOK);
     Go(false, true);
-    EXPECT_EQ(ReadBytes(Path("x (4).txt")), "From x.htm\r\n");
     EXPECT_FALSE(Exists("x.htm"));
+    EXPECT_TRUE(InTrash("x.htm"));
+    QStringList after = FilesIn(dir.path());
+    after.append("x.htm");
+    after.sort();
+    EXPECT_EQ(after, before);
     EXPECT_EQ(ReadBytes(Path("x.txt")), "the user's own notes");
+    EXPECT_EQ(ReadBytes(Path("x (3).txt")), "From x.htm\r\n");
+    EXPECT_NE(LogText().find("Not written again: " + Path("x (3).txt") + " already holds the text of " + Path("x.htm")),
+              std::string::npos)
+        << LogText();
+}
+
+// What a run that was ended in the middle left: the temporary files of its
+// writes go at the next run in their folders (a write still running keeps
+// its own, and nothing else of a like name goes), and the text files it
+// finished are not written a second time.
+TEST_F(ConverterRunTest, ARunAfterOneThatWasEndedTidiesUpAndWritesNothingTwice)
+{
+    Put("story.htm", "<p>Story</p>");
+    Put("story.txt", "Story\r\n");
+    Put("sub/inner.htm", "<p>Inner</p>");
+    Put("quiet/notes.doc", "no book here");
+    const std::string dead[] = {".quirelle-new-Ab3xZ9", "sub/.quirelle-new-000000"};
+    for (const std::string& name : dead)
+        Put(name, "half a text");
+    const std::string kept[] = {".quirelle-new-Ab3xZ", "quirelle-new-Ab3xZ9", ".quirelle-new-Ab3xZ9.txt",
+                                "quiet/.quirelle-new-q1W2e3", "notes.txt"};
+    for (const std::string& name : kept)
+        Put(name, "the user's");
+    const std::string held = ".quirelle-new-H0ld3r";
+    Put(held, "being written right now");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path(".quirelle-new-F0ld3r"))));
+    ASSERT_EQ(::symlink(Path("notes.txt").c_str(), Path(".quirelle-new-L1nk3d").c_str()), 0);
+
+    {
+        const HeldLock lock(Path(held));
+        Go(true, true);
+    }
+    for (const std::string& name : dead)
+        EXPECT_FALSE(Exists(name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(ReadBytes(Path(name)), "the user's") << name;
+    EXPECT_TRUE(Exists(held));
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path(".quirelle-new-L1nk3d"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path(".quirelle-new-F0ld3r"))).isDir());
+    EXPECT_EQ(ReadBytes(Path("story.txt")), "Story\r\n");
+    EXPECT_FALSE(Exists("story (2).txt"));
+    EXPECT_TRUE(InTrash("story.htm"));
+    EXPECT_EQ(ReadBytes(Path("sub/inner.txt")), "Inner\r\n");
+    EXPECT_TRUE(InTrash("inner.htm"));
+    EXPECT_NE(LogText().find("Removed temporary files that an ended run left in " + Path("sub/") + ": 1"),
+              std::string::npos)
+        << LogText();
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+}
+
+// A source's bytes are decoded as the reader decodes books: an RTF
+// document's letters that the code page lacks as the reader shows them (a
+// letter and its combining accent as one letter, a letter the code page has
+// no place for as its base letter), and a code-page HTML file's lone style
+// bytes as the reader's look-alikes.
+TEST_F(ConverterRunTest, SourcesAreDecodedAsTheReaderDecodesBooks)
+{
+    Put("accents.rtf", Rtf("Cafe\\u769? in Gda\\u324?sk, \\u321?\\u243?d\\u378? \\u8217?til\\u8217? noon"));
+    Put("euro.htm", "<p>Price \x80 5, \x84quoted\x93</p>");
+    Go(false, false);
+    EXPECT_EQ(ReadBytes(Path("accents.txt")), "Caf\xE9 in Gdansk, ?\xF3" "dz \x92til\x92 noon");
+    EXPECT_EQ(ReadBytes(Path("euro.txt")), "Price EUR 5, \"quoted\x93\r\n");
 }
 
 // A source the user made read-only is converted but not deleted, and is not

@@ -53,6 +53,26 @@ TEST_F(HelpTest, IndexPageOpensWhateverTheLetterCaseAndTopic)
     }
 }
 
+// With nothing on the desktop to open the page, F1 says so as a web link
+// does, naming the page's path, in every program's form of the command.
+TEST_F(HelpTest, AnIndexNothingOpensIsToldWithItsPath)
+{
+    MakePage("help", "index.htm");
+    user.SetDesktopOpens(false);
+    user.AcknowledgeMessages(true);
+    cSharedHelp::Instance().ShowHelp(nullptr, "");
+    showhelp(nullptr, "");
+    const std::string said = "No web browser could be started. To visit the page, copy this address into a web "
+                             "browser:\n\n" + program.file("help/index.htm");
+    const std::vector<Question> asked = user.Asked(QuestionKind::MsgBox);
+    ASSERT_EQ(asked.size(), 2u);
+    for (const Question& q : asked) {
+        EXPECT_EQ(q.text, said);
+        EXPECT_EQ(q.style, rt::vbOKOnly | rt::vbExclamation);
+        EXPECT_EQ(q.title, rt::ProgramName());
+    }
+}
+
 TEST_F(HelpTest, MissingIndexIsReportedWithItsFullPathAndNothingLogged)
 {
     MakePage("Help", "Contents.htm"); // a help folder without the entry page

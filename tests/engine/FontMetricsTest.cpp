@@ -98,7 +98,7 @@ TEST(FontMetricsTest, ATextReadsTheTablesOfTheStylesItsCodesSwitchOn)
     for (const auto& [text, tables] : cases)
         EXPECT_EQ(T::TablesFor(text), tables) << text;
 
-    // A long text, looked through in pieces beside helper threads: the codes
+    // A long text, looked through in pieces beside worker threads: the codes
     // far apart, or one of them only in its last byte.
     std::string text(rt::kLongText + 5 * 1024 * 1024, 'a');
     EXPECT_EQ(T::TablesFor(text), T::kPlain);

@@ -108,9 +108,9 @@ TEST(KeptLayouts, AKeptTableIsTheOnePaginationMakesAndOnlyForTheSameInputs)
         << "a text with pictures is never kept";
 }
 
-// A long text's key (its fingerprint made in blocks beside helper threads)
-// is the same each time and changes with any byte of any block, and with
-// the order of its blocks.
+// A long text's key (its fingerprint made in blocks beside worker threads)
+// is the same each time, with or without workers, and changes with any byte
+// of any block, and with the order of its blocks.
 TEST(KeptLayouts, ALongTextsKeyFollowsEveryByte)
 {
     std::string text(rt::kLongText + 3 * 1024 * 1024 + 17, 'a');
@@ -121,6 +121,9 @@ TEST(KeptLayouts, ALongTextsKeyFollowsEveryByte)
     };
     const std::string whole = key(text);
     EXPECT_EQ(key(text), whole);
+    rt::LimitSpareProcessors(0);
+    EXPECT_EQ(key(text), whole) << "made without workers";
+    rt::LimitSpareProcessors(~0u);
     for (size_t at : {size_t{0}, text.size() / 2, text.size() - 1}) {
         std::string changed = text;
         changed[at] ^= 1;

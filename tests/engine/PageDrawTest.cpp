@@ -122,6 +122,47 @@ TEST(PageDrawTest, StylesFollowTheCodesAndThePageStart)
     EXPECT_EQ(s.PrintedText(), "a b c\n");
 }
 
+// A page that begins inside bold or italic text (a book whose bold runs on
+// over pages) is laid out in the styles it is drawn in, as pagination
+// measured it: no line runs past the page's right edge, and no justified
+// line is squeezed into it.
+TEST(PageDrawTest, APageThatBeginsInsideAStyleIsLaidOutInThatStyle)
+{
+    std::string text;
+    for (int paragraph = 0; paragraph < 3; ++paragraph) {
+        for (int i = 0; i < 20; ++i)
+            text += "word ";
+        text += "\n ";
+    }
+    const double lineWidth = 3000;
+    for (const auto& [bold, italic] : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{-1, -1}}) {
+        for (const int16_t justify : {0, -1}) {
+            SCOPED_TRACE(std::to_string(bold) + " " + std::to_string(italic) + " " + std::to_string(justify));
+            PageFormat f = Format(text, lineWidth);
+            f.StartBold = static_cast<int16_t>(bold);
+            f.StartItalic = static_cast<int16_t>(italic);
+            f.Justify = justify;
+            const SurfaceRecording s = Draw(f);
+            ASSERT_FALSE(s.prints.empty());
+            double lineY = -1;
+            double end = 0; // where the last character on the line ends
+            for (const auto& p : s.prints) {
+                if (p.endLine)
+                    continue;
+                double width = 0;
+                for (const char c : p.text)
+                    width += SurfaceRecording::DefaultCharWidth(static_cast<unsigned char>(c), p.bold, p.italic);
+                if (p.y == lineY) {
+                    EXPECT_GE(p.x + 1e-6, end) << "'" << p.text << "' at " << p.x << ", " << p.y;
+                }
+                lineY = p.y;
+                end = p.x + width;
+                EXPECT_LE(end, f.LeftX + lineWidth + 1e-6) << "'" << p.text << "' at " << p.x << ", " << p.y;
+            }
+        }
+    }
+}
+
 TEST(PageDrawTest, SearchTermIsHighlightedOnScreenOnly)
 {
     Options().HLColour = 0x00B000;

@@ -201,7 +201,8 @@ TEST(ArchiveAccess, LimitsOfOneCallAndTheRatio)
 TEST(ArchiveAccess, AMemberStreamsInBlocksWithinItsLimits)
 {
     TempDir dir;
-    const std::string text(200 * 1024, 't');
+    // Larger than any block the reader hands out (up to 256 KiB unpacked).
+    const std::string text(1024 * 1024, 't');
     MakeZip(dir.file("a.zip"), {{ZipItem::Folder, "d/", ""}, {"d/a.txt", text}, {"d/a.txt", "same name"}});
     MakeZip(dir.file("liar.zip"), {{"liar.txt", std::string(300 * 1024, '0')}});
     PatchZipSizes(dir.file("liar.zip"), 10);
@@ -230,6 +231,41 @@ TEST(ArchiveAccess, AMemberStreamsInBlocksWithinItsLimits)
     byRatio.ratio = 2;
     byRatio.ratioFrom = 1000;
     EXPECT_EQ(StreamMember(dir.file("a.zip"), 1, byRatio, sink), Status::TooLarge);
+}
+
+// The caller is asked while a member is written, on both roads out of an
+// archive (into a folder, to a sink); a "no" ends the work and leaves
+// nothing of the member behind.
+TEST(ArchiveAccess, AskedWhileAMemberIsWrittenAndEndedByANo)
+{
+    TempDir dir;
+    const std::string text(4 * kBytesBetweenAsks, 'x');
+    MakeZip(dir.file("a.zip"), {{"book.txt", text}}, {.password = "", .stored = true});
+    std::vector<std::string> asked;
+    ExtractOptions options;
+    options.keepGoing = [&](const Member& m) {
+        asked.push_back(m.name);
+        return true;
+    };
+    EXPECT_EQ(Extract(dir.file("a.zip"), dir.file("whole"), options).status, Status::Ok);
+    EXPECT_EQ(asked, std::vector<std::string>(4, "book.txt")) << "once for each stretch written";
+    EXPECT_EQ(ReadBytes(dir.file("whole/book.txt")), text);
+
+    options.keepGoing = [](const Member&) { return false; };
+    const ExtractResult ended = Extract(dir.file("a.zip"), dir.file("ended"), options);
+    EXPECT_EQ(ended.status, Status::Cancelled);
+    EXPECT_EQ(ended.extracted, 0);
+    EXPECT_TRUE(Everything(dir.file("ended")).isEmpty()) << Everything(dir.file("ended")).join(", ").toStdString();
+
+    size_t poured = 0;
+    EXPECT_EQ(StreamMember(dir.file("a.zip"), 0, {},
+                           [&](const char*, size_t n) {
+                               poured += n;
+                               return true;
+                           },
+                           [](const Member&) { return false; }),
+              Status::Cancelled);
+    EXPECT_LT(poured, text.size()) << "the pour stops at the first no";
 }
 
 TEST(ArchiveAccess, EncryptedMembersFailCleanly)

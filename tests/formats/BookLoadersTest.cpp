@@ -150,38 +150,6 @@ TEST(BookLoaders, NeedsFormattingPassAsTheRuleReads)
     });
 }
 
-// A plain text scanned a piece at a time finds what reading it whole finds:
-// its signs, style codes that pair up from piece to piece among them, and
-// whether it names Project Gutenberg, or Gutenberg at all (in the code page's
-// letter case); a sign or a name that runs across a seam counts.
-TEST(BookLoaders, APlainTextScannedInPiecesReadsAsTheWhole)
-{
-    const char* pieces[] = {"project gutenberg", "PROJECT GUTENBERG", "Project Gutenberg", "project", "gutenberg",
-                            "Gutenberg", "guten", "berg", "project\r\ngutenberg", " ", "<a href", "<b>", "<htm",
-                            "&#", "[pb]", "[PB]", "\x80", "\x81", "\x82", "\x83", "\xE9", "plain words "};
-    std::mt19937 rng(29);
-    for (int round = 0; round < 3000; ++round) {
-        std::string text;
-        for (size_t i = 0, count = rng() % 9; i < count; ++i)
-            text += rng() % 5 == 0 ? std::string(rng() % 40, 'x') : pieces[rng() % std::size(pieces)];
-        const std::string lower = cp1252::ToLower(text);
-        const bookloaders::WholeText whole(text);
-        ASSERT_EQ(whole.NamesProjectGutenberg(), lower.find("project gutenberg") != std::string::npos) << text;
-        ASSERT_EQ(whole.NamesGutenberg(), lower.find("gutenberg") != std::string::npos) << text;
-        const bookloaders::PlainTextSigns signs = bookloaders::ReadPlainTextSigns(text);
-        for (const size_t size : {1, 2, 5, 16, 17, 64}) {
-            bookloaders::PlainTextScan scan;
-            for (size_t at = 0; at < text.size(); at += size)
-                scan.Read(std::string_view(text).substr(at, size));
-            ASSERT_EQ(scan.Signs().html, signs.html) << text << " in pieces of " << size;
-            ASSERT_EQ(scan.Signs().formattingPass, signs.formattingPass) << text << " in pieces of " << size;
-            ASSERT_EQ(scan.Names().NamesProjectGutenberg(), whole.NamesProjectGutenberg()) << text << " / " << size;
-            ASSERT_EQ(scan.Names().NamesGutenberg(), whole.NamesGutenberg()) << text << " / " << size;
-            ASSERT_FALSE(scan.Names().Text());
-        }
-    }
-}
-
 class BookLoadersLoad : public ::testing::Test {
 protected:
     void TearDown() override { clsNewImages::Instance().ClearAll(); }
@@ -308,7 +276,7 @@ FirstPartTold LoadTelling(const std::string& path)
     load.book = bookloaders::LoaderForExtension(path).Load(path, [&](const std::string& b, const bookloaders::WholeText& w) {
         ++load.told;
         load.beginning = b;
-        load.whole = w.Text().value_or("");
+        load.whole = w.Text();
     });
     return load;
 }

@@ -289,88 +289,30 @@ TEST(LoaderEncodingTest, HighBytesAreCountedAsReadingInOrderCountsThem)
 
 namespace {
 
-// Counted a piece at a time, whatever the pieces' size, the high bytes come
-// to what the whole text counts: sequences, strays and style codes that run
-// across a seam, and runs of high bytes longer than a piece.
-TEST(LoaderEncodingTest, HighBytesReadInPiecesCountAsInTheWhole)
-{
-    const std::string texts[] = {
-        "caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x98\x80 end",
-        "caf\xE9 \x93q\x94 \x80" "bold\x81 na\xEFve",
-        "\xE2\x80\xE2\x80\x94\xC3\xC3\xA9\xA9\x80\x81\x82\x83\x84\x85\x86\x87\x88 x",
-        std::string(40, '\xE9') + "a" + std::string(9, '\xC3') + "\xA9",
-        std::string(70, '\x80') + "\xE2\x80" + std::string(40, '\xBF') + "\xF0\x9F\x98",
-        "\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80\xC3\xA9\xE2\x80\x94\xF0\x9F\x98\x80\xC3",
-        "trailing lead \xC3",
-        "ascii only",
-        "",
-    };
-    for (const std::string& text : texts) {
-        const bookencoding::HighBytes whole = bookencoding::ScanHighBytes(text);
-        for (const size_t size : {1, 2, 3, 5, 7, 16, 64}) {
-            bookencoding::HighByteScan scan;
-            for (size_t at = 0; at < text.size(); at += size)
-                scan.Read(std::string_view(text).substr(at, size));
-            const bookencoding::HighBytes pieces = scan.Result();
-            EXPECT_EQ(pieces.valid, whole.valid) << text << " in pieces of " << size;
-            EXPECT_EQ(pieces.stray, whole.stray) << text << " in pieces of " << size;
-            EXPECT_TRUE(std::equal(std::begin(pieces.has), std::end(pieces.has), std::begin(whole.has)))
-                << text << " in pieces of " << size;
-        }
-    }
-}
-
-// A long text is scanned in pieces side by side: what it finds is what the
-// scan a piece at a time finds, with sequences of every length, strays and
-// runs of continuation bytes where the pieces would meet.
-TEST(LoaderEncodingTest, LongTextsHighBytesCountAsReadInOrder)
-{
-    const std::string tokens[] = {"a",    "\xC3\xA9", "\xE2\x80\x94", "\xF0\x9F\x98\x80", "\xE9", "\x80",
-                                  "\x88", "\xBF\xBF\xBF", "\xC3", "\xE2\x80", "\n"};
-    std::mt19937 random(3);
-    std::string text;
-    while (text.size() < 9 * 1024 * 1024)
-        text += tokens[random() % std::size(tokens)];
-    bookencoding::HighByteScan scan;
-    for (size_t at = 0; at < text.size(); at += 4096)
-        scan.Read(std::string_view(text).substr(at, 4096));
-    const bookencoding::HighBytes inOrder = scan.Result();
-    const bookencoding::HighBytes whole = bookencoding::ScanHighBytes(text);
-    EXPECT_EQ(whole.valid, inOrder.valid);
-    EXPECT_EQ(whole.stray, inOrder.stray);
-    EXPECT_TRUE(std::equal(std::begin(whole.has), std::end(whole.has), std::begin(inOrder.has)));
-}
-
-// The bytes known to be their own book text, as the text loader makes it:
-// seven bits whatever they declare, and a code-page text whose style codes
-// pair up; not UTF-16, UTF-8 with bytes above 127, nor a code-page text with
-// a code byte that becomes a character. UTF-16, and UTF-8 by its sign with a
-// byte above 127, are settled by their start: no bytes that follow make them
-// their own text.
+// The bytes the text loader gives back as they are: seven bits whatever they
+// declare, and a code-page text whose style codes pair up; not UTF-16, UTF-8
+// with bytes above 127, nor a code-page text with a code byte that becomes a
+// character.
 TEST(LoaderEncodingTest, BytesThatAreTheirOwnBookText)
 {
     struct Case {
         std::string bytes;
         bool own;
-        bool mayBe;
     } cases[] = {
-        {"ascii only\r\n[pb] <b> &#65;", true, true},
-        {"<meta charset=\"UTF-8\">ascii", true, true},
-        {"", true, true},
-        {std::string("nul\0inside", 10), true, true},
-        {"caf\xE9 \x93q\x94", true, true},
-        {"\x80" "bold\x81 and \x82slanted\x83 \x85", true, true},
-        {"\x80" "bold alone", false, true},
-        {"\x87under\x88 \x84 centre", true, true},
-        {"caf\xC3\xA9 in UTF-8", false, true},
-        {"\xEF\xBB\xBFmarked", false, false},
-        {"<meta charset=\"UTF-8\">caf\xC3\xA9", false, false},
-        {std::string("\xFF\xFEw\0", 4), false, false},
+        {"ascii only\r\n[pb] <b> &#65;", true},
+        {"<meta charset=\"UTF-8\">ascii", true},
+        {"", true},
+        {std::string("nul\0inside", 10), true},
+        {"caf\xE9 \x93q\x94", true},
+        {"\x80" "bold\x81 and \x82slanted\x83 \x85", true},
+        {"\x80" "bold alone", false},
+        {"\x87under\x88 \x84 centre", true},
+        {"caf\xC3\xA9 in UTF-8", false},
+        {"\xEF\xBB\xBFmarked", false},
+        {"<meta charset=\"UTF-8\">caf\xC3\xA9", false},
+        {std::string("\xFF\xFEw\0", 4), false},
     };
     for (const Case& c : cases) {
-        const bookencoding::HighBytes high = bookencoding::ScanHighBytes(c.bytes);
-        EXPECT_EQ(bookencoding::BytesAreBookText(c.bytes, high), c.own) << c.bytes;
-        EXPECT_EQ(bookencoding::MayBeBookText(c.bytes, high), c.mayBe) << c.bytes;
         if (c.own)
             EXPECT_EQ(bookencoding::ToBookText(c.bytes), c.bytes) << c.bytes;
         else

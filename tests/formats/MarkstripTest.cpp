@@ -249,10 +249,10 @@ TEST(MarkstripTest, TagsStrippedInSegmentsAsWhole)
                           [](std::string& t, size_t segments) { markstrip::StripHTML(t, segments); });
 }
 
-// A long text's formatting marks are converted in segments side by side:
-// the blocks and styles open where a segment begins reach into it as they
-// do in the whole, however many segments.
-TEST(MarkstripTest, FormattingConvertedInSegmentsAsWhole)
+// Formatting marks converted over the text itself come out as converted into
+// a buffer: blocks and styles open over many paragraphs, closing tags with
+// nothing open, more blocks than the pass keeps.
+TEST(MarkstripTest, FormattingConvertedInPlaceAsIntoABuffer)
 {
     std::string deep;
     for (int i = 0; i < 70; ++i)
@@ -277,7 +277,7 @@ TEST(MarkstripTest, FormattingConvertedInSegmentsAsWhole)
         // Deeper than the blocks the pass keeps.
         deep,
         deepClosed,
-        // "[pb]" and tags that never end close to where segments may begin.
+        // "[pb]" and tags that never end.
         "a[pb<p>b[p<p>c[<p>d</p>[pb]<p>e<b unclosed <p>f</p>",
     };
     for (unsigned seed = 1; seed <= 6; ++seed)
@@ -286,18 +286,9 @@ TEST(MarkstripTest, FormattingConvertedInSegmentsAsWhole)
         texts.push_back(Soup(seed, 100 * 1024));
     for (const std::string& text : texts) {
         std::string whole = text;
-        markstrip::ConvertKnownFormattingUnlessBlank(whole, 1);
+        markstrip::ConvertKnownFormattingUnlessBlank(whole);
         ASSERT_EQ(whole, markstrip::ConvertKnownFormatting(text)) << text.substr(0, 40);
-        for (size_t segments : {2, 3, 7, 64, 200, 5000}) {
-            std::string cut = text;
-            markstrip::ConvertKnownFormattingUnlessBlank(cut, segments);
-            EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << segments << " segments: " << text.substr(0, 40);
-        }
     }
-    ExpectLongTextAsWhole("<body><div><i>", "<p>a long <b>book's</b> text</p>\n<h3>part</h3><p align=center>* * *</p>",
-                          [](std::string& t, size_t segments) {
-                              markstrip::ConvertKnownFormattingUnlessBlank(t, segments);
-                          });
 }
 
 // A pass that gives a text back as it stands hands on no piece that stands for
@@ -436,7 +427,7 @@ TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
     }
 }
 
-// A long text counted in pieces on helper threads: words and NUL bytes on
+// A long text counted in pieces on worker threads: words and NUL bytes on
 // every side of the pieces' seams count as in one piece.
 TEST(MarkstripTest, LongTextsCountTheSameWithHelpers)
 {

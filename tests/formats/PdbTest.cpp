@@ -9,7 +9,6 @@
 #include "formats/PalmDocDecompressor.h"
 #include "formats/clsPDBConv.h"
 #include "platform/FileSystem.h"
-#include "platform/LargeBuffers.h"
 #include "support/FakeClock.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
@@ -278,11 +277,8 @@ TEST_F(PdbTest, ALongBookDecodesAsTheModelDoes)
     }
 }
 
-// The rooms made ahead for a long book's load (the file's read and the text
-// its header announces) are the ones its read and its unpacking take, and
-// the text comes out as the model decodes it. A head that does not reach
-// past the record list, or names no database read here, announces nothing.
-TEST_F(PdbTest, ALongBookUnpacksIntoTheRoomsMadeAheadForIt)
+// A long book's text comes out as the model decodes it.
+TEST_F(PdbTest, ALongBookUnpacksAsTheModelDecodesIt)
 {
     std::mt19937 rng(31);
     const std::vector<std::string> records = OwnTextRecords(rng, 2600);
@@ -290,34 +286,10 @@ TEST_F(PdbTest, ALongBookUnpacksIntoTheRoomsMadeAheadForIt)
     std::vector<std::string> file = {DocHeader(2, static_cast<uint32_t>(model.size()))};
     file.insert(file.end(), records.begin(), records.end());
     const std::string bytes = Database("TEXtREAd", file);
-    EXPECT_EQ(clsPDBConv::AnnouncedLength(bytes), model.size());
-    EXPECT_EQ(clsPDBConv::AnnouncedLength(bytes.substr(0, 2000)), 0u) << "the record list runs past the head";
-    EXPECT_EQ(clsPDBConv::AnnouncedLength(bytes.substr(0, 70)), 0u);
-    std::string other = bytes;
-    other.replace(60, 8, "DATAxxxx");
-    EXPECT_EQ(clsPDBConv::AnnouncedLength(other), 0u);
-
     const std::string path = dir.file("long.pdb");
     WriteBytes(path, bytes);
-    const std::vector<rt::RoomWanted> rooms =
-        bookloaders::LoadRooms(bookloaders::LoaderFor(bookloaders::BookFormat::PalmDOC), path);
-    ASSERT_EQ(rooms.size(), 2u);
-    EXPECT_EQ(rooms[0].filled, bytes.size());
-    EXPECT_EQ(rooms[1].filled, model.size());
-    rt::MakeRoomAhead(rooms);
     ASSERT_TRUE(reader.ConvertFile(path, true));
     EXPECT_TRUE(reader.ConvertedString == model);
-    for (const rt::RoomWanted& room : rooms)
-        EXPECT_LT(rt::TakeRoomAhead(room.capacity).capacity(), room.capacity) << "taken by the load";
-
-    // A header may announce any length: the room is never more than the
-    // records can yield.
-    std::vector<std::string> boasting = {DocHeader(2, 0xFFFFFFF0u), "abc", "def"};
-    WriteBytes(path, Database("TEXtREAd", boasting));
-    const std::vector<rt::RoomWanted> capped =
-        bookloaders::LoadRooms(bookloaders::LoaderFor(bookloaders::BookFormat::PalmDOC), path);
-    ASSERT_EQ(capped.size(), 2u);
-    EXPECT_LE(capped[1].filled, palmdoc::kMaxYield * static_cast<size_t>(rt::FileLength(path)));
 }
 
 TEST_F(PdbTest, CompressedRecordsDecodeAsTheModelDoes)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "formats/mSHAREDUnrar.h"
+#include "support/BookLimits.h"
 #include "support/Fixtures.h"
 #include "support/Lists.h"
 #include "support/LogText.h"
@@ -92,6 +93,21 @@ TEST(RarAccess, LinksAndEncryptedMembersFailCleanly)
                                               dir.file("e5"), "b.txt"), // encrypted
               0);
     EXPECT_TRUE(FilesIn(dir.file("e5")).isEmpty());
+}
+
+// The member the reader opens is held to a book's limits, as a zip's is.
+TEST(RarAccess, TheReadersMemberIsHeldToTheBookLimits)
+{
+    TempDir dir;
+    rt::archive::Limits small = rt::archive::BookLimits();
+    small.memberBytes = 4000; // the member has 4096 bytes
+    const LoweredBookLimits lowered(small);
+    rt::archive::Status status = rt::archive::Status::Ok;
+    EXPECT_EQ(mSHAREDUnrar::UnrarSpecificFile(FixturePath("archives/test_read_format_rar5_multiple_files.rar"),
+                                              dir.file("out"), "test2.bin", {}, &status),
+              19);
+    EXPECT_EQ(status, rt::archive::Status::TooLarge);
+    EXPECT_TRUE(FilesIn(dir.file("out")).isEmpty());
 }
 
 TEST(RarAccess, OneMemberOfASolidArchiveAlone)

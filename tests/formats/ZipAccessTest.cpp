@@ -5,6 +5,7 @@
 
 #include "formats/cSHAREDUnzip2.h"
 #include "formats/mSHAREDUnzip2.h"
+#include "platform/Archive.h"
 #include "platform/RtError.h"
 #include "support/Fixtures.h"
 #include "support/Lists.h"
@@ -225,6 +226,36 @@ TEST(ZipAccess, FailuresGiveNonZeroResults)
     EXPECT_TRUE(FilesIn(dir.file("o1")).isEmpty());
     EXPECT_TRUE(FilesIn(dir.file("o2")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("s.txt"))));
+}
+
+// The member the reader opens is held to a book's limits, counted as it
+// comes out whatever its header says, and a cancel request while it is
+// written ends the extraction; either way nothing of it is left.
+TEST(ZipAccess, TheReadersMemberIsHeldToTheBookLimitsAndCanBeCancelled)
+{
+    using rt::archive::Status;
+    TempDir dir;
+    // Its header says 1000 bytes; it unpacks to 2 MiB, over 200 times what it takes.
+    MakeZip(dir.file("liar.zip"), {{"book.txt", std::string(2 * 1024 * 1024, '\0')}});
+    PatchZipSizes(dir.file("liar.zip"), 1000);
+    Status status = Status::Ok;
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("liar.zip"), dir.file("t1"), "book.txt", {}, &status), 50);
+    EXPECT_EQ(status, Status::TooLarge);
+    EXPECT_TRUE(FilesIn(dir.file("t1")).isEmpty());
+
+    MakeZip(dir.file("long.zip"), {{"long.txt", std::string(4 * rt::archive::kBytesBetweenAsks, 'x')}},
+            {.password = "", .stored = true});
+    std::vector<std::string> asked;
+    const auto cancelAtSecond = [&](const std::string& member, bool& cancel) {
+        asked.push_back(member);
+        cancel = asked.size() == 2;
+    };
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("long.zip"), dir.file("t2"), "long.txt", cancelAtSecond,
+                                               &status),
+              80);
+    EXPECT_EQ(status, Status::Cancelled);
+    EXPECT_EQ(asked, (std::vector<std::string>{"long.txt", "long.txt"}));
+    EXPECT_TRUE(FilesIn(dir.file("t2")).isEmpty());
 }
 
 TEST(ZipAccess, RealArchiveGoodAndDamagedMembers)

@@ -54,6 +54,7 @@ public:
         if (ms > 0)
             skipped_ += ms / 1000.0;
     }
+    double Steady() override { return real_.Steady() + skipped_; }
 
 private:
     rt::IClock& real_;

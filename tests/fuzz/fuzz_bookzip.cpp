@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Small limits keep one input cheap; the ratio is a book's.
-    rt::archive::Limits limits = gutcat::BookLimits();
+    rt::archive::Limits limits = rt::archive::BookLimits();
     limits.memberBytes = 256 << 10;
     limits.totalBytes = 1 << 20;
     limits.ratioFrom = 64 << 10;

@@ -60,34 +60,8 @@ void WalkUtf8(std::string_view bytes)
     }
 }
 
-// Reads the bytes a piece of size bytes at a time as the start's scan does.
-void ScanInPieces(std::string_view bytes, size_t size)
-{
-    bookencoding::HighByteScan high;
-    bookloaders::PlainTextScan scan;
-    for (size_t at = 0; at < bytes.size(); at += size) {
-        high.Read(bytes.substr(at, size));
-        scan.Read(bytes.substr(at, size));
-    }
-    const bookencoding::HighBytes pieces = high.Result();
-    const bookencoding::HighBytes whole = bookencoding::ScanHighBytes(bytes);
-    fuzz::Check(pieces.valid == whole.valid && pieces.stray == whole.stray &&
-                    std::equal(std::begin(pieces.has), std::end(pieces.has), std::begin(whole.has)),
-                "the high bytes counted in pieces are not those of the whole");
-    const bookloaders::PlainTextSigns signs = bookloaders::ReadPlainTextSigns(bytes);
-    fuzz::Check(scan.Signs().html == signs.html && scan.Signs().formattingPass == signs.formattingPass,
-                "the signs read in pieces are not those of the whole");
-    const bookloaders::WholeText text(bytes);
-    fuzz::Check(scan.Names().NamesProjectGutenberg() == text.NamesProjectGutenberg() &&
-                    scan.Names().NamesGutenberg() == text.NamesGutenberg(),
-                "the names read in pieces are not those of the whole");
-    if (bookencoding::BytesAreBookText(bytes, whole))
-        fuzz::Check(bookencoding::ToBookText(std::string(bytes)) == bytes, "bytes called their own text changed");
-}
-
-// The source collapsed, its blanks removed, its entities turned, its
-// formatting converted and its tags stripped in a few segments, against the
-// same done whole.
+// The source collapsed, its blanks removed, its entities turned and its tags
+// stripped in a few segments, against the same done whole.
 void InSegments(const std::string& text, size_t segments)
 {
     // A pass done over input whole and in segments: the same, or the failure
@@ -120,8 +94,6 @@ void InSegments(const std::string& text, size_t segments)
          "the blanks removed in segments are not those removed whole");
     same(text, [](std::string& t, size_t n) { markstrip::HtmlToCharInPlace(t, n); },
          "the entities turned in segments are not those turned whole");
-    same(text, [](std::string& t, size_t n) { markstrip::ConvertKnownFormattingUnlessBlank(t, n); },
-         "the formatting converted in segments is not that converted whole");
     same(text, [](std::string& t, size_t n) { markstrip::StripHTML(t, n); },
          "the tags stripped in segments are not those stripped whole");
 }
@@ -155,7 +127,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InSegments(whole, whole.empty() ? 2 : 2 + static_cast<unsigned char>(whole[whole.size() - 1]) % 7);
 
     WalkUtf8(whole);
-    ScanInPieces(whole, whole.empty() ? 1 : 1 + static_cast<unsigned char>(whole[0]) % 19);
     bookencoding::ToBookText(whole);
     cp1252::FromUtf8(whole);
     cp1252::LooksLikeUtf8(whole);

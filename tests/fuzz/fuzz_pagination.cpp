@@ -1,4 +1,4 @@
-// A text's pagination shared out over helper threads makes the pages, the
+// A text's pagination shared out over worker threads makes the pages, the
 // text and the progress that one thread makes, whatever the text: the first
 // four bytes choose the line width, the lines a page, the pieces' length and
 // the helpers; the rest is the book text.

@@ -7,10 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/PictureBox.h"
 #include "core/cSHAREDSettings.h"
 #include "online/frmOpenUrl.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "support/BookLimits.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
@@ -67,6 +69,13 @@ protected:
             r.closeAfter = 2000;
             return r;
         }
+        if (q.target == "/big.txt")
+            return Body(Pattern(100 * 1024));
+        if (q.target == "/big-unannounced.txt") {
+            HttpReply r = Body(Pattern(100 * 1024));
+            r.chunked = true;
+            return r;
+        }
         if (q.target == "/slow.txt") {
             HttpReply r = Body(Pattern(5000));
             r.stallAfter = 1000;
@@ -112,6 +121,44 @@ TEST_F(OpenUrl, OpenRetrievesIntoDownloads)
         }
     }
     EXPECT_FALSE(rt::FileExists(frmOpenUrl::DownloadFolder() + "/cut.txt"));
+}
+
+// A file larger than a book may be is refused, whether its length is
+// announced or only counted as it comes: a message says so, nothing of it
+// stays in Downloads, and the dialog stays open for another address.
+TEST_F(OpenUrl, AFileLargerThanABookIsRefusedAndNotKept)
+{
+    rt::archive::Limits small = rt::archive::BookLimits();
+    small.memberBytes = 64 * 1024;
+    const LoweredBookLimits lowered(small);
+    for (const std::string path : {"/big.txt", "/big-unannounced.txt"}) {
+        SCOPED_TRACE(path);
+        ScriptedInteraction answers;
+        answers.AcknowledgeMessages(true);
+        frmOpenUrl dialog;
+        bool stillOpen = false;
+        bool barEmpty = false;
+        answers.AnswerModal([&](QDialog&) {
+            dialog.txtURL->setText(QString::fromStdString(server.url(path)));
+            dialog.cmdOpen_Click();
+            stillOpen = dialog.isVisible();
+            const QImage& bar = dialog.picProgress->picture();
+            barEmpty = true;
+            for (int y = 0; y < bar.height() && barEmpty; ++y)
+                for (int x = 0; x < bar.width() && barEmpty; ++x)
+                    barEmpty = bar.pixel(x, y) == bar.pixel(0, 0);
+            dialog.cmdCancel_Click();
+        });
+        rt::Interaction().ShowModal(dialog);
+        EXPECT_TRUE(stillOpen);
+        EXPECT_TRUE(barEmpty) << "no count of the refused file is left on the bar";
+        ASSERT_EQ(answers.Asked(QuestionKind::MsgBox).size(), 1u);
+        EXPECT_EQ(answers.Asked(QuestionKind::MsgBox)[0].text,
+                  "The file at that address is larger than a book may be (64 KB), so it was not opened.");
+        EXPECT_EQ(dialog.RetrievedFile, "");
+        EXPECT_TRUE(FilesIn(frmOpenUrl::DownloadFolder()).isEmpty())
+            << FilesIn(frmOpenUrl::DownloadFolder()).join(", ").toStdString();
+    }
 }
 
 TEST_F(OpenUrl, ABlankAddressIsAskedFor)

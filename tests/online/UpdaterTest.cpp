@@ -248,17 +248,19 @@ TEST_F(UpdateCheck, OutcomesOfQuietAndVisibleChecks)
         std::string label;
         std::string statusLine;
         bool stored; // LastUpdateCheck written
+        bool downloads; // a package address is known: the download buttons are on
     } cases[] = {
-        {"newer", "1.5.29\n/pkg/setup@@@.bin\n", 200, true, "Version 1.5.29 is available!", "", true},
-        {"newer with suffix", "1.5.28b\r\n/pkg/setup@@@.bin\r\n", 200, true, "Version 1.5.28B is available!", "", true},
+        {"newer", "1.5.29\n/pkg/setup@@@.bin\n", 200, true, "Version 1.5.29 is available!", "", true, true},
+        {"newer with suffix", "1.5.28b\r\n/pkg/setup@@@.bin\r\n", 200, true, "Version 1.5.28B is available!", "",
+         true, true},
         {"up to date", "1.5.28\n/pkg/setup@@@.bin\n", 200, false, "You're up to date!",
-         "Latest available version is 1.5.28", true},
+         "Latest available version is 1.5.28", true, true},
         {"unreadable", "1.5.29\n\n", 200, false, "Could not read update status from file",
-         "Update check failed, could not read download filename", false},
+         "Update check failed, could not read download filename", false, false},
         {"html answer", "<HTML><body>Moved</body></HTML>", 200, false, "Could not retrieve update status",
-         "Update check failed. Visit quirelle.example.org to update this program manually.", false},
+         "Update check failed. Visit quirelle.example.org to update this program manually.", false, false},
         {"failed", "", 404, false, "Could not retrieve update status",
-         "Update check failed. Visit quirelle.example.org to update this program manually.", false},
+         "Update check failed. Visit quirelle.example.org to update this program manually.", false, false},
     };
     for (bool quiet : {false, true}) {
         for (const Case& c : cases) {
@@ -283,6 +285,8 @@ TEST_F(UpdateCheck, OutcomesOfQuietAndVisibleChecks)
             EXPECT_EQ(updater.isVisible(), !quiet) << "a quiet check stays hidden; No leaves it hidden";
             EXPECT_TRUE(updater.cmdCheckAgain->isEnabled());
             EXPECT_TRUE(updater.cmdShowDetail->isEnabled());
+            EXPECT_EQ(updater.cmdDownload->isEnabled(), c.downloads);
+            EXPECT_EQ(updater.cmdDownloadInstall->isEnabled(), c.downloads);
             EXPECT_EQ(Setting("LastUpdateCheck"), c.stored ? TodayText() : "");
             updater.hide();
         }
@@ -293,6 +297,26 @@ TEST_F(UpdateCheck, OutcomesOfQuietAndVisibleChecks)
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0].text, "An update is available. Would you like to view the details now?");
     EXPECT_EQ(asked[0].style, rt::vbYesNo);
+}
+
+// A package address read by an earlier check survives a failed one: the
+// downloads stay on; a later check that reads one turns them on again.
+TEST_F(UpdateCheck, TheDownloadsFollowAKnownPackageAddress)
+{
+    fSHAREDUpdater updater;
+    versionStatus = 404;
+    Check(updater, false);
+    EXPECT_FALSE(updater.cmdDownload->isEnabled());
+    EXPECT_FALSE(updater.cmdDownloadInstall->isEnabled());
+    versionStatus = 200;
+    updater.cmdCheckAgain_Click();
+    EXPECT_TRUE(updater.cmdDownload->isEnabled());
+    EXPECT_TRUE(updater.cmdDownloadInstall->isEnabled());
+    versionStatus = 404;
+    updater.cmdCheckAgain_Click();
+    EXPECT_EQ(updater.lblUpdate->text().toStdString(), "Could not retrieve update status");
+    EXPECT_TRUE(updater.cmdDownload->isEnabled());
+    EXPECT_TRUE(updater.cmdDownloadInstall->isEnabled());
 }
 
 TEST_F(UpdateCheck, YesToTheQuietQuestionShowsTheWindowModally)

@@ -95,7 +95,7 @@ TEST(Cp1252, FindLastNoCaseInALongText)
     EXPECT_EQ(cp1252::FindLastNoCase(text, "z", text.size()), 0u);
 }
 
-// A long text, searched in pieces beside helper threads, gives the same
+// A long text, searched in pieces beside worker threads, gives the same
 // places: a match astride the pieces' seams, from a start past earlier ones.
 TEST(Cp1252, FindNoCaseInALongText)
 {

@@ -13,7 +13,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
-#include "platform/LargeBuffers.h"
+#include <atomic>
 #include "platform/RtError.h"
 #include "platform/WorkAhead.h"
 #include "support/TempDir.h"
@@ -36,47 +36,6 @@ struct BookAndOther {
     std::string other = dir.file("other.bin");
     std::string bytes;
 };
-
-TEST(FileSystem, AFileReadInPiecesGivesItsBytesAndStamp)
-{
-    TempDir dir;
-    std::string bytes;
-    for (int i = 0; bytes.size() < 100000; ++i)
-        bytes += "Line " + std::to_string(i) + " of the file.\r\n";
-    const std::string path = dir.file("book.txt");
-    WriteBytes(path, bytes);
-
-    for (const size_t size : {1000, 4096, 65536, 1000000}) {
-        std::string read;
-        size_t pieces = 0;
-        const std::optional<rt::FileStamp> stamp = rt::ReadStampedPieces(path, size, [&](std::string_view piece) {
-            EXPECT_LE(piece.size(), size);
-            read.append(piece);
-            ++pieces;
-            return true;
-        });
-        ASSERT_TRUE(stamp) << size;
-        EXPECT_EQ(*stamp, rt::StampOf(path));
-        EXPECT_EQ(read, bytes);
-        EXPECT_EQ(pieces, (bytes.size() + size - 1) / size);
-    }
-
-    // Stopped by the taker: nothing.
-    int taken = 0;
-    EXPECT_FALSE(rt::ReadStampedPieces(path, 4096, [&](std::string_view) { return ++taken < 3; }));
-    EXPECT_EQ(taken, 3);
-    // Changed while it is read: nothing.
-    EXPECT_FALSE(rt::ReadStampedPieces(path, 4096, [&](std::string_view) {
-        std::ofstream(path, std::ios::binary | std::ios::app) << "more";
-        return true;
-    }));
-    // An empty file is read whole without a piece; no file, or a folder, gives nothing.
-    WriteBytes(path, "");
-    EXPECT_TRUE(rt::ReadStampedPieces(path, 4096, [](std::string_view) { return false; }));
-    auto any = [](std::string_view) { return true; };
-    EXPECT_FALSE(rt::ReadStampedPieces(dir.file("gone.txt"), 4096, any));
-    EXPECT_FALSE(rt::ReadStampedPieces(dir.path(), 4096, any));
-}
 
 // A long file (from two megabytes) is read in pieces side by side; the bytes
 // must come whole and in place, from any offset, and a file shorter than asked
@@ -102,21 +61,28 @@ TEST(FileSystem, ALongFileReadsWholeFromAnyOffset)
         const int fd = ::open(path.c_str(), O_RDONLY);
         ASSERT_GE(fd, 0);
         for (const long at : {0L, 1L, 4097L}) {
-            const std::string tail = rt::ReadRegularFile(fd, at, size - static_cast<size_t>(at), 0, true);
+            const std::string tail = rt::ReadRegularFile(fd, at, size - static_cast<size_t>(at), 0);
             EXPECT_TRUE(tail == std::string_view(bytes).substr(static_cast<size_t>(at))) << size << " from " << at;
         }
         // Asked for more than the file holds: what it holds.
-        const std::string all = rt::ReadRegularFile(fd, 0, size + 5 * 1024 * 1024, 0, false);
+        const std::string all = rt::ReadRegularFile(fd, 0, size + 5 * 1024 * 1024, 0);
         EXPECT_TRUE(all == bytes) << size;
+        // Stopped: it reads no further.
+        const std::atomic<bool> stop{true};
+        EXPECT_TRUE(rt::ReadRegularFile(fd, 0, size, 0, &stop).empty()) << size;
+        EXPECT_FALSE(rt::ReadStampedFile(path, 0, &stop)) << size;
         ::close(fd);
     }
 }
 
 // A file read ahead is what the next whole read of that very file takes, once;
-// a read of another file leaves it, and a file changed since, or a read that
-// asks more room behind the bytes, reads the file anew.
+// a read of another file leaves it, a second read ahead of the same file keeps
+// the first, and a file changed since, a read that asks more room behind the
+// bytes, or a read ahead dropped reads the file anew.
 TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
 {
+    if (rt::UsableProcessors() < 2)
+        GTEST_SKIP() << "nothing is read ahead on one processor";
     const BookAndOther files(3 * 1024 * 1024 + 7, 11);
     const std::string& path = files.path;
     const std::string& other = files.other;
@@ -144,6 +110,10 @@ TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
     EXPECT_GE(taken->capacity(), bytes.size() + 100);
     EXPECT_FALSE(take(path, 0)) << "taken once";
 
+    rt::ReadFileAhead(path, 100);
+    rt::ReadFileAhead(path, 0);
+    EXPECT_TRUE(take(path, 100)) << "the first read ahead, with its room, is kept";
+
     // The file's whole read takes it.
     rt::ReadFileAhead(path, 0);
     EXPECT_TRUE(readAll(path, 0) == bytes);
@@ -162,26 +132,7 @@ TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
     rt::ReadFileAhead(path, 0);
     rt::DropFileAhead();
     EXPECT_FALSE(take(path, 0));
-}
-
-// The whole read of a file takes the room made ahead for it; a read of
-// another size leaves it.
-TEST(FileSystem, AWholeReadTakesTheRoomMadeAheadForIt)
-{
-    const BookAndOther files(3 * 1024 * 1024 + 11, 12);
-    const std::string& path = files.path;
-    const std::string& other = files.other;
-    const std::string& bytes = files.bytes;
-    const size_t room = rt::ReadRoomFor(bytes.size(), 0);
-    rt::MakeRoomAhead({{room, bytes.size()}});
-    const std::optional<rt::StampedBytes> small = rt::ReadStampedFile(other);
-    ASSERT_TRUE(small);
-    EXPECT_EQ(small->Bytes, "other");
-    const std::optional<rt::StampedBytes> read = rt::ReadStampedFile(path);
-    ASSERT_TRUE(read);
-    EXPECT_TRUE(read->Bytes == bytes);
-    EXPECT_EQ(read->Bytes.capacity(), room);
-    EXPECT_LT(rt::TakeRoomAhead(room).capacity(), room) << "taken by the read";
+    EXPECT_TRUE(readAll(path, 0) == changed);
 }
 
 // A file the program can make again is replaced whole, and nothing of the

@@ -2,8 +2,14 @@
 // and a whole file written under the next free name.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+
+#include <cerrno>
 
 #include "platform/FileSystem.h"
 #include "support/TempDir.h"
@@ -41,6 +47,75 @@ TEST(NewFile, WritesUnderTheNextFreeNameAndLeavesNothingElse)
               (QStringList{"x (2).txt", "x (3).txt", "x.txt", "y.txt"}));
     // A folder that is not there takes nothing.
     EXPECT_EQ(rt::WriteNewFile(dir.file("missing"), "z.txt", "z"), "");
+}
+
+// While a new file is written its temporary file is held: a cleaner leaves
+// it, and a dead one of the same form (its process gone) goes.
+TEST(NewFile, ATemporaryFileIsHeldWhileItIsWrittenAndGoesOnceItsWriterIsGone)
+{
+    TempDir dir;
+    WriteBytes(dir.file(".quirelle-new-Ab3xZ9"), "left by a process that died");
+    WriteBytes(dir.file(".quirelle-Ab3xZ9"), "an archive member's, held by no lock");
+    std::string during;
+    int removedDuring = -1;
+    bool lockedDuring = false;
+    const std::string written = rt::WriteNewFile(dir.path(), "x.txt", [&](int fd) {
+        for (const QString& name : FilesIn(dir.path()))
+            if (name != ".quirelle-new-Ab3xZ9" && rt::IsNewFileTemporary(name.toStdString()))
+                during = dir.file(name.toStdString());
+        const int other = ::open(during.c_str(), O_RDONLY | O_CLOEXEC);
+        lockedDuring = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        if (other >= 0)
+            ::close(other);
+        removedDuring = rt::RemoveDeadNewFiles(dir.path());
+        return rt::WriteWhole(fd, "text") == 0;
+    });
+    EXPECT_EQ(written, dir.file("x.txt"));
+    EXPECT_FALSE(during.empty());
+    EXPECT_TRUE(lockedDuring);
+    EXPECT_EQ(removedDuring, 1); // the dead one only
+    EXPECT_EQ(ReadBytes(dir.file("x.txt")), "text");
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{".quirelle-Ab3xZ9", "x.txt"}));
+    EXPECT_EQ(rt::RemoveDeadNewFiles(dir.path()), 0);
+
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".quirelle-new-Ab3xZ9", true}, {".quirelle-new-000000", true}, {".quirelle-new-Ab3xZ", false},
+        {".quirelle-new-Ab3xZ99", false}, {".quirelle-new-Ab3x_9", false}, {"quirelle-new-Ab3xZ9", false},
+        {".quirelle-Ab3xZ9", false}, {".quirelle-new-Ab3xZ9.txt", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::IsNewFileTemporary(c.name), c.ours) << c.name;
+}
+
+// What WriteNewFile would write may be there already, under the name or one
+// of its numbered forms before the first free one.
+TEST(NewFile, AFileHoldingTheBytesIsFoundAmongTheNamesFormsBeforeTheFirstFreeOne)
+{
+    TempDir dir;
+    WriteBytes(dir.file("x.txt"), "the user's own");
+    WriteBytes(dir.file("x (2).txt"), "text");
+    WriteBytes(dir.file("x (4).txt"), "later");
+    QDir().mkpath(QString::fromStdString(dir.file("y.txt")));
+    WriteBytes(dir.file("y (2).txt"), "");
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"x.txt", "text", dir.file("x (2).txt")},
+        {"x.txt", "the user's own", dir.file("x.txt")},
+        {"x.txt", "tex", ""},
+        {"x.txt", "later", ""}, // past the first free form, x (3).txt
+        {"y.txt", "", dir.file("y (2).txt")}, // a folder holds no bytes
+        {"z.txt", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::FileHoldingInSeries(dir.path(), c.name, c.bytes), c.found) << c.name << " " << c.bytes;
 }
 
 } // namespace

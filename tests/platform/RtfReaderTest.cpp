@@ -29,10 +29,34 @@ TEST(RtfReaderTest, PlainTextOfADocument)
          "a\x96" "b\x91" "c\x92   d\r\ne\r\nf\x95"},
         {"{\\rtf1\\mac \\'8e}", "\xE9"},
         {"{\\rtf1\\pc \\'82}", "\xE9"},
+        // Code page 850, where it differs from 437 (a cent sign and a theta there).
+        {"{\\rtf1\\pca \\'82\\'9b\\'e9}", "\xE9\xF8\xDA"},
         {"{\\rtf1 a\\u8212 b\\ansicpg c\\u d}", "a\x97" "cd"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rtf::ToPlainText(c.rtf), c.text) << c.rtf;
+}
+
+// A character beyond the Basic Multilingual Plane comes as two \uN words,
+// the halves of a UTF-16 surrogate pair: they make one character, whatever
+// fallbacks stand between them; a first half with no second is no character.
+TEST(RtfReaderTest, SurrogatePairsMakeOneCharacter)
+{
+    const QString grinning = QString::fromUcs4(U"\U0001F600", 1);
+    struct Case {
+        const char* rtf;
+        QString text;
+    } cases[] = {
+        {"{\\rtf1 a\\u-10179?\\u-8704?b}", "a" + grinning + "b"},
+        {"{\\rtf1\\uc0 a\\u55357\\u56832 b}", "a" + grinning + "b"},
+        {"{\\rtf1 \\uc2\\u-10179xx\\u-8704xx\\u-10179??\\u-8704??}", grinning + grinning},
+        {"{\\rtf1 a\\u-10179?b}", "ab"},
+    };
+    for (const Case& c : cases) {
+        const rtf::Result result = rtf::Read(c.rtf);
+        ASSERT_TRUE(result.ok) << c.rtf;
+        EXPECT_EQ(result.text, c.text) << c.rtf;
+    }
 }
 
 TEST(RtfReaderTest, CodePageOfTheDocumentDecodesHexBytes)

@@ -1,8 +1,5 @@
 #include <sched.h>
 
-#include <QThread>
-#include <QThreadPool>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -102,7 +99,7 @@ TEST(WorkAhead, StoppedHelpersLeaveTheRestToTheCaller)
 
 namespace {
 
-// A long text searched in pieces on helper threads finds what one search
+// A long text searched in pieces on worker threads finds what one search
 // finds: at the start, astride the pieces' seams, at the end, the first of
 // several, or nothing.
 TEST(WorkAhead, FindInLongTextFindsTheFirstPlace)
@@ -148,73 +145,26 @@ TEST(WorkAhead, EachSideBySideDoesEveryPieceOnce)
     EXPECT_TRUE(rt::EachSideBySideCaught(4, 3, [](size_t) {}));
 }
 
-namespace {
-
-int ProcessorsOfThisThread()
+// The workers follow the processors the program may use: its CPU affinity
+// (a quota can only lower it), one for each but one, at most seven, none on
+// one or two; a cap set for a comparison holds until it is lifted.
+TEST(WorkAhead, WorkersFollowTheProcessorsTheProgramMayUse)
 {
     cpu_set_t set;
-    return ::sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : -1;
-}
+    ASSERT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);
+    const unsigned allowed = static_cast<unsigned>(CPU_COUNT(&set));
+    const unsigned usable = rt::UsableProcessors();
+    EXPECT_GE(usable, 1u);
+    EXPECT_LE(usable, allowed);
+    EXPECT_EQ(rt::SpareProcessors(), usable >= 3 ? std::min(usable - 1, 7u) : 0u);
+    constexpr size_t kMB = 1024 * 1024;
+    EXPECT_EQ(rt::HelpersFor(rt::kLongText - 1), 0u);
+    EXPECT_EQ(rt::HelpersFor(64 * kMB), rt::SpareProcessors());
 
-} // namespace
-
-// The start keeps its thread, and the threads that thread starts, on the
-// processor it runs on; helper threads, also those started meanwhile, and a
-// thread that asks to work beside the start take every other one; at the end
-// every thread has them all again, and Qt's pool counts them all.
-TEST(WorkAhead, TheStartKeepsToOneProcessorAndItsHelpersToTheOthers)
-{
-    const int all = ProcessorsOfThisThread();
-    if (all < 2)
-        GTEST_SKIP() << "this machine lets the tests use one processor";
-    std::thread start([all] {
-        rt::KeepStartOnOneProcessor();
-        EXPECT_EQ(ProcessorsOfThisThread(), 1);
-        int inherited = 0;
-        std::thread([&inherited] { inherited = ProcessorsOfThisThread(); }).join();
-        EXPECT_EQ(inherited, 1);
-        const int here = ::sched_getcpu();
-        // A thread of its own that works beside the start takes the helpers' processors.
-        int besideIt = 0;
-        bool onTheStarts = true;
-        std::thread([&] {
-            rt::KeepOffTheStartProcessor();
-            besideIt = ProcessorsOfThisThread();
-            cpu_set_t set;
-            onTheStarts = ::sched_getaffinity(0, sizeof set, &set) != 0 || CPU_ISSET(here, &set);
-        }).join();
-        EXPECT_EQ(besideIt, all > 2 ? all - 1 : all);
-        EXPECT_EQ(onTheStarts, all == 2);
-        // As many tasks at once as there can be helpers, so that helpers are
-        // started now if the pool has fewer.
-        const unsigned helpers = rt::SpareProcessors();
-        std::atomic<unsigned> started{0};
-        std::atomic<int> fewest{all};
-        std::atomic<bool> besideTheStart{false};
-        {
-            std::vector<rt::HelperTask> tasks;
-            for (unsigned i = 0; i < helpers; ++i)
-                tasks.emplace_back([&] {
-                    const int mine = ProcessorsOfThisThread();
-                    for (int seen = fewest.load(); mine < seen && !fewest.compare_exchange_weak(seen, mine);) {
-                    }
-                    cpu_set_t set;
-                    if (mine < all && ::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_ISSET(here, &set))
-                        besideTheStart = true;
-                    ++started;
-                    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-                    while (started.load() < helpers && std::chrono::steady_clock::now() < until)
-                        std::this_thread::yield();
-                });
-        }
-        EXPECT_EQ(started.load(), helpers);
-        // Helpers the pool had before keep every processor.
-        EXPECT_GE(fewest.load(), all > 2 ? all - 1 : all);
-        EXPECT_FALSE(besideTheStart);
-        rt::EndStartOnOneProcessor();
-        EXPECT_EQ(ProcessorsOfThisThread(), all);
-        EXPECT_EQ(QThreadPool::globalInstance()->maxThreadCount(), QThread::idealThreadCount());
-        EXPECT_EQ(QThread::idealThreadCount(), all);
-    });
-    start.join();
+    rt::LimitSpareProcessors(0);
+    EXPECT_EQ(rt::SpareProcessors(), 0u);
+    EXPECT_EQ(rt::HelpersFor(64 * kMB), 0u);
+    EXPECT_EQ(rt::SegmentsFor(64 * kMB), 1u);
+    rt::LimitSpareProcessors(~0u);
+    EXPECT_EQ(rt::SpareProcessors(), usable >= 3 ? std::min(usable - 1, 7u) : 0u);
 }

@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 
@@ -26,6 +27,7 @@
 #include "engine/ReaderOptions.h"
 #include "platform/Cp1252.h"
 #include "reader/BookCommands.h"
+#include "reader/Twips.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
 #include "support/EnvSetting.h"
@@ -365,6 +367,31 @@ TEST_F(BookCommands, DeleteAsksThenTrashesOrDeletesAndShowsTheWelcomePage)
         window->view->NextPage();
         EXPECT_EQ(window->view->PagesDrawn, drawn);
     }
+}
+
+// The welcome page prints its line on the translation files under the
+// language list only while the list is there: a book hides the list for the
+// rest of the run, and the welcome page after Delete leaves the line out.
+TEST_F(BookCommands, TheLanguageCaptionGoesWithTheLanguageList)
+{
+    // The caption's line: from 250 twips above the left page's foot to the foot.
+    auto captionRows = [&] {
+        const QImage image = window->view->Page(0).Image().convertToFormat(QImage::Format_RGB32);
+        const int from = image.height() - reader::Px(250);
+        return image.copy(0, from, image.width(), image.height() - from);
+    };
+    ASSERT_TRUE(window->lstLanguages->isVisibleTo(window.get()));
+    const QImage withList = captionRows();
+    window->view->ClearPage(0);
+    const QImage blank = captionRows();
+    EXPECT_NE(withList, blank) << "the first start's welcome page prints the caption";
+
+    Open(ParagraphBook(books, "shelf.2024/Tale.txt", 30));
+    user.AnswerMsgBox(rt::vbYes);
+    window->mnuErasefile_Click();
+    ASSERT_FALSE(window->BookLoaded());
+    EXPECT_FALSE(window->lstLanguages->isVisibleTo(window.get()));
+    EXPECT_EQ(captionRows(), blank);
 }
 
 // Without a book Delete asks nothing.

@@ -1,24 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include <QDir>
 #include <QTreeWidget>
 
 #include "FakeReaderWindow.h"
+#include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
-#include "formats/BookReadAhead.h"
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "formats/frmZipContents.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
-#include "platform/LargeBuffers.h"
 #include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
+#include "reader/ReaderSettings.h"
 #include "reader/clsRecentFiles.h"
+#include "support/BookLimits.h"
+#include "support/Fixtures.h"
+#include "support/Lists.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -98,6 +105,24 @@ TEST_F(Loader, PlainTextBookIsConvertedCountedRecordedAndPaginated)
     EXPECT_EQ(recent.RecentFiles().Item(1L), path);
 }
 
+// Each book opened becomes the list's newest entry: the second and the third
+// join the first, and one opened again moves to the end.
+TEST_F(Loader, EachBookOpenedJoinsTheRecentList)
+{
+    std::vector<std::string> listed;
+    auto open = [&](const std::string& path) {
+        Load(path);
+        std::erase(listed, path);
+        listed.push_back(path);
+        clsRecentFiles recent;
+        recent.LoadRecentFilelist();
+        EXPECT_EQ(Items(recent.RecentFiles()), listed) << path;
+    };
+    for (const char* name : {"Emma.txt", "Persuasion.txt", "Sanditon.txt"})
+        open(Book(name, "A few words of the book.\r\n"));
+    open(dir.file("Emma.txt"));
+}
+
 // The recent list is rewritten (and waited for on the disk) once the book is
 // laid out, and also when the load fails after the book was found.
 TEST_F(Loader, TheBookJoinsTheRecentListAfterItsPagesEvenWhenTheLoadFails)
@@ -120,36 +145,39 @@ TEST_F(Loader, TheBookJoinsTheRecentListAfterItsPagesEvenWhenTheLoadFails)
     EXPECT_TRUE(listed());
 }
 
-// The book the command line names is read while the program starts when the
-// text loader reads it itself, and the room its read fills is made ready for
-// any large book; archives, books of other formats and command lines the
-// reader refuses are left to their loads. The start's load shows the same
-// book a load without the read gives.
-TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
+// The bytes of a large book the command line names are read while the
+// program starts, whatever its format; archives, small books and command
+// lines the reader refuses are left to their loads. The start's load takes
+// them and shows the same book a load without them gives.
+TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
 {
+    if (rt::UsableProcessors() < 2)
+        GTEST_SKIP() << "nothing is read ahead on one processor";
     std::string text;
     while (text.size() < reader::kLeastBookReadAhead)
         text += "Emma Woodhouse, handsome, clever, and rich.\r\n";
-    struct Case {
+    auto taken = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        const bool read = fd >= 0 && rt::TakeFileAhead(fd, 0).has_value();
+        if (fd >= 0)
+            ::close(fd);
+        return read;
+    };
+    const struct {
         std::string path;
         bool readAhead;
-        bool roomAhead;
+    } cases[] = {
+        {Book("Emma.txt", text), true},
+        {Book("Emma.TEXT", text), true},
+        {Book("Emma.htm", "<p>" + text), true},
+        {Book("Emma.zip", text), false},
+        {Book("Emma.exe", text), false},
+        {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false},
     };
-    const Case cases[] = {
-        {Book("Emma.txt", text), true, true},
-        {Book("Emma.TEXT", text), true, true},
-        {Book("Emma.log", text), false, false},
-        {Book("Emma.htm", "<p>" + text), false, true},
-        {Book("Emma.zip", text), false, false},
-        {Book("Emma.exe", text), false, false},
-        {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false, false},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         reader::ReadStartBookAhead("\"" + c.path + "\"");
-        EXPECT_EQ(bookloaders::TakeReadAhead(c.path).has_value(), c.readAhead) << c.path;
-        const size_t room = rt::ReadRoomFor(static_cast<size_t>(rt::FileLength(c.path)), 0);
-        EXPECT_EQ(rt::TakeRoomAhead(room).capacity() == room, c.roomAhead) << c.path;
-        rt::DropRoomAhead();
+        EXPECT_EQ(taken(c.path), c.readAhead) << c.path;
+        rt::DropFileAhead();
     }
 
     const std::string path = cases[0].path;
@@ -158,26 +186,7 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsAPlainText)
     reader::ReadStartBookAhead(path);
     Load(path);
     EXPECT_EQ(window.bookText, loaded);
-    EXPECT_FALSE(bookloaders::TakeReadAhead(path)) << "the load took the text read ahead";
-}
-
-// A book long enough for the helper threads is loaded with every processor;
-// a smaller one, or one that is not there, is not long.
-TEST_F(Loader, OnlyALongBookTakesTheHelpers)
-{
-    const std::string longText(rt::kLongText, 'a');
-    const struct {
-        std::string path;
-        bool helpers;
-    } cases[] = {
-        {Book("Long.txt", longText), true},
-        {Book("Long.htm", longText), true},
-        {Book("Shorter.txt", longText.substr(1)), false},
-        {dir.file("Missing.txt"), false},
-        {"", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(reader::IsLongBookFile(c.path), c.helpers) << c.path;
+    EXPECT_FALSE(taken(path)) << "the load took the bytes read ahead";
 }
 
 TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)
@@ -494,24 +503,100 @@ TEST_F(Loader, ManyMembersAreOfferedFromACutList)
     EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
 }
 
-// A close request while an archive is listed ends the listing: no picker, no
-// message, nothing loaded, the busy flag down.
-TEST_F(Loader, ACloseWhileAnArchiveIsListedEndsTheListing)
+// A member that cannot be opened (over the book limits whatever its header
+// says, protected by a password, stored outside its folder) is said once,
+// plainly; nothing of it is left in the temporary folder, nothing is opened,
+// and with no other book open none is current: a quit after it keeps no
+// bookmark for a book without pages.
+TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
+{
+    MakeZip(dir.file("liar.zip"), {{"book.txt", std::string(2 * 1024 * 1024, '\0')}});
+    PatchZipSizes(dir.file("liar.zip"), 1000); // its header says 1000 bytes
+    MakeZip(dir.file("secret.zip"), {{"s.txt", "hidden words"}}, {.password = "pw"});
+    MakeZip(dir.file("outside.zip"), {{"../up.txt", "words"}});
+    rt::archive::Limits small = rt::archive::BookLimits();
+    small.memberBytes = 20; // the stored rar's member has 29 bytes
+    struct Case {
+        std::string archive;
+        std::optional<rt::archive::Limits> limits;
+        std::string message;
+    } cases[] = {
+        {dir.file("liar.zip"), {}, "book.txt was not opened: it unpacks to more than a book needs."},
+        {dir.file("secret.zip"), {}, "s.txt was not opened: it is protected by a password."},
+        {dir.file("outside.zip"), {},
+         "up.txt was not opened: the archive holds it as a link or under a name outside its folder."},
+        {FixturePath("archives/test_read_format_rar5_stored.rar"), small,
+         "helloworld.txt was not opened: it unpacks to more than a book needs."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        std::optional<LoweredBookLimits> lowered;
+        if (c.limits) lowered.emplace(*c.limits);
+        ScriptedInteraction answers;
+        answers.AcknowledgeMessages(true);
+        window.bookLoaded = false;
+        Load(c.archive);
+        ASSERT_EQ(answers.Asked(QuestionKind::MsgBox).size(), 1u);
+        EXPECT_EQ(answers.Asked(QuestionKind::MsgBox)[0].text, c.message);
+        EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_FALSE(window.busy);
+        EXPECT_EQ(window.currentFile, "") << "no book open, none current";
+
+        const std::string before = LogText();
+        state.SettingsFile = dir.file("Quirelle.ini");
+        cSHAREDSettings store;
+        reader::StoreSettings(state, window, store);
+        cSharedLogging::Instance().WriteActionsToLog();
+        EXPECT_EQ(LogText().find("Subscript out of range", before.size()), std::string::npos) << LogText();
+    }
+}
+
+// A close while an archive is listed or its member unpacked ends that work:
+// the window's messages run as it goes, and at the close (which stores the
+// settings, as the user's close does) it stops with no picker, nothing said,
+// nothing left in the temporary folder and nothing loaded; the book still
+// loading keeps no bookmark.
+TEST_F(Loader, ACloseWhileAnArchiveIsListedOrUnpackedEndsIt)
 {
     std::vector<ZipItem> items;
     for (int i = 1; i <= 5000; ++i)
         items.push_back({"Book" + std::to_string(i) + ".txt", "x"});
     MakeZip(dir.file("many.zip"), items, {.password = "", .stored = true});
-    window.bookText = "The previous book.";
-    window.onPump = [&] { window.closing = window.pumps == 3; };
-    Load(dir.file("many.zip"));
-    EXPECT_TRUE(user.Asked().empty());
-    EXPECT_EQ(window.bookText, "The previous book.");
-    EXPECT_FALSE(window.bookLoaded);
-    EXPECT_FALSE(window.busy);
-    EXPECT_NE(LogText().find("Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"),
-              std::string::npos)
-        << LogText();
+    MakeZip(dir.file("long.zip"), {{"long.txt", std::string(8 * rt::archive::kBytesBetweenAsks, 'x')}},
+            {.password = "", .stored = true});
+    struct Case {
+        std::string archive;
+        int closeAtPump;
+        std::string logged;
+    } cases[] = {
+        {dir.file("many.zip"), 3, "Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"},
+        {dir.file("long.zip"), 2, "Extraction of long.txt from " + dir.file("long.zip") + " ended: the window is closing"},
+    };
+    state.SettingsFile = dir.file("Quirelle.ini");
+    const size_t logBefore = LogText().size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        FakeReaderWindow closed;
+        closed.bookText = "The previous book.";
+        cSHAREDSettings store;
+        closed.onPump = [&] {
+            if (closed.pumps != c.closeAtPump) return;
+            reader::StoreSettings(state, closed, store);
+            closed.closing = true;
+        };
+        closed.currentFile = c.archive;
+        reader::LoadFile(state, closed, c.archive);
+        EXPECT_EQ(closed.pumps, c.closeAtPump) << "the work stops at the close";
+        EXPECT_TRUE(user.Asked().empty());
+        EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
+        EXPECT_EQ(closed.bookText, "The previous book.");
+        EXPECT_FALSE(closed.bookLoaded);
+        EXPECT_FALSE(closed.busy);
+        cSharedLogging::Instance().WriteActionsToLog();
+        EXPECT_NE(LogText().find(c.logged), std::string::npos) << LogText();
+    }
+    EXPECT_EQ(LogText().find("Subscript out of range", logBefore), std::string::npos) << LogText();
 }
 
 TEST_F(Loader, StatusWindowStaysUpDuringPaginationInARunWithABookArgument)

@@ -19,7 +19,6 @@
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
-#include "platform/LargeBuffers.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
 #include "reader/ShapeControl.h"
@@ -27,7 +26,6 @@
 #include "reader/mSharedBookmarks.h"
 #include "support/Lists.h"
 #include "support/LogText.h"
-#include "support/MemoryMaps.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/WelcomePage.h"
@@ -137,41 +135,6 @@ TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
             EXPECT_NE(LogText().find("Reading page on screen after"), std::string::npos);
         }
         right.WhenShown(nullptr);
-    }
-}
-
-// The start's heap takes large pages for the windows and a small book; a
-// large book's buffers are laid outside them (the room a buffer keeps
-// unwritten would be held in whole large pages).
-TEST_F(ReaderWindow, ALargeBookLoadsAfterTheStartsLargePagesEnd)
-{
-    if (!LargePagesAdvisable())
-        GTEST_SKIP() << "no large pages to be had here";
-    rt::KeepLargeBuffersForReuse();
-    struct Case {
-        const char* what;
-        size_t lines;
-        bool advisedThroughTheLoad;
-    } cases[] = {{"a small book", 400, true}, {"a large book", 40000, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string text;
-        for (size_t i = 0; i < c.lines; ++i)
-            text += "Line " + std::to_string(i) + " of a book that is read at the start.\r\n";
-        const std::string path = books.file(std::string(c.what) + ".txt");
-        WriteBytes(path, text);
-        const auto before = RangesFlagged("hg");
-        rt::StartHeapInLargePages();
-        ASSERT_NE(RangesFlagged("hg"), before);
-        reader::SetProgramCommandLine("\"" + path + "\"");
-        {
-            frmMain window;
-            window.resize(700, 500);
-            ASSERT_TRUE(window.Form_Load());
-            EXPECT_TRUE(window.BookLoaded());
-            EXPECT_EQ(RangesFlagged("hg") != before, c.advisedThroughTheLoad);
-        }
-        rt::EndStartHeapInLargePages();
     }
 }
 

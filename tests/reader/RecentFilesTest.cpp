@@ -42,6 +42,26 @@ TEST(RecentFiles, OpeningBooksKeepsOneEntryEachNewestLast)
     EXPECT_EQ(Items(list.RecentFiles()), (std::vector<std::string>{"/books/Emma.txt", "/BOOKS/persuasion.TXT"}));
 }
 
+// A second and a third book join the first, by either road into the list.
+TEST(RecentFiles, EachNewBookJoinsTheList)
+{
+    const std::vector<std::string> books = {"/books/Emma.txt", "/books/Persuasion.txt", "/books/Sanditon.txt"};
+    for (const bool byMove : {true, false}) {
+        SCOPED_TRACE(byMove ? "MoveToNewest" : "AddToRecentFileList");
+        TempDir dir;
+        clsRecentFiles list(dir.path());
+        for (size_t n = 1; n <= books.size(); ++n) {
+            if (byMove)
+                list.MoveToNewest(books[n - 1]);
+            else
+                list.AddToRecentFileList(books[n - 1]);
+            list.LoadRecentFilelist();
+            EXPECT_EQ(Items(list.RecentFiles()), std::vector<std::string>(books.begin(), books.begin() + n));
+        }
+        EXPECT_EQ(ReadBytes(dir.file("recent.txt")), "/books/Emma.txt\r\n/books/Persuasion.txt\r\n/books/Sanditon.txt\r\n");
+    }
+}
+
 TEST(RecentFiles, TwoHundredLimitAppliesBeforeTheAppend)
 {
     TempDir dir;

@@ -21,6 +21,7 @@
 #include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
 #include "reader/frmPickFile.h"
+#include "support/BookLimits.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
@@ -50,6 +51,8 @@ protected:
             return Body("0.0.0\n/pkg/setup@@@.bin\n"); // never newer than the running program
         if (q.target == "/books/tale.txt")
             return Body("A tale told on a winter night.\r\n\r\nThe end.");
+        if (q.target == "/books/huge.txt")
+            return Body(Pattern(100 * 1024));
         if (q.target == "/books/cut.txt") {
             HttpReply r = Body(Pattern(5000));
             r.closeAfter = 2000;
@@ -245,6 +248,29 @@ TEST_F(ChooserOpenUrl, AFailedOrCancelledDownloadKeepsTheChooserOpen)
     chooser->cmdOpenUrl_Click();
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(Questions().size(), 1u) << "a close is a cancel and says nothing";
+}
+
+// A file over the book bound is refused by the URL dialog itself, once; the
+// chooser adds no second message and stays open.
+TEST_F(ChooserOpenUrl, AFileTooLargeForABookIsSaidOnce)
+{
+    rt::archive::Limits small = rt::archive::BookLimits();
+    small.memberBytes = 64 * 1024;
+    const LoweredBookLimits lowered(small);
+    auto chooser = Chooser();
+    chooser->show();
+    user.AnswerModal([&](QDialog& shown) {
+        auto& dialog = dynamic_cast<frmOpenUrl&>(shown);
+        dialog.txtURL->setText(QString::fromStdString(server.url("/books/huge.txt")));
+        dialog.cmdOpen_Click();
+        dialog.cmdCancel_Click();
+    });
+    chooser->cmdOpenUrl_Click();
+    EXPECT_TRUE(chooser->isVisible());
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Questions()[0].text,
+              "The file at that address is larger than a book may be (64 KB), so it was not opened.");
+    EXPECT_TRUE(FilesIn(frmOpenUrl::DownloadFolder()).isEmpty());
 }
 
 } // namespace

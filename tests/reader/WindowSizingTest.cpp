@@ -25,6 +25,7 @@
 #include "support/Fixtures.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/WindowPlace.h"
 #include "ReaderStart.h"
 #include "support/BookTestAccess.h"
 
@@ -494,4 +495,30 @@ TEST_F(WindowSizing, AResizeWhileALongBookLoadsKeepsThePassageTurnedTo)
                 break;
         }
     }
+}
+
+// A new window, on the welcome page or opening the book its command line
+// names, is put wholly on the screen's available area and centred on it,
+// wherever it stood before it was first shown (a window manager puts a second
+// window into a corner, its foot on the screen's edge); a second window is
+// placed as the first.
+TEST_F(WindowSizing, ANewWindowOpensWhollyOnTheScreen)
+{
+    const std::string book = ParagraphBook(books, "Placed.txt", 40);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool withBook : {false, true}) {
+        SCOPED_TRACE(withBook ? "a book" : "the welcome page");
+        reader::SetProgramCommandLine(withBook ? book : "");
+        std::unique_ptr<frmMain> windows[2];
+        for (std::unique_ptr<frmMain>& opened : windows) {
+            opened = std::make_unique<frmMain>();
+            opened->move(area.left(), area.bottom() - 40);
+            ASSERT_TRUE(opened->Form_Load());
+            opened->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(opened->BookLoaded(), withBook);
+            EXPECT_TRUE(CentredWhollyOnScreen(*opened));
+        }
+    }
+    reader::SetProgramCommandLine("");
 }

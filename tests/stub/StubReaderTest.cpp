@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,33 +15,39 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <random>
+#include <set>
 
 #include "StubTestSupport.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDRegistry.h"
+#include "engine/PageSlice.h"
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
+#include "engine/clsPrintPage.h"
 #include "formats/frmEbook.h"
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
+#include "platform/Surface.h"
 #include "reader/frmSettings.h"
 #include "reader/mSharedBookmarks.h"
 #include "stub/EmbeddedBookLoader.h"
 #include "stub/frmStubMain.h"
+#include "support/BookTestAccess.h"
 #include "support/EnvSetting.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TestProgram.h"
 #include "support/WelcomePage.h"
+#include "support/WindowPlace.h"
 
 namespace {
 
@@ -438,6 +443,21 @@ TEST_F(StubReader, FuzzedTailsNeverCrashTheLoader)
     EXPECT_EQ(FirstShownPage(window), 1);
 }
 
+// An e-book program's window is put wholly on the screen's available area,
+// centred on it, wherever it stood before it was first shown.
+TEST_F(StubReader, TheWindowOpensWhollyOnTheScreen)
+{
+    Program("Tale", AppendedBook(Paragraphs(40, "placed")));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    frmStubMain window;
+    window.move(area.left(), area.bottom() - 40);
+    ASSERT_TRUE(window.Form_Load());
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.BookLoaded());
+    EXPECT_TRUE(CentredWhollyOnScreen(window));
+}
+
 // The e-book's settings dialog: the paper sheets as thumbnails, no line
 // spacing and no backdrop; a new border paginates the book again.
 TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
@@ -516,48 +536,174 @@ TEST_F(StubReader, TheBuildersEbookShowsItsFirstPageAtEveryStart)
     }
 }
 
-// The e-book program's window resized by the user, larger and smaller, in
-// both page modes: once the size has been still, the pages shown hold text
-// again, and so do the pages turned to after it.
-TEST_F(StubReader, AResizedWindowShowsItsBooksText)
+namespace {
+
+// The window resized as the window manager does it.
+void ResizeWindow(frmMain& window, QSize size)
 {
-    Program("Tale", AppendedBook(Paragraphs(150, "resized")));
+    const QSize old = window.size();
+    window.resize(size);
+    QResizeEvent event(window.size(), old);
+    QCoreApplication::sendEvent(&window, &event);
+    QCoreApplication::processEvents();
+}
+
+// The deferred relayout, run as the timer's tick runs it once the size is still.
+void Settle(frmMain& window)
+{
+    for (int tick = 0; tick < 3 && window.TimerRunResize->isActive(); ++tick) window.TimerRunResize_Timer();
+    ASSERT_FALSE(window.TimerRunResize->isActive());
+}
+
+// A page as the reader sees it: how many lines the page renderer lays it out
+// in, and the text of those lines that fit whole into the page box.
+struct SeenPage {
+    int32_t lines = 0;
+    std::string text;
+};
+
+SeenPage Seen(frmMain& window, int32_t page)
+{
+    OpenBook& book = window.openBook;
+    if (page == 1 && book.CoverShown()) return {};
+    Surface& box = window.view->Page(0).surface();
+    PageFormat f;
+    f.Text = engine::LaidOutPageText(book.BookText(), book.Pages(), page);
+    f.Justify = book.Justify() ? -1 : 0;
+    f.Indent = book.Indented() ? -1 : 0;
+    f.LineWidth = book.PageTextWidth();
+    f.LeftX = book.LeftBorder();
+    f.TopY = book.TopBorder();
+    f.LinesPerPage = book.LinesPerPage();
+    f.LineHeight = book.LineHeight();
+    f.ExtraLineSpacing = book.ExtraLineSpacing();
+    clsPrintPage printer;
+    printer.LayOut(f, box, book.WidthTables());
+    // Line i is drawn from TopY + (i - 1) line heights, its spacing below it.
+    const int32_t fitting =
+        static_cast<int32_t>((box.ScaleHeight() - book.TopBorder() + book.ExtraLineSpacing()) / book.LineHeight());
+    SeenPage seen;
+    seen.lines = printer.LineCount();
+    const int32_t shown = std::min({seen.lines, fitting, static_cast<int32_t>(printer.Lines().size()) - 1});
+    for (int32_t i = 1; i <= shown; ++i)
+        seen.text += clsPrintPage::Cleaned(printer.Lines()[static_cast<size_t>(i)]) + " ";
+    return seen;
+}
+
+// Blanks and line ends run together into one blank.
+std::string Words(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const bool blank = c == ' ' || c == '\r' || c == '\n';
+        if (!blank) out.push_back(c);
+        else if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    }
+    return out;
+}
+
+} // namespace
+
+// The e-book program's window laid out again, in both page modes: a resize
+// larger and smaller waits until the size is still, then paginates the book
+// for the new page, as a font change and new page borders do. Each time the
+// passage shown before is shown after, the pages shown hold text, every
+// paragraph of the book is seen whole by turning from the first page to the
+// last, no page holds more lines than its box shows, and each page but the
+// last is filled.
+TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
+{
+    const std::string text = Paragraphs(150, "relaid");
+    Program("Tale", AppendedBook(text));
+    // The passage kept: the start of the first page shown, or (a font change,
+    // which keeps the reading position as the bookmark does) the start of the
+    // current page, in two-page mode the right-hand one.
+    struct Road {
+        const char* name;
+        std::function<void(frmStubMain&)> run;
+        int morePages; // the pages it makes: 1 more, -1 fewer
+        bool keepsFirstPage;
+    };
+    const Road roads[] = {
+        {"a larger window", [](frmStubMain& w) { ResizeWindow(w, QSize(780, 570)); }, -1, true},
+        {"a smaller window", [](frmStubMain& w) { ResizeWindow(w, QSize(640, 420)); }, 1, true},
+        {"a larger font", [](frmStubMain& w) { w.view->cmdBiggerFont_Click(); }, 1, false},
+        {"wider page borders", [this](frmStubMain& w) {
+             user.AnswerModal([](QDialog& shown) {
+                 auto& d = static_cast<frmSettings&>(shown);
+                 d.txtLeftBorder->setText("1000");
+                 d.txtTopBorder->setText("1000");
+                 d.cmdOK->click();
+             });
+             w.cmdPageSetup->click();
+         }, 1, true},
+    };
     for (const bool single : {false, true}) {
         SCOPED_TRACE(single ? "one page" : "two pages");
         cSHAREDSettings::ResetForTests();
         ResetReaderOptions();
-        WriteBytes(Data("Quirelle.ini"), single ? "SINGLEPAGEMODE,True\r\n" : "");
+        // A window that can be made smaller than it starts.
+        WriteBytes(Data("Quirelle.ini"), std::string(single ? "SINGLEPAGEMODE,True\r\n" : "") +
+                                             "WINWIDTH,11000\r\nWINHEIGHT,8000\r\nSINGLEWINWIDTH,11000\r\n"
+                                             "SINGLEWINHEIGHT,8000\r\n");
         frmStubMain window;
         ASSERT_TRUE(window.Form_Load());
         window.show();
         QCoreApplication::processEvents();
         ASSERT_TRUE(window.BookLoaded());
-        window.view->NextPage();
-        QCoreApplication::processEvents();
+        ASSERT_GT(window.width(), 700);
+        Options().InstantPageTurn = true;
+        OpenBook& book = window.openBook;
         const int boxes = single ? 1 : 2;
-        const int32_t shown = FirstShownPage(window);
-        const int32_t pages = window.openBook.Numberpages();
-        for (const QSize size : {QSize(900, 700), QSize(700, 520)}) {
-            SCOPED_TRACE(size.width());
-            const QSize old = window.size();
-            window.resize(size);
-            QResizeEvent event(window.size(), old);
-            QCoreApplication::sendEvent(&window, &event);
-            QElapsedTimer clock;
-            clock.start();
-            while ((window.TimerRunResize->isActive() || window.openBook.Paginating()) && clock.elapsed() < 10000)
-                QTest::qWait(20);
-            // The same pages, not paginated again, and their text on the screen.
-            EXPECT_EQ(FirstShownPage(window), shown);
-            EXPECT_EQ(window.openBook.Numberpages(), pages);
+        for (const Road& road : roads) {
+            SCOPED_TRACE(road.name);
+            // A passage inside the book, its page the first one shown.
+            OpenBookTestAccess::PassedPage(book, book.Pages().PageIndex[static_cast<size_t>(book.Numberpages() / 2)] + 5);
+            QCoreApplication::processEvents();
+            const int32_t passage = road.keepsFirstPage
+                                        ? book.Pages().PageIndex[static_cast<size_t>(FirstShownPage(window))]
+                                        : book.CurrentPageStart();
+            const int32_t pagesBefore = book.Numberpages();
+            const int64_t paginations = book.Paginations();
+            road.run(window);
+            // A resize is laid out again only once the size is still.
+            if (window.TimerRunResize->isActive()) EXPECT_EQ(book.Paginations(), paginations);
+            Settle(window);
+            EXPECT_EQ(book.Paginations(), paginations + 1);
+            const int32_t pages = book.Numberpages();
+            EXPECT_EQ(pages > pagesBefore ? 1 : -1, road.morePages) << pagesBefore << " pages, then " << pages;
+            const int32_t first = FirstShownPage(window);
+            const int32_t at = book.Whichpage(passage);
+            EXPECT_TRUE(at == first || (!single && at == first + 1)) << "passage on page " << at << ", shown " << first;
             for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "box " << box;
-            // Turning on and back shows text too.
-            window.view->NextPage();
+
+            // Read from the first page to the last.
+            book.cReindex_PassedPage(1);
             QCoreApplication::processEvents();
-            for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "next, box " << box;
-            window.view->PrevPage();
-            QCoreApplication::processEvents();
-            for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "back, box " << box;
+            std::set<int32_t> turnedTo;
+            std::string read;
+            for (int32_t last = 0; FirstShownPage(window) > last;) {
+                last = FirstShownPage(window);
+                for (int32_t p = last; p < last + boxes && p <= pages; ++p) {
+                    turnedTo.insert(p);
+                    const SeenPage seen = Seen(window, p);
+                    read += seen.text;
+                    EXPECT_LE(seen.lines, book.LinesPerPage()) << "page " << p;
+                    if (p < pages && !(p == 1 && book.CoverShown()))
+                        EXPECT_GE(seen.lines, book.LinesPerPage() - 1) << "page " << p << " of " << pages;
+                }
+                window.view->NextPage();
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(turnedTo.size(), static_cast<size_t>(pages));
+            const std::string words = Words(read);
+            size_t from = 0;
+            for (size_t at = 0, end; (end = text.find("\r\n\r\n", at)) != std::string::npos; at = end + 4) {
+                const std::string paragraph = Words(text.substr(at, end - at));
+                const size_t found = words.find(paragraph, from);
+                ASSERT_NE(found, std::string::npos) << paragraph << " is not seen whole";
+                from = found + paragraph.size();
+            }
         }
         window.mnuExit->trigger();
     }

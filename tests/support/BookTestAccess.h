@@ -25,4 +25,6 @@ struct OpenBookTestAccess {
     static void SetLinesPerPage(OpenBook& book, int16_t lines) { book.linesPerPage_ = lines; }
     static void SetLineHeight(OpenBook& book, double height) { book.lineHeight_ = height; }
     static void SetPageTextWidth(OpenBook& book, double width) { book.pageTextWidth_ = width; }
+    // The pagination has passed the place loc: the page that holds it is shown.
+    static void PassedPage(OpenBook& book, int32_t loc) { book.cReindex_PassedPage(loc); }
 };

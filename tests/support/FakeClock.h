@@ -25,4 +25,6 @@ public:
     double Timer() override { return timer; }
     double Now() override { return now; }
     void Sleep(int ms) override;
+    // The timer: a test's time moves only as the test moves it.
+    double Steady() override { return timer; }
 };
