@@ -31,8 +31,9 @@ TEST(LargeBuffersTest, APreparedBookBufferKeepsItsBytesAndHasItsPagesPresent)
     if (inside.present < 0)
         GTEST_SKIP() << "this system does not tell which pages are present";
 #ifdef MADV_POPULATE_WRITE
-    if (madvise(mapped, 4096, MADV_POPULATE_WRITE) == 0)
+    if (madvise(mapped, 4096, MADV_POPULATE_WRITE) == 0) {
         EXPECT_EQ(inside.present, inside.pages);
+    }
 #endif
     // A small buffer: nothing is asked, nothing changes.
     char small[100] = "small";

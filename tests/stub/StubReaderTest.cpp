@@ -667,7 +667,9 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
             const int64_t paginations = book.Paginations();
             road.run(window);
             // A resize is laid out again only once the size is still.
-            if (window.TimerRunResize->isActive()) EXPECT_EQ(book.Paginations(), paginations);
+            if (window.TimerRunResize->isActive()) {
+                EXPECT_EQ(book.Paginations(), paginations);
+            }
             Settle(window);
             EXPECT_EQ(book.Paginations(), paginations + 1);
             const int32_t pages = book.Numberpages();
@@ -689,8 +691,9 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
                     const SeenPage seen = Seen(window, p);
                     read += seen.text;
                     EXPECT_LE(seen.lines, book.LinesPerPage()) << "page " << p;
-                    if (p < pages && !(p == 1 && book.CoverShown()))
+                    if (p < pages && !(p == 1 && book.CoverShown())) {
                         EXPECT_GE(seen.lines, book.LinesPerPage() - 1) << "page " << p << " of " << pages;
+                    }
                 }
                 window.view->NextPage();
                 QCoreApplication::processEvents();
