@@ -8,7 +8,7 @@
 // One line a turn: "F<n>" where the turn lets messages run, the picture the
 // window's backing store then holds (what the screen shows; a frozen window
 // keeps the picture it had); "P<ms>=F<n>" a pause and the picture the view's
-// widgets make at that moment; R, O, N the busy lamp; W the welcome page;
+// widgets make at that moment (a frozen window's, the picture it keeps); R, O, N the busy lamp; W the welcome page;
 // log lines in quotes; after "|" the picture the screen settles on and the
 // page the turn ends at. Pictures are numbered in the order they first
 // appear, with their hashes at the end of each scenario; pages are drawn in
@@ -56,7 +56,10 @@ public:
     void Sleep(int ms) override
     {
         FakeClock::Sleep(ms);
-        Add("P" + std::to_string(ms) + "=F" + Number(view_.grab().toImage()));
+        // A frozen window draws nothing: it shows the picture it had, and a
+        // grab of its widgets would leave their part of the picture unpainted.
+        const QImage picture = view_.window()->updatesEnabled() ? view_.grab().toImage() : Shown();
+        Add("P" + std::to_string(ms) + "=F" + Number(picture));
     }
 
     // New log lines, then the word.
