@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace rt {
@@ -40,7 +41,14 @@ void PrepareBookBuffer(char* data, size_t size)
     if (hugeLast > hugeFirst)
         ::madvise(reinterpret_cast<void*>(hugeFirst), hugeLast - hugeFirst, MADV_HUGEPAGE);
 #ifdef MADV_POPULATE_WRITE
-    ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    // A huge page's worth at a time: while the kernel prefaults, the other
+    // threads' mappings (a library loaded, a buffer mapped) wait for the step.
+    for (uintptr_t at = first; at < last;) {
+        const uintptr_t end = std::min(last, (at + kHugePage) & ~(kHugePage - 1));
+        if (::madvise(reinterpret_cast<void*>(at), end - at, MADV_POPULATE_WRITE) != 0)
+            break;
+        at = end;
+    }
 #endif
 }
 
