@@ -92,25 +92,26 @@ void HandedOver() {}
 void TakenOver() {}
 #endif
 
+// The task as the worker runs it, made (with everything it holds) before the
+// handoff is told.
+std::function<void()> HandedTask(std::function<void()> task)
+{
+    std::function<void()> handed = [task = std::move(task)] {
+        TakenOver();
+        task();
+    };
+    HandedOver();
+    return handed;
+}
+
 } // namespace
 
 bool RunOnHelper(std::function<void()> task)
 {
-    HandedOver();
-    return QThreadPool::globalInstance()->tryStart([task = std::move(task)] {
-        TakenOver();
-        task();
-    });
+    return QThreadPool::globalInstance()->tryStart(HandedTask(std::move(task)));
 }
 
-void QueueOnWorker(std::function<void()> task)
-{
-    HandedOver();
-    QThreadPool::globalInstance()->start([task = std::move(task)] {
-        TakenOver();
-        task();
-    });
-}
+void QueueOnWorker(std::function<void()> task) { QThreadPool::globalInstance()->start(HandedTask(std::move(task))); }
 
 HelperTask::HelperTask(std::function<void()> task)
 {
