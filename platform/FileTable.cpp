@@ -15,7 +15,6 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
-#include "platform/LargeBuffers.h"
 #include "platform/RtError.h"
 
 namespace rt {
@@ -210,7 +209,6 @@ std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, cons
     constexpr size_t kPiece = 4 * 1024 * 1024;
     std::string out;
     out.reserve(ReadRoomFor(size, extraRoom));
-    PrepareBookBuffer(out.data(), size);
     out.resize(size);
     size_t done = 0;
     while (done < size) {

@@ -39,7 +39,7 @@ std::string ReadAll(int number);
 // (room never written costs no memory).
 std::string ReadAll(int number, size_t extraRoom);
 // size bytes of a regular file open as fd, from offset at, into a buffer
-// with room as ReadAll gives (PrepareBookBuffer); fewer when the file ends
+// with room as ReadAll gives; fewer when the file ends
 // sooner, or when stop is set (it is looked at between pieces of a few
 // megabytes). Raises 75 when it cannot be read. Touches no file number: any
 // thread may call it.
