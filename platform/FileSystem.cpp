@@ -276,14 +276,6 @@ std::optional<FileStamp> ReadUnchanged(const std::string& name, Read&& read)
 
 } // namespace
 
-std::optional<StampedBytes> ReadStampedFile(const std::string& name) { return ReadStampedFile(name, 0); }
-
-std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom)
-{
-    std::string bytes;
-    return ReadStampedFile(name, extraRoom, nullptr);
-}
-
 std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom, const std::atomic<bool>* stop)
 {
     std::string bytes;

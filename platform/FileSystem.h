@@ -80,11 +80,10 @@ struct StampedBytes {
     std::string Bytes;
     FileStamp Stamp;
 };
-std::optional<StampedBytes> ReadStampedFile(const std::string& name);
-// The same with room for at least extraRoom more bytes behind them.
-std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom);
-// The same, given up (none) once stop is set.
-std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom, const std::atomic<bool>* stop);
+// The bytes have room for at least extraRoom more behind them; a read whose
+// stop is set is given up (none).
+std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom = 0,
+                                            const std::atomic<bool>* stop = nullptr);
 // The read ahead of a book's bytes: a worker thread of the pool reads the
 // whole file (ReadStampedFile, with room for extraRoom more bytes) while its
 // load does other things first, and the next ReadAll from the start of that

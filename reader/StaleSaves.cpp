@@ -9,6 +9,7 @@
 #include "files/MoveStaging.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -24,32 +25,19 @@ bool EndsWith(const std::string& text, const std::string& tail)
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Six letters and digits at from, ending the name: the temporary file's own part.
-bool RandomTail(const std::string& name, size_t from)
-{
-    if (name.size() != from + 6)
-        return false;
-    for (size_t i = from; i < name.size(); ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool IsSaveLeftover(const std::string& name, bool inData)
 {
     if (!inData) {
         const std::string prefix = ".quirelle-";
-        return name.compare(0, prefix.size(), prefix) == 0 && RandomTail(name, prefix.size());
+        return name.compare(0, prefix.size(), prefix) == 0 && rt::EndsInRandomPart(name, prefix.size());
     }
     if (EndsWith(name, ".ini.saving") && name.size() > std::string(".ini.saving").size())
         return true;
     for (const char* file : kReplacedFiles) {
         const std::string prefix = std::string(file) + ".";
-        if (name.compare(0, prefix.size(), prefix) == 0 && RandomTail(name, prefix.size()))
+        if (name.compare(0, prefix.size(), prefix) == 0 && rt::EndsInRandomPart(name, prefix.size()))
             return true;
     }
     return false;
