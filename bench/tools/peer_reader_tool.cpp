@@ -7,15 +7,16 @@
 //   peer_reader_tool idle <pid> <timeout ms> waits for a process to go idle
 //
 // "ink" finds the top-level window of the process (by its _NET_WM_PID),
-// grabs the window's own area again and again, and holds it on screen once
-// enough pixels below the window's top band of menus and tool bars stand out
-// from the window's most common colour (the page); it is for a peer reader
-// that writes no log. "ink" and "log" print the wall-clock time in
-// nanoseconds (CLOCK_REALTIME) at which they saw it, or "-" when the timeout
-// passed first. "idle" waits until the process has used no processor time
-// for 600 ms and prints its processor time (ms, all threads, as the
-// scheduler counts it; utime + stime where it keeps no count), its resident
-// memory and its peak resident memory (kB), or "- - -" when it ended first.
+// grabs the window's own area about every millisecond, and holds it on
+// screen once enough pixels below the window's top band of menus and tool
+// bars stand out from the window's most common colour (the page); it times
+// both programs to the same event, a peer reader writing no log. "ink" and
+// "log" print the wall-clock time in nanoseconds (CLOCK_REALTIME) at which
+// they saw it, or "-" when the timeout passed first. "idle" waits until the
+// process has used no processor time for 600 ms and prints its processor
+// time (ms, all threads, as the scheduler counts it; utime + stime where it
+// keeps no count), its resident memory and its peak resident memory (kB), or
+// "- - -" when it ended first.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,12 +27,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "bench/GeneratedBooks.h"
 
@@ -64,9 +66,11 @@ long WindowPid(Display* d, Window w, Atom pidAtom)
     return pid;
 }
 
-// The largest viewable window of pid among the root's children and their
-// children (a window manager puts clients inside frames).
-Window FindWindow(Display* d, long pid, Atom pidAtom)
+// The largest viewable window of pid among the windows the window manager
+// lists as its clients (_NET_CLIENT_LIST, a single request), or, where it
+// keeps no such list, among the root's children and their children (a
+// window manager puts clients inside frames).
+Window FindWindow(Display* d, long pid, Atom pidAtom, Atom clientsAtom)
 {
     Window best = 0;
     long bestArea = 0;
@@ -82,7 +86,23 @@ Window FindWindow(Display* d, long pid, Atom pidAtom)
             best = w;
         }
     };
-    Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+    Window root = DefaultRootWindow(d);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, root, clientsAtom, 0, 4096, False, XA_WINDOW, &type, &format, &items, &after, &data) ==
+            Success &&
+        data && format == 32 && items > 0) {
+        const auto* clients = reinterpret_cast<const unsigned long*>(data);
+        for (unsigned long i = 0; i < items; ++i)
+            consider(static_cast<Window>(clients[i]));
+        XFree(data);
+        return best;
+    }
+    if (data)
+        XFree(data);
+    Window parent = 0, *kids = nullptr;
     unsigned n = 0;
     if (!XQueryTree(d, root, &root, &parent, &kids, &n))
         return 0;
@@ -102,12 +122,14 @@ Window FindWindow(Display* d, long pid, Atom pidAtom)
     return best;
 }
 
-int Luma(unsigned long pixel)
+int Luma(uint32_t pixel)
 {
     return static_cast<int>(((pixel >> 16) & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000;
 }
 
 // Pixels below the top band that differ clearly from the most common colour.
+// One grab and one pass over its rows: the poll stays short, so that it
+// sees the ink soon after it is drawn and keeps the X server free meanwhile.
 long InkPixels(Display* d, Window w)
 {
     XWindowAttributes a{};
@@ -118,22 +140,40 @@ long InkPixels(Display* d, Window w)
     XImage* image = XGetImage(d, w, 0, top, a.width, height, AllPlanes, ZPixmap);
     if (!image)
         return 0;
-    std::map<unsigned long, long> counts;
+    const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst;
+    auto pixel = [&](int x, int y) -> uint32_t {
+        if (direct) {
+            uint32_t v = 0;
+            const size_t at = static_cast<size_t>(y) * image->bytes_per_line + static_cast<size_t>(x) * 4;
+            std::memcpy(&v, image->data + at, 4);
+            return v & 0xFFFFFF;
+        }
+        return static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+    };
+    // The page's colour: the most common one of every fourth pixel of every fourth row.
+    std::vector<uint32_t> samples;
+    samples.reserve(static_cast<size_t>(a.width / 4 + 1) * static_cast<size_t>(height / 4 + 1));
     for (int y = 0; y < height; y += 4)
         for (int x = 0; x < a.width; x += 4)
-            ++counts[XGetPixel(image, x, y)];
-    unsigned long page = 0;
-    long most = 0;
-    for (const auto& [pixel, count] : counts)
-        if (count > most) {
-            most = count;
-            page = pixel;
+            samples.push_back(pixel(x, y));
+    std::sort(samples.begin(), samples.end());
+    uint32_t page = 0;
+    size_t most = 0;
+    for (size_t i = 0; i < samples.size();) {
+        size_t j = i;
+        while (j < samples.size() && samples[j] == samples[i])
+            ++j;
+        if (j - i > most) {
+            most = j - i;
+            page = samples[i];
         }
+        i = j;
+    }
     const int pageLuma = Luma(page);
     long ink = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < a.width; ++x) {
-            const int diff = Luma(XGetPixel(image, x, y)) - pageLuma;
+            const int diff = Luma(pixel(x, y)) - pageLuma;
             if (diff > 96 || diff < -96)
                 ++ink;
         }
@@ -153,14 +193,15 @@ int Ink(long pid, long long timeoutMs)
     }
     XSetErrorHandler(Ignore);
     const Atom pidAtom = XInternAtom(d, "_NET_WM_PID", False);
+    const Atom clientsAtom = XInternAtom(d, "_NET_CLIENT_LIST", False);
     while (NowNs() < deadline) {
         // Looked up each time: a program may map a smaller window first.
-        const Window w = FindWindow(d, pid, pidAtom);
+        const Window w = FindWindow(d, pid, pidAtom, clientsAtom);
         if (w && InkPixels(d, w) >= kMinInk) {
             std::printf("%lld\n", NowNs());
             return 0;
         }
-        usleep(3000);
+        usleep(1000);
     }
     std::printf("-\n");
     return 0;
