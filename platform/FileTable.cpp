@@ -193,15 +193,13 @@ PieceRead ReadInto(int fd, off_t at, char* data, size_t size)
     return read;
 }
 
-} // namespace
+// The capacity a read of a file of size bytes gives its text, with room for
+// at least extraRoom more: a sixteenth more than the file holds, so that a
+// book text that grows a little as it is reformatted grows in place. Room
+// never written costs no memory.
+size_t ReadRoomFor(size_t size, size_t extraRoom) { return size + std::max(size / 16, extraRoom) + 64; }
 
-size_t ReadRoomFor(size_t size, size_t extraRoom)
-{
-    // A sixteenth more room than the file holds: a book text that grows a
-    // little as it is reformatted grows in place. Room never written costs
-    // no memory.
-    return size + std::max(size / 16, extraRoom) + 64;
-}
+} // namespace
 
 std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, const std::atomic<bool>* stop)
 {

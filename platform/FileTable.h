@@ -39,15 +39,11 @@ std::string ReadAll(int number);
 // (room never written costs no memory).
 std::string ReadAll(int number, size_t extraRoom);
 // size bytes of a regular file open as fd, from offset at, into a buffer
-// with room as ReadAll gives; fewer when the file ends
-// sooner, or when stop is set (it is looked at between pieces of a few
-// megabytes). Raises 75 when it cannot be read. Touches no file number: any
-// thread may call it.
+// with room as ReadAll gives; fewer when the file ends sooner, or when stop
+// is set (it is looked at between pieces of a few megabytes). Raises 75 when
+// it cannot be read. Touches no file number: any thread may call it.
 std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom,
                             const std::atomic<bool>* stop = nullptr);
-// The capacity ReadRegularFile gives the text of a file of size bytes read
-// with room for extraRoom more.
-size_t ReadRoomFor(size_t size, size_t extraRoom);
 // The file's length in bytes.
 long long Lof(int number);
 

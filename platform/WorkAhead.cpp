@@ -104,12 +104,14 @@ std::function<void()> HandedTask(std::function<void()> task)
     return handed;
 }
 
-} // namespace
-
+// Runs task on a worker thread of the pool when one is free now; false (the
+// task is not run) when none is.
 bool RunOnHelper(std::function<void()> task)
 {
     return QThreadPool::globalInstance()->tryStart(HandedTask(std::move(task)));
 }
+
+} // namespace
 
 void QueueOnWorker(std::function<void()> task) { QThreadPool::globalInstance()->start(HandedTask(std::move(task))); }
 

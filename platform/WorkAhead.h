@@ -55,16 +55,13 @@ size_t SegmentsWith(unsigned helpers);
 // work can be cut: SegmentsWith(HelpersFor(bytes)).
 size_t SegmentsFor(size_t bytes);
 
-// Runs task on a worker thread of the pool when one is free now; false (the
-// task is not run) when none is.
-bool RunOnHelper(std::function<void()> task);
-
 // Runs task on a worker thread of the pool, queued behind the pool's other
 // tasks while none is free: for a task nothing waits on to start.
 void QueueOnWorker(std::function<void()> task);
 
-// One task on a worker thread (RunOnHelper) that its owner waits for: Wait,
-// or the owner's end. When no worker is free the task is not run.
+// One task on a worker thread of the pool, started only when one is free
+// now, that its owner waits for: Wait, or the owner's end. When no worker is
+// free the task is not run.
 class HelperTask {
 public:
     HelperTask() = default;
