@@ -1,6 +1,8 @@
 #include "converter/ConversionRules.h"
 
+#include "converter/ReservedBytes.h"
 #include "formats/BookExtensions.h"
+#include "formats/cSharedHTML.h"
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 
@@ -138,6 +140,13 @@ void CollapseLineBreaks(std::string& text)
     ReplaceUntilGone(text, "\r\n\r\n", "\r\n");
     ReplaceUntilGone(text, "\r\r", "\r");
     ReplaceUntilGone(text, "\n\n", "\n");
+}
+
+void HtmlToFileText(std::string& text)
+{
+    reserved::Escape(text);
+    cSharedHTML::Instance().HtmlToPlainText(text);
+    reserved::Unescape(text);
 }
 
 std::string DescriptionLine()

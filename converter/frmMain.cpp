@@ -17,7 +17,6 @@
 #include "files/cSharedFileSelect.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
-#include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
 #include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
@@ -272,13 +271,14 @@ std::string frmMain::ConvertedText(const std::string& source, const std::string&
             NotConverted(source, entry, "the RTF reader refused it", " (" + rtf.error + ")");
             return {};
         }
-        return bookencoding::FromUnicode(rtf.text);
+        return bookencoding::CodePageFromUnicode(rtf.text);
     }
     // Decoded as the reader decodes a book's bytes (byte order marks, UTF-8,
-    // the code page).
-    std::string text = bookencoding::ToBookText(std::move(bytes));
+    // the code page), into plain text: a text file is no book text, and
+    // holds the characters that book text shows as look-alikes as themselves.
+    std::string text = bookencoding::ToCodePageText(std::move(bytes));
     const size_t readable = ReadableCharacters(text);
-    cSharedHTML::Instance().HtmlToPlainText(text);
+    HtmlToFileText(text);
     const size_t written = VisibleCharacters(text);
     if (FarShorter(written, readable)) {
         NotConverted(source, entry, "its text came out far shorter than the file",

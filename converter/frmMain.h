@@ -5,6 +5,10 @@
 // plain-text file beside it.
 // - A source's bytes are decoded as the reader decodes a book's (byte order
 //   marks, UTF-8, the code page; an RTF document's text as the reader takes it).
+//   The text file is plain Windows-1252, not book text: the characters that
+//   book text shows as look-alikes because it keeps their bytes for its
+//   style codes (the euro sign, the low quotes, the daggers ...) are
+//   written as themselves.
 // - A text file never replaces a file that is there: one that was there
 //   before the run is the user's, and the text takes the next free name
 //   ("x (2).txt"), unless a file of that name or of one before it in that

@@ -53,12 +53,23 @@ bool DeclaresUtf8(std::string_view bytes)
     return false;
 }
 
-// Appends the book text of one code point.
-void AppendCodePoint(std::string& out, char32_t cp, int depth = 0)
+// What a character on a style-code byte of the code page becomes (the euro
+// sign, the low quotes, the daggers ...): its look-alike in book text, or
+// that byte itself in plain text.
+enum class Reserved { LookAlike, Byte };
+
+// Appends the book text (or plain text) of one code point.
+void AppendCodePoint(std::string& out, char32_t cp, Reserved reserved, int depth = 0)
 {
     if (cp < 128) {
         out += static_cast<char>(cp);
         return;
+    }
+    if (reserved == Reserved::Byte) {
+        if (const unsigned char byte = codepoints::CodePageByte(cp)) {
+            out += static_cast<char>(byte);
+            return;
+        }
     }
     if (!codepoints::CodePageByte(cp) && !codepoints::OtherLookAlike(cp) && depth < 4) {
         // A character the code page lacks: its decomposition, when it has one
@@ -67,7 +78,7 @@ void AppendCodePoint(std::string& out, char32_t cp, int depth = 0)
         const QString parts = QChar::decomposition(cp);
         if (!parts.isEmpty()) {
             for (char32_t part : parts.toUcs4())
-                AppendCodePoint(out, part, depth + 1);
+                AppendCodePoint(out, part, reserved, depth + 1);
             return;
         }
     }
@@ -76,10 +87,10 @@ void AppendCodePoint(std::string& out, char32_t cp, int depth = 0)
 }
 
 // Unicode text composed (NFC) and then mapped, character by character.
-void AppendComposed(std::string& out, QStringView text)
+void AppendComposed(std::string& out, QStringView text, Reserved reserved)
 {
     for (const char32_t cp : text.toString().normalized(QString::NormalizationForm_C).toUcs4())
-        AppendCodePoint(out, cp);
+        AppendCodePoint(out, cp, reserved);
 }
 
 // Windows-1252 bytes of a file: the style-code bytes that do not pair up
@@ -202,7 +213,7 @@ bool StaysComposed(char32_t cp)
 // of characters that all stay as they are when composed (a book's accented
 // letters, quotation marks and dashes, nearly always) is taken character by
 // character, without the composing.
-void AppendFromUtf8(std::string& out, std::string_view text, std::u32string& codePoints)
+void AppendFromUtf8(std::string& out, std::string_view text, std::u32string& codePoints, Reserved reserved)
 {
     codePoints.clear();
     bool composed = true;
@@ -216,11 +227,11 @@ void AppendFromUtf8(std::string& out, std::string_view text, std::u32string& cod
         codePoints += cp;
     }
     if (!composed) {
-        AppendComposed(out, FromCodePoints(codePoints));
+        AppendComposed(out, FromCodePoints(codePoints), reserved);
         return;
     }
     for (const char32_t cp : codePoints)
-        AppendCodePoint(out, cp);
+        AppendCodePoint(out, cp, reserved);
 }
 
 // The book text of UTF-8 bytes, made a piece at a time over the bytes already
@@ -234,7 +245,7 @@ void AppendFromUtf8(std::string& out, std::string_view text, std::u32string& cod
 // with what stands before it, and each is its own book text), so ASCII runs
 // are taken as they are and only the stretches around other bytes, from the
 // character before them, are decoded and composed.
-std::string FromUtf8(std::string bytes)
+std::string FromUtf8(std::string bytes, Reserved reserved)
 {
     constexpr size_t kPiece = 64 * 1024;
     size_t read = std::string_view(bytes).substr(0, kBom.size()) == kBom ? kBom.size() : 0;
@@ -255,7 +266,7 @@ std::string FromUtf8(std::string bytes)
             size_t to = at;
             while (to < text.size() && static_cast<unsigned char>(text[to]) >= 0x80)
                 ++to;
-            AppendFromUtf8(made, text.substr(from, to - from), codePoints);
+            AppendFromUtf8(made, text.substr(from, to - from), codePoints, reserved);
             done = to;
         }
         made.append(text.substr(done));
@@ -427,18 +438,6 @@ bool IsUtf8Book(std::string_view bytes)
     return high.valid > high.stray;
 }
 
-std::string ToBookText(std::string bytes)
-{
-    if (IsUtf16Book(bytes))
-        return FromUnicode(FromCodePoints(FromUtf16(std::string_view(bytes).substr(2), bytes[0] == kUtf16BeBom[0])));
-    if (MarkedUtf8(bytes))
-        return FromUtf8(std::move(bytes));
-    const HighBytes high = ScanHighBytes(bytes);
-    if (high.valid <= high.stray)
-        return FromCodePage(std::move(bytes), high.has);
-    return FromUtf8(std::move(bytes));
-}
-
 namespace {
 
 // ASCII characters of a Unicode text as they are.
@@ -455,7 +454,7 @@ void AppendAscii(std::string& out, QStringView ascii)
 // stretches of others are composed, each from the ASCII character before it,
 // which a mark may compose with; a stretch none of whose characters composes
 // is mapped as it stands.
-void AppendUnicodePiece(std::string& out, QStringView piece)
+void AppendUnicodePiece(std::string& out, QStringView piece, Reserved reserved)
 {
     const qsizetype n = piece.size();
     qsizetype done = 0;
@@ -475,19 +474,17 @@ void AppendUnicodePiece(std::string& out, QStringView piece)
             return !c.isSurrogate() && StaysComposed(c.unicode());
         });
         if (!composed) {
-            AppendComposed(out, stretch);
+            AppendComposed(out, stretch, reserved);
         } else {
             for (const QChar c : stretch)
-                AppendCodePoint(out, c.unicode());
+                AppendCodePoint(out, c.unicode(), reserved);
         }
         done = to;
     }
     AppendAscii(out, piece.mid(done));
 }
 
-} // namespace
-
-std::string FromUnicode(const QString& text, qsizetype pieceChars)
+std::string FromUnicodeAs(const QString& text, qsizetype pieceChars, Reserved reserved)
 {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));
@@ -496,10 +493,44 @@ std::string FromUnicode(const QString& text, qsizetype pieceChars)
         qsizetype end = n - at > pieceChars ? at + std::max<qsizetype>(pieceChars, 1) : n;
         while (end < n && text[end].unicode() >= 0x80)
             ++end;
-        AppendUnicodePiece(out, QStringView(text).mid(at, end - at));
+        AppendUnicodePiece(out, QStringView(text).mid(at, end - at), reserved);
         at = end;
     }
     return out;
 }
+
+// A file's bytes decoded: UTF-16 by its byte order mark, UTF-8 by its signs,
+// else the code page, whose bytes plain text takes as they are.
+std::string Decode(std::string bytes, Reserved reserved)
+{
+    if (IsUtf16Book(bytes)) {
+        const QString text = FromCodePoints(FromUtf16(std::string_view(bytes).substr(2), bytes[0] == kUtf16BeBom[0]));
+        return FromUnicodeAs(text, kUnicodePiece, reserved);
+    }
+    if (MarkedUtf8(bytes))
+        return FromUtf8(std::move(bytes), reserved);
+    const HighBytes high = ScanHighBytes(bytes);
+    if (high.valid > high.stray)
+        return FromUtf8(std::move(bytes), reserved);
+    if (reserved == Reserved::Byte)
+        return bytes;
+    return FromCodePage(std::move(bytes), high.has);
+}
+
+} // namespace
+
+std::string FromUnicode(const QString& text, qsizetype pieceChars)
+{
+    return FromUnicodeAs(text, pieceChars, Reserved::LookAlike);
+}
+
+std::string CodePageFromUnicode(const QString& text, qsizetype pieceChars)
+{
+    return FromUnicodeAs(text, pieceChars, Reserved::Byte);
+}
+
+std::string ToBookText(std::string bytes) { return Decode(std::move(bytes), Reserved::LookAlike); }
+
+std::string ToCodePageText(std::string bytes) { return Decode(std::move(bytes), Reserved::Byte); }
 
 } // namespace bookencoding

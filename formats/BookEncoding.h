@@ -34,6 +34,12 @@ bool IsUtf16Book(std::string_view bytes);
 
 // The file's bytes as book text.
 std::string ToBookText(std::string bytes);
+// The file's bytes as plain Windows-1252 text, for a text file that is no
+// book (the folder converter's): decoded as ToBookText decodes them, but a
+// character the code page holds is always its byte, also where book text
+// would take a look-alike ("\x80" for the euro sign, not "EUR"), and a
+// code-page file's bytes stay as they are.
+std::string ToCodePageText(std::string bytes);
 
 // What the bytes above ASCII of a text say, read from its start: how many
 // begin a valid UTF-8 sequence (read whole) and how many are no UTF-8 (each
@@ -50,6 +56,10 @@ HighBytes ScanHighBytes(std::string_view bytes);
 // mapped a piece of about pieceChars characters at a time (each piece ends
 // before an ASCII character, with which nothing before it composes), which
 // gives what composing the whole text at once gives without a second copy.
-std::string FromUnicode(const QString& text, qsizetype pieceChars = 64 * 1024);
+inline constexpr qsizetype kUnicodePiece = 64 * 1024;
+std::string FromUnicode(const QString& text, qsizetype pieceChars = kUnicodePiece);
+// The same as plain Windows-1252 text: a character the code page holds is
+// its byte, as in ToCodePageText.
+std::string CodePageFromUnicode(const QString& text, qsizetype pieceChars = kUnicodePiece);
 
 } // namespace bookencoding

@@ -482,15 +482,68 @@ TEST_F(ConverterRunTest, ARunAfterOneThatWasEndedTidiesUpAndWritesNothingTwice)
 // A source's bytes are decoded as the reader decodes books: an RTF
 // document's letters that the code page lacks as the reader shows them (a
 // letter and its combining accent as one letter, a letter the code page has
-// no place for as its base letter), and a code-page HTML file's lone style
-// bytes as the reader's look-alikes.
+// no place for as its base letter). A code-page HTML file's lone style
+// bytes are its characters, which the text file holds as they are.
 TEST_F(ConverterRunTest, SourcesAreDecodedAsTheReaderDecodesBooks)
 {
     Put("accents.rtf", Rtf("Cafe\\u769? in Gda\\u324?sk, \\u321?\\u243?d\\u378? \\u8217?til\\u8217? noon"));
     Put("euro.htm", "<p>Price \x80 5, \x84quoted\x93</p>");
     Go(false, false);
     EXPECT_EQ(ReadBytes(Path("accents.txt")), "Caf\xE9 in Gdansk, ?\xF3" "dz \x92til\x92 noon");
-    EXPECT_EQ(ReadBytes(Path("euro.txt")), "Price EUR 5, \"quoted\x93\r\n");
+    EXPECT_EQ(ReadBytes(Path("euro.txt")), "Price \x80 5, \x84quoted\x93\r\n");
+}
+
+// The characters that book text keeps its style-code bytes from (the euro
+// sign, the low quotes, the daggers ...) reach the text file as themselves,
+// in the code page, from every kind of source and however the source writes
+// them, and the sources go only once their text files hold them: a text file
+// is no book, and is all that is left of its source.
+TEST_F(ConverterRunTest, CharactersOnStyleCodeBytesAreWrittenAsThemselves)
+{
+    // Windows-1252: the euro sign, e acute, the dagger, the low and the left
+    // double quote, the double dagger, the f with hook, the low single quote
+    // and the modifier circumflex. A paragraph may hold a dagger alone.
+    const std::string body = "<p>Price \x80 5, caf\xE9</p><p>\x86</p><p>\x84quoted\x93 \x87 \x83 \x82 \x88</p>";
+    const std::string html = "<html><head><title>\x80</title></head><body>" + body + "</body></html>";
+    const std::string text = "Price \x80 5, caf\xE9\r\n\x86\r\n\x84quoted\x93 \x87 \x83 \x82 \x88\r\n";
+    const std::string utf8 = "<html><head><title>\xE2\x82\xAC</title></head><body><p>Price \xE2\x82\xAC 5, "
+                             "caf\xC3\xA9</p><p>\xE2\x80\xA0</p><p>\xE2\x80\x9Equoted\xE2\x80\x9C \xE2\x80\xA1 "
+                             "\xC6\x92 \xE2\x80\x9A \xCB\x86</p></body></html>";
+    const std::u16string units = u"<p>Price \u20AC 5, caf\u00E9</p><p>\u2020</p>"
+                                 u"<p>\u201Equoted\u201C \u2021 \u0192 \u201A \u02C6</p>";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {"cp1252.htm", html, text},
+        {"utf8bom.html", "\xEF\xBB\xBF" + utf8, text},
+        {"utf8.htm", utf8, text},
+        {"utf16.qrhtm", Utf16Bytes(units, false), text},
+        {"named.htm",
+         "<p>Price &euro; 5, caf&eacute;</p><p>&dagger;</p><p>&bdquo;quoted&ldquo; &Dagger; &fnof; &sbquo; &circ;</p>",
+         text},
+        // &#128; is the code page's byte 128, as the entity conversion takes it.
+        {"numbers.qrhtml",
+         "<p>Price &#8364; 5, caf&#233;</p><p>&#x2020;</p><p>&#X201e;quoted&ldquo; &#8225; &#402; &#x0201A; "
+         "&#128;</p>",
+         "Price \x80 5, caf\xE9\r\n\x86\r\n\x84quoted\x93 \x87 \x83 \x82 \x80\r\n"},
+        {"palm.pdb", PalmBook(body), text},
+        {"ansi.rtf",
+         "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Times;}}\\f0 Price \\'80 5, caf\\'e9\\par \\u8224?\\par "
+         "\\'84quoted\\'93 \\'87 \\u402? \\'82 \\'88}",
+         "Price \x80 5, caf\xE9\r\n\x86\r\n\x84quoted\x93 \x87 \x83 \x82 \x88"},
+    };
+    for (const auto& c : cases)
+        Put(c.name, c.bytes);
+    Go(false, true);
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty()) << user.Asked(QuestionKind::MsgBox).at(0).text;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadBytes(Path(TextFileFor(c.name))), c.text);
+        EXPECT_FALSE(Exists(c.name));
+        EXPECT_TRUE(InTrash(c.name));
+    }
 }
 
 // A source the user made read-only is converted but not deleted, and is not
