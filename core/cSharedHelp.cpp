@@ -58,12 +58,10 @@ void ShowIndex(const char* procedure, const char* module)
         exists = !found.empty();
     });
     // Without a browser the desktop opens nothing: the user gets the page's
-    // path to open elsewhere, as for a web address.
+    // path to open elsewhere, as for a web address. The desktop's opener may
+    // say so at once or only once it has tried; the user is told either way.
     if (exists)
-        rt::Guard(procedure, module, [&] {
-            if (rt::ShellOpen(found) == rt::ShellResult::Failed)
-                rt::TellNoBrowser(found);
-        });
+        rt::Guard(procedure, module, [&] { rt::ShellOpen(found, "", [found] { rt::TellNoBrowser(found); }); });
     else
         rt::Guard(procedure, module, [&] { TellMissing(cSharedHelp::HelpIndexPath()); });
 }

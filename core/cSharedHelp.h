@@ -1,7 +1,9 @@
 #pragma once
 // The suite's help: HTML pages in the folder "Help" of the program folder,
 // entered through "Index.htm" (both names found without regard to case).
-// The index page opens in the user's browser, or the user is told it is missing.
+// The index page opens in the user's browser, or the user is told it is missing;
+// when the desktop has nothing to open it with, at once or once its opener has
+// tried, the user is given the page's path to open elsewhere.
 #include <string>
 
 class QWidget;

@@ -122,6 +122,7 @@ struct InetControl::Impl {
         bool dispatching = false;  // a handler of this request is running
         bool sentConnecting = false;
         bool sentConnected = false;
+        bool connected = false;    // the latest connection is made (a new one may follow a redirect)
         bool sentReceiving = false;
         bool sentReceived = false;
         bool complete = false;     // the whole body is in `body`
@@ -138,6 +139,9 @@ struct InetControl::Impl {
         std::int64_t maxBody = 0;  // 0: no bound
         std::int64_t received = 0; // body bytes received
         bool tooLarge = false;
+        int lowSpeedLimit = 0;     // the stall rule at the start; 0: none
+        int lowSpeedTime = 0;
+        bool stalled = false;
         std::string accepted;      // the last address the rule accepted
         bool refused = false;      // the address of the response, or of a redirect, was refused
         std::string refusal;       // what was refused, for ResponseInfo
@@ -221,8 +225,13 @@ struct InetControl::Impl {
                     r->failed = true;
                     if (result == CURLE_FILESIZE_EXCEEDED)
                         r->tooLarge = true;
+                    // No overall time limit is set: a time-out once connected is the stall rule's.
+                    if (result == CURLE_OPERATION_TIMEDOUT && r->connected && r->lowSpeedTime > 0)
+                        r->stalled = true;
                     if (r->tooLarge)
                         r->info = "The answer is larger than " + std::to_string(r->maxBody) + " bytes";
+                    else if (r->stalled)
+                        r->info = StallText(r->lowSpeedLimit, r->lowSpeedTime);
                     else if (r->refused)
                         r->info = r->refusal;
                     else
@@ -321,6 +330,7 @@ struct InetControl::Impl {
     static curl_socket_t OnOpenSocket(void* request, curlsocktype, struct curl_sockaddr* address)
     {
         auto* r = static_cast<Request*>(request);
+        r->connected = false;
         if (!r->sentConnecting) {
             r->sentConnecting = true;
             r->owner->Queue(*r, 2);
@@ -332,6 +342,7 @@ struct InetControl::Impl {
     static int OnPrereq(void* request, char*, char*, int, int)
     {
         auto* r = static_cast<Request*>(request);
+        r->connected = true;
         if (!r->sentConnected) {
             r->sentConnected = true;
             for (int state : {4, 5, 6})
@@ -450,6 +461,12 @@ void InetControl::Execute(const std::string& address)
     Curl().easy_setopt(easy, CURLOPT_PREREQFUNCTION, Impl::OnPrereq);
     Curl().easy_setopt(easy, CURLOPT_PREREQDATA, r.get());
     r->allowed = AddressAllowed;
+    if (LowSpeedLimit > 0 && LowSpeedTime > 0) {
+        r->lowSpeedLimit = LowSpeedLimit;
+        r->lowSpeedTime = LowSpeedTime;
+        Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(LowSpeedLimit));
+        Curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(LowSpeedTime));
+    }
     if (MaxBodySize > 0) {
         r->maxBody = MaxBodySize;
         Curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(MaxBodySize));
@@ -536,3 +553,11 @@ std::string InetControl::ResponseInfo() const { return d_->current ? d_->current
 long InetControl::HttpStatus() const { return d_->current ? d_->current->status : 0; }
 
 bool InetControl::BodyTooLarge() const { return d_->current && d_->current->tooLarge; }
+
+bool InetControl::Stalled() const { return d_->current && d_->current->stalled; }
+
+std::string InetControl::StallText(int bytesPerSecond, int seconds)
+{
+    return "The transfer stalled: fewer than " + std::to_string(bytesPerSecond) + " bytes a second arrived for " +
+           std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") + ", so it was given up";
+}

@@ -13,6 +13,11 @@
 //   tells), 12 body data waiting or the response completed.
 // The body is kept until the owner takes it with GetChunk.
 //
+// A request that, once connected, brings fewer than LowSpeedLimit bytes a
+// second for LowSpeedTime seconds in a row has stalled and fails (state 11),
+// as a browser gives up on a page that never comes: a server that trickles
+// its answer cannot hold a request open without end.
+//
 // Safety: certificate checks stay on; only http, https and ftp are spoken;
 // redirects are followed at most five times and only to http or https. An
 // owner may narrow the addresses further (AddressAllowed) and bound the body
@@ -41,6 +46,12 @@ public:
     std::string UserName;  // proxy credentials, presented only to a named proxy
     std::string Password;
     int RequestTimeout = 60; // seconds allowed for connecting
+    // The stall rule: fewer than LowSpeedLimit bytes a second for LowSpeedTime
+    // seconds fail the request; either at 0 turns the rule off.
+    static constexpr int kStallBytesPerSecond = 10;
+    static constexpr int kStallSeconds = 30;
+    int LowSpeedLimit = kStallBytesPerSecond;
+    int LowSpeedTime = kStallSeconds;
     // When set, a request reads only from addresses this accepts (given as
     // libcurl names them, the effective address after redirects): a redirect
     // to a refused address is not followed, and a response from one is not
@@ -72,6 +83,11 @@ public:
     long HttpStatus() const;
     // The request failed because its body was longer than MaxBodySize.
     bool BodyTooLarge() const;
+    // The request failed because it stalled (LowSpeedLimit, LowSpeedTime).
+    bool Stalled() const;
+
+    // The report of a stalled request, as ResponseInfo gives it.
+    static std::string StallText(int bytesPerSecond, int seconds);
 
     std::function<void(int state)> StateChanged;
 

@@ -1,8 +1,9 @@
 #pragma once
 // Opening web and mail addresses (and local pages) with the program the
 // desktop associates with them, and the book store's search for a title.
-// Nothing is reported to the caller: failures reach the action trail only,
-// and a target the desktop cannot open goes unnoticed.
+// Nothing is reported to the caller: failures reach the action trail, and an
+// address the desktop has nothing to open with, at once or once its opener
+// has tried, is given to the user to copy elsewhere (ShellOpen).
 #include <string>
 
 class QWidget;

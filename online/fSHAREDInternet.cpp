@@ -35,6 +35,7 @@ constexpr int kPieceSize = 1024;
 constexpr int kTicksAllowed = 60;
 
 int g_watchdogTick = 1000;
+int g_stallSeconds = InetControl::kStallSeconds;
 
 using rt::Px;
 
@@ -109,6 +110,11 @@ fSHAREDInternet::FtpAddress fSHAREDInternet::SplitFtpAddress(std::string address
 }
 
 void fSHAREDInternet::SetWatchdogTickForTests(int ms) { g_watchdogTick = ms > 0 ? ms : 1000; }
+
+void fSHAREDInternet::SetStallTimeForTests(int seconds)
+{
+    g_stallSeconds = seconds > 0 ? seconds : InetControl::kStallSeconds;
+}
 
 fSHAREDInternet::fSHAREDInternet(QWidget* parent) : QDialog(parent)
 {
@@ -216,6 +222,7 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     });
     targetFile_ = Filename;
     Inet1().RequestTimeout = 60;
+    Inet1().LowSpeedTime = g_stallSeconds;
     Inet1().AddressAllowed = AddressAllowed;
     Inet1().MaxBodySize = MaxFileSize;
     StartWatchdog();
@@ -254,6 +261,7 @@ std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
     saveToFile_ = false;
     getSizeFlag_ = false;
     reading_ = false;
+    Inet1().LowSpeedTime = g_stallSeconds;
     Inet1().AddressAllowed = AddressAllowed;
     Inet1().MaxBodySize = MaxResponseSize;
     StartRequest(rt::TrimBlanks(currentUrl_), "OpenURL");

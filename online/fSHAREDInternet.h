@@ -10,7 +10,9 @@
 // whole response has arrived; a transfer that fails, times out or is
 // cancelled leaves no file. The watchdog counts seconds without any sign of
 // the transfer (a state change or a piece of the body) and stops the
-// transfer on the 61st.
+// transfer on the 61st. A transfer that still brings something, but fewer
+// than 10 bytes a second for 30 seconds in a row, has stalled and fails too
+// (DownloadError "The transfer stalled: ..."; InetControl's stall rule).
 #include <QDialog>
 
 #include <cstdint>
@@ -113,6 +115,8 @@ public:
 
     // Test seam: the watchdog's tick in milliseconds (1000 unless set; 0 restores it).
     static void SetWatchdogTickForTests(int ms);
+    // Test seam: the seconds of the stall rule (30 unless set; 0 restores it).
+    static void SetStallTimeForTests(int seconds);
 
 private:
     // The transfer control, made on first use; error 339 when it cannot be.

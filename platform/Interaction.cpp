@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -14,10 +13,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
-#include <QUrl>
 
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/Shell.h"
 #include "platform/UnusableName.h"
 
 namespace rt {
@@ -416,14 +415,19 @@ public:
 
     int ShowModal(QDialog& dialog) override { return dialog.exec(); }
 
-    bool OpenUrl(const std::string& address) override
+    bool OpenUrl(const std::string& address) override { return OpenUrlWatched(address, nullptr); }
+    bool OpenLocal(const std::string& path) override { return OpenLocalWatched(path, nullptr); }
+
+    // The desktop's opener is started and watched (Shell.h): its failure,
+    // which it reports only once it has tried, is not lost.
+    bool OpenUrlWatched(const std::string& address, std::function<void()> failedLater) override
     {
-        return QDesktopServices::openUrl(QUrl(Q(address), QUrl::TolerantMode));
+        return DesktopOpenUrl(address, std::move(failedLater));
     }
 
-    bool OpenLocal(const std::string& path) override
+    bool OpenLocalWatched(const std::string& path, std::function<void()> failedLater) override
     {
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QPath(path)));
+        return DesktopOpenLocal(path, std::move(failedLater));
     }
 
 private:
@@ -483,6 +487,16 @@ IInteraction* g_interaction = &g_qtInteraction;
 int IInteraction::MsgBoxUnicode(const QString& prompt, int style, const std::string& title)
 {
     return MsgBox(cp1252::FromQString(prompt), style, title);
+}
+
+bool IInteraction::OpenUrlWatched(const std::string& address, std::function<void()> /*failedLater*/)
+{
+    return OpenUrl(address);
+}
+
+bool IInteraction::OpenLocalWatched(const std::string& path, std::function<void()> /*failedLater*/)
+{
+    return OpenLocal(path);
 }
 
 IInteraction& Interaction() { return *g_interaction; }

@@ -7,6 +7,7 @@
 // Texts are code-page strings; the Qt implementation converts at its edge.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,12 @@ public:
     // to the desktop. Callers go through ShellOpen (Shell.h), which decides what may pass.
     virtual bool OpenUrl(const std::string& address) = 0;
     virtual bool OpenLocal(const std::string& path) = 0;
+    // The same, for a desktop whose opener answers only after the hand-over:
+    // True when the opener started; failedLater is called afterwards, on the
+    // user-interface thread, when it ends saying that nothing opened the
+    // target. These defaults hand over as the two above and never call it.
+    virtual bool OpenUrlWatched(const std::string& address, std::function<void()> failedLater);
+    virtual bool OpenLocalWatched(const std::string& path, std::function<void()> failedLater);
 };
 
 // The process-wide interaction; the Qt one unless a replacement is installed.

@@ -4,12 +4,17 @@
 
 #include <cctype>
 
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QUrl>
 
 #include "platform/Trail.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/Guard.h"
 #include "platform/Interaction.h"
 
 namespace rt {
@@ -64,7 +69,61 @@ void TellNothingOpenedAddress(const std::string& target)
                          vbOKOnly | vbExclamation, ProgramName());
 }
 
+// How long after its start the opener's failure still counts as its answer.
+// It answers within a second or two; an opener that runs the browser itself
+// ends only when the browser does, and what that says much later is not
+// about the opening.
+constexpr qint64 kOpenerAnswerMs = 15000;
+
+// A later failure reaches its handler guarded: no caller's guard is around it any more.
+std::function<void()> GuardedLater(std::function<void()> nothingOpened)
+{
+    if (!nothingOpened)
+        return nullptr;
+    return [nothingOpened = std::move(nothingOpened)] { Guard("ShellOpen", "Shell", nothingOpened); };
+}
+
+bool StartOpener(const QUrl& url, std::function<void()> failedLater)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    // Owned by nobody until it ends: the program it starts may outlive the
+    // program that asked, and a process object destroyed while it runs would
+    // kill it.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({QString::fromLatin1(url.toEncoded())});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, clock, failedLater = std::move(failedLater)](int code, QProcess::ExitStatus status) {
+                         process->deleteLater();
+                         if (status == QProcess::NormalExit && code != 0 && failedLater &&
+                             !clock.hasExpired(kOpenerAnswerMs))
+                             failedLater();
+                     });
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool DesktopOpenUrl(const std::string& address, std::function<void()> failedLater)
+{
+    return StartOpener(QUrl(cp1252::ToQString(address), QUrl::TolerantMode), std::move(failedLater));
+}
+
+bool DesktopOpenLocal(const std::string& path, std::function<void()> failedLater)
+{
+    return StartOpener(QUrl::fromLocalFile(QString::fromUtf8(NativePath(path))), std::move(failedLater));
+}
 
 void TellNoBrowser(const std::string& address)
 {
@@ -83,17 +142,21 @@ ShellTarget ClassifyShellTarget(const std::string& target)
     return ShellTarget::Refused;
 }
 
-ShellResult ShellOpen(const std::string& target, const std::string& /*workingFolder*/)
+ShellResult ShellOpen(const std::string& target, const std::string& /*workingFolder*/,
+                      std::function<void()> nothingOpened)
 {
     switch (ClassifyShellTarget(target)) {
     case ShellTarget::Refused:
         RecordRefusal(target, target.empty() ? "empty name" : "not a web, mail or local address");
         return ShellResult::Refused;
-    case ShellTarget::Url:
-        if (Interaction().OpenUrl(target))
+    case ShellTarget::Url: {
+        if (!nothingOpened)
+            nothingOpened = [target] { TellNothingOpenedAddress(target); };
+        if (Interaction().OpenUrlWatched(target, GuardedLater(nothingOpened)))
             return ShellResult::Opened;
-        TellNothingOpenedAddress(target);
+        nothingOpened();
         return ShellResult::Failed;
+    }
     case ShellTarget::Local:
         break;
     }
@@ -124,7 +187,11 @@ ShellResult ShellOpen(const std::string& target, const std::string& /*workingFol
         RecordRefusal(target, "a program");
         return ShellResult::Refused;
     }
-    return Interaction().OpenLocal(path) ? ShellResult::Opened : ShellResult::Failed;
+    if (Interaction().OpenLocalWatched(path, GuardedLater(nothingOpened)))
+        return ShellResult::Opened;
+    if (nothingOpened)
+        nothingOpened();
+    return ShellResult::Failed;
 }
 
 } // namespace rt

@@ -2,6 +2,8 @@
 // regard to case, opens in the browser; otherwise the user is told.
 #include <gtest/gtest.h>
 
+#include <QUrl>
+
 #include <filesystem>
 
 #include "core/cSharedHelp.h"
@@ -11,6 +13,7 @@
 #include "support/TestProgram.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "FakeOpener.h"
 
 namespace {
 
@@ -71,6 +74,48 @@ TEST_F(HelpTest, AnIndexNothingOpensIsToldWithItsPath)
         EXPECT_EQ(q.style, rt::vbOKOnly | rt::vbExclamation);
         EXPECT_EQ(q.title, rt::ProgramName());
     }
+}
+
+// The desktop's opener starts, and only then finds nothing to show the page
+// with ("xdg-open" ends with 3 or 4): F1 still says so, with the page's path,
+// in every program's form of the command.
+TEST_F(HelpTest, AnIndexTheOpenerReportsNothingOpenedIsToldWithItsPath)
+{
+    MakePage("help", "index.htm");
+    const std::string page = program.file("help/index.htm");
+    const std::string said = "No web browser could be started. To visit the page, copy this address into a web "
+                             "browser:\n\n" + page;
+    const std::string handed = QUrl::fromLocalFile(QString::fromStdString(page)).toEncoded().toStdString();
+    for (const int status : {3, 4}) {
+        SCOPED_TRACE(status);
+        FakeOpener opener(status);
+        DesktopOpenerInteraction inner;
+        inner.AcknowledgeMessages(true);
+        cSharedHelp::Instance().ShowHelp(nullptr, "");
+        showhelp(nullptr, "");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inner.Asked(QuestionKind::MsgBox).size() >= 2; }, 10000));
+        EXPECT_EQ(opener.Targets(), handed + "\n" + handed + "\n");
+        EXPECT_EQ(inner.Opened(), (std::vector<std::string>{page, page}));
+        const std::vector<Question> asked = inner.Asked(QuestionKind::MsgBox);
+        ASSERT_EQ(asked.size(), 2u);
+        for (const Question& q : asked) {
+            EXPECT_EQ(q.text, said);
+            EXPECT_EQ(q.style, rt::vbOKOnly | rt::vbExclamation);
+            EXPECT_EQ(q.title, rt::ProgramName());
+        }
+    }
+}
+
+TEST_F(HelpTest, AnIndexTheOpenerShowsSaysNothing)
+{
+    MakePage("Help", "Index.htm");
+    FakeOpener opener(0);
+    DesktopOpenerInteraction inner; // a message would find no answer and fail the test
+    cSharedHelp::Instance().ShowHelp(nullptr, "");
+    ASSERT_TRUE(opener.WaitForTargets(1));
+    QTest::qWait(300); // the opener's end reaches the event loop
+    EXPECT_TRUE(inner.Asked(QuestionKind::MsgBox).empty());
+    EXPECT_EQ(inner.Opened(), (std::vector<std::string>{program.file("Help/Index.htm")}));
 }
 
 TEST_F(HelpTest, MissingIndexIsReportedWithItsFullPathAndNothingLogged)

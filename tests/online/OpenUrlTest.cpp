@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
+#include "TransferFixture.h"
 
 namespace {
 
@@ -76,6 +78,8 @@ protected:
             r.chunked = true;
             return r;
         }
+        if (q.target == "/trickle.txt")
+            return Trickle(600);
         if (q.target == "/slow.txt") {
             HttpReply r = Body(Pattern(5000));
             r.stallAfter = 1000;
@@ -159,6 +163,30 @@ TEST_F(OpenUrl, AFileLargerThanABookIsRefusedAndNotKept)
         EXPECT_TRUE(FilesIn(frmOpenUrl::DownloadFolder()).isEmpty())
             << FilesIn(frmOpenUrl::DownloadFolder()).join(", ").toStdString();
     }
+}
+
+// An answer that comes a byte a second once ran on under an empty bar until
+// the user cancelled: it is given up as stalled, as a failed download (the
+// chooser then says it could not retrieve the file), and nothing is kept.
+TEST_F(OpenUrl, ATrickleIsGivenUpAsAFailedDownload)
+{
+    const ShortStall stall(2);
+    frmOpenUrl dialog;
+    QElapsedTimer clock;
+    Show(dialog, [&](frmOpenUrl& d) {
+        d.txtURL->setText(QString::fromStdString(server.url("/trickle.txt")));
+        clock.start();
+        d.cmdOpen_Click();
+    });
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 60000) << "the answer would take ten minutes";
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(dialog.Cancelled);
+    EXPECT_EQ(dialog.RetrievedFile, "");
+    EXPECT_TRUE(dialog.cmdOpen->isEnabled());
+    EXPECT_TRUE(FilesIn(frmOpenUrl::DownloadFolder()).isEmpty())
+        << FilesIn(frmOpenUrl::DownloadFolder()).join(", ").toStdString();
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
 }
 
 TEST_F(OpenUrl, ABlankAddressIsAskedFor)

@@ -10,6 +10,7 @@
 
 #include "online/fSHAREDInternet.h"
 #include "support/FakeClock.h"
+#include "support/TestServers.h"
 
 // Every event of a window, in order: "Status: <text>", "Progress: <percent> <text>",
 // "Finished", "Cancelled", "Error: <message>", "Receiving", "NoInternet".
@@ -56,3 +57,19 @@ struct FastWatchdog {
     explicit FastWatchdog(int ms) { fSHAREDInternet::SetWatchdogTickForTests(ms); }
     ~FastWatchdog() { fSHAREDInternet::SetWatchdogTickForTests(0); }
 };
+
+// Sets the seconds of the stall rule for as long as it lives.
+struct ShortStall {
+    explicit ShortStall(int seconds) { fSHAREDInternet::SetStallTimeForTests(seconds); }
+    ~ShortStall() { fSHAREDInternet::SetStallTimeForTests(0); }
+};
+
+// A body that comes one byte a second, after its headers: it would take
+// `bytes` seconds in all.
+inline HttpReply Trickle(size_t bytes)
+{
+    HttpReply r = Body(Pattern(bytes));
+    r.slices = std::vector<size_t>(bytes, 1);
+    r.sliceGapMs = 1000;
+    return r;
+}

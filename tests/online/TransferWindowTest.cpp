@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -165,6 +166,45 @@ TEST_F(TransferWindow, TheWatchdogCountsOnlyTimeWithoutNews)
     Fetch(w, server.url("/drip.txt"), dir.file("drip.txt"));
     EXPECT_EQ(log.Count("Error"), 0u);
     EXPECT_EQ(ReadBytes(dir.file("drip.txt")), Pattern(30));
+}
+
+// A server that trickles its answer keeps the watchdog quiet, a byte at a
+// time; the stall rule gives the transfer up, with a plain message, for the
+// download into a file and for the answer read into memory alike.
+TEST_F(TransferWindow, ATrickleIsGivenUpAsStalledAndLeavesNoFile)
+{
+    const ShortStall stall(2);
+    HttpTestServer server([](const HttpRequest&) { return Trickle(600); });
+    fSHAREDInternet w;
+    log.Attach(w);
+    const std::string file = dir.file("trickle.txt");
+    const std::string said = "Error: The transfer stalled: fewer than 10 bytes a second arrived for 2 seconds, so it "
+                             "was given up";
+
+    QElapsedTimer clock;
+    clock.start();
+    w.DownloadFile(server.url("/trickle.txt"), file, true);
+    // libcurl measures the speed over the last few seconds, so the headers
+    // that came at once count for a while: the end comes some seconds after
+    // the two, well before the answer's ten minutes.
+    ASSERT_TRUE(WaitFor([&] { return log.Ended(); }, 120000));
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_EQ(log.Only("Error"), std::vector<std::string>{said});
+    EXPECT_EQ(log.Count("Finished"), 0u);
+    EXPECT_FALSE(rt::FileExists(file));
+    EXPECT_FALSE(rt::FileExists(file + ".part"));
+    EXPECT_TRUE(w.TransferEnded());
+    EXPECT_FALSE(w.ResponseComplete());
+    EXPECT_FALSE(w.Connected());
+
+    log = {};
+    clock.restart();
+    EXPECT_EQ(w.OpenURL(server.url("/trickle.txt"), false), "");
+    EXPECT_GE(clock.elapsed(), 2000);
+    EXPECT_LT(clock.elapsed(), 60000);
+    EXPECT_EQ(log.Only("Error"), std::vector<std::string>{said});
+    EXPECT_FALSE(w.ResponseComplete());
 }
 
 TEST_F(TransferWindow, CancelWhileIdleAndWhileBusy)
