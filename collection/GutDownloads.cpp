@@ -11,7 +11,27 @@
 namespace gutcat {
 namespace {
 
-const char* const kTooLargeForABook = "The zip file unpacks to more than a book needs";
+// The refusal for the user, naming the bound that was crossed as Open URL names
+// its own: the book's text is held to one bound (its member's, or the total
+// when that is less); another member to its member's and to what is left of
+// the total, so both are named.
+std::string TooLargeForABook(const std::string& bound)
+{
+    return "The zip file unpacks to more than a book may hold (" + bound + ")";
+}
+
+std::string BookTextTooLarge(const rt::archive::Limits& limits)
+{
+    return TooLargeForABook(rt::archive::SizeText(std::min(limits.memberBytes, limits.totalBytes)));
+}
+
+std::string MemberTooLarge(const rt::archive::Limits& limits)
+{
+    if (limits.memberBytes >= limits.totalBytes)
+        return BookTextTooLarge(limits);
+    return TooLargeForABook(rt::archive::SizeText(limits.memberBytes) + " a file, " +
+                            rt::archive::SizeText(limits.totalBytes) + " in all");
+}
 
 std::string LowerExtension(const std::string& name)
 {
@@ -154,7 +174,7 @@ UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& fol
         const NewFile written = WriteNewFile(folder, finalName, archive, static_cast<size_t>(chosen), limits);
         if (written.status == Status::TooLarge) {
             rt::RecordInTrail("Refused archive member " + book.name + " (too large)", "UnpackBook", "frmGUT");
-            out.refusal = kTooLargeForABook;
+            out.refusal = BookTextTooLarge(limits);
             return out; // nothing else of such an archive is unpacked
         }
         if (written.status != Status::Ok)
@@ -168,7 +188,7 @@ UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& fol
     others.wanted = [chosen](const rt::archive::Member&, size_t index) { return static_cast<long>(index) != chosen; };
     const rt::archive::ExtractResult extracted = rt::archive::Extract(archive, folder, others);
     if (extracted.status == Status::TooLarge)
-        out.refusal = kTooLargeForABook;
+        out.refusal = MemberTooLarge(limits);
     else if (chosen < 0)
         out.unpacked = listing.status == Status::Ok && extracted.status == Status::Ok;
     else

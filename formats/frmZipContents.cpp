@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
@@ -128,11 +127,14 @@ void frmZipContents::cmdCancel_Click()
     HideAndPump();
 }
 
-void frmZipContents::closeEvent(QCloseEvent* event)
+void frmZipContents::reject()
 {
-    // Closing by the title bar reads as Cancel.
+    // QDialog's own reject only hides: the first row, chosen from the start,
+    // would stay the choice. Here it is Cancel's: no choice, the window
+    // hidden and the pending messages run.
     SelectedFile.clear();
-    QDialog::closeEvent(event);
+    QDialog::reject();
+    rt::Pump().ProcessEvents();
 }
 
 void frmZipContents::HideAndPump()

@@ -18,7 +18,7 @@ public:
     explicit frmZipContents(QWidget* parent = nullptr);
 
     // The chosen member as BasePath, "/" and its name; "" after Cancel, after
-    // closing the window, and for a grey row.
+    // Escape or closing the window, and for a grey row.
     std::string SelectedFile;
 
     QTreeWidget* ListView1;
@@ -39,8 +39,9 @@ public:
     // More rows than a person can choose from are not listed.
     static constexpr long kMostRows = 5000;
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Escape and the title bar's close come here (QDialog sends both to
+    // reject): they do what Cancel does.
+    void reject() override;
 
 private:
     void HideAndPump();

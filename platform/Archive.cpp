@@ -25,7 +25,7 @@ namespace rt::archive {
 namespace {
 
 Limits g_limits;
-Limits g_bookLimits{64LL * 1024 * 1024, 256LL * 1024 * 1024, 200, 1024 * 1024};
+Limits g_bookLimits{64LL * 1024 * 1024, 256LL * 1024 * 1024}; // no ratio limit (BookLimits)
 
 // The archive library, loaded on first use. Every reader starts in
 // OpenReader, which makes sure it is there; past that it is.
@@ -451,6 +451,16 @@ KeepGoing AskingCancel(const CancelRequest& handler)
 
 Limits BookLimits() { return g_bookLimits; }
 void SetBookLimits(const Limits& limits) { g_bookLimits = limits; }
+
+std::string SizeText(long long bytes)
+{
+    constexpr long long kKiB = 1024, kMiB = 1024 * 1024;
+    if (bytes >= kMiB)
+        return std::to_string(bytes / kMiB) + " MB";
+    if (bytes >= kKiB)
+        return std::to_string(bytes / kKiB) + " KB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
 
 std::string FilePart(const std::string& storedName)
 {

@@ -76,12 +76,19 @@ struct Limits {
 };
 
 // What a book taken from an archive may unpack to, on every road that opens or
-// fetches one: 64 MiB a member, 256 MiB in all, and no member past its first
-// MiB unpacking to more than 200 times the bytes it takes in the archive.
-// Books are a few MB of text that packs about 3 to 1. A book fetched from an
-// address is held to the member bound too.
+// fetches one: 64 MiB a member and 256 MiB in all, counted as the bytes come
+// out, which bounds what any archive bomb can write. Books are a few MB of
+// text. There is no ratio limit: a text opens from an archive whenever it is
+// within the member bound, however tightly it packs (a text that repeats
+// itself packs past 200 to 1, and so do the members of a solid rar), as it
+// opens from disk. A book fetched from an address is held to the member bound
+// too. The refusals name the bound (SizeText).
 Limits BookLimits();
 void SetBookLimits(const Limits& limits); // tests lower them
+
+// A size as the messages give a limit: whole megabytes from one megabyte on,
+// else whole kilobytes from one kilobyte on, else bytes ("64 MB", "512 KB").
+std::string SizeText(long long bytes);
 
 struct ExtractOptions {
     // Keep the stored folders below the destination; otherwise every member

@@ -7,6 +7,7 @@
 // ReaderOptions (engine/ReaderOptions.h).
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "formats/BookLoaders.h"
@@ -37,6 +38,12 @@ struct ReaderState {
     bool ReadingPagePending = false;
     // The load under way showed the book's kept reading page before reading it.
     bool KeptPageShown = false;
+    // A load is under way: from the start of LoadFile until it returns.
+    bool Loading = false;
+    // The current file as the open book's load left it (empty for a book
+    // read from the clipboard): a later load that stops early, with that
+    // book still open, makes it current again.
+    std::optional<std::string> OpenBookFile;
 };
 
 // The temporary folder: beside the data of a run with its own home, else in

@@ -9,6 +9,7 @@
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDStatus.h"
+#include "engine/RaisedFlag.h"
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookLoaders.h"
@@ -44,12 +45,14 @@ std::string WithSeparator(const std::string& folder)
 }
 
 // Ends a load that stopped early: busy flag down, lamp off. The book that was
-// open stays open and current; with none open, the file that did not open
+// open stays open and current again (the road into the load made the
+// requested file current); with none open, the file that did not open
 // (requested) is not current either, so that no bookmark and no last-used
 // book is kept for a book that has no pages.
 void StopLoad(ReaderState& state, IReaderWindow& window, const std::string& requested)
 {
-    if (!window.BookLoaded() && window.CurrentFile() == requested) window.SetCurrentFile("");
+    if (window.BookLoaded() && state.OpenBookFile) window.SetCurrentFile(*state.OpenBookFile);
+    else if (!window.BookLoaded() && window.CurrentFile() == requested) window.SetCurrentFile("");
     state.ReadingPagePending = false;
     // A kept page drawn for a book that did not load leaves the boxes.
     if (state.KeptPageShown) {
@@ -133,7 +136,9 @@ std::string MemberNotOpened(const std::string& member, const std::string& folder
     using rt::archive::Status;
     const std::string name = cSharedFileSubs::Instance().FileOnly(member) + " was not opened: ";
     switch (status) {
-    case Status::TooLarge: return name + "it unpacks to more than a book needs.";
+    case Status::TooLarge:
+        return name + "it unpacks to more than a book may hold (" +
+               rt::archive::SizeText(rt::archive::BookLimits().memberBytes) + ").";
     case Status::Encrypted: return name + "it is protected by a password.";
     case Status::Refused: return name + "the archive holds it as a link or under a name outside its folder.";
     case Status::WriteFailed: return name + "it could not be written to " + folder + ".";
@@ -148,10 +153,12 @@ std::string MemberNotOpened(const std::string& member, const std::string& folder
 namespace {
 
 // One extraction of the reader's archive road: the number of the archive
-// module goes to the log, the reason to the user, once.
+// module goes to the log, the reason to the user, once. A close asked for
+// after the unpacking last let messages run is seen before the reason is
+// told: a window behind the message would not take it.
 template <class Extract>
 bool ExtractMember(const char* procedure, const char* verb, const std::string& folder, const std::string& member,
-                   Extract&& extract)
+                   const rt::archive::CancelRequest& cancelRequest, Extract&& extract)
 {
     bool done = false;
     rt::Guard(procedure, "frmMain", [&] {
@@ -159,6 +166,11 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
         const long result = extract(status);
         done = result == 0 && status == rt::archive::Status::Ok;
         if (done) return;
+        if (cancelRequest && status != rt::archive::Status::Cancelled) {
+            bool cancel = false;
+            cancelRequest(member, cancel);
+            if (cancel) status = rt::archive::Status::Cancelled;
+        }
         Log("Error " + std::to_string(result) + " while " + verb + " " + member);
         if (status != rt::archive::Status::Cancelled)
             rt::Interaction().MsgBox(MemberNotOpened(member, folder, status), rt::vbOKOnly, "");
@@ -171,7 +183,7 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest)
 {
-    return ExtractMember("UnzipFile", "unzipping", folder, member, [&](rt::archive::Status& status) {
+    return ExtractMember("UnzipFile", "unzipping", folder, member, cancelRequest, [&](rt::archive::Status& status) {
         return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status);
     });
 }
@@ -179,7 +191,7 @@ bool UnzipFile(const std::string& archive, const std::string& folder, const std:
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest)
 {
-    return ExtractMember("UnrarFile", "unraring", folder, member, [&](rt::archive::Status& status) {
+    return ExtractMember("UnrarFile", "unraring", folder, member, cancelRequest, [&](rt::archive::Status& status) {
         return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status);
     });
 }
@@ -328,6 +340,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         Log("LoadFile refused while busy: " + Filename);
         return;
     }
+    const RaisedFlag loading(state.Loading);
     try {
         window.HideLanguageList();
         Log("LoadFile started");
@@ -426,6 +439,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         // The book refuses a new text only while its pagination runs, which
         // the check at the top has ruled out.
         if (!window.OpenBookText(std::move(bookText))) rt::Raise(rt::errInvalidCall);
+        state.OpenBookFile = window.CurrentFile();
         window.EnableBookCommands();
 
         const bool fromCommandLine = !ProgramCommandLine().empty();

@@ -19,6 +19,7 @@
 #include "core/cSHAREDSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "support/BookLimits.h"
 #include "support/GutenbergMirror.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -284,11 +285,17 @@ TEST_F(GutBrowser, AZippedBookIsUnpackedAndOneThatUnpacksToTooMuchIsRefused)
     const auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     auto w = Open();
 
-    // Two megabytes of zeros packed into two kilobytes: refused, nothing unpacked, nothing opened.
-    w->txtSearch->setText("bomb");
-    w->cmdFind->click();
-    w->cmdDownloadAndRead->click();
-    ASSERT_TRUE(WaitFor([&] { return S(w->lblStatus->text()) == "Download finished"; }));
+    // Two megabytes of zeros packed into two kilobytes, over a member bound
+    // of one megabyte: refused, nothing unpacked, nothing opened.
+    {
+        rt::archive::Limits oneMiB = rt::archive::BookLimits();
+        oneMiB.memberBytes = 1024 * 1024;
+        const LoweredBookLimits lowered(oneMiB);
+        w->txtSearch->setText("bomb");
+        w->cmdFind->click();
+        w->cmdDownloadAndRead->click();
+        ASSERT_TRUE(WaitFor([&] { return S(w->lblStatus->text()) == "Download finished"; }));
+    }
     EXPECT_EQ(Messages(), std::vector<std::string>{"Error unpacking zip file"});
     EXPECT_EQ(folder.entryList(everything), QStringList{"123.zip"}) << "only the archive stays";
     EXPECT_TRUE(w->isVisible());

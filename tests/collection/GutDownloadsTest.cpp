@@ -44,6 +44,20 @@ std::string BookLikeText(size_t size)
     return text;
 }
 
+// Text that repeats one paragraph: it packs far past 200 to 1, as no real
+// book does, and opens from disk all the same.
+std::string RepeatingText(size_t size)
+{
+    const std::string paragraph = "It was the best of times, it was the worst of times, it was the age of wisdom, "
+                                  "it was the age of foolishness.\r\n\r\n";
+    std::string text;
+    text.reserve(size + paragraph.size());
+    while (text.size() < size)
+        text += paragraph;
+    text.resize(size);
+    return text;
+}
+
 TEST(GutDownloads, NamesFromOutsideAreCutToAPlainFileName)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
@@ -162,9 +176,8 @@ TEST(GutDownloads, AnOnlyTextMemberNamedOutsideTheFolderLandsInside)
 TEST(GutDownloads, AZippedBookOverItsLimitsIsRefusedAndLeavesNothing)
 {
     constexpr long long kMiB = 1024 * 1024;
-    rt::archive::Limits noRatio = rt::archive::BookLimits();
-    noRatio.memberBytes = 1 * kMiB;
-    noRatio.ratio = 0;
+    rt::archive::Limits smallMember = rt::archive::BookLimits();
+    smallMember.memberBytes = 1 * kMiB;
     rt::archive::Limits smallTotal = rt::archive::BookLimits();
     smallTotal.totalBytes = 1 * kMiB;
     const struct {
@@ -173,12 +186,11 @@ TEST(GutDownloads, AZippedBookOverItsLimitsIsRefusedAndLeavesNothing)
         rt::archive::Limits limits;
         bool sizesLie = false;
     } cases[] = {
-        {"zeros just above the member limit", {{"1.txt", std::string(kMiB + 1, '\0')}}, noRatio},
-        {"a size that says less than the member holds", {{"1.txt", std::string(2 * kMiB, '\0')}}, noRatio, true},
-        {"a bomb by ratio under the book limits", {{"1.txt", std::string(2 * kMiB, '\0')}}, rt::archive::BookLimits()},
+        {"zeros just above the member limit", {{"1.txt", std::string(kMiB + 1, '\0')}}, smallMember},
+        {"a size that says less than the member holds", {{"1.txt", std::string(2 * kMiB, '\0')}}, smallMember, true},
         {"a text over the total", {{"1.txt", BookLikeText(kMiB + 10)}}, smallTotal},
         {"beside other members", {{"a.jpg", "jpeg"}, {"1/1.txt", std::string(2 * kMiB, ' ')}, {"b.jpg", "jpeg"}},
-         rt::archive::BookLimits()},
+         smallMember},
     };
     for (const auto& c : cases) {
         cSharedLogging::Instance().ResetForTests();
@@ -190,7 +202,7 @@ TEST(GutDownloads, AZippedBookOverItsLimitsIsRefusedAndLeavesNothing)
             PatchZipSizes(folder + "/1.zip", 10);
         const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(folder + "/1.zip", folder, "Book - 1.txt", c.limits);
         EXPECT_FALSE(out.unpacked) << c.name;
-        EXPECT_EQ(out.refusal, "The zip file unpacks to more than a book needs") << c.name;
+        EXPECT_EQ(out.refusal, "The zip file unpacks to more than a book may hold (1 MB)") << c.name;
         EXPECT_EQ(out.bookFile, "") << c.name;
         EXPECT_EQ(Everything(root.path()), (std::vector<std::string>{"books", "books/1.zip"})) << c.name << ": no partial or temporary file";
         EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("(too large)"), std::string::npos) << c.name;
@@ -208,10 +220,15 @@ TEST(GutDownloads, ABookWithinItsLimitsComesOutWhole)
         {"a book's text of 3 MiB", BookLikeText(3 * kMiB), {}},
         {"a small file that packs tightly", std::string(kMiB - 100, '\0'), {}},
         {"a stored text", std::string(2 * kMiB, 'x'), {.password = "", .stored = true}},
+        {"a text that repeats itself", RepeatingText(3 * kMiB), {}},
+        {"zeros, packing as tightly as deflate can", std::string(2 * kMiB, '\0'), {}},
     };
     for (const auto& c : cases) {
         TempDir dir;
         MakeZip(dir.file("1.zip"), {{"1.txt", c.text}, {"1/pic.jpg", "jpeg"}}, c.zip);
+        if (c.name == std::string("a text that repeats itself")) {
+            ASSERT_GT(c.text.size(), 200 * ReadBytes(dir.file("1.zip")).size()) << "it packs past 200 to 1";
+        }
         const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(dir.file("1.zip"), dir.path(), "Book - 1.txt");
         EXPECT_TRUE(out.unpacked) << c.name;
         EXPECT_EQ(out.refusal, "") << c.name;
@@ -223,17 +240,36 @@ TEST(GutDownloads, ABookWithinItsLimitsComesOutWhole)
 TEST(GutDownloads, AMemberOverTheLimitsBesideTheBookFailsTheUnpack)
 {
     // The book's text comes out first and whole; the member that goes over
-    // the total is refused without a trace, and the unpack reports it.
-    TempDir dir;
-    rt::archive::Limits limits = rt::archive::BookLimits();
-    limits.totalBytes = 1024 * 1024;
-    MakeZip(dir.file("1.zip"), {{"a.jpg", BookLikeText(600 * 1024)}, {"1.txt", BookLikeText(700 * 1024)},
-                                {"z.jpg", "small"}});
-    const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(dir.file("1.zip"), dir.path(), "Book - 1.txt", limits);
-    EXPECT_FALSE(out.unpacked);
-    EXPECT_EQ(out.refusal, "The zip file unpacks to more than a book needs");
-    EXPECT_EQ(ReadBytes(dir.file("Book - 1.txt")), BookLikeText(700 * 1024));
-    EXPECT_EQ(Everything(dir.path()), (std::vector<std::string>{"1.zip", "Book - 1.txt"}));
+    // the limits is refused without a trace, and the unpack reports it,
+    // naming the bounds a member is held to.
+    constexpr long long kKiB = 1024;
+    rt::archive::Limits smallTotal = rt::archive::BookLimits();
+    smallTotal.totalBytes = 1024 * kKiB;
+    rt::archive::Limits smallBoth = smallTotal;
+    smallBoth.memberBytes = 512 * kKiB;
+    const struct {
+        const char* name;
+        rt::archive::Limits limits;
+        size_t book, other; // bytes of the text and of the member beside it
+        std::string refusal;
+        std::vector<std::string> left; // a member over its own bound ends only itself
+    } cases[] = {
+        {"over what is left of the total", smallTotal, 700 * kKiB, 600 * kKiB,
+         "The zip file unpacks to more than a book may hold (1 MB)", {"1.zip", "Book - 1.txt"}},
+        {"over its own bound", smallBoth, 300 * kKiB, 520 * kKiB,
+         "The zip file unpacks to more than a book may hold (512 KB a file, 1 MB in all)",
+         {"1.zip", "Book - 1.txt", "z.jpg"}},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string book = BookLikeText(c.book);
+        MakeZip(dir.file("1.zip"), {{"a.jpg", BookLikeText(c.other)}, {"1.txt", book}, {"z.jpg", "small"}});
+        const gutcat::UnpackedBook out = gutcat::UnpackZippedBook(dir.file("1.zip"), dir.path(), "Book - 1.txt", c.limits);
+        EXPECT_FALSE(out.unpacked) << c.name;
+        EXPECT_EQ(out.refusal, c.refusal) << c.name;
+        EXPECT_TRUE(ReadBytes(dir.file("Book - 1.txt")) == book) << c.name;
+        EXPECT_EQ(Everything(dir.path()), c.left) << c.name;
+    }
 }
 
 TEST(GutCatalogueRows, LinesOfTheCatalogue)

@@ -20,7 +20,7 @@ int InkIn(const QImage& shown, int from, int to)
 TEST(StatusLabel, ALongStatusIsNeverCutAtItsEdges)
 {
     const QString texts[] = {
-        "Unzip: The zip file unpacks to more than a book needs",
+        "Unzip: The zip file unpacks to more than a book may hold (64 MB a file, 256 MB in all)",
         "Downloading http://mirror.example.org/dirs/GUTINDEX.ALL.iso-8859-1.zip: 512 KB of 9 MB read, please wait",
         "Ready",
     };

@@ -142,6 +142,43 @@ TEST(ArchivePicker, LongListsAreCutWithANote)
     }
 }
 
+// Every way to leave without choosing ends as Cancel does: no choice, the
+// window hidden and rejected, whether a row was clicked before or the first
+// row was still the choice. Escape used to leave the first row chosen.
+TEST(ArchivePicker, EscapeAndTheTitleBarDoWhatCancelDoes)
+{
+    using Way = std::function<void(frmZipContents&)>;
+    const struct {
+        const char* name;
+        Way leave;
+    } ways[] = {
+        {"Cancel", [](frmZipContents& f) { QTest::mouseClick(f.cmdCancel, Qt::LeftButton); }},
+        {"Escape", [](frmZipContents& f) { QTest::keyClick(&f, Qt::Key_Escape); }},
+        {"Escape in the list", [](frmZipContents& f) { QTest::keyClick(f.ListView1, Qt::Key_Escape); }},
+        {"title bar", [](frmZipContents& f) { f.close(); }},
+    };
+    for (const auto& way : ways) {
+        for (const int clicked : {-1, 0, 2}) {
+            SCOPED_TRACE(std::string(way.name) + ", row clicked: " + std::to_string(clicked));
+            ScriptedInteraction user;
+            user.AnswerModal([&](QDialog& d) {
+                auto& picker = static_cast<frmZipContents&>(d);
+                if (clicked >= 0)
+                    picker.ListView1_ItemClick(picker.ListView1->topLevelItem(clicked));
+                picker.activateWindow();
+                picker.ListView1->setFocus();
+                way.leave(picker);
+                EXPECT_FALSE(picker.isVisible()) << "the window itself is left";
+            });
+            frmZipContents f;
+            f.FillList(kBase, Names({"a.txt", "b.exe", "in/c.rtf"}));
+            EXPECT_EQ(rt::Interaction().ShowModal(f), QDialog::Rejected);
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_EQ(f.SelectedFile, "");
+        }
+    }
+}
+
 // The user's hand on the shown picker: mouse clicks on rows and buttons.
 void ClickRow(frmZipContents& f, int row, bool twice = false)
 {

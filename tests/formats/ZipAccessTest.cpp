@@ -7,6 +7,7 @@
 #include "formats/mSHAREDUnzip2.h"
 #include "platform/Archive.h"
 #include "platform/RtError.h"
+#include "support/BookLimits.h"
 #include "support/Fixtures.h"
 #include "support/Lists.h"
 #include "support/TempDir.h"
@@ -235,11 +236,17 @@ TEST(ZipAccess, TheReadersMemberIsHeldToTheBookLimitsAndCanBeCancelled)
 {
     using rt::archive::Status;
     TempDir dir;
-    // Its header says 1000 bytes; it unpacks to 2 MiB, over 200 times what it takes.
+    // Its header says 1000 bytes; it unpacks to 2 MiB, over a member bound of 1 MiB.
     MakeZip(dir.file("liar.zip"), {{"book.txt", std::string(2 * 1024 * 1024, '\0')}});
     PatchZipSizes(dir.file("liar.zip"), 1000);
     Status status = Status::Ok;
-    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("liar.zip"), dir.file("t1"), "book.txt", {}, &status), 50);
+    {
+        rt::archive::Limits oneMiB = rt::archive::BookLimits();
+        oneMiB.memberBytes = 1024 * 1024;
+        const LoweredBookLimits lowered(oneMiB);
+        EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("liar.zip"), dir.file("t1"), "book.txt", {}, &status),
+                  50);
+    }
     EXPECT_EQ(status, Status::TooLarge);
     EXPECT_TRUE(FilesIn(dir.file("t1")).isEmpty());
 

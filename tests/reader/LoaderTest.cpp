@@ -428,6 +428,46 @@ TEST_F(Loader, ArchiveRoads)
     EXPECT_EQ(user.PendingAnswers(), 0u);
 }
 
+// A load that stops while a book is open leaves that book open and current
+// again: the place turned to afterwards and the book reopened at the next
+// start are its own, not the archive's or the file's that did not open.
+TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
+{
+    const std::string open = Book("Open.txt", "The book that is open.");
+    Load(open);
+    ASSERT_TRUE(window.bookLoaded);
+    MakeZip(dir.file("empty.zip"), {});
+    MakeZip(dir.file("big.zip"), {{"Big.txt", std::string(4096, 'w')}});
+    MakeZip(dir.file("two.zip"), {{"One.txt", "one"}, {"Two.txt", "two"}});
+    WriteBytes(dir.file("notes.rtf"), "Words, but no RTF.");
+    rt::archive::Limits small = rt::archive::BookLimits();
+    small.memberBytes = 1024;
+    const LoweredBookLimits lowered(small);
+    struct Case {
+        const char* what;
+        std::string file;
+        std::function<void(QDialog&)> pick;
+    } cases[] = {
+        {"a refused member", dir.file("big.zip"), nullptr},
+        {"an empty archive", dir.file("empty.zip"), nullptr},
+        {"Cancel in the pick",
+         dir.file("two.zip"), [](QDialog& d) { static_cast<frmZipContents&>(d).cmdCancel_Click(); }},
+        {"a file not of its format", dir.file("notes.rtf"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.pick) user.AnswerModal(c.pick);
+        Load(c.file);
+        EXPECT_TRUE(window.bookLoaded);
+        EXPECT_EQ(window.currentFile, open);
+        state.SettingsFile = dir.file("Quirelle.ini");
+        cSHAREDSettings store;
+        reader::StoreSettings(state, window, store);
+        EXPECT_EQ(rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))), open);
+    }
+    EXPECT_EQ(user.PendingAnswers(), 0u);
+}
+
 // A file that cannot be read as what its name says: a message naming it, and
 // nothing opened; the book that was open stays (or the welcome page, when
 // none was). An empty archive that can be read still says it is empty.
@@ -514,6 +554,8 @@ TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
     PatchZipSizes(dir.file("liar.zip"), 1000); // its header says 1000 bytes
     MakeZip(dir.file("secret.zip"), {{"s.txt", "hidden words"}}, {.password = "pw"});
     MakeZip(dir.file("outside.zip"), {{"../up.txt", "words"}});
+    rt::archive::Limits oneMiB = rt::archive::BookLimits();
+    oneMiB.memberBytes = 1024 * 1024; // the liar's member has 2 MiB
     rt::archive::Limits small = rt::archive::BookLimits();
     small.memberBytes = 20; // the stored rar's member has 29 bytes
     struct Case {
@@ -521,12 +563,12 @@ TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
         std::optional<rt::archive::Limits> limits;
         std::string message;
     } cases[] = {
-        {dir.file("liar.zip"), {}, "book.txt was not opened: it unpacks to more than a book needs."},
+        {dir.file("liar.zip"), oneMiB, "book.txt was not opened: it unpacks to more than a book may hold (1 MB)."},
         {dir.file("secret.zip"), {}, "s.txt was not opened: it is protected by a password."},
         {dir.file("outside.zip"), {},
          "up.txt was not opened: the archive holds it as a link or under a name outside its folder."},
         {FixturePath("archives/test_read_format_rar5_stored.rar"), small,
-         "helloworld.txt was not opened: it unpacks to more than a book needs."},
+         "helloworld.txt was not opened: it unpacks to more than a book may hold (20 bytes)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -549,6 +591,86 @@ TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
         reader::StoreSettings(state, window, store);
         cSharedLogging::Instance().WriteActionsToLog();
         EXPECT_EQ(LogText().find("Subscript out of range", before.size()), std::string::npos) << LogText();
+    }
+}
+
+// A close asked for once the unpacking of a member over the book limits has
+// last let messages run ends the load before the refusal is told: behind a
+// message the window would not take it.
+TEST_F(Loader, ACloseAfterTheLastPumpOfARefusedUnpackingEndsIt)
+{
+    MakeZip(dir.file("big.zip"), {{"big.txt", std::string(4 * rt::archive::kBytesBetweenAsks, 'x')}},
+            {.password = "", .stored = true});
+    rt::archive::Limits small = rt::archive::BookLimits();
+    small.memberBytes = 2 * rt::archive::kBytesBetweenAsks;
+    const LoweredBookLimits lowered(small);
+    // Unpacked once without a close: the refusal, after some pumps.
+    FakeReaderWindow first;
+    first.currentFile = dir.file("big.zip");
+    reader::LoadFile(state, first, dir.file("big.zip"));
+    ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
+    const int pumps = first.pumps;
+    // Again, the close asked for at the last of those pumps.
+    ScriptedInteraction quiet;
+    FakeReaderWindow closed;
+    closed.onPump = [&] { closed.closing = closed.pumps == pumps; };
+    closed.currentFile = dir.file("big.zip");
+    reader::LoadFile(state, closed, dir.file("big.zip"));
+    EXPECT_TRUE(closed.closing);
+    EXPECT_TRUE(quiet.Asked().empty()) << "no refusal told to a closing window";
+    EXPECT_TRUE(FilesIn(temp.path()).isEmpty()) << FilesIn(temp.path()).join(", ").toStdString();
+    EXPECT_FALSE(closed.bookLoaded);
+}
+
+// The refusal names the book limit as Open URL names it, in whole megabytes.
+TEST(LoaderMessages, ATooLargeMemberIsToldTheBookLimit)
+{
+    EXPECT_EQ(reader::MemberNotOpened("in/Big.txt", "/tmp/q", rt::archive::Status::TooLarge),
+              "Big.txt was not opened: it unpacks to more than a book may hold (64 MB).");
+    EXPECT_EQ(rt::archive::BookLimits().memberBytes, 64LL * 1024 * 1024);
+}
+
+// A text that opens from disk opens from a zip too, as the same book text:
+// one that packs like a book's, and one that repeats itself, which packs far
+// past the 200 to 1 the book limits used to refuse a member for.
+TEST_F(Loader, AZippedTextOpensAsTheSameTextFromDisk)
+{
+    constexpr size_t kSize = 2 * 1024 * 1024;
+    std::string bookLike(kSize, ' ');
+    unsigned seed = 12345;
+    for (char& c : bookLike) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned pick = (seed >> 16) % 32;
+        c = pick < 26 ? static_cast<char>('a' + pick) : ' ';
+    }
+    const std::string paragraph = "It was the best of times, it was the worst of times, it was the age of wisdom, "
+                                  "it was the age of foolishness.\r\n\r\n";
+    std::string repeating;
+    while (repeating.size() < kSize)
+        repeating += paragraph;
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {{"book", bookLike}, {"repeats", repeating}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string onDisk = Book(std::string(c.name) + ".txt", c.text);
+        Load(onDisk);
+        ASSERT_TRUE(window.bookLoaded);
+        const std::string fromDisk = window.bookText;
+        const std::string zip = dir.file(std::string(c.name) + ".zip");
+        MakeZip(zip, {{std::string("in/") + c.name + ".txt", c.text}});
+        if (c.text == repeating) {
+            ASSERT_GT(c.text.size(), 200 * ReadBytes(zip).size()) << "it packs past 200 to 1";
+        }
+        window.bookLoaded = false;
+        window.bookText.clear();
+        Load(zip);
+        const std::vector<Question> said = user.Asked(QuestionKind::MsgBox);
+        EXPECT_TRUE(said.empty()) << (said.empty() ? "" : said.front().text);
+        EXPECT_TRUE(window.bookLoaded);
+        EXPECT_TRUE(window.bookText == fromDisk) << "the same book text";
+        EXPECT_EQ(window.currentFile, zip);
     }
 }
 
