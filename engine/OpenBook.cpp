@@ -281,11 +281,18 @@ void OpenBook::ReindexFile(bool InitialReindex)
         const float fontSize = cReindex.cFM.FontSize();
         cReindex.NewReindexFile(bookText_, InitialReindex, pages_, indented_, position, pageTextWidth_, linesPerPage_,
                                 lineHeight_);
-        if (!key.empty() && cReindex.cFM.FontName() == fontName && cReindex.cFM.FontSize() == fontSize)
+        if (!key.empty() && !cReindex.Stopped() && cReindex.cFM.FontName() == fontName &&
+            cReindex.cFM.FontSize() == fontSize)
             keptLayouts_->Keep(key, pages_);
     });
     SetBusy(false);
     step([&] { ShowLamp(BookLamp::Green); });
+}
+
+void OpenBook::StopPagination()
+{
+    if (Paginating())
+        cReindex.Stop();
 }
 
 void OpenBook::cReindex_CurrentPage(int32_t CurrentLoc)
@@ -551,21 +558,65 @@ std::optional<ShownPages> OpenBook::FirstLook(const std::string& beginning)
     if (Paginating() || beginning.find(booktext::kPictureTag) != std::string::npos)
         return std::nullopt;
     FitFontTables(clsFontMetrics::TablesFor(beginning));
+    return QuietLook(beginning, coverShown_ ? 2 : 1, 1, false);
+}
+
+std::optional<ShownPages> OpenBook::PassageLook(int32_t first)
+{
+    const PageTable& t = pages_;
+    // The cover page, or the spread it opens, is laid out as the first look
+    // is, from the text's start.
+    const int32_t textPage = coverShown_ ? 2 : 1;
+    const bool opening = first >= 1 && first <= textPage;
+    // A later page is whole once the next one has begun (or the run has ended).
+    const int32_t whole = Paginating() ? t.Numberpages - 1 : t.Numberpages;
+    if (!opening && (first < 1 || first > whole || first > t.UBound()))
+        return std::nullopt;
+    // Enough text for a spread and the two pages that show where it ends, at
+    // any page size the screen allows.
+    constexpr size_t kPassageBytes = 256 * 1024;
+    const size_t at = opening ? 0 : static_cast<size_t>(std::max<int32_t>(t.StartOf(first), 1)) - 1;
+    if (at >= bookText_.size())
+        return std::nullopt;
+    std::string text;
+    if (!opening) {
+        const size_t f = static_cast<size_t>(first);
+        if (t.BoldIndex[f]) text += booktext::kBoldOn;
+        if (t.ItalicIndex[f]) text += booktext::kItalicOn;
+        if (t.UnderlineIndex[f]) text += booktext::kUnderlineOn;
+    }
+    text.append(bookText_, at, kPassageBytes);
+    if (text.find(booktext::kPictureTag) != std::string::npos)
+        return std::nullopt;
+    // A pagination's workers read the width tables: they are not remade here.
+    if (!cReindex.cFM.Holds(fontName_, fontSize_, clsFontMetrics::TablesFor(text)))
+        return std::nullopt;
+    const bool toTheEnd = at + kPassageBytes >= bookText_.size();
+    return QuietLook(std::move(text), opening ? textPage : 1, opening ? 1 : first, toTheEnd);
+}
+
+std::optional<ShownPages> OpenBook::QuietLook(std::string text, int32_t firstPage, int32_t number, bool whole) const
+{
     // An engine of its own, with the book's width tables and no receivers.
     clsReindex look;
     look.cFM = cReindex.cFM;
     PageTable table;
-    table.Numberpages = coverShown_ ? 2 : 1;
-    std::string text = beginning;
+    table.Numberpages = firstPage;
     look.NewReindexFile(text, true, table, indented_, 0, pageTextWidth_, linesPerPage_, lineHeight_);
-    // The spread's pages are whole once two more have begun behind them: only
-    // the last page knows where the beginning was cut.
-    const int32_t last = static_cast<int32_t>(ShownSides());
-    if (table.Numberpages < last + 2)
+    // The shown pages are whole once two more have begun behind them: only
+    // the last page knows where the text was cut.
+    const int32_t sides = static_cast<int32_t>(ShownSides());
+    if (!whole && table.Numberpages < sides + 2)
         return std::nullopt;
     ShownPages shown;
-    for (int32_t page = 1; page <= last; ++page)
-        shown.Sides.push_back(SideOf(text, table, page, page == 1 && coverShown_));
+    for (int32_t page = 1; page <= sides; ++page) {
+        ShownPages::Side side;
+        if (page <= table.Numberpages) {
+            side = SideOf(text, table, page, page == 1 && firstPage == 2);
+            side.Page = number + page - 1;
+        }
+        shown.Sides.push_back(std::move(side));
+    }
     return shown;
 }
 

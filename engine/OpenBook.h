@@ -245,6 +245,9 @@ public:
     void SetKeptLayouts(const KeptLayouts* layouts) { keptLayouts_ = layouts; }
     // How many pagination runs have started.
     int64_t Paginations() const { return paginations_; }
+    // Ends the pagination under way at its next step (the program is
+    // closing); its pages are not kept. Nothing when none runs.
+    void StopPagination();
 
     // ---- the cache records: the lower cache is boxes 4 and 5, the higher 6 and 7 ----
     // The page each box holds (boxes 4 to 7 are used); -1 = nothing usable.
@@ -331,6 +334,13 @@ public:
     // the beginning does not reach past the spread, holds a picture, or a
     // pagination is running. Layout is left to whoever draws it, as above.
     std::optional<ShownPages> FirstLook(const std::string& beginning);
+    // The passage look: the page or spread that begins with page first of
+    // the page table, laid out afresh from its text for the geometry set now,
+    // with the styles open at its start, while a pagination for another page
+    // size is still under way. Sides past the end of the text stay empty.
+    // nullopt when first is not a whole page yet, the passage holds a
+    // picture, or the width tables it reads are not measured.
+    std::optional<ShownPages> PassageLook(int32_t first);
     // How many pages are shown at once: one in one-page mode, else two.
     size_t ShownSides() const;
     // The font, geometry, page mode and text options, with the sizes of the
@@ -355,6 +365,10 @@ private:
         OpenBook& book_;
     };
     void cReindex_FinishedReindex();
+    // Lays text out quietly from a table whose first page is firstPage and
+    // takes the sides from page firstPage on, numbered from number; whole:
+    // the text runs to the book's end, so its last page is whole too.
+    std::optional<ShownPages> QuietLook(std::string text, int32_t firstPage, int32_t number, bool whole) const;
     void cReindex_CurrentPage(int32_t CurrentLoc);
     template <class F>
     void Tell(F&& hook);

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
@@ -102,6 +103,10 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
     book_.AddObserver(this);
     book_.SetFontTables([this](uint8_t tables) { FitFontTables(tables); });
     book_.ResetCache();
+    // Waiting commands are looked at about once a frame while any wait.
+    waitingTimer_ = new QTimer(this);
+    waitingTimer_->setInterval(16);
+    connect(waitingTimer_, &QTimer::timeout, this, &PageView::RunWaitingCommand);
 }
 
 PageView::~PageView()
@@ -327,17 +332,26 @@ void PageView::CacheHigherPages()
 {
     const char* proc = "CacheHigherPages";
     const int32_t c = book_.CurrentPage();
+    // A page a pagination is still filling is not kept: the turn to it waits.
+    const bool filling = book_.Paginating();
+    const int32_t whole = WholePages();
+    auto cached = [filling, whole](int32_t page) { return filling && page > whole ? -1 : page; };
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
-        Step(proc, [&] { book_.SetCachedPage(6, c + 1); });
+        Step(proc, [&] { book_.SetCachedPage(6, cached(c + 1)); });
         Step(proc, [&] { book_.SetCachedPage(7, -1); });
     } else {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
         Step(proc, [&] { PlotOnPage(1, 7, c + 2); });
-        Step(proc, [&] { book_.SetCachedPage(6, c + 1); });
-        Step(proc, [&] { book_.SetCachedPage(7, c + 2); });
+        Step(proc, [&] { book_.SetCachedPage(6, cached(c + 1)); });
+        Step(proc, [&] { book_.SetCachedPage(7, cached(c + 2)); });
     }
     MakeBoxImagesOwn();
+}
+
+int32_t PageView::WholePages() const
+{
+    return book_.Paginating() ? book_.Numberpages() - 1 : book_.Numberpages();
 }
 
 void PageView::CacheLowerPages()

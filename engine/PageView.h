@@ -22,6 +22,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,6 +38,7 @@
 class CoverPicture;
 class PageBox;
 class QFrame;
+class QTimer;
 
 // Coordinates of one book-edge line, in twips of the page view.
 struct EdgeLine {
@@ -97,6 +100,10 @@ public:
     // Draws the book's first look (OpenBook::FirstLook) from the beginning of
     // its text and puts it on the screen; answers whether it drew it.
     bool ShowFirstLook(const std::string& beginning);
+    // Draws the shown page or spread laid out afresh for the boxes' present
+    // size from its first page's text (OpenBook::PassageLook), while a
+    // pagination for another size runs; answers whether it drew it.
+    bool ShowPassage();
     void PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber);
 
     // Geometry and pagination control.
@@ -131,6 +138,18 @@ public:
     void Page_MouseMove(int box, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods, double X, double Y);
     void Page_MouseUp(int box, Qt::MouseButton button, Qt::KeyboardModifiers mods, double X, double Y,
                       const QPoint& globalPos = QPoint());
+
+    // Commands that cannot run while a load, a turn or a pagination holds the
+    // book wait for it in the order they came and run once it has ended; a
+    // quit and a turn within the pages already laid out run at once.
+    // Whether a command now has to wait, and how many are waiting.
+    bool CommandsWait() const;
+    size_t WaitingCommands() const { return waiting_.size(); }
+    // Whether a turn that way runs now: the book is at rest, or it is being
+    // paginated with its reading pages on the screen, laid out for the page
+    // size they are shown in, and the pages the turn brings whole already (a
+    // page is whole once the next one has begun).
+    bool TurnRunsNow(bool forward) const;
 
     // Go to page (the page navigator).
     void GotoPage();
@@ -258,6 +277,21 @@ private:
     void PutPage(int32_t p, int b, int k, int32_t side, bool logged = false);
     // The two-page turn, forward or back.
     void Sweep(bool forward);
+    // Runs a turn now when it can; else it waits while the book is held, and
+    // is passed over when it leads nowhere.
+    void Turn(bool forward);
+    // The pages after the current one that may go into the higher cache: the
+    // whole pages only while a pagination is still adding pages.
+    int32_t WholePages() const;
+    // Queues command until the book is free; the timer runs one at a time.
+    void RunWhenFree(std::function<void()> command);
+    void RunWaitingCommand();
+    std::deque<std::function<void()>> waiting_;
+    QTimer* waitingTimer_ = nullptr;
+    // The page geometry was set for a new page size while a pagination for
+    // the old one runs: the pages it lays out are not those of the boxes.
+    bool geometryAheadOfRun_ = false;
+    void PaginationProgress(int32_t pages, bool finished) override;
     void InvertLine(int box, int32_t line);
     // The modifiers held when each key now down was pressed.
     std::map<int, Qt::KeyboardModifiers> keysDown_;

@@ -2,6 +2,7 @@
 // run, and the reading pages drawn when pagination passes the reading
 // position.
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <QTimer>
 
@@ -43,7 +44,31 @@ void PageView::PumpMessages() { rt::Pump().ProcessEvents(); }
 
 void PageView::SetPageBorders()
 {
+    const auto geometry = [this] {
+        return std::tuple(book_.PageTextWidth(), book_.LinesPerPage(), book_.LineHeight());
+    };
+    const auto before = geometry();
     book_.SetPageBorders(Page(0).Width(), Page(0).Height(), Page(0).surface(), Page(0).MeasuringSurface());
+    // A run lays its pages out for the geometry it began with.
+    if (book_.Paginating() && geometry() != before)
+        geometryAheadOfRun_ = true;
+}
+
+void PageView::PaginationProgress(int32_t pages, bool finished)
+{
+    if (pages < 0 && !finished)
+        geometryAheadOfRun_ = false;
+}
+
+bool PageView::ShowPassage()
+{
+    const int32_t c = book_.CurrentPage();
+    const int32_t first = Options().SinglePageMode || c % 2 != 0 ? c : c - 1;
+    std::optional<ShownPages> look = book_.PassageLook(first);
+    if (!look)
+        return false;
+    look->Layout = LayoutKey(book_.CoverShown());
+    return DrawKeptPages(*look, book_.CoverShown());
 }
 
 bool PageView::LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent)
@@ -82,18 +107,31 @@ void PageView::BookSetUp()
         for (int b = 0; b < boxes; ++b)
             step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, book_.CurrentPage() + b); });
     }
+    // The boxes were given another size while the run lays out for the old
+    // one: the reading pages are laid out afresh for the boxes.
+    const bool passage = geometryAheadOfRun_;
     for (int b = 0; b < boxes; ++b)
-        if (!shown[static_cast<size_t>(b)])
+        if (!shown[static_cast<size_t>(b)] && !passage)
             step([&] { ClearPage(b); });
     // In two-page mode the current page becomes the right-hand one.
     for (int b = 0; b < boxes; ++b) {
         if (b > 0)
             step([&] { book_.SetCurrentPage(book_.CurrentPage() + 1); });
+        if (passage)
+            continue;
         if (shown[static_cast<size_t>(b)])
             step([&] { PlaceCover(b, book_.CurrentPage()); });
         else
             step([&] { PlotOnPage(b, b, book_.CurrentPage()); });
     }
+    if (passage)
+        step([&] {
+            if (!ShowPassage())
+                for (int b = 0; b < boxes; ++b) {
+                    ClearPage(b);
+                    PlotOnPage(b, b, book_.CurrentPage() - (boxes - 1) + b);
+                }
+        });
     // The reading position reaches the screen now, not when pagination ends.
     step([&] { ShowDrawnPages(); });
     step([&] { PumpMessages(); });

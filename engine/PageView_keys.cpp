@@ -1,5 +1,7 @@
 // Keys of the reader window and the mouse on the page boxes: which input
 // reaches which command, the guards tested first, and line marking.
+#include <QTimer>
+
 #include <cmath>
 
 #include "core/PictureBox.h"
@@ -24,7 +26,64 @@ bool IsTrue(const std::string& value)
     return modSubs::LeadingNumber(value) != 0;
 }
 
+bool IsTurnKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Z:
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+    case Qt::Key_Up:
+    case Qt::Key_M:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+    case Qt::Key_PageDown:
+    case Qt::Key_Down: return true;
+    default: return false;
+    }
+}
+
+// The keys of the commands below other than the turns and the backdrop.
+bool IsCommandKey(int key)
+{
+    switch (key) {
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_G:
+    case Qt::Key_B:
+    case Qt::Key_S:
+    case Qt::Key_N:
+    case Qt::Key_P:
+    case Qt::Key_F1:
+    case Qt::Key_L: return true;
+    default: return false;
+    }
+}
+
 } // namespace
+
+bool PageView::CommandsWait() const { return book_.LoadingOrPaginating(); }
+
+void PageView::RunWhenFree(std::function<void()> command)
+{
+    waiting_.push_back(std::move(command));
+    waitingTimer_->start();
+}
+
+void PageView::RunWaitingCommand()
+{
+    if (waiting_.empty()) {
+        waitingTimer_->stop();
+        return;
+    }
+    // A question or chooser of the reader is answered first.
+    if (CommandsWait() || DialogOpen)
+        return;
+    std::function<void()> command = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (waiting_.empty())
+        waitingTimer_->stop();
+    command();
+}
 
 bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
 {
@@ -52,8 +111,14 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
             }
         });
     }
-    if (book_.Paginating())
-        return false;
+    // While the book is held, a quit runs at once (it stops a pagination
+    // under way) and a turn decides for itself; every other command waits.
+    if (CommandsWait() && key != Qt::Key_Q && !IsTurnKey(key)) {
+        if (!IsCommandKey(key))
+            return false;
+        RunWhenFree([this, key, mods] { Form_KeyUp(key, mods); });
+        return true;
+    }
 
     // Digits and letters count only on the main keyboard.
     const bool mainKey = !keypad;

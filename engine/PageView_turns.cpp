@@ -63,20 +63,37 @@ void PageView::PutPage(int32_t p, int b, int k, int32_t side, bool logged)
     }
 }
 
-void PageView::NextPage()
+void PageView::NextPage() { Turn(true); }
+
+void PageView::PrevPage() { Turn(false); }
+
+bool PageView::TurnRunsNow(bool forward) const
 {
-    if (Options().SinglePageMode)
-        SinglePageNext();
-    else
-        WipeRightToLeft();
+    if (book_.Busy())
+        return false;
+    if (!book_.Paginating())
+        return true;
+    if (geometryAheadOfRun_)
+        return false;
+    // Back, every page is whole; forward, the new page or spread must be.
+    const int32_t ahead = Options().SinglePageMode ? 1 : 2;
+    return !forward || book_.CurrentPage() + ahead <= WholePages();
 }
 
-void PageView::PrevPage()
+void PageView::Turn(bool forward)
 {
-    if (Options().SinglePageMode)
-        SinglePagePrev();
-    else
-        WipeLeftToRight();
+    if (!TurnRunsNow(forward)) {
+        RunWhenFree([this, forward] { Turn(forward); });
+        return;
+    }
+    if (Options().SinglePageMode) {
+        if (forward)
+            SinglePageNext();
+        else
+            SinglePagePrev();
+    } else {
+        Sweep(forward);
+    }
 }
 
 void PageView::SinglePageNext()

@@ -100,9 +100,7 @@ struct clsReindex::Run {
     bool underline = false;
     int32_t lineCount = 0;
     int32_t countBeforeBreak = 0; // the line count before a page-break code forced it
-    bool pageBreak = false;       // the word holds the page-break code
-    // When set, the next page closed starts here instead of where the scan says.
-    int64_t startOverride = 0;
+    bool pageBreak = false;       // the word (or the piece of it placed) holds the page-break code
     // The line so far, as far as its codes and whether it is empty go (a
     // short plain word leaves only a blank: see PlaceShortWord), and its width.
     std::string lineText;
@@ -143,12 +141,11 @@ struct clsReindex::Run {
 
     Run(std::string& t, PageTable& p, int32_t l) : text(t), table(p), linesPerPage(l) {}
 
-    // A line is closed; its page, if the line closes one, starts at start
-    // itself (given) or at the separator at or before it.
-    void MarkLine(int64_t start, bool given, bool wordEnds)
+    // A line is closed; a page it closes starts at NextStart(separator, own),
+    // which the run works out where it knows the page being closed.
+    void MarkLine(int64_t separator, int64_t own, bool wordEnds)
     {
-        const int64_t pageStart = given ? start : std::max<int64_t>(1, LastSeparator(start));
-        lines.push_back({static_cast<int32_t>(pageStart), wordEnds});
+        lines.push_back({static_cast<int32_t>(separator), static_cast<int32_t>(own), wordEnds});
     }
     // The style codes committed since the last mark.
     void MarkStyles()
@@ -236,8 +233,6 @@ struct clsReindex::Run {
         if (at >= limit || bytes[at] != ' ')
             return Placed::kNone;
         const bool fits = lineWidth + static_cast<double>(w) <= lineWidthMax;
-        if (!fits && startOverride != 0)
-            return Placed::kNone;
         blank = static_cast<int64_t>(at) + 1;
         cutAtHyphen = false;
         wordStart = static_cast<int64_t>(from) + 1;
@@ -296,6 +291,29 @@ struct clsReindex::Run {
         return lastSeparator;
     }
 
+    // Where the next page starts when it opens with the text at own: at
+    // separator, the blank or line feed in front of that text's word (0 for
+    // none), when it lies past the start of the page being closed; else at
+    // own itself. The second is text without a separator of its own on the
+    // closed page: the text's first word, a part after a dash when the page
+    // began in front of the hyphenated word, the text behind a page-break
+    // word cut at a dash, a word whose line feed began the page.
+    int64_t NextStart(int64_t separator, int64_t own) const
+    {
+        return separator > table.PageIndex[static_cast<size_t>(table.Numberpages)] ? separator : own;
+    }
+    // The last character of the word read last, its separator not counted:
+    // the scan stays in front of the text's last word, which has none.
+    int64_t WordEnd() const { return blank == 0 ? Length() : scan - 2; }
+    // Where the text behind the word read last begins: at the blank that ends
+    // it, or after the dash it was cut at (no page starts at a dash).
+    int64_t BehindWord() const
+    {
+        if (blank == 0)
+            return Length() + 1;
+        return text[static_cast<size_t>(blank - 1)] == '-' ? blank + 1 : blank;
+    }
+
     void TakeLongWord(std::string_view word)
     {
         longWord.assign(word);
@@ -343,25 +361,21 @@ void clsReindex::AddLines(Run& r, int64_t position, int32_t count)
     });
 }
 
-void clsReindex::AddPage(Run& r)
+void clsReindex::AddPage(Run& r, int64_t start)
 {
     rt::Guard(r.addPageProc, kModule, [&] {
         PageTable& t = r.table;
+        // Lines that hold none of the text (an empty line in front of a word
+        // too wide for it, where the page starts at that word itself: the
+        // text's first word, or one right behind a page-break word cut at a
+        // dash) make no page.
+        if (start == t.PageIndex[static_cast<size_t>(t.Numberpages)]) {
+            r.lineCount = 0;
+            return;
+        }
         ++t.Numberpages;
         if (t.Numberpages >= t.UBound())
             t.Grow(static_cast<int32_t>(std::nearbyint(t.Numberpages * 1.5)));
-        int64_t start;
-        if (r.startOverride > 0) {
-            start = r.startOverride;
-            r.startOverride = 0;
-        } else if (r.runOver) {
-            start = r.Length() + 1;
-        } else {
-            start = r.LastSeparator(r.scan - 2);
-            // The first word of the text has no separator in front of it.
-            if (start < 1)
-                start = 1;
-        }
         const int32_t p = t.Numberpages;
         t.PageIndex[p] = static_cast<int32_t>(start);
         // A style is open on the next page when the last of its codes on this
@@ -442,6 +456,9 @@ std::array<bool, 3> GuessStyles(const std::string& text, int64_t start)
 // A piece's helper met something only the run itself may lay out.
 struct NotPlain {};
 
+// The run was asked to stop.
+struct RunStopped {};
+
 } // namespace
 
 // One piece of a spread run: where it lies, and what its helper recorded.
@@ -470,6 +487,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
     auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
 
     spacers_ = InitialReindex;
+    stopped_ = false;
     const RaisedFlag running(paginating_);
     step([&] { Pump(); });
     step([&] {
@@ -487,16 +505,26 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
     if (helpers > 0 && spread_.pieceBytes > 0 && FileString.size() > 2 * spread_.pieceBytes &&
         FileString.size() < static_cast<size_t>(INT32_MAX))
         starts = PieceStarts(FileString, spread_.pieceBytes);
-    if (starts.size() > 1 && !PictureIn(FileString, 1, starts[1]))
-        SpreadRun(r, m, starts, helpers);
-    else
-        Words<false>(r, cFM, m, kNoStop);
+    try {
+        if (starts.size() > 1 && !PictureIn(FileString, 1, starts[1]))
+            SpreadRun(r, m, starts, helpers);
+        else
+            Words<false>(r, cFM, m, kNoStop);
+    } catch (const RunStopped&) {
+        // The workers have stopped with the spread run's unwinding.
+        stopAsked_ = false;
+        stopped_ = true;
+        return;
+    }
 
+    stopAsked_ = false;
     EndRun(Table, CurrentLoc, r.passed);
 }
 
 void clsReindex::Progress(Run& r, const Measures& m)
 {
+    if (stopAsked_)
+        throw RunStopped{};
     const PageTable& Table = r.table;
     const int32_t pages = Table.Numberpages;
     const bool passes = !r.passed && pages > 4 && Table.PageIndex[pages - 3] > m.currentLoc;
@@ -546,11 +574,11 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
             if (placed == Run::Placed::kOnNextLine) {
                 if constexpr (Record) {
                     r.MarkStyles();
-                    r.MarkLine(r.scan - 2, false, true);
+                    r.MarkLine(r.LastSeparator(r.wordStart - 1), r.wordStart, true);
                 } else {
                     ++r.lineCount;
                     if (r.lineCount >= LinesPerPage)
-                        AddPage(r);
+                        AddPage(r, r.NextStart(r.LastSeparator(r.wordStart - 1), r.wordStart));
                 }
             }
             if constexpr (!Record)
@@ -559,7 +587,6 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
         }
         std::string_view word;
         bool wordInLong = false;
-        const bool fromRemainder = r.remainderPending;
         size_t wordAt = 0; // where the word starts in longWord
 
         // Next word.
@@ -654,13 +681,15 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 const int32_t n = static_cast<int32_t>(r.pictureLines);
                 const int32_t k = r.lineCount;
                 const int32_t l = LinesPerPage;
+                // The next page opens with the tag.
+                auto tagOpens = [&] { return r.NextStart(r.LastSeparator(r.WordEnd()), r.wordStart); };
                 if (n > l) {
                     AddLines(r, r.blank, l - k);
-                    AddPage(r);
+                    AddPage(r, tagOpens());
                     AddLines(r, r.blank, l);
                 } else if (k + n > l) {
                     AddLines(r, r.blank, l - k);
-                    AddPage(r);
+                    AddPage(r, tagOpens());
                     AddLines(r, r.blank, n);
                 } else {
                     AddLines(r, r.blank, n);
@@ -697,6 +726,16 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
             if (r.remainderPending)
                 r.runOver = false;
             r.lineEnd = false;
+            // The page-break code ends the page after the line of the piece
+            // that holds it; a piece in front of it is placed as any piece.
+            if (r.pageBreak) {
+                if (word.find(kPageBreak) != std::string_view::npos) {
+                    r.lineEnd = true;
+                } else {
+                    r.pageBreak = false;
+                    r.lineCount = r.countBeforeBreak;
+                }
+            }
         });
 
         // A later piece of a cut word has no separator in front of it: a page
@@ -735,40 +774,45 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 // the line so far goes on a line of its own: the line so far
                 // ends first, as the renderer ends it, so that no line runs past
                 // the line width. A bare line feed word has nothing to place.
+                // An empty line so far (the text's first word) has no line to end.
                 const bool visible = word.find_first_not_of(kLineFeed) != std::string_view::npos;
-                if (!fits && visible && (r.runOver || (r.lineEnd && !r.lineText.empty()))) {
+                if (!fits && visible && (r.runOver || r.lineEnd) && !r.lineText.empty()) {
                     commit();
                     r.lineText.clear();
+                    // The next page opens with the word (or the piece): it
+                    // starts at the separator in front of the word.
+                    const int64_t separator = pieceStart > 0 ? pieceStart : r.LastSeparator(r.wordStart - 1);
+                    const int64_t own = pieceStart > 0 ? pieceStart : r.wordStart;
                     if constexpr (Record) {
-                        if (pieceStart > 0)
-                            r.MarkLine(pieceStart, true, false);
-                        else
-                            r.MarkLine(r.wordStart - 1, false, false);
+                        r.MarkLine(separator, own, false);
                     } else {
                         r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + 1;
-                        if (r.lineCount >= LinesPerPage) {
-                            // The next page starts at the separator in front of the word.
-                            r.startOverride = pieceStart > 0 ? pieceStart
-                                                             : std::max<int64_t>(1, r.LastSeparator(r.wordStart - 1));
-                            AddPage(r);
-                        }
+                        if (r.lineCount >= LinesPerPage)
+                            AddPage(r, r.NextStart(separator, own));
                     }
                     // The page break closes the page after the word's own line.
                     if (r.pageBreak)
                         r.lineCount = LinesPerPage - 1;
                 }
+                // Where the next page starts if this line closes the page: the
+                // separator in front of the text it opens with, and that
+                // text's first character.
+                int64_t separator = 0;
+                int64_t own = 0;
                 if (r.runOver) {
                     appendJoined(r.lineText);
                     commit();
                     r.lineText.clear();
+                    // Past the text's end: the last page is empty.
+                    separator = own = r.Length() + 1;
                 } else if (!r.lineEnd) {
                     commit();
                     r.lineText.clear();
                     appendJoined(r.lineText);
-                    // (A helper does not know the line count: the line's page
-                    // starts there if the line closes it.)
-                    if (pieceStart > 0 && (Record || r.lineCount + 1 >= LinesPerPage))
-                        r.startOverride = pieceStart;
+                    // The word begins the next line. A later piece of a cut
+                    // word has no separator of its own.
+                    separator = pieceStart > 0 ? pieceStart : r.LastSeparator(r.wordStart - 1);
+                    own = pieceStart > 0 ? pieceStart : r.wordStart;
                 } else {
                     r.lineEnd = false;
                     r.lineText += ' ';
@@ -776,22 +820,18 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                     commit();
                     r.lineText = "   ";
                     // A page closed by the page-break code ends after the word
-                    // that holds it: the next page starts at the separator
-                    // behind that word, not in front of it.
-                    if (r.pageBreak && !fromRemainder && r.lineCount + 1 >= LinesPerPage)
-                        r.startOverride = std::max<int64_t>(1, r.LastSeparator(r.scan - 1));
+                    // (or the piece of it) that holds it: the next page starts
+                    // behind it, not in front of it. A line feed ends the line
+                    // where it stands: the next page starts at it.
+                    own = r.remainderPending ? r.wordStart + static_cast<int64_t>(r.remainderAt) : r.BehindWord();
+                    separator = r.pageBreak ? own : r.LastSeparator(r.WordEnd());
                 }
                 if constexpr (Record) {
-                    if (r.startOverride > 0)
-                        r.MarkLine(std::exchange(r.startOverride, 0), true, true);
-                    else if (r.runOver)
-                        r.MarkLine(r.Length() + 1, true, true);
-                    else
-                        r.MarkLine(r.scan - 2, false, true);
+                    r.MarkLine(separator, own, true);
                 } else {
                     ++r.lineCount;
                     if (r.lineCount >= LinesPerPage)
-                        AddPage(r);
+                        AddPage(r, r.NextStart(separator, own));
                 }
                 // The word that begins the new line is measured in the styles
                 // it was placed with, as the renderer measures it: its own
@@ -855,8 +895,7 @@ void clsReindex::Replay(Run& r, const PieceMarks& marks, const Measures& m)
         const LineMark& line = marks.lines[i];
         ++r.lineCount;
         if (r.lineCount >= m.linesPerPage) {
-            r.startOverride = line.pageStart;
-            AddPage(r);
+            AddPage(r, r.NextStart(line.pageStart, line.ownStart));
         }
         if (line.wordEnds)
             Progress(r, m);
@@ -937,6 +976,8 @@ void clsReindex::EndRun(const PageTable& Table, int32_t CurrentLoc, bool passed)
 void clsReindex::TakeKeptTable(PageTable kept, PageTable& Table, int32_t CurrentLoc)
 {
     const RaisedFlag running(paginating_);
+    stopAsked_ = false;
+    stopped_ = false;
     Table = std::move(kept);
     EndRun(Table, CurrentLoc, false);
 }

@@ -35,6 +35,11 @@ public:
     // TakeKeptTable) until the run's last count is told, and never after a
     // run has left by any way. Only the run itself moves it.
     bool Paginating() const { return paginating_; }
+    // Ends the run under way, or the next one, at its next word without
+    // telling its end (asked from the messages a run lets run); Stopped says
+    // whether the last run ended so, its table cut short.
+    void Stop() { stopAsked_ = true; }
+    bool Stopped() const { return stopped_; }
     // The width tables of every measurement; the owner builds them for the
     // font that will draw the text before paginating.
     clsFontMetrics cFM;
@@ -82,10 +87,14 @@ private:
         int32_t currentLoc;
     };
     // A line a helper closed: where a page it closes starts (looked up by the
-    // helper where it had just read the text), and whether the line ends the
-    // word's placing (the run tells its progress there).
+    // helper where it had just read the text: the separator in front of the
+    // text the next page opens with, 0 for none, and that text's first
+    // character, taken when the separator is not past the closed page's
+    // start), and whether the line ends the word's placing (the run tells its
+    // progress there).
     struct LineMark {
         int32_t pageStart; // a spread run's text is shorter than INT32_MAX
+        int32_t ownStart;
         bool wordEnds;
     };
     // The last style codes of each kind committed before line number line.
@@ -105,7 +114,10 @@ private:
     bool RecordPiece(const Piece& piece, PieceMarks& marks, std::string& text, const clsFontMetrics& fm,
                      const Measures& m);
     void Replay(Run& r, const PieceMarks& marks, const Measures& m);
-    void AddPage(Run& r);
+    // Closes the page in progress; the next one starts at start, past the
+    // closed page's start. A start equal to it closes nothing: the page's
+    // lines hold none of the text, and it counts its lines afresh.
+    void AddPage(Run& r, int64_t start);
     // The end of a run: the page count, the reading position's page (unless
     // it was passed on the way) and the end are told.
     void EndRun(const PageTable& Table, int32_t CurrentLoc, bool passed);
@@ -117,6 +129,8 @@ private:
 
     Events* events_ = nullptr;
     bool paginating_ = false;
+    bool stopAsked_ = false;
+    bool stopped_ = false;
     bool spacers_ = false;
     Spread spread_ = DefaultSpread();
 };

@@ -14,7 +14,7 @@ class IReaderWindow;
 enum CloseReason : int { CloseByUser = 0, CloseByCode = 1, CloseBySession = 2, CloseBySystem = 3 };
 
 enum class CloseVerdict {
-    Refuse,             // pagination runs: the window stays open
+    Refuse,             // the window could not be asked: it stays open
     CloseWithoutSaving, // a dialog is open, or the close came from outside
     Quit,               // the orderly exit
 };

@@ -108,7 +108,10 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     });
 
     options.InstantPageTurn = ReadFlag(store, "InstantPageTurn", false);
-    Step("ReadSettings", [&] { options.TextureNum = rt::CLng(store.sGet("TextureNum", rt::Variant(1))); });
+    // The e-book program's pages start on the first sheet, the reader's on the second.
+    Step("ReadSettings", [&] {
+        options.TextureNum = rt::CLng(store.sGet("TextureNum", rt::Variant(OlderForm() ? 0 : 1)));
+    });
 }
 
 void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store)
@@ -118,9 +121,11 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
         Step("StoreSettings", [&] { store.sSet(key, rt::Variant(value)); });
     };
 
-    // A book still loading (a quit while its archive is read or unpacked) has
-    // no page to keep yet; the book before it kept its own when the load began.
-    if (!window.CurrentFile().empty() && !window.Busy()) {
+    // A book whose load has not reached its reading pages (a quit while its
+    // archive is read or unpacked, or before its pagination has laid out the
+    // pages at its bookmark) has no page to keep yet; the book before it kept
+    // its own when the load began. A turn under way keeps the page it leaves.
+    if (!window.CurrentFile().empty() && !(state.Loading && window.Busy())) {
         Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(window.CurrentFile(), window.CurrentPageStart()); });
         window.KeepShownPage();
     }

@@ -21,8 +21,9 @@ namespace reader {
 
 CloseVerdict QueryUnload(IReaderWindow& window, int reason)
 {
+    // A close during a load or a pagination is answered at once: the
+    // pagination stops and the book whose load has not ended keeps no page.
     try {
-        if (window.Paginating()) return CloseVerdict::Refuse;
         if (window.DialogOpen()) return CloseVerdict::CloseWithoutSaving;
     } catch (...) {
         rt::RecordFailure(rt::ToRtError(std::current_exception()), "Form_QueryUnload", "frmMain");
@@ -74,6 +75,7 @@ void frmMain::Form_QueryUnload(bool& cancel, int reason)
         break;
     case reader::CloseVerdict::CloseWithoutSaving:
         closing_ = true;
+        openBook.StopPagination();
         break;
     case reader::CloseVerdict::Quit:
         rt::Guard("Form_QueryUnload", "frmMain", [&] { Quit(); });
@@ -128,6 +130,9 @@ void frmMain::ShutDownprog()
     // Every window still loaded, the last opened first; the main window's close
     // request passes as a close by code and stores nothing twice.
     closing_ = true;
+    // A pagination under way (the quit came from the messages it lets run)
+    // ends at its next step instead of running to the book's end.
+    step([&] { openBook.StopPagination(); });
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (qsizetype i = windows.size() - 1; i >= 0; --i)
         step([&] {

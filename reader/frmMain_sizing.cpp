@@ -83,7 +83,16 @@ void frmMain::Form_Resize()
     rt::GuardDash(procedure, kModule, [&] {
         bool minimised = false;
         rt::GuardDash(procedure, kModule, [&] { minimised = isMinimized(); });
-        if (!minimised && (WindowWidth() != LastResizeWidth || WindowHeight() != LastResizeHeight)) DrawBook();
+        if (minimised || (WindowWidth() == LastResizeWidth && WindowHeight() == LastResizeHeight)) return;
+        if (!Paginating()) {
+            DrawBook();
+            return;
+        }
+        // A pagination runs for the old size: the pages shown are laid out
+        // afresh for the new one at once, from the first page's text; the
+        // pagination's own pages wait for the relayout after it.
+        LayOutPages(procedure);
+        rt::GuardDash(procedure, kModule, [&] { view->ShowPassage(); });
     });
     // Every resize restarts the countdown: the relayout follows the last one of a drag.
     rt::GuardDash(procedure, kModule, [&] {

@@ -11,6 +11,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
+#include "engine/RaisedFlag.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/EmbeddedBook.h"
 #include "platform/Clock.h"
@@ -49,7 +50,11 @@ void frmStubMain::BuildDesignedLanguageItems()
     }
 }
 
-void frmStubMain::LoadFile(const std::string& Filename) { stub::LoadEmbeddedBook(*this, Filename, false); }
+void frmStubMain::LoadFile(const std::string& Filename)
+{
+    const RaisedFlag loading(State().Loading);
+    stub::LoadEmbeddedBook(*this, Filename, false);
+}
 
 void frmStubMain::ChooseFile() { mnuLoad_Click(); }
 
@@ -143,7 +148,10 @@ bool frmStubMain::OpenStartBook()
         rt::Pump().ProcessEvents();
     });
     bool bareStub = false;
-    StartupStep([&] { bareStub = stub::LoadEmbeddedBook(*this, book, true) == stub::LoadOutcome::BareStub; });
+    StartupStep([&] {
+        const RaisedFlag loading(State().Loading);
+        bareStub = stub::LoadEmbeddedBook(*this, book, true) == stub::LoadOutcome::BareStub;
+    });
     return !bareStub;
 }
 

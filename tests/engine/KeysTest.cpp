@@ -2,44 +2,61 @@
 // tested first (pagination running, dialog open).
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include "PageViewFixture.h"
 #include "support/BookTestAccess.h"
 #include "support/ScriptedInteraction.h"
 
 namespace {
 
-TEST(Keys, PaginationBlocksEveryKeyButShiftSpaceAndH)
+// Keys pressed while a pagination runs: a quit and the backdrop run at once,
+// a turn back or one within the pages laid out too; every other command waits
+// and runs, in order, once the run has ended. None is lost.
+TEST(Keys, PaginationHoldsCommandsUntilItEndsAndQuitsAtOnce)
 {
     PageViewFixture f;
     f.Open(NumberedWords(8000));
     f.book.SetCurrentPage(6);
     f.host.storebookmark("/books/book.txt", f.book.Pages().PageIndex[6]);
-    // Keys pressed while the run has just drawn the reading position.
+    // Keys pressed while the run draws the reading position, before it is shown.
     std::vector<bool> consumed;
+    std::vector<std::string> atOnce;
+    size_t waiting = 0;
     bool pressed = false;
     f.host.onOrange = [&] {
         if (pressed || !f.book.Paginating())
             return;
         pressed = true;
-        for (int key : {int(Qt::Key_Right), int(Qt::Key_G), int(Qt::Key_S), int(Qt::Key_Q), int(Qt::Key_1)})
+        for (int key : {int(Qt::Key_Right), int(Qt::Key_B), int(Qt::Key_Q), int(Qt::Key_F1), int(Qt::Key_X)})
             consumed.push_back(f.view.Form_KeyUp(key, Qt::NoModifier));
-        f.book.SetBusy(false); // as once the position is drawn
         f.view.Form_KeyUp(Qt::Key_H, Qt::NoModifier);
+        atOnce = f.host.commands;
+        waiting = f.view.WaitingCommands();
     };
     ScriptedInteraction nobody; // nothing may be asked
     f.book.ReindexFile(false);
-    EXPECT_EQ(consumed, std::vector<bool>(5, false));
-    EXPECT_TRUE(f.host.commands.empty());
+    EXPECT_EQ(consumed, (std::vector<bool>{true, true, true, true, false}));
+    EXPECT_EQ(atOnce, std::vector<std::string>{"Quit"});
+    EXPECT_EQ(waiting, 3u);
     EXPECT_TRUE(f.host.desktopVisible);
     EXPECT_TRUE(f.book.BlankDesktop());
-    EXPECT_FALSE(Options().SinglePageMode);
+    EXPECT_EQ(f.book.CurrentPage(), 6);
 
-    // Shift+Space turns back even while a run goes on.
+    QTRY_COMPARE_WITH_TIMEOUT(f.view.WaitingCommands(), size_t{0}, 10000);
+    EXPECT_EQ(f.host.commands, (std::vector<std::string>{"Quit", "ToggleBar", "Help"}));
+    EXPECT_EQ(f.book.CurrentPage(), 8);
+
+    // While a run goes on, Shift+Space and the other turns back run at once,
+    // and so does a turn forward onto pages it has laid out whole.
     OpenBookTestAccess::SetPaginating(f.book, true);
     EXPECT_TRUE(f.view.Form_KeyUp(Qt::Key_Space, Qt::ShiftModifier));
+    EXPECT_EQ(f.book.CurrentPage(), 6);
+    EXPECT_TRUE(f.view.Form_KeyUp(Qt::Key_Left, Qt::NoModifier));
     EXPECT_EQ(f.book.CurrentPage(), 4);
-    EXPECT_FALSE(f.view.Form_KeyUp(Qt::Key_Space, Qt::NoModifier));
-    EXPECT_EQ(f.book.CurrentPage(), 4);
+    EXPECT_TRUE(f.view.Form_KeyUp(Qt::Key_Space, Qt::NoModifier));
+    EXPECT_EQ(f.book.CurrentPage(), 6);
+    EXPECT_EQ(f.view.WaitingCommands(), 0u);
     OpenBookTestAccess::SetPaginating(f.book, false);
 }
 

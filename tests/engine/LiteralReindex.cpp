@@ -42,7 +42,7 @@ bool Has(const std::string& s, char c) { return s.find(c) != std::string::npos; 
 void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, PageTable& t, double lineWidth,
                     int L, double lineHeight, const PictureHeightFn& pictureHeight)
 {
-    long scan = 1, blankPos = 0, wordStart = 1, startOverride = 0;
+    long scan = 1, blankPos = 0, wordStart = 1;
     long longAt = 0, nextAt = 0; // offsets in a cut word of the word and of its remainder
     int countBeforeBreak = 0;
     bool cut = false, runOver = false, lineEnd = false, bold = false, italic = false;
@@ -63,21 +63,19 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             lines += " \n ";
         text = Left(text, position - 1) + lines + Mid(text, position + 1);
     };
-    auto addPage = [&] {
+    // The later of the last blank and the last line feed at or before q.
+    auto separatorAt = [&](long q) { return std::max(InStrRev(text, " ", q), InStrRev(text, "\n", q)); };
+    // The next page opens with the text at own: it starts at the separator in
+    // front of that text's word unless that is not past the closed page's start.
+    auto nextStart = [&](long separator, long own) { return separator > t.PageIndex[t.Numberpages] ? separator : own; };
+    auto addPage = [&](long start) {
+        if (start == t.PageIndex[t.Numberpages]) { // lines without text make no page
+            lineCount = 0;
+            return;
+        }
         ++t.Numberpages;
         if (t.Numberpages >= t.UBound())
             t.Grow(static_cast<int32_t>(std::nearbyint(t.Numberpages * 1.5)));
-        long start;
-        if (startOverride > 0) {
-            start = startOverride;
-            startOverride = 0;
-        } else if (runOver) {
-            start = static_cast<long>(text.size()) + 1;
-        } else {
-            start = std::max(InStrRev(text, " ", scan - 2), InStrRev(text, "\n", scan - 2));
-            if (start < 1)
-                start = 1;
-        }
         const int p = t.Numberpages;
         t.PageIndex[p] = static_cast<int32_t>(start);
         auto flag = [&](char open, char close, std::vector<uint8_t>& index) {
@@ -95,7 +93,6 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
 
     while (!runOver) {
         std::string word;
-        const bool fromRemainder = remainderPending;
         if (remainderPending) {
             longAt = nextAt;
             word = remainder;
@@ -131,7 +128,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             bold = true;
         if (Has(word, '\x82'))
             italic = true;
-        const bool pageBreak = Has(word, '\x86');
+        bool pageBreak = Has(word, '\x86');
         if (pageBreak) {
             countBeforeBreak = lineCount;
             lineCount = L - 1;
@@ -144,13 +141,15 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 h = 0;
             n = std::nearbyint(h / lineHeight + 1);
             const int k = lineCount;
+            // The next page opens with the tag; the text's last word has no blank behind it.
+            const long tagEnd = blankPos == 0 ? static_cast<long>(text.size()) : scan - 2;
             if (n > L) {
                 addLines(blankPos, L - k);
-                addPage();
+                addPage(nextStart(separatorAt(tagEnd), wordStart));
                 addLines(blankPos, L);
             } else if (k + n > L) {
                 addLines(blankPos, L - k);
-                addPage();
+                addPage(nextStart(separatorAt(tagEnd), wordStart));
                 addLines(blankPos, static_cast<int>(n));
             } else {
                 addLines(blankPos, static_cast<int>(n));
@@ -173,6 +172,15 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             if (remainderPending)
                 runOver = false;
             lineEnd = false;
+            // The page break belongs to the piece that holds it.
+            if (pageBreak) {
+                if (Has(word, '\x86')) {
+                    lineEnd = true;
+                } else {
+                    pageBreak = false;
+                    lineCount = countBeforeBreak;
+                }
+            }
         }
         // A page that opens with a later piece of a cut word starts at the piece.
         const long pieceStart = longAt > 0 ? wordStart + longAt : 0;
@@ -188,40 +196,48 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             // A word that ends its line but does not fit: the line so far ends
             // first and the word takes a line of its own.
             const bool visible = word.find_first_not_of('\n') != std::string::npos;
-            if (lineW + w > lineWidth && visible && (runOver || (lineEnd && !lineText.empty()))) {
+            if (lineW + w > lineWidth && visible && (runOver || lineEnd) && !lineText.empty()) {
                 pageText += lineText;
                 lineText.clear();
                 lineCount = (pageBreak ? countBeforeBreak : lineCount) + 1;
                 if (lineCount >= L) {
-                    startOverride = pieceStart > 0 ? pieceStart
-                                                   : std::max({1L, InStrRev(text, " ", wordStart - 1),
-                                                               InStrRev(text, "\n", wordStart - 1)});
-                    addPage();
+                    if (pieceStart > 0)
+                        addPage(pieceStart);
+                    else
+                        addPage(nextStart(separatorAt(wordStart - 1), wordStart));
                 }
                 if (pageBreak)
                     lineCount = L - 1;
             }
+            long start = 0; // where the next page starts if this line closes the page
             if (runOver) {
                 lineText += joined;
                 pageText += lineText;
                 lineText.clear();
+                start = static_cast<long>(text.size()) + 1;
             } else if (!lineEnd) {
                 pageText += lineText;
                 lineText = joined;
-                if (pieceStart > 0 && lineCount + 1 >= L)
-                    startOverride = pieceStart;
+                start = pieceStart > 0 ? pieceStart : nextStart(separatorAt(wordStart - 1), wordStart);
             } else {
                 lineEnd = false;
                 lineText = lineText + " " + word;
                 pageText += lineText;
                 lineText = "   ";
-                // A page-break page ends behind the word that holds the code.
-                if (pageBreak && !fromRemainder && lineCount + 1 >= L)
-                    startOverride = std::max({1L, InStrRev(text, " ", scan - 1), InStrRev(text, "\n", scan - 1)});
+                // Behind the word (or its piece) that holds a page break; at a
+                // line feed that ends the line.
+                long behind = blankPos + 1; // after a dash
+                if (remainderPending)
+                    behind = wordStart + nextAt;
+                else if (blankPos == 0)
+                    behind = static_cast<long>(text.size()) + 1;
+                else if (text[static_cast<size_t>(blankPos - 1)] == ' ')
+                    behind = blankPos;
+                start = pageBreak ? behind : nextStart(separatorAt(scan - 2), behind);
             }
             ++lineCount;
             if (lineCount >= L)
-                addPage();
+                addPage(start);
             lineW = fm.WordWidth(bold, italic, lineText);
             closing();
         } else {

@@ -2,9 +2,14 @@
 // page drawing into boxes, on recording surfaces.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "PageViewFixture.h"
 #include "core/cSharedLogging.h"
+#include "formats/BookLoaders.h"
+#include "formats/clsNewImages.h"
 #include "support/BookTestAccess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -320,6 +325,51 @@ TEST(PageViewDrawing, EveryPageOfAOneWordBookHoldsItsShareInsideTheMargins)
     }
     EXPECT_EQ(shown, word) << "each part of the word on exactly one page, in order";
     EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "");
+}
+
+// A text file of one italic word wider than a line with the page-break code
+// behind it, and a binary file opened as text: their pages start one after
+// another and every page draws, nothing logged. The word's letters are
+// drawn once each, in order.
+TEST(PageViewDrawing, EveryPageOfAWordWithAPageBreakAndOfABinaryFileDraws)
+{
+    TempDir dir;
+    std::mt19937 rng(20261215);
+    std::string binary(20000, '\0');
+    for (char& c : binary)
+        c = static_cast<char>(rng() % 256);
+    const std::string word(120, 'W');
+    struct File {
+        const char* name;
+        std::string bytes;
+    };
+    const File files[] = {{"word.txt", "\x82" + word + "\x83\x86\r"}, {"binary.txt", binary}};
+    for (const File& file : files) {
+        SCOPED_TRACE(file.name);
+        WriteBytes(dir.file(file.name), file.bytes);
+        const std::string text = bookloaders::LoadBook(dir.file(file.name)).Text;
+        clsNewImages::Instance().ClearAll();
+        PageViewFixture f;
+        cSharedLogging::Instance().ResetForTests();
+        f.Open(text, dir.file(file.name));
+        const PageTable& t = f.book.Pages();
+        const int32_t first = f.book.CoverShown() ? 2 : 1;
+        for (int32_t p = first + 1; p <= t.Numberpages; ++p)
+            EXPECT_GT(t.PageIndex[static_cast<size_t>(p)], t.PageIndex[static_cast<size_t>(p - 1)]) << "page " << p;
+        std::string shown;
+        for (int32_t p = first; p <= t.Numberpages; ++p) {
+            f.view.ClearPage(0);
+            f.view.PlotOnPage(0, 0, p);
+            for (const SurfaceRecording::PrintCall& c : f.view.Page(0).Recording()->prints)
+                for (char letter : c.text)
+                    if (letter == 'W')
+                        shown += letter;
+        }
+        EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "");
+        if (file.bytes.find(word) != std::string::npos) {
+            EXPECT_EQ(shown, word);
+        }
+    }
 }
 
 } // namespace

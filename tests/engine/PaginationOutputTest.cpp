@@ -127,6 +127,29 @@ std::string ShortLines(uint32_t seed, int words)
     return text + " endofthebookwithoutanyblankafteritatall";
 }
 
+// Prose whose words wider than a line hold the page-break code, at their end
+// (as a text file's chapter break leaves it) or inside; page-break words cut
+// at a dash; and a last word wider than a line with no blank after it.
+std::string Breaks(uint32_t seed, int words)
+{
+    Draw draw(seed);
+    std::string text;
+    for (int i = 0; i < words; ++i) {
+        if (i > 0)
+            text += draw.OneIn(12) ? std::string(booktext::kBreakToken) : std::string(" ");
+        std::string word = Word(draw);
+        if (draw.OneIn(40)) {
+            word = std::string(100 + draw.Below(200), static_cast<char>('m' + draw.Below(3)));
+            word.insert(draw.OneIn(2) ? word.size() : draw.Below(static_cast<uint32_t>(word.size())), 1,
+                        booktext::kPageBreak);
+        } else if (draw.OneIn(60)) {
+            word += std::string(1, booktext::kPageBreak) + "-" + Word(draw);
+        }
+        text += word;
+    }
+    return text + " " + std::string(400, 'z');
+}
+
 struct Book {
     const char* name;
     std::string text;
@@ -163,6 +186,7 @@ std::vector<std::string> MadePages()
         {"prose", Prose(1, 2500)},
         {"styled", Styled(2, 2500)},
         {"short-lines", ShortLines(3, 1200)},
+        {"breaks", Breaks(4, 2500)},
     };
     const Mode modes[] = {{"one-page", 1, 5200, 24}, {"two-page", 2, 3600, 19}};
     std::vector<std::string> lines;
@@ -242,7 +266,7 @@ TEST(PaginationOutput, TheKeptPagesChangeOnlyWithTheRulesNumber)
 TEST(PaginationOutput, TheBooksReachEveryRuleTheRecordPins)
 {
     const std::vector<std::string> made = MadePages();
-    ASSERT_EQ(made.size(), 6u);
+    ASSERT_EQ(made.size(), 8u);
     for (const std::string& line : made)
         EXPECT_GT(std::stoi(line.substr(line.find(": ") + 2)), 10) << line;
     const std::string& styled = made[2];
@@ -255,6 +279,14 @@ TEST(PaginationOutput, TheBooksReachEveryRuleTheRecordPins)
     for (std::string word; words >> word;)
         longest = std::max(longest, word.size());
     EXPECT_GE(longest, 70u) << "a word wider than a line";
+    const std::string breaks = Breaks(4, 2500);
+    std::istringstream breakWords(breaks);
+    size_t longBreaks = 0;
+    for (std::string word; breakWords >> word;)
+        longBreaks += word.size() >= 100 && word.find(booktext::kPageBreak) != std::string::npos;
+    EXPECT_GT(longBreaks, 10u) << "the page-break code in words wider than a line";
+    EXPECT_NE(breaks.find(std::string(1, booktext::kPageBreak) + "-"), std::string::npos)
+        << "a page-break word cut at a dash";
 }
 
 } // namespace

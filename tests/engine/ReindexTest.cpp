@@ -5,6 +5,7 @@
 #include "EngineFixtures.h"
 #include "LiteralReindex.h"
 #include "core/cSharedLogging.h"
+#include "engine/PageSlice.h"
 #include "engine/clsReindex.h"
 
 namespace {
@@ -119,6 +120,69 @@ TEST(ReindexTest, LongWordsAreCutIntoLineWidePieces)
     EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 21, 51, 81}));
     // A last word a little wider than a line ends the run.
     EXPECT_EQ(Paginate("aa " + std::string(21, 'a'), 2050, 3).table.Numberpages, 1);
+}
+
+// Where a page opens with no separator of its own in front of it, or a page
+// break stands in a word wider than a line, every page still starts past the
+// page before it: at the separator in front of its first word, or where that
+// separator lies on the page before, at the first character of the word (or
+// of the piece, or of the part after a dash) that opens it. The literal rule
+// makes the same pages.
+TEST(ReindexTest, EveryPageStartsPastThePageBeforeIt)
+{
+    ScriptedHost host;
+    host.AddPicture(240 * 20); // taller than a page
+    HostScope scope(host);
+    const std::string italicWord = "\x82" + std::string(120, 'W') + "\x83\x86"; // as a text file gives it
+    const std::string inner = std::string(25, 'x') + "\x86" + std::string(25, 'y');
+    struct Case {
+        const char* what;
+        std::string text;
+        double lineWidth;
+        int lines;
+        std::vector<int32_t> starts;
+    };
+    const Case cases[] = {
+        // Italic pieces of ten letters. The page-break code ends the page after
+        // the line of the piece that holds it, here the last: the next page
+        // starts at the blank behind the word.
+        {"a long word ending with the page-break code", italicWord + " ", 1000, 22, {1, 124}},
+        // Three lines a page (the first holds the empty line in front of the
+        // first piece): a page that opens with a later piece starts at it.
+        {"the same on pages of three lines", italicWord + " ", 1000, 3, {1, 21, 51, 81, 111, 124}},
+        {"the same after a word", "aa " + italicWord + " bb cc", 1000, 22, {1, 127}},
+        // The code inside the word: the page after it opens with the next piece.
+        {"the page-break code inside a long word", "aa " + inner + " bb", 1000, 22, {1, 34}},
+        {"the same on pages of two lines", "aa " + inner + " bb", 1000, 2, {1, 14, 34, 44, 58}},
+        // The page after a page-break word cut at a dash opens after the dash.
+        {"a page-break word cut at a dash", "aa\x86-bb cc", 5000, 5, {1, 5}},
+        // The text's last word cut into pieces opens its page at its blank.
+        {"a long last word", "xx yy " + std::string(25, 'z'), 1000, 1, {1, 6, 17, 32}},
+        // The empty line in front of a first word too wide for it holds no text
+        // and makes no page.
+        {"the only word too wide", "aa", 200, 1, {1, 3}},
+        {"the first word too wide", "aa bb", 200, 1, {1, 3, 6}},
+        {"a line feed opening the text", "\n aa", 1000, 1, {1, 2, 5}},
+        // The page in front of a hyphenated word starts at its blank; the pages
+        // of its later parts at their first characters.
+        {"hyphenated parts", "x a-b-c-d y", 250, 1, {1, 2, 5, 7, 9, 10, 12}},
+        {"an empty word after a dash", "a- b", 190, 2, {1, 3, 5}},
+        // The line feed in the second piece: each piece's page starts at it.
+        {"a line feed inside a long word", std::string(15, 'a') + "\n" + std::string(15, 'b') + " cc", 1000, 1,
+         {1, 11, 22, 32, 35}},
+        // A tag as the text's last word opens its page at its blank.
+        {"a tall picture's tag last", "aa [IMG=0]", 1000, 3, {1, 3}},
+    };
+    const clsFontMetrics fm = RecordedMetrics();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Starts(Paginate(c.text, c.lineWidth, c.lines).table), c.starts);
+        std::string text = c.text;
+        PageTable literal;
+        LiteralReindex(fm, text, false, literal, c.lineWidth, c.lines, 240,
+                       [&](int n) { return n == 0 ? host.boxes[0].Height : -1.0; });
+        EXPECT_EQ(Starts(literal), c.starts);
+    }
 }
 
 TEST(ReindexTest, PicturesReserveTheirHeightInSpacerLines)
@@ -395,6 +459,75 @@ TEST(ReindexTest, RunsSharedWithHelpersMakeTheSamePages)
         spreadRuns += book.size() > 2 * spread.pieceBytes;
     }
     EXPECT_GT(spreadRuns, 80);
+}
+
+// Any bytes at all, as a binary file opened as text gives them (codes, line
+// feeds, dashes and NULs inside words, words wider than any line, tags), at
+// any measures, alone and shared with helpers: the page starts rise strictly
+// and stay inside the text, so that every page has a share of the text of
+// its own to draw.
+TEST(ReindexTest, PageStartsRiseOnAnyBytes)
+{
+    ScriptedHost host;
+    host.AddPicture(100);
+    host.AddPicture(240 * 20);
+    HostScope scope(host);
+    const clsFontMetrics tables[] = {RecordedMetrics(), UnevenMetrics()};
+
+    std::vector<std::string> texts = {
+        "\x82" + std::string(120, 'W') + "\x83\x86 ", "\x86-", "-\x86- -", "\n", "\n\n\x86 \n", "\x86\x86 \x86",
+        "a-b-c-d-e-f-g-h-i ", std::string(50, '-') + " x", "[IMG=1]", "[IMG=1]-[IMG=0] [IMG=1]",
+        std::string(70, 'q') + "\n" + std::string(70, 'r') + "\x86" + std::string(70, 's'), std::string(1, '\0') + "a\0 b",
+    };
+    std::mt19937 rng(20261215);
+    for (int i = 0; i < 300; ++i) {
+        std::string bytes;
+        const size_t length = 1 + rng() % 3000;
+        while (bytes.size() < length) {
+            const int kind = static_cast<int>(rng() % 3);
+            if (kind == 2 && i % 3 == 2)
+                bytes += "[IMG=" + std::to_string(rng() % 3) + "]";
+            else if (kind == 1 && i % 3 == 1)
+                bytes += " -\n\x86"[rng() % 4];
+            else
+                bytes += static_cast<char>(rng() % 256);
+        }
+        texts.push_back(bytes);
+    }
+
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE("text " + std::to_string(i));
+        const clsFontMetrics& fm = tables[i % 2];
+        const double lineWidth = 50 + rng() % 6000;
+        const int lines = static_cast<int>(rng() % 30);
+        const bool initial = i % 2 == 0;
+        const int firstPage = 1 + static_cast<int>(i % 4 / 2);
+        const clsReindex::Spread spread{16 + rng() % 200, 1 + static_cast<unsigned>(rng() % 3)};
+        std::vector<std::string> made;
+        std::vector<PageTable> pages;
+        for (const clsReindex::Spread how : {clsReindex::Spread{}, spread}) {
+            clsReindex engine;
+            engine.cFM = fm;
+            engine.SetSpread(how);
+            PageTable table;
+            table.Numberpages = firstPage;
+            std::string text = texts[i];
+            engine.NewReindexFile(text, initial, table, true, 0, lineWidth, lines, 240);
+            made.push_back(text);
+            pages.push_back(table);
+        }
+        ASSERT_EQ(made[1], made[0]);
+        ASSERT_EQ(pages[1].PageIndex, pages[0].PageIndex);
+        const PageTable& t = pages[0];
+        const std::string& text = made[0];
+        ASSERT_EQ(t.PageIndex[static_cast<size_t>(firstPage)], 1);
+        for (int32_t p = firstPage + 1; p <= t.Numberpages; ++p) {
+            ASSERT_GT(t.PageIndex[static_cast<size_t>(p)], t.PageIndex[static_cast<size_t>(p - 1)]) << "page " << p;
+            ASSERT_LE(t.PageIndex[static_cast<size_t>(p)], static_cast<int64_t>(text.size()) + 1) << "page " << p;
+        }
+        for (int32_t p = firstPage; p <= t.Numberpages; ++p)
+            ASSERT_NO_THROW(engine::LaidOutPageText(text, t, p)) << "page " << p;
+    }
 }
 
 } // namespace

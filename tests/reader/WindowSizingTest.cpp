@@ -378,7 +378,8 @@ namespace {
 // The pump of a load in a reader window: the window is resized at the moment
 // a test names; the relayout timer's second ends tickAt pumps later (its tick
 // runs then, as the timer's would); and once the reading position is drawn
-// while the load is still under way the reader turns two spreads.
+// while the load is still under way the reader turns two spreads, each as
+// soon as the pages it brings are laid out.
 class LoadPump : public rt::IPump {
 public:
     LoadPump(frmMain& window, std::function<bool(frmMain&)> resizeNow, int tickAt)
@@ -394,17 +395,21 @@ public:
             RaisedFlag inside(inside_);
             if (resized)
                 ++afterResize;
-            if (!resized && resizeNow_(window_)) {
-                resized = true;
-                ResizeWindow(window_, 780, 560);
-                relaidAtResize = window_.LastResizeWidth == window_.WindowWidth();
-            }
-            if (!turned && window_.BookLoaded() && !window_.Busy()) {
-                turned = true;
+            if (!turned && window_.BookLoaded() && !window_.Busy() && window_.view->TurnRunsNow(true)) {
                 window_.view->NextPage();
-                window_.view->NextPage();
+                turned = ++turns == 2;
                 const int32_t page = window_.openBook.CurrentPage();
                 position = window_.openBook.Pages().PageIndex[static_cast<size_t>(page % 2 == 0 ? page - 1 : page)];
+            }
+            // A resize while the book is paginated comes after the turns.
+            if (!resized && resizeNow_(window_) && (turned || !window_.Paginating())) {
+                resized = true;
+                const int16_t lines = window_.openBook.LinesPerPage();
+                const int64_t drawn = window_.view->PagesDrawn;
+                ResizeWindow(window_, 780, 560);
+                relaidAtResize = window_.LastResizeWidth == window_.WindowWidth();
+                // During the pagination the pages shown are laid out for the new size at once.
+                passageAtResize = window_.openBook.LinesPerPage() != lines && window_.view->PagesDrawn > drawn;
             }
             if (resized && afterResize == tickAt_ && window_.TimerRunResize->isActive()) {
                 window_.TimerRunResize_Timer();
@@ -420,7 +425,9 @@ public:
     bool relaidAtResize = false; // the resize ran the relayout at once
     int afterResize = 0;         // pumps since the resize
     bool turned = false;
+    int turns = 0;
     int32_t position = 0; // the start of the first page shown after the turns
+    bool passageAtResize = false;
     bool ticked = false;  // the timer ticked during the load
     bool waited = false;  // and its relayout waited (it stops the timer when it runs)
 
@@ -466,6 +473,9 @@ TEST_F(WindowSizing, AResizeWhileALongBookLoadsKeepsThePassageTurnedTo)
                 window->LoadFile(book);
                 ASSERT_TRUE(pump.resized);
                 ASSERT_TRUE(pump.turned);
+                if (c.paginations == 2) {
+                    EXPECT_TRUE(pump.passageAtResize) << "the pages shown are laid out for the new size";
+                }
                 EXPECT_FALSE(pump.relaidAtResize) << "the relayout waits for the load";
                 if (pump.ticked) {
                     EXPECT_TRUE(pump.waited) << "the relayout waits for the load";

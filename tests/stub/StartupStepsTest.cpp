@@ -86,14 +86,8 @@ std::vector<std::string> StepLines()
     return steps;
 }
 
-class StartupSteps : public StubWindowTest {
-protected:
-    void SetUp() override
-    {
-        StubWindowTest::SetUp();
-        frmMain::SetAutomaticUpdateCheckForTests(false);
-    }
-};
+// The window test's set-up keeps the reader's update timer from starting.
+class StartupSteps : public StubWindowTest {};
 
 } // namespace
 

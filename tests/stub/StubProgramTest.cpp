@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <random>
 
@@ -72,6 +73,15 @@ private:
     QProcess process_;
 };
 
+// The reader's automatic update check off while it lives.
+class NoAutomaticUpdateCheck {
+public:
+    NoAutomaticUpdateCheck() { frmMain::SetAutomaticUpdateCheckForTests(false); }
+    ~NoAutomaticUpdateCheck() { frmMain::SetAutomaticUpdateCheckForTests(true); }
+    NoAutomaticUpdateCheck(const NoAutomaticUpdateCheck&) = delete;
+    NoAutomaticUpdateCheck& operator=(const NoAutomaticUpdateCheck&) = delete;
+};
+
 } // namespace
 
 // The reader, in developer mode, builds an e-book from its open book; the
@@ -92,11 +102,19 @@ TEST(StubProgram, ReadersCreateEbookMakesAProgramThatShowsTheBook)
     cSHAREDSettings::ResetForTests();
     ResetReaderOptions();
     mSharedBookmarks::ResetForTests();
+    // The reader's start starts its 5-second update timer; its first tick in
+    // any pump of the events after that (the builder's, the window's end)
+    // would ask the first-run question of the weekly update check, because
+    // this settings store has never held its answer. Whether a pump comes 5 s
+    // after the start depends on the machine's speed: the timer is not started.
+    NoAutomaticUpdateCheck noUpdateCheck;
     ScriptedInteraction user;
     user.AcknowledgeMessages(true);
     {
         frmMain reader;
         ASSERT_TRUE(reader.Form_Load());
+        ASSERT_TRUE(reader.Timer3);
+        EXPECT_FALSE(reader.Timer3->isActive());
         ASSERT_TRUE(reader.BookLoaded());
         EXPECT_TRUE(reader.mnuEbook->isVisible());
         EXPECT_TRUE(reader.mnuEbook->isEnabled());

@@ -6,22 +6,29 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
 #include <set>
+#include <sstream>
 
 #include "StubTestSupport.h"
 #include "core/cSHAREDSettings.h"
@@ -36,6 +43,7 @@
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
 #include "platform/Surface.h"
+#include "reader/CommandLine.h"
 #include "reader/frmSettings.h"
 #include "reader/mSharedBookmarks.h"
 #include "stub/EmbeddedBookLoader.h"
@@ -709,5 +717,161 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
             }
         }
         window.mnuExit->trigger();
+    }
+}
+
+namespace {
+
+// Events run until no relayout waits and no load or pagination runs.
+void SettleAll(frmMain& window)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while ((window.TimerRunResize->isActive() || window.openBook.Paginating() || window.Busy()) &&
+           clock.elapsed() < 20000)
+        QTest::qWait(20);
+    QCoreApplication::processEvents();
+}
+
+// What the settings dialog's OK could change, each as the program holds it:
+// the values OK commits and stores, the page layout, and the pages drawn.
+struct Shown {
+    std::map<std::string, std::string> values;
+    std::vector<QImage> boxes;
+    // A pixel of the paper, in the top left margin of the first page box.
+    QRgb paper = 0;
+};
+
+Shown Look(frmMain& window)
+{
+    const ReaderOptions& o = Options();
+    OpenBook& book = window.openBook;
+    Shown shown;
+    auto put = [&](const char* name, auto value) {
+        std::ostringstream text;
+        text << value;
+        shown.values[name] = text.str();
+    };
+    put("PaperColour", o.PaperColour);
+    put("InkColour", o.InkColour);
+    put("HLColour", o.HLColour);
+    put("PNColour", o.PNColour);
+    put("TextureNum", o.TextureNum);
+    put("PageSweepWidth", o.PageSweepWidth);
+    put("InstantPageTurn", o.InstantPageTurn);
+    put("SinglePageMode", o.SinglePageMode);
+    put("LeftBorder", book.LeftBorder());
+    put("RightBorder", book.RightBorder());
+    put("TopBorder", book.TopBorder());
+    put("BottomBorder", book.BottomBorder());
+    put("SentenceSpacingPercent", book.SentenceSpacingPercent());
+    put("BlankDesktop", window.BlankDesktop());
+    put("Numberpages", book.Numberpages());
+    put("FirstShownPage", FirstShownPage(window));
+    const int boxes = o.SinglePageMode ? 1 : 2;
+    for (int box = 0; box < boxes; ++box)
+        shown.boxes.push_back(window.view->Page(box).Image().convertToFormat(QImage::Format_RGB32));
+    if (!shown.boxes.empty() && !shown.boxes[0].isNull())
+        shown.paper = shown.boxes[0].pixel(3, 3);
+    return shown;
+}
+
+std::string Rgb(QRgb pixel)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", qRed(pixel), qGreen(pixel), qBlue(pixel));
+    return text;
+}
+
+void ExpectSame(const Shown& before, const Shown& after)
+{
+    EXPECT_EQ(after.values, before.values);
+    EXPECT_EQ(Rgb(after.paper), Rgb(before.paper)) << "the paper's colour";
+    ASSERT_EQ(after.boxes.size(), before.boxes.size());
+    for (size_t box = 0; box < before.boxes.size(); ++box)
+        EXPECT_TRUE(after.boxes[box] == before.boxes[box]) << "page box " << box << " is drawn otherwise";
+}
+
+} // namespace
+
+// Settings, then OK with nothing changed, changes nothing: not the values OK
+// commits and stores, not the layout (no new pagination), not one pixel of
+// the pages drawn, and not the next start from the settings the exit stores.
+// The e-book program's own cream sheet (Paper1) stays cream: OK used to
+// store the reader's default texture number 1, the grey sheet, which it then
+// loaded. The reader's settings go the same way.
+TEST_F(StubReader, SettingsOkWithNothingChangedChangesNothing)
+{
+    const std::string book = dir.file("Book.txt");
+    WriteBytes(book, Paragraphs(80, "plain"));
+    struct Case {
+        const char* name;
+        LibraryForm form;
+        std::string settings; // Quirelle.ini before the first start
+    };
+    const Case cases[] = {
+        {"e-book, first start", LibraryForm::Older, ""},
+        {"e-book, parchment sheet, one page", LibraryForm::Older, "TEXTURENUM,2\r\nSINGLEPAGEMODE,True\r\n"},
+        {"e-book, plain paper in colours", LibraryForm::Older,
+         "TEXTURENUM,-1\r\nPAPERCOLOUR,12640511\r\nINKCOLOUR,4210752\r\nINSTANTPAGETURN,True\r\n"},
+        {"e-book, own borders and sweep", LibraryForm::Older,
+         "LEFTBORDER,612.5\r\nTOPBORDER,450\r\nPAGESWEEPWIDTH,900\r\n"},
+        {"reader, first start", LibraryForm::Current, ""},
+        {"reader, plain paper, one page", LibraryForm::Current, "TEXTURENUM,-1\r\nSINGLEPAGEMODE,True\r\n"},
+        {"reader, own borders and spacing", LibraryForm::Current,
+         "TEXTURENUM,3\r\nLEFTBORDER,612.5\r\nSENTENCESPACINGPERCENT,25\r\nPAGESWEEPWIDTH,900\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool older = c.form == LibraryForm::Older;
+        rt::SetLibraryForm(c.form);
+        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+            QFile::remove(QString::fromStdString(Data(name)));
+        if (!c.settings.empty()) WriteBytes(Data("Quirelle.ini"), c.settings);
+        if (older) Program("Tale", AppendedBook(Paragraphs(80, "embedded")));
+        else reader::SetProgramCommandLine("\"" + book + "\"");
+        auto start = [&] {
+            cSHAREDSettings::ResetForTests();
+            ResetReaderOptions();
+            mSharedBookmarks::ResetForTests();
+            std::unique_ptr<frmMain> window;
+            if (older) window = std::make_unique<frmStubMain>();
+            else window = std::make_unique<frmMain>();
+            window->resize(700, 500);
+            if (!window->Form_Load()) return std::unique_ptr<frmMain>();
+            window->show();
+            QCoreApplication::processEvents();
+            SettleAll(*window);
+            return window;
+        };
+
+        Shown before;
+        {
+            std::unique_ptr<frmMain> window = start();
+            ASSERT_TRUE(window);
+            ASSERT_TRUE(window->BookLoaded());
+            before = Look(*window);
+            const int64_t paginations = window->openBook.Paginations();
+            const size_t asked = user.Asked().size();
+            user.AnswerModal([](QDialog& shown) { static_cast<frmSettings&>(shown).cmdOK->click(); });
+            window->cmdPageSetup->click();
+            SettleAll(*window);
+            ASSERT_EQ(user.Asked().size(), asked + 1) << "only the dialog was shown";
+            EXPECT_EQ(window->openBook.Paginations(), paginations) << "no new pagination";
+            ExpectSame(before, Look(*window));
+            window->mnuExit->trigger();
+        }
+        // The next start, from the settings the exit stored, shows the same.
+        {
+            std::unique_ptr<frmMain> window = start();
+            ASSERT_TRUE(window);
+            ASSERT_TRUE(window->BookLoaded());
+            SCOPED_TRACE("the next start");
+            ExpectSame(before, Look(*window));
+            window->mnuExit->trigger();
+        }
+        EXPECT_TRUE(Messages().empty());
+        reader::SetProgramCommandLine("");
+        stub::SetOwnProgramFileForTests("");
     }
 }

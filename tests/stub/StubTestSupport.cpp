@@ -71,6 +71,9 @@ void StubWindowTest::SetUp()
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(xdg.path()));
     registry::SetRefreshDatabases(false);
     frmMain::SetProcessEndForTests([this] { ++ended; });
+    // The reader's 5-second update timer never starts: its first-run
+    // question would come or not with the machine's speed.
+    frmMain::SetAutomaticUpdateCheckForTests(false);
     user.AcknowledgeMessages(true);
 }
 
@@ -79,6 +82,7 @@ void StubWindowTest::TearDown()
     stub::SetOwnProgramFileForTests("");
     reader::SetProgramCommandLine("");
     frmMain::SetProcessEndForTests(nullptr);
+    frmMain::SetAutomaticUpdateCheckForTests(true);
     rt::SetLibraryForm(LibraryForm::Current);
     cSHAREDSettings::ResetForTests();
     mSharedBookmarks::ResetForTests();

@@ -31,7 +31,9 @@ void CopyTextLibrary(const std::string& folder);
 
 // A window test of the stub reader and the reader beside it: a desktop data
 // folder of its own (no file types reach the user's), the process end
-// counted instead of run, a user who acknowledges every message; after
+// counted instead of run, the reader's automatic update check off (its
+// timer would ask its first-run question 5 s after a start, or not, as the
+// machine's speed has it), a user who acknowledges every message; after
 // the test, every switch and store the start-ups touch is put back.
 class StubWindowTest : public ::testing::Test {
 protected:

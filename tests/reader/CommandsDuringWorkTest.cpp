@@ -1,0 +1,169 @@
+// The reader window's commands while it works: keys pressed while a long book
+// loads are carried out (a quit at once, stopping the pagination; the rest
+// once the pages are laid out), and a quit during a page turn keeps the place.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+#include "core/cSharedLang.h"
+#include "engine/PageView.h"
+#include "engine/ReaderOptions.h"
+#include "platform/Clock.h"
+#include "reader/KeptReadingPage.h"
+#include "reader/ReaderShutdown.h"
+#include "reader/frmMain.h"
+#include "reader/mSharedBookmarks.h"
+#include "ReaderStart.h"
+#include "support/BookTestAccess.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Runs hook at each pump of the window's work (not inside the hook's own).
+class HookPump : public rt::IPump {
+public:
+    explicit HookPump(std::function<void()> hook) : hook_(std::move(hook)), real_(rt::Pump()) { rt::SetPump(this); }
+    ~HookPump() override { rt::SetPump(nullptr); }
+    void ProcessEvents() override
+    {
+        if (!inside_) {
+            inside_ = true;
+            hook_();
+            inside_ = false;
+        }
+        real_.ProcessEvents();
+    }
+    bool InputWaiting() override { return real_.InputWaiting(); }
+
+private:
+    std::function<void()> hook_;
+    rt::IPump& real_;
+    bool inside_ = false;
+};
+
+class CommandsDuringWork : public ReaderWindowTest {
+protected:
+    void SetUp() override
+    {
+        ReaderWindowTest::SetUp();
+        cSharedLang::Instance().LangID = "English";
+    }
+    void Key(Qt::Key key)
+    {
+        QTest::keyPress(window.get(), key);
+        QTest::keyRelease(window.get(), key);
+    }
+    // Starts a window and loads a long book, running hook at each pump of the load.
+    void LoadLongBook(const std::function<void()>& hook, const std::string& name = "Long.txt")
+    {
+        StartWindow();
+        ResizeWindow(*window, 700, 500);
+        SettleWindow(*window);
+        book = ParagraphBook(books, name, 6000, name);
+        paginationsBefore = window->openBook.Paginations();
+        HookPump pump(hook);
+        window->SetCurrentFile(book);
+        window->LoadFile(book);
+    }
+
+    TempDir books;
+    std::string book;
+    int64_t paginationsBefore = 0;
+};
+
+} // namespace
+
+// Keys pressed while the book is paginated, before its reading pages are
+// shown: every one is carried out once they can be, in the order pressed.
+TEST_F(CommandsDuringWork, KeysPressedWhileALongBookLoadsAreCarriedOut)
+{
+    bool pressed = false;
+    LoadLongBook([&] {
+        if (pressed || !window->Paginating() || !window->Busy())
+            return;
+        pressed = true;
+        for (Qt::Key key : {Qt::Key_B, Qt::Key_Right, Qt::Key_Space, Qt::Key_PageDown})
+            Key(key);
+    });
+    ASSERT_TRUE(pressed);
+    QTRY_COMPARE_WITH_TIMEOUT(window->view->WaitingCommands(), size_t{0}, 20000);
+    SettleWindow(*window);
+    EXPECT_EQ(window->openBook.CurrentPage(), 8) << "three spreads on from the first";
+    EXPECT_TRUE(window->BarHidden());
+    EXPECT_EQ(ended, 0);
+}
+
+// Q or a close of the window while the book is paginated ends the program at
+// once: the pagination stops, and the book whose reading pages were not yet
+// shown keeps no place; once they are shown, the place is kept.
+TEST_F(CommandsDuringWork, AQuitWhileALongBookPaginatesEndsItAtOnce)
+{
+    struct Case {
+        const char* what;
+        bool setUp; // the reading pages were shown
+        std::function<void(frmMain&)> quit;
+    } cases[] = {
+        {"Q before the pages show", false, [this](frmMain&) { Key(Qt::Key_Q); }},
+        {"a close before the pages show", false, [](frmMain& w) { w.CloseFromOutside(reader::CloseByUser); }},
+        {"Q after turning", true, [this](frmMain&) { Key(Qt::Key_Q); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ended = 0;
+        mSharedBookmarks::ResetForTests();
+        bool quit = false;
+        int32_t place = 0;
+        // A book of its own each time: none reopens or was laid out before.
+        LoadLongBook([&] {
+            if (quit || !window->Paginating() || window->Busy() == c.setUp)
+                return;
+            if (c.setUp) {
+                if (!window->view->TurnRunsNow(true))
+                    return;
+                window->view->NextPage();
+                place = window->CurrentPageStart();
+            }
+            quit = true;
+            c.quit(*window);
+        }, std::string(c.what) + ".txt");
+        QFile::remove(QString::fromStdString(rt::DataFolder() + "/Quirelle.ini"));
+        ASSERT_TRUE(quit);
+        EXPECT_EQ(ended, 1);
+        EXPECT_TRUE(window->Closing());
+        EXPECT_FALSE(window->Paginating());
+        EXPECT_TRUE(OpenBookTestAccess::Engine(window->openBook).Stopped()) << "the pagination ended at the quit";
+        EXPECT_EQ(window->openBook.Paginations() - paginationsBefore, 1);
+        EXPECT_EQ(mSharedBookmarks::retrievebookmark(book), place);
+        window.reset();
+    }
+}
+
+// A quit while a page turns: the place is kept, in the bookmarks and as the
+// kept reading page, so the next start opens the book where it was left.
+TEST_F(CommandsDuringWork, AQuitDuringAnAnimatedTurnKeepsThePlace)
+{
+    book = ParagraphBook(books, "Turned.txt", 600);
+    ASSERT_TRUE(OpenInNewWindow(window, book));
+    Options().InstantPageTurn = false;
+    window->view->NextPage();
+    window->view->NextPage();
+    const int32_t place = window->CurrentPageStart();
+    bool quit = false;
+    {
+        HookPump pump([&] {
+            if (!quit && window->Busy()) {
+                quit = true;
+                window->Quit();
+            }
+        });
+        window->view->NextPage();
+    }
+    ASSERT_TRUE(quit) << "the turn let messages run";
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(mSharedBookmarks::retrievebookmark(book), place);
+    EXPECT_TRUE(reader::HasKeptReadingPage(book));
+}
