@@ -145,6 +145,8 @@ public:
     // Whether a command now has to wait, and how many are waiting.
     bool CommandsWait() const;
     size_t WaitingCommands() const { return waiting_.size(); }
+    // Forgets the waiting commands (the program is closing).
+    void DropWaitingCommands();
     // Whether a turn that way runs now: the book is at rest, or it is being
     // paginated with its reading pages on the screen, laid out for the page
     // size they are shown in, and the pages the turn brings whole already (a

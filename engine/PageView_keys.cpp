@@ -69,6 +69,12 @@ void PageView::RunWhenFree(std::function<void()> command)
     waitingTimer_->start();
 }
 
+void PageView::DropWaitingCommands()
+{
+    waiting_.clear();
+    waitingTimer_->stop();
+}
+
 void PageView::RunWaitingCommand()
 {
     if (waiting_.empty()) {

@@ -75,6 +75,7 @@ void frmMain::Form_QueryUnload(bool& cancel, int reason)
         break;
     case reader::CloseVerdict::CloseWithoutSaving:
         closing_ = true;
+        view->DropWaitingCommands();
         openBook.StopPagination();
         break;
     case reader::CloseVerdict::Quit:
@@ -131,7 +132,9 @@ void frmMain::ShutDownprog()
     // request passes as a close by code and stores nothing twice.
     closing_ = true;
     // A pagination under way (the quit came from the messages it lets run)
-    // ends at its next step instead of running to the book's end.
+    // ends at its next step instead of running to the book's end, and no
+    // command waiting for it runs after the quit.
+    step([&] { view->DropWaitingCommands(); });
     step([&] { openBook.StopPagination(); });
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (qsizetype i = windows.size() - 1; i >= 0; --i)

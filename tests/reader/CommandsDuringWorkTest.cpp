@@ -108,6 +108,11 @@ TEST_F(CommandsDuringWork, AQuitWhileALongBookPaginatesEndsItAtOnce)
         std::function<void(frmMain&)> quit;
     } cases[] = {
         {"Q before the pages show", false, [this](frmMain&) { Key(Qt::Key_Q); }},
+        {"B, then Q, before the pages show", false,
+         [this](frmMain&) {
+             Key(Qt::Key_B);
+             Key(Qt::Key_Q);
+         }},
         {"a close before the pages show", false, [](frmMain& w) { w.CloseFromOutside(reader::CloseByUser); }},
         {"Q after turning", true, [this](frmMain&) { Key(Qt::Key_Q); }},
     };
@@ -136,6 +141,9 @@ TEST_F(CommandsDuringWork, AQuitWhileALongBookPaginatesEndsItAtOnce)
         EXPECT_TRUE(window->Closing());
         EXPECT_FALSE(window->Paginating());
         EXPECT_TRUE(OpenBookTestAccess::Engine(window->openBook).Stopped()) << "the pagination ended at the quit";
+        EXPECT_EQ(window->openBook.Paginations() - paginationsBefore, 1);
+        EXPECT_EQ(window->view->WaitingCommands(), 0u) << "nothing waits to run after the quit";
+        QTest::qWait(100);
         EXPECT_EQ(window->openBook.Paginations() - paginationsBefore, 1);
         EXPECT_EQ(mSharedBookmarks::retrievebookmark(book), place);
         window.reset();
