@@ -57,13 +57,6 @@ std::string PercentDecoded(const std::string& text)
 // Longest name kept; file systems allow 255 bytes and the transfer adds ".part".
 constexpr size_t kLongestName = 200;
 
-// A size for a message: whole megabytes from one megabyte on, else kilobytes.
-std::string SizeText(long long bytes)
-{
-    constexpr long long kKiB = 1024, kMiB = 1024 * 1024;
-    return bytes >= kMiB ? std::to_string(bytes / kMiB) + " MB" : std::to_string(bytes / kKiB) + " KB";
-}
-
 } // namespace
 
 frmOpenUrl::frmOpenUrl(QWidget* parent)
@@ -170,7 +163,7 @@ void frmOpenUrl::cmdOpen_Click()
         picProgress->surface().Cls();
         picProgress->update();
         rt::Interaction().MsgBox("The file at that address is larger than a book may be (" +
-                                     SizeText(LargestDownload()) + "), so it was not opened.",
+                                     rt::archive::SizeText(LargestDownload()) + "), so it was not opened.",
                                  rt::vbOKOnly, "");
         return;
     }
