@@ -568,9 +568,7 @@ std::optional<ShownPages> OpenBook::PassageLook(int32_t first)
     // is, from the text's start.
     const int32_t textPage = coverShown_ ? 2 : 1;
     const bool opening = first >= 1 && first <= textPage;
-    // A later page is whole once the next one has begun (or the run has ended).
-    const int32_t whole = Paginating() ? t.Numberpages - 1 : t.Numberpages;
-    if (!opening && (first < 1 || first > whole || first > t.UBound()))
+    if (!opening && (first < 1 || first > WholePages() || first > t.UBound()))
         return std::nullopt;
     // Enough text for a spread and the two pages that show where it ends, at
     // any page size the screen allows.

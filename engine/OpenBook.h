@@ -163,6 +163,10 @@ public:
     // ItalicIndex, UnderlineIndex and Numberpages.
     const PageTable& Pages() const { return pages_; }
     int32_t Numberpages() const { return pages_.Numberpages; }
+    // The pages whose text is known whole: all of them, or while a
+    // pagination still adds pages, all but the one it fills (a page is whole
+    // once the next one has begun).
+    int32_t WholePages() const { return Paginating() ? pages_.Numberpages - 1 : pages_.Numberpages; }
     // One-page mode: the page in box 0. Two-page mode: the right-hand page.
     int32_t CurrentPage() const { return currentPage_; }
     // A new current page; subscribers are told when it differs.

@@ -334,7 +334,7 @@ void PageView::CacheHigherPages()
     const int32_t c = book_.CurrentPage();
     // A page a pagination is still filling is not kept: the turn to it waits.
     const bool filling = book_.Paginating();
-    const int32_t whole = WholePages();
+    const int32_t whole = book_.WholePages();
     auto cached = [filling, whole](int32_t page) { return filling && page > whole ? -1 : page; };
     if (Options().SinglePageMode) {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
@@ -347,11 +347,6 @@ void PageView::CacheHigherPages()
         Step(proc, [&] { book_.SetCachedPage(7, cached(c + 2)); });
     }
     MakeBoxImagesOwn();
-}
-
-int32_t PageView::WholePages() const
-{
-    return book_.Paginating() ? book_.Numberpages() - 1 : book_.Numberpages();
 }
 
 void PageView::CacheLowerPages()

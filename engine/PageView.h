@@ -282,9 +282,6 @@ private:
     // Runs a turn now when it can; else it waits while the book is held, and
     // is passed over when it leads nowhere.
     void Turn(bool forward);
-    // The pages after the current one that may go into the higher cache: the
-    // whole pages only while a pagination is still adding pages.
-    int32_t WholePages() const;
     // Queues command until the book is free; the timer runs one at a time.
     void RunWhenFree(std::function<void()> command);
     void RunWaitingCommand();

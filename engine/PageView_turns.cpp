@@ -77,7 +77,7 @@ bool PageView::TurnRunsNow(bool forward) const
         return false;
     // Back, every page is whole; forward, the new page or spread must be.
     const int32_t ahead = Options().SinglePageMode ? 1 : 2;
-    return !forward || book_.CurrentPage() + ahead <= WholePages();
+    return !forward || book_.CurrentPage() + ahead <= book_.WholePages();
 }
 
 void PageView::Turn(bool forward)
