@@ -45,8 +45,8 @@ public:
     bool PrintDialog(rt::PrintSettings&) override { return false; }
     bool PageSetupDialog(rt::PageSetupSettings&) override { return false; }
     int ShowModal(QDialog&) override { return QDialog::Rejected; }
-    bool OpenUrl(const std::string&) override { return false; }
-    bool OpenLocal(const std::string&) override { return false; }
+    bool OpenUrl(const std::string&, std::function<void()>) override { return false; }
+    bool OpenLocal(const std::string&, std::function<void()>) override { return false; }
 };
 
 std::string HtmlBook(std::mt19937& rng)

@@ -415,17 +415,14 @@ public:
 
     int ShowModal(QDialog& dialog) override { return dialog.exec(); }
 
-    bool OpenUrl(const std::string& address) override { return OpenUrlWatched(address, nullptr); }
-    bool OpenLocal(const std::string& path) override { return OpenLocalWatched(path, nullptr); }
-
     // The desktop's opener is started and watched (Shell.h): its failure,
     // which it reports only once it has tried, is not lost.
-    bool OpenUrlWatched(const std::string& address, std::function<void()> failedLater) override
+    bool OpenUrl(const std::string& address, std::function<void()> failedLater) override
     {
         return DesktopOpenUrl(address, std::move(failedLater));
     }
 
-    bool OpenLocalWatched(const std::string& path, std::function<void()> failedLater) override
+    bool OpenLocal(const std::string& path, std::function<void()> failedLater) override
     {
         return DesktopOpenLocal(path, std::move(failedLater));
     }
@@ -489,15 +486,7 @@ int IInteraction::MsgBoxUnicode(const QString& prompt, int style, const std::str
     return MsgBox(cp1252::FromQString(prompt), style, title);
 }
 
-bool IInteraction::OpenUrlWatched(const std::string& address, std::function<void()> /*failedLater*/)
-{
-    return OpenUrl(address);
-}
 
-bool IInteraction::OpenLocalWatched(const std::string& path, std::function<void()> /*failedLater*/)
-{
-    return OpenLocal(path);
-}
 
 IInteraction& Interaction() { return *g_interaction; }
 

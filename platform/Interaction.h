@@ -198,15 +198,13 @@ public:
     virtual int ShowModal(QDialog& dialog) = 0;
 
     // Hand an address (http, https, mailto) or an existing local file or folder
-    // to the desktop. Callers go through ShellOpen (Shell.h), which decides what may pass.
-    virtual bool OpenUrl(const std::string& address) = 0;
-    virtual bool OpenLocal(const std::string& path) = 0;
-    // The same, for a desktop whose opener answers only after the hand-over:
-    // True when the opener started; failedLater is called afterwards, on the
-    // user-interface thread, when it ends saying that nothing opened the
-    // target. These defaults hand over as the two above and never call it.
-    virtual bool OpenUrlWatched(const std::string& address, std::function<void()> failedLater);
-    virtual bool OpenLocalWatched(const std::string& path, std::function<void()> failedLater);
+    // to the desktop. Callers go through ShellOpen (Shell.h), which decides what
+    // may pass. True when the opener started; a desktop whose opener answers
+    // only after the hand-over calls failedLater (when given) afterwards, on
+    // the user-interface thread, when it ends saying that nothing opened the
+    // target.
+    virtual bool OpenUrl(const std::string& address, std::function<void()> failedLater) = 0;
+    virtual bool OpenLocal(const std::string& path, std::function<void()> failedLater) = 0;
 };
 
 // The process-wide interaction; the Qt one unless a replacement is installed.

@@ -152,7 +152,7 @@ ShellResult ShellOpen(const std::string& target, const std::string& /*workingFol
     case ShellTarget::Url: {
         if (!nothingOpened)
             nothingOpened = [target] { TellNothingOpenedAddress(target); };
-        if (Interaction().OpenUrlWatched(target, GuardedLater(nothingOpened)))
+        if (Interaction().OpenUrl(target, GuardedLater(nothingOpened)))
             return ShellResult::Opened;
         nothingOpened();
         return ShellResult::Failed;
@@ -187,7 +187,7 @@ ShellResult ShellOpen(const std::string& target, const std::string& /*workingFol
         RecordRefusal(target, "a program");
         return ShellResult::Refused;
     }
-    if (Interaction().OpenLocalWatched(path, GuardedLater(nothingOpened)))
+    if (Interaction().OpenLocal(path, GuardedLater(nothingOpened)))
         return ShellResult::Opened;
     if (nothingOpened)
         nothingOpened();

@@ -54,14 +54,14 @@ private:
 // but hands each one on to the desktop's real opener, watched.
 class DesktopOpenerInteraction : public ScriptedInteraction {
 public:
-    bool OpenUrlWatched(const std::string& address, std::function<void()> failedLater) override
+    bool OpenUrl(const std::string& address, std::function<void()> failedLater) override
     {
-        OpenUrl(address);
+        ScriptedInteraction::OpenUrl(address, nullptr);
         return rt::DesktopOpenUrl(address, std::move(failedLater));
     }
-    bool OpenLocalWatched(const std::string& path, std::function<void()> failedLater) override
+    bool OpenLocal(const std::string& path, std::function<void()> failedLater) override
     {
-        OpenLocal(path);
+        ScriptedInteraction::OpenLocal(path, nullptr);
         return rt::DesktopOpenLocal(path, std::move(failedLater));
     }
 };

@@ -38,8 +38,8 @@ public:
     bool PrintDialog(rt::PrintSettings&) override { return false; }
     bool PageSetupDialog(rt::PageSetupSettings&) override { return false; }
     int ShowModal(QDialog&) override { return 0; }
-    bool OpenUrl(const std::string&) override { return false; }
-    bool OpenLocal(const std::string&) override { return false; }
+    bool OpenUrl(const std::string&, std::function<void()>) override { return false; }
+    bool OpenLocal(const std::string&, std::function<void()>) override { return false; }
 };
 
 // Nobody reads a message during the pause after it: a wait returns at once

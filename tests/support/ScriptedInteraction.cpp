@@ -309,7 +309,7 @@ int ScriptedInteraction::ShowModal(QDialog& dialog)
     return dialog.result();
 }
 
-bool ScriptedInteraction::OpenUrl(const std::string& address)
+bool ScriptedInteraction::OpenUrl(const std::string& address, std::function<void()> /*failedLater*/)
 {
     Question q;
     q.kind = QuestionKind::OpenUrl;
@@ -318,7 +318,7 @@ bool ScriptedInteraction::OpenUrl(const std::string& address)
     return desktopOpens_;
 }
 
-bool ScriptedInteraction::OpenLocal(const std::string& path)
+bool ScriptedInteraction::OpenLocal(const std::string& path, std::function<void()> /*failedLater*/)
 {
     Question q;
     q.kind = QuestionKind::OpenLocal;

@@ -96,8 +96,9 @@ public:
     bool PrintDialog(rt::PrintSettings& settings) override;
     bool PageSetupDialog(rt::PageSetupSettings& settings) override;
     int ShowModal(QDialog& dialog) override;
-    bool OpenUrl(const std::string& address) override;
-    bool OpenLocal(const std::string& path) override;
+    // Recorded; failedLater is never called.
+    bool OpenUrl(const std::string& address, std::function<void()> failedLater) override;
+    bool OpenLocal(const std::string& path, std::function<void()> failedLater) override;
 
 private:
     enum class Family { MsgBox, Input, File, Folder, Color, Font, Print, PageSetup, Modal };
