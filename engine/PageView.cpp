@@ -201,15 +201,7 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { SetFrameHeight(0, m.ScaleHeight - allowance); });
     Step(proc, [&] { SetFrameWidth(0, m.Width - 385); });
     Step(proc, [&] { frames_[1]->hide(); });
-    for (int b = 0; b < 8; ++b) {
-        // The box's image is made once, at its new width and height.
-        Page(b).HoldSize(true);
-        Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
-        Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
-        Page(b).HoldSize(false);
-        Step(proc, [&] { Page(b).SetLeft(0); });
-        Step(proc, [&] { Page(b).SetTop(0); });
-    }
+    SizeBoxesToFrame(proc);
     Step(proc, [&] { SetFrameLeft(0, 155); });
     Step(proc, [&] { frames_[0]->show(); });
     Step(proc, [&] { PlaceBar(m); });
@@ -239,15 +231,7 @@ void PageView::DrawDoublePageBook()
         Step(proc, [&] { SetFrameHeight(f, m.Height - allowance); });
         Step(proc, [&] { SetFrameWidth(f, m.Width / 2 - 275); });
     }
-    for (int b = 0; b < 8; ++b) {
-        // The box's image is made once, at its new width and height.
-        Page(b).HoldSize(true);
-        Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
-        Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
-        Page(b).HoldSize(false);
-        Step(proc, [&] { Page(b).SetLeft(0); });
-        Step(proc, [&] { Page(b).SetTop(0); });
-    }
+    SizeBoxesToFrame(proc);
     Step(proc, [&] { SetFrameLeft(0, 185); });
     Step(proc, [&] { SetFrameLeft(1, m.Width / 2 - 65); });
     Step(proc, [&] { frames_[0]->show(); });
@@ -258,6 +242,21 @@ void PageView::DrawDoublePageBook()
     CoverBoxesWithTexture();
     Step(proc, [&] { DrawLines(); });
     Step(proc, [&] { Release(); });
+}
+
+// Every page box takes frame 0's size (in the two-page layout both frames
+// have it) and its top left corner; each step guarded under proc.
+void PageView::SizeBoxesToFrame(const char* proc)
+{
+    for (int b = 0; b < 8; ++b) {
+        // The box's image is made once, at its new width and height.
+        Page(b).HoldSize(true);
+        Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
+        Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
+        Page(b).HoldSize(false);
+        Step(proc, [&] { Page(b).SetLeft(0); });
+        Step(proc, [&] { Page(b).SetTop(0); });
+    }
 }
 
 void PageView::PlaceBar(const PageViewWindowMetrics& m)

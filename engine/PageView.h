@@ -239,6 +239,7 @@ private:
     void SetFrameLeft(int frame, double twips);
     void PlaceFrame(int frame);
     void PlaceBar(const PageViewWindowMetrics& m);
+    void SizeBoxesToFrame(const char* proc);
     // One page's text into a box, with the styles open at its start.
     void PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles);
     // Box 0 shows the cover picture for page 1 of a book with a cover and

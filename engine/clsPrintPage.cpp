@@ -34,38 +34,46 @@ size_t Find(const std::string& hay, const std::string& needle, size_t start)
     return at == std::string::npos ? 0 : at + 1;
 }
 
+// The print entry point's guard; the layout alone logs under the same name.
+const auto OutputPageStep = [](auto&& body) {
+    rt::Guard(modSubs::ProcName("OutputPage", "sub outputpage"), kModule, body);
+};
+
 } // namespace
+
+// The steps the entry points share: lay the page out into the line store and,
+// when draw is set, draw it from the top. step guards each one as the entry
+// point logs its failures.
+template <class StepFn>
+void clsPrintPage::LayOutSteps(const PageFormat& Format, const clsFontMetrics& FM, bool draw, StepFn step)
+{
+    step([&] { SetupFormatting(Format); });
+    step([&] { CreateLineStore(Format); });
+    step([&] { StoreSentences(Format, FM); });
+    if (!draw)
+        return;
+    step([&] { output_->SetCurrentY(Format.TopY); });
+    step([&] { PrintSentences(Format); });
+}
 
 void clsPrintPage::DisplayPage(const PageFormat& Format, Surface& OutputBox, const clsFontMetrics& FM)
 {
     auto step = [](auto&& body) { rt::GuardDash(modSubs::ProcName("DisplayPage", "sub displaypage"), kModule, body); };
     output_ = &OutputBox;
     step([&] { rt::Pump().ProcessEvents(); });
-    step([&] { SetupFormatting(Format); });
-    step([&] { CreateLineStore(Format); });
-    step([&] { StoreSentences(Format, FM); });
-    step([&] { output_->SetCurrentY(Format.TopY); });
-    step([&] { PrintSentences(Format); });
+    LayOutSteps(Format, FM, true, step);
 }
 
 void clsPrintPage::OutputPage(const PageFormat& Format, Surface& OutputSurface, const clsFontMetrics& FM)
 {
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("OutputPage", "sub outputpage"), kModule, body); };
     output_ = &OutputSurface;
-    step([&] { SetupFormatting(Format); });
-    step([&] { CreateLineStore(Format); });
-    step([&] { StoreSentences(Format, FM); });
-    step([&] { output_->SetCurrentY(Format.TopY); });
-    step([&] { PrintSentences(Format); });
+    LayOutSteps(Format, FM, true, OutputPageStep);
 }
 
 void clsPrintPage::LayOut(const PageFormat& Format, Surface& OutputSurface, const clsFontMetrics& FM)
 {
-    auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("OutputPage", "sub outputpage"), kModule, body); };
     output_ = &OutputSurface;
-    step([&] { SetupFormatting(Format); });
-    step([&] { CreateLineStore(Format); });
-    step([&] { StoreSentences(Format, FM); });
+    LayOutSteps(Format, FM, false, OutputPageStep);
 }
 
 void clsPrintPage::PrintPage(const PageFormat& Format, Surface& Printer)

@@ -77,6 +77,8 @@ public:
     double CalcSlice(double CurrentX, const std::string& Rest, double LineWidth, double LeftX);
 
 private:
+    template <class StepFn>
+    void LayOutSteps(const PageFormat& Format, const clsFontMetrics& FM, bool draw, StepFn step);
     void CreateLineStore(const PageFormat& Format);
     void StoreLine(const std::string& line);
 

@@ -223,38 +223,28 @@ void cSharedHTML::ConvertBR(std::string& LoadedString) { ReplaceWith(LoadedStrin
 
 namespace {
 
-void EndWithCrLf(cSharedHTML& html, std::string& text)
+// The pipeline both HTML-to-text entry points run; keepFormatting turns the
+// known formatting tags into the book's style codes before the tags go.
+void HtmlToText(cSharedHTML& html, std::string& text, bool keepFormatting)
 {
+    if (IsBlank(text))
+        return;
+    html.TrimHeadAndCollapseSourceLines(text);
+    html.ConvertBR(text);
+    html.HtmlToChar(text);
+    html.HTMLConstToChar(text);
+    if (keepFormatting)
+        html.ConvertToQUIRELLEFormatting(text);
+    html.StripHtml(text);
     html.ReplaceWith_NC(text, "\r\r", "\r\n");
     html.ReplaceWith_NC(text, "\n\n", "\r\n");
 }
 
 } // namespace
 
-void cSharedHTML::HtmlToQUIRELLEText(std::string& StringToConvert)
-{
-    if (IsBlank(StringToConvert))
-        return;
-    TrimHeadAndCollapseSourceLines(StringToConvert);
-    ConvertBR(StringToConvert);
-    HtmlToChar(StringToConvert);
-    HTMLConstToChar(StringToConvert);
-    ConvertToQUIRELLEFormatting(StringToConvert);
-    StripHtml(StringToConvert);
-    EndWithCrLf(*this, StringToConvert);
-}
+void cSharedHTML::HtmlToQUIRELLEText(std::string& StringToConvert) { HtmlToText(*this, StringToConvert, true); }
 
-void cSharedHTML::HtmlToPlainText(std::string& StringToConvert)
-{
-    if (IsBlank(StringToConvert))
-        return;
-    TrimHeadAndCollapseSourceLines(StringToConvert);
-    ConvertBR(StringToConvert);
-    HtmlToChar(StringToConvert);
-    HTMLConstToChar(StringToConvert);
-    StripHtml(StringToConvert);
-    EndWithCrLf(*this, StringToConvert);
-}
+void cSharedHTML::HtmlToPlainText(std::string& StringToConvert) { HtmlToText(*this, StringToConvert, false); }
 
 int32_t cSharedHTML::CalcWordCount(const std::string& TextString)
 {

@@ -126,6 +126,31 @@ std::optional<std::string> FindFileNoCase(const std::string& folder, const std::
     return current;
 }
 
+// Runs use on box under the guard named procedure; no box (an index out of
+// range) is error 9, logged like any other failure.
+template <class F>
+void OnBox(const char* procedure, ImageBox* box, F&& use)
+{
+    rt::Guard(procedure, kModule, [&] {
+        if (!box)
+            rt::Raise(rt::errSubscript);
+        use(*box);
+    });
+}
+
+// One place or size of box, 0 when there is no box.
+double BoxField(const char* procedure, ImageBox* box, double ImageBox::*field)
+{
+    double value = 0;
+    OnBox(procedure, box, [&](const ImageBox& b) { value = b.*field; });
+    return value;
+}
+
+void SetBoxField(const char* procedure, ImageBox* box, double ImageBox::*field, double value)
+{
+    OnBox(procedure, box, [&](ImageBox& b) { b.*field = value; });
+}
+
 } // namespace
 
 clsNewImages& clsNewImages::Instance()
@@ -143,49 +168,10 @@ ImageBox* clsNewImages::Box(int16_t Index)
 
 const ImageBox* clsNewImages::Image(int16_t Index) { return Box(Index); }
 
-double clsNewImages::ImageTop(int16_t Index)
-{
-    double value = 0;
-    rt::Guard("ImageTop", kModule, [&] {
-        ImageBox* box = Box(Index);
-        if (!box)
-            rt::Raise(rt::errSubscript);
-        value = box->Top;
-    });
-    return value;
-}
-
-void clsNewImages::ImageTop(int16_t Index, double vTop)
-{
-    rt::Guard("ImageTop", kModule, [&] {
-        ImageBox* box = Box(Index);
-        if (!box)
-            rt::Raise(rt::errSubscript);
-        box->Top = vTop;
-    });
-}
-
-double clsNewImages::ImageLeft(int16_t Index)
-{
-    double value = 0;
-    rt::Guard("ImageLeft", kModule, [&] {
-        ImageBox* box = Box(Index);
-        if (!box)
-            rt::Raise(rt::errSubscript);
-        value = box->Left;
-    });
-    return value;
-}
-
-void clsNewImages::ImageLeft(int16_t Index, double vLeft)
-{
-    rt::Guard("ImageLeft", kModule, [&] {
-        ImageBox* box = Box(Index);
-        if (!box)
-            rt::Raise(rt::errSubscript);
-        box->Left = vLeft;
-    });
-}
+double clsNewImages::ImageTop(int16_t Index) { return BoxField("ImageTop", Box(Index), &ImageBox::Top); }
+void clsNewImages::ImageTop(int16_t Index, double vTop) { SetBoxField("ImageTop", Box(Index), &ImageBox::Top, vTop); }
+double clsNewImages::ImageLeft(int16_t Index) { return BoxField("ImageLeft", Box(Index), &ImageBox::Left); }
+void clsNewImages::ImageLeft(int16_t Index, double vLeft) { SetBoxField("ImageLeft", Box(Index), &ImageBox::Left, vLeft); }
 
 void clsNewImages::ClearAll()
 {

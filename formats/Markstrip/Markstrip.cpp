@@ -13,6 +13,7 @@
 
 #include "CodePoints.h"
 #include "platform/ByteScan.h"
+#include "platform/HexDigit.h"
 #include "EntityNames.h"
 
 namespace {
@@ -397,17 +398,6 @@ bool PutNamedEntity(O& out, const char* name, size_t len)
     return true;
 }
 
-int HexValue(uchar c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Where the tag that starts at p ("<" and a tag character) ends: the next ">"
 // or nullptr. A scan asks with rising p over text that does not change ahead
 // of p, so the answer is kept and searched again only once p has passed it:
@@ -484,7 +474,7 @@ int32_t HtmlToChar(const char* text, size_t length, O& o)
                 unsigned value = 0;
                 bool ok = len > 2;
                 for (size_t i = 2; i < len && ok; ++i) {
-                    int h = HexValue(uchar(name[i]));
+                    int h = rt::HexDigit(name[i]);
                     ok = h >= 0;
                     value = value > 0x10FFFF ? value : value * 16 + unsigned(h < 0 ? 0 : h);
                 }
@@ -505,8 +495,8 @@ int32_t HtmlToChar(const char* text, size_t length, O& o)
 
 // Where the formatting pass stands at a place of a text: the blocks open,
 // innermost last, each with the styles (bold, italic, underline) open where
-// it began; the blocks opened beyond that room; the styles open. All zero at
-// a text's start.
+// it began; the blocks opened beyond that capacity; the styles open. All zero
+// at a text's start.
 constexpr int kMaxFormattingBlocks = 64;
 struct MarkstripFormatting {
     char names[kMaxFormattingBlocks][16];
@@ -528,7 +518,7 @@ int32_t ConvertKnownFormatting(const char* text, size_t length, MarkstripFormatt
     constexpr int kMaxBlocks = kMaxFormattingBlocks;
     int32_t* const now = state.open;
     int32_t& depth = state.depth;         // blocks on the stack
-    int32_t& untracked = state.untracked; // blocks opened beyond the stack's room
+    int32_t& untracked = state.untracked; // blocks opened beyond the stack's capacity
 
     auto switchOn = [&](int style, char code) {
         o.put(code);
