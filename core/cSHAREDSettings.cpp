@@ -18,6 +18,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
 #include "platform/Guard.h"
+#include "platform/HeldFiles.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 
@@ -327,8 +328,12 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
     int number = 0;
     try {
         Step(SaveStep::Create);
-        // A leftover of an earlier save (or a link put in its place) is never written through.
+        // A leftover of an earlier save (or a link put in its place) is never
+        // written through. The new file is held while it is written
+        // (platform/HeldFiles.h): should the program die meanwhile, the next
+        // start knows it for a dead one.
         std::remove(nativeTemp.c_str());
+        rt::HeldFile held(nativeTemp, rt::HeldFile::Naming::Exact);
         number = rt::FreeFile();
         rt::Open(number, temp, rt::OpenMode::Output);
 
@@ -340,6 +345,8 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
                 rt::Raise(rt::errPathFileAccess);
         } else if (::stat(rt::NativePath(SettingsFile).c_str(), &old) == 0) {
             ::chmod(nativeTemp.c_str(), (old.st_mode & 0777) | S_IWUSR);
+        } else {
+            ::chmod(nativeTemp.c_str(), rt::NewFileMode());
         }
 
         for (const cSHAREDSetting& setting : settings_) {
@@ -354,10 +361,11 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
         Step(SaveStep::Replace);
         if (std::rename(nativeTemp.c_str(), rt::NativePath(SettingsFile).c_str()) != 0)
             RaiseFromErrno(errno);
+        held.LetNameGo();
     } catch (...) {
+        // The held file took its name with it.
         if (number > 0 && rt::IsOpen(number))
             CloseQuietly(number);
-        std::remove(nativeTemp.c_str());
         throw;
     }
 }

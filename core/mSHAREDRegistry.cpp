@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -15,12 +14,15 @@
 #include <cctype>
 #include <cstdlib>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
+#include "platform/HeldFiles.h"
 
 namespace {
 
@@ -133,17 +135,18 @@ QByteArray ReadSmallFile(const QString& file)
     return f.readAll();
 }
 
-// Writes through a temporary file beside the target; true when it changed.
+// Writes through a held temporary file beside the target (platform/HeldFiles.h);
+// true when it changed.
 bool WriteIfDifferent(const QString& file, const QByteArray& text)
 {
     if (QFileInfo::exists(file) && ReadSmallFile(file) == text)
         return false;
     QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        rt::Raise(75);
-    out.write(text);
-    if (!out.commit())
+    const QByteArray native = QFile::encodeName(file);
+    const int failure = rt::ReplaceThroughHeldFile(native.toStdString(), [&text](int fd) {
+        return rt::WriteWhole(fd, std::string_view(text.constData(), static_cast<size_t>(text.size())));
+    }, true);
+    if (failure != 0)
         rt::Raise(75);
     return true;
 }

@@ -1,5 +1,6 @@
 // Copying and moving files. A copy is written in chunks to a temporary file
-// beside the destination, given the source's date, and renamed over the
+// beside the destination, held while it is written (platform/HeldFiles.h),
+// given the source's date, and renamed over the
 // destination only when complete, so a failed copy leaves an existing
 // destination as it was. A move never replaces an existing file and works
 // across file systems (copy into a locked staging file, link it in place,
@@ -24,6 +25,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Collection.h"
 #include "platform/Guard.h"
+#include "platform/HeldFiles.h"
 
 namespace {
 
@@ -43,17 +45,6 @@ struct Fd {
     {
         if (fd >= 0)
             ::close(fd);
-    }
-};
-
-// Removes the temporary file unless it was put in place.
-struct TempFile {
-    std::string path;
-    bool keep = false;
-    ~TempFile()
-    {
-        if (!path.empty() && !keep)
-            ::unlink(path.c_str());
     }
 };
 
@@ -135,24 +126,13 @@ bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, co
     if (source.fd < 0)
         filesubs::RaiseErrno(errno);
 
-    TempFile temp;
-    std::string pattern = rt::NativePath(PathOnly(DestFilename) + "." + FileOnly(DestFilename) + ".XXXXXX");
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    Fd target;
-    target.fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (target.fd < 0)
-        filesubs::RaiseErrno(errno);
-    temp.path = name.data();
-
-    CopyContents(source.fd, target.fd, Sourcefilename, DestFilename, UseProgress);
-    const int closed = ::close(target.fd);
-    target.fd = -1;
-    if (closed != 0)
-        filesubs::RaiseErrno(errno);
-    if (::rename(temp.path.c_str(), rt::NativePath(DestFilename).c_str()) != 0)
-        filesubs::RaiseErrno(errno);
-    temp.keep = true;
+    // "<name>.quirelle-XXXXXX", held while it is written (platform/HeldFiles.h),
+    // named only when whole.
+    rt::HeldFile temp(rt::TemporaryPatternOf(rt::NativePath(DestFilename)));
+    CopyContents(source.fd, temp.fd(), Sourcefilename, DestFilename, UseProgress);
+    // CopyContents has waited for the disk to hold the copy.
+    if (const int failure = temp.PutInPlace(rt::NativePath(DestFilename), false); failure != 0)
+        filesubs::RaiseErrno(failure);
     return true;
 }
 

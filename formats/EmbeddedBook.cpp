@@ -1,12 +1,10 @@
 #include "formats/EmbeddedBook.h"
 
-#include <QString>
-#include <QTemporaryFile>
-
 #include <fstream>
 #include <iterator>
 
 #include "platform/AppPaths.h"
+#include "platform/HeldFiles.h"
 
 namespace EmbeddedBook {
 namespace {
@@ -25,8 +23,11 @@ std::string Narrow(const char16_t* text)
 std::string ProgramFolderIfWritable()
 {
     const std::string folder = rt::ProgramFolder();
-    QTemporaryFile probe(QString::fromUtf8(rt::NativePath(folder)) + "/.quirelle-probe-XXXXXX");
-    return probe.open() ? folder : std::string();
+    // Held while it is there (platform/HeldFiles.h): one left by a process
+    // that died here goes as the other dead temporary files do.
+    const rt::HeldFile probe(rt::NativePath(folder) + "/" + std::string(rt::kTemporaryMarker) + "XXXXXX",
+                             rt::HeldFile::Naming::Pattern, std::nothrow);
+    return probe.fd() >= 0 ? folder : std::string();
 }
 
 } // namespace

@@ -78,10 +78,13 @@ void clsMakeBook::MakeBookFile(clsBookDetails& BookDetails)
         RaiseProgress(40, "Encrypting Book");
         modBookMakingSubs::FilterTextString(work);
         RaiseProgress(80, "Saving Book");
-        if (TextToBoolean(BookDetails.WriteToFile))
+        if (TextToBoolean(BookDetails.WriteToFile)) {
+            // What writes of this book left beside it when their process died.
+            rt::RemoveDeadTemporariesOf(BookDetails.BookOutputFile);
             rt::ReplaceWholeFile(BookDetails.BookOutputFile, work);
-        else
+        } else {
             BookDetails.CompiledText = work;
+        }
         RaiseProgress(100, "Done!");
         cSHAREDSubs::Instance().NormalMouse();
         rt::Pump().ProcessEvents();

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 
 #include "core/PictureBox.h"
@@ -21,6 +20,8 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
+#include "platform/HeldFiles.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 
@@ -178,31 +179,30 @@ void frmEbook::Build()
     if (stubFile.error() != QFileDevice::NoError)
         rt::Raise(rt::errPathFileAccess);
 
-    // The program is written whole into a temporary file and only then
-    // renamed over an earlier e-book.
-    QSaveFile out(NativeQ(output));
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        rt::Raise(rt::errPathFileAccess);
-    auto put = [&out](const char* data, qint64 size) {
-        if (out.write(data, size) != size)
-            rt::Raise(rt::errDiskFull);
-    };
-    put(stubBytes.constData(), stubBytes.size());
-    const std::string headerMarker = EmbeddedBook::HeaderMarker();
-    put(headerMarker.data(), static_cast<qint64>(headerMarker.size()));
+    // The program is written whole into a held temporary file and only then
+    // renamed over an earlier e-book (platform/HeldFiles.h).
+    const int failure = rt::ReplaceThroughHeldFile(rt::NativePath(output), [&](int fd) {
+        auto put = [fd](const char* data, size_t size) {
+            if (rt::WriteWhole(fd, std::string_view(data, size)) != 0)
+                rt::Raise(rt::errDiskFull);
+        };
+        put(stubBytes.constData(), static_cast<size_t>(stubBytes.size()));
+        const std::string headerMarker = EmbeddedBook::HeaderMarker();
+        put(headerMarker.data(), headerMarker.size());
 
-    details.WriteToFile = "False";
-    details.BookInputFile = cp1252::FromQString(lblInFile->text());
-    details.UseBRNMode = true;
-    // The open book is book text already, as the reader made it.
-    details.RawText = RawTextOfBookText(QuirelleLoadedContent);
-    writer_->MakeBookFile(details);
+        details.WriteToFile = "False";
+        details.BookInputFile = cp1252::FromQString(lblInFile->text());
+        details.UseBRNMode = true;
+        // The open book is book text already, as the reader made it.
+        details.RawText = RawTextOfBookText(QuirelleLoadedContent);
+        writer_->MakeBookFile(details);
 
-    const std::string bookMarker = EmbeddedBook::BookMarker();
-    put(bookMarker.data(), static_cast<qint64>(bookMarker.size()));
-    put(details.CompiledText.data(), static_cast<qint64>(details.CompiledText.size()));
-    if (!out.commit())
+        const std::string bookMarker = EmbeddedBook::BookMarker();
+        put(bookMarker.data(), bookMarker.size());
+        put(details.CompiledText.data(), details.CompiledText.size());
+        return 0;
+    }, true);
+    if (failure != 0)
         rt::Raise(rt::errPathFileAccess);
     // The e-book is a program of its own.
     QFile::setPermissions(NativeQ(output), QFileDevice::ReadOwner | QFileDevice::WriteOwner |

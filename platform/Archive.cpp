@@ -19,6 +19,7 @@
 #include "platform/Cp1252.h"
 #include "platform/DateValue.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFiles.h"
 #include "platform/ZipDirectory.h"
 
 namespace rt::archive {
@@ -342,30 +343,27 @@ private:
         Fail(status);
     }
 
-    // Streams the member to a temporary file beside target and names it
-    // target only when it is whole; a failure leaves nothing of it.
+    // Streams the member to a held temporary file beside target (its name
+    // hides the member's, ".quirelle-" and six letters and digits) and names
+    // it target only when it is whole; a failure leaves nothing of it.
     void Write(const archive::Member& m, struct archive_entry* e, const std::string& folder,
                const std::string& target)
     {
-        std::string temp = folder + "/.quirelle-XXXXXX";
-        const int fd = mkstemp(temp.data());
-        if (fd < 0) {
+        HeldFile temp(folder + "/" + std::string(kTemporaryMarker) + "XXXXXX", HeldFile::Naming::Pattern,
+                      std::nothrow);
+        if (temp.fd() < 0) {
             Refuse(m, Status::WriteFailed);
             return;
         }
+        const int fd = temp.fd();
         const Budget budget(a_, limits_, written_);
         const Poured poured = Pour(
             a_, e, m, budget, [fd](const char* p, size_t size) { return WriteWhole(fd, {p, size}) == 0; }, options_.keepGoing);
         Status failure = poured.status;
         stop = poured.fatal;
-        if (failure == Status::Ok && (fchmod(fd, 0644) != 0 || ::close(fd) != 0))
-            failure = Status::WriteFailed;
-        else if (failure != Status::Ok)
-            ::close(fd);
-        if (failure == Status::Ok && std::rename(temp.c_str(), target.c_str()) != 0)
+        if (failure == Status::Ok && (fchmod(fd, 0644) != 0 || temp.PutInPlace(target, false) != 0))
             failure = Status::WriteFailed;
         if (failure != Status::Ok) {
-            unlink(temp.c_str());
             Refuse(m, failure);
             return;
         }
@@ -580,6 +578,8 @@ ExtractResult Extract(const std::string& archivePath, const std::string& folder,
         failed.status = Status::OpenFailed;
         return failed;
     }
+    // What extractions (or other writers of ours) left here when their process died.
+    RemoveUnheld(folder, IsQuirelleTemporary);
     Extraction x(a.get(), base, options);
     struct archive_entry* e = nullptr;
     for (size_t index = 0; !x.stop; ++index) {

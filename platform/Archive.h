@@ -75,14 +75,14 @@ struct Limits {
     long long ratioFrom = 1024 * 1024;
 };
 
-// What a book taken from an archive may unpack to, on every road that opens or
-// fetches one: 64 MiB a member and 256 MiB in all, counted as the bytes come
-// out, which bounds what any archive bomb can write. Books are a few MB of
-// text. There is no ratio limit: a text opens from an archive whenever it is
-// within the member bound, however tightly it packs (a text that repeats
-// itself packs past 200 to 1, and so do the members of a solid rar), as it
-// opens from disk. A book fetched from an address is held to the member bound
-// too. The refusals name the bound (SizeText).
+// What a book taken from an archive may unpack to, on every code path that
+// opens or fetches one: 64 MiB a member and 256 MiB in all, counted as the
+// bytes come out, which bounds what any archive bomb can write. Books are a
+// few MB of text. There is no ratio limit: a text opens from an archive
+// whenever it is within the member bound, however tightly it packs (a text
+// that repeats itself packs past 200 to 1, and so do the members of a solid
+// rar), as it opens from disk. A book fetched from an address is held to the
+// member bound too. The refusals name the bound (SizeText).
 Limits BookLimits();
 void SetBookLimits(const Limits& limits); // tests lower them
 
@@ -114,7 +114,10 @@ struct ExtractResult {
 };
 
 // Extracts into folder (created when missing). Goes on past a refused or failed
-// member to the next one; the result names the first failure.
+// member to the next one; the result names the first failure. Each member is
+// written to a held temporary file (".quirelle-" and six letters and digits:
+// platform/HeldFiles.h) and named only when whole; first the temporary files
+// of that form that their process left in folder when it died go.
 ExtractResult Extract(const std::string& archivePath, const std::string& folder,
                       const ExtractOptions& options);
 

@@ -1,7 +1,6 @@
 #include "platform/FileSystem.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -276,11 +275,11 @@ std::optional<FileStamp> ReadUnchanged(const std::string& name, Read&& read)
 
 } // namespace
 
-std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom, const std::atomic<bool>* stop)
+std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraCapacity, const std::atomic<bool>* stop)
 {
     std::string bytes;
     const std::optional<FileStamp> stamp = ReadUnchanged(name, [&](int fd, unsigned long long size) {
-        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), extraRoom, stop);
+        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), extraCapacity, stop);
         return bytes.size() == size;
     });
     if (!stamp)
@@ -290,13 +289,13 @@ std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extr
 
 namespace {
 
-// The file read ahead: which file it is, the room asked for behind its
+// The file read ahead: which file it is, the capacity asked for behind its
 // bytes, and, once the read has ended, what it gave. Shared by the read's
 // task and the program until both are through with it.
 struct FileAhead {
     unsigned long long device = 0;
     unsigned long long inode = 0;
-    size_t extraRoom = 0;
+    size_t extraCapacity = 0;
     std::atomic<bool> stop{false};
     std::mutex lock;
     std::condition_variable ended;
@@ -317,14 +316,14 @@ std::shared_ptr<FileAhead> TakeAhead()
 
 } // namespace
 
-void ReadFileAhead(const std::string& name, size_t extraRoom)
+void ReadFileAhead(const std::string& name, size_t extraCapacity)
 {
     const std::optional<FileStamp> stamp = StampOf(name);
     {
-        // The same file already read ahead with the room asked for stays.
+        // The same file already read ahead with the capacity asked for stays.
         const std::lock_guard<std::mutex> held(g_aheadLock);
         if (g_ahead && stamp && g_ahead->device == stamp->Device && g_ahead->inode == stamp->Inode &&
-            g_ahead->extraRoom >= extraRoom)
+            g_ahead->extraCapacity >= extraCapacity)
             return;
     }
     DropFileAhead();
@@ -334,8 +333,8 @@ void ReadFileAhead(const std::string& name, size_t extraRoom)
     auto ahead = std::make_shared<FileAhead>();
     ahead->device = stamp->Device;
     ahead->inode = stamp->Inode;
-    ahead->extraRoom = extraRoom;
-    QueueOnWorker([ahead, name, extraRoom] {
+    ahead->extraCapacity = extraCapacity;
+    QueueOnWorker([ahead, name, extraCapacity] {
         {
             const std::lock_guard<std::mutex> held(ahead->lock);
             if (ahead->stop.load()) {
@@ -346,7 +345,7 @@ void ReadFileAhead(const std::string& name, size_t extraRoom)
         }
         std::optional<StampedBytes> read;
         try {
-            read = ReadStampedFile(name, extraRoom, &ahead->stop);
+            read = ReadStampedFile(name, extraCapacity, &ahead->stop);
         } catch (...) {
             // Not read: the load reads the file itself.
         }
@@ -361,7 +360,7 @@ void ReadFileAhead(const std::string& name, size_t extraRoom)
     g_ahead = std::move(ahead);
 }
 
-std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom)
+std::optional<std::string> TakeFileAhead(int fd, size_t extraCapacity)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
@@ -376,7 +375,7 @@ std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom)
     }
     std::unique_lock<std::mutex> held(ahead->lock);
     ahead->ended.wait(held, [&] { return ahead->done; });
-    if (!ahead->read || !(ahead->read->Stamp == now) || extraRoom > ahead->extraRoom)
+    if (!ahead->read || !(ahead->read->Stamp == now) || extraCapacity > ahead->extraCapacity)
         return std::nullopt;
     return std::move(ahead->read->Bytes);
 }
@@ -408,20 +407,6 @@ void WriteWholeFile(const std::string& name, const std::string& text) { WriteWit
 
 void AppendWholeFile(const std::string& name, const std::string& text) { WriteWith(name, text, OpenMode::Append); }
 
-void ReplaceWholeFile(const std::string& name, const std::string& text)
-{
-    QSaveFile file(QString::fromUtf8(NativePath(name)));
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        Raise(file.error() == QFileDevice::PermissionsError ? errPermissionDenied : errPathFileAccess);
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        file.cancelWriting();
-        Raise(errDiskFull);
-    }
-    if (!file.commit())
-        Raise(errPathFileAccess);
-}
-
 int WriteWhole(int fd, std::string_view bytes)
 {
     for (size_t done = 0; done < bytes.size();) {
@@ -435,24 +420,38 @@ int WriteWhole(int fd, std::string_view bytes)
     return 0;
 }
 
-void ReplaceRemakeableFile(const std::string& name, const std::string& text)
+namespace {
+
+// Writes name through a held temporary file beside it (platform/HeldFiles.h)
+// and raises the runtime's failure: 70 when the folder refuses the temporary
+// file or the file there may not be written, 61 when the disk takes no more,
+// 75 otherwise.
+void ReplaceWith(const std::string& name, const std::string& text, bool waitForDisk)
 {
-    const std::string target = NativePath(name);
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0)
-        Raise(errno == EACCES || errno == EPERM || errno == EROFS ? errPermissionDenied : errPathFileAccess);
-    int failure = WriteWhole(fd, text);
-    if (failure == 0 && ::fchmod(fd, 0644) != 0)
-        failure = errno;
-    if (::close(fd) != 0 && failure == 0)
-        failure = errno;
-    if (failure == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
-        failure = errno;
-    if (failure != 0) {
-        ::unlink(temporary.c_str());
-        Raise(failure == ENOSPC || failure == EDQUOT ? errDiskFull : errPathFileAccess);
-    }
+    bool made = false;
+    const int failure = ReplaceThroughHeldFile(NativePath(name), [&](int fd) {
+        made = true;
+        return WriteWhole(fd, text);
+    }, waitForDisk);
+    if (failure == 0)
+        return;
+    if (!made)
+        Raise(failure == EACCES || failure == EPERM || failure == EROFS ? errPermissionDenied : errPathFileAccess);
+    Raise(failure == ENOSPC || failure == EDQUOT ? errDiskFull : errPathFileAccess);
+}
+
+} // namespace
+
+void ReplaceWholeFile(const std::string& name, const std::string& text) { ReplaceWith(name, text, true); }
+
+void ReplaceRemakeableFile(const std::string& name, const std::string& text) { ReplaceWith(name, text, false); }
+
+int RemoveDeadTemporariesOf(const std::string& name)
+{
+    const std::string file = FileOnly(name);
+    const std::string nativeFile = NativePath(file);
+    return RemoveUnheld(name.substr(0, name.size() - file.size()),
+                        [&](const std::string& entry) { return IsTemporaryOf(entry, nativeFile); });
 }
 
 bool MakeWritable(const std::string& name)
@@ -474,6 +473,20 @@ void RemoveFile(const std::string& name)
 
 void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count)
 {
+    // What writes of the kept files left when their process died. The folder
+    // is ours alone (its older files go too), so the unmarked temporary files
+    // of earlier builds go as well.
+    const std::string tail = NativePath(std::string(suffix));
+    RemoveUnheld(folder, [&](const std::string& name) {
+        // The temporary file's final name is name less its last added characters.
+        const auto ofKeptFile = [&](size_t added, bool (*isTemporaryOf)(const std::string&, const std::string&)) {
+            if (name.size() <= tail.size() + added)
+                return false;
+            const std::string finalName = name.substr(0, name.size() - added);
+            return finalName.ends_with(tail) && isTemporaryOf(name, finalName);
+        };
+        return ofKeptFile(kTemporaryMarker.size() + 6, IsTemporaryOf) || ofKeptFile(7, IsUnmarkedTemporaryOf);
+    });
     std::vector<FolderEntry> entries = ReadFolder(folder);
     std::erase_if(entries, [&](const FolderEntry& e) { return e.folder || !std::string_view(e.name).ends_with(suffix); });
     if (entries.size() <= count)

@@ -80,22 +80,22 @@ struct StampedBytes {
     std::string Bytes;
     FileStamp Stamp;
 };
-// The bytes have room for at least extraRoom more behind them; a read whose
-// stop is set is given up (none).
-std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraRoom = 0,
+// The bytes have capacity for at least extraCapacity more behind them; a read
+// whose stop is set is given up (none).
+std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraCapacity = 0,
                                             const std::atomic<bool>* stop = nullptr);
 // The read ahead of a book's bytes: a worker thread of the pool reads the
-// whole file (ReadStampedFile, with room for extraRoom more bytes) while its
-// load does other things first, and the next ReadAll from the start of that
-// very file, unchanged since and asking no more room, takes them
+// whole file (ReadStampedFile, with capacity for extraCapacity more bytes)
+// while its load does other things first, and the next ReadAll from the start
+// of that very file, unchanged since and asking no more capacity, takes them
 // (TakeFileAhead) instead of reading it. One read ahead at a time: a second
 // one of the same file keeps the first, one of another file drops it. Nothing
 // is read ahead on a single usable processor.
-void ReadFileAhead(const std::string& name, size_t extraRoom);
+void ReadFileAhead(const std::string& name, size_t extraCapacity);
 // The bytes read ahead of the file open as fd, when they are its bytes as it
-// stands and have room for extraRoom more; waits for the read to end. Taken
-// or not, a read ahead of that file is gone; one of another file stays.
-std::optional<std::string> TakeFileAhead(int fd, size_t extraRoom);
+// stands and have capacity for extraCapacity more; waits for the read to end.
+// Taken or not, a read ahead of that file is gone; one of another file stays.
+std::optional<std::string> TakeFileAhead(int fd, size_t extraCapacity);
 // Stops the read ahead at once (it ends at its next piece) and lets what it
 // holds go; no wait.
 void DropFileAhead();
@@ -105,22 +105,35 @@ int WriteWhole(int fd, std::string_view bytes);
 // Writes text as the whole file (replacing it) or appends it.
 void WriteWholeFile(const std::string& name, const std::string& text);
 void AppendWholeFile(const std::string& name, const std::string& text);
-// Writes text as the whole file through a temporary file beside it that is
-// renamed over the old one, so on any failure the old file stays as it was.
-// Raises 70 when the folder refuses the file, 61 when the text cannot all be
-// written, 75 otherwise.
+// Writes text as the whole file through a temporary file beside it,
+// "<name>.quirelle-" and six letters and digits, held by the writer while it
+// is written and renamed over the old file once the disk holds it whole
+// (platform/HeldFiles.h), so on any failure the old file stays as it was. A
+// link is written through to its file; the file keeps the permissions of the
+// one it replaces. Raises 70 when the folder refuses the temporary file or the
+// file there may not be written, 61 when the text cannot all be written, 75
+// otherwise.
 void ReplaceWholeFile(const std::string& name, const std::string& text);
 // The same for a file the program can make again and checks whole when it
 // reads it (a record kept to save work): the file is renamed over the old one
 // without waiting for the disk to hold it, so a crash soon after may leave it
 // empty or cut short, never half the old one. Raises as ReplaceWholeFile.
 void ReplaceRemakeableFile(const std::string& name, const std::string& text);
+// Removes the temporary files of name that writes of it left when their
+// process died: "<name>.quirelle-" and six letters and digits beside it, held
+// by no living writer. Only that marked form goes: the folder may be the
+// user's, where "<name>." and six other characters may be a file of the
+// user's ("out.brn.backup"). Answers how many went; never raises.
+int RemoveDeadTemporariesOf(const std::string& name);
 // Gives the owner write access; false when the name is no file or that failed.
 bool MakeWritable(const std::string& name);
 // Removes the file when it exists (made writable first).
 void RemoveFile(const std::string& name);
 // Leaves the newest count files of folder whose names end in suffix (by
-// modification time) and removes the older ones.
+// modification time) and removes the older ones, and the temporary files of
+// such files that no living writer holds: "<name><suffix>.quirelle-" and six
+// letters and digits, and the unmarked "<name><suffix>." and six of earlier
+// builds. Only for a folder that is ours alone.
 void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count);
 // Removes the file as it is: a read-only file is not made writable first.
 // Raises the system's failure.

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/AppPaths.h"
@@ -24,14 +26,30 @@ bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 
 bool RandomLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
-// Takes the exclusive lock without waiting. Answers 0, or the errno of the failure.
-int TryLock(int fd)
+// Takes the lock (LOCK_EX or LOCK_SH) without waiting. Answers 0, or the
+// errno of the failure: EWOULDBLOCK while another holder has it.
+int TryLock(int fd, int how)
 {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (::flock(fd, how | LOCK_NB) != 0) {
         if (errno != EINTR)
             return errno;
     }
     return 0;
+}
+
+// The file a path leads to: through a link to the file it names (a link
+// that leads nowhere is replaced as it is).
+std::string FileBehindLink(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string file = resolved;
+    std::free(resolved);
+    return file;
 }
 
 } // namespace
@@ -46,15 +64,60 @@ bool EndsInRandomPart(const std::string& name, size_t from)
     return true;
 }
 
-HeldFile::HeldFile(const std::string& pattern)
+unsigned NewFileMode()
+{
+    // Read from the process's status: asking umask() for it means changing it.
+    unsigned mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[128];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return 0666 & ~mask;
+}
+
+std::string TemporaryPatternOf(const std::string& path) { return path + std::string(kTemporaryMarker) + "XXXXXX"; }
+
+bool IsQuirelleTemporary(const std::string& name)
+{
+    return std::string_view(name).starts_with(kTemporaryMarker) && EndsInRandomPart(name, kTemporaryMarker.size());
+}
+
+bool IsTemporaryOf(const std::string& name, const std::string& finalName)
+{
+    const size_t random = finalName.size() + kTemporaryMarker.size();
+    return !finalName.empty() && name.size() == random + 6 && name.compare(0, finalName.size(), finalName) == 0 &&
+           name.compare(finalName.size(), kTemporaryMarker.size(), kTemporaryMarker) == 0 &&
+           EndsInRandomPart(name, random);
+}
+
+bool IsUnmarkedTemporaryOf(const std::string& name, const std::string& finalName)
+{
+    return !finalName.empty() && name.size() == finalName.size() + 7 && name.compare(0, finalName.size(), finalName) == 0 &&
+           name[finalName.size()] == '.' && EndsInRandomPart(name, finalName.size() + 1);
+}
+
+HeldFile::HeldFile(const std::string& name, Naming naming) : HeldFile(name, naming, std::nothrow)
+{
+    if (fd_ < 0)
+        RaiseErrno(error_);
+}
+
+HeldFile::HeldFile(const std::string& name, Naming naming, std::nothrow_t)
 {
     for (int attempt = 0; attempt < kCreateTries; ++attempt) {
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0)
-            RaiseErrno(errno);
-        const int lockError = TryLock(fd);
+        std::vector<char> made(name.begin(), name.end());
+        made.push_back('\0');
+        const int fd = naming == Naming::Pattern
+                           ? ::mkostemp(made.data(), O_CLOEXEC)
+                           : ::open(made.data(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error_ = errno;
+            return;
+        }
+        const int lockError = TryLock(fd, LOCK_EX);
         if (lockError == EWOULDBLOCK) {
             // A cleaner took the new file for a dead one and removes it.
             ::close(fd);
@@ -63,15 +126,15 @@ HeldFile::HeldFile(const std::string& pattern)
         // Without locks on this file system no cleaner removes anything here.
         struct stat own {}, named {};
         if (lockError != 0 ||
-            (::fstat(fd, &own) == 0 && ::lstat(name.data(), &named) == 0 && SameFile(own, named))) {
+            (::fstat(fd, &own) == 0 && ::lstat(made.data(), &named) == 0 && SameFile(own, named))) {
             fd_ = fd;
-            path_ = name.data();
+            path_ = made.data();
             return;
         }
         // The name was taken away before the lock was ours.
         ::close(fd);
     }
-    RaiseErrno(EEXIST);
+    error_ = EEXIST;
 }
 
 HeldFile::~HeldFile()
@@ -81,6 +144,61 @@ HeldFile::~HeldFile()
     if (!path_.empty())
         ::unlink(path_.c_str());
     ::close(fd_);
+}
+
+int HeldFile::PutInPlace(const std::string& target, bool waitForDisk)
+{
+    if (waitForDisk && ::fdatasync(fd_) != 0)
+        return errno;
+    if (::rename(path_.c_str(), target.c_str()) != 0)
+        return errno;
+    LetNameGo();
+    return 0;
+}
+
+int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk)
+{
+    if (path.empty())
+        return ENOENT;
+    const std::string target = FileBehindLink(path);
+    // A file its owner made read-only is not replaced.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        return EACCES;
+    HeldFile temp(TemporaryPatternOf(target), HeldFile::Naming::Pattern, std::nothrow);
+    if (temp.fd() < 0)
+        return temp.error();
+    if (const int failure = write(temp.fd()); failure != 0)
+        return failure;
+    struct stat old {};
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : static_cast<mode_t>(NewFileMode());
+    if (::fchmod(temp.fd(), mode) != 0)
+        return errno;
+    return temp.PutInPlace(target, waitForDisk);
+}
+
+bool ReadingHold::Take(const std::string& path)
+{
+    Release();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    // A lock refused for want of locks on this file system holds as well: no
+    // cleaner removes anything there.
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && TryLock(fd, LOCK_SH) != EWOULDBLOCK &&
+        ::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
+        fd_ = fd;
+        return true;
+    }
+    ::close(fd);
+    return false;
+}
+
+void ReadingHold::Release()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours)
@@ -104,7 +222,7 @@ int RemoveUnheld(const std::string& folder, const std::function<bool(const std::
         if (fd < 0)
             continue;
         struct stat locked {}, named {};
-        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && TryLock(fd) == 0 &&
+        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && TryLock(fd, LOCK_EX) == 0 &&
             ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(locked, named) &&
             ::unlinkat(dir, name.c_str(), 0) == 0)
             ++removed;

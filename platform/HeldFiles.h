@@ -1,27 +1,60 @@
 #pragma once
-// Temporary files that their writer holds: the process that writes one keeps
-// an exclusive flock on it for as long as the name exists. A file of such a
-// name that nobody holds a lock on is therefore left by a process that died
-// in the middle of its write (the kernel drops the lock with the process),
-// whatever its age and whatever process came after it, and RemoveUnheld
-// clears such files away.
+// Our temporary files, one scheme. A file of ours that is written through a
+// temporary file is held by its writer while it is written (an exclusive
+// flock on the temporary file for as long as its temporary name exists) and
+// given its final name only when it is whole (renamed into place after the
+// last write, once the disk holds it where a crash must not cost the old
+// file). A temporary file that nobody holds is therefore left by a process
+// that died in the middle of its write (the kernel drops the lock with the
+// process), whatever its age and whatever process came after it.
 //
+// One tidy rule goes with it: RemoveUnheld removes, in a folder we write to,
+// the files of ours that no living process holds. A file a running reader
+// still uses is held too, with a shared lock (ReadingHold), and stays.
+//
+// Names: each temporary file of this scheme carries the marker ".quirelle-"
+// and six letters and digits (mkstemp's): "<name>.quirelle-XXXXXX" beside the
+// file it becomes (TemporaryPatternOf), ".quirelle-XXXXXX" where the final
+// name is not known while it is written (an archive member's) or there is
+// none (a probe of a folder), ".quirelle-new-XXXXXX" for a new file beside
+// others (platform/FileSystem.h). In a folder of the user's (beside a
+// compiled book, an extraction's destination) a tidy takes only those marked
+// forms, so no file of the user's is ever taken for one of ours. Only in the
+// folders that are ours alone (the data folder, its Temp, the kept layouts
+// and reading pages, the settings) does it also take the unmarked forms that
+// earlier builds left there ("<name>.XXXXXX": IsUnmarkedTemporaryOf) and the
+// settings stores' "<name>.ini.saving".
+//
+// The locks are flock's: they belong to the open file description, so two
+// opens of one file hold apart even within one process, as two processes do.
 // The lock and the name are made to agree both ways: a cleaner removes a file
 // only while it holds the lock and the name still leads to the file it
-// locked, and a writer uses a new file only once it holds the lock and the
-// name still leads to its own file, so neither can remove or use what the
-// other has just made. On a file system without locks nothing is removed.
+// locked, and a writer (or reader) uses a file only once it holds the lock
+// and the name still leads to its own file, so neither can remove or use
+// what the other has just made. On a file system without locks nothing is
+// removed.
 #include <functional>
+#include <new>
 #include <string>
+#include <string_view>
 
 namespace rt {
 
 class HeldFile {
 public:
-    // A new empty file made from pattern, a path in the file system's
-    // spelling whose name ends in six "X" (mkstemp's), and locked. Raises the
-    // file system's failure when no file can be made.
-    explicit HeldFile(const std::string& pattern);
+    // How the constructor names the new file.
+    enum class Naming {
+        Pattern, // the name ends in six "X", which mkstemp turns into a free name
+        Exact,   // the name as given; EEXIST when anything of that name is there
+    };
+
+    // A new empty file of name (the file system's spelling), readable and
+    // writable by its owner only, and locked. Raises the file system's
+    // failure when no file can be made.
+    explicit HeldFile(const std::string& name, Naming naming = Naming::Pattern);
+    // The same without raising: fd() is -1 and error() the failure's errno
+    // when no file could be made.
+    HeldFile(const std::string& name, Naming naming, std::nothrow_t);
     // Removes the name (unless it was let go) while the lock is still held,
     // then closes the file.
     ~HeldFile();
@@ -29,20 +62,89 @@ public:
     HeldFile& operator=(const HeldFile&) = delete;
 
     int fd() const { return fd_; }
+    int error() const { return error_; }
     // The file system's spelling of the file's path.
     const std::string& path() const { return path_; }
     // The name no longer leads to this file (it was renamed): the destructor
     // leaves it alone. The lock is kept until the file is closed.
     void LetNameGo() { path_.clear(); }
+    // Gives the whole file its final name: renames it over target (the file
+    // system's spelling), replacing what is there, after waiting until the
+    // disk holds the file when waitForDisk. Answers 0 or the failure's errno;
+    // once renamed, the name is let go.
+    int PutInPlace(const std::string& target, bool waitForDisk);
 
 private:
     int fd_ = -1;
+    int error_ = 0;
     std::string path_;
 };
 
-// Removes the regular files directly in folder (a code-page path) whose name
-// (as the file system spells it) ours takes and that no running writer holds;
-// answers how many went. Links and folders are never touched. Never raises.
+// Writes the whole file at path (the file system's spelling; a link there is
+// written through to its file) through a held temporary file beside it,
+// "<name>.quirelle-" and six letters and digits: write fills the temporary
+// file's descriptor and answers 0 or the errno of its failure (what it raises
+// goes through, the temporary file removed). The file keeps the permissions
+// of the one it replaces; a new one takes 0666 less the umask; a file there
+// that may not be written is not replaced (EACCES). Answers 0 or the errno of
+// the failure; on any failure the file at path is as it was and no temporary
+// file is left.
+int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk);
+
+// The permissions open() gives a new file: 0666 less the process's umask.
+unsigned NewFileMode();
+
+// The marker every temporary file of this scheme carries, followed by six
+// letters and digits.
+constexpr std::string_view kTemporaryMarker = ".quirelle-";
+
+// mkstemp's pattern for a temporary file beside path that becomes path:
+// "<path>.quirelle-XXXXXX".
+std::string TemporaryPatternOf(const std::string& path);
+
+// True when name (no folder) is the form a temporary file beside its final
+// name finalName has (TemporaryPatternOf): finalName, ".quirelle-" and six
+// letters and digits.
+bool IsTemporaryOf(const std::string& name, const std::string& finalName);
+
+// True for a name (no folder) of exactly ".quirelle-" and six letters and
+// digits: a temporary file whose final name is not known while it is written
+// (an archive member's) or that has none (a probe of a folder). Earlier
+// builds left such files unheld; with no lock on them they go as the dead
+// ones do.
+bool IsQuirelleTemporary(const std::string& name);
+
+// True when name (no folder) is the unmarked form earlier builds gave the
+// temporary file of finalName: finalName, "." and six letters and digits. A
+// file of the user's may have that form too ("out.brn.backup"): only a tidy
+// of a folder that is ours alone takes it.
+bool IsUnmarkedTemporaryOf(const std::string& name, const std::string& finalName);
+
+// A file that a reader holds while it uses it: a shared lock on an open
+// descriptor of it, so that RemoveUnheld leaves the file alone for as long as
+// any reader that holds it lives. Several readers may hold one file.
+class ReadingHold {
+public:
+    ReadingHold() = default;
+    ~ReadingHold() { Release(); }
+    ReadingHold(const ReadingHold&) = delete;
+    ReadingHold& operator=(const ReadingHold&) = delete;
+
+    // Holds the regular file at path (the file system's spelling), letting go
+    // of what was held before. False, holding nothing, when no regular file
+    // is there, a cleaner is removing it, or the name led to another file by
+    // the time the lock was taken.
+    bool Take(const std::string& path);
+    void Release();
+
+private:
+    int fd_ = -1;
+};
+
+// The one tidy rule: removes the regular files directly in folder (a
+// code-page path) whose name (as the file system spells it) ours takes and
+// that no living process holds; answers how many went. Links and folders are
+// never touched. Never raises.
 int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
 
 // True when name ends in six letters and digits from position from on, as

@@ -4,9 +4,9 @@
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
 #include "platform/LineEnds.h"
 #include "platform/RtError.h"
-#include "reader/ReplaceFile.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void clsRecentFiles::WriteList()
 {
     std::string content;
     for (const std::string& entry : recentFiles_) content += entry + "\r\n";
-    reader::ReplaceFileContent(recentListFile_, content);
+    rt::ReplaceWholeFile(recentListFile_, content);
 }
 
 void clsRecentFiles::LoadRecentFilelist()
@@ -109,7 +109,7 @@ void clsRecentFiles::AddToRecentFileList(const std::string& NewFilename)
         if (files.FileExists(recentListFile_) && !files.LoadTextFile(recentListFile_, content))
             rt::Raise(rt::errPathFileAccess);
         if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += "\r\n";
-        reader::ReplaceFileContent(recentListFile_, content + NewFilename + "\r\n");
+        rt::ReplaceWholeFile(recentListFile_, content + NewFilename + "\r\n");
     } catch (...) {
         LogFailure("AddToRecentFileList");
     }

@@ -23,11 +23,13 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
+#include "platform/HeldFiles.h"
 #include "platform/Interaction.h"
 #include "reader/BookPattern.h"
 #include "reader/CommandLine.h"
 #include "reader/KeptReadingPage.h"
 #include "reader/ReaderWindow.h"
+#include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
 
 namespace reader {
@@ -45,7 +47,7 @@ std::string WithSeparator(const std::string& folder)
 }
 
 // Ends a load that stopped early: busy flag down, lamp off. The book that was
-// open stays open and current again (the road into the load made the
+// open stays open and current again (the entry point into the load made the
 // requested file current); with none open, the file that did not open
 // (requested) is not current either, so that no bookmark and no last-used
 // book is kept for a book that has no pages.
@@ -66,8 +68,8 @@ void StopLoad(ReaderState& state, IReaderWindow& window, const std::string& requ
 // A book that is not there leaves no book open: its text was emptied, so its
 // pages are no longer shown or turned, and the window returns to its welcome
 // page. The file is forgotten as the book to reopen (CurrentFile, and through
-// it the last-used book stored at exit), so that no later road and no later
-// start stumbles over it again.
+// it the last-used book stored at exit), so that no later entry point and no
+// later start stumbles over it again.
 void CloseMissingBook(IReaderWindow& window, const std::string& requested)
 {
     window.SetBookText({});
@@ -152,7 +154,7 @@ std::string MemberNotOpened(const std::string& member, const std::string& folder
 
 namespace {
 
-// One extraction of the reader's archive road: the number of the archive
+// One extraction of the reader's archive code path: the number of the archive
 // module goes to the log, the reason to the user, once. A close asked for
 // after the unpacking last let messages run is seen before the reason is
 // told: a window behind the message would not take it.
@@ -177,6 +179,20 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
     });
     return done;
 }
+
+// The archive member this reader holds (platform/HeldFiles.h): the one it
+// extracted last, from its extraction until the next one or the end of the
+// reader. No other reader's tidy takes it while its book loads or is open;
+// once let go it goes at the next tidy of the temporary folder.
+rt::ReadingHold& HeldMember()
+{
+    static rt::ReadingHold hold;
+    return hold;
+}
+
+// A tidy of another reader may take a member between its extraction and
+// this reader's hold: it is extracted again.
+constexpr int kExtractTries = 3;
 
 } // namespace
 
@@ -271,15 +287,30 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
         closing = window.Closing();
         cancel = closing;
     };
-    const bool extracted = kind == "zip" ? UnzipFile(archivePath, tempFolder, member, closeEnds)
-                                         : UnrarFile(archivePath, tempFolder, member, closeEnds);
+    // The extraction writes the member under its file name alone, inside the temporary folder.
+    const std::string path = WithSeparator(tempFolder) + files.FileOnly(member);
+    bool extracted = false;
+    bool held = false;
+    for (int attempt = 0; attempt < kExtractTries && !held && !closing; ++attempt) {
+        extracted = kind == "zip" ? UnzipFile(archivePath, tempFolder, member, closeEnds)
+                                  : UnrarFile(archivePath, tempFolder, member, closeEnds);
+        if (!extracted) break;
+        held = HeldMember().Take(rt::NativePath(path));
+    }
     if (closing) {
         Log("Extraction of " + member + " from " + archivePath + " ended: the window is closing");
         return {};
     }
     if (!extracted) return {};
-    // The extraction writes the member under its file name alone, inside the temporary folder.
-    return WithSeparator(tempFolder) + files.FileOnly(member);
+    if (!held) {
+        Log(path + " was removed before the reader could hold it");
+        rt::Interaction().MsgBox(MemberNotOpened(member, tempFolder, rt::archive::Status::WriteFailed), rt::vbOKOnly,
+                                 "");
+        return {};
+    }
+    // The members this reader let go, and those of readers that ended, go.
+    RemoveStaleSaveFiles({}, tempFolder);
+    return path;
 }
 
 void LoadCover(ReaderState& state, IReaderWindow& window, const std::string& Filename)
@@ -335,7 +366,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         recent.MoveToNewest(std::exchange(recentDue, {}));
         recent.LoadRecentFilelist();
     };
-    // A load or a pagination under way: every road in is refused until it ends.
+    // A load or a pagination under way: every entry point is refused until it ends.
     if (window.LoadingOrPaginating()) {
         Log("LoadFile refused while busy: " + Filename);
         return;

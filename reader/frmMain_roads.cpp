@@ -1,5 +1,5 @@
-// The roads into the loader: the Load command with its chooser, a drop on a
-// page, the clipboard; and the parts of them that need no window.
+// The entry points into the loader: the Load command with its chooser, a drop
+// on a page, the clipboard; and the parts of them that need no window.
 #include "reader/frmMain_roads.h"
 
 #include <QClipboard>
@@ -8,10 +8,6 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <memory>
@@ -26,6 +22,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
+#include "platform/HeldFiles.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 #include "platform/UnusableName.h"
@@ -83,36 +80,32 @@ ClipboardBookFile::ClipboardBookFile(const std::string& folder, const std::strin
     std::uniform_int_distribution<int> number(0, 99999);
     cSharedFileSubs::Instance().MkMissingDir(folder);
     const std::string base = cSharedFileSubs::Instance().AddSlashIfMissing(folder) + "temp_";
-    int fd = -1;
-    // O_EXCL: a name in use (or a link planted under it) is never opened; draw again.
-    for (int attempt = 0; attempt < 1000 && fd < 0; ++attempt) {
+    // A name in use (or a link planted under it) is never opened; draw again.
+    for (int attempt = 0; attempt < 1000 && !file_; ++attempt) {
         path_ = base + std::to_string(number(random)) + ".html";
-        fd = ::open(rt::NativePath(path_).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0 && errno != EEXIST)
+        auto made = std::make_unique<rt::HeldFile>(rt::NativePath(path_), rt::HeldFile::Naming::Exact, std::nothrow);
+        if (made->fd() >= 0)
+            file_ = std::move(made);
+        else if (made->error() != EEXIST)
             break;
     }
-    if (fd < 0) {
+    if (!file_) {
         path_.clear();
         rt::Raise(rt::errPathFileAccess);
     }
-    if (const int failure = rt::WriteWhole(fd, text); failure != 0) {
-        ::close(fd);
-        ::unlink(rt::NativePath(path_).c_str());
+    if (const int failure = rt::WriteWhole(file_->fd(), text); failure != 0) {
+        file_.reset();
         path_.clear();
         rt::Raise(failure == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
     }
-    ::close(fd);
 }
 
-ClipboardBookFile::~ClipboardBookFile()
-{
-    if (!path_.empty())
-        cSharedFileSubs::Instance().EraseFile(path_);
-}
+// The held file removes its name as it goes.
+ClipboardBookFile::~ClipboardBookFile() = default;
 
 } // namespace reader
 
-// ---- the reader window's roads into the loader ----
+// ---- the reader window's entry points into the loader ----
 
 namespace {
 
@@ -120,8 +113,8 @@ const char* const kModule = "frmMain";
 
 } // namespace
 
-// A load or a pagination under way refuses every road in; nothing of the open
-// book changes then.
+// A load or a pagination under way refuses every entry point; nothing of the
+// open book changes then.
 bool frmMain::OpenRoadsBlocked() { return LoadingOrPaginating(); }
 
 // Stores the open book's reading position (nothing when no book is open).

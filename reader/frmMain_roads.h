@@ -1,12 +1,18 @@
 #pragma once
-// The parts of the reader window's loading roads that need no window: what a
-// drop on a page asks for, and the private file a clipboard text is loaded from.
+// The parts of the reader window's entry points into the loader that need no
+// window: what a drop on a page asks for, and the private file a clipboard
+// text is loaded from.
 #include <QString>
 #include <QtCore/qnamespace.h>
 
+#include <memory>
 #include <string>
 
 class QMimeData;
+
+namespace rt {
+class HeldFile;
+}
 
 namespace reader {
 
@@ -35,8 +41,9 @@ Qt::DropAction DragOverEffect(const QMimeData* data, Qt::DropActions proposed);
 
 // The clipboard's text as a file for the loader: "temp_", a random number
 // below 100000 and ".html" in the folder, made new (never an existing file)
-// and readable by its owner only, holding the text unchanged. Erased when the
-// object goes.
+// and readable by its owner only, holding the text unchanged. Held for as
+// long as the object lives (platform/HeldFiles.h), so that another reader's
+// tidy of the folder leaves it alone; erased when the object goes.
 class ClipboardBookFile {
 public:
     // Raises the runtime's file failure when no file can be made.
@@ -49,6 +56,7 @@ public:
 
 private:
     std::string path_;
+    std::unique_ptr<rt::HeldFile> file_;
 };
 
 } // namespace reader

@@ -40,7 +40,7 @@ TEST(MoveStaging, OnlyTheStagingFormIsTaken)
         {".book.txt.moving", false},
         {".moving.Ab3xZ9", false}, // no target name
         {"..moving.Ab3xZ9", false},
-        {".book.txt.Ab3xZ9", false}, // a copy's temporary file, not a move's
+        {".book.txt.Ab3xZ9", false}, // an earlier build's copy's temporary file, not a move's
         {".book.txt.Moving.Ab3xZ9", false},
     };
     for (const Case& c : cases)

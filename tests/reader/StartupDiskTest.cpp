@@ -149,7 +149,8 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
 {
     const std::string temp = rt::DataFolder() + "/Temp";
     QDir().mkpath(QString::fromStdString(temp));
-    const std::vector<std::string> stale = {Data("recent.txt.Ab3xZ9"), Data("Quirelle.ini.saving"),
+    const std::vector<std::string> stale = {Data("recent.txt.Ab3xZ9"), Data("recent.txt.quirelle-Ab3xZ9"),
+                                            Data("Quirelle.ini.saving"),
                                             Data("BookMarks.ini.saving"), Data("PageSet.ini.saving"),
                                             temp + "/.quirelle-q1W2e3"};
     // recent.txt.v1-bak: a copy the user made of the list, six characters after the dot.
@@ -166,6 +167,11 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     }
     const std::string fresh = Data("recent.txt.Fresh1");
     WriteBytes(fresh, "another reader is saving right now");
+    // A save being made holds its file, as its writer does (a lock of
+    // another open file description).
+    const int saving = ::open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(saving, 0);
+    ASSERT_EQ(::flock(saving, LOCK_EX | LOCK_NB), 0);
 
     frmMain window;
     ASSERT_TRUE(window.Form_Load());
@@ -174,6 +180,7 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     for (const std::string& path : kept)
         EXPECT_EQ(ReadBytes(path), "not ours") << path;
     EXPECT_TRUE(fs::exists(fresh));
+    ::close(saving);
     for (const std::string& path : kept)
         fs::remove(path);
     fs::remove(fresh);
