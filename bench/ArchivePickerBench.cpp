@@ -1,4 +1,4 @@
-// An archive of very many members on the reader's archive road, offscreen:
+// An archive of very many members on the reader's archive code path, offscreen:
 // a zip of 100,000 one-byte members (or the count given as the first
 // argument), timed from the reader window's LoadFile until the member picker
 // is on the screen, with the listing, the member names and the picker's fill

@@ -50,7 +50,7 @@ struct UnpackedBook {
 // named only when it is whole. A member that goes over the limits is refused,
 // with a refusal for the user: when it is the book's text nothing else is
 // unpacked; members written whole before it stay. The limits are a book's
-// (rt::archive::BookLimits), as on the reader's own archive road.
+// (rt::archive::BookLimits), as on the reader's own archive code path.
 UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& folder,
                               const std::string& finalName,
                               const rt::archive::Limits& limits = rt::archive::BookLimits());

@@ -131,8 +131,8 @@ void fSHAREDGut::BuildFrame()
         x->setObjectName(name);
         // A caption that ends at its right edge may reach further left than
         // the designed width, which the face of this desktop needs.
-        const int room = align == Qt::AlignRight ? std::min(l, 240) : 0;
-        x->setGeometry(Px(l - room), Px(t), Px(w + room), Px(h));
+        const int extraLeft = align == Qt::AlignRight ? std::min(l, 240) : 0;
+        x->setGeometry(Px(l - extraLeft), Px(t), Px(w + extraLeft), Px(h));
         x->setAlignment(align | Qt::AlignVCenter);
         x->setTextFormat(Qt::PlainText);
         return x;

@@ -7,8 +7,8 @@
 // user answers. Unattended (a settings file on the command line) nothing
 // waits for a person: entries that fail the window's checks are not compiled,
 // the outcome goes to the log and to standard error, the window ends the
-// program, and ExitCode says whether the book was written. On both roads the
-// book is never written over its own input file.
+// program, and ExitCode says whether the book was written. On both code paths
+// the book is never written over its own input file.
 #include <QWidget>
 
 #include <functional>

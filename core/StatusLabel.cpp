@@ -14,8 +14,8 @@ StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::P
 
 void StatusLabel::paintEvent(QPaintEvent* event)
 {
-    const QRect room = contentsRect();
-    if (text().isEmpty() || QFontMetricsF(font()).horizontalAdvance(text()) <= room.width()) {
+    const QRect space = contentsRect();
+    if (text().isEmpty() || QFontMetricsF(font()).horizontalAdvance(text()) <= space.width()) {
         QLabel::paintEvent(event);
         return;
     }
@@ -24,14 +24,14 @@ void StatusLabel::paintEvent(QPaintEvent* event)
     int flags = static_cast<int>(alignment());
     for (double points = designed - 0.5; points >= kSmallestPoints; points -= 0.5) {
         smaller.setPointSizeF(points);
-        if (QFontMetricsF(smaller).horizontalAdvance(text()) <= room.width())
+        if (QFontMetricsF(smaller).horizontalAdvance(text()) <= space.width())
             break;
     }
-    if (QFontMetricsF(smaller).horizontalAdvance(text()) > room.width())
+    if (QFontMetricsF(smaller).horizontalAdvance(text()) > space.width())
         flags = (flags & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter | Qt::TextWordWrap;
     QPainter painter(this);
     drawFrame(&painter);
     painter.setFont(smaller);
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(room, flags, text());
+    painter.drawText(space, flags, text());
 }

@@ -210,10 +210,10 @@ void cSharedGraphicsAPI::SetDropdownHeight(QWidget* fForm, QComboBox* cbo, int m
     const auto itemPixels = static_cast<std::int16_t>(cbo->height() - 8);
     const int itemUnits = static_cast<int>(std::nearbyint(itemPixels * tpp));
     const QPoint top = cbo->mapTo(fForm, QPoint(0, 0));
-    const int room = static_cast<int>(std::nearbyint(max_extent - top.y() * tpp - cbo->height() * tpp));
+    const int spaceBelow = static_cast<int>(std::nearbyint(max_extent - top.y() * tpp - cbo->height() * tpp));
     if (itemUnits <= 0)
         return;
-    const int fit = room / itemUnits;
+    const int fit = spaceBelow / itemUnits;
     const int shown = fit < count ? fit : count;
     cbo->setMaxVisibleItems(shown > 0 ? shown : 1);
 }

@@ -43,16 +43,16 @@ void PrintLineCentred(Surface& box, const std::string& line, double y)
 void PrintFitted(Surface& box, const std::string& text)
 {
     constexpr double kSmallest = 6;
-    const double room = box.ScaleWidth();
+    const double width = box.ScaleWidth();
     const double size = box.FontSize();
     box.SetFontTransparent(true);
-    if (box.TextWidth(text) <= room) {
+    if (box.TextWidth(text) <= width) {
         PrintLineCentred(box, text, (box.ScaleHeight() - box.TextHeight(text)) / 2);
         return;
     }
     for (double points = size - 0.5; points >= kSmallest; points -= 0.5) {
         box.SetFontSize(points);
-        if (box.TextWidth(text) <= room) {
+        if (box.TextWidth(text) <= width) {
             PrintLineCentred(box, text, (box.ScaleHeight() - box.TextHeight(text)) / 2);
             box.SetFontSize(size);
             return;
@@ -70,7 +70,7 @@ void PrintFitted(Surface& box, const std::string& text)
     double points = size;
     for (; points > kSmallest; points -= 0.5) {
         box.SetFontSize(points);
-        if (std::max(box.TextWidth(first), box.TextWidth(second)) <= room &&
+        if (std::max(box.TextWidth(first), box.TextWidth(second)) <= width &&
             2 * box.TextHeight(first) <= box.ScaleHeight())
             break;
     }

@@ -60,7 +60,7 @@ int16_t LinesFitting(double height, double lineHeight)
     return static_cast<int16_t>(lines);
 }
 
-// Two opposite borders that leave no room between them (a hand-edited
+// Two opposite borders that leave no space between them (a hand-edited
 // settings file, a font grown after the borders were chosen) shrink in
 // proportion until they leave half the page box.
 void ShrinkBorders(double& first, double& second, double box)

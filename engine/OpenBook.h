@@ -154,8 +154,9 @@ public:
     // The file the book comes from, or the one to open next.
     void SetCurrentFile(const std::string& file);
     void SetCoverShown(bool on);
-    // Whether a load, a page turn or a pagination is under way: the roads
-    // into the loader and the commands that take the text or its pages wait.
+    // Whether a load, a page turn or a pagination is under way: the entry
+    // points into the loader and the commands that take the text or its
+    // pages wait.
     bool LoadingOrPaginating() const { return busy_ || Paginating(); }
 
     // ---- the reading position ----

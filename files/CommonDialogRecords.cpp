@@ -139,13 +139,13 @@ int AnswerInto(OpenFileRecord& r, const FileAnswer& a)
             file += n + '\0';
         }
     }
-    const size_t room = static_cast<size_t>(std::max(r.nMaxFile, 0));
+    const size_t capacity = static_cast<size_t>(std::max(r.nMaxFile, 0));
     // The text and its closing NUL must fit.
-    if (file.size() + 1 > room) {
+    if (file.size() + 1 > capacity) {
         SetExtendedError(FNERR_BUFFERTOOSMALL);
         return 2;
     }
-    r.lpstrFile = file + std::string(room - file.size(), '\0');
+    r.lpstrFile = file + std::string(capacity - file.size(), '\0');
     if (a.paths.size() == 1 && name.size() + 1 <= static_cast<size_t>(std::max(r.nMaxFileTitle, 0)))
         r.lpstrFileTitle = name + std::string(static_cast<size_t>(r.nMaxFileTitle) - name.size(), '\0');
     r.nFilterIndex = a.filterIndex;

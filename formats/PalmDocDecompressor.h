@@ -1,7 +1,7 @@
 #pragma once
 // The PalmDOC compression (a byte-oriented LZ77): one record at a time into a
 // shared output, the output position carried from record to record. Each
-// record makes room for the most it can yield before it is decoded; no
+// record grows the output by the most it can yield before it is decoded; no
 // declared length is trusted. The bit operations are the text library's
 // integer routines.
 #include <string>
@@ -23,7 +23,8 @@ enum class RecordEnd {
 // The most output one record byte yields: a back-reference of two bytes gives
 // at most ten, so the output stays within five times the input.
 inline constexpr size_t kMaxYield = 5;
-// Each record makes room for kMaxYield bytes per record byte and this many more.
+// Each record grows the output by kMaxYield bytes per record byte and this
+// many more.
 inline constexpr size_t kSpareRoom = 16;
 
 // Decodes one record onto the end of out.
@@ -44,7 +45,7 @@ RecordScan ScanRecord(std::string_view record, size_t before, char wanted);
 
 // Decodes the records one after another into out (empty), to the same bytes
 // DecompressRecord gives them one by one, with worker threads decoding groups
-// of them side by side; ends[i] is how record i ended. For records that each
+// of them in parallel; ends[i] is how record i ended. For records that each
 // refer to nothing before their own start, as PalmDOC writers make them: each
 // record's text goes straight to its place, every record but the last taken
 // to yield what the first does (the records of one length writers make),

@@ -26,9 +26,9 @@ public:
     static size_t HeadEnd(std::string_view text);
     // HTML's whitespace in the source: outside a <pre> block a line end or tab
     // is a blank and a run of blanks one blank (only tags end lines); inside
-    // one every line keeps its end, written as an empty line. A text without
-    // a tag that ends a line keeps its own line ends. Every HTML road runs it
-    // right after TrimHeadTags (TrimHeadAndCollapseSourceLines).
+    // one every line keeps its end, written as an empty line. A text without a
+    // tag that ends a line keeps its own line ends. Every HTML code path runs
+    // it right after TrimHeadTags (TrimHeadAndCollapseSourceLines).
     void CollapseSourceLines(std::string& LoadedString);
     // TrimHeadTags, then CollapseSourceLines, without moving the text for
     // the head's removal alone.

@@ -17,7 +17,7 @@ bool IsBlank(std::string_view text);
 
 // cSharedHTML::CollapseSourceLines, its result written over the text in
 // pieces of about pieceBytes (small pieces let a test cut anywhere), a text
-// without preformatted blocks in that many segments side by side (0: as
+// without preformatted blocks in that many segments in parallel (0: as
 // many as its length calls for), of the text behind its first dropFront
 // bytes (which go).
 void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes = InPlaceWriter::kPieceBytes,

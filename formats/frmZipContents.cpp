@@ -49,7 +49,7 @@ frmZipContents::frmZipContents(QWidget* parent) : QDialog(parent)
     Label1 = new QLabel("Files in grey cannot be opened in Quirelle", this);
     Label1->setObjectName("Label1");
     Label1->setAlignment(Qt::AlignCenter);
-    // The note takes the whole room between the two buttons, so that no
+    // The note takes the whole space between the two buttons, so that no
     // letter of it is cut where the font is wider than the window was drawn for.
     const int noteLeft = cmdCancel->geometry().right() + 1 + Px(60);
     const int noteRight = cmdOk->geometry().left() - Px(60);

@@ -61,7 +61,7 @@ fSHAREDProxy::fSHAREDProxy(QWidget* parent) : QDialog(parent)
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword2->setEchoMode(QLineEdit::Password);
 
-    // The three choices stand one below the other: side by side their
+    // The three choices stand one below the other: in one row their
     // captions do not fit the dialog's width in the desktop's font.
     auto option = [&](const char* name, const char* caption, const char* tip, int top) {
         auto* o = new QRadioButton(caption, this);

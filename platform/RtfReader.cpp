@@ -173,7 +173,7 @@ private:
 };
 
 // The reader's whole state between two tokens, outside any footnote: where
-// a segment of a document read side by side begins.
+// a segment of a document read in parallel begins.
 struct Place {
     size_t at = 0;
     std::vector<State> stack;
@@ -221,7 +221,7 @@ public:
 
     // Reads to the end of the bytes or of the document's own group. With a
     // sink, the text made goes to it a piece at a time; otherwise it stays in
-    // body_, whose room was made ready.
+    // body_, whose capacity was reserved beforehand.
     Stop Run(const TextSink* sink)
     {
         sink_ = sink;
@@ -680,8 +680,8 @@ Result ReadDocument(std::string_view in, const TextSink& sink, bool withNotes)
     }
     Reader<true> reader(in, DocumentPlace(*start));
     QString& body = reader.Body();
-    // Room for the text as the document's size bounds it, so that a long one
-    // is never copied while it grows; room never written costs no memory.
+    // Capacity for the text as the document's size bounds it, so that a long
+    // one is never copied while it grows; unused capacity costs no memory.
     body.reserve(sink ? 2 * Reader<true>::kPieceChars : static_cast<qsizetype>(in.size()) + 64);
     if (reader.Run(sink ? &sink : nullptr) == Reader<true>::Stop::Refused) {
         result.error = reader.Error();

@@ -47,7 +47,7 @@ Result ReadWithoutNotes(std::string_view rtfBytes);
 // Empty when the document is refused.
 std::string ToPlainText(std::string_view rtfBytes);
 
-// A long document read in segments side by side. Find follows the document's
+// A long document read in segments in parallel. Find follows the document's
 // structure once, without making its text, and cuts it where the reader's
 // whole state is known and a segment's text can be made on its own: between two
 // tokens, outside footnotes, where no \uN still waits for its fallback and no

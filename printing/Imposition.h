@@ -42,7 +42,8 @@ int32_t FooterNumber(int32_t page, double numberFrom);
 // to its last page; a reversed range gives an empty plan.
 Plan PlanNormal(int32_t first, int32_t last, int32_t count, bool duplex, double frontX, double backX,
                 double topY, double numberFrom);
-// Each page twice side by side, the next on the back: duplex only.
+// Each page twice, next to each other on one side of the sheet, the next
+// page on the back: duplex only.
 Plan PlanTwoUp(int32_t first, int32_t last, int32_t count, const Positions& at, double numberFrom);
 // Two different pages a side in cut-and-stack order; the range is filled up
 // to a multiple of 4 with the following page numbers. A reversed range gives

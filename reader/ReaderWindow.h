@@ -91,8 +91,8 @@ public:
     // drawn the reading position yet.
     virtual bool Busy() = 0;
     virtual void SetBusy(bool on) = 0;
-    // A load, a turn or a pagination is under way: no road may open another
-    // book, and no command takes the text or its pages.
+    // A load, a turn or a pagination is under way: no entry point may open
+    // another book, and no command takes the text or its pages.
     virtual bool LoadingOrPaginating() = 0;
     virtual bool DialogOpen() = 0;
     virtual void SetDialogOpen(bool on) = 0;

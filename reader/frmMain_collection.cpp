@@ -1,4 +1,4 @@
-// The reader's roads into its book collection: the user's own book folder
+// The reader's entry points into its book collection: the user's own book folder
 // (the My Books window, made on first use and kept) and the Project Gutenberg
 // browser (made at start-up and kept); each is shown modally and the book
 // chosen there opened.

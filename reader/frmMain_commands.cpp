@@ -157,7 +157,7 @@ void frmMain::mnuSetLang_Click(int Index)
 
 void frmMain::ShowWelcomePage()
 {
-    // Drawn before the start-up's road is known, it would never be seen.
+    // Drawn before start-up has chosen its code path, it would never be seen.
     if (startRoadPending_)
         return;
     cSharedLang& lang = cSharedLang::Instance();

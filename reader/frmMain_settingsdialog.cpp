@@ -1,5 +1,5 @@
-// The settings dialog's road from the window: "Settings" on the control bar
-// and "Page Setup" in the right-click menu open a fresh dialog on the page
+// The settings dialog's entry points in the window: "Settings" on the control
+// bar and "Page Setup" in the right-click menu open a fresh dialog on the page
 // view's borders and spacing; afterwards the tiles, the backdrop, the page
 // colours and the texture are applied again whichever way it closed, and the
 // book is paginated again only when OK changed a border or the spacing.
@@ -53,7 +53,7 @@ void frmMain::ShowSettings()
         dialog->TopBorder = static_cast<float>(book.TopBorder());
         dialog->BottomBorder = static_cast<float>(book.BottomBorder());
         dialog->SentenceSpacingPercent = book.SentenceSpacingPercent();
-        dialog->RoomForText = [this](double left, double right, double top, double bottom, double spacing) {
+        dialog->LeavesSpaceForText = [this](double left, double right, double top, double bottom, double spacing) {
             return view->LeavesRoomForText(left, right, top, bottom, spacing);
         };
     });

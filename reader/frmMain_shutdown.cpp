@@ -80,7 +80,7 @@ void frmMain::Form_QueryUnload(bool& cancel, int reason)
         break;
     case reader::CloseVerdict::Quit:
         rt::Guard("Form_QueryUnload", "frmMain", [&] { Quit(); });
-        // The orderly road ends the program itself; the close request does not go on.
+        // The orderly code path ends the program itself; the close request does not go on.
         cancel = !closing_;
         break;
     }

@@ -212,9 +212,9 @@ int32_t frmMain::RelayoutPosition(bool spread)
 
 // The size a mode brings back was remembered on another screen, or with
 // another frame, or the window stands low; a new window has no place of its
-// own yet (a window manager puts a second one where the first leaves room,
+// own yet (a window manager puts a second one where the first leaves space,
 // into a corner): the window, frame included, is fitted into the screen's
-// available area (taking no panel's room), centred across it and raised as
+// available area (taking no panel's space), centred across it and raised as
 // far as its bottom needs; a new window is centred down as well. A size cut
 // here is laid out again.
 //

@@ -555,10 +555,10 @@ void frmSettings::cmdOK_Click()
     }
     const double left = borders[0].typed, top = borders[1].typed, bottom = borders[2].typed,
                  right = borders[3].typed;
-    if (RoomForText) {
-        bool room = false;
-        step([&] { room = RoomForText(left, right, top, bottom, spacing); });
-        if (!room) {
+    if (LeavesSpaceForText) {
+        bool fits = false;
+        step([&] { fits = LeavesSpaceForText(left, right, top, bottom, spacing); });
+        if (!fits) {
             Refuse(lang.GetTranslation("These borders and this line spacing leave no room for text on the page"));
             return;
         }

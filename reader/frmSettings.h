@@ -60,7 +60,7 @@ public:
     // Answers whether a page keeps a text column wider than nothing and at
     // least one line with these borders (twips) and spacing (percent); OK
     // refuses the values when it answers false. Unset: every value fits.
-    std::function<bool(double left, double right, double top, double bottom, double spacing)> RoomForText;
+    std::function<bool(double left, double right, double top, double bottom, double spacing)> LeavesSpaceForText;
 
     // ---- controls ----
     QGroupBox* Frame2;

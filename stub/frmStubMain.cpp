@@ -128,7 +128,8 @@ void frmStubMain::ApplyTextures()
 
 bool frmStubMain::OpenStartBook()
 {
-    // The stub's road is always the welcome page, then its own book.
+    // The stub's start-up always takes one code path: the welcome page, then
+    // its own book.
     StartRoadChosen();
     // A developer's run shows what the e-book builder wrote last.
     const std::string book =

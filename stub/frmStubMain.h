@@ -1,8 +1,8 @@
 #pragma once
 // The stub reader's window: the reader's window (reader/frmMain.h) run in the
-// older library form, without the reader's roads for choosing a book, its
-// library, catalogue, update and help commands. It starts on the welcome page
-// and then shows the book appended to its own program file.
+// older library form, without the reader's entry points for choosing a book,
+// its library, catalogue, update and help commands. It starts on the welcome
+// page and then shows the book appended to its own program file.
 #include <cstdint>
 #include <string>
 

@@ -79,7 +79,7 @@ inline unsigned char CodePageByte(char32_t cp)
     return 0;
 }
 
-// Writes the book text of a code point at or above 128 into out (room for
+// Writes the book text of a code point at or above 128 into out (space for
 // four characters and a NUL) and returns its length: the code-page byte, a
 // look-alike where that byte is a style code or the code page lacks the
 // character, "?" when nothing fits.

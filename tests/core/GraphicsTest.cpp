@@ -60,7 +60,7 @@ TEST_F(GraphicsTest, DropdownShowsWhatFitsBelowTheCombo)
     EXPECT_EQ(combo.maxVisibleItems(), before); // eight items: nothing done
     for (int i = 8; i < 20; ++i)
         combo.addItem(QString::number(i));
-    // Room: 20 + 28 pixels used above = 720 twips; 12 items need 3600.
+    // Space: 20 + 28 pixels used above = 720 twips; 12 items need 3600.
     api.SetDropdownHeight(&form, &combo, 720 + 12 * 300 + 100);
     EXPECT_EQ(combo.maxVisibleItems(), 12);
     api.SetDropdownHeight(&form, &combo, 720 + 40 * 300);

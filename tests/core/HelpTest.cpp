@@ -1,4 +1,4 @@
-// The help road: the index page under the program folder, found without
+// The help entry point: the index page under the program folder, found without
 // regard to case, opens in the browser; otherwise the user is told.
 #include <gtest/gtest.h>
 

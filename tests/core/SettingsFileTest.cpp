@@ -1,5 +1,5 @@
 // The settings file: its layout byte for byte, loading, the round trip, and
-// the roads of a failed save (read-only, disk full, anything else), in both
+// the code paths of a failed save (read-only, disk full, anything else), in both
 // library forms.
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // A Project Gutenberg book takes about as many pages in its HTML edition as in
-// its plain-text edition: the HTML road ends lines only where the book's
+// its plain-text edition: the HTML code path ends lines only where the book's
 // blocks end, not wherever its source lines wrap.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// A book with a picture in the page view: the first pagination makes room for
+// A book with a picture in the page view: the first pagination makes space for
 // the picture, the pages continue the text around it and the picture is drawn
 // once, centred, at the line where its tag stands.
 #include <gtest/gtest.h>

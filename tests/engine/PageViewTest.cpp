@@ -91,7 +91,7 @@ TEST(PageViewGeometry, TinyLineHeightKeepsLinesPerPage)
 // Borders that leave no text column or no line (an edited settings file, a
 // font grown after the borders were chosen) still give a column and a line,
 // so every page holds text and the page count stays within the words.
-TEST(PageViewGeometry, BordersThatLeaveNoRoomAreClamped)
+TEST(PageViewGeometry, BordersThatLeaveNoSpaceAreClamped)
 {
     struct Case {
         const char* left;
@@ -131,7 +131,7 @@ TEST(PageViewGeometry, BordersThatLeaveNoRoomAreClamped)
     }
 }
 
-TEST(PageViewGeometry, RoomForTextNeedsAColumnAndOneLine)
+TEST(PageViewGeometry, SpaceForTextNeedsAColumnAndOneLine)
 {
     // Page box 4515 x 6615, a bare line 240 high.
     PageViewFixture f(2 * (4515 + 275) / 15, 100);
@@ -139,7 +139,7 @@ TEST(PageViewGeometry, RoomForTextNeedsAColumnAndOneLine)
     f.view.Page(0).SetHeight(6615);
     struct Case {
         double left, right, top, bottom, spacing;
-        bool room;
+        bool fits;
     };
     const Case cases[] = {
         {400, 400, 300, 550, 10, true},
@@ -153,7 +153,7 @@ TEST(PageViewGeometry, RoomForTextNeedsAColumnAndOneLine)
         {400, 400, 3000, 3352, 0, false},   // 0 is the default 10
     };
     for (const Case& c : cases)
-        EXPECT_EQ(f.view.LeavesRoomForText(c.left, c.right, c.top, c.bottom, c.spacing), c.room)
+        EXPECT_EQ(f.view.LeavesRoomForText(c.left, c.right, c.top, c.bottom, c.spacing), c.fits)
             << c.left << "/" << c.right << "/" << c.top << "/" << c.bottom << " " << c.spacing;
 }
 

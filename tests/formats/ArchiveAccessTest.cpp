@@ -1,4 +1,4 @@
-// The archive layer: listing, extraction, and every road out of the folder
+// The archive layer: listing, extraction, and every code path out of the folder
 // closed.
 #include <gtest/gtest.h>
 
@@ -233,7 +233,7 @@ TEST(ArchiveAccess, AMemberStreamsInBlocksWithinItsLimits)
     EXPECT_EQ(StreamMember(dir.file("a.zip"), 1, byRatio, sink), Status::TooLarge);
 }
 
-// The caller is asked while a member is written, on both roads out of an
+// The caller is asked while a member is written, on both code paths out of an
 // archive (into a folder, to a sink); a "no" ends the work and leaves
 // nothing of the member behind.
 TEST(ArchiveAccess, AskedWhileAMemberIsWrittenAndEndedByANo)

@@ -147,7 +147,7 @@ TEST(BinReader, WrittenBookComesBackAsBookText)
     ASSERT_EQ(clsNewImages::Instance().ImageCount(), 1);
     EXPECT_EQ(clsNewImages::Instance().Image(0)->Picture.width(), 4);
 
-    // The embedded road leaves the entities to its caller, and looks for
+    // The embedded code path leaves the entities to its caller, and looks for
     // pictures beside the program, where there are none.
     clsBIN embedded;
     embedded.BinString = ReadBytes(dir.file("book.brn"));

@@ -19,17 +19,17 @@ std::string Encode(std::string text)
     return text;
 }
 
-// Decoded both ways: into a new text, and over the text itself (given room
-// behind it, as a book read from its file has); the two must agree.
+// Decoded both ways: into a new text, and over the text itself (given spare
+// capacity behind it, as a book read from its file has); the two must agree.
 std::string Decode(const std::string& encoded)
 {
-    std::string text(encoded.begin(), encoded.end()); // no room behind it
-    std::string roomy;
-    roomy.reserve(encoded.size() * 12 + 16);
-    roomy = encoded;
+    std::string text(encoded.begin(), encoded.end()); // no spare capacity behind it
+    std::string withCapacity;
+    withCapacity.reserve(encoded.size() * 12 + 16);
+    withCapacity = encoded;
     DecodeText(text);
-    DecodeText(roomy);
-    EXPECT_EQ(roomy, text) << "decoded over itself";
+    DecodeText(withCapacity);
+    EXPECT_EQ(withCapacity, text) << "decoded over itself";
     return text;
 }
 
@@ -134,7 +134,7 @@ TEST(BrnCodec, ALongTextRoundTrips)
     while (text.size() < 400000)
         text += pieces[random() % std::size(pieces)];
     ASSERT_EQ(Decode(Encode(text)), text);
-    // Books long enough to be shifted and measured in pieces side by side:
+    // Books long enough to be shifted and measured in pieces in parallel:
     // one of escape pairs only, where every piece meets the next inside a run
     // of escapes, and one of everything.
     const std::string escapes(9 * 1024 * 1024, static_cast<char>(127));
@@ -146,7 +146,7 @@ TEST(BrnCodec, ALongTextRoundTrips)
 
 // Long books whose text runs ahead of its bytes and falls back again (words
 // that make six bytes of one, then escape pairs that make one byte of two),
-// in short waves and in waves longer than the pieces undone side by side; and
+// in short waves and in waves longer than the pieces undone in parallel; and
 // one that only falls back.
 TEST(BrnCodec, LongTextsThatGrowAndShrinkRoundTrip)
 {

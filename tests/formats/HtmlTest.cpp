@@ -139,7 +139,7 @@ TEST(HtmlTest, HeadAndBreakHelpers)
     EXPECT_EQ(Html().EndParaCR(), "\r\r");
 }
 
-// The two pipelines side by side: the book text keeps styles as markup codes
+// The two pipelines compared: the book text keeps styles as markup codes
 // and turns "[pb]" into the page-break code; the plain text drops both.
 // Entities are decoded before tags are handled.
 TEST(HtmlTest, PipelinesToBookTextAndToPlainText)

@@ -57,7 +57,7 @@ TEST(InPlacePiecesTest, AFailureHalfWayLeavesWhatWasMadeThenTheRest)
     }
 }
 
-// A new form made in segments side by side and joined: each "a" doubled and
+// A new form made in segments in parallel and joined: each "a" doubled and
 // each "c" dropped, so that some segments grow, some shrink and some stay,
 // and the stretches move both ways; whatever the segments, the whole's form.
 TEST(InPlacePiecesTest, SegmentsJoinedAreTheWholeNewForm)
@@ -77,7 +77,7 @@ TEST(InPlacePiecesTest, SegmentsJoinedAreTheWholeNewForm)
             for (size_t k = 0; k < segments; ++k)
                 starts.push_back(text.size() * k / segments);
             std::string cut = text;
-            cut.shrink_to_fit(); // no room behind: growing moves the text
+            cut.shrink_to_fit(); // no spare capacity behind: growing moves the text
             InPlaceSegments(cut, starts, 0, [&](size_t from, size_t to, InPlaceWriter& out) {
                 size_t run = from; // the "b"s since the last change, kept as they stand
                 for (size_t i = from; i < to; ++i) {

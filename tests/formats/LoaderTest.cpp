@@ -119,7 +119,7 @@ TEST_F(LoaderTest, ALongRtfBookIsMadeOverItself)
         std::string inPlace = lines;
         clsRTF::EndParagraphsWithEmptyLines(inPlace);
         EXPECT_TRUE(inPlace == paragraphs);
-        // In segments side by side, however many: the same.
+        // In parallel segments, however many: the same.
         for (size_t segments : {2, 3, 17, 400}) {
             inPlace = lines;
             clsRTF::EndParagraphsWithEmptyLines(inPlace, segments);
@@ -136,7 +136,7 @@ TEST_F(LoaderTest, ALongRtfBookIsMadeOverItself)
     EXPECT_TRUE(lines == whole);
 }
 
-// A long RTF book read in segments side by side, each segment's text written over
+// A long RTF book read in segments in parallel, each segment's text written over
 // its own bytes, is the book read whole: also where the text outgrows the
 // document (a euro sign's byte becomes "EUR"), in some segments or in all.
 TEST_F(LoaderTest, ALongRtfBookReadInSegmentsIsTheBookReadWhole)

@@ -1,8 +1,8 @@
-// Books that nobody here wrote, loaded through the reader's own roads: their
-// paragraphs, words and characters reach the book text as their authors
+// Books that nobody here wrote, loaded through the reader's own code paths:
+// their paragraphs, words and characters reach the book text as their authors
 // wrote them, and no character from outside turns into a style code. The
-// expected paragraphs are those pandoc and the text browsers give for the
-// same files (see tests/fixtures/formats/README.md).
+// expected paragraphs are those pandoc and the text browsers give for the same
+// files (see tests/fixtures/formats/README.md).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -251,12 +251,12 @@ TEST_F(OutsideTextTest, GutenbergHtmlEditionReadsLikeItsPlainTextEdition)
     EXPECT_EQ(html.find("Project Gutenberg eBook"), std::string::npos);
     EXPECT_EQ(html.find("margin-left"), std::string::npos);
     int paragraphs = 0;
-    // (The plain-text road ends a paragraph also where a wrapped line ends a
-    // sentence or a quotation, so its lines are parts of the HTML's.)
+    // (The plain-text code path ends a paragraph also where a wrapped line ends
+    // a sentence or a quotation, so its lines are parts of the HTML's.)
     for (const std::string& line : textLines) {
         if (line.size() < 40 || line.find("Project Gutenberg") != std::string::npos ||
             line.find("Dear Sir") != std::string::npos)
-            continue; // titles, and the letter that the plain-text road joins
+            continue; // titles, and the letter that the plain-text code path joins
         ++paragraphs;
         EXPECT_TRUE(std::any_of(htmlLines.begin(), htmlLines.end(),
                                 [&](const std::string& h) { return h.find(line) != std::string::npos; }))

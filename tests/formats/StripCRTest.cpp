@@ -232,7 +232,7 @@ TEST_F(StripCRTest, GivesWhatTheStepsReadOneByOneGive)
 
 // Books long enough to be reformatted in many pieces: the pieces' seams fall
 // among ordinary words, growing lines (each LF a paragraph of its own) take the
-// tail road, and every option plays.
+// tail code path, and every option plays.
 TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
 {
     const char* pieces[] = {"word", "Word", " ", "  ", "\r\n", "\n", "\r", "\t", "\"", "'", "`", "\x92", "\x93",
@@ -278,7 +278,7 @@ TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
     }
 }
 
-// A book of many pieces made in segments side by side, several pieces to a
+// A book of many pieces made in segments in parallel, several pieces to a
 // segment or one, comes out as made on one thread: the text grows in every
 // segment (each line a paragraph of its own), and a centred scene break
 // falls here and there.

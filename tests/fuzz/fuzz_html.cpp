@@ -5,7 +5,7 @@
 // own and through the book-text decoding and the code-page conversion; and
 // the scan of a plain text in pieces, which must find what reading it whole
 // finds, and call bytes their own book text only when they are; and the
-// whitespace, entity and tag steps done in segments side by side,
+// whitespace, entity and tag steps done in segments in parallel,
 // which must give what they give done whole.
 #include <algorithm>
 #include <cstring>
@@ -32,12 +32,12 @@ constexpr size_t kGuard = 64;
 template <class F>
 void IntoBuffer(const std::string& text, F&& routine)
 {
-    const size_t room = 2 * text.size() + 1;
-    std::vector<char> out(room + kGuard, '\x5A');
+    const size_t capacity = 2 * text.size() + 1;
+    std::vector<char> out(capacity + kGuard, '\x5A');
     const int32_t length = routine(text.c_str(), out.data());
-    fuzz::Check(length >= 0 && static_cast<size_t>(length) < room, "a result longer than its buffer");
+    fuzz::Check(length >= 0 && static_cast<size_t>(length) < capacity, "a result longer than its buffer");
     fuzz::Check(out[length] == '\0', "a result without its NUL");
-    for (size_t i = room; i < out.size(); ++i)
+    for (size_t i = capacity; i < out.size(); ++i)
         fuzz::Check(out[i] == '\x5A', "a write past the buffer");
 }
 

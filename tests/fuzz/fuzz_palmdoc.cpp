@@ -11,8 +11,8 @@
 namespace {
 
 // The bytes cut into records (of a length the first byte gives) unpacked
-// side by side, against the records one by one.
-void RecordsSideBySide(std::string_view bytes)
+// in parallel, against the records one by one.
+void RecordsInParallel(std::string_view bytes)
 {
     if (bytes.empty())
         return;
@@ -26,13 +26,13 @@ void RecordsSideBySide(std::string_view bytes)
     std::vector<palmdoc::RecordEnd> endsOneByOne;
     for (const std::string_view record : records)
         endsOneByOne.push_back(palmdoc::DecompressRecord(record, oneByOne));
-    palmdoc::OutputBuffer sideBySide;
+    palmdoc::OutputBuffer inParallel;
     std::vector<palmdoc::RecordEnd> ends;
-    if (palmdoc::DecompressRecordsSideBySide(records, sideBySide, ends, 2))
-        fuzz::Check(sideBySide.bytes == oneByOne.bytes && ends == endsOneByOne,
+    if (palmdoc::DecompressRecordsSideBySide(records, inParallel, ends, 2))
+        fuzz::Check(inParallel.bytes == oneByOne.bytes && ends == endsOneByOne,
                     "the records unpacked side by side are not the records one by one");
     else
-        fuzz::Check(sideBySide.bytes.empty(), "records not unpacked side by side left text behind");
+        fuzz::Check(inParallel.bytes.empty(), "records not unpacked side by side left text behind");
 }
 
 } // namespace
@@ -47,6 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A load may end with the runtime's failure; the caller reports it.
     }
     clsNewImages::Instance().ClearAll();
-    RecordsSideBySide(fuzz::AsString(data, size));
+    RecordsInParallel(fuzz::AsString(data, size));
     return 0;
 }

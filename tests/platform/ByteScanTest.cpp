@@ -49,7 +49,7 @@ TEST(ByteScanTest, ScansFindWhatPlainLoopsFind)
     std::string nul("a\0b", 3);
     rt::EraseNul(nul);
     EXPECT_EQ(nul, "ab");
-    // A long text, looked through side by side: a NUL far in, and none.
+    // A long text, looked through in parallel: a NUL far in, and none.
     std::string text(9 * 1024 * 1024, 'x');
     text[text.size() - 3] = '\0';
     rt::EraseNul(text);

@@ -15,8 +15,8 @@ namespace {
 
 TEST(LargeBuffersTest, APreparedBookBufferKeepsItsBytesAndHasItsPagesPresent)
 {
-    const size_t room = size_t{12} << 20;
-    void* mapped = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    const size_t mappedSize = size_t{12} << 20;
+    void* mapped = mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapped, MAP_FAILED);
     char* buffer = static_cast<char*>(mapped) + 4096 + 123;
     const size_t size = (size_t{5} << 20) + 777;
@@ -39,7 +39,7 @@ TEST(LargeBuffersTest, APreparedBookBufferKeepsItsBytesAndHasItsPagesPresent)
     char small[100] = "small";
     rt::PrepareBookBuffer(small, sizeof small);
     EXPECT_STREQ(small, "small");
-    munmap(mapped, room);
+    munmap(mapped, mappedSize);
 }
 
 } // namespace

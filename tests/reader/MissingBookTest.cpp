@@ -1,6 +1,6 @@
-// A book that is not where a road looks for it: every road says so by its
-// path, forgets it as the book to reopen where it was that, and leaves every
-// road in working for the next book.
+// A book that is not where an entry point looks for it: every entry point
+// says so by its path, forgets it as the book to reopen where it was that, and
+// leaves every entry point working for the next book.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -63,18 +63,18 @@ protected:
 
 } // namespace
 
-TEST_F(MissingBook, IsSaidForgottenAndTheNextBookOpensByEveryRoad)
+TEST_F(MissingBook, IsSaidForgottenAndTheNextBookOpensByEveryEntryPoint)
 {
     const std::string missing = books.file("Missing.txt");
     const std::string moved = books.file("Moved.txt");
-    struct Road {
+    struct EntryPoint {
         const char* name;
         // Reaches the missing book; answers the path the message names.
         std::function<std::string()> reach;
-        // The road forgets the book as the current file (else the open one stays).
+        // The entry point forgets the book as the current file (else the open one stays).
         bool forgotten;
     };
-    const Road roads[] = {
+    const EntryPoint entryPoints[] = {
         {"named on the command line",
          [&] {
              reader::SetProgramCommandLine(missing);
@@ -122,13 +122,13 @@ TEST_F(MissingBook, IsSaidForgottenAndTheNextBookOpensByEveryRoad)
          },
          false},
     };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
+    for (const EntryPoint& entry : entryPoints) {
+        SCOPED_TRACE(entry.name);
         const size_t before = user.Asked(QuestionKind::MsgBox).size();
-        const std::string said = road.reach();
+        const std::string said = entry.reach();
         ASSERT_TRUE(window);
         EXPECT_EQ(user.MessagesSince(before), std::vector<std::string>{"This file cannot be found:\r\n" + said});
-        if (road.forgotten) {
+        if (entry.forgotten) {
             EXPECT_EQ(window->CurrentFile(), "");
             EXPECT_FALSE(window->BookLoaded());
             EXPECT_EQ(window->Caption(), "Quirelle");

@@ -42,7 +42,7 @@ TEST(RecentFiles, OpeningBooksKeepsOneEntryEachNewestLast)
     EXPECT_EQ(Items(list.RecentFiles()), (std::vector<std::string>{"/books/Emma.txt", "/BOOKS/persuasion.TXT"}));
 }
 
-// A second and a third book join the first, by either road into the list.
+// A second and a third book join the first, by either code path into the list.
 TEST(RecentFiles, EachNewBookJoinsTheList)
 {
     const std::vector<std::string> books = {"/books/Emma.txt", "/books/Persuasion.txt", "/books/Sanditon.txt"};

@@ -268,7 +268,7 @@ TEST_F(SettingsDialog, RefusesBordersThatLeaveNoText)
     user.AcknowledgeMessages(true);
     frmSettings& d = Open();
     std::vector<double> asked;
-    d.RoomForText = [&](double l, double r, double t, double b, double s) {
+    d.LeavesSpaceForText = [&](double l, double r, double t, double b, double s) {
         asked = {l, r, t, b, s};
         return l + r < 1500;
     };

@@ -63,7 +63,7 @@ protected:
 
 } // namespace
 
-TEST_F(UnusableName, IsSaidByEveryRoadAndOpensNothing)
+TEST_F(UnusableName, IsSaidByEveryEntryPointAndOpensNothing)
 {
     const QString name = QString::fromStdString(books.path()) + QStringLiteral("/\u041A\u043D\u0438\u0433\u0430.txt");
     QFile file(name);
@@ -73,12 +73,12 @@ TEST_F(UnusableName, IsSaidByEveryRoadAndOpensNothing)
     const std::string said = cp1252::FromQString(rt::UnusableNameMessage(name));
     const std::string open = ParagraphBook(books, "Open.txt", 40);
 
-    struct Road {
+    struct EntryPoint {
         const char* name;
         std::function<void()> reach;
         bool startsTheWindow;
     };
-    const Road roads[] = {
+    const EntryPoint entryPoints[] = {
         {"named on the command line",
          [&] {
              reader::SetProgramCommandLine(cp1252::FromQString(name), name);
@@ -88,19 +88,19 @@ TEST_F(UnusableName, IsSaidByEveryRoadAndOpensNothing)
         {"dropped on a page", [&] { Drop(name); }, false},
         {"typed into the chooser", [&] { Type(name); }, false},
     };
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        if (!road.startsTheWindow) {
+    for (const EntryPoint& entry : entryPoints) {
+        SCOPED_TRACE(entry.name);
+        if (!entry.startsTheWindow) {
             StartWindow();
             window->SetCurrentFile(open);
             window->LoadFile(open);
             ASSERT_TRUE(window->BookLoaded());
         }
         const size_t before = user.Asked(QuestionKind::MsgBox).size();
-        road.reach();
+        entry.reach();
         ASSERT_TRUE(window);
         EXPECT_EQ(user.MessagesSince(before), std::vector<std::string>{said});
-        if (road.startsTheWindow) {
+        if (entry.startsTheWindow) {
             EXPECT_EQ(window->CurrentFile(), "");
             EXPECT_FALSE(window->BookLoaded());
         } else {

@@ -311,22 +311,22 @@ TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
 TEST_F(WindowSizing, RelayoutsThereAndBackKeepTheFirstPageShown)
 {
     StartReading();
-    struct Road {
+    struct Relayout {
         const char* name;
         std::function<void()> there, back;
     };
-    const Road roads[] = {
+    const Relayout relayouts[] = {
         {"the bar", [&] { window->Picture1_Click(); }, [&] { window->Picture1_Click(); }},
         {"the page mode", [&] { PressKey(Qt::Key_1); }, [&] { PressKey(Qt::Key_2); }},
     };
-    for (const Road& road : roads) {
+    for (const Relayout& relayout : relayouts) {
         for (int page = 5; page <= 12; ++page) {
-            SCOPED_TRACE(std::string(road.name) + ", page " + std::to_string(page));
+            SCOPED_TRACE(std::string(relayout.name) + ", page " + std::to_string(page));
             window->openBook.cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
             const int32_t first = FirstShown();
-            road.there();
+            relayout.there();
             Settle();
-            road.back();
+            relayout.back();
             Settle();
             EXPECT_EQ(FirstShown(), first);
         }

@@ -37,12 +37,12 @@ bool ShowsWholeText(const QPushButton& button)
 {
     const QString text = QString(button.text()).remove(u'&');
     const QFontMetrics metrics = button.fontMetrics();
-    const int room = button.width() - 8;
-    if (metrics.horizontalAdvance(text) <= room) return true;
+    const int available = button.width() - 8;
+    if (metrics.horizontalAdvance(text) <= available) return true;
     if (!dynamic_cast<const WrappingButton*>(&button)) return false;
     for (const QString& word : text.split(u' '))
-        if (metrics.horizontalAdvance(word) > room) return false;
-    const QRect needed = metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, text);
+        if (metrics.horizontalAdvance(word) > available) return false;
+    const QRect needed = metrics.boundingRect(QRect(0, 0, available, 1000), Qt::TextWordWrap, text);
     return needed.height() <= button.height() - 4;
 }
 

@@ -1,4 +1,4 @@
-// The reader's and the stub reader's start-ups side by side: one order of
+// The reader's and the stub reader's start-ups compared: one order of
 // steps, each program's own form of some of them. A step dropped from one
 // program, or run out of its place, shows in the log's step lines and the
 // splash's texts.

@@ -1,6 +1,6 @@
 // The stub reader started on e-book programs built in the test from the built
-// stub program: what it shows, what it refuses, the roads into its loader,
-// and hostile tails after the markers.
+// stub program: what it shows, what it refuses, the entry points into its
+// loader, and hostile tails after the markers.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -626,13 +626,13 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
     // The passage kept: the start of the first page shown, or (a font change,
     // which keeps the reading position as the bookmark does) the start of the
     // current page, in two-page mode the right-hand one.
-    struct Road {
+    struct Relayout {
         const char* name;
         std::function<void(frmStubMain&)> run;
         int morePages; // the pages it makes: 1 more, -1 fewer
         bool keepsFirstPage;
     };
-    const Road roads[] = {
+    const Relayout relayouts[] = {
         {"a larger window", [](frmStubMain& w) { ResizeWindow(w, QSize(780, 570)); }, -1, true},
         {"a smaller window", [](frmStubMain& w) { ResizeWindow(w, QSize(640, 420)); }, 1, true},
         {"a larger font", [](frmStubMain& w) { w.view->cmdBiggerFont_Click(); }, 1, false},
@@ -663,17 +663,17 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
         Options().InstantPageTurn = true;
         OpenBook& book = window.openBook;
         const int boxes = single ? 1 : 2;
-        for (const Road& road : roads) {
-            SCOPED_TRACE(road.name);
+        for (const Relayout& relayout : relayouts) {
+            SCOPED_TRACE(relayout.name);
             // A passage inside the book, its page the first one shown.
             OpenBookTestAccess::PassedPage(book, book.Pages().PageIndex[static_cast<size_t>(book.Numberpages() / 2)] + 5);
             QCoreApplication::processEvents();
-            const int32_t passage = road.keepsFirstPage
+            const int32_t passage = relayout.keepsFirstPage
                                         ? book.Pages().PageIndex[static_cast<size_t>(FirstShownPage(window))]
                                         : book.CurrentPageStart();
             const int32_t pagesBefore = book.Numberpages();
             const int64_t paginations = book.Paginations();
-            road.run(window);
+            relayout.run(window);
             // A resize is laid out again only once the size is still.
             if (window.TimerRunResize->isActive()) {
                 EXPECT_EQ(book.Paginations(), paginations);
@@ -681,7 +681,7 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
             Settle(window);
             EXPECT_EQ(book.Paginations(), paginations + 1);
             const int32_t pages = book.Numberpages();
-            EXPECT_EQ(pages > pagesBefore ? 1 : -1, road.morePages) << pagesBefore << " pages, then " << pages;
+            EXPECT_EQ(pages > pagesBefore ? 1 : -1, relayout.morePages) << pagesBefore << " pages, then " << pages;
             const int32_t first = FirstShownPage(window);
             const int32_t at = book.Whichpage(passage);
             EXPECT_TRUE(at == first || (!single && at == first + 1)) << "passage on page " << at << ", shown " << first;

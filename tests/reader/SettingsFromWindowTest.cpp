@@ -38,7 +38,7 @@
 
 namespace {
 
-class SettingsRoad : public ReaderWindowTest {
+class SettingsFromWindow : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
@@ -67,7 +67,7 @@ protected:
 
 // "Settings" and "Page Setup" open the same dialog on the page view's values;
 // Cancel writes nothing and paginates nothing, and the shown pages are drawn again.
-TEST_F(SettingsRoad, BothEntriesOpenTheDialogAndCancelChangesNothing)
+TEST_F(SettingsFromWindow, BothEntriesOpenTheDialogAndCancelChangesNothing)
 {
     StartReading();
     const std::vector<std::function<void()>> entries = {[&] { window->cmdPageSetup->click(); },
@@ -100,7 +100,7 @@ TEST_F(SettingsRoad, BothEntriesOpenTheDialogAndCancelChangesNothing)
 
 // A new border or spacing paginates once, from the first page shown; colours
 // and unchanged numbers paginate nothing and only draw the pages again.
-TEST_F(SettingsRoad, OnlyNewBordersOrSpacingPaginateAgain)
+TEST_F(SettingsFromWindow, OnlyNewBordersOrSpacingPaginateAgain)
 {
     struct Case {
         const char* name;
@@ -148,7 +148,7 @@ TEST_F(SettingsRoad, OnlyNewBordersOrSpacingPaginateAgain)
 
 // Borders and spacing that would leave no line on the page are refused with
 // a message; the window stays as it was.
-TEST_F(SettingsRoad, BordersThePageCannotHoldAreRefused)
+TEST_F(SettingsFromWindow, BordersThePageCannotHoldAreRefused)
 {
     StartReading();
     Resize(100, 100); // the window's smallest size
@@ -176,7 +176,7 @@ TEST_F(SettingsRoad, BordersThePageCannotHoldAreRefused)
 }
 
 // "Hide desktop" shows the backdrop behind the reader at once, and unticked hides it.
-TEST_F(SettingsRoad, HideDesktopShowsAndHidesTheBackdrop)
+TEST_F(SettingsFromWindow, HideDesktopShowsAndHidesTheBackdrop)
 {
     StartReading();
     window->show();
@@ -195,7 +195,7 @@ TEST_F(SettingsRoad, HideDesktopShowsAndHidesTheBackdrop)
 }
 
 // The dialog does not open while a book loads or paginates.
-TEST_F(SettingsRoad, RefusedWhileLoadingOrPaginating)
+TEST_F(SettingsFromWindow, RefusedWhileLoadingOrPaginating)
 {
     StartReading();
     OpenBook& open = window->openBook;

@@ -1,6 +1,6 @@
-// The reader's road through the Project Gutenberg browser: the browser made
-// at start-up and kept, a zipped book fetched from a mirror on 127.0.0.1 with
-// "Download and Read", unpacked under its readable name and opened in the
+// The reader's entry point through the Project Gutenberg browser: the browser
+// made at start-up and kept, a zipped book fetched from a mirror on 127.0.0.1
+// with "Download and Read", unpacked under its readable name and opened in the
 // reader, and the browser released at shutdown.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@
 
 namespace {
 
-class GutenbergRoad : public ReaderWindowTest {
+class GutenbergEntryPoint : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
@@ -50,7 +50,7 @@ protected:
     GutenbergMirror mirror;
 };
 
-TEST_F(GutenbergRoad, AZippedBookIsDownloadedUnpackedNamedAndRead)
+TEST_F(GutenbergEntryPoint, AZippedBookIsDownloadedUnpackedNamedAndRead)
 {
     fSHAREDGut* browser = window->GutenbergBrowser();
     ASSERT_NE(browser, nullptr) << "made at start-up";

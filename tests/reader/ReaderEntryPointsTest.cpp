@@ -1,5 +1,5 @@
-// The reader window's roads into the loader, driven through the window: the
-// Load command with its chooser, files dropped on the page boxes, the
+// The reader window's entry points into the loader, driven through the window:
+// the Load command with its chooser, files dropped on the page boxes, the
 // clipboard, the options that reload the book, and the font picker.
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ namespace {
 
 constexpr uint32_t kLampOff = 0x00808080;
 
-class ReaderRoads : public ReaderWindowTest {
+class ReaderEntryPoints : public ReaderWindowTest {
 protected:
     void SetUp() override
     {
@@ -84,7 +84,7 @@ protected:
     TempDir books;
 };
 
-TEST_F(ReaderRoads, DroppingSeveralFilesOpensTheFirstAndKeepsThePreviousBookmark)
+TEST_F(ReaderEntryPoints, DroppingSeveralFilesOpensTheFirstAndKeepsThePreviousBookmark)
 {
     const std::string before = Book("Before.txt", 200);
     const std::string first = Book("First.txt");
@@ -101,7 +101,7 @@ TEST_F(ReaderRoads, DroppingSeveralFilesOpensTheFirstAndKeepsThePreviousBookmark
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(ReaderRoads, DroppedPictureIsRefusedWithAMessageAndUnknownKindsReadAsText)
+TEST_F(ReaderEntryPoints, DroppedPictureIsRefusedWithAMessageAndUnknownKindsReadAsText)
 {
     const std::string open = Book("Open.txt");
     OpenAtLaterPage(open);
@@ -123,7 +123,7 @@ TEST_F(ReaderRoads, DroppedPictureIsRefusedWithAMessageAndUnknownKindsReadAsText
 
 // A file that cannot be read as what its name says is named in a message, and
 // the book that was open reads on: same caption, its pages still turn.
-TEST_F(ReaderRoads, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
+TEST_F(ReaderEntryPoints, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
 {
     const std::string open = Book("Open.txt", 200);
     OpenAtLaterPage(open);
@@ -148,7 +148,7 @@ TEST_F(ReaderRoads, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
 
 // A close request while a long archive is listed is answered at once: the
 // program ends in order, the listing ends, and no picker or message follows.
-TEST_F(ReaderRoads, ACloseWhileALongArchiveIsListedEndsTheListingAndTheProgram)
+TEST_F(ReaderEntryPoints, ACloseWhileALongArchiveIsListedEndsTheListingAndTheProgram)
 {
     std::vector<ZipItem> items;
     for (int i = 1; i <= 20000; ++i)
@@ -191,7 +191,7 @@ TEST_F(ReaderRoads, ACloseWhileALongArchiveIsListedEndsTheListingAndTheProgram)
     EXPECT_LT(listed, 20000);
 }
 
-TEST_F(ReaderRoads, DropWhilePaginationRunsOrWithoutFilesIsIgnored)
+TEST_F(ReaderEntryPoints, DropWhilePaginationRunsOrWithoutFilesIsIgnored)
 {
     const std::string open = Book("Open.txt");
     OpenAtLaterPage(open);
@@ -211,7 +211,7 @@ TEST_F(ReaderRoads, DropWhilePaginationRunsOrWithoutFilesIsIgnored)
     EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(ReaderRoads, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards)
+TEST_F(ReaderEntryPoints, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards)
 {
     const std::string before = Book("Before.txt", 200);
     OpenAtLaterPage(before);
@@ -241,7 +241,7 @@ TEST_F(ReaderRoads, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards)
     EXPECT_EQ(mSharedBookmarks::retrievebookmark(before), position);
 }
 
-TEST_F(ReaderRoads, AnEmptyClipboardIsSaidAndOpensNothing)
+TEST_F(ReaderEntryPoints, AnEmptyClipboardIsSaidAndOpensNothing)
 {
     const std::string before = Book("Before.txt");
     OpenAtLaterPage(before);
@@ -259,7 +259,7 @@ TEST_F(ReaderRoads, AnEmptyClipboardIsSaidAndOpensNothing)
     EXPECT_TRUE(QDir(QString::fromStdString(Options().TempFolder)).entryList({"temp_*"}, QDir::Files).isEmpty());
 }
 
-TEST_F(ReaderRoads, ClipboardRoadIsRefusedWhileADialogIsOpen)
+TEST_F(ReaderEntryPoints, ClipboardEntryPointIsRefusedWhileADialogIsOpen)
 {
     QGuiApplication::clipboard()->setText("Some text");
     window->SetDialogOpen(true);
@@ -269,7 +269,7 @@ TEST_F(ReaderRoads, ClipboardRoadIsRefusedWhileADialogIsOpen)
     window->SetDialogOpen(false);
 }
 
-TEST_F(ReaderRoads, OptionsReloadTheOpenBookAndFlipTheirTicks)
+TEST_F(ReaderEntryPoints, OptionsReloadTheOpenBookAndFlipTheirTicks)
 {
     // Without a book only the option and its tick change.
     window->mnuExtraLine->trigger();
@@ -300,7 +300,7 @@ TEST_F(ReaderRoads, OptionsReloadTheOpenBookAndFlipTheirTicks)
 
 // Turned to the end, a book whose last spread has a left page only keeps
 // that page as its reading position, and is reopened there.
-TEST_F(ReaderRoads, TheLastSpreadOfABookIsKeptAsItsReadingPosition)
+TEST_F(ReaderEntryPoints, TheLastSpreadOfABookIsKeptAsItsReadingPosition)
 {
     ASSERT_FALSE(Options().SinglePageMode);
     bool leftOnly = false;
@@ -326,7 +326,7 @@ TEST_F(ReaderRoads, TheLastSpreadOfABookIsKeptAsItsReadingPosition)
     EXPECT_TRUE(leftOnly && whole) << "books ending on both kinds of spread";
 }
 
-TEST_F(ReaderRoads, MenuChoicesReachTheSettingsFileAtExit)
+TEST_F(ReaderEntryPoints, MenuChoicesReachTheSettingsFileAtExit)
 {
     window->mnuUnderscores->trigger();
     window->mnuExtraLine->trigger();
@@ -344,7 +344,7 @@ TEST_F(ReaderRoads, MenuChoicesReachTheSettingsFileAtExit)
     EXPECT_EQ(rt::CStr(written.sGet("AutoLoadMostRecent")), " 0 ");
 }
 
-class ChooserRoad : public ReaderRoads {
+class ChooserEntryPoint : public ReaderEntryPoints {
 protected:
     // Books opened one after another, the last one stays open.
     void History(const std::vector<std::string>& paths)
@@ -356,7 +356,7 @@ protected:
     }
 };
 
-TEST_F(ChooserRoad, LoadShowsTheHistoryAndOpensTheEntryChosen)
+TEST_F(ChooserEntryPoint, LoadShowsTheHistoryAndOpensTheEntryChosen)
 {
     const std::string oldest = Book("Oldest.txt");
     const std::string newest = Book("Newest.txt", 200);
@@ -388,7 +388,7 @@ TEST_F(ChooserRoad, LoadShowsTheHistoryAndOpensTheEntryChosen)
 }
 
 // A path typed into the chooser that leads nowhere is said; the open book stays.
-TEST_F(ChooserRoad, CancelOrAMissingFileOpensNothing)
+TEST_F(ChooserEntryPoint, CancelOrAMissingFileOpensNothing)
 {
     const std::string open = Book("Open.txt");
     History({open});
@@ -417,7 +417,7 @@ TEST_F(ChooserRoad, CancelOrAMissingFileOpensNothing)
     window->SetDialogOpen(false);
 }
 
-TEST_F(ReaderRoads, FontChangeGoesThroughThePickerMadeAtStartUp)
+TEST_F(ReaderEntryPoints, FontChangeGoesThroughThePickerMadeAtStartUp)
 {
     frmFontSel* picker = window->FontPicker();
     ASSERT_NE(picker, nullptr);
@@ -452,7 +452,7 @@ TEST_F(ReaderRoads, FontChangeGoesThroughThePickerMadeAtStartUp)
 
 namespace {
 
-TEST_F(ReaderRoads, MyBooksOpensTheBookReadThereAndKeepsItsWindowForNextTime)
+TEST_F(ReaderEntryPoints, MyBooksOpensTheBookReadThereAndKeepsItsWindowForNextTime)
 {
     const std::string book = Book("Shelf Book.txt");
     cSHAREDSettings::Instance().sSet("MyBookPath", books.path());
