@@ -34,7 +34,10 @@ void CopySettings(const Surface& from, Surface& to)
 // Boxes laid out at one size share one blank image until something is drawn
 // on them (an image copies itself at its first change), so the boxes that
 // stay blank, the turning boxes of a book just opened among them, cost neither
-// memory nor the time to fill it.
+// memory nor the time to fill it. The blank is made when the first box that
+// shows it is looked at, not when the boxes are laid out: boxes erased again
+// before anything looks at them (the shown ones get their paper at once) never
+// need it.
 class BlankImages {
 public:
     static QImage Get(QSize pixels, uint32_t colour, int dotsPerMeterX, int dotsPerMeterY)
@@ -192,9 +195,8 @@ Surface& PageBox::surface()
         ++changes_;
         return *record_;
     }
-    // Whatever is drawn now reaches the screen with the next repaint, also
-    // when a repaint already ran between an erase and the drawing after it.
-    update();
+    // What is drawn through the surface asks for its repaint (ScreenSurface):
+    // taking the surface to set a font or a colour repaints nothing.
     return *screen_;
 }
 
@@ -229,7 +231,7 @@ void PageBox::EndPainting()
         screen_->End();
 }
 
-void PageBox::EraseNow()
+void PageBox::EraseNow(bool toDrawOn)
 {
     if (!eraseDue_)
         return;
@@ -237,31 +239,47 @@ void PageBox::EraseNow()
     EndPainting();
     const uint32_t back = eraseBack_;
     const QImage picture = std::exchange(erasePicture_, QImage());
-    if (!picture.isNull() || !BlankImages::IsBlank(image_, back)) {
-        // A shared image is refilled whole: a new one of its kind, not a copy.
-        if (!image_.isDetached()) {
-            QImage fresh(image_.size(), image_.format());
-            fresh.setDotsPerMeterX(image_.dotsPerMeterX());
-            fresh.setDotsPerMeterY(image_.dotsPerMeterY());
-            image_ = fresh;
+    const bool unfilled = std::exchange(unfilled_, false);
+    if (picture.isNull()) {
+        if (unfilled && !toDrawOn) {
+            image_ = BlankImages::Get(image_.size(), back, image_.dotsPerMeterX(), image_.dotsPerMeterY());
+            return;
         }
-        image_.fill(ColourFromBgr(back));
+        if (!unfilled && BlankImages::IsBlank(image_, back))
+            return;
     }
-    if (!picture.isNull()) {
-        // The background lies at its own size in screen pixels.
-        QPainter p(&image_);
-        if (ratio_ == 1) {
-            p.drawImage(0, 0, picture);
-        } else {
-            const QRectF part(0, 0, std::min(picture.width(), eraseSize_.width()),
-                              std::min(picture.height(), eraseSize_.height()));
-            p.drawImage(QRectF(0, 0, part.width() * ratio_, part.height() * ratio_), picture, part);
-        }
+    // A shared image is refilled whole: a new one of its kind, not a copy.
+    if (!image_.isDetached()) {
+        QImage fresh(image_.size(), image_.format());
+        fresh.setDotsPerMeterX(image_.dotsPerMeterX());
+        fresh.setDotsPerMeterY(image_.dotsPerMeterY());
+        image_ = fresh;
+    }
+    // The background lies at its own size in screen pixels; the back colour
+    // fills what it leaves. At one image pixel to the screen pixel an opaque
+    // background is copied pixel for pixel over the part it covers, and only
+    // the rest is filled first.
+    const bool copied = !picture.isNull() && ratio_ == 1 && !picture.hasAlphaChannel() &&
+                        picture.devicePixelRatio() == 1;
+    SurfaceScreen::FillBeyond(image_, copied ? picture.size() : QSize(), back);
+    if (picture.isNull())
+        return;
+    QPainter p(&image_);
+    if (ratio_ == 1) {
+        p.drawImage(0, 0, picture);
+    } else {
+        const QRectF part(0, 0, std::min(picture.width(), eraseSize_.width()),
+                          std::min(picture.height(), eraseSize_.height()));
+        p.drawImage(QRectF(0, 0, part.width() * ratio_, part.height() * ratio_), picture, part);
     }
 }
 
 void PageBox::MakeImageOwn()
 {
+    // An image not filled yet is the box's own already: the erase due fills
+    // it now, not in the middle of a turn.
+    if (unfilled_)
+        EraseNow(true);
     if (image_.isDetached())
         return;
     // Boxes are given their own images together: the last that shares a
@@ -282,31 +300,49 @@ void PageBox::Rebuild(int widthPx, int heightPx)
 {
     widthPx = std::max(widthPx, 1);
     heightPx = std::max(heightPx, 1);
-    EraseNow();
+    const uint32_t back = screen_ ? screen_->BackColor() : 0xFFFFFF;
+    // What the old image showed stays, unless it was as blank as the new one
+    // or the box was never laid out (its one pixel shows nothing).
+    const bool laidOut = kept_.width() > 1 || kept_.height() > 1;
+    const bool blankDue = unfilled_ && erasePicture_.isNull() && eraseBack_ == back;
+    bool keepOld = !image_.isNull() && laidOut && !blankDue;
+    if (keepOld) {
+        EraseNow();
+        keepOld = !BlankImages::IsBlank(image_, back);
+    }
     std::unique_ptr<ScreenSurface> old = std::move(screen_);
     if (old)
         old->End();
-    const uint32_t back = old ? old->BackColor() : 0xFFFFFF;
     const double oldRatio = ratio_;
     ratio_ = std::max(devicePixelRatioF(), 1.0);
     size_ = QSize(widthPx, heightPx);
     // The surface measures in twips at the image's resolution: ratio_ times
     // the screen's, so a twip covers as much of the screen as before.
     const int dotsPerMeter = static_cast<int>(std::nearbyint(SurfaceScreen::ScreenDotsPerMeter() * ratio_));
-    QImage image = BlankImages::Get(QSize(static_cast<int>(std::ceil(widthPx * ratio_)),
-                                          static_cast<int>(std::ceil(heightPx * ratio_))),
-                                    back, dotsPerMeter, dotsPerMeter);
-    // What the old image showed stays, unless it was as blank as the new one
-    // or the box was never laid out (its one pixel shows nothing).
-    const bool laidOut = kept_.width() > 1 || kept_.height() > 1;
-    if (!image_.isNull() && laidOut && !BlankImages::IsBlank(image_, back)) {
+    QImage image(static_cast<int>(std::ceil(widthPx * ratio_)), static_cast<int>(std::ceil(heightPx * ratio_)),
+                 QImage::Format_RGB32);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    if (keepOld) {
+        const QSize keptPixels(static_cast<int>(std::ceil(kept_.width() * ratio_)),
+                               static_cast<int>(std::ceil(kept_.height() * ratio_)));
+        // At the same resolution the old pixels are copied over the kept part
+        // and the back colour fills the rest.
+        SurfaceScreen::FillBeyond(image, oldRatio == ratio_ ? keptPixels.boundedTo(image_.size()) : QSize(), back);
         QPainter p(&image);
-        p.setClipRect(QRect(0, 0, static_cast<int>(std::ceil(kept_.width() * ratio_)),
-                            static_cast<int>(std::ceil(kept_.height() * ratio_))));
+        p.setClipRect(QRect(QPoint(0, 0), keptPixels));
         if (oldRatio == ratio_)
             p.drawImage(0, 0, image_);
         else
             p.drawImage(QRectF(0, 0, image_.width() * ratio_ / oldRatio, image_.height() * ratio_ / oldRatio), image_);
+    } else {
+        // Nothing to keep: the new image shows the back colour, and its pixels
+        // wait for whatever needs them (an erase before that replaces them).
+        unfilled_ = true;
+        eraseDue_ = true;
+        eraseBack_ = back;
+        erasePicture_ = QImage();
+        eraseSize_ = size_;
     }
     image_ = image;
     ++changes_;
@@ -402,7 +438,7 @@ void PageBox::ClearPicture()
 
 void PageBox::CopyFrom(PageBox& source)
 {
-    EraseNow();
+    EraseNow(true);
     source.EraseNow();
     EndPainting();
     source.EndPainting();
@@ -419,7 +455,7 @@ void PageBox::CopyFrom(PageBox& source)
 
 void PageBox::StretchFrom(PageBox& source)
 {
-    EraseNow();
+    EraseNow(true);
     source.EraseNow();
     EndPainting();
     source.EndPainting();
@@ -436,7 +472,7 @@ void PageBox::StretchFrom(PageBox& source)
 
 void PageBox::InvertRect(double x, double y, double width, double height)
 {
-    EraseNow();
+    EraseNow(true);
     EndPainting();
     ++changes_;
     const double tpp = TwipsPerPixel();
@@ -460,7 +496,7 @@ void PageBox::InvertRect(double x, double y, double width, double height)
 void PageBox::Drawn()
 {
     ++changes_;
-    EraseNow();
+    EraseNow(true);
     if (repaintAsked_)
         return;
     repaintAsked_ = true;

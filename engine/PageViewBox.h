@@ -102,8 +102,10 @@ private:
     // Drawing reached the image: the box asks for a repaint unless one is
     // already on its way.
     void Drawn();
-    // Paints an erase that is due.
-    void EraseNow();
+    // Paints an erase that is due. A box whose image is not filled yet
+    // shares the blank of its size when it only shows the back colour, unless
+    // toDrawOn: then the image is filled as the box's own, to be drawn on.
+    void EraseNow(bool toDrawOn = false);
     void Rebuild(int widthPx, int heightPx);
     void Resize(int widthPx, int heightPx);
     void Ready();
@@ -123,6 +125,7 @@ private:
     bool held_ = false;
     bool rebuildDue_ = false;   // size_ changed since the image was made
     QSize kept_{1, 1};          // the part of the image that the sizes since have left
+    bool unfilled_ = false;     // image_ has its size but no pixels yet (an erase is due)
     bool eraseDue_ = false;     // the image is yet to be erased with these:
     uint32_t eraseBack_ = 0;
     QImage erasePicture_;

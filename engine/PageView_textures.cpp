@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "core/cSharedLogging.h"
 #include "engine/PageView.h"
@@ -149,10 +150,17 @@ void PageView::CoverBoxesWithTexture()
 
 void PageView::TileTextureSized(QImage& target, QSize size)
 {
-    target = SurfaceScreen::MakePageImage(size.width(), size.height());
+    // The tiles write the pixels they cover and white fills the rest, each
+    // pixel once; a tiling that fails leaves the target white.
+    QImage made = SurfaceScreen::MakeUnfilledPageImage(size.width(), size.height());
+    auto fail = [&](int number) {
+        SurfaceScreen::FillBeyond(made, QSize(), 0xFFFFFF);
+        target = made;
+        rt::Raise(number);
+    };
     const int32_t num = Options().TextureNum;
     if (num < 0 || num > 3)
-        rt::Raise(rt::errSubscript);
+        fail(rt::errSubscript);
     QImage tile = picTile[static_cast<size_t>(num)];
     if (tile.isNull()) {
         // A tile that was never loaded is an empty box of its design size.
@@ -167,17 +175,24 @@ void PageView::TileTextureSized(QImage& target, QSize size)
     const int e = canvas.width();
     const int f = canvas.height();
     if (c < 2 || d < 2)
-        rt::Raise(rt::errInvalidCall);
+        fail(rt::errInvalidCall);
     const int across = std::min(static_cast<int>(std::nearbyint(static_cast<double>(e) / c)),
-                                (target.width() - 1) / (c - 1));
+                                (made.width() - 1) / (c - 1));
     const int down = std::min(static_cast<int>(std::nearbyint(static_cast<double>(f) / d)),
-                              (target.height() - 1) / (d - 1));
-    // One painter for every tile, each copied as a block transfer copies it.
-    QPainter painter(&target);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (int i = 0; i <= across; ++i)
-        for (int j = 0; j <= down; ++j)
-            painter.drawImage(QPoint((c - 1) * i, (d - 1) * j), tile, QRect(0, 0, c - 1, d - 1));
+                              (made.height() - 1) / (d - 1));
+    // The tiles replace the pixels of their places whatever was there; white
+    // fills only the margin they leave.
+    const bool tiled = tile.devicePixelRatio() == 1;
+    SurfaceScreen::FillBeyond(made, tiled ? QSize((c - 1) * (across + 1), (d - 1) * (down + 1)) : QSize(), 0xFFFFFF);
+    {
+        // One painter for every tile, each copied as a block transfer copies it.
+        QPainter painter(&made);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (int i = 0; i <= across; ++i)
+            for (int j = 0; j <= down; ++j)
+                painter.drawImage(QPoint((c - 1) * i, (d - 1) * j), tile, QRect(0, 0, c - 1, d - 1));
+    }
+    target = std::move(made);
 }
 
 void PageView::SetTexture(int box)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -76,6 +77,59 @@ TEST_F(ShownBox, PrintsOnASurfaceTakenBeforeARepaintReachTheScreen)
     const QImage drawn = box.Image().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(drawn.size(), box.size());
     EXPECT_TRUE(screen.copy(box.geometry()) == drawn);
+}
+
+// Setting the font or the colours through the surface changes no pixel and
+// repaints nothing; what is drawn afterwards is repainted.
+TEST_F(ShownBox, TakingTheSurfaceToSetItUpRepaintsNothing)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    box.surface().Print("Paragraph one", true);
+    QCoreApplication::processEvents();
+    PaintCounter counter;
+    box.installEventFilter(&counter);
+    box.surface().SetFontName("Liberation Serif");
+    box.surface().SetFontSize(14);
+    box.surface().SetForeColor(0x0000FF);
+    box.surface().SetBackColor(0xEEEEEE);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+    box.surface().Print("Paragraph two", true);
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+}
+
+// A box just laid out shows its back colour wherever nothing has been drawn
+// on it yet, whichever way the first drawing reaches it.
+TEST_F(ShownBox, ABoxJustLaidOutShowsItsBackColourAroundTheFirstDrawing)
+{
+    const double tpp = PageBox::TwipsPerPixel();
+    PageBox source{1, false, &window};
+    source.SetWidth(50 * tpp);
+    source.SetHeight(40 * tpp);
+    source.surface().FillRect(0, 0, 50 * tpp, 40 * tpp, 0x0000FF);
+    const struct {
+        const char* way;
+        std::function<void(PageBox&)> draw;
+        QRgb inside; // at 10, 10
+    } cases[] = {
+        {"printed on", [&](PageBox& b) { b.surface().FillRect(0, 0, 20 * tpp, 20 * tpp, 0x00FF00); }, qRgb(0, 255, 0)},
+        {"copied to", [&](PageBox& b) { b.CopyFrom(source); }, qRgb(255, 0, 0)},
+        {"inverted", [&](PageBox& b) { b.InvertRect(0, 0, 20 * tpp, 20 * tpp); }, qRgb(0, 0, 0)},
+        {"looked at", [&](PageBox&) {}, qRgb(255, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        PageBox fresh{2, false, &window};
+        fresh.SetWidth(120 * tpp);
+        fresh.SetHeight(90 * tpp);
+        c.draw(fresh);
+        const QImage shown = fresh.Image();
+        ASSERT_EQ(shown.size(), QSize(120, 90));
+        EXPECT_EQ(shown.pixel(10, 10), c.inside);
+        for (const QPoint at : {QPoint(60, 10), QPoint(10, 60), QPoint(119, 89)})
+            EXPECT_EQ(shown.pixel(at), qRgb(255, 255, 255)) << at.x() << "," << at.y();
+    }
 }
 
 // Boxes of one size start out alike and an erase shows when something needs

@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QProcess>
 
+#include <algorithm>
 #include <vector>
 
 #include "EngineFixtures.h"
@@ -133,6 +134,29 @@ TEST(SurfaceTest, ScreenDrawsGlyphsOnATransparentOrOpaqueBackground)
     const int opaque = DarkPixels(image, QRect(200, 10, 60, 20));
     EXPECT_GT(transparent, 10);
     EXPECT_GT(opaque, transparent * 2);
+}
+
+// A picture made to be covered in part: the corner keeps what it holds and
+// every other pixel is the one a fill of the whole writes.
+TEST(SurfaceTest, FillingBeyondACornerWritesTheRestAsAWholeFillWould)
+{
+    QImage filled(40, 30, QImage::Format_RGB32);
+    filled.fill(ColourFromBgr(0x3366CC));
+    const QSize corners[] = {{0, 0}, {0, 12}, {15, 0}, {15, 12}, {40, 30}, {90, 12}, {15, 70}};
+    for (const QSize corner : corners) {
+        SCOPED_TRACE(::testing::Message() << corner.width() << " x " << corner.height());
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(qRgb(1, 2, 3));
+        SurfaceScreen::FillBeyond(image, corner, 0x3366CC);
+        int kept = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inCorner = x < corner.width() && y < corner.height();
+                kept += inCorner;
+                ASSERT_EQ(image.pixel(x, y), inCorner ? qRgb(1, 2, 3) : filled.pixel(x, y)) << x << "," << y;
+            }
+        EXPECT_EQ(kept, std::min(corner.width(), 40) * std::min(corner.height(), 30));
+    }
 }
 
 TEST(SurfaceTest, PageDrawnOnScreenAndPrintedToPdf)
