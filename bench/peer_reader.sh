@@ -142,7 +142,9 @@ run_one() {
   start=$(now_ns)
   if [ "$who" = q ] || [ "$peer_is_quirelle" = 1 ]; then
     rm -f "$home/log.txt"
-    QUIRELLE_HOME="$home" "$program" ${book:+"$book"} >/dev/null 2>&1 &
+    # The desktop entry each build registers for itself lies in the run's own
+    # folder: two builds taking turns do not rewrite one shared entry.
+    QUIRELLE_HOME="$home" XDG_DATA_HOME="$home/xdg-data" "$program" ${book:+"$book"} >/dev/null 2>&1 &
   else
     (cd "$home" && HOME="$home" exec "$program" ${book:+"$book"} >/dev/null 2>&1) &
   fi
