@@ -104,7 +104,7 @@ void frmMain::Form_Load(const std::string& commandLine)
 
 void frmMain::Report(const std::string& message)
 {
-    // The unattended road tells the log and standard error; nobody answers boxes.
+    // The unattended run tells the log and standard error; nobody answers boxes.
     rt::Guard("Report", "frmMain", [&] { cSharedLogging::Instance().LogEvent(message); });
     std::fprintf(stderr, "%s\n", cp1252::ToUtf8(message).c_str());
 }
@@ -117,7 +117,7 @@ bool frmMain::CompileFromForm()
     // while the first compile runs: it is refused.
     if (compiling_)
         return false;
-    // Nothing checked the entries on the unattended road yet: the window's
+    // Nothing checked the entries on the unattended run yet: the window's
     // checks decide there too. In the window they ran at the last edit, but
     // the input may have gone or a link turned the output into the input
     // since: an old book is never replaced by an empty one or written over
@@ -181,7 +181,7 @@ void frmMain::CompileBook()
         // The source becomes book text as the reader makes it of the same
         // file (its letters decoded, its formatting converted, its paragraphs
         // made), so that the compiled book reads as the source does.
-        details.RawText = RawTextOfBookText(bookloaders::LoadAsTheReaderDoes(details.BookInputFile).Text);
+        details.RawText = RawTextOfBookText(bookloaders::LoadBookFile(details.BookInputFile).Text);
         details.WriteToFile = "True";
         makeBook_->MakeBookFile(details);
     } catch (...) {

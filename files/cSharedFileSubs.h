@@ -22,6 +22,7 @@ class cSHAREDFiletype;
 namespace rt {
 template <class T>
 class Collection;
+class FileReadAhead;
 }
 
 class cSharedFileSubs {
@@ -37,8 +38,9 @@ public:
     // --- public variables ---------------------------------------------------
     // Set to stop the recursive listings at their next folder.
     bool StopFillFiles = false;
-    // Size and progress of the running copy (bytes on the chunked road,
-    // thousands of bytes on the system-copy road); 0 at the start of a copy.
+    // Size and progress of the running copy (bytes on the chunked code path,
+    // thousands of bytes on the system-copy code path); 0 at the start of a
+    // copy.
     double CopyFileSize = 0;
     double CopyFileProgress = 0;
 
@@ -116,6 +118,10 @@ public:
 
     bool ReadTextFile(const std::string& Filename, std::string& TextString);
     bool LoadTextFile(const std::string& Filename, std::string& TextString);
+    // The same, taking the bytes the read ahead of that file holds when they
+    // are its bytes as it stands (rt::FileReadAhead::Take) instead of reading
+    // it again.
+    bool LoadTextFile(const std::string& Filename, std::string& TextString, rt::FileReadAhead readAhead);
     bool SaveTextFile(const std::string& Filename, const std::string& TextString);
     bool WriteTextFile(const std::string& Filename, const std::string& TextString);
     void AppendToTextFile(const std::string& Filename, const std::string& TextString);

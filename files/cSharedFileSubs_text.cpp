@@ -1,7 +1,11 @@
 // Whole-file text: one read or one write per call, bytes unchanged.
 #include "files/cSharedFileSubs.h"
 
+#include <optional>
+#include <utility>
+
 #include "files/FileSubsInternal.h"
+#include "platform/FileReadAhead.h"
 #include "platform/FileTable.h"
 
 using namespace filesubs;
@@ -40,6 +44,15 @@ bool cSharedFileSubs::LoadTextFile(const std::string& Filename, std::string& Tex
         TextString.clear();
         return false;
     }
+}
+
+bool cSharedFileSubs::LoadTextFile(const std::string& Filename, std::string& TextString, rt::FileReadAhead readAhead)
+{
+    if (std::optional<std::string> bytes = readAhead.Take(Filename, 0)) {
+        TextString = std::move(*bytes);
+        return true;
+    }
+    return LoadTextFile(Filename, TextString);
 }
 
 bool cSharedFileSubs::ReadTextFile(const std::string& Filename, std::string& TextString)

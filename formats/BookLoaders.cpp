@@ -171,7 +171,8 @@ PlainTextSigns ReadPlainTextSigns(std::string_view text) { return FindSigns(text
 
 namespace {
 
-LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart& firstPart)
+LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart& firstPart,
+                    rt::FileReadAhead readAhead)
 {
     clsBIN bin;
     bin.Progress = [](short, short, const std::string& msg) { ShowOnStatus(msg); };
@@ -180,8 +181,8 @@ LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart&
             if (const std::optional<std::string> beginning = CompiledBeginning(file))
                 firstPart(*beginning, file);
         };
-    if (format == BookFormat::BFL) bin.ConvertAndLoadBFL(path);
-    else bin.ConvertAndLoadBRN(path);
+    if (format == BookFormat::BFL) bin.ConvertAndLoadBFL(path, std::move(readAhead));
+    else bin.ConvertAndLoadBRN(path, std::move(readAhead));
     LoadedBook book{std::move(bin.ConvertedString), format};
     if (book.Text.find('<') != std::string::npos) HtmlEntitySteps(book.Text);
     return book;
@@ -207,9 +208,9 @@ const BookLoader& LoaderFor(BookFormat format)
 
 BookFormat FormatForExtension(const std::string& path) { return LoaderForExtension(path).Format; }
 
-size_t ReadRoom(BookFormat format, size_t fileSize)
+size_t ReadCapacity(BookFormat format, size_t fileSize)
 {
-    return format == BookFormat::BRN || format == BookFormat::BFL ? clsBIN::RoomToUndo(fileSize) : 0;
+    return format == BookFormat::BRN || format == BookFormat::BFL ? clsBIN::CapacityToUndo(fileSize) : 0;
 }
 
 bool ContentFits(const BookLoader& row, const std::string& path)
@@ -228,7 +229,7 @@ bool ContentFits(const BookLoader& row, const std::string& path)
     }
 }
 
-LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}); }
+LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}, {}); }
 
 void InsertChapterBreaks(BookFormat format, std::string& text)
 {
@@ -236,28 +237,40 @@ void InsertChapterBreaks(BookFormat format, std::string& text)
         modChapterSetup::InsertChapterBreaks(text);
 }
 
-LoadedBook LoadAsTheReaderDoes(const std::string& path)
+NotOfItsFormat::NotOfItsFormat(const std::string& path, const BookLoader& row)
+    : rt::RtError(rt::errTypeMismatch,
+                  cSharedFileSubs::Instance().FileOnly(path) + " could not be read as " + row.Kind + "."),
+      Kind(row.Kind)
+{
+}
+
+LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                        const LoadSteps& steps)
 {
     const BookLoader& row = LoaderForExtension(path);
-    if (!ContentFits(row, path))
-        throw rt::RtError(rt::errTypeMismatch,
-                          cSharedFileSubs::Instance().FileOnly(path) + " could not be read as " + row.Kind + ".");
-    LoadedBook book = row.Load(path, {});
+    if (steps.RowChosen) steps.RowChosen(row);
+    if (!ContentFits(row, path)) {
+        readAhead.Cancel();
+        throw NotOfItsFormat(path, row);
+    }
+    if (steps.FileFits) steps.FileFits(row);
+    LoadedBook book = row.Load(path, firstPart, std::move(readAhead));
+    if (steps.BookMade) steps.BookMade(book);
     InsertChapterBreaks(book.Format, book.Text);
     return book;
 }
 
-LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart)
+LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
 {
-    return Compiled(path, BookFormat::BRN, firstPart);
+    return Compiled(path, BookFormat::BRN, firstPart, std::move(readAhead));
 }
 
-LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart)
+LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
 {
-    return Compiled(path, BookFormat::BFL, firstPart);
+    return Compiled(path, BookFormat::BFL, firstPart, std::move(readAhead));
 }
 
-LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart)
+LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
 {
     clsHTML html;
     if (firstPart)
@@ -267,12 +280,12 @@ LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart)
             if (const std::optional<std::string> beginning = HtmlBeginning(body))
                 firstPart(*beginning, body);
         };
-    LoadedBook book{html.LoadAndConvert(path), BookFormat::HTML};
+    LoadedBook book{html.LoadAndConvert(path, std::move(readAhead)), BookFormat::HTML};
     HtmlEntitySteps(book.Text);
     return book;
 }
 
-LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart)
+LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
 {
     clsRTF rtf;
     if (firstPart)
@@ -280,11 +293,11 @@ LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart)
             if (const std::optional<std::string> beginning = RtfBeginning(source))
                 firstPart(*beginning, source);
         };
-    rtf.ConvertAndLoad(path);
+    rtf.ConvertAndLoad(path, std::move(readAhead));
     return {std::move(rtf.ConvertedString), BookFormat::RTF};
 }
 
-LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart)
+LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
 {
     clsPDB pdb;
     if (firstPart) {
@@ -294,14 +307,14 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart)
                 firstPart(*beginning, start.Text);
         };
     }
-    pdb.ConvertAndLoad(path);
+    pdb.ConvertAndLoad(path, std::move(readAhead));
     return {std::move(pdb.ConvertedString), BookFormat::PalmDOC};
 }
 
-LoadedBook LoadText(const std::string& path, const FirstPart& firstPart)
+LoadedBook LoadText(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
 {
     FirstPart first = firstPart;
-    std::string text = clsTXT::ReadText(path);
+    std::string text = clsTXT::ReadText(path, std::move(readAhead));
     const PlainTextSigns signs = ReadPlainTextSigns(text);
     // The HTML loader reads the file again itself.
     if (signs.html) return LoadHTML(path, first);
@@ -416,7 +429,7 @@ std::optional<std::string> RtfBeginning(std::string_view source)
 
 namespace {
 
-// The HTML road of a Palm database book (clsPDB::ConvertAndLoad) over the
+// The HTML code path of a Palm database book (clsPDB::ConvertAndLoad) over the
 // beginning of its text: the head goes, then the source line ends, the
 // formatting tags, the entities and the other tags, each step from the
 // text's start to its end, so that what they make of a part differs from

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileReadAhead.h"
+#include "platform/RtError.h"
 
 namespace bookloaders {
 
@@ -45,7 +47,9 @@ private:
 // Called at most once, during the load.
 using FirstPart = std::function<void(const std::string& beginning, const WholeText& whole)>;
 
-using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& firstPart);
+// A loader takes the read ahead of the file's bytes where it reads the whole
+// file (rt::FileReadAhead::Take), or reads the file itself.
+using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead);
 
 // One row of the table: the format, the log line of the choice, and the
 // loader. The extensions that choose a row are in the book extension table
@@ -70,9 +74,9 @@ const BookLoader& LoaderForExtension(const std::string& path);
 const BookLoader& LoaderFor(BookFormat format);
 BookFormat FormatForExtension(const std::string& path);
 
-// The room behind a file's bytes its format's loader reads it with: a
-// compiled book is undone over its own bytes and the room behind them.
-size_t ReadRoom(BookFormat format, size_t fileSize);
+// The capacity behind a file's bytes its format's loader reads it with: a
+// compiled book is undone over its own bytes and the capacity behind them.
+size_t ReadCapacity(BookFormat format, size_t fileSize);
 
 // True when the file can hold the row's format: it begins with the row's
 // signature, blanks and line ends before it allowed, or the row has none.
@@ -87,31 +91,53 @@ LoadedBook LoadBook(const std::string& path);
 // one that names Project Gutenberg.
 void InsertChapterBreaks(BookFormat format, std::string& text);
 
-// A book file's text as the reader's own load makes it: the row its extension
-// chooses, then the chapter breaks. Every road that turns a source into book
-// text elsewhere (the book compiler) goes this way, so that what it makes
-// reads as the reader shows the source. A file whose bytes are not of the
-// format its extension names raises 13 with "<name> could not be read as
-// <kind>.", the reader's words.
-LoadedBook LoadAsTheReaderDoes(const std::string& path);
+// What the caller of LoadBookFile does at its fixed points, in this order;
+// each may be empty.
+struct LoadSteps {
+    // The row the extension chose, before the file is checked against it.
+    std::function<void(const BookLoader& row)> RowChosen;
+    // The file is of the row's format: before the loader reads it.
+    std::function<void(const BookLoader& row)> FileFits;
+    // The book as the loader made it, before the chapter breaks go in.
+    std::function<void(const LoadedBook& book)> BookMade;
+};
+
+// A file whose bytes are not of the format its extension names: error 13
+// with "<name> could not be read as <kind>.", the reader's words.
+class NotOfItsFormat : public rt::RtError {
+public:
+    NotOfItsFormat(const std::string& path, const BookLoader& row);
+    // What the file was meant to be (its row's Kind).
+    const char* Kind;
+};
+
+// A book file's text, the one load of every code path that turns a file into
+// book text (the reader's load, the book compiler), so that a compiled book
+// reads as the reader shows its source: the row the extension chooses, the
+// check that the file's bytes are of its format (ContentFits), the row's
+// loader (handed the read ahead of the file's bytes and the first part's
+// callback), then the chapter breaks. A file that fails the check raises
+// NotOfItsFormat, its read ahead cancelled first: nothing more of it is read.
+LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
+                        const LoadSteps& steps = {});
 
 // A compiled book tells its first part for a long book (CompiledBeginning),
 // with the file as what was read.
-LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {});
-LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {});
+LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
+LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
 // HTML tells its first part for a long book: the first part of its body
 // converted alone (HtmlBeginning), with the body as what was read.
-LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {});
+LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
 // RTF tells its first part for a long document (RtfBeginning), with the
 // document's source as what was read.
-LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {});
+LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
 // A Palm database book tells its first part for a long text
 // (PalmDocBeginning), with its first half megabyte unpacked as what was read.
-LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {});
-// Plain text; a text that holds HTML comes back as an HTML book. Its first
-// part is the reformatter's first piece, once the whole text is read and its
-// formatting pass made.
-LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {});
+LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
+// Plain text; a text that holds HTML comes back as an HTML book (its loader
+// reads the file again). Its first part is the reformatter's first piece,
+// once the whole text is read and its formatting pass made.
+LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
 
 // The beginning of an HTML book's text as its whole conversion will begin it
 // (all but the last few hundred bytes of it, which the first pages never

@@ -1,12 +1,14 @@
 #include "formats/clsBIN.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/cSharedLang.h"
 #include "formats/cSharedHTML_Replace.h"
 #include "formats/modBookMakingSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
 #include "platform/FileTable.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
@@ -35,20 +37,20 @@ void clsBIN::RaiseProgress(short current, const char* msg)
         Progress(current, 100, cSharedLang::Instance().GetTranslation(msg));
 }
 
-void clsBIN::ConvertAndLoadBRN(const std::string& Filename)
+void clsBIN::ConvertAndLoadBRN(const std::string& Filename, rt::FileReadAhead readAhead)
 {
     static const short steps[4] = {20, 30, 60, 80};
-    ConvertFile(Filename, "ConvertAndLoadBRN", "Reading BRN file", steps);
+    ConvertFile(Filename, std::move(readAhead), "ConvertAndLoadBRN", "Reading BRN file", steps);
 }
 
-void clsBIN::ConvertAndLoadBFL(const std::string& Filename)
+void clsBIN::ConvertAndLoadBFL(const std::string& Filename, rt::FileReadAhead readAhead)
 {
     static const short steps[4] = {10, 50, 70, 90};
-    ConvertFile(Filename, "ConvertAndLoadBFL", "Reading file", steps);
+    ConvertFile(Filename, std::move(readAhead), "ConvertAndLoadBFL", "Reading file", steps);
 }
 
-void clsBIN::ConvertFile(const std::string& filename, const char* procedure, const char* firstMsg,
-                         const short (&steps)[4])
+void clsBIN::ConvertFile(const std::string& filename, rt::FileReadAhead readAhead, const char* procedure,
+                         const char* firstMsg, const short (&steps)[4])
 {
     auto step = [&](auto&& body) { rt::Guard(procedure, kModule, body); };
     step([&] {
@@ -57,7 +59,7 @@ void clsBIN::ConvertFile(const std::string& filename, const char* procedure, con
         pictureFolder_ = cut == std::string::npos ? std::string("./") : filename.substr(0, cut + 1);
     });
     step([&] { RaiseProgress(steps[0], firstMsg); });
-    step([&] { ReadBIN(filename); });
+    step([&] { ReadBIN(filename, std::move(readAhead)); });
     step([&] {
         if (FileRead)
             FileRead(BinString);
@@ -85,15 +87,21 @@ void clsBIN::ConvertLoadedBRN()
     ConvertedString = std::exchange(BinString, {});
 }
 
-void clsBIN::ReadBIN(const std::string& filename)
+void clsBIN::ReadBIN(const std::string& filename, rt::FileReadAhead readAhead)
 {
     int number = 0;
     rt::Guard("ReadBIN", kModule, [&] {
         BinString.clear();
+        // Capacity behind the book for its words to be undone over its own bytes.
+        const long long size = rt::FileLength(filename);
+        if (std::optional<std::string> bytes =
+                readAhead.Take(filename, CapacityToUndo(static_cast<size_t>(std::max<long long>(size, 0))))) {
+            BinString = std::move(*bytes);
+            return;
+        }
         number = rt::FreeFile();
         rt::Open(number, filename, rt::OpenMode::Binary);
-        // Room behind the book for its words to be undone over its own bytes.
-        BinString = rt::ReadAll(number, RoomToUndo(static_cast<size_t>(std::max<long long>(rt::Lof(number), 0))));
+        BinString = rt::ReadAll(number, CapacityToUndo(static_cast<size_t>(std::max<long long>(rt::Lof(number), 0))));
     });
     rt::Guard("ReadBIN", kModule, [&] {
         if (number && rt::IsOpen(number))

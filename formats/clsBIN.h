@@ -6,11 +6,13 @@
 #include <functional>
 #include <string>
 
+#include "platform/FileReadAhead.h"
+
 class clsBIN {
 public:
-    // The room a book file of fileSize bytes is read with behind them: its
-    // words are undone over its own bytes and that room.
-    static size_t RoomToUndo(size_t fileSize) { return fileSize; }
+    // The capacity a book file of fileSize bytes is read with behind them:
+    // its words are undone over its own bytes and that capacity.
+    static size_t CapacityToUndo(size_t fileSize) { return fileSize; }
 
     // Progress(CUrrent, Max, msg): Max is always 100; msg is already translated.
     using ProgressHandler = std::function<void(short CUrrent, short Max, const std::string& msg)>;
@@ -25,8 +27,9 @@ public:
     // Converts the compiled text already in BinString; pictures are looked for
     // in the program folder. Entities are left for the caller.
     void ConvertLoadedBRN();
-    void ConvertAndLoadBRN(const std::string& Filename);
-    void ConvertAndLoadBFL(const std::string& Filename);
+    // A book file; its bytes are those of its read ahead when it has one.
+    void ConvertAndLoadBRN(const std::string& Filename, rt::FileReadAhead readAhead = {});
+    void ConvertAndLoadBFL(const std::string& Filename, rt::FileReadAhead readAhead = {});
 
     // The folder pictures were looked for in, ending in its separator.
     const std::string& PictureFolder() const { return pictureFolder_; }
@@ -38,9 +41,9 @@ public:
 
 private:
     void RaiseProgress(short current, const char* msg);
-    void ConvertFile(const std::string& filename, const char* procedure, const char* firstMsg,
-                     const short (&steps)[4]);
-    void ReadBIN(const std::string& filename);
+    void ConvertFile(const std::string& filename, rt::FileReadAhead readAhead, const char* procedure,
+                     const char* firstMsg, const short (&steps)[4]);
+    void ReadBIN(const std::string& filename, rt::FileReadAhead readAhead);
     void DecodeBIN();
     void FinalPass();
     void ParseImages(std::string& LoadedString);

@@ -29,7 +29,7 @@ bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == st
 
 } // namespace
 
-std::string clsHTML::LoadAndConvert(const std::string& Filename)
+std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhead readAhead)
 {
     std::string text;
     // The steps are guarded one by one; a failure inside the conversion
@@ -51,7 +51,7 @@ std::string clsHTML::LoadAndConvert(const std::string& Filename)
         return {};
     step([&] { Status("Reading file", true); });
     if (!step([&] {
-            cSharedFileSubs::Instance().LoadTextFile(Filename, text);
+            cSharedFileSubs::Instance().LoadTextFile(Filename, text, std::move(readAhead));
             text = bookencoding::ToBookText(std::move(text));
         }))
         return {};

@@ -5,13 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "platform/FileReadAhead.h"
+
 class clsHTML {
 public:
     // Told the whole text once it is read (and transcoded), before it is converted.
     std::function<void(const std::string& text)> TextRead;
 
-    // Reads the file and returns its book text; empty when it cannot be read.
-    std::string LoadAndConvert(const std::string& Filename);
+    // Reads the file (the bytes of its read ahead when it has one) and
+    // returns its book text; empty when it cannot be read.
+    std::string LoadAndConvert(const std::string& Filename, rt::FileReadAhead readAhead = {});
     // HTML text in memory to book text.
     std::string Convert(std::string StringToConvert);
 

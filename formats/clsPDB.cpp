@@ -20,7 +20,7 @@ std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTran
 
 } // namespace
 
-void clsPDB::ConvertAndLoad(const std::string& Filename)
+void clsPDB::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead)
 {
     auto step = [](auto&& body) { rt::Guard("ConvertAndLoad", kModule, body); };
     std::unique_ptr<clsPDBConv> PDB;
@@ -32,7 +32,7 @@ void clsPDB::ConvertAndLoad(const std::string& Filename)
         PDB->Error = [this](const std::string& m) { PDB_Error(m); };
         PDB->TextBegun = TextBegun;
         PDB->Wanted = Wanted;
-        PDB->ConvertFile(Filename, false);
+        PDB->ConvertFile(Filename, false, std::move(readAhead));
     });
     step([&] {
         ConvertedString = ErrorOccurred || !PDB ? std::string() : bookencoding::ToBookText(std::move(PDB->ConvertedString));

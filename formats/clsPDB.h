@@ -14,7 +14,8 @@ public:
     std::function<void(const clsPDBConv::TextStart& start)> TextBegun;
     size_t Wanted = 0;
 
-    void ConvertAndLoad(const std::string& Filename);
+    // The file's bytes are those of its read ahead when it has one.
+    void ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead = {});
 
 private:
     void PDB_Progress(const std::string& Message, int Count, int Current);

@@ -20,6 +20,7 @@
 #include "files/cSharedFileSubs.h"
 #include "platform/ByteScan.h"
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LargeBuffers.h"
@@ -281,7 +282,7 @@ void clsPDBConv::ReportRecordEnd(palmdoc::RecordEnd end)
     }
 }
 
-bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
+bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileReadAhead readAhead)
 {
     ConvertedString.clear();
     cSharedFileSubs& files = cSharedFileSubs::Instance();
@@ -304,13 +305,19 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
     bool compressed = false;
     bool finished = false;
     bool converted = rt::Guard("ConvertFile", kModule, [&] {
-        std::string file;
-        files.LoadTextFile(Filename, file);
-        if (file.size() < kHeaderSize + 1) {
+        auto tooShort = [&] {
             pointer.Normal();
             RaiseError(Tr("File is too short."));
-            return;
+        };
+        std::string file;
+        try {
+            file = rt::ReadFileHead(Filename, kHeaderSize + 1);
+        } catch (...) {
+            // Unreadable: the whole read fails as well, and records why.
+            files.LoadTextFile(Filename, file);
         }
+        if (file.size() < kHeaderSize + 1)
+            return tooShort();
 
         cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(files.PathOnly(Filename)));
 
@@ -318,6 +325,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         cSharedLogging::Instance().LogEvent("File ID: " + id);
         const Handling handling = HandlingOf(id);
         if (handling == Handling::Refused) {
+            readAhead.Cancel();
             if (!Quiet) {
                 pointer.Normal();
                 rt::Interaction().MsgBox(Tr("Sorry, I don't recognise PDB format") + " " + id, rt::vbOKOnly, "");
@@ -332,6 +340,10 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
                                      rt::vbOKOnly, "");
         }
 
+        // The type is one this reader opens: the whole file.
+        files.LoadTextFile(Filename, file, std::move(readAhead));
+        if (file.size() < kHeaderSize + 1)
+            return tooShort();
         Layout layout(file, id, handling);
         if (std::string problem = layout.Check(); !problem.empty())
             return refuse("Error in file", problem);
@@ -357,7 +369,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
         palmdoc::OutputBuffer output;
         const int parts = static_cast<int>(layout.Records()) - 1;
         RaiseProgress(Tr("Found ") + std::to_string(parts) + Tr(" parts. Unpacking ..."), 0, 1);
-        // The text is unpacked into room made once: what the records can
+        // The text is unpacked into capacity made once: what the records can
         // yield at most, or less when the header's length (a hint only) and
         // one more record's most fit in it.
         size_t recordBytes = 0;
@@ -377,7 +389,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet)
             output.bytes.reserve(most + palmdoc::kSpareRoom);
             // The part the header says the text takes is prepared whole.
             rt::PrepareBookBuffer(output.bytes.data(), std::min<size_t>(most, layout.textLength));
-            // A long book's records are unpacked side by side, each straight
+            // A long book's records are unpacked in parallel, each straight
             // to its place, when each refers only to its own text.
             if (const unsigned helpers = rt::HelpersFor(std::min<size_t>(layout.textLength, most)); helpers > 0) {
                 std::vector<std::string_view> records;

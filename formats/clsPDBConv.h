@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "formats/PalmDocDecompressor.h"
+#include "platform/FileReadAhead.h"
 
 class clsPDBConv {
 public:
@@ -32,8 +33,12 @@ public:
     size_t Wanted = 0;
 
 
-    // True when the text was unpacked. Quiet: no message box is shown.
-    bool ConvertFile(const std::string& Filename, bool Quiet);
+    // True when the text was unpacked. Quiet: no message box is shown. The
+    // type is read from the file's head first: a file of a type that is
+    // refused is not read further, and its read ahead is cancelled before
+    // the refusal is told. The whole file's bytes are those of its read ahead
+    // when it has one.
+    bool ConvertFile(const std::string& Filename, bool Quiet, rt::FileReadAhead readAhead = {});
 
     // The big-endian number the bytes hold; Unsigned false reads two's complement.
     double BytesToNum(const std::vector<unsigned char>& ByteArray, bool Unsigned);

@@ -38,7 +38,7 @@ struct SegmentMade {
     bool hasAscii = false;
     size_t from = 0;      // the bulk: bytes [from, to) of the text,
     size_t to = 0;
-    std::string waiting;  // then what found no room there
+    std::string waiting;  // then what found no capacity there
     QString notes;
     QString end;          // the segment's last two characters
     bool empty = true;
@@ -206,7 +206,7 @@ void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
     const unsigned helpers = rt::HelpersFor(text.size());
     if (segments == 0)
         segments = rt::SegmentsFor(text.size());
-    // A long text in segments side by side, each beginning behind a line
+    // A long text in segments in parallel, each beginning behind a line
     // feed: no line end reaches over a segment's bounds.
     const std::vector<size_t> starts = SegmentStarts(text.size(), segments, [&](size_t at, size_t before) {
         const size_t feed = at < before ? std::string_view(text).substr(at, before - at).find('\n') : std::string::npos;
@@ -224,16 +224,16 @@ void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
     out.Finish();
 }
 
-std::string frmRTF::LoadRTF(const std::string& Filename)
+std::string frmRTF::LoadRTF(const std::string& Filename, rt::FileReadAhead readAhead)
 {
     std::string text;
     rt::Guard("LoadRTF", "LoadRTF", [&] {
         std::string bytes;
-        if (!cSharedFileSubs::Instance().LoadTextFile(Filename, bytes))
+        if (!cSharedFileSubs::Instance().LoadTextFile(Filename, bytes, std::move(readAhead)))
             rt::Raise(rt::errFileNotFound);
         if (SourceRead)
             SourceRead(bytes);
-        // A long document is read in segments side by side.
+        // A long document is read in segments in parallel.
         if (const unsigned helpers = rt::HelpersFor(bytes.size());
             helpers > 0 && TextInSegments(bytes, rt::SegmentsFor(bytes.size()), helpers)) {
             text = std::move(bytes);
@@ -255,13 +255,13 @@ std::string frmRTF::LoadRTF(const std::string& Filename)
     return text;
 }
 
-void clsRTF::ConvertAndLoad(const std::string& Filename)
+void clsRTF::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead)
 {
     try {
         auto window = std::make_unique<frmRTF>();
         window->SourceRead = SourceRead;
         ShowOnStatus(Tr("Reading RTF file"));
-        ConvertedString = window->LoadRTF(Filename);
+        ConvertedString = window->LoadRTF(Filename, std::move(readAhead));
         window.reset();
         ShowOnStatus(Tr("Reformatting"));
         clsStripCR reformatter;

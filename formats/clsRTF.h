@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/FileReadAhead.h"
+
 // The converter that stands where the hidden rich-text window stood: it turns
 // an RTF file into its plain text, paragraphs ended by CR LF. A file it cannot
 // read gives an empty text and is logged.
@@ -13,10 +15,11 @@ public:
     // Told the document's bytes once they are read, before they are converted.
     std::function<void(const std::string& source)> SourceRead;
 
-    std::string LoadRTF(const std::string& Filename);
+    // The file's bytes are those of its read ahead when it has one.
+    std::string LoadRTF(const std::string& Filename, rt::FileReadAhead readAhead = {});
 
     // A long document's bytes become its book text, as LoadRTF makes it,
-    // read in about wanted segments side by side (on the calling thread and up
+    // read in about wanted segments in parallel (on the calling thread and up
     // to helpers others), each segment's text written over its own bytes. False,
     // the bytes untouched, where the document has no place to cut; a segment
     // that cannot be made raises the failure.
@@ -33,10 +36,11 @@ public:
     // ends a paragraph and is written as an empty line, the blanks in front
     // of it dropped. Each line end's result depends only on the text before
     // it, so a text cut after a line end gives how the whole text begins.
-    // A long text is done in segments side by side: as many as its length
+    // A long text is done in segments in parallel: as many as its length
     // calls for, or this many (1: whole).
     static void EndParagraphsWithEmptyLines(std::string& text, size_t segments = 0);
 
     // Sets ConvertedString; raises the failure's number again to the caller.
-    void ConvertAndLoad(const std::string& Filename);
+    // The file's bytes are those of its read ahead when it has one.
+    void ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead = {});
 };

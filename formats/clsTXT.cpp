@@ -24,10 +24,10 @@ void clsTXT::ConvertAndLoad(const std::string& Filename)
     });
 }
 
-std::string clsTXT::ReadText(const std::string& Filename)
+std::string clsTXT::ReadText(const std::string& Filename, rt::FileReadAhead readAhead)
 {
     std::string text;
-    cSharedFileSubs::Instance().LoadTextFile(Filename, text);
+    cSharedFileSubs::Instance().LoadTextFile(Filename, text, std::move(readAhead));
     return bookencoding::ToBookText(std::move(text));
 }
 

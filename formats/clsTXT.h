@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/FileReadAhead.h"
+
 class clsTXT {
 public:
     std::string ConvertedString;
@@ -15,9 +17,10 @@ public:
     void ConvertAndLoad(const std::string& Filename);
 
     // The two steps of a plain-text load, shared with the loader table's
-    // plain-text road (formats/BookLoaders.h); their failures reach the caller.
-    // ReadText: the whole file as book text (a UTF-8 file transcoded).
+    // plain-text loader (formats/BookLoaders.h); their failures reach the
+    // caller. ReadText: the whole file as book text (a UTF-8 file
+    // transcoded), the bytes of its read ahead when it has one.
     // ReformatText: the text through a fresh reformatter.
-    static std::string ReadText(const std::string& Filename);
+    static std::string ReadText(const std::string& Filename, rt::FileReadAhead readAhead = {});
     static std::string ReformatText(std::string text);
 };

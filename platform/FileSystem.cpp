@@ -9,13 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 #include "platform/AppPaths.h"
@@ -23,7 +19,6 @@
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
 #include "platform/RtError.h"
-#include "platform/WorkAhead.h"
 
 namespace rt {
 
@@ -275,120 +270,17 @@ std::optional<FileStamp> ReadUnchanged(const std::string& name, Read&& read)
 
 } // namespace
 
-std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraCapacity, const std::atomic<bool>* stop)
+std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraCapacity,
+                                            const std::function<bool()>& stopped)
 {
     std::string bytes;
     const std::optional<FileStamp> stamp = ReadUnchanged(name, [&](int fd, unsigned long long size) {
-        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), extraCapacity, stop);
+        bytes = ReadRegularFile(fd, 0, static_cast<size_t>(size), extraCapacity, stopped);
         return bytes.size() == size;
     });
     if (!stamp)
         return std::nullopt;
     return StampedBytes{std::move(bytes), *stamp};
-}
-
-namespace {
-
-// The file read ahead: which file it is, the capacity asked for behind its
-// bytes, and, once the read has ended, what it gave. Shared by the read's
-// task and the program until both are through with it.
-struct FileAhead {
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    size_t extraCapacity = 0;
-    std::atomic<bool> stop{false};
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
-    std::optional<StampedBytes> read;
-};
-
-std::mutex g_aheadLock;
-std::shared_ptr<FileAhead> g_ahead;
-
-// The read ahead under way or done, taken from the program (none when there
-// is none).
-std::shared_ptr<FileAhead> TakeAhead()
-{
-    const std::lock_guard<std::mutex> held(g_aheadLock);
-    return std::exchange(g_ahead, nullptr);
-}
-
-} // namespace
-
-void ReadFileAhead(const std::string& name, size_t extraCapacity)
-{
-    const std::optional<FileStamp> stamp = StampOf(name);
-    {
-        // The same file already read ahead with the capacity asked for stays.
-        const std::lock_guard<std::mutex> held(g_aheadLock);
-        if (g_ahead && stamp && g_ahead->device == stamp->Device && g_ahead->inode == stamp->Inode &&
-            g_ahead->extraCapacity >= extraCapacity)
-            return;
-    }
-    DropFileAhead();
-    // On a single usable processor a read beside the program only takes turns with it.
-    if (!stamp || UsableProcessors() < 2)
-        return;
-    auto ahead = std::make_shared<FileAhead>();
-    ahead->device = stamp->Device;
-    ahead->inode = stamp->Inode;
-    ahead->extraCapacity = extraCapacity;
-    QueueOnWorker([ahead, name, extraCapacity] {
-        {
-            const std::lock_guard<std::mutex> held(ahead->lock);
-            if (ahead->stop.load()) {
-                ahead->done = true;
-                ahead->ended.notify_all();
-                return;
-            }
-        }
-        std::optional<StampedBytes> read;
-        try {
-            read = ReadStampedFile(name, extraCapacity, &ahead->stop);
-        } catch (...) {
-            // Not read: the load reads the file itself.
-        }
-        const std::lock_guard<std::mutex> held(ahead->lock);
-        // A read that was dropped meanwhile lets its bytes go here, at once.
-        if (!ahead->stop.load())
-            ahead->read = std::move(read);
-        ahead->done = true;
-        ahead->ended.notify_all();
-    });
-    const std::lock_guard<std::mutex> held(g_aheadLock);
-    g_ahead = std::move(ahead);
-}
-
-std::optional<std::string> TakeFileAhead(int fd, size_t extraCapacity)
-{
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return std::nullopt;
-    const FileStamp now = StampFrom(st);
-    std::shared_ptr<FileAhead> ahead;
-    {
-        const std::lock_guard<std::mutex> held(g_aheadLock);
-        if (!g_ahead || g_ahead->device != now.Device || g_ahead->inode != now.Inode)
-            return std::nullopt;
-        ahead = std::exchange(g_ahead, nullptr);
-    }
-    std::unique_lock<std::mutex> held(ahead->lock);
-    ahead->ended.wait(held, [&] { return ahead->done; });
-    if (!ahead->read || !(ahead->read->Stamp == now) || extraCapacity > ahead->extraCapacity)
-        return std::nullopt;
-    return std::move(ahead->read->Bytes);
-}
-
-void DropFileAhead()
-{
-    if (const std::shared_ptr<FileAhead> ahead = TakeAhead()) {
-        // The read stops at its next piece and its bytes go with it; what
-        // it holds until then is freed by its task, not waited for here.
-        const std::lock_guard<std::mutex> held(ahead->lock);
-        ahead->stop.store(true);
-        ahead->read.reset();
-    }
 }
 
 std::string ReadFileHead(const std::string& name, size_t maxBytes)

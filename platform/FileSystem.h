@@ -5,7 +5,6 @@
 // access error); queries answer false, -1 or nothing instead.
 #include <sys/stat.h>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -80,25 +79,11 @@ struct StampedBytes {
     std::string Bytes;
     FileStamp Stamp;
 };
-// The bytes have capacity for at least extraCapacity more behind them; a read
-// whose stop is set is given up (none).
+// The bytes have capacity for at least extraCapacity more behind them. The
+// read is given up (none) once stopped, asked before each piece, answers
+// true.
 std::optional<StampedBytes> ReadStampedFile(const std::string& name, size_t extraCapacity = 0,
-                                            const std::atomic<bool>* stop = nullptr);
-// The read ahead of a book's bytes: a worker thread of the pool reads the
-// whole file (ReadStampedFile, with capacity for extraCapacity more bytes)
-// while its load does other things first, and the next ReadAll from the start
-// of that very file, unchanged since and asking no more capacity, takes them
-// (TakeFileAhead) instead of reading it. One read ahead at a time: a second
-// one of the same file keeps the first, one of another file drops it. Nothing
-// is read ahead on a single usable processor.
-void ReadFileAhead(const std::string& name, size_t extraCapacity);
-// The bytes read ahead of the file open as fd, when they are its bytes as it
-// stands and have capacity for extraCapacity more; waits for the read to end.
-// Taken or not, a read ahead of that file is gone; one of another file stays.
-std::optional<std::string> TakeFileAhead(int fd, size_t extraCapacity);
-// Stops the read ahead at once (it ends at its next piece) and lets what it
-// holds go; no wait.
-void DropFileAhead();
+                                            const std::function<bool()>& stopped = {});
 // Writes all of bytes to an open file, resuming a write cut short: 0, or the
 // failure (errno's, ENOSPC when the system takes no more).
 int WriteWhole(int fd, std::string_view bytes);

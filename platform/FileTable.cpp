@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,6 @@
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
-#include "platform/FileSystem.h"
 #include "platform/RtError.h"
 
 namespace rt {
@@ -193,26 +191,29 @@ PieceRead ReadInto(int fd, off_t at, char* data, size_t size)
     return read;
 }
 
-// The capacity a read of a file of size bytes gives its text, with room for
-// at least extraRoom more: a sixteenth more than the file holds, so that a
-// book text that grows a little as it is reformatted grows in place. Room
+// The capacity a read of a file of size bytes gives its text, with at least
+// extraCapacity more: a sixteenth more than the file holds, so that a book
+// text that grows a little as it is reformatted grows in place. Capacity
 // never written costs no memory.
-size_t ReadRoomFor(size_t size, size_t extraRoom) { return size + std::max(size / 16, extraRoom) + 64; }
+size_t CapacityFor(size_t size, size_t extraCapacity) { return size + std::max(size / 16, extraCapacity) + 64; }
 
 } // namespace
 
-std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, const std::atomic<bool>* stop)
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraCapacity, const std::function<bool()>& stopped)
 {
-    // Read a piece at a time, so that a stop is seen soon.
+    // Read a piece at a time, so that a stop is seen soon: the text grows by
+    // each piece only as it is read into, since writing the whole file's
+    // length of zeros first (its pages then coming one by one) would hold a
+    // stopped read of a large file for about as long as reading it.
     constexpr size_t kPiece = 4 * 1024 * 1024;
     std::string out;
-    out.reserve(ReadRoomFor(size, extraRoom));
-    out.resize(size);
+    out.reserve(CapacityFor(size, extraCapacity));
     size_t done = 0;
     while (done < size) {
-        if (stop && stop->load(std::memory_order_relaxed))
+        if (stopped && stopped())
             break;
         const size_t want = std::min(kPiece, size - done);
+        out.resize(done + want);
         const PieceRead read = ReadInto(fd, static_cast<off_t>(at) + static_cast<off_t>(done), out.data() + done, want);
         if (read.failure != 0)
             Raise(errPathFileAccess);
@@ -226,7 +227,7 @@ std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom, cons
 
 std::string ReadAll(int number) { return ReadAll(number, 0); }
 
-std::string ReadAll(int number, size_t extraRoom)
+std::string ReadAll(int number, size_t extraCapacity)
 {
     OpenFile& f = Get(number);
     std::string out;
@@ -236,10 +237,7 @@ std::string ReadAll(int number, size_t extraRoom)
     struct stat st {};
     const long at = std::ftell(f.file);
     if (at >= 0 && fstat(fileno(f.file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at) {
-        // The whole file may have been read ahead already.
-        std::optional<std::string> ahead = at == 0 ? TakeFileAhead(fileno(f.file), extraRoom) : std::nullopt;
-        out = ahead ? std::move(*ahead)
-                    : ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraRoom);
+        out = ReadRegularFile(fileno(f.file), at, static_cast<size_t>(st.st_size - at), extraCapacity);
         // The stream goes on behind what was read, its own buffer dropped.
         std::fseek(f.file, at + static_cast<long>(out.size()), SEEK_SET);
     }

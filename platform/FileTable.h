@@ -1,7 +1,7 @@
 #pragma once
 // The runtime's process-wide table of open files, addressed by small numbers.
 // FreeFile hands out the lowest free number; Close frees it again.
-#include <atomic>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,15 +35,15 @@ std::string LineInput(int number);
 bool Eof(int number);
 // The whole rest of the file as bytes.
 std::string ReadAll(int number);
-// The same, in a text with room for at least extraRoom more bytes behind it
-// (room never written costs no memory).
-std::string ReadAll(int number, size_t extraRoom);
-// size bytes of a regular file open as fd, from offset at, into a buffer
-// with room as ReadAll gives; fewer when the file ends sooner, or when stop
-// is set (it is looked at between pieces of a few megabytes). Raises 75 when
-// it cannot be read. Touches no file number: any thread may call it.
-std::string ReadRegularFile(int fd, long at, size_t size, size_t extraRoom,
-                            const std::atomic<bool>* stop = nullptr);
+// The same, in a text with capacity for at least extraCapacity more bytes
+// behind it (capacity never written costs no memory).
+std::string ReadAll(int number, size_t extraCapacity);
+// size bytes of a regular file open as fd, from offset at, into a text with
+// capacity as ReadAll gives; fewer when the file ends sooner, or when stopped
+// answers true (it is asked before each piece of a few megabytes). Raises 75
+// when it cannot be read. Touches no file number: any thread may call it.
+std::string ReadRegularFile(int fd, long at, size_t size, size_t extraCapacity,
+                            const std::function<bool()>& stopped = {});
 // The file's length in bytes.
 long long Lof(int number);
 

@@ -1,8 +1,9 @@
 #pragma once
-// The one road by which a book reaches the reader window: archive members
-// are extracted, the file is converted by the loader table of formats/
-// (formats/BookLoaders.h), counted into the caption, given chapter breaks and
-// its cover, recorded among the recent files, and paginated at its bookmark.
+// The one code path by which a book reaches the reader window: archive
+// members are extracted, the file is converted by the one book load of
+// formats/ (bookloaders::LoadBookFile), counted into the caption, given
+// chapter breaks and its cover, recorded among the recent files, and
+// paginated at its bookmark.
 // The loader changes CurrentFile only to forget a book that is not there, or
 // one that did not open while no other book is open; its failures reach the
 // caller.
@@ -13,6 +14,7 @@
 
 #include "formats/BookLoaders.h"
 #include "platform/Archive.h"
+#include "platform/FileReadAhead.h"
 #include "reader/ReaderState.h"
 
 namespace reader {
@@ -58,24 +60,29 @@ std::optional<std::string> FirstLookText(const std::string& beginning, const boo
 
 // Starts reading the bytes of the book the command line names (ReadBookAhead),
 // when it is no archive, holds at least kLeastBookReadAhead bytes and no page
-// of it is kept (KeptReadingPage.h), so that its load at the end of the
-// start-up finds them read.
-void ReadStartBookAhead(const std::string& commandLine);
+// of it is kept (KeptReadingPage.h): the read for the start's load
+// (frmMain::SetStartBookRead), none otherwise.
+rt::FileReadAhead ReadStartBookAhead(const std::string& commandLine);
 inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
 // A book file of at least kLeastBookReadAhead bytes: its bytes are read ahead
 // of its load.
 bool IsLargeBookFile(const std::string& file);
-// Starts the read ahead of a book file's bytes (rt::ReadFileAhead), with the
-// room behind them that its loader asks for.
-void ReadBookAhead(const std::string& file);
+// Starts the read ahead of a book file's bytes (rt::FileReadAhead), with the
+// capacity behind them that its loader asks for; none for a file whose bytes
+// are not of the format its extension names (its load stops at that check).
+rt::FileReadAhead ReadBookAhead(const std::string& file);
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);
 
 // Loads the book; returns when pagination has ended or the load stopped.
 // A book that is not there is said, closes the book that was open and is no
-// longer the current file.
-void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename);
+// longer the current file. readAhead: the read of the file's bytes the caller
+// started (the start's); without one, a large book's read starts here. The
+// load owns the read: its loader takes the bytes, and every way out of the
+// load before that (a file missing or refused, an archive, a failure)
+// cancels it.
+void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, rt::FileReadAhead readAhead = {});
 
 // The reading page of the load under way has reached the screen: logs
 // "Reading page on screen after <n> ms" (since the load started), once a load.

@@ -6,11 +6,12 @@
 
 #include <csignal>
 #include <string>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
-#include "platform/FileSystem.h"
+#include "platform/FileReadAhead.h"
 #include "platform/ProgramLook.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
@@ -32,20 +33,21 @@ void OnSignal(int)
 int main(int argc, char** argv)
 {
     const std::string commandLine = reader::JoinArguments(argc, argv);
-    // A large book named on the command line is read while the program starts.
-    reader::ReadStartBookAhead(commandLine);
+    // A large book named on the command line is read while the program
+    // starts, for the start's load to take.
+    rt::FileReadAhead startBookRead = reader::ReadStartBookAhead(commandLine);
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
     reader::SetProgramCommandLine(commandLine, reader::UnusableArguments(argc, argv));
 
     frmMain window;
-    // A close answered during the start-up (while a long archive was listed)
-    // has already ended the window: the program ends with it.
+    window.SetStartBookRead(std::move(startBookRead));
+    // A close answered during the start-up has already ended the window: the
+    // program ends with it. Form_Load has cancelled a read of the book that
+    // its load did not take, so the end waits for no more than a piece of it.
     if (!window.Form_Load() || window.Closing()) return 0;
     window.show();
-    // A book read ahead that the start did not load goes.
-    rt::DropFileAhead();
 
     // Signals reach the window through a socket pair read by the message loop.
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {

@@ -10,7 +10,7 @@
 // Sources by concern: frmMain.cpp (controls, layout, menus, lamp, backdrop),
 // frmMain_startup.cpp, frmMain_settings.cpp, frmMain_loading.cpp,
 // frmMain_shutdown.cpp, frmMain_commands.cpp (menu and button handlers,
-// bookmarks, language choice, welcome page), frmMain_roads.cpp (the roads
+// bookmarks, language choice, welcome page), frmMain_roads.cpp (the code paths
 // into the loader: the chooser, a drop on a page, the clipboard),
 // frmMain_sizing.cpp (window sizing, the deferred relayout, page mode and
 // the control bar).
@@ -20,9 +20,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/PageView.h"
+#include "platform/FileReadAhead.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderState.h"
 #include "reader/ReaderWindow.h"
@@ -56,8 +58,13 @@ public:
     // Start-up: the steps below in their fixed order; false when the program
     // must end at once (no text library, a command line that names no book,
     // the bare stub). The stub reader's window overrides the steps where its
-    // start-up differs.
+    // start-up differs. A close answered during the start-up ends it without
+    // loading the start's book.
     bool Form_Load();
+    // The read of the start's book begun before the window (ReadStartBookAhead),
+    // for the start's load to take. Whatever way Form_Load ends, a read its
+    // load did not take is cancelled then.
+    void SetStartBookRead(rt::FileReadAhead read) { startBookRead_ = std::move(read); }
 
     // ---- public procedures ----
     void LoadFile(const std::string& Filename) override;
@@ -374,7 +381,7 @@ protected:
     // No pages, the Reformat option, the empty book laid out.
     void DrawBlankBook();
     // The book to open, or the welcome page; false when the program must end.
-    // It calls StartRoadChosen where its pages are the road's to draw.
+    // It calls StartRoadChosen where its pages are the chosen code path's to draw.
     virtual bool OpenStartBook();
     void StartRoadChosen() { startRoadPending_ = false; }
     // The exit item's caption, "Startup complete", the splash gone.
@@ -452,9 +459,10 @@ private:
     std::unique_ptr<fSHAREDUpdater> updater_;
     // The command line as start-up found it, for the book to open.
     reader::CommandLineCheck startCheck_;
+    rt::FileReadAhead startBookRead_;
     bool startBookUnusable_ = false;
     // While the start-up has yet to choose between the welcome page and the
-    // book, the hidden window's pages are left to the road it takes.
+    // book, the hidden window's pages are left to the code path it takes.
     bool startRoadPending_ = false;
     // The start's book loads while the window manager puts the window on the
     // screen: its reading page, drawn before that, waits for it.

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -114,23 +115,27 @@ std::string ArchiveKind(const std::string& path)
 
 bool IsLargeBookFile(const std::string& file) { return rt::FileLength(file) >= kLeastBookReadAhead; }
 
-void ReadStartBookAhead(const std::string& commandLine)
+rt::FileReadAhead ReadStartBookAhead(const std::string& commandLine)
 {
     const CommandLineCheck check = CheckCommandLine(commandLine);
     if (check.verdict != CommandLineCheck::Verdict::Accepted || !ArchiveKind(check.book).empty())
-        return;
+        return {};
     // A small book is read in less time than the read ahead costs the start;
     // a book that reopens at its kept page shows it before it is read, and
-    // the read beside the start would only hold the page up.
+    // the read in parallel with the start would only hold the page up.
     if (!IsLargeBookFile(check.book) || HasKeptReadingPage(check.book))
-        return;
-    ReadBookAhead(check.book);
+        return {};
+    return ReadBookAhead(check.book);
 }
 
-void ReadBookAhead(const std::string& file)
+rt::FileReadAhead ReadBookAhead(const std::string& file)
 {
     const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(file);
-    rt::ReadFileAhead(file, bookloaders::ReadRoom(reading.Format, static_cast<size_t>(rt::FileLength(file))));
+    // A file its load refuses at its signature is never read whole.
+    if (!bookloaders::ContentFits(reading, file))
+        return {};
+    return rt::FileReadAhead::Start(
+        file, bookloaders::ReadCapacity(reading.Format, static_cast<size_t>(std::max<long long>(rt::FileLength(file), 0))));
 }
 
 std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status)
@@ -346,11 +351,12 @@ void ReadingPageShown(ReaderState& state)
     Log(text);
 }
 
-void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
+void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, rt::FileReadAhead readAhead)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     const std::string requested = Filename;
     auto stopMissing = [&](const std::string& path) {
+        readAhead.Cancel();
         Log("Cannot find " + path);
         UnloadStatus();
         state.KeptPageShown = false;
@@ -393,6 +399,8 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         }
 
         if (!ArchiveKind(Filename).empty()) {
+            // What is read ahead is a book file, never an archive's member.
+            readAhead.Cancel();
             // A missing archive is a missing book, not an empty archive.
             if (!files.FileExists(Filename)) {
                 stopMissing(Filename);
@@ -407,12 +415,10 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
 
         // A large book's bytes are read by a worker thread while the status
         // window shows and the file is looked at: its loader takes them. A
-        // kept page shows before; a load that ends early stops the read.
-        if (!state.KeptPageShown && IsLargeBookFile(Filename))
-            ReadBookAhead(Filename);
-        struct DropAhead {
-            ~DropAhead() { rt::DropFileAhead(); }
-        } const dropAhead;
+        // kept page shows before. The read is the load's: every way out of
+        // the load cancels it.
+        if (!readAhead && !state.KeptPageShown && IsLargeBookFile(Filename))
+            readAhead = ReadBookAhead(Filename);
 
         DisplayStatus(kProductTitle);
         Log("Testing for " + Filename);
@@ -422,28 +428,6 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         }
         Log(Filename + " present");
 
-        const bookloaders::BookLoader& loader = bookloaders::LoaderForExtension(Filename);
-        Log(loader.LogLine);
-        // A file whose bytes are not of its format opens nothing: the book
-        // that was open stays, as after an archive stop.
-        if (!bookloaders::ContentFits(loader, Filename)) {
-            Log(Filename + " could not be read as " + loader.Kind);
-            UnloadStatus();
-            rt::Interaction().MsgBox(files.FileOnly(Filename) + " could not be read as " + loader.Kind + ".",
-                                     rt::vbOKOnly, "");
-            StopLoad(state, window, requested);
-            return;
-        }
-        state.Format = loader.Format;
-
-        Log("Looking for cover image");
-        LoadCover(state, window, CoverPicturePath(Filename));
-
-        // The book goes to the top of the recent list once it is on screen:
-        // the list's safe rewrite waits for the disk, the reader need not.
-        recentDue = Filename;
-
-        Log("Loading file");
         // A book that opens at its start shows its first page as soon as the
         // beginning of its text is known; pagination draws it again, the same.
         // A book that opens at its bookmark makes no first look.
@@ -456,16 +440,37 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
                     state.KeptPageShown = true;
                 }
             };
-        bookloaders::LoadedBook book = loader.Load(Filename, firstLook);
-        const BookFormat format = book.Format;
-        state.Format = format;
-        std::string bookText = std::move(book.Text);
-
-        const int32_t words = cSharedHTML::Instance().CalcWordCount(bookText);
-        state.WordCount = words;
-        window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
-
-        bookloaders::InsertChapterBreaks(format, bookText);
+        int32_t words = 0;
+        bookloaders::LoadSteps steps;
+        steps.RowChosen = [](const bookloaders::BookLoader& row) { Log(row.LogLine); };
+        steps.FileFits = [&](const bookloaders::BookLoader& row) {
+            state.Format = row.Format;
+            Log("Looking for cover image");
+            LoadCover(state, window, CoverPicturePath(Filename));
+            // The book goes to the top of the recent list once it is on screen:
+            // the list's safe rewrite waits for the disk, the reader need not.
+            recentDue = Filename;
+            Log("Loading file");
+        };
+        // The words are counted before the chapter breaks go in.
+        steps.BookMade = [&](const bookloaders::LoadedBook& book) {
+            state.Format = book.Format;
+            words = cSharedHTML::Instance().CalcWordCount(book.Text);
+            state.WordCount = words;
+            window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
+        };
+        std::string bookText;
+        try {
+            bookText = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps).Text;
+        } catch (const bookloaders::NotOfItsFormat& refused) {
+            // A file whose bytes are not of its format opens nothing: the book
+            // that was open stays, as after an archive stop.
+            Log(Filename + " could not be read as " + refused.Kind);
+            UnloadStatus();
+            rt::Interaction().MsgBox(refused.description(), rt::vbOKOnly, "");
+            StopLoad(state, window, requested);
+            return;
+        }
 
         // The book refuses a new text only while its pagination runs, which
         // the check at the top has ruled out.
@@ -490,6 +495,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename)
         // The pagination has turned the lamp green: the whole book is ready.
         // It stays green until the next turn or search, as the lamp promises.
     } catch (...) {
+        readAhead.Cancel();
         const rt::RtError e = rt::ToRtError(std::current_exception());
         rt::RecordFailureDash(e, "sub loadfile", "frmMain");
         keepInRecent();

@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWindow>
@@ -128,6 +129,7 @@ bool frmMain::TextLibraryPresent()
 
 bool frmMain::Form_Load()
 {
+    const auto dropStartBookRead = qScopeGuard([this] { startBookRead_.Cancel(); });
     startupPhase_.clear();
     RaisedFlag roadPending(startRoadPending_);
     StartupStep([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
@@ -388,7 +390,11 @@ bool frmMain::OpenStartBook()
     StartRoadChosen();
     bool loadEnded = false;
     StartupStep([&] {
-        LoadFile(CurrentFile());
+        // A close answered during the start-up ends the program once the
+        // start returns: the book is not loaded for it.
+        if (Closing())
+            return;
+        reader::LoadFile(state_, *this, CurrentFile(), std::move(startBookRead_));
         loadEnded = true;
     });
     awaitingScreen_ = false;

@@ -49,7 +49,7 @@ std::string WriterBook(const std::string& input)
 {
     clsBookDetails details;
     details.UseBRNMode = true;
-    details.RawText = RawTextOfBookText(bookloaders::LoadAsTheReaderDoes(input).Text);
+    details.RawText = RawTextOfBookText(bookloaders::LoadBookFile(input).Text);
     details.WriteToFile = "False";
     clsMakeBook writer;
     writer.MakeBookFile(details);

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "support/PdbTestWriter.h"
 #include "formats/BookLoaders.h"
@@ -13,6 +14,7 @@
 #include "formats/clsMakeBook.h"
 #include "formats/clsNewImages.h"
 #include "platform/Cp1252.h"
+#include "platform/RtError.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -252,6 +254,39 @@ TEST_F(BookLoadersLoad, ContentFitsTheRow)
     }
 }
 
+// The one book load tells its caller the row, the file found of its format
+// and the book made, in that order, and puts the chapter breaks in after the
+// book is made; a file not of its format is refused with the reader's words
+// (error 13) before its loader runs.
+TEST_F(BookLoadersLoad, TheBookLoadTellsItsStepsAndRefusesAFileNotOfItsFormat)
+{
+    std::string novel = "It was the end.\r\n";
+    for (int i = 0; i < 10; ++i)
+        novel += " \r\n";
+    novel += "\x80" "CHAPTER II\x81\r\nText.\r\n";
+    std::vector<std::string> told;
+    bookloaders::LoadSteps steps;
+    steps.RowChosen = [&](const bookloaders::BookLoader& row) { told.push_back(std::string("row ") + row.LogLine); };
+    steps.FileFits = [&](const bookloaders::BookLoader&) { told.push_back("fits"); };
+    steps.BookMade = [&](const bookloaders::LoadedBook& book) {
+        told.push_back(book.Text.find('\x86') == std::string::npos ? "made without breaks" : "made with breaks");
+    };
+    const bookloaders::LoadedBook book = bookloaders::LoadBookFile(Book("novel.txt", novel), {}, {}, steps);
+    EXPECT_EQ(told, (std::vector<std::string>{"row Text File", "fits", "made without breaks"}));
+    EXPECT_NE(book.Text.find('\x86'), std::string::npos) << "the chapter breaks go in last";
+
+    told.clear();
+    try {
+        bookloaders::LoadBookFile(Book("noise.rtf", "Just some words, no RTF at all."), {}, {}, steps);
+        ADD_FAILURE() << "not refused";
+    } catch (const bookloaders::NotOfItsFormat& refused) {
+        EXPECT_EQ(refused.number(), rt::errTypeMismatch);
+        EXPECT_EQ(refused.description(), "noise.rtf could not be read as an RTF document.");
+        EXPECT_STREQ(refused.Kind, "an RTF document");
+    }
+    EXPECT_EQ(told, std::vector<std::string>{"row RTF File"});
+}
+
 // A file that is not there reads as an empty book of the format its name gives.
 TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
 {
@@ -277,7 +312,7 @@ FirstPartTold LoadTelling(const std::string& path)
         ++load.told;
         load.beginning = b;
         load.whole = w.Text();
-    });
+    }, {});
     return load;
 }
 

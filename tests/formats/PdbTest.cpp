@@ -1,15 +1,26 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+#include <fcntl.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
 #include <random>
+#include <thread>
 
 #include "support/PdbTestWriter.h"
 #include "core/cSHAREDSettings.h"
 #include "formats/BookLoaders.h"
 #include "formats/PalmDocDecompressor.h"
 #include "formats/clsPDBConv.h"
+#include "platform/FileReadAhead.h"
 #include "platform/FileSystem.h"
+#include "platform/WorkAhead.h"
 #include "support/FakeClock.h"
+#include "support/HeldRead.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -382,6 +393,45 @@ TEST_F(PdbTest, UnknownIdentifierIsRefused)
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "Sorry, I don't recognise PDB format ABCDefgh");
     EXPECT_EQ(errors.back(), "Unrecognised file format.");
+}
+
+// A type this reader does not open is refused on the file's head alone:
+// nothing behind the head is read (here a pipe whose writer stays, so a read
+// to its end would wait for it), and a read ahead of the file is cancelled
+// before the refusal is told, its next piece never read.
+TEST_F(PdbTest, AnUnknownTypeIsRefusedOnTheHeadAlone)
+{
+    const std::string file = Database("ABCDefgh", {DocHeader(1, 1), "x"});
+    const std::string fifo = dir.file("piped.pdb");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int writer = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, file.data(), file.size()), static_cast<ssize_t>(file.size()));
+    // Should the whole pipe be read after all, its writer goes in the end,
+    // so that the test fails instead of waiting for ever.
+    std::promise<void> converted;
+    std::atomic<bool> writerGone{false};
+    std::thread keeper([&, done = converted.get_future()] {
+        done.wait_for(std::chrono::seconds(60));
+        writerGone = true;
+        ::close(writer);
+    });
+    EXPECT_FALSE(reader.ConvertFile(fifo, true));
+    EXPECT_FALSE(writerGone) << "refused before the pipe ended";
+    converted.set_value();
+    keeper.join();
+    EXPECT_EQ(errors.back(), "Unrecognised file format.");
+
+    if (rt::UsableProcessors() < 2)
+        return;
+    const std::string large = dir.file("large.pdb");
+    WriteBytes(large, file + std::string(8 * 1024 * 1024, 'x'));
+    HeldRead held(large);
+    user.AnswerMsgBox(rt::vbOK);
+    EXPECT_FALSE(reader.ConvertFile(large, false, std::move(held.read)));
+    EXPECT_EQ(Messages(), std::vector<std::string>{"Sorry, I don't recognise PDB format ABCDefgh"});
+    EXPECT_TRUE(held.future.isCanceled());
+    EXPECT_EQ(held.Finish(), 2) << "the read stopped at its next piece";
 }
 
 TEST_F(PdbTest, WarnedIdentifiersAreReadAfterTheirMessage)

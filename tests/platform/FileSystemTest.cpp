@@ -8,14 +8,19 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
+#include "platform/FileReadAhead.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
-#include <atomic>
 #include "platform/RtError.h"
 #include "platform/WorkAhead.h"
+#include "support/HeldRead.h"
+#include "support/MemoryMaps.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -37,7 +42,7 @@ struct BookAndOther {
     std::string bytes;
 };
 
-// A long file (from two megabytes) is read in pieces side by side; the bytes
+// A long file (from two megabytes) is read a piece at a time; the bytes
 // must come whole and in place, from any offset, and a file shorter than asked
 // gives what it holds.
 TEST(FileSystem, ALongFileReadsWholeFromAnyOffset)
@@ -68,17 +73,40 @@ TEST(FileSystem, ALongFileReadsWholeFromAnyOffset)
         const std::string all = rt::ReadRegularFile(fd, 0, size + 5 * 1024 * 1024, 0);
         EXPECT_TRUE(all == bytes) << size;
         // Stopped: it reads no further.
-        const std::atomic<bool> stop{true};
-        EXPECT_TRUE(rt::ReadRegularFile(fd, 0, size, 0, &stop).empty()) << size;
-        EXPECT_FALSE(rt::ReadStampedFile(path, 0, &stop)) << size;
+        const auto stop = [] { return true; };
+        EXPECT_TRUE(rt::ReadRegularFile(fd, 0, size, 0, stop).empty()) << size;
+        EXPECT_FALSE(rt::ReadStampedFile(path, 0, stop)) << size;
         ::close(fd);
     }
 }
 
-// A file read ahead is what the next whole read of that very file takes, once;
-// a read of another file leaves it, a second read ahead of the same file keeps
-// the first, and a file changed since, a read that asks more room behind the
-// bytes, or a read ahead dropped reads the file anew.
+// A read stopped after its first piece has written nothing of its text's
+// memory behind that piece, so that a stop is not held up by the rest of a
+// large file's length: here a file asked for at 64 MB, stopped after 4.
+TEST(FileSystem, AStoppedReadWritesNothingBehindItsLastPiece)
+{
+    const BookAndOther files(8 * 1024 * 1024 + 1, 13);
+    const int fd = ::open(files.path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    constexpr size_t kMB = 1024 * 1024;
+    int asked = 0;
+    const std::string read = rt::ReadRegularFile(fd, 0, 64 * kMB, 0, [&] { return ++asked > 1; });
+    ::close(fd);
+    EXPECT_EQ(read.size(), 4 * kMB);
+    EXPECT_TRUE(read == std::string_view(files.bytes).substr(0, read.size()));
+    // From a huge page behind the piece read to the end of the length asked for.
+    const PagesPresent behind = PagesPresentIn(read.data() + 6 * kMB, 58 * kMB);
+    if (behind.present < 0)
+        GTEST_SKIP() << "this system does not tell which pages are present";
+    EXPECT_EQ(behind.present, 0) << "of " << behind.pages;
+}
+
+// A file read ahead is what its loader's whole read of that very file takes,
+// once; a read of another file leaves it, a read moved to another owner is
+// the same read, a whole read through the file table reads the file itself
+// and leaves the read to its owner, and a file changed since, a read that asks
+// more capacity behind the bytes, or a read ahead cancelled reads the file
+// anew.
 TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
 {
     if (rt::UsableProcessors() < 2)
@@ -87,52 +115,80 @@ TEST(FileSystem, AFileReadAheadIsTakenByTheWholeReadOfThatFileWhileUnchanged)
     const std::string& path = files.path;
     const std::string& other = files.other;
     const std::string& bytes = files.bytes;
-    auto readAll = [](const std::string& name, size_t room) {
+    auto readAll = [](const std::string& name, size_t capacity) {
         const int n = rt::FreeFile();
         rt::Open(n, name, rt::OpenMode::Binary);
-        std::string read = rt::ReadAll(n, room);
+        std::string read = rt::ReadAll(n, capacity);
         rt::Close(n);
         return read;
     };
-    auto take = [](const std::string& name, size_t room) {
-        const int fd = ::open(name.c_str(), O_RDONLY);
-        std::optional<std::string> taken = rt::TakeFileAhead(fd, room);
-        ::close(fd);
-        return taken;
+    // What a loader reads: the bytes read ahead where they serve, else the file.
+    auto load = [&](rt::FileReadAhead ahead) {
+        std::optional<std::string> taken = ahead.Take(path, 0);
+        return taken ? std::move(*taken) : readAll(path, 0);
     };
 
-    rt::ReadFileAhead(path, 100);
+    rt::FileReadAhead ahead = rt::FileReadAhead::Start(path, 100);
     EXPECT_EQ(readAll(other, 0), "other");
-    EXPECT_FALSE(take(other, 0));
-    const std::optional<std::string> taken = take(path, 100);
+    EXPECT_FALSE(rt::FileReadAhead::Start(path, 100).Take(other, 0));
+    const std::optional<std::string> taken = ahead.Take(path, 100);
     ASSERT_TRUE(taken);
     EXPECT_TRUE(*taken == bytes);
     EXPECT_GE(taken->capacity(), bytes.size() + 100);
-    EXPECT_FALSE(take(path, 0)) << "taken once";
+    EXPECT_FALSE(ahead.Take(path, 0)) << "taken once";
 
-    rt::ReadFileAhead(path, 100);
-    rt::ReadFileAhead(path, 0);
-    EXPECT_TRUE(take(path, 100)) << "the first read ahead, with its room, is kept";
+    ahead = rt::FileReadAhead::Start(path, 100);
+    rt::FileReadAhead moved = std::move(ahead);
+    EXPECT_FALSE(ahead);
+    EXPECT_TRUE(moved.Take(path, 100)) << "the first read ahead, with its capacity, is kept";
 
-    // The file's whole read takes it.
-    rt::ReadFileAhead(path, 0);
+    // The file table's whole read reads the file; the read ahead stays its owner's.
+    ahead = rt::FileReadAhead::Start(path, 0);
     EXPECT_TRUE(readAll(path, 0) == bytes);
-    EXPECT_FALSE(take(path, 0));
+    const std::optional<std::string> kept = ahead.Take(path, 0);
+    EXPECT_TRUE(kept && *kept == bytes);
 
-    // More room asked than read with: read anew.
-    rt::ReadFileAhead(path, 0);
-    EXPECT_FALSE(take(path, 50));
+    // More capacity asked than read with: read anew.
+    ahead = rt::FileReadAhead::Start(path, 0);
+    EXPECT_FALSE(ahead.Take(path, 50));
 
     // Changed since: read anew.
-    rt::ReadFileAhead(path, 0);
+    ahead = rt::FileReadAhead::Start(path, 0);
     const std::string changed = bytes + "!";
     WriteBytes(path, changed);
-    EXPECT_TRUE(readAll(path, 0) == changed);
+    EXPECT_TRUE(load(std::move(ahead)) == changed);
 
-    rt::ReadFileAhead(path, 0);
-    rt::DropFileAhead();
-    EXPECT_FALSE(take(path, 0));
-    EXPECT_TRUE(readAll(path, 0) == changed);
+    ahead = rt::FileReadAhead::Start(path, 0);
+    ahead.Cancel();
+    EXPECT_FALSE(ahead.Take(path, 0));
+    EXPECT_TRUE(load(std::move(ahead)) == changed);
+}
+
+// A read ahead stops at its next piece once it is cancelled, whatever ends
+// it: a cancel, its owner's end, another read moved over it, or a take that
+// asks more capacity than it was started with.
+TEST(FileSystem, AReadAheadEndsAtItsNextPieceOnceCancelled)
+{
+    if (rt::UsableProcessors() < 2)
+        GTEST_SKIP() << "nothing is read ahead on one processor";
+    const BookAndOther files(8 * 1024 * 1024 + 1, 12);
+    const struct {
+        const char* what;
+        std::function<void(rt::FileReadAhead&)> end;
+    } cases[] = {
+        {"a cancel", [](rt::FileReadAhead& read) { read.Cancel(); }},
+        {"its owner's end", [](rt::FileReadAhead& read) { rt::FileReadAhead owner = std::move(read); }},
+        {"another read moved over it", [](rt::FileReadAhead& read) { read = rt::FileReadAhead(); }},
+        {"a take asking more capacity", [&](rt::FileReadAhead& read) { EXPECT_FALSE(read.Take(files.path, 1)); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldRead held(files.path);
+        c.end(held.read);
+        EXPECT_FALSE(held.read);
+        EXPECT_TRUE(held.future.isCanceled());
+        EXPECT_EQ(held.Finish(), 2) << "the third piece was never begun";
+    }
 }
 
 // A file the program can make again is replaced whole, and nothing of the

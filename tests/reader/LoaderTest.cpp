@@ -1,21 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include <QDir>
+#include <QFuture>
 #include <QTreeWidget>
 
 #include "FakeReaderWindow.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "formats/frmZipContents.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/FileReadAhead.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
 #include "platform/WorkAhead.h"
@@ -25,6 +26,7 @@
 #include "reader/clsRecentFiles.h"
 #include "support/BookLimits.h"
 #include "support/Fixtures.h"
+#include "support/HeldRead.h"
 #include "support/Lists.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
@@ -34,6 +36,21 @@
 using reader::BookFormat;
 
 namespace {
+
+// Messages acknowledged as the user does, each noting what watch answered as it showed.
+class WatchedMessages : public ScriptedInteraction {
+public:
+    explicit WatchedMessages(std::function<bool()> watch) : watch_(std::move(watch)) { AcknowledgeMessages(true); }
+    int MsgBox(const std::string& prompt, int style, const std::string& title) override
+    {
+        cancelledAtEach.push_back(watch_());
+        return ScriptedInteraction::MsgBox(prompt, style, title);
+    }
+    std::vector<bool> cancelledAtEach;
+
+private:
+    std::function<bool()> watch_;
+};
 
 class Loader : public ::testing::Test {
 protected:
@@ -55,10 +72,10 @@ protected:
         WriteBytes(dir.file(name), text);
         return dir.file(name);
     }
-    void Load(const std::string& path)
+    void Load(const std::string& path, rt::FileReadAhead readAhead = {})
     {
         window.currentFile = path;
-        reader::LoadFile(state, window, path);
+        reader::LoadFile(state, window, path, std::move(readAhead));
     }
 
     ScriptedInteraction user;
@@ -156,13 +173,6 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
     std::string text;
     while (text.size() < reader::kLeastBookReadAhead)
         text += "Emma Woodhouse, handsome, clever, and rich.\r\n";
-    auto taken = [](const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY);
-        const bool read = fd >= 0 && rt::TakeFileAhead(fd, 0).has_value();
-        if (fd >= 0)
-            ::close(fd);
-        return read;
-    };
     const struct {
         std::string path;
         bool readAhead;
@@ -175,18 +185,61 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
         {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false},
     };
     for (const auto& c : cases) {
-        reader::ReadStartBookAhead("\"" + c.path + "\"");
-        EXPECT_EQ(taken(c.path), c.readAhead) << c.path;
-        rt::DropFileAhead();
+        rt::FileReadAhead read = reader::ReadStartBookAhead("\"" + c.path + "\"");
+        EXPECT_EQ(read.Take(c.path, 0).has_value(), c.readAhead) << c.path;
     }
 
     const std::string path = cases[0].path;
     Load(path);
     const std::string loaded = window.bookText;
-    reader::ReadStartBookAhead(path);
-    Load(path);
+    // Every way out of the load but its loader's take cancels the read.
+    rt::FileReadAhead read = reader::ReadStartBookAhead(path);
+    QFuture<void> reading = read.Future();
+    reading.waitForFinished();
+    Load(path, std::move(read));
     EXPECT_EQ(window.bookText, loaded);
-    EXPECT_FALSE(taken(path)) << "the load took the bytes read ahead";
+    EXPECT_FALSE(reading.isCanceled()) << "the load took the bytes read ahead";
+}
+
+// A read ahead handed to a load is the load's: each way out of the load
+// before its loader takes the bytes (a file refused at its signature, a file
+// that is not there, an archive that stops the load, a failure) cancels it,
+// and a message the load shows is shown after the cancel. The read ends at
+// its next piece instead of reading the book to its end.
+TEST_F(Loader, EachWayOutOfTheLoadCancelsItsReadAhead)
+{
+    if (rt::UsableProcessors() < 2)
+        GTEST_SKIP() << "nothing is read ahead on one processor";
+    const std::string big(8 * 1024 * 1024 + 1, 'x');
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string message;   // "" for none
+        bool fails = false;
+        std::function<void()> beforeLoad = [] {};
+    } cases[] = {
+        {"refused at its signature", Book("Noise.rtf", big), "Noise.rtf could not be read as an RTF document."},
+        {"not there", Book("Gone.txt", big), "This file cannot be found:\r\n" + dir.file("Gone.txt"), false,
+         [&] { QFile::remove(QString::fromStdString(dir.file("Gone.txt"))); }},
+        {"an archive that stops the load", Book("Noise.zip", big), "Noise.zip could not be read as a zip archive."},
+        {"a failure", Book("Covered.txt", big), "", true,
+         [&] { WriteBytes(dir.file("Covered.jpg"), "not a picture"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldRead held(c.path);
+        c.beforeLoad();
+        WatchedMessages messages([&] { return held.future.isCanceled(); });
+        if (c.fails)
+            EXPECT_THROW(Load(c.path, std::move(held.read)), rt::RtError);
+        else
+            Load(c.path, std::move(held.read));
+        EXPECT_TRUE(held.future.isCanceled());
+        EXPECT_EQ(held.Finish(), 2) << "the read stopped at its next piece";
+        EXPECT_EQ(messages.MessagesSince(0), c.message.empty() ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{c.message});
+        EXPECT_EQ(messages.cancelledAtEach, std::vector<bool>(c.message.empty() ? 0 : 1, true));
+    }
 }
 
 TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
@@ -19,11 +20,14 @@
 #include "engine/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
+#include "platform/FileReadAhead.h"
+#include "platform/WorkAhead.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
 #include "reader/ShapeControl.h"
 #include "reader/frmMain.h"
 #include "reader/mSharedBookmarks.h"
+#include "support/HeldRead.h"
 #include "support/Lists.h"
 #include "support/LogText.h"
 #include "support/ScriptedInteraction.h"
@@ -53,6 +57,74 @@ protected:
     ScriptedInteraction user;
     int ended = 0;
 };
+
+// A window its user closes as the start turns to the book's load.
+class ClosedBeforeTheLoad : public frmMain {
+protected:
+    void ShowStartupStatus(const std::string& text) override
+    {
+        frmMain::ShowStartupStatus(text);
+        if (text == "Loading book")
+            CloseFromOutside(reader::CloseByUser);
+    }
+};
+
+// The read of the start's book that the program begins before its window is
+// the start's load's to take. A start refused before the load, or a window
+// closed before the load, ends with the read cancelled (the program's main
+// then returns, and its end waits for no more than the piece under way); a
+// start that loads the book takes its bytes.
+TEST_F(ReaderWindow, TheStartBooksReadIsTheStartsLoadsOrCancelled)
+{
+    if (rt::UsableProcessors() < 2)
+        GTEST_SKIP() << "nothing is read ahead on one processor";
+    std::string text;
+    while (text.size() <= 8 * 1024 * 1024)
+        text += "A paragraph of the large book that holds words enough to fill a line.\r\n\r\n";
+    const std::string book = books.file("Large.txt");
+    WriteBytes(book, text);
+    reader::SetProgramCommandLine("\"" + book + "\"");
+    TempDir noTextLibrary;
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<frmMain>()> window;
+        bool started;
+    } cases[] = {
+        {"the start refused",
+         [&] {
+             rt::SetProgramFolder(noTextLibrary.path());
+             return std::make_unique<frmMain>();
+         },
+         false},
+        {"the window closed before the load", [] { return std::make_unique<ClosedBeforeTheLoad>(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeldRead held(book);
+        {
+            const std::unique_ptr<frmMain> window = c.window();
+            window->SetStartBookRead(std::move(held.read));
+            EXPECT_EQ(window->Form_Load(), c.started);
+            EXPECT_EQ(window->Closing(), c.started) << "the program's main returns here";
+            EXPECT_TRUE(held.future.isCanceled());
+        }
+        rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+        EXPECT_EQ(held.Finish(), 2) << "the read stopped at its next piece";
+    }
+    EXPECT_EQ(LogText().find("LoadFile started"), std::string::npos) << "no start loaded the book";
+
+    const std::string opened = Book("Opened.txt", 40);
+    reader::SetProgramCommandLine("\"" + opened + "\"");
+    // Every way out of the start but its load's take cancels the read.
+    rt::FileReadAhead read = rt::FileReadAhead::Start(opened, 0);
+    QFuture<void> reading = read.Future();
+    reading.waitForFinished();
+    frmMain window;
+    window.SetStartBookRead(std::move(read));
+    ASSERT_TRUE(window.Form_Load());
+    EXPECT_TRUE(window.BookLoaded());
+    EXPECT_FALSE(reading.isCanceled()) << "the start's load took the bytes";
+}
 
 // A corrupt archive named on the command line: its message comes while the
 // splash is up, and the splash must not cover it. Played on Qt's own message
