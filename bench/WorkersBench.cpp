@@ -1,9 +1,9 @@
 // Each job that shares its work out among worker threads, on a 48 MB book,
-// with the workers and without them (rt::LimitSpareProcessors(0)), in
-// alternating rounds: the median wall time of each side, the fastest and
-// slowest round without workers (the run-to-run spread), and the ratio of
-// the medians. A job whose ratio does not fall clearly below the spread
-// gains nothing from its workers.
+// with the workers and without them (rt::LimitWorkers(0)), in alternating
+// rounds: the median wall time of each side, its fastest and slowest round
+// (the run-to-run spread), and the ratio of the medians. A job whose median
+// with workers does not fall below the fastest round without them gains
+// nothing from its workers.
 // Run as: build/bench/WorkersBench [rounds [megabytes [name filter]]]
 #include <QGuiApplication>
 #include <QImage>
@@ -31,7 +31,10 @@
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
 #include "platform/SurfaceScreen.h"
-#include "platform/WorkAhead.h"
+#include "formats/modBookMakingSubs.h"
+#include "platform/LongTextSearch.h"
+#include "platform/ParallelFor.h"
+#include "platform/Processors.h"
 
 namespace {
 
@@ -80,8 +83,8 @@ int main(int argc, char** argv)
     qputenv("QUIRELLE_HOME", QByteArray::fromStdString(folder.string()));
     rt::SetProgramFolder(rt::ProgramFolder() + "/../bin");
     std::printf("%u usable processors, %u workers for a %d MB text\n", rt::UsableProcessors(),
-                rt::HelpersFor(static_cast<size_t>(mb) << 20), mb);
-    if (rt::HelpersFor(static_cast<size_t>(mb) << 20) == 0) {
+                rt::WorkersFor(static_cast<size_t>(mb) << 20), mb);
+    if (rt::WorkersFor(static_cast<size_t>(mb) << 20) == 0) {
         std::printf("no workers on this machine: nothing to compare\n");
         return 0;
     }
@@ -106,6 +109,10 @@ int main(int argc, char** argv)
     const std::string marked = source;
     html.StripHtml(source);
     const std::string stripped = clsStripCR().Reformat(std::move(source), false);
+    // The book as the compiler writes it.
+    modBookMakingSubs::SetupWords();
+    std::string encoded = book;
+    modBookMakingSubs::FilterTextString(encoded);
 
     std::string work;
     auto copyOf = [&work](const std::string& text) { return [&work, &text] { work = text; }; };
@@ -125,6 +132,9 @@ int main(int argc, char** argv)
     jobs.push_back({"formatting marks", copyOf(collapsed), [&] { html.ConvertToQUIRELLEFormatting(work); }});
     jobs.push_back({"html strip", copyOf(marked), [&] { html.StripHtml(work); }});
     jobs.push_back({"html spaces", copyOf(stripped), [&] { html.RemoveExtraSpaces(work); }});
+    jobs.push_back({"html entities", copyOf(stripped), [&] { html.HtmlToChar(work); }});
+    jobs.push_back({"brn encode", copyOf(book), [&] { modBookMakingSubs::FilterTextString(work); }});
+    jobs.push_back({"brn decode", copyOf(encoded), [&] { modBookMakingSubs::DecodeText(work); }});
     jobs.push_back({"word count", nullptr, [&] { (void)markstrip::WordCount(book); }});
     jobs.push_back({"search", nullptr, [&] { (void)rt::FindInLongText(book, "not in the book"); }});
     jobs.push_back({"layout key", nullptr, [&] { (void)KeptLayouts::Key(LayoutInputs{book, fm, 1, true, 5650, 33, 276}); }});
@@ -135,7 +145,7 @@ int main(int argc, char** argv)
                         engine.NewReindexFile(work, true, table, true, 0, 5650, 33, 276);
                     }});
 
-    std::printf("%-18s %10s %10s %18s %7s\n", "job", "workers", "none", "none's spread", "ratio");
+    std::printf("%-18s %10s %17s %10s %17s %6s\n", "job", "workers", "spread", "none", "spread", "ratio");
     for (const Job& job : jobs) {
         if (job.name.find(only) == std::string::npos)
             continue;
@@ -145,7 +155,7 @@ int main(int argc, char** argv)
             // Alternating which side goes first.
             for (int side = 0; side < 2; ++side) {
                 const bool workers = (round + side) % 2 == 0;
-                rt::LimitSpareProcessors(workers ? ~0u : 0u);
+                rt::LimitWorkers(workers ? ~0u : 0u);
                 if (job.prepare)
                     job.prepare();
                 const double start = Now();
@@ -153,10 +163,11 @@ int main(int argc, char** argv)
                 (workers ? with : without).push_back(Now() - start);
             }
         }
-        rt::LimitSpareProcessors(~0u);
+        rt::LimitWorkers(~0u);
+        const auto [withLeast, withMost] = std::minmax_element(with.begin(), with.end());
         const auto [least, most] = std::minmax_element(without.begin(), without.end());
-        std::printf("%-18s %8.1f ms %8.1f ms %7.1f-%7.1f ms %7.2f\n", job.name.c_str(), Median(with),
-                    Median(without), *least, *most, Median(with) / Median(without));
+        std::printf("%-18s %7.1f ms %7.1f-%7.1f ms %7.1f ms %7.1f-%7.1f ms %6.2f\n", job.name.c_str(), Median(with),
+                    *withLeast, *withMost, Median(without), *least, *most, Median(with) / Median(without));
         std::fflush(stdout);
     }
     fs::remove_all(folder);

@@ -15,6 +15,8 @@
 #include "formats/BookText.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/ParallelFor.h"
+#include "platform/Processors.h"
 #include "platform/WorkAhead.h"
 
 namespace {
@@ -130,7 +132,7 @@ bool TagIn(std::string_view text, size_t from, size_t length)
 // same whatever the number of workers.
 std::optional<std::array<uint64_t, 2>> PlainTextFingerprint(std::string_view text)
 {
-    const unsigned helpers = rt::SpareProcessors();
+    const unsigned workers = rt::SpareProcessors();
     if (text.size() < rt::kLongText) {
         if (TagIn(text, 0, text.size()))
             return std::nullopt;
@@ -145,7 +147,7 @@ std::optional<std::array<uint64_t, 2>> PlainTextFingerprint(std::string_view tex
             return std::nullopt;
         return Fingerprint(text.substr(k * kBlock, kBlock));
     };
-    rt::WorkAhead<Block> ahead(count, helpers, 4 * static_cast<size_t>(helpers), [&](size_t k, Block& made) {
+    rt::WorkAhead<Block> ahead(count, workers, 4 * static_cast<size_t>(workers), [&](size_t k, Block& made) {
         made = block(k);
         return true;
     });

@@ -7,8 +7,8 @@
 #include "engine/modSubs.h"
 #include "formats/BookText.h"
 #include "platform/Guard.h"
+#include "platform/LongTextSearch.h"
 #include "platform/Surface.h"
-#include "platform/WorkAhead.h"
 
 namespace {
 const char* kModule = "clsFontMetrics";

@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
+#include "platform/ParallelFor.h"
 #include "platform/WorkAhead.h"
 
 using namespace booktext;
@@ -54,7 +55,7 @@ constexpr std::array<uint32_t, 256> kWordBits = [] {
     return bits;
 }();
 
-// The bytes that take a word off the short road of clsReindex::Run::PlaceShortWord:
+// The bytes that take a word off the short code path of clsReindex::Run::PlaceShortWord:
 // every byte kWordBits marks, the dash a word may be cut at and the blank
 // that ends it.
 constexpr std::array<bool, 256> kNotPlain = [] {
@@ -134,7 +135,7 @@ struct clsReindex::Run {
     double pictureLines = 0;
     int32_t lastReported = -1; // the last page count told
 
-    // A helper's record of its piece: every line closed, and the style codes
+    // A worker's record of its piece: every line closed, and the style codes
     // of the lines committed before each.
     std::vector<LineMark> lines;
     std::vector<StyleMark> styles;
@@ -207,10 +208,10 @@ struct clsReindex::Run {
 
     // Most words are short and hold no code, no dash and no picture: such a
     // word is read, measured and placed in one pass over its bytes, with
-    // exactly the sums and steps of the word-by-word road. On the line begun
+    // exactly the sums and steps of the word-by-word code path. On the line begun
     // when it fits; else the line so far is committed and the word begins the
     // next, which the caller then counts or marks. kNone, with nothing
-    // changed, for any other word (that road then takes it).
+    // changed, for any other word (that code path then takes it).
     enum class Placed { kNone, kOnLine, kOnNextLine };
     Placed PlaceShortWord(const clsFontMetrics& fm, double lineWidthMax)
     {
@@ -413,7 +414,7 @@ std::vector<int64_t> PieceStarts(const std::string& text, size_t pieceBytes)
 }
 
 // True when a picture tag starts in the text's bytes [from, to) (1-based):
-// its spacer lines change the text, which no helper may be reading then.
+// its spacer lines change the text, which no worker may be reading then.
 bool PictureIn(const std::string& text, int64_t from, int64_t to)
 {
     const size_t begin = static_cast<size_t>(from - 1);
@@ -453,7 +454,7 @@ std::array<bool, 3> GuessStyles(const std::string& text, int64_t start)
     return {last[0] == 1, last[1] == 1, last[2] == 1};
 }
 
-// A piece's helper met something only the run itself may lay out.
+// A piece's worker met something only the run itself may lay out.
 struct NotPlain {};
 
 // The run was asked to stop.
@@ -461,7 +462,7 @@ struct RunStopped {};
 
 } // namespace
 
-// One piece of a spread run: where it lies, and what its helper recorded.
+// One piece of a spread run: where it lies, and what its worker recorded.
 struct clsReindex::Piece {
     int64_t from = 1;
     int64_t to = 0; // where the next piece starts; past the text for the last
@@ -501,13 +502,13 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
     });
 
     std::vector<int64_t> starts;
-    const unsigned helpers = spread_.bySize ? rt::HelpersFor(FileString.size()) : spread_.helpers;
-    if (helpers > 0 && spread_.pieceBytes > 0 && FileString.size() > 2 * spread_.pieceBytes &&
+    const unsigned workers = spread_.bySize ? rt::WorkersFor(FileString.size()) : spread_.workers;
+    if (workers > 0 && spread_.pieceBytes > 0 && FileString.size() > 2 * spread_.pieceBytes &&
         FileString.size() < static_cast<size_t>(INT32_MAX))
         starts = PieceStarts(FileString, spread_.pieceBytes);
     try {
         if (starts.size() > 1 && !PictureIn(FileString, 1, starts[1]))
-            SpreadRun(r, m, starts, helpers);
+            SpreadRun(r, m, starts, workers);
         else
             Words<false>(r, cFM, m, kNoStop);
     } catch (const RunStopped&) {
@@ -553,7 +554,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
     const double LineHeight = m.lineHeight;
     const float lineWidthSingle = static_cast<float>(MaxSentenceLength);
     const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
-    // A helper's failure ends its piece, which the run then lays out itself.
+    // A worker's failure ends its piece, which the run then lays out itself.
     auto step = [proc](auto&& body) {
         if constexpr (Record) {
             (void)proc;
@@ -570,7 +571,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
 
     while (!r.runOver && (r.scan < stopAt || r.remainderPending)) {
         if (const Run::Placed placed = r.PlaceShortWord(fm, MaxSentenceLength); placed != Run::Placed::kNone) {
-            // As the word-by-word road closes a line in front of a word.
+            // As the word-by-word code path closes a line in front of a word.
             if (placed == Run::Placed::kOnNextLine) {
                 if constexpr (Record) {
                     r.MarkStyles();
@@ -851,7 +852,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
 }
 
 // Records one piece on a worker thread with a copy of the width tables,
-// into marks (the room of a piece replayed before); false when the run must
+// into marks (the buffers of a piece replayed before); false when the run must
 // lay the piece out itself. The text is only read here.
 bool clsReindex::RecordPiece(const Piece& piece, PieceMarks& marks, std::string& text, const clsFontMetrics& fm,
                              const Measures& m)
@@ -903,14 +904,14 @@ void clsReindex::Replay(Run& r, const PieceMarks& marks, const Measures& m)
     takeStyles(marks.lines.size());
 }
 
-// A long text's run with helpers: the text is cut into pieces at line feed
-// words, and helpers record the later pieces' lines (without knowing the
+// A long text's run with workers: the text is cut into pieces at line feed
+// words, and workers record the later pieces' lines (without knowing the
 // line count they start at) while the run goes through the pieces in order.
 // A recorded piece whose guessed open styles are the run's own is replayed
 // from its lines; any other piece the run lays out itself, word by word. A
 // picture (its spacer lines change the text) or new width tables end the
-// helpers' work, and the run goes on alone.
-void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts, unsigned helpers)
+// workers' work, and the run goes on alone.
+void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts, unsigned workers)
 {
     const size_t count = starts.size();
     std::vector<Piece> pieces(count);
@@ -920,7 +921,7 @@ void clsReindex::SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>
         pieces[k].to = pieces[k].last ? kNoStop : starts[k + 1];
     }
     const clsFontMetrics tables = cFM;
-    rt::WorkAhead<PieceMarks> ahead(count, helpers, static_cast<size_t>(helpers),
+    rt::WorkAhead<PieceMarks> ahead(count, workers, static_cast<size_t>(workers),
                                       [&](size_t k, PieceMarks& marks) {
                                           return RecordPiece(pieces[k], marks, r.text, tables, m);
                                       });

@@ -60,14 +60,14 @@ public:
 
     // How a long text's run is shared out: worker threads record pieces of
     // about pieceBytes each ahead of the run (which takes the same pages
-    // from them as it would make itself). No helpers: one thread does all.
+    // from them as it would make itself). No workers: one thread does all.
     struct Spread {
         size_t pieceBytes = 0;
-        unsigned helpers = 0;
-        bool bySize = false; // the helpers rt::HelpersFor gives the text instead
+        unsigned workers = 0;
+        bool bySize = false; // the workers rt::WorkersFor gives the text instead
     };
     static constexpr size_t kPieceBytes = 512 * 1024;
-    // Pieces of kPieceBytes, and the helpers rt::HelpersFor gives the text.
+    // Pieces of kPieceBytes, and the workers rt::WorkersFor gives the text.
     static Spread DefaultSpread();
     void SetSpread(Spread spread) { spread_ = spread; }
 
@@ -86,8 +86,8 @@ private:
         double lineHeight;
         int32_t currentLoc;
     };
-    // A line a helper closed: where a page it closes starts (looked up by the
-    // helper where it had just read the text: the separator in front of the
+    // A line a worker closed: where a page it closes starts (looked up by the
+    // worker where it had just read the text: the separator in front of the
     // text the next page opens with, 0 for none, and that text's first
     // character, taken when the separator is not past the closed page's
     // start), and whether the line ends the word's placing (the run tells its
@@ -105,12 +105,12 @@ private:
     static constexpr int64_t kNoStop = INT64_MAX;
 
     // Places words from r's scan place until the text ends or the scan
-    // reaches stopAt at a word's end. Record: a helper's run, which closes
+    // reaches stopAt at a word's end. Record: a worker's run, which closes
     // no pages but marks its lines.
     template <bool Record>
     void Words(Run& r, const clsFontMetrics& fm, const Measures& m, int64_t stopAt);
     void Progress(Run& r, const Measures& m);
-    void SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts, unsigned helpers);
+    void SpreadRun(Run& r, const Measures& m, const std::vector<int64_t>& starts, unsigned workers);
     bool RecordPiece(const Piece& piece, PieceMarks& marks, std::string& text, const clsFontMetrics& fm,
                      const Measures& m);
     void Replay(Run& r, const PieceMarks& marks, const Measures& m);

@@ -16,8 +16,8 @@
 #include "formats/InPlacePieces.h"
 #include "formats/Markstrip/CodePoints.h"
 #include "platform/Cp1252.h"
+#include "platform/ParallelFor.h"
 #include "platform/Utf8.h"
-#include "platform/WorkAhead.h"
 
 namespace bookencoding {
 namespace {
@@ -239,8 +239,8 @@ void AppendFromUtf8(std::string& out, std::string_view text, std::u32string& cod
 // ends before a line feed: no UTF-8 sequence holds one, and no character
 // composes with it, so every piece decodes and composes alone as it does
 // inside the whole text. The code page's text is mostly shorter than the
-// UTF-8; what would overtake the reading waits in a queue until there is
-// room. A byte that is no UTF-8 is taken as the code page's character.
+// UTF-8; what would overtake the reading waits in a queue until the reading
+// has freed enough bytes. A byte that is no UTF-8 is taken as the code page's character.
 // Within a piece the same holds before every ASCII character (none composes
 // with what stands before it, and each is its own book text), so ASCII runs
 // are taken as they are and only the stretches around other bytes, from the
@@ -397,20 +397,20 @@ bool IsContinuation(char c) { return (static_cast<uchar>(c) & 0xC0) == 0x80; }
 
 HighBytes ScanHighBytes(std::string_view bytes)
 {
-    const unsigned helpers = rt::HelpersFor(bytes.size());
-    if (helpers == 0)
+    const unsigned workers = rt::WorkersFor(bytes.size());
+    if (workers == 0)
         return ScanHighBytesAlone(bytes);
-    // A long text in pieces side by side, each cut in front of a byte that
+    // A long text in pieces in parallel, each cut in front of a byte that
     // is no continuation byte: no sequence runs across such a byte, so the
     // pieces' counts add up to the whole's.
-    std::vector<size_t> bounds = SegmentStarts(bytes.size(), helpers + 1, [&](size_t at, size_t before) {
+    std::vector<size_t> bounds = SegmentStarts(bytes.size(), workers + 1, [&](size_t at, size_t before) {
         while (at < before && IsContinuation(bytes[at]))
             ++at;
         return at < before ? at : std::string_view::npos;
     });
     bounds.push_back(bytes.size());
     std::vector<HighBytes> found(bounds.size() - 1);
-    rt::EachSideBySide(found.size(), helpers, [&](size_t k) {
+    rt::ParallelFor(found.size(), workers, [&](size_t k) {
         found[k] = ScanHighBytesAlone(bytes.substr(bounds[k], bounds[k + 1] - bounds[k]));
     });
     HighBytes high;

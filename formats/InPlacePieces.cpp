@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ParallelFor.h"
 #include "platform/RtError.h"
-#include "platform/WorkAhead.h"
 
 namespace {
 
@@ -143,12 +143,12 @@ std::vector<size_t> SegmentStarts(size_t size, size_t segments,
     return starts;
 }
 
-void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned helpers,
+void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned workers,
                      const std::function<void(size_t from, size_t to, InPlaceWriter& writer)>& makeSegment)
 {
     std::vector<Stretch> order(starts.size());
     char* const base = text.data();
-    if (!rt::EachSideBySideCaught(starts.size(), helpers, [&](size_t k) {
+    if (!rt::ParallelForCaught(starts.size(), workers, [&](size_t k) {
             const size_t from = starts[k];
             const size_t to = k + 1 < starts.size() ? starts[k + 1] : text.size();
             InPlaceWriter writer(text, base, from, to);

@@ -2,8 +2,9 @@
 // Writes a text's new form back over the text itself, a piece at a time, as
 // the text is read: each piece's new form goes where the reading has already
 // passed, so a large book is never held twice. A new form longer than the
-// space the reading has freed waits in a queue and follows as soon as there
-// is space; the queue is only ever as long as the text has grown so far.
+// bytes the reading has freed waits in a queue and follows as soon as the
+// reading frees enough; the queue is only ever as long as the text has grown
+// so far.
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -34,7 +35,7 @@ public:
     // Ends the writing: the text is its new form, the queue's rest appended.
     void Finish();
     // Ends the writing of a segment: its new form lies from its start to
-    // Written(), followed by Waiting(), which found no space there.
+    // Written(), followed by Waiting(), which did not fit there.
     void FinishSegment() { finished_ = true; }
     size_t Written() const { return written_; }
     std::string_view Waiting() const { return std::string_view(waiting_).substr(waitingAt_); }
@@ -138,7 +139,7 @@ struct Stretch {
 };
 
 // Makes the text the stretches one after the other, in order, over the
-// text itself (grown first where the stretches need more space than it has).
+// text itself (grown first where the stretches need more bytes than it has).
 // The stretches' bytes lie in order and apart.
 void JoinStretches(std::string& text, const std::vector<Stretch>& order);
 
@@ -153,8 +154,8 @@ std::vector<size_t> SegmentStarts(size_t size, size_t segments,
 // starts[k] (the first at 0) to the next start or the text's end, and
 // makeSegment(from, to, writer) writes its new form through writer, over the
 // segment's own bytes only; it may read no other segment's bytes. Done on the
-// calling thread and up to helpers worker threads, then joined. A segment
+// calling thread and on up to that many worker threads, then joined. A segment
 // that throws (only memory can run out there) throws out-of-memory from
 // here, the text's segments half written.
-void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned helpers,
+void InPlaceSegments(std::string& text, const std::vector<size_t>& starts, unsigned workers,
                      const std::function<void(size_t from, size_t to, InPlaceWriter& writer)>& makeSegment);

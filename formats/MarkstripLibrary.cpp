@@ -15,8 +15,9 @@
 #include "formats/Markstrip/Markstrip.h"
 #include "platform/ByteScan.h"
 #include "platform/AppPaths.h"
+#include "platform/LongTextSearch.h"
+#include "platform/ParallelFor.h"
 #include "platform/RtError.h"
-#include "platform/WorkAhead.h"
 
 namespace markstrip {
 namespace {
@@ -189,7 +190,7 @@ std::vector<size_t> StartsAtCuts(const char* cutRoutine, const std::string& text
 }
 
 // A routine over a length that hands its result to write, run over the text
-// itself in segments side by side (the text without NUL bytes), each
+// itself in segments in parallel (the text without NUL bytes), each
 // beginning at the first place startsHere allows, where nothing carries
 // over from before. A text with one segment goes whole.
 void PiecesInSegments(const char* routine, const char* wholeRoutine, std::string& text, size_t segments,
@@ -208,7 +209,7 @@ void PiecesInSegments(const char* routine, const char* wholeRoutine, std::string
             ++from;
         return from < before ? from : std::string::npos;
     });
-    InPlaceSegments(text, starts, rt::HelpersFor(text.size()), [&](size_t from, size_t to, InPlaceWriter& writer) {
+    InPlaceSegments(text, starts, rt::WorkersFor(text.size()), [&](size_t from, size_t to, InPlaceWriter& writer) {
         SegmentPieces segment{writer, from};
         fn(text.data() + from, static_cast<int32_t>(to - from), &SegmentPieces::Write, &segment);
     });
@@ -224,7 +225,7 @@ void StripHTML(std::string& text, size_t segments)
     Fn fn = Bind<Fn>("cStripHTML");
     segments = SegmentsOf(text, segments);
     if (segments > 1) {
-        // A long text in segments side by side, each but the first beginning
+        // A long text in segments in parallel, each but the first beginning
         // behind a paragraph's end, where nothing carries over from before
         // but that end. A comment could reach over any place: a text with
         // one is stripped whole.
@@ -236,7 +237,7 @@ void StripHTML(std::string& text, size_t segments)
             starts = StartsAtCuts("cStripHTMLCut", text, segments);
         if (starts.size() > 1) {
             std::vector<Stretch> order(starts.size());
-            rt::EachSideBySide(starts.size(), rt::HelpersFor(text.size()), [&](size_t k) {
+            rt::ParallelFor(starts.size(), rt::WorkersFor(text.size()), [&](size_t k) {
                 const size_t end = k + 1 < starts.size() ? starts[k + 1] : text.size();
                 const int32_t made = from(text.data() + starts[k], static_cast<int32_t>(end - starts[k]), k > 0);
                 order[k] = {starts[k], starts[k] + static_cast<size_t>(made), {}};
@@ -293,15 +294,15 @@ void Replace(std::string& text, unsigned char findCode, unsigned char replaceCod
     InPlace(text, [&](char* buf) { fn(buf, findCode, replaceCode); });
 }
 
-int32_t WordCount(const std::string& text) { return WordCount(text, rt::HelpersFor(text.size())); }
+int32_t WordCount(const std::string& text) { return WordCount(text, rt::WorkersFor(text.size())); }
 
-int32_t WordCount(const std::string& text, unsigned helpers)
+int32_t WordCount(const std::string& text, unsigned workers)
 {
     using Fn = int32_t (*)(const char*, int32_t);
     Fn fn = Bind<Fn>("cWordCountOf");
     // The routine reads a length and takes a NUL byte for no byte at all:
     // the text itself will do. A long text is counted in pieces that end
-    // after a blank (no word goes over one), side by side.
+    // after a blank (no word goes over one), in parallel.
     constexpr size_t kPiece = 1024 * 1024;
     std::vector<size_t> ends;
     for (size_t end = 0; end < text.size() || ends.empty();) {
@@ -326,7 +327,7 @@ int32_t WordCount(const std::string& text, unsigned helpers)
             from = to;
         } while (from < ends[k]);
     };
-    rt::EachSideBySide(ends.size(), helpers, count);
+    rt::ParallelFor(ends.size(), workers, count);
     int64_t all = 0;
     for (const int64_t w : words)
         all += w;

@@ -40,10 +40,10 @@ void RemoveExtraSpacesInPlace(std::string& text, size_t segments);
 // In place (the text's NUL bytes go as well).
 void RemoveChar(std::string& text, unsigned char code);
 void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode);
-// A long text is counted with the worker threads rt::HelpersFor gives, or
+// A long text is counted with the worker threads rt::WorkersFor gives, or
 // with this many.
 int32_t WordCount(const std::string& text);
-int32_t WordCount(const std::string& text, unsigned helpers);
+int32_t WordCount(const std::string& text, unsigned workers);
 int32_t ShiftLeft(int32_t value, int32_t count);
 int32_t ShiftRight(int32_t value, int32_t count);
 int32_t RotateThenSum(int32_t high, int32_t low, int32_t count);

@@ -9,13 +9,13 @@
 #include <functional>
 
 #include "formats/MarkstripLibrary.h"
-#include "platform/WorkAhead.h"
+#include "platform/ParallelFor.h"
 
 namespace palmdoc {
 namespace {
 
 // A back-reference copies in chunks of this many bytes when it reaches at
-// least as far back; the spare room behind the output takes the overshoot.
+// least as far back; the spare capacity behind the output takes the overshoot.
 constexpr size_t kChunk = 8;
 static_assert(2 * kChunk <= kSpareRoom);
 
@@ -25,8 +25,8 @@ RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out)
 {
     const int32_t lengthMask = markstrip::ShiftLeft(1, 3) - 1;
     std::string& output = out.bytes;
-    // Room for the most the record can yield, made once; the output is cut
-    // back to what was written on every way out.
+    // The output grows once by the most the record can yield; it is cut back
+    // to what was written on every way out.
     const size_t start = output.size();
     output.resize(start + kMaxYield * record.size() + kSpareRoom);
     char* bytes = output.data();
@@ -141,25 +141,25 @@ RecordScan ScanRecord(std::string_view record, size_t before, char wanted)
     return scan;
 }
 
-bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, OutputBuffer& out,
-                                 std::vector<RecordEnd>& ends, unsigned helpers)
+bool DecompressRecordsInParallel(const std::vector<std::string_view>& records, OutputBuffer& out,
+                                 std::vector<RecordEnd>& ends, unsigned workers)
 {
     out.bytes.clear();
     ends.assign(records.size(), RecordEnd::Complete);
-    if (records.empty() || helpers == 0)
+    if (records.empty() || workers == 0)
         return false;
-    // The routines are bound here, before any helper calls them.
+    // The routines are bound here, before any worker calls them.
     markstrip::BoundRotateThenSum();
     markstrip::BoundShiftRight();
     markstrip::BoundShiftLeft();
     const size_t count = records.size();
     // A few groups for each thread, so that one slow group holds up no one.
-    const size_t groups = std::min(count, rt::SegmentsWith(helpers));
+    const size_t groups = std::min(count, rt::SegmentsWith(workers));
     auto firstOf = [&](size_t g) { return count * g / groups; };
     std::atomic<bool> failed{false};
     using GroupWork = std::function<void(size_t first, size_t last)>;
     auto eachGroup = [&](const GroupWork& work) {
-        if (!rt::EachSideBySideCaught(groups, helpers, [&](size_t g) { work(firstOf(g), firstOf(g + 1)); }))
+        if (!rt::ParallelForCaught(groups, workers, [&](size_t g) { work(firstOf(g), firstOf(g + 1)); }))
             failed.store(true);
     };
     // Decodes each record on its own into its place: at[i] for record i,

@@ -1,7 +1,7 @@
 #pragma once
 // The PalmDOC compression (a byte-oriented LZ77): one record at a time into a
 // shared output, the output position carried from record to record. Each
-// record grows the output by the most it can yield before it is decoded; no
+// record reserves capacity for the most it can yield before it is decoded; no
 // declared length is trusted. The bit operations are the text library's
 // integer routines.
 #include <string>
@@ -23,8 +23,7 @@ enum class RecordEnd {
 // The most output one record byte yields: a back-reference of two bytes gives
 // at most ten, so the output stays within five times the input.
 inline constexpr size_t kMaxYield = 5;
-// Each record grows the output by kMaxYield bytes per record byte and this
-// many more.
+// Each record reserves capacity for kMaxYield bytes per record byte and this many more.
 inline constexpr size_t kSpareRoom = 16;
 
 // Decodes one record onto the end of out.
@@ -52,7 +51,7 @@ RecordScan ScanRecord(std::string_view record, size_t before, char wanted);
 // or, where one does not, each record's yield told ahead (ScanRecord). False,
 // with out empty, when a record refers before its start or does not yield
 // what was told; the caller then decodes them one by one.
-bool DecompressRecordsSideBySide(const std::vector<std::string_view>& records, OutputBuffer& out,
-                                 std::vector<RecordEnd>& ends, unsigned helpers);
+bool DecompressRecordsInParallel(const std::vector<std::string_view>& records, OutputBuffer& out,
+                                 std::vector<RecordEnd>& ends, unsigned workers);
 
 } // namespace palmdoc

@@ -2,7 +2,7 @@
 
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
-#include "platform/WorkAhead.h"
+#include "platform/LongTextSearch.h"
 
 namespace cHtml {
 namespace {

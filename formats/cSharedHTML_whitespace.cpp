@@ -8,7 +8,7 @@
 #include "formats/cSharedHTML_detail.h"
 #include "platform/ByteScan.h"
 #include "platform/Cp1252.h"
-#include "platform/WorkAhead.h"
+#include "platform/ParallelFor.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ namespace htmldetail {
 // The new form is written over the source as the source is read, so a large
 // book is not held twice; every look at the source is at or ahead of the
 // reading. A long source without preformatted blocks is collapsed in
-// segments side by side: each begins with a character that is not a source
+// segments in parallel: each begins with a character that is not a source
 // blank, which goes over as it is whatever came before, so nothing carries
 // over from one segment to the next.
 void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes, size_t segments, size_t dropFront)
@@ -144,7 +144,7 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes, size_t se
         in.erase(0, dropFront);
         return;
     }
-    const unsigned helpers = rt::HelpersFor(kept.size());
+    const unsigned workers = rt::WorkersFor(kept.size());
     if (segments == 0)
         segments = rt::SegmentsFor(kept.size());
     if (segments > 1 && cp1252::FindNoCase(kept, "<pre") == 0) {
@@ -157,7 +157,7 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes, size_t se
         });
         for (size_t& start : starts)
             start += dropFront;
-        InPlaceSegments(in, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& out) {
+        InPlaceSegments(in, starts, workers, [&](size_t from, size_t to, InPlaceWriter& out) {
             Collapse(in, from, to, out, false);
         });
         return;

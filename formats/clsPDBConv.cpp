@@ -23,9 +23,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
-#include "platform/LargeBuffers.h"
+#include "platform/ParallelFor.h"
+#include "platform/Prefault.h"
 #include "platform/RtError.h"
-#include "platform/WorkAhead.h"
 
 namespace {
 
@@ -369,7 +369,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileRe
         palmdoc::OutputBuffer output;
         const int parts = static_cast<int>(layout.Records()) - 1;
         RaiseProgress(Tr("Found ") + std::to_string(parts) + Tr(" parts. Unpacking ..."), 0, 1);
-        // The text is unpacked into capacity made once: what the records can
+        // The text is unpacked into capacity reserved once: what the records can
         // yield at most, or less when the header's length (a hint only) and
         // one more record's most fit in it.
         size_t recordBytes = 0;
@@ -387,17 +387,17 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileRe
             const size_t most = std::min(palmdoc::kMaxYield * recordBytes,
                                          layout.textLength + palmdoc::kMaxYield * largestRecord);
             output.bytes.reserve(most + palmdoc::kSpareRoom);
-            // The part the header says the text takes is prepared whole.
-            rt::PrepareBookBuffer(output.bytes.data(), std::min<size_t>(most, layout.textLength));
+            // The part the header says the text takes is prefaulted whole.
+            rt::Prefault(output.bytes.data(), std::min<size_t>(most, layout.textLength));
             // A long book's records are unpacked in parallel, each straight
             // to its place, when each refers only to its own text.
-            if (const unsigned helpers = rt::HelpersFor(std::min<size_t>(layout.textLength, most)); helpers > 0) {
+            if (const unsigned workers = rt::WorkersFor(std::min<size_t>(layout.textLength, most)); workers > 0) {
                 std::vector<std::string_view> records;
                 records.reserve(layout.textRecords);
                 for (size_t i = 1; i <= layout.textRecords; ++i)
                     records.push_back(layout.TextOf(layout.Record(i)));
                 std::vector<palmdoc::RecordEnd> ends;
-                unpacked = palmdoc::DecompressRecordsSideBySide(records, output, ends, helpers);
+                unpacked = palmdoc::DecompressRecordsInParallel(records, output, ends, workers);
                 if (unpacked) {
                     for (const palmdoc::RecordEnd end : ends)
                         ReportRecordEnd(end);

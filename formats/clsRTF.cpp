@@ -1,10 +1,6 @@
 #include "formats/clsRTF.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "core/cSharedLang.h"
@@ -17,162 +13,16 @@
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LineEnds.h"
+#include "platform/ParallelFor.h"
 #include "platform/RtError.h"
 #include "platform/Cp1252.h"
 #include "platform/RtfReader.h"
-#include "platform/WorkAhead.h"
 
 namespace {
 
 constexpr int kInvalidFileFormat = 321;
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
-
-// What one segment of a document read in segments became: its bulk turned into
-// book text and written over the segment's own bytes, and around it, still in
-// Unicode, the characters that may compose with a neighbour's: those before
-// its first ASCII character and those from its last one on.
-struct SegmentMade {
-    QString head;         // before the first ASCII character; all of it when it has none
-    QString tail;         // from the last ASCII character on
-    bool hasAscii = false;
-    size_t from = 0;      // the bulk: bytes [from, to) of the text,
-    size_t to = 0;
-    std::string waiting;  // then what found no capacity there
-    QString notes;
-    QString end;          // the segment's last two characters
-    bool empty = true;
-    bool ok = false;
-};
-
-// Reads segment k of a document into made, writing its bulk over its bytes.
-void MakeSegment(const rtf::Segments& segments, size_t k, std::string& bytes, char* base, SegmentMade& made)
-{
-    InPlacePieces writer(bytes, base, segments.Begin(k));
-    const size_t segmentEnd = segments.End(k);
-    const rtf::Segments::SegmentText text = segments.ReadSegment(k, [&](const QString& piece, size_t consumed) {
-        if (!piece.isEmpty()) {
-            made.end = (made.end + piece.right(2)).right(2);
-            made.empty = false;
-        }
-        // Every piece but a segment's first begins with an ASCII character, and
-        // every piece but its last ends before one.
-        qsizetype from = 0;
-        qsizetype to = piece.size();
-        if (!made.hasAscii) {
-            while (from < to && piece[from].unicode() >= 0x80)
-                ++from;
-            made.head += piece.first(from);
-            made.hasAscii = from < to;
-        }
-        if (consumed == segmentEnd && made.hasAscii) {
-            qsizetype last = to - 1;
-            while (last > from && piece[last].unicode() >= 0x80)
-                --last;
-            made.tail = piece.sliced(last);
-            to = last;
-        }
-        if (to > from)
-            writer.Put(bookencoding::FromUnicode(from == 0 && to == piece.size() ? piece : piece.sliced(from, to - from)),
-                       consumed);
-    });
-    writer.FinishSegment();
-    made.from = segments.Begin(k);
-    made.to = writer.Written();
-    made.waiting = writer.Waiting();
-    made.notes = text.notes;
-    made.ok = text.ok;
-}
-
-} // namespace
-
-bool frmRTF::TextInSegments(std::string& bytes, size_t wanted, unsigned helpers)
-{
-    // The places to cut the document are found on one thread while the
-    // others read each segment as soon as its bounds are known: the first
-    // task finds, task k + 1 reads segment k. A document of one segment is
-    // left whole, nothing written.
-    rtf::Segments segments;
-    rtf::Segments::Found found;
-    std::vector<SegmentMade> made(rtf::Segments::Most(wanted));
-    char* const base = bytes.data();
-    std::mutex lock;
-    std::condition_variable told;
-    size_t whole = 0; // segments whose bounds are known
-    bool over = false;
-    auto tell = [&](size_t known, bool finished) {
-        {
-            const std::lock_guard<std::mutex> held(lock);
-            whole = known;
-            over = finished;
-        }
-        told.notify_all();
-    };
-    // The segments' bytes are written over: a segment that failed (only
-    // memory can run out there) fails the whole.
-    const bool allMade = rt::EachSideBySideCaught(made.size() + 1, helpers, [&](size_t task) {
-        if (task == 0) {
-            try {
-                found = segments.FindWhile(bytes, wanted, [&](size_t k) { tell(k + 1, false); });
-            } catch (...) {
-                tell(0, true);
-                throw;
-            }
-            const size_t count = segments.Count();
-            tell(found.refused ? (count > 0 ? count - 1 : 0) : (count >= 2 ? count : 0), true);
-            return;
-        }
-        const size_t k = task - 1;
-        {
-            std::unique_lock<std::mutex> held(lock);
-            told.wait(held, [&] { return k < whole || over; });
-            if (k >= whole)
-                return;
-        }
-        MakeSegment(segments, k, bytes, base, made[k]);
-    });
-    if (!allMade)
-        rt::Raise(rt::errOutOfMemory);
-    if (found.refused) {
-        // Nothing written yet: the whole reading tells the same.
-        if (whole == 0)
-            return false;
-        rt::Raise(kInvalidFileFormat, found.error);
-    }
-    if (whole < 2)
-        return false;
-    made.resize(whole);
-    if (!std::all_of(made.begin(), made.end(), [](const SegmentMade& m) { return m.ok; }))
-        rt::Raise(kInvalidFileFormat, "The document could not be read in segments.");
-
-    // The segments joined: each segment's bulk where it lies, and between two of
-    // them the characters that met there, turned together.
-    std::vector<Stretch> order;
-    QString meeting;
-    QString notes;
-    QString end;
-    bool empty = true;
-    for (SegmentMade& m : made) {
-        meeting += m.head;
-        notes += m.notes;
-        if (!m.empty) {
-            end = (end + m.end).right(2);
-            empty = false;
-        }
-        if (!m.hasAscii)
-            continue;
-        order.push_back({0, 0, bookencoding::FromUnicode(meeting)});
-        order.push_back({m.from, m.to, std::move(m.waiting)});
-        meeting = m.tail;
-    }
-    meeting += rtf::AfterBody(end, empty, notes);
-    order.push_back({0, 0, bookencoding::FromUnicode(meeting)});
-
-    JoinStretches(bytes, order);
-    return true;
-}
-
-namespace {
 
 // The line ends of text[from, to) as empty lines, written through out.
 void EndLinesWithEmptyLines(const std::string& text, size_t from, size_t to, InPlaceWriter& out)
@@ -203,7 +53,7 @@ void EndLinesWithEmptyLines(const std::string& text, size_t from, size_t to, InP
 // each, they stay paragraph ends.
 void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
 {
-    const unsigned helpers = rt::HelpersFor(text.size());
+    const unsigned workers = rt::WorkersFor(text.size());
     if (segments == 0)
         segments = rt::SegmentsFor(text.size());
     // A long text in segments in parallel, each beginning behind a line
@@ -213,7 +63,7 @@ void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
         return feed == std::string::npos ? feed : at + feed + 1;
     });
     if (starts.size() > 1) {
-        InPlaceSegments(text, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& out) {
+        InPlaceSegments(text, starts, workers, [&](size_t from, size_t to, InPlaceWriter& out) {
             EndLinesWithEmptyLines(text, from, to, out);
         });
         return;
@@ -233,12 +83,6 @@ std::string frmRTF::LoadRTF(const std::string& Filename, rt::FileReadAhead readA
             rt::Raise(rt::errFileNotFound);
         if (SourceRead)
             SourceRead(bytes);
-        // A long document is read in segments in parallel.
-        if (const unsigned helpers = rt::HelpersFor(bytes.size());
-            helpers > 0 && TextInSegments(bytes, rt::SegmentsFor(bytes.size()), helpers)) {
-            text = std::move(bytes);
-            return;
-        }
         // The text is made as the document is read, over the bytes already
         // read: a long document is not held twice.
         InPlacePieces writer(bytes);

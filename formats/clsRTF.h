@@ -17,13 +17,6 @@ public:
 
     // The file's bytes are those of its read ahead when it has one.
     std::string LoadRTF(const std::string& Filename, rt::FileReadAhead readAhead = {});
-
-    // A long document's bytes become its book text, as LoadRTF makes it,
-    // read in about wanted segments in parallel (on the calling thread and up
-    // to helpers others), each segment's text written over its own bytes. False,
-    // the bytes untouched, where the document has no place to cut; a segment
-    // that cannot be made raises the failure.
-    static bool TextInSegments(std::string& bytes, size_t wanted, unsigned helpers);
 };
 
 class clsRTF {

@@ -19,7 +19,7 @@
 #include "formats/InPlacePieces.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
-#include "platform/WorkAhead.h"
+#include "platform/ParallelFor.h"
 
 using namespace booktext;
 
@@ -349,7 +349,7 @@ bool EndsQuoteOrStyle(char c)
 //   hyphens are an em dash, every three asterisks "* * *" (not in the older
 //   form) and every three full stops an ellipsis.
 // A place beside the piece holds a plain character, as beside a piece the
-// whole text does. out has room for the most a piece of s's length can
+// whole text does. out has capacity for the most a piece of s's length can
 // become (MostParagraphSteps); the length made is returned.
 size_t MostParagraphSteps(size_t n, bool extraLine)
 {
@@ -556,15 +556,15 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     // so the text is never held twice. Where each piece ends is known before
     // any is made: no piece's end depends on what comes before it, and a
     // piece reformats alone as it does inside the text. A long text's pieces
-    // are made in segments side by side (InPlaceSegments), each segment
+    // are made in segments in parallel (InPlaceSegments), each segment
     // written over its own bytes, and then joined.
     std::vector<size_t> ends{0};
     while (ends.size() == 1 || ends.back() < text.size())
         ends.push_back(PieceEnd(text, ends.back()));
-    const unsigned helpers =
-        helpers_ ? (text.size() >= spreadFrom_ ? *helpers_ : 0) : rt::HelpersFor(text.size());
+    const unsigned workers =
+        workers_ ? (text.size() >= spreadFrom_ ? *workers_ : 0) : rt::WorkersFor(text.size());
     const size_t pieces = ends.size() - 1;
-    const size_t segments = std::min(pieces, rt::SegmentsWith(helpers));
+    const size_t segments = std::min(pieces, rt::SegmentsWith(workers));
     std::vector<size_t> starts;
     for (size_t g = 0; g < segments; ++g)
         starts.push_back(ends[pieces * g / segments]);
@@ -581,7 +581,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     // the text itself; the first failure is recorded once all are joined.
     std::mutex failureLock;
     std::exception_ptr failure;
-    InPlaceSegments(text, starts, helpers, [&](size_t from, size_t to, InPlaceWriter& writer) {
+    InPlaceSegments(text, starts, workers, [&](size_t from, size_t to, InPlaceWriter& writer) {
         PieceRoom room;
         for (size_t k = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
              k + 1 < ends.size() && ends[k] < to; ++k) {

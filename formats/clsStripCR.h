@@ -40,10 +40,10 @@ public:
     static constexpr size_t kFirstPieceReach = 128 * 1024;
 
     // Texts of at least from bytes have their later pieces reformatted ahead
-    // by this many worker threads; by default as rt::HelpersFor gives.
-    void SetHelpers(unsigned helpers, size_t from)
+    // by this many worker threads; by default as rt::WorkersFor gives.
+    void SetWorkers(unsigned workers, size_t from)
     {
-        helpers_ = helpers;
+        workers_ = workers;
         spreadFrom_ = from;
     }
 
@@ -52,9 +52,9 @@ public:
     static void SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status);
 
 private:
-    // Working room for the pieces of one text, reused from piece to piece.
-    // Room for the most a piece can become, of which only what is written
-    // is ever touched (a string's room is all written when it is sized).
+    // Working buffers for the pieces of one text, reused from piece to piece.
+    // Capacity for the most a piece can become, of which only what is written
+    // is ever touched (a string's new bytes are all written when it is sized).
     struct UntouchedRoom {
         std::unique_ptr<char[]> bytes;
         size_t size = 0;
@@ -78,6 +78,6 @@ private:
 
     ReformatOptions options_;
     ReformatStatus status_;
-    std::optional<unsigned> helpers_;
+    std::optional<unsigned> workers_;
     size_t spreadFrom_ = 0;
 };

@@ -9,7 +9,7 @@
 #include "formats/cSharedHTML_Replace.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
-#include "platform/WorkAhead.h"
+#include "platform/ParallelFor.h"
 
 namespace modBookMakingSubs {
 
@@ -129,32 +129,20 @@ constexpr bool ShiftRepeats()
 }
 static_assert(ShiftRepeats(), "the shift's amounts repeat every kShiftPeriod bytes");
 
-// Shifts bytes [from, to) of text, from a multiple of the period on.
-void ShiftPiece(char* text, size_t from, size_t to, int sign)
+// One pass over the text; sign +1 encodes, -1 decodes.
+void Shift(std::string& text, int sign)
 {
     std::array<unsigned char, kShiftPeriod> amounts = kShiftAmounts;
     if (sign < 0)
         for (unsigned char& amount : amounts)
             amount = static_cast<unsigned char>(-amount);
-    auto* bytes = reinterpret_cast<unsigned char*>(text);
-    for (size_t at = from; at < to; at += kShiftPeriod) {
-        const size_t count = std::min(kShiftPeriod, to - at);
+    auto* bytes = reinterpret_cast<unsigned char*>(text.data());
+    const size_t size = text.size();
+    for (size_t at = 0; at < size; at += kShiftPeriod) {
+        const size_t count = std::min(kShiftPeriod, size - at);
         for (size_t k = 0; k < count; ++k)
             bytes[at + k] = static_cast<unsigned char>(bytes[at + k] + amounts[k]);
     }
-}
-
-// One pass over the text; sign +1 encodes, -1 decodes. A long text is
-// shifted in pieces side by side.
-void Shift(std::string& text, int sign)
-{
-    const unsigned helpers = rt::HelpersFor(text.size());
-    const size_t pieces = helpers + 1;
-    const size_t per = (text.size() / pieces / kShiftPeriod + 1) * kShiftPeriod;
-    char* const bytes = text.data();
-    rt::EachSideBySide(pieces, helpers, [&](size_t k) {
-        ShiftPiece(bytes, std::min(text.size(), k * per), std::min(text.size(), (k + 1) * per), sign);
-    });
 }
 
 // What each byte stands for once the words are undone: its text, written
@@ -221,11 +209,11 @@ char* UndoSpan(const unsigned char* in, size_t count, char* o, const char* limit
 }
 
 // Where each piece of the encoded text goes to be undone over the text's own
-// bytes, side by side with the others. Piece k's text is written from out on,
+// bytes, in parallel with the others. Piece k's text is written from out on,
 // up to the next piece's out; its first inPlace bytes are read from at on,
 // where the writing stays behind the reading (its measured lead and a slot
 // behind its out), and the rest from a copy kept aside: there the next
-// piece's text goes. The last piece has the room behind the text and reads
+// piece's text goes. The last piece has the capacity behind the text and reads
 // all its bytes in place. room is the bytes the text needs in all (besides
 // its own).
 struct UndoPlan {
@@ -268,15 +256,15 @@ UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& 
         return p;
     };
     const size_t n = bounds.back();
-    UndoPlan sideBySide = plan(bounds, measured);
+    UndoPlan parallel = plan(bounds, measured);
     if (measured.size() <= 1)
-        return sideBySide;
+        return parallel;
     size_t aside = 0;
-    for (const UndoPlan::Piece& piece : sideBySide.pieces)
+    for (const UndoPlan::Piece& piece : parallel.pieces)
         aside += piece.to - piece.from - piece.inPlace;
-    const bool fits = std::max(sideBySide.room, n) <= capacity;
+    const bool fits = std::max(parallel.room, n) <= capacity;
     if (fits && aside <= std::max<size_t>(n / 64, 64 * 1024))
-        return sideBySide;
+        return parallel;
     // A text whose pieces run far ahead of their bytes and then fall back
     // would keep much aside, and one undone in pieces may not fit where one
     // undone whole does: such a text is undone over itself in one piece.
@@ -289,7 +277,7 @@ UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& 
         whole.made += measured[k].made;
     }
     UndoPlan one = plan({0, n}, {whole});
-    return std::max(one.room, n) <= capacity ? one : sideBySide;
+    return std::max(one.room, n) <= capacity ? one : parallel;
 }
 
 } // namespace
@@ -351,15 +339,15 @@ void DecodeText(std::string& text)
         std::memcpy(words.slots[code].data(), word.data(), size);
         words.length[code] = static_cast<unsigned char>(size);
     }
-    // Each piece's bytes are measured side by side, each piece from a place
+    // Each piece's bytes are measured in parallel, each piece from a place
     // that is not inside an escape pair: the text it makes, and how far that
     // runs ahead of the bytes it reads.
     const size_t n = text.size();
     const auto* encoded = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned helpers = rt::HelpersFor(n);
+    const unsigned workers = rt::WorkersFor(n);
     std::vector<size_t> bounds{0};
-    for (size_t k = 1; k <= helpers; ++k) {
-        size_t at = std::max(bounds.back(), n * k / (helpers + 1));
+    for (size_t k = 1; k <= workers; ++k) {
+        size_t at = std::max(bounds.back(), n * k / (workers + 1));
         size_t escapes = 0; // the escapes right in front of it, each pair from the run's start
         while (escapes < at && encoded[at - 1 - escapes] == kEscape)
             ++escapes;
@@ -369,15 +357,15 @@ void DecodeText(std::string& text)
     }
     bounds.push_back(n);
     std::vector<Undone> measured(bounds.size() - 1);
-    rt::EachSideBySide(measured.size(), helpers,
+    rt::ParallelFor(measured.size(), workers,
                        [&](size_t k) { measured[k] = Measure(encoded, bounds[k], bounds[k + 1], n, words); });
     const UndoPlan plan = PlanUndo(bounds, measured, text.capacity());
     const size_t pieces = plan.pieces.size();
 
     if (std::max(plan.room, n) > text.capacity()) {
-        // Without room behind the text, into a new one.
+        // Without capacity behind the text, into a new one.
         std::string out(plan.made + kWordSlot, '\0');
-        rt::EachSideBySide(pieces, helpers, [&](size_t k) {
+        rt::ParallelFor(pieces, workers, [&](size_t k) {
             const UndoPlan::Piece& p = plan.pieces[k];
             char* const limit = out.data() + (k + 1 < pieces ? plan.pieces[k + 1].out : out.size());
             bool escaped = false;
@@ -388,7 +376,7 @@ void DecodeText(std::string& text)
         return;
     }
 
-    // Over the text itself, so that a book read with room behind it is not
+    // Over the text itself, so that a book read with capacity behind it is not
     // held twice. Each piece's encoded bytes move to where its undoing, which
     // writes between its text's start and the next piece's, never writes a
     // byte not yet read; the end of a piece that would lie where the next
@@ -407,7 +395,7 @@ void DecodeText(std::string& text)
     for (size_t k = 0; k < pieces; ++k)
         if (plan.pieces[k].at < plan.pieces[k].from)
             move(plan.pieces[k]);
-    rt::EachSideBySide(pieces, helpers, [&](size_t k) {
+    rt::ParallelFor(pieces, workers, [&](size_t k) {
         const UndoPlan::Piece& p = plan.pieces[k];
         char* const limit = data + (k + 1 < pieces ? plan.pieces[k + 1].out : plan.room);
         bool escaped = false;

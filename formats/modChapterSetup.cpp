@@ -2,7 +2,7 @@
 
 #include "formats/cSharedHTML.h"
 #include "platform/Guard.h"
-#include "platform/WorkAhead.h"
+#include "platform/LongTextSearch.h"
 
 namespace modChapterSetup {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/WorkAhead.h"
+#include "platform/LongTextSearch.h"
 
 namespace rt {
 

@@ -7,9 +7,8 @@
 #include <QList>
 #include <QString>
 
-#include "platform/LargeBuffers.h"
+#include "platform/LongTextSearch.h"
 #include "platform/Utf8.h"
-#include "platform/WorkAhead.h"
 
 namespace cp1252 {
 namespace {
@@ -111,8 +110,6 @@ std::string FromQString(const QString& text)
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
     const size_t count = static_cast<size_t>(text.size());
     std::string out;
-    out.reserve(count);
-    rt::PrepareBookBuffer(out.data(), count);
     out.resize(count);
     size_t o = 0;
     for (size_t i = 0; i < count; ++i) {

@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "platform/FileSystem.h"
-#include "platform/WorkAhead.h"
+#include "platform/Processors.h"
+#include "platform/WorkerPool.h"
 
 namespace rt {
 

@@ -18,6 +18,7 @@
 #include "platform/HeldFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
+#include "platform/Processors.h"
 #include "platform/RtError.h"
 
 namespace rt {

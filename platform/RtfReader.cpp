@@ -118,21 +118,7 @@ struct State {
     int codePage = 1252;   // of \'hh and raw 8-bit bytes
     bool note = false;     // inside a footnote: its text goes to the notes
     bool inTable = false;  // \intbl: the paragraph stands in a table cell
-
-    bool operator==(const State&) const = default;
 };
-
-// Code pages whose decoder keeps nothing from one byte to the next.
-bool OneByteCodePage(int codePage)
-{
-    switch (codePage) {
-    case 0: case 437: case 850: case 874: case 1250: case 1251: case 1252: case 1253: case 1254: case 1255:
-    case 1256: case 1257: case 1258: case 10000:
-        return true;
-    default:
-        return false;
-    }
-}
 
 class Decoder {
 public:
@@ -172,24 +158,6 @@ private:
     std::optional<QStringDecoder> decoder_;
 };
 
-// The reader's whole state between two tokens, outside any footnote: where
-// a segment of a document read in parallel begins.
-struct Place {
-    size_t at = 0;
-    std::vector<State> stack;
-    State state;
-    int documentCodePage = 1252;
-    int noteCount = 0;
-};
-
-// The state where the document's own group begins.
-Place DocumentPlace(size_t at)
-{
-    Place place;
-    place.at = at;
-    return place;
-}
-
 // Where a document's own group begins, past the blanks before it; nullopt
 // when it is no RTF document.
 std::optional<size_t> DocumentStart(std::string_view in)
@@ -202,26 +170,20 @@ std::optional<size_t> DocumentStart(std::string_view in)
     return start;
 }
 
-// The reader proper, token by token. Reading text (kText) it makes the
-// document's text and notes; otherwise it only follows the state, and may
-// note the places where the document can be cut into segments.
-template <bool kText>
+// The reader proper, token by token: it makes the document's text and notes.
 class Reader {
 public:
     enum class Stop { AtEnd, DocumentEnded, Refused };
 
-    Reader(std::string_view in, const Place& place)
-        : in_(in), i_(place.at), stack_(place.stack), state_(place.state),
-          documentCodePage_(place.documentCodePage), decoder_(place.documentCodePage), noteCount_(place.noteCount)
-    {
-    }
+    // Reads from start, where the document's own group begins.
+    Reader(std::string_view in, size_t start) : in_(in), i_(start) {}
 
     // A sink takes the text a piece of about kPieceChars at a time.
     static constexpr qsizetype kPieceChars = 64 * 1024;
 
     // Reads to the end of the bytes or of the document's own group. With a
     // sink, the text made goes to it a piece at a time; otherwise it stays in
-    // body_, whose capacity was reserved beforehand.
+    // body_, whose capacity was reserved.
     Stop Run(const TextSink* sink)
     {
         sink_ = sink;
@@ -229,26 +191,17 @@ public:
         const size_t n = in.size();
         size_t& i = i_;
         while (i < n) {
-            if constexpr (kText) {
-                // Between two steps nothing before i is read again: the text made so
-                // far goes to the sink up to its last character below 128.
-                if (sink && body_.size() >= kPieceChars) {
-                    qsizetype cut = body_.size() - 1;
-                    while (cut > 0 && body_[cut].unicode() >= 0x80)
-                        --cut;
-                    if (cut > 0) {
-                        Send(body_.left(cut), i);
-                        body_.remove(0, cut);
-                    }
+            // Between two steps nothing before i is read again: the text made so
+            // far goes to the sink up to its last character below 128.
+            if (sink && body_.size() >= kPieceChars) {
+                qsizetype cut = body_.size() - 1;
+                while (cut > 0 && body_[cut].unicode() >= 0x80)
+                    --cut;
+                if (cut > 0) {
+                    Send(body_.left(cut), i);
+                    body_.remove(0, cut);
                 }
-            } else if (notePlace_ && i >= nextPlace_ && cleanEnd_ && MayCutHere()) {
-                notePlace_(Place{i, stack_, state_, documentCodePage_, noteCount_});
-                while (nextPlace_ <= i)
-                    nextPlace_ += placeEvery_;
             }
-            // The token before ended where it stands, without a look at the
-            // byte behind it.
-            cleanEnd_ = true;
             char c = in[i];
             if (c == '{') {
                 if (stack_.size() >= static_cast<size_t>(kMaxDepth)) {
@@ -280,22 +233,12 @@ public:
                 ++i;
                 continue;
             }
-            cleanEnd_ = false;
             if (c != '\\') {
                 unsigned char byte = static_cast<unsigned char>(c);
-                if constexpr (!kText) {
-                    // Nothing in a run of text changes the state, but for a
-                    // fallback being skipped.
-                    if (state_.skip || fallbackToSkip_ == 0) {
-                        i = rt::FirstOf<'\\', '{', '}'>(in.data(), i, n);
-                        continue;
-                    }
-                }
                 if (byte >= 0x20 && byte < 0x80 && !state_.skip && fallbackToSkip_ == 0) {
                     // A run of plain characters goes over in one piece.
                     const size_t end = rt::FirstOfOrNotPrintable<'\\', '{', '}'>(in.data(), i + 1, n);
-                    if constexpr (kText)
-                        Target().append(QLatin1StringView(in.data() + i, static_cast<qsizetype>(end - i)));
+                    Target().append(QLatin1StringView(in.data() + i, static_cast<qsizetype>(end - i)));
                     i = end;
                     continue;
                 }
@@ -383,10 +326,8 @@ public:
             }
             if (negative)
                 param = -param;
-            if (i < n && in[i] == ' ') {
+            if (i < n && in[i] == ' ')
                 ++i; // the delimiting blank belongs to the word
-                cleanEnd_ = true;
-            }
             if (!Word(word, hasParam, param))
                 return Stop::Refused;
         }
@@ -398,22 +339,6 @@ public:
     {
         if (state_.note || std::any_of(stack_.begin(), stack_.end(), [](const State& s) { return s.note; }))
             EndNote();
-    }
-
-    // Hands note the places where the document may be cut, about every
-    // placeEvery bytes, as the reading passes them.
-    void NotePlaces(std::function<void(Place&&)> note, size_t placeEvery)
-    {
-        notePlace_ = std::move(note);
-        placeEvery_ = std::max<size_t>(placeEvery, 1);
-        nextPlace_ = i_ + placeEvery_;
-    }
-
-    // Whether the state where the reading stopped is that of place.
-    bool StoppedAt(const Place& place) const
-    {
-        return i_ == place.at && stack_ == place.stack && state_ == place.state &&
-               documentCodePage_ == place.documentCodePage && noteCount_ == place.noteCount && MayCutHere();
     }
 
     void Send(const QString& piece, size_t consumed)
@@ -434,34 +359,17 @@ public:
 private:
     QString& Target() { return state_.note ? notes_ : body_; }
 
-    void Append(const QString& text)
-    {
-        if constexpr (kText)
-            Target() += text;
-    }
-    void Append(QChar c)
-    {
-        if constexpr (kText)
-            Target() += c;
-    }
-
-    bool MayCutHere() const
-    {
-        return !stack_.empty() && !state_.note && fallbackToSkip_ == 0 && highSurrogate_ == 0 && !destinationNext_ &&
-               !severalBytesACharacter_ &&
-               std::none_of(stack_.begin(), stack_.end(), [](const State& s) { return s.note; });
-    }
+    void Append(const QString& text) { Target() += text; }
+    void Append(QChar c) { Target() += c; }
 
     void EndNote()
     {
-        if constexpr (kText) {
-            if (!noteNumbered_)
-                notes_.insert(noteStart_, QStringLiteral("[%1] ").arg(noteCount_));
-            while (notes_.endsWith(QLatin1Char(' ')) || notes_.endsWith(QLatin1Char('\t')))
-                notes_.chop(1);
-            if (!notes_.endsWith(QStringLiteral("\r\n")))
-                notes_ += QStringLiteral("\r\n");
-        }
+        if (!noteNumbered_)
+            notes_.insert(noteStart_, QStringLiteral("[%1] ").arg(noteCount_));
+        while (notes_.endsWith(QLatin1Char(' ')) || notes_.endsWith(QLatin1Char('\t')))
+            notes_.chop(1);
+        if (!notes_.endsWith(QStringLiteral("\r\n")))
+            notes_ += QStringLiteral("\r\n");
     }
 
     // A character of the text; an \uN's fallback character is skipped instead.
@@ -473,37 +381,28 @@ private:
             --fallbackToSkip_;
             return;
         }
-        if constexpr (kText)
-            Target() += QChar(c);
+        Target() += QChar(c);
     }
 
     // A byte above 127, through the code page in force (one fallback
     // character, whatever the code page makes of it).
     void PutByte(unsigned char byte)
     {
-        if constexpr (kText) {
-            if (decoder_.codePage() != state_.codePage)
-                decoder_.setCodePage(state_.codePage);
-            if (!decoder_.own() && !state_.skip && fallbackToSkip_ == 0) {
-                Target() += decoder_.decode(byte);
-                return;
-            }
-            if (decoder_.own()) {
-                PutChar(Decoder::decodeOwn(byte).unicode());
-                return;
-            }
-            decoder_.decode(byte); // the decoder goes on from this byte
+        if (decoder_.codePage() != state_.codePage)
+            decoder_.setCodePage(state_.codePage);
+        if (!decoder_.own() && !state_.skip && fallbackToSkip_ == 0) {
+            Target() += decoder_.decode(byte);
+            return;
         }
+        if (decoder_.own()) {
+            PutChar(Decoder::decodeOwn(byte).unicode());
+            return;
+        }
+        decoder_.decode(byte); // the decoder goes on from this byte
         PutChar(0);
     }
 
-    void SetDocumentCodePage(int codePage)
-    {
-        documentCodePage_ = codePage;
-        state_.codePage = codePage;
-        if (!OneByteCodePage(codePage))
-            severalBytesACharacter_ = true;
-    }
+    void SetDocumentCodePage(int codePage) { state_.codePage = codePage; }
 
     // A control word; false when it makes the reader refuse the document.
     bool Word(std::string_view word, bool hasParam, long long param)
@@ -527,8 +426,7 @@ private:
                 Append(QStringLiteral("[%1]").arg(state_.note ? noteCount_ : noteCount_ + 1));
                 if (state_.note && !noteNumbered_) {
                     noteNumbered_ = true;
-                    if constexpr (kText)
-                        notes_ += QLatin1Char(' ');
+                    notes_ += QLatin1Char(' ');
                 }
             }
             return true;
@@ -548,8 +446,6 @@ private:
                 return false;
             }
             i_ += length;
-            if (length > 0)
-                cleanEnd_ = true; // what ended the word was the data's first byte
             return true;
         }
         case WordKind::Intbl:
@@ -626,35 +522,27 @@ private:
     size_t i_;
     std::vector<State> stack_;
     State state_;
-    int documentCodePage_;
-    Decoder decoder_;
+    Decoder decoder_{1252};
     QString body_;
     // Footnotes are gathered behind the text, each a paragraph of its own
     // that begins with its number in brackets; \chftn marks the number's
     // place in the text and in the note.
     QString notes_;
-    int noteCount_;
+    int noteCount_ = 0;
     qsizetype noteStart_ = 0;   // where the open note begins in notes
     bool noteNumbered_ = false; // the open note has written its number
     int fallbackToSkip_ = 0;    // characters still to skip after a \uN
     char16_t highSurrogate_ = 0;
     bool destinationNext_ = false; // after \*: the group's first control word decides
-    bool severalBytesACharacter_ = false; // such a code page has been in force
-    bool cleanEnd_ = false;
     std::string error_;
     const TextSink* sink_ = nullptr;
     QString sentTail_; // the last two characters the sink has taken
     bool sentAny_ = false;
-    std::function<void(Place&&)> notePlace_;
-    size_t placeEvery_ = 0;
-    size_t nextPlace_ = 0;
 };
 
-} // namespace
-
-struct Segments::Place : rtf::Place {
-};
-
+// What follows a document's text, given its last two characters and whether
+// it is empty: its notes, after a line end where the text neither is empty
+// nor ends with one.
 QString AfterBody(const QString& bodyEnd, bool bodyEmpty, const QString& notes)
 {
     if (notes.isEmpty())
@@ -663,8 +551,6 @@ QString AfterBody(const QString& bodyEnd, bool bodyEmpty, const QString& notes)
         return QStringLiteral("\r\n") + notes;
     return notes;
 }
-
-namespace {
 
 Result ReadDocument(std::string_view in, const TextSink& sink, bool withNotes)
 {
@@ -678,12 +564,13 @@ Result ReadDocument(std::string_view in, const TextSink& sink, bool withNotes)
         result.error = "The file is not an RTF document.";
         return result;
     }
-    Reader<true> reader(in, DocumentPlace(*start));
+    Reader reader(in, *start);
     QString& body = reader.Body();
     // Capacity for the text as the document's size bounds it, so that a long
-    // one is never copied while it grows; unused capacity costs no memory.
-    body.reserve(sink ? 2 * Reader<true>::kPieceChars : static_cast<qsizetype>(in.size()) + 64);
-    if (reader.Run(sink ? &sink : nullptr) == Reader<true>::Stop::Refused) {
+    // one is never copied while it grows; capacity never written costs no
+    // memory.
+    body.reserve(sink ? 2 * Reader::kPieceChars : static_cast<qsizetype>(in.size()) + 64);
+    if (reader.Run(sink ? &sink : nullptr) == Reader::Stop::Refused) {
         result.error = reader.Error();
         return result;
     }
@@ -718,89 +605,6 @@ std::string ToPlainText(std::string_view rtfBytes)
     if (!result.ok)
         return {};
     return text;
-}
-
-Segments::Segments() = default;
-Segments::~Segments() = default;
-Segments::Segments(Segments&& other) noexcept
-    : document_(other.document_), places_(std::move(other.places_)), count_(other.count_.load())
-{
-}
-Segments& Segments::operator=(Segments&& other) noexcept
-{
-    document_ = other.document_;
-    places_ = std::move(other.places_);
-    count_.store(other.count_.load());
-    return *this;
-}
-
-Segments Segments::Find(std::string_view document, size_t wanted)
-{
-    Segments segments;
-    if (segments.FindWhile(document, wanted, {}).refused) {
-        segments.places_.clear();
-        segments.count_.store(0);
-    }
-    return segments;
-}
-
-Segments::Found Segments::FindWhile(std::string_view document, size_t wanted,
-                                    const std::function<void(size_t k)>& whole)
-{
-    Found found;
-    document_ = document;
-    places_.clear();
-    count_.store(0);
-    if (document.size() > kMaxInput)
-        return found;
-    const std::optional<size_t> start = DocumentStart(document);
-    if (!start)
-        return found;
-    // The places never move: a segment may be read while later ones are found.
-    const size_t most = Most(wanted);
-    places_.reserve(most);
-    auto note = [&](rtf::Place&& place) {
-        if (places_.size() == most)
-            return;
-        places_.push_back(Place{std::move(place)});
-        count_.store(places_.size(), std::memory_order_release);
-        if (whole && places_.size() >= 2)
-            whole(places_.size() - 2);
-    };
-    note(DocumentPlace(*start));
-    Reader<false> reader(document, places_.front());
-    if (wanted > 1)
-        reader.NotePlaces(note, (document.size() - *start) / wanted + 1);
-    if (reader.Run(nullptr) == Reader<false>::Stop::Refused) {
-        found.refused = true;
-        found.error = reader.Error();
-    }
-    return found;
-}
-
-size_t Segments::Count() const { return count_.load(std::memory_order_acquire); }
-
-size_t Segments::Begin(size_t k) const { return places_[k].at; }
-
-size_t Segments::End(size_t k) const { return k + 1 < Count() ? places_[k + 1].at : document_.size(); }
-
-Segments::SegmentText Segments::ReadSegment(size_t k, const TextSink& sink) const
-{
-    SegmentText segment;
-    // Only the segment's own bytes are read: the reading of a segment ends where
-    // the next begins, on a token that ended without a look behind it.
-    Reader<true> reader(document_.substr(0, End(k)), places_[k]);
-    reader.Body().reserve(2 * Reader<true>::kPieceChars);
-    const auto stop = reader.Run(&sink);
-    if (k + 1 < Count()) {
-        segment.ok = stop == Reader<true>::Stop::AtEnd && reader.StoppedAt(places_[k + 1]);
-    } else {
-        segment.ok = stop != Reader<true>::Stop::Refused;
-        reader.EndOpenNote();
-    }
-    sink(reader.Body(), End(k));
-    segment.notes = std::move(reader.Notes());
-    return segment;
 }
 
 } // namespace rtf

@@ -1,108 +1,27 @@
 #pragma once
-// Worker threads for long jobs. The workers are Qt's global thread pool; a
-// job asks for a worker only when one is free (QThreadPool::tryStart), so no
-// job waits for a worker behind other tasks, and the calling thread does
-// whatever no worker takes.
-//
-// WorkAhead: a long job cut into numbered pieces that must be finished in
-// order on the calling thread, while worker threads do later pieces ahead of
-// it. The caller goes through the pieces one by one: Take gives a piece's
+// Ordered hand-off: a long job cut into numbered pieces that must be finished
+// in order on the calling thread, while worker threads do later pieces ahead
+// of it. The caller goes through the pieces one by one: Take gives a piece's
 // result once a worker has made it (waiting while one is at it), or claims
 // the piece for the caller to do itself when no worker has started it. Piece
 // 0 is always the caller's. Workers stay at most `ahead` pieces in front of
 // the caller, and the result of a piece the caller has released serves as the
 // buffer of a later one, so the job holds a few pieces' results at a time.
-// Workers waiting at that reach are woken every ahead / 2 releases.
+// Workers waiting at that reach are woken every ahead / 2 releases. A worker
+// is taken only when one of the pool is free (WorkerTask): the caller does
+// whatever no worker takes.
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
-#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "platform/WorkerPool.h"
+
 namespace rt {
-
-// The processors the program may use: those of its CPU affinity, fewer when
-// its control group sets a CPU quota below that. Read once.
-unsigned UsableProcessors();
-
-// The worker threads a job may use beside its calling thread: one for each
-// usable processor but one, at most seven; none on one or two processors,
-// where a worker would only take turns with the caller.
-unsigned SpareProcessors();
-
-// Caps SpareProcessors at most from now on (no workers with 0): for
-// benchmarks and tests that compare a job with and without workers.
-void LimitSpareProcessors(unsigned most);
-
-// Texts from this long are worth workers: on a shorter one a job is over
-// soon anyway.
-constexpr size_t kLongText = 8 * 1024 * 1024;
-
-// The workers a job over a text of this many bytes takes: none below
-// kLongText, then one for every 4 MB, at most SpareProcessors.
-unsigned HelpersFor(size_t bytes);
-
-// The segments a job is cut into when this many workers take part beside
-// the caller: four for each thread (the segments are of unequal work), or
-// one without a worker.
-size_t SegmentsWith(unsigned helpers);
-// The segments a text of this many bytes is done in side by side, when its
-// work can be cut: SegmentsWith(HelpersFor(bytes)).
-size_t SegmentsFor(size_t bytes);
-
-// Runs task on a worker thread of the pool, queued behind the pool's other
-// tasks while none is free: for a task nothing waits on to start.
-void QueueOnWorker(std::function<void()> task);
-
-// One task on a worker thread of the pool, started only when one is free
-// now, that its owner waits for: Wait, or the owner's end. When no worker is
-// free the task is not run.
-class HelperTask {
-public:
-    HelperTask() = default;
-    explicit HelperTask(std::function<void()> task);
-    HelperTask(HelperTask&&) = default;
-    HelperTask& operator=(HelperTask&& other) noexcept
-    {
-        Wait();
-        done_ = std::move(other.done_);
-        return *this;
-    }
-    ~HelperTask() { Wait(); }
-    // Returns once the task has ended (at once when it never started).
-    void Wait();
-
-private:
-    // Held by the task too: the task's last touch may come after its owner
-    // has seen it end and gone.
-    std::shared_ptr<std::atomic<bool>> done_;
-};
-
-// The first place of what in text, as text.find(what) gives it (npos when
-// there is none). A long text (kLongText) is searched in pieces, the later
-// ones by worker threads, which stop once an earlier piece has it; a match
-// close to the text's start is found before any worker starts.
-size_t FindInLongText(std::string_view text, std::string_view what, unsigned helpers = SpareProcessors());
-
-// The same for any search: search(piece) gives the first place in the piece
-// where a match of matchSize bytes starts, npos when none; it is given each
-// piece with the matchSize - 1 bytes that follow it. It must not throw.
-size_t FirstInLongText(std::string_view text, size_t matchSize, const std::function<size_t(std::string_view)>& search,
-                       unsigned helpers = SpareProcessors());
-
-// Does work(k) for every k below count, on the calling thread and up to
-// helpers worker threads side by side, and returns when every one is done.
-// It must not throw.
-void EachSideBySide(size_t count, unsigned helpers, const std::function<void(size_t k)>& work);
-
-// The same for work that may throw: a k whose work throws is left as it is,
-// the others are done; false when any threw.
-bool EachSideBySideCaught(size_t count, unsigned helpers, const std::function<void(size_t k)>& work);
 
 template <class Result>
 class WorkAhead {
@@ -112,14 +31,14 @@ public:
     // do the piece itself. It must not throw.
     using Work = std::function<bool(size_t piece, Result& result)>;
 
-    WorkAhead(size_t count, unsigned helpers, size_t ahead, Work work)
+    WorkAhead(size_t count, unsigned workers, size_t ahead, Work work)
         : pieces_(count), ahead_(ahead > 0 ? ahead : 1), wakeEvery_(std::max<size_t>(ahead_ / 2, 1)),
           work_(std::move(work))
     {
         try {
             // Fewer workers than asked for: the caller does what none takes.
-            for (unsigned i = 0; i < helpers && count > 1; ++i)
-                helpers_.emplace_back([this] { Help(); });
+            for (unsigned i = 0; i < workers && count > 1; ++i)
+                workers_.emplace_back([this] { DoPieces(); });
         } catch (...) {
             Stop();
             throw;
@@ -166,7 +85,7 @@ public:
     {
         released_.store(kStopped);
         released_.notify_all();
-        helpers_.clear();
+        workers_.clear();
     }
 
 private:
@@ -177,7 +96,8 @@ private:
         Result result{};
     };
 
-    void Help()
+    // A worker's part: the next piece no one has taken, while within reach.
+    void DoPieces()
     {
         for (;;) {
             const size_t k = next_.fetch_add(1);
@@ -215,7 +135,7 @@ private:
     std::mutex spareLock_;
     std::vector<Result> spare_;
     // Last: the workers end before anything they use.
-    std::vector<HelperTask> helpers_;
+    std::vector<WorkerTask> workers_;
 };
 
 } // namespace rt

@@ -32,7 +32,6 @@
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
 #include "platform/UnusableName.h"
-#include "platform/WorkAhead.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"

@@ -2,8 +2,8 @@
 
 #include "core/cSharedLogging.h"
 #include "engine/clsFontMetrics.h"
+#include "platform/ParallelFor.h"
 #include "platform/SurfaceRecording.h"
-#include "platform/WorkAhead.h"
 
 namespace {
 

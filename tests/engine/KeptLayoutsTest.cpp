@@ -13,7 +13,8 @@
 #include "EngineFixtures.h"
 #include "engine/KeptLayouts.h"
 #include "engine/clsReindex.h"
-#include "platform/WorkAhead.h"
+#include "platform/ParallelFor.h"
+#include "platform/Processors.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -121,9 +122,9 @@ TEST(KeptLayouts, ALongTextsKeyFollowsEveryByte)
     };
     const std::string whole = key(text);
     EXPECT_EQ(key(text), whole);
-    rt::LimitSpareProcessors(0);
+    rt::LimitWorkers(0);
     EXPECT_EQ(key(text), whole) << "made without workers";
-    rt::LimitSpareProcessors(~0u);
+    rt::LimitWorkers(~0u);
     for (size_t at : {size_t{0}, text.size() / 2, text.size() - 1}) {
         std::string changed = text;
         changed[at] ^= 1;

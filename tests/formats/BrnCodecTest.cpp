@@ -134,7 +134,7 @@ TEST(BrnCodec, ALongTextRoundTrips)
     while (text.size() < 400000)
         text += pieces[random() % std::size(pieces)];
     ASSERT_EQ(Decode(Encode(text)), text);
-    // Books long enough to be shifted and measured in pieces in parallel:
+    // Books long enough to be measured and undone in pieces in parallel:
     // one of escape pairs only, where every piece meets the next inside a run
     // of escapes, and one of everything.
     const std::string escapes(9 * 1024 * 1024, static_cast<char>(127));

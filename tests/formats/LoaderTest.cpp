@@ -15,7 +15,6 @@
 #include "formats/clsPDB.h"
 #include "formats/clsRTF.h"
 #include "formats/clsTXT.h"
-#include "platform/RtError.h"
 #include "platform/RtfReader.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -134,66 +133,6 @@ TEST_F(LoaderTest, ALongRtfBookIsMadeOverItself)
     clsRTF::EndParagraphsWithEmptyLines(whole, 1);
     clsRTF::EndParagraphsWithEmptyLines(lines);
     EXPECT_TRUE(lines == whole);
-}
-
-// A long RTF book read in segments in parallel, each segment's text written over
-// its own bytes, is the book read whole: also where the text outgrows the
-// document (a euro sign's byte becomes "EUR"), in some segments or in all.
-TEST_F(LoaderTest, ALongRtfBookReadInSegmentsIsTheBookReadWhole)
-{
-    std::string growing = "{\\rtf1 ";
-    std::string mixed = "{\\rtf1 ";
-    for (int i = 0; i < 6000; ++i) {
-        growing += "\x80\x80\x80 x\\par ";
-        mixed += i % 2000 < 1000 ? "\x80\x80\x80 x\\par " : "plain {text}\\par\r\n";
-    }
-    // Segments that outgrow their own bytes, after a long stretch of nothing:
-    // their text overflows, and still fits where the text goes.
-    std::string overflowing = "{\\rtf1 ";
-    while (overflowing.size() < 70000)
-        overflowing += "{\\pict " + std::string(300, '0') + "}\r\n";
-    while (overflowing.size() < 100000)
-        overflowing += std::string(100, '\x80') + " x\\par ";
-    for (const std::string& document : {LongRtfDocument(300000), growing + "}", mixed + "}", overflowing + "}"}) {
-        const std::string whole = bookencoding::FromUnicode(rtf::Read(document).text, document.size());
-        for (const size_t wanted : {2, 5, 17}) {
-            std::string bytes = document;
-            ASSERT_TRUE(frmRTF::TextInSegments(bytes, wanted, 3));
-            EXPECT_EQ(bytes, whole) << wanted << " segments";
-        }
-    }
-    // No place to cut: the bytes stay for the reading whole.
-    const std::string uncut = "{\\rtf1\\ansicpg932 \\'82\\'a0 a b\\par c d e f g h}";
-    std::string bytes = uncut;
-    EXPECT_FALSE(frmRTF::TextInSegments(bytes, 4, 3));
-    EXPECT_EQ(bytes, uncut);
-}
-
-// A document refused part of the way (its groups nest too deeply) is refused
-// as the reading whole refuses it, however many segments were read before;
-// refused in its first segment, it is left for the reading whole.
-TEST_F(LoaderTest, AnRtfBookRefusedPartOfTheWayIsRefusedInSegmentsToo)
-{
-    const std::string deep = std::string(20000, '{');
-    for (const bool late : {true, false}) {
-        const std::string document = late ? LongRtfDocument(300000).substr(0, 250000) + deep + "}"
-                                          : "{\\rtf1 " + deep + LongRtfDocument(300000).substr(7);
-        const rtf::Result whole = rtf::Read(document);
-        ASSERT_FALSE(whole.ok);
-        std::string bytes = document;
-        if (!late) {
-            EXPECT_FALSE(frmRTF::TextInSegments(bytes, 17, 3));
-            EXPECT_EQ(bytes, document);
-            continue;
-        }
-        try {
-            frmRTF::TextInSegments(bytes, 17, 3);
-            ADD_FAILURE() << "not refused";
-        } catch (const rt::RtError& e) {
-            EXPECT_EQ(e.number(), 321);
-            EXPECT_EQ(e.description(), whole.error);
-        }
-    }
 }
 
 TEST_F(LoaderTest, UnreadableRtfGivesAnEmptyTextAndIsOnlyLogged)

@@ -13,7 +13,7 @@
 #include "formats/MarkstripLibrary.h"
 #include "formats/cSharedHTML.h"
 #include "platform/AppPaths.h"
-#include "platform/WorkAhead.h"
+#include "platform/ParallelFor.h"
 #include "platform/RtError.h"
 #include "support/ErrorOf.h"
 #include "support/ScriptedInteraction.h"
@@ -216,7 +216,7 @@ void ExpectLongTextAsWhole(const std::string& head, const std::string& unit,
     EXPECT_EQ(FirstDifference(text, whole), std::string::npos);
 }
 
-// A long text without comments is stripped in segments side by side: however
+// A long text without comments is stripped in segments in parallel: however
 // many, the result is the text stripped whole.
 TEST(MarkstripTest, TagsStrippedInSegmentsAsWhole)
 {
@@ -259,7 +259,7 @@ TEST(MarkstripTest, FormattingConvertedInPlaceAsIntoABuffer)
         deep += "<div><b>x";
     for (int i = 0; i < 72; ++i)
         deep += "</div>y<p>z";
-    // Closing tags that first end the blocks beyond the room, whatever their
+    // Closing tags that first end the blocks beyond the capacity, whatever their
     // names, then those kept.
     std::string deepClosed;
     for (int i = 0; i < 66; ++i)
@@ -293,7 +293,7 @@ TEST(MarkstripTest, FormattingConvertedInPlaceAsIntoABuffer)
 
 // A pass that gives a text back as it stands hands on no piece that stands for
 // more than it has read: its result written over the text keeps step with the
-// reading, and nothing waits for room.
+// reading, and nothing waits in a queue.
 TEST(MarkstripTest, APassThatKeepsTheTextKeepsStepWithItsReading)
 {
     void* library = dlopen(markstrip::LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -429,7 +429,7 @@ TEST(MarkstripTest, WordCountFollowsItsRuleOnEveryByte)
 
 // A long text counted in pieces on worker threads: words and NUL bytes on
 // every side of the pieces' seams count as in one piece.
-TEST(MarkstripTest, LongTextsCountTheSameWithHelpers)
+TEST(MarkstripTest, LongTextsCountTheSameWithWorkers)
 {
     std::mt19937 rng(5);
     const std::string_view bytes = std::string_view("ab9 \t\n\x81\x86-*\xE9\0 ", 14);

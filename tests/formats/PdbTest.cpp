@@ -18,7 +18,7 @@
 #include "formats/clsPDBConv.h"
 #include "platform/FileReadAhead.h"
 #include "platform/FileSystem.h"
-#include "platform/WorkAhead.h"
+#include "platform/Processors.h"
 #include "support/FakeClock.h"
 #include "support/HeldRead.h"
 #include "support/LogText.h"
@@ -187,8 +187,8 @@ std::string ModelDecode(const std::vector<std::string>& records)
     return out;
 }
 
-// A long text, whose room a helper makes present while it is unpacked, comes
-// out whole, also when the header gives it less room than the records fill.
+// A long text, whose buffer is prefaulted before it is unpacked, comes out
+// whole, also when the header gives it less capacity than the records fill.
 TEST_F(PdbTest, ALongTextFillsItsRoomAndGrowsPastIt)
 {
     std::string record = "abcdefgh";
@@ -218,7 +218,7 @@ std::vector<std::string> OwnTextRecords(std::mt19937& rng, size_t count)
     return records;
 }
 
-// Unpacked side by side, records give the bytes and the ends they give one by
+// Unpacked in parallel, records give the bytes and the ends they give one by
 // one (a reference cut by the record's end and one of distance 0 among them);
 // a record that refers before its own start leaves it to the one-by-one way.
 TEST(PdbSideBySideTest, RecordsUnpackedSideBySideAreTheRecordsOneByOne)
@@ -235,19 +235,19 @@ TEST(PdbSideBySideTest, RecordsUnpackedSideBySideAreTheRecordsOneByOne)
     std::vector<std::string_view> views(records.begin(), records.end());
     palmdoc::OutputBuffer sideBySide;
     std::vector<palmdoc::RecordEnd> ends;
-    ASSERT_TRUE(palmdoc::DecompressRecordsSideBySide(views, sideBySide, ends, 3));
+    ASSERT_TRUE(palmdoc::DecompressRecordsInParallel(views, sideBySide, ends, 3));
     EXPECT_TRUE(sideBySide.bytes == oneByOne.bytes);
     EXPECT_TRUE(ends == endsOneByOne);
     EXPECT_EQ(ends[20], palmdoc::RecordEnd::NextCharMissing);
 
     records[150] = "x" + BackReference(20, 5);
     views.assign(records.begin(), records.end());
-    EXPECT_FALSE(palmdoc::DecompressRecordsSideBySide(views, sideBySide, ends, 3));
+    EXPECT_FALSE(palmdoc::DecompressRecordsInParallel(views, sideBySide, ends, 3));
     EXPECT_TRUE(sideBySide.bytes.empty());
 }
 
 // Records of one length, as writers make them (the last shorter or longer,
-// or one in the middle of another length), unpacked side by side, give the
+// or one in the middle of another length), unpacked in parallel, give the
 // bytes they give one by one.
 TEST(PdbSideBySideTest, RecordsOfOneLengthUnpackSideBySideAsOneByOne)
 {
@@ -265,12 +265,12 @@ TEST(PdbSideBySideTest, RecordsOfOneLengthUnpackSideBySideAsOneByOne)
         const std::vector<std::string_view> views(books[b].begin(), books[b].end());
         palmdoc::OutputBuffer sideBySide;
         std::vector<palmdoc::RecordEnd> ends;
-        ASSERT_TRUE(palmdoc::DecompressRecordsSideBySide(views, sideBySide, ends, 3)) << b;
+        ASSERT_TRUE(palmdoc::DecompressRecordsInParallel(views, sideBySide, ends, 3)) << b;
         EXPECT_TRUE(sideBySide.bytes == oneByOne.bytes) << b;
     }
 }
 
-// A long book (its records unpacked side by side) comes out as the model
+// A long book (its records unpacked in parallel) comes out as the model
 // decodes it, also when one record refers to the text before it.
 TEST_F(PdbTest, ALongBookDecodesAsTheModelDoes)
 {

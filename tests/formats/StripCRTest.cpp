@@ -263,9 +263,9 @@ TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
         ASSERT_EQ(got.substr(from < 40 ? 0 : from - 40, 80), expected.substr(from < 40 ? 0 : from - 40, 80))
             << "round " << round << ", at " << from;
         ASSERT_EQ(got.size(), expected.size()) << "round " << round;
-        // Helper threads reformatting the later pieces ahead change nothing.
+        // Worker threads reformatting the later pieces ahead change nothing.
         clsStripCR spread(options, &RecordStatus);
-        spread.SetHelpers(1 + round % 4, 0);
+        spread.SetWorkers(1 + round % 4, 0);
         ASSERT_EQ(spread.Reformat(text, false), got) << "round " << round;
         // The first piece alone is how the whole book begins, where no
         // option pairs marks across the whole text.
@@ -290,12 +290,12 @@ TEST_F(StripCRTest, ALongBookInSegmentsIsTheBookMadeOnOneThread)
     while (text.size() < 2500000)
         text += pieces[rng() % std::size(pieces)];
     clsStripCR alone(options, &RecordStatus);
-    alone.SetHelpers(0, 0);
+    alone.SetWorkers(0, 0);
     const std::string expected = alone.Reformat(text, false);
     EXPECT_GT(expected.size(), text.size() + text.size() / 8);
     for (const unsigned helpers : {1u, 2u, 7u}) {
         clsStripCR spread(options, &RecordStatus);
-        spread.SetHelpers(helpers, 0);
+        spread.SetWorkers(helpers, 0);
         EXPECT_TRUE(spread.Reformat(text, false) == expected) << helpers;
     }
 }

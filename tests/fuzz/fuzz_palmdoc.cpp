@@ -28,11 +28,11 @@ void RecordsInParallel(std::string_view bytes)
         endsOneByOne.push_back(palmdoc::DecompressRecord(record, oneByOne));
     palmdoc::OutputBuffer inParallel;
     std::vector<palmdoc::RecordEnd> ends;
-    if (palmdoc::DecompressRecordsSideBySide(records, inParallel, ends, 2))
+    if (palmdoc::DecompressRecordsInParallel(records, inParallel, ends, 2))
         fuzz::Check(inParallel.bytes == oneByOne.bytes && ends == endsOneByOne,
-                    "the records unpacked side by side are not the records one by one");
+                    "the records unpacked in parallel are not the records one by one");
     else
-        fuzz::Check(inParallel.bytes.empty(), "records not unpacked side by side left text behind");
+        fuzz::Check(inParallel.bytes.empty(), "records not unpacked in parallel left text behind");
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "support/TextBytes.h"
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -174,81 +173,6 @@ TEST(RtfReaderTest, TheTextInPiecesIsTheWholeText)
     EXPECT_GT(count, 3);
     EXPECT_TRUE(streamed.text.isEmpty());
     EXPECT_EQ(pieces, whole.text);
-}
-
-// Documents of many kinds of tokens, long enough to be cut in many places.
-std::string Repeated(const std::string& opening, const std::vector<std::string>& fragments, size_t minBytes,
-                     const std::string& closing = "}")
-{
-    std::string document = opening;
-    for (size_t i = 0; document.size() < minBytes; i = (i * 5 + 2) % fragments.size())
-        document += fragments[i];
-    return document + closing;
-}
-
-// A document read in segments, each on its own: the segments' texts one after
-// another, then their notes, are the text read whole, wherever the document
-// is cut; each segment reads only its own bytes and ends with its last piece.
-TEST(RtfReaderTest, SegmentsReadApartMakeTheWholeText)
-{
-    const std::vector<std::string> kinds = {
-        "Plain words ", "caf\\'e9 ", "e\\u769?", "\\u769?e", "\\par\r\n", "{\\b bold}", "\\u-10179?",
-        "\\u-8704?", "{\\footnote a {\\i note}\\par two}", "{\\footnote\\chftn\\tab numbered}", "\\uc2\\u233xx",
-        "{\\*\\unknown {a} b}", "{\\fonttbl{\\f0 Times;}}", "\\bin4 {}\\p", "\\intbl cell\\par\\cell\\row\\pard ",
-        "\\tab\\emdash\\'93q\\'94", "\\line ", "\\\\\\{\\}", "{\\*\\pntext 1.\\tab}", "\r\n", "{\\pict 89504e47}"};
-    const std::vector<std::string> documents = {
-        LongRtfDocument(30000),
-        Repeated("{\\rtf1\\ansi ", kinds, 30000),
-        Repeated("{\\rtf1\\ansi\\ansicpg1251 ", {"\\'c0\\'e1 ", "text\\par\r\n", "{\\i \\'e0}"}, 20000),
-        // A code page of several bytes a character from the middle on.
-        Repeated("{\\rtf1\\ansi ", {"one\\par ", "{two}"}, 10000,
-                 "\\ansicpg932 " + Repeated("", {"\\'82\\'a0x\\par ", "{\\'93}\\'fa"}, 10000)),
-        // Cut off inside a footnote, and bytes after the document's end.
-        Repeated("{\\rtf1 ", kinds, 20000, "{\\footnote cut off"),
-        Repeated("{\\rtf1 ", kinds, 20000, "}} trailing {words}\\par more"),
-        "{\\rtf1 short\\par text}",
-    };
-    for (size_t d = 0; d < documents.size(); ++d) {
-        const std::string& document = documents[d];
-        const rtf::Result whole = rtf::Read(document);
-        ASSERT_TRUE(whole.ok) << d;
-        for (const size_t wanted : {1, 2, 3, 7, 16, 61}) {
-            const rtf::Segments segments = rtf::Segments::Find(document, wanted);
-            ASSERT_GE(segments.Count(), 1u) << d;
-            EXPECT_LE(segments.Count(), wanted) << d;
-            if (d < 3 && wanted > 1) {
-                EXPECT_GT(segments.Count(), 1u) << d << " in " << wanted;
-            }
-            QString text;
-            QString notes;
-            for (size_t k = 0; k < segments.Count(); ++k) {
-                EXPECT_EQ(segments.Begin(k), k == 0 ? 0 : segments.End(k - 1));
-                bool ended = false;
-                auto take = [&](const QString& piece, size_t consumed) {
-                    EXPECT_FALSE(ended);
-                    EXPECT_GT(consumed, segments.Begin(k));
-                    EXPECT_LE(consumed, segments.End(k));
-                    ended = consumed == segments.End(k);
-                    text += piece;
-                };
-                const rtf::Segments::SegmentText segment = segments.ReadSegment(k, take);
-                EXPECT_TRUE(segment.ok) << d << " segment " << k;
-                EXPECT_TRUE(ended) << d << " segment " << k;
-                notes += segment.notes;
-            }
-            text += rtf::AfterBody(text.right(2), text.isEmpty(), notes);
-            EXPECT_EQ(text, whole.text) << d << " in " << wanted << " segments";
-        }
-    }
-    // Where a code page of several bytes a character is in force from the
-    // start, the document is read whole.
-    EXPECT_EQ(rtf::Segments::Find(documents[3].substr(0, 12) + "\\ansicpg932 " + documents[3].substr(12), 8).Count(),
-              1u);
-    EXPECT_EQ(rtf::Segments::Find("plain text", 4).Count(), 0u);
-    std::string deep = "{\\rtf1 ";
-    for (int i = 0; i < rtf::kMaxDepth + 10; ++i)
-        deep += "{x";
-    EXPECT_EQ(rtf::Segments::Find(deep, 4).Count(), 0u);
 }
 
 } // namespace

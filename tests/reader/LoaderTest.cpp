@@ -19,7 +19,7 @@
 #include "platform/FileReadAhead.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
-#include "platform/WorkAhead.h"
+#include "platform/Processors.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderSettings.h"

@@ -21,7 +21,7 @@
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
 #include "platform/FileReadAhead.h"
-#include "platform/WorkAhead.h"
+#include "platform/Processors.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
 #include "reader/ShapeControl.h"

@@ -1,4 +1,4 @@
-#include "platform/LargeBuffers.h"
+#include "platform/Prefault.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -26,7 +26,7 @@ void WholeUnits(uintptr_t begin, uintptr_t end, uintptr_t unit, uintptr_t& first
 
 } // namespace
 
-void PrepareBookBuffer(char* data, size_t size)
+void Prefault(char* data, size_t size)
 {
     const auto begin = reinterpret_cast<uintptr_t>(data);
     const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));

@@ -1,4 +1,4 @@
-// A book's buffer prepared for filling keeps what it holds and has every
+// A buffer prefaulted before it is filled keeps what it holds and has every
 // whole page present afterwards, the last included, wherever it starts and
 // ends; a buffer of a few pages is left alone.
 #include <gtest/gtest.h>
@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/LargeBuffers.h"
+#include "platform/Prefault.h"
 #include "support/MemoryMaps.h"
 
 namespace {
 
-TEST(LargeBuffersTest, APreparedBookBufferKeepsItsBytesAndHasItsPagesPresent)
+TEST(PrefaultTest, APrefaultedBufferKeepsItsBytesAndHasItsPagesPresent)
 {
     const size_t mappedSize = size_t{12} << 20;
     void* mapped = mmap(nullptr, mappedSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -22,7 +22,7 @@ TEST(LargeBuffersTest, APreparedBookBufferKeepsItsBytesAndHasItsPagesPresent)
     const size_t size = (size_t{5} << 20) + 777;
     std::memcpy(buffer, "kept", 4);
     buffer[size - 1] = 'z';
-    rt::PrepareBookBuffer(buffer, size);
+    rt::Prefault(buffer, size);
     EXPECT_EQ(std::memcmp(buffer, "kept", 4), 0);
     EXPECT_EQ(buffer[size - 1], 'z');
     const auto first = (reinterpret_cast<uintptr_t>(buffer) + 4095) & ~uintptr_t{4095};
@@ -37,7 +37,7 @@ TEST(LargeBuffersTest, APreparedBookBufferKeepsItsBytesAndHasItsPagesPresent)
 #endif
     // A small buffer: nothing is asked, nothing changes.
     char small[100] = "small";
-    rt::PrepareBookBuffer(small, sizeof small);
+    rt::Prefault(small, sizeof small);
     EXPECT_STREQ(small, "small");
     munmap(mapped, mappedSize);
 }
