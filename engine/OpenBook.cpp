@@ -402,7 +402,7 @@ void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, S
     step([&] { linesPerPage_ = std::max<int16_t>(1, LinesFitting(pageTextHeight_, lineHeight_)); });
 }
 
-bool OpenBook::LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent,
+bool OpenBook::LeavesSpaceForText(double left, double right, double top, double bottom, double spacingPercent,
                                  double boxWidth, double boxHeight, Surface& box, Surface& measuring)
 {
     if (boxWidth - (left + right) <= 0)

@@ -289,7 +289,7 @@ public:
     // line with these borders (twips) and spacing (percent of the line
     // height) in the book's font. Fails as the geometry does on a line height
     // of nothing.
-    bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent,
+    bool LeavesSpaceForText(double left, double right, double top, double bottom, double spacingPercent,
                            double boxWidth, double boxHeight, Surface& box, Surface& measuring);
 
     // The page that holds a 1-based character position; -1 for position 0.

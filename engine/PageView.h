@@ -114,7 +114,7 @@ public:
     // Whether page box 0 keeps a text column and at least one whole line with
     // these borders (twips) and spacing (percent of the line height) in the
     // page font. Fails as the geometry does on a line height of nothing.
-    bool LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent);
+    bool LeavesSpaceForText(double left, double right, double top, double bottom, double spacingPercent);
 
     // Page turns.
     void NextPage();

@@ -71,9 +71,9 @@ bool PageView::ShowPassage()
     return DrawKeptPages(*look, book_.CoverShown());
 }
 
-bool PageView::LeavesRoomForText(double left, double right, double top, double bottom, double spacingPercent)
+bool PageView::LeavesSpaceForText(double left, double right, double top, double bottom, double spacingPercent)
 {
-    return book_.LeavesRoomForText(left, right, top, bottom, spacingPercent, Page(0).Width(), Page(0).Height(),
+    return book_.LeavesSpaceForText(left, right, top, bottom, spacingPercent, Page(0).Width(), Page(0).Height(),
                                       Page(0).surface(), Page(0).MeasuringSurface());
 }
 

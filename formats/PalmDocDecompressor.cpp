@@ -17,7 +17,7 @@ namespace {
 // A back-reference copies in chunks of this many bytes when it reaches at
 // least as far back; the spare capacity behind the output takes the overshoot.
 constexpr size_t kChunk = 8;
-static_assert(2 * kChunk <= kSpareRoom);
+static_assert(2 * kChunk <= kSpareCapacity);
 
 } // namespace
 
@@ -28,7 +28,7 @@ RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out)
     // The output grows once by the most the record can yield; it is cut back
     // to what was written on every way out.
     const size_t start = output.size();
-    output.resize(start + kMaxYield * record.size() + kSpareRoom);
+    output.resize(start + kMaxYield * record.size() + kSpareCapacity);
     char* bytes = output.data();
     size_t o = start;
     auto end = [&](RecordEnd how) {
@@ -66,7 +66,7 @@ RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out)
                 return end(RecordEnd::IndexTooHigh);
             if (o + std::max(length, 2 * kChunk) > output.size()) {
                 // Only integer routines that break their contract ask for more.
-                output.resize(o + length + kMaxYield * (record.size() - r) + kSpareRoom);
+                output.resize(o + length + kMaxYield * (record.size() - r) + kSpareCapacity);
                 bytes = output.data();
             }
             // An overlapping copy repeats what it has just written, so it goes
@@ -168,10 +168,11 @@ bool DecompressRecordsInParallel(const std::vector<std::string_view>& records, O
     // (IndexTooHigh), and the records are decoded one by one instead.
     auto decodeInPlaces = [&](const std::vector<size_t>& at, bool lastOpen) {
         failed.store(false);
-        const size_t room = lastOpen ? at[count - 1] + kMaxYield * records.back().size() + kSpareRoom : at[count];
+        const size_t capacity =
+            lastOpen ? at[count - 1] + kMaxYield * records.back().size() + kSpareCapacity : at[count];
         out.bytes.clear();
-        out.bytes.reserve(room);
-        out.bytes.resize(room);
+        out.bytes.reserve(capacity);
+        out.bytes.resize(capacity);
         size_t lastYield = 0;
         eachGroup([&](size_t first, size_t last) {
             OutputBuffer record;

@@ -24,7 +24,7 @@ enum class RecordEnd {
 // at most ten, so the output stays within five times the input.
 inline constexpr size_t kMaxYield = 5;
 // Each record reserves capacity for kMaxYield bytes per record byte and this many more.
-inline constexpr size_t kSpareRoom = 16;
+inline constexpr size_t kSpareCapacity = 16;
 
 // Decodes one record onto the end of out.
 RecordEnd DecompressRecord(std::string_view record, OutputBuffer& out);

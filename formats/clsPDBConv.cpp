@@ -386,7 +386,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileRe
         if (compressed) {
             const size_t most = std::min(palmdoc::kMaxYield * recordBytes,
                                          layout.textLength + palmdoc::kMaxYield * largestRecord);
-            output.bytes.reserve(most + palmdoc::kSpareRoom);
+            output.bytes.reserve(most + palmdoc::kSpareCapacity);
             // The part the header says the text takes is prefaulted whole.
             rt::Prefault(output.bytes.data(), std::min<size_t>(most, layout.textLength));
             // A long book's records are unpacked in parallel, each straight

@@ -491,22 +491,22 @@ clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
 {
 }
 
-std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceRoom& room, bool older) const
+std::string_view clsStripCR::LaterSteps(std::string_view piece, PieceCapacity& capacity, bool older) const
 {
     const ReformatOptions& options = options_;
     // 5-9. Paragraph ends, paragraphs, the empty line after each, dashes and
     // ellipses.
-    char* const out = room.made.AtLeast(MostParagraphSteps(piece.size(), options.ExtraParagraphLine));
+    char* const out = capacity.made.AtLeast(MostParagraphSteps(piece.size(), options.ExtraParagraphLine));
     const std::string_view made(out, ParagraphSteps(piece, out, options.Reformat, options.ExtraParagraphLine, older));
     // 9. A centred scene break keeps a line of its own.
     if (made.find(kCentre) == std::string_view::npos)
         return made;
-    room.scene.assign(made);
-    Rewriter rewriter(room.scene);
+    capacity.scene.assign(made);
+    Rewriter rewriter(capacity.scene);
     const std::string scene = std::string(1, kCentre) + "* * *";
     rewriter.Replace(kToken + kToken + scene, kToken + scene);
     rewriter.Replace(scene, kToken + scene + kToken);
-    return room.scene;
+    return capacity.scene;
 }
 
 std::optional<std::string> clsStripCR::FirstPiece(std::string_view text) const
@@ -521,10 +521,11 @@ std::optional<std::string> clsStripCR::FirstPiece(std::string_view text) const
     // A piece that would reach past the part taken ends elsewhere in the whole text.
     if (end == head.size() && !whole)
         return std::nullopt;
-    PieceRoom room;
+    PieceCapacity capacity;
     std::string_view piece(head.data(), end);
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
-    if (!rt::GuardDash("Reformat", "clsStripCR", [&] { piece = LaterSteps(FirstSteps(piece, room.first), room, older); }))
+    if (!rt::GuardDash("Reformat", "clsStripCR",
+                       [&] { piece = LaterSteps(FirstSteps(piece, capacity.first), capacity, older); }))
         return std::nullopt;
     return std::string(piece);
 }
@@ -582,13 +583,13 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     std::mutex failureLock;
     std::exception_ptr failure;
     InPlaceSegments(text, starts, workers, [&](size_t from, size_t to, InPlaceWriter& writer) {
-        PieceRoom room;
+        PieceCapacity capacity;
         for (size_t k = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
              k + 1 < ends.size() && ends[k] < to; ++k) {
             const std::string_view in(text.data() + ends[k], ends[k + 1] - ends[k]);
             std::string_view made = in;
             try {
-                made = LaterSteps(FirstSteps(in, room.first), room, older);
+                made = LaterSteps(FirstSteps(in, capacity.first), capacity, older);
             } catch (...) {
                 const std::lock_guard<std::mutex> held(failureLock);
                 if (!failure)

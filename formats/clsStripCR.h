@@ -55,7 +55,7 @@ private:
     // Working buffers for the pieces of one text, reused from piece to piece.
     // Capacity for the most a piece can become, of which only what is written
     // is ever touched (a string's new bytes are all written when it is sized).
-    struct UntouchedRoom {
+    struct UntouchedCapacity {
         std::unique_ptr<char[]> bytes;
         size_t size = 0;
         char* AtLeast(size_t n)
@@ -67,14 +67,14 @@ private:
             return bytes.get();
         }
     };
-    struct PieceRoom {
+    struct PieceCapacity {
         std::string first;
-        UntouchedRoom made;
+        UntouchedCapacity made;
         std::string scene;
     };
     // Steps 5 to 9 of the reformatting over one piece of the text (in the
-    // older form, older); the result lies in room. A failed step throws.
-    std::string_view LaterSteps(std::string_view piece, PieceRoom& room, bool older) const;
+    // older form, older); the result lies in capacity. A failed step throws.
+    std::string_view LaterSteps(std::string_view piece, PieceCapacity& capacity, bool older) const;
 
     ReformatOptions options_;
     ReformatStatus status_;

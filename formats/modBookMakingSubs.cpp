@@ -214,8 +214,8 @@ char* UndoSpan(const unsigned char* in, size_t count, char* o, const char* limit
 // where the writing stays behind the reading (its measured lead and a slot
 // behind its out), and the rest from a copy kept aside: there the next
 // piece's text goes. The last piece has the capacity behind the text and reads
-// all its bytes in place. room is the bytes the text needs in all (besides
-// its own).
+// all its bytes in place. capacityNeeded is the bytes the text needs in all
+// (besides its own).
 struct UndoPlan {
     struct Piece {
         size_t from = 0, to = 0; // the encoded bytes
@@ -225,7 +225,7 @@ struct UndoPlan {
     };
     std::vector<Piece> pieces;
     size_t made = 0;
-    size_t room = 0;
+    size_t capacityNeeded = 0;
 };
 
 UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& measured, size_t capacity)
@@ -246,7 +246,7 @@ UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& 
             const size_t bytes = piece.to - piece.from;
             if (k + 1 == p.pieces.size()) {
                 piece.inPlace = bytes;
-                p.room = std::max(p.made, piece.at + bytes);
+                p.capacityNeeded = std::max(p.made, piece.at + bytes);
             } else {
                 const size_t next = p.pieces[k + 1].out;
                 piece.inPlace = next > piece.at ? std::min(bytes, next - piece.at) : 0;
@@ -262,7 +262,7 @@ UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& 
     size_t aside = 0;
     for (const UndoPlan::Piece& piece : parallel.pieces)
         aside += piece.to - piece.from - piece.inPlace;
-    const bool fits = std::max(parallel.room, n) <= capacity;
+    const bool fits = std::max(parallel.capacityNeeded, n) <= capacity;
     if (fits && aside <= std::max<size_t>(n / 64, 64 * 1024))
         return parallel;
     // A text whose pieces run far ahead of their bytes and then fall back
@@ -277,7 +277,7 @@ UndoPlan PlanUndo(const std::vector<size_t>& bounds, const std::vector<Undone>& 
         whole.made += measured[k].made;
     }
     UndoPlan one = plan({0, n}, {whole});
-    return std::max(one.room, n) <= capacity ? one : parallel;
+    return std::max(one.capacityNeeded, n) <= capacity ? one : parallel;
 }
 
 } // namespace
@@ -362,7 +362,7 @@ void DecodeText(std::string& text)
     const UndoPlan plan = PlanUndo(bounds, measured, text.capacity());
     const size_t pieces = plan.pieces.size();
 
-    if (std::max(plan.room, n) > text.capacity()) {
+    if (std::max(plan.capacityNeeded, n) > text.capacity()) {
         // Without capacity behind the text, into a new one.
         std::string out(plan.made + kWordSlot, '\0');
         rt::ParallelFor(pieces, workers, [&](size_t k) {
@@ -386,7 +386,7 @@ void DecodeText(std::string& text)
         const UndoPlan::Piece& p = plan.pieces[k];
         aside[k].assign(text, p.from + p.inPlace, p.to - p.from - p.inPlace);
     }
-    text.resize(std::max(plan.room, n));
+    text.resize(std::max(plan.capacityNeeded, n));
     char* const data = text.data();
     auto move = [&](const UndoPlan::Piece& p) { std::memmove(data + p.at, data + p.from, p.inPlace); };
     for (size_t k = pieces; k-- > 0;)
@@ -397,7 +397,7 @@ void DecodeText(std::string& text)
             move(plan.pieces[k]);
     rt::ParallelFor(pieces, workers, [&](size_t k) {
         const UndoPlan::Piece& p = plan.pieces[k];
-        char* const limit = data + (k + 1 < pieces ? plan.pieces[k + 1].out : plan.room);
+        char* const limit = data + (k + 1 < pieces ? plan.pieces[k + 1].out : plan.capacityNeeded);
         bool escaped = false;
         char* o = UndoSpan(reinterpret_cast<const unsigned char*>(data + p.at), p.inPlace, data + p.out, limit,
                            escaped, words);

@@ -10,8 +10,8 @@
 // Sources by concern: frmMain.cpp (controls, layout, menus, lamp, backdrop),
 // frmMain_startup.cpp, frmMain_settings.cpp, frmMain_loading.cpp,
 // frmMain_shutdown.cpp, frmMain_commands.cpp (menu and button handlers,
-// bookmarks, language choice, welcome page), frmMain_roads.cpp (the code paths
-// into the loader: the chooser, a drop on a page, the clipboard),
+// bookmarks, language choice, welcome page), frmMain_entrypoints.cpp (the entry
+// points into the loader: the chooser, a drop on a page, the clipboard),
 // frmMain_sizing.cpp (window sizing, the deferred relayout, page mode and
 // the control bar).
 #include <QWidget>
@@ -381,9 +381,9 @@ protected:
     // No pages, the Reformat option, the empty book laid out.
     void DrawBlankBook();
     // The book to open, or the welcome page; false when the program must end.
-    // It calls StartRoadChosen where its pages are the chosen code path's to draw.
+    // It calls StartEntryPointChosen where its pages are the chosen code path's to draw.
     virtual bool OpenStartBook();
-    void StartRoadChosen() { startRoadPending_ = false; }
+    void StartEntryPointChosen() { startEntryPointPending_ = false; }
     // The exit item's caption, "Startup complete", the splash gone.
     void FinishStart();
     virtual std::string ExitCaption();
@@ -425,7 +425,7 @@ private:
     void ReadDefaultPath();
     void SetLamp(uint32_t colour, const char* procedure);
     void ReloadAfterOption(const char* procedure);
-    bool OpenRoadsBlocked();
+    bool OpenEntryPointsBlocked();
     void KeepOpenBookmark();
     void ShutDown();
     void ShutDownprog();
@@ -463,7 +463,7 @@ private:
     bool startBookUnusable_ = false;
     // While the start-up has yet to choose between the welcome page and the
     // book, the hidden window's pages are left to the code path it takes.
-    bool startRoadPending_ = false;
+    bool startEntryPointPending_ = false;
     // The start's book loads while the window manager puts the window on the
     // screen: its reading page, drawn before that, waits for it.
     bool awaitingScreen_ = false;

@@ -11,7 +11,7 @@
 
 void frmMain::mnuMyBooks_Click()
 {
-    if (OpenRoadsBlocked())
+    if (OpenEntryPointsBlocked())
         return;
     // A failing step ends the command; its failure is recorded.
     rt::Guard("mnuMyBooks_Click", "frmMain", [&] {

@@ -158,7 +158,7 @@ void frmMain::mnuSetLang_Click(int Index)
 void frmMain::ShowWelcomePage()
 {
     // Drawn before start-up has chosen its code path, it would never be seen.
-    if (startRoadPending_)
+    if (startEntryPointPending_)
         return;
     cSharedLang& lang = cSharedLang::Instance();
     const bool single = Options().SinglePageMode;

@@ -35,7 +35,7 @@ QImage PaperSheet(int i)
 void frmMain::ShowSettings()
 {
     // Not while a book loads or paginates, nor inside another of the window's dialogs.
-    if (DialogOpen() || OpenRoadsBlocked()) return;
+    if (DialogOpen() || OpenEntryPointsBlocked()) return;
     const bool older = modSubs::OlderForm();
     const char* proc = modSubs::ProcName("ShowSettings", "sub showsettings");
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
@@ -54,7 +54,7 @@ void frmMain::ShowSettings()
         dialog->BottomBorder = static_cast<float>(book.BottomBorder());
         dialog->SentenceSpacingPercent = book.SentenceSpacingPercent();
         dialog->LeavesSpaceForText = [this](double left, double right, double top, double bottom, double spacing) {
-            return view->LeavesRoomForText(left, right, top, bottom, spacing);
+            return view->LeavesSpaceForText(left, right, top, bottom, spacing);
         };
     });
     step([&] { dialog->Form_Load(); });

@@ -130,7 +130,7 @@ bool frmMain::Form_Load()
 {
     const auto dropStartBookRead = qScopeGuard([this] { startBookRead_.Cancel(); });
     startupPhase_.clear();
-    RaisedFlag roadPending(startRoadPending_);
+    RaisedFlag entryPointPending(startEntryPointPending_);
     StartupStep([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
     if (!TextLibraryPresent())
         return false;
@@ -358,7 +358,7 @@ bool frmMain::OpenStartBook()
         welcome = (startCheck_.verdict == Verdict::NoBook || startBookUnusable_) && CurrentFile().empty();
     });
     if (welcome) {
-        StartRoadChosen();
+        StartEntryPointChosen();
         StartupStep([&] { ShowWelcomePage(); });
         // The moment the start is over for the user: the welcome page on the screen.
         StartupStep([&] { view->Page(0).WhenShown([] { Log("Welcome page on screen"); }); });
@@ -386,7 +386,7 @@ bool frmMain::OpenStartBook()
         rt::Pump().ProcessEvents();
         awaitingScreen_ = true;
     });
-    StartRoadChosen();
+    StartEntryPointChosen();
     bool loadEnded = false;
     StartupStep([&] {
         // A close answered during the start-up ends the program once the

@@ -130,7 +130,7 @@ bool frmStubMain::OpenStartBook()
 {
     // The stub's start-up always takes one code path: the welcome page, then
     // its own book.
-    StartRoadChosen();
+    StartEntryPointChosen();
     // A developer's run shows what the e-book builder wrote last.
     const std::string book =
         cSHAREDSubs::Instance().InIDE() ? EmbeddedBook::NewBookFile() : stub::OwnProgramFile();

@@ -110,7 +110,7 @@ public:
     }
     void put(char c)
     {
-        if (at_ == stop_ && !makeRoom())
+        if (at_ == stop_ && !regainCapacity())
             return;
         *at_++ = c;
     }
@@ -146,7 +146,7 @@ private:
     void gather(const char* s, size_t n, bool ownBytes)
     {
         while (n > 0) {
-            if (at_ == stop_ && !makeRoom())
+            if (at_ == stop_ && !regainCapacity())
                 return;
             const size_t m = n < size_t(stop_ - at_) ? n : size_t(stop_ - at_);
             std::memcpy(at_, s, m);
@@ -167,7 +167,7 @@ private:
         stop_ = buf_ + (cap_ - flushed_ < sizeof buf_ ? cap_ - flushed_ : sizeof buf_);
     }
     // False at the cap: nothing more is written.
-    bool makeRoom()
+    bool regainCapacity()
     {
         flush();
         return at_ != stop_;

@@ -380,7 +380,7 @@ TEST(OpenBook, BusyIsToldWhenItMovesAndComesDownOnEveryWayOut)
     EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "idle"}));
 }
 
-TEST(OpenBook, GeometryComesFromTheStoredBordersAndKeepsRoomForALine)
+TEST(OpenBook, GeometryComesFromTheStoredBordersAndKeepsSpaceForALine)
 {
     BookFixture f;
     f.stores.sSet("LeftBorder", "1000");
@@ -399,10 +399,10 @@ TEST(OpenBook, GeometryComesFromTheStoredBordersAndKeepsRoomForALine)
     f.measuring.lineHeightTwips = 5000;
     f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
     EXPECT_EQ(f.book.LinesPerPage(), 1);
-    EXPECT_FALSE(f.book.LeavesRoomForText(3000, 3000, 0, 0, 10, 6000, 4000, f.box, f.measuring));
-    EXPECT_FALSE(f.book.LeavesRoomForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
+    EXPECT_FALSE(f.book.LeavesSpaceForText(3000, 3000, 0, 0, 10, 6000, 4000, f.box, f.measuring));
+    EXPECT_FALSE(f.book.LeavesSpaceForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
     f.measuring.lineHeightTwips = 240;
-    EXPECT_TRUE(f.book.LeavesRoomForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
+    EXPECT_TRUE(f.book.LeavesSpaceForText(0, 0, 1500, 1500, 10, 6000, 4000, f.box, f.measuring));
 }
 
 class KeptPages : public testing::TestWithParam<bool> {};

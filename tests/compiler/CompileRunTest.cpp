@@ -140,7 +140,7 @@ TEST_F(CompileRunTest, TheCompiledBookReadsAsTheReaderShowsItsSource)
         std::string shown = source.Text;
         bookloaders::InsertChapterBreaks(source.Format, shown);
         // The reformatting that every compiled book goes through when it is
-        // read leaves no two blanks side by side; the source's own text may
+        // read leaves no two blanks next to each other; the source's own text may
         // keep a second blank behind a line end.
         while (shown.find("  ") != std::string::npos)
             shown.replace(shown.find("  "), 2, " ");

@@ -153,7 +153,7 @@ TEST(PageViewGeometry, SpaceForTextNeedsAColumnAndOneLine)
         {400, 400, 3000, 3352, 0, false},   // 0 is the default 10
     };
     for (const Case& c : cases)
-        EXPECT_EQ(f.view.LeavesRoomForText(c.left, c.right, c.top, c.bottom, c.spacing), c.fits)
+        EXPECT_EQ(f.view.LeavesSpaceForText(c.left, c.right, c.top, c.bottom, c.spacing), c.fits)
             << c.left << "/" << c.right << "/" << c.top << "/" << c.bottom << " " << c.spacing;
 }
 

@@ -189,7 +189,7 @@ std::string ModelDecode(const std::vector<std::string>& records)
 
 // A long text, whose buffer is prefaulted before it is unpacked, comes out
 // whole, also when the header gives it less capacity than the records fill.
-TEST_F(PdbTest, ALongTextFillsItsRoomAndGrowsPastIt)
+TEST_F(PdbTest, ALongTextFillsItsCapacityAndGrowsPastIt)
 {
     std::string record = "abcdefgh";
     for (int k = 0; k < 400; ++k)
@@ -221,7 +221,7 @@ std::vector<std::string> OwnTextRecords(std::mt19937& rng, size_t count)
 // Unpacked in parallel, records give the bytes and the ends they give one by
 // one (a reference cut by the record's end and one of distance 0 among them);
 // a record that refers before its own start leaves it to the one-by-one way.
-TEST(PdbSideBySideTest, RecordsUnpackedSideBySideAreTheRecordsOneByOne)
+TEST(PdbInParallelTest, RecordsUnpackedInParallelAreTheRecordsOneByOne)
 {
     std::mt19937 rng(23);
     std::vector<std::string> records = OwnTextRecords(rng, 300);
@@ -233,23 +233,23 @@ TEST(PdbSideBySideTest, RecordsUnpackedSideBySideAreTheRecordsOneByOne)
         endsOneByOne.push_back(palmdoc::DecompressRecord(record, oneByOne));
 
     std::vector<std::string_view> views(records.begin(), records.end());
-    palmdoc::OutputBuffer sideBySide;
+    palmdoc::OutputBuffer inParallel;
     std::vector<palmdoc::RecordEnd> ends;
-    ASSERT_TRUE(palmdoc::DecompressRecordsInParallel(views, sideBySide, ends, 3));
-    EXPECT_TRUE(sideBySide.bytes == oneByOne.bytes);
+    ASSERT_TRUE(palmdoc::DecompressRecordsInParallel(views, inParallel, ends, 3));
+    EXPECT_TRUE(inParallel.bytes == oneByOne.bytes);
     EXPECT_TRUE(ends == endsOneByOne);
     EXPECT_EQ(ends[20], palmdoc::RecordEnd::NextCharMissing);
 
     records[150] = "x" + BackReference(20, 5);
     views.assign(records.begin(), records.end());
-    EXPECT_FALSE(palmdoc::DecompressRecordsInParallel(views, sideBySide, ends, 3));
-    EXPECT_TRUE(sideBySide.bytes.empty());
+    EXPECT_FALSE(palmdoc::DecompressRecordsInParallel(views, inParallel, ends, 3));
+    EXPECT_TRUE(inParallel.bytes.empty());
 }
 
 // Records of one length, as writers make them (the last shorter or longer,
 // or one in the middle of another length), unpacked in parallel, give the
 // bytes they give one by one.
-TEST(PdbSideBySideTest, RecordsOfOneLengthUnpackSideBySideAsOneByOne)
+TEST(PdbInParallelTest, RecordsOfOneLengthUnpackInParallelAsOneByOne)
 {
     std::string repeated = "abcdefgh";
     for (int k = 0; k < 400; ++k)
@@ -263,10 +263,10 @@ TEST(PdbSideBySideTest, RecordsOfOneLengthUnpackSideBySideAsOneByOne)
         for (const std::string& record : books[b])
             palmdoc::DecompressRecord(record, oneByOne);
         const std::vector<std::string_view> views(books[b].begin(), books[b].end());
-        palmdoc::OutputBuffer sideBySide;
+        palmdoc::OutputBuffer inParallel;
         std::vector<palmdoc::RecordEnd> ends;
-        ASSERT_TRUE(palmdoc::DecompressRecordsInParallel(views, sideBySide, ends, 3)) << b;
-        EXPECT_TRUE(sideBySide.bytes == oneByOne.bytes) << b;
+        ASSERT_TRUE(palmdoc::DecompressRecordsInParallel(views, inParallel, ends, 3)) << b;
+        EXPECT_TRUE(inParallel.bytes == oneByOne.bytes) << b;
     }
 }
 
@@ -489,7 +489,7 @@ TEST_F(PdbTest, MobipocketTrailingEntriesAreNotText)
     EXPECT_EQ(reader.ConvertedString, "abcde");
 }
 
-// Damaged and unsupported databases take the failure road: an error message,
+// Damaged and unsupported databases take the failure code path: an error message,
 // the pause, False, and the reason in the log; a book cut short or with
 // records missing shows the text it has.
 TEST_F(PdbTest, DamagedAndUnsupportedFilesAreRefused)

@@ -6,7 +6,7 @@
 
 #include "files/cSharedFileSubs.h"
 #include "platform/RtError.h"
-#include "reader/frmMain_roads.h"
+#include "reader/frmMain_entrypoints.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "reader/frmMain_roads.h"
+#include "reader/frmMain_entrypoints.h"
 #include "support/QtLists.h"
 
 namespace {

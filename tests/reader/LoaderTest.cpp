@@ -242,7 +242,7 @@ TEST_F(Loader, EachWayOutOfTheLoadCancelsItsReadAhead)
     }
 }
 
-TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlRoad)
+TEST_F(Loader, TextThatHoldsHtmlTakesTheHtmlCodePath)
 {
     Load(Book("notes.txt", "<html><body><p>Fish &#38; chips</p></body></html>"));
     EXPECT_EQ(state.Format, BookFormat::HTML);
@@ -406,7 +406,7 @@ TEST_F(Loader, KeptReadingPageComesFirstAndGoesWhenTheLoadStops)
     EXPECT_EQ(count("ShowKeptPage") + count("ShowKeptPage(cover)"), 0);
 }
 
-TEST_F(Loader, EveryRoadIsRefusedWhileBusyOrPaginating)
+TEST_F(Loader, EveryEntryPointIsRefusedWhileBusyOrPaginating)
 {
     const std::string path = Book("Emma.txt", "text");
     window.busy = true;
@@ -419,7 +419,7 @@ TEST_F(Loader, EveryRoadIsRefusedWhileBusyOrPaginating)
     EXPECT_TRUE(window.calls.empty());
 }
 
-TEST_F(Loader, ArchiveRoads)
+TEST_F(Loader, ArchiveCodePaths)
 {
 
     // Empty archive: a message, nothing loaded.

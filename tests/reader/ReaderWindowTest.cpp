@@ -157,9 +157,9 @@ TEST_F(ReaderWindow, AMessageDuringStartUpIsNeverCoveredByTheSplash)
     EXPECT_FALSE(window.BookLoaded());
 }
 
-// The welcome page is drawn when the start takes its road or when the book
-// that start opens cannot be opened; a start that opens a book never draws
-// it, so the window shows the book's name and then its pages.
+// The welcome page is drawn when the start takes its code path or when the
+// book that start opens cannot be opened; a start that opens a book never
+// draws it, so the window shows the book's name and then its pages.
 TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
 {
     struct Case {

@@ -154,7 +154,7 @@ TEST_F(SettingsFromWindow, BordersThePageCannotHoldAreRefused)
     Resize(100, 100); // the window's smallest size
     Settle();
     window->SetFont(window->FontName(), 48);
-    ASSERT_FALSE(window->view->LeavesRoomForText(400, 400, 1000, 1000, 250));
+    ASSERT_FALSE(window->view->LeavesSpaceForText(400, 400, 1000, 1000, 250));
     const int64_t paginations = window->openBook.Paginations();
     bool stillOpen = false;
     user.AnswerModal([&](QDialog& shown) {

@@ -28,7 +28,7 @@ std::string PdfText(const std::string& pdf)
 
 } // namespace
 
-TEST(PrintRoad, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
+TEST(PrintEntryPoint, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
 {
     TempDir xdg, books, out;
     ScriptedInteraction user;

@@ -1,6 +1,6 @@
 // The entry points into the loader: the Load command with its chooser, a drop
 // on a page, the clipboard; and the parts of them that need no window.
-#include "reader/frmMain_roads.h"
+#include "reader/frmMain_entrypoints.h"
 
 #include <QClipboard>
 #include <QDropEvent>
@@ -115,7 +115,7 @@ const char* const kModule = "frmMain";
 
 // A load or a pagination under way refuses every entry point; nothing of the
 // open book changes then.
-bool frmMain::OpenRoadsBlocked() { return LoadingOrPaginating(); }
+bool frmMain::OpenEntryPointsBlocked() { return LoadingOrPaginating(); }
 
 // Stores the open book's reading position (nothing when no book is open).
 void frmMain::KeepOpenBookmark()
@@ -129,7 +129,7 @@ void frmMain::KeepOpenBookmark()
 // The Load command: the chooser with the history; an existing file it returns is opened.
 void frmMain::ChooseFile()
 {
-    if (DialogOpen() || OpenRoadsBlocked()) return;
+    if (DialogOpen() || OpenEntryPointsBlocked()) return;
     SetDialogOpen(true);
     bool ended = false;
     // A failure lowers the flag first; the chooser's own cancel ends the command,
@@ -230,7 +230,7 @@ Qt::DropAction frmMain::Page_OLEDragOver(int, const QMimeData* data, Qt::DropAct
 // Only the first dropped file counts; a picture or another unknown kind is refused.
 void frmMain::Page_OLEDragDrop(int, const QMimeData* data)
 {
-    if (OpenRoadsBlocked()) return;
+    if (OpenEntryPointsBlocked()) return;
     auto step = [](auto&& body) { rt::Guard("Page_OLEDragDrop", kModule, body); };
     reader::DropRequest request;
     step([&] { request = reader::ReadDrop(data); });
@@ -257,7 +257,7 @@ void frmMain::Page_OLEDragDrop(int, const QMimeData* data)
 // the erased file receives its reading position.
 void frmMain::mnuReadFromClipboard_Click()
 {
-    if (DialogOpen() || OpenRoadsBlocked()) return;
+    if (DialogOpen() || OpenEntryPointsBlocked()) return;
     SetDialogOpen(true);
     auto step = [&](auto&& body) {
         try {
