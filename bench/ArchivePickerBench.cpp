@@ -23,7 +23,7 @@
 #include <ctime>
 
 #include "engine/ReaderOptions.h"
-#include "formats/frmZipContents.h"
+#include "view/frmZipContents.h"
 #include "formats/mSHAREDUnzip2.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "reader/BookLoader.h"

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bench/GeneratedBooks.h"
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/clsPrintPage.h"
 #include "platform/Cp1252.h"

@@ -15,8 +15,3 @@ add_custom_command(
   VERBATIM)
 add_custom_target(quirelle_textures ALL DEPENDS ${QUIRELLE_TEXTURES})
 add_dependencies(quirelle_programs quirelle_textures)
-
-# Saves pictures of the page view on a real screen (run under xvfb-run).
-add_executable(PageViewShots ${CMAKE_SOURCE_DIR}/engine/tools/PageViewShots_main.cpp)
-target_link_libraries(PageViewShots PRIVATE q_engine q_platform_widgets)
-set_target_properties(PageViewShots PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)

@@ -8,7 +8,7 @@
 
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "engine/ShownPages.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"

@@ -21,7 +21,7 @@
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedHelp.h"
 #include "core/cSharedLang.h"
-#include "engine/PageViewBox.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"

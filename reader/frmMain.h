@@ -1,5 +1,5 @@
 #pragma once
-// The reader's main window: the page view (engine/PageView.h) with the open
+// The reader's main window: the page view (view/PageView.h) with the open
 // book, the control bar along its bottom edge, the right-click menu, the
 // welcome page's language list and the busy lamp. The window's work lives in
 // controllers over its state (start-up, settings, loader, shutdown); the
@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "platform/FileReadAhead.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderState.h"

@@ -15,7 +15,7 @@
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
-#include "engine/PageViewBox.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"

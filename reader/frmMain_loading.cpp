@@ -16,7 +16,7 @@
 #include "formats/BookLoaders.h"
 #include "formats/clsNewImages.h"
 #include "formats/cSharedHTML.h"
-#include "formats/frmZipContents.h"
+#include "view/frmZipContents.h"
 #include "formats/mSHAREDUnrar.h"
 #include "formats/mSHAREDUnzip2.h"
 #include "formats/modChapterSetup.h"

@@ -20,7 +20,7 @@
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDRegistry.h"
-#include "engine/PageViewBox.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "collection/fSHAREDGut.h"
 #include "files/cSharedFileSubs.h"

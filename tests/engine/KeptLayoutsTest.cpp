@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixtures.h"
+#include "support/EngineFixtures.h"
 #include "engine/KeptLayouts.h"
 #include "engine/clsReindex.h"
 #include "platform/ParallelFor.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EngineFixtures.h"
+#include "support/EngineFixtures.h"
 #include "core/cSharedLogging.h"
 #include "engine/clsPrintPage.h"
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "EngineFixtures.h"
+#include "support/EngineFixtures.h"
 #include "engine/KeptLayouts.h"
 #include "engine/clsReindex.h"
 #include "formats/BookText.h"

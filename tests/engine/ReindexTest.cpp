@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "EngineFixtures.h"
+#include "support/EngineFixtures.h"
 #include "LiteralReindex.h"
 #include "core/cSharedLogging.h"
 #include "engine/PageSlice.h"

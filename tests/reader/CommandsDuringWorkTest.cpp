@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/cSharedLang.h"
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "platform/Clock.h"
 #include "reader/KeptReadingPage.h"

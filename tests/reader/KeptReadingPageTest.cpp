@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/cSHAREDSettings.h"
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "formats/modChapterSetup.h"
 #include "reader/BookLoader.h"

@@ -13,7 +13,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
-#include "formats/frmZipContents.h"
+#include "view/frmZipContents.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/FileReadAhead.h"

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "platform/AppPaths.h"
 #include "reader/CommandLine.h"
 #include "reader/clsRecentFiles.h"

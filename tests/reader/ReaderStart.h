@@ -18,7 +18,7 @@
 #include <string>
 
 #include "core/mSHAREDRegistry.h"
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
 #include "reader/CommandLine.h"

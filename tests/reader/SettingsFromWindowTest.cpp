@@ -22,8 +22,8 @@
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
 #include "platform/Surface.h"

@@ -18,8 +18,8 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "platform/AppPaths.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"

@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/UnusableName.h"

@@ -15,7 +15,7 @@
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"

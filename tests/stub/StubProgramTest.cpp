@@ -17,7 +17,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/mSHAREDRegistry.h"
 #include "engine/ReaderOptions.h"
-#include "formats/frmEbook.h"
+#include "view/frmEbook.h"
 #include "platform/AppPaths.h"
 #include "reader/CommandLine.h"
 #include "reader/frmMain.h"

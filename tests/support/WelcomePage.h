@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QImage>
 
-#include "engine/PageViewBox.h"
+#include "view/PageViewBox.h"
 
 inline bool ShowsWelcomePage(PageBox& box)
 {

@@ -1,4 +1,4 @@
-#include "engine/PageViewBox.h"
+#include "view/PageViewBox.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "formats/frmZipContents.h"
+#include "view/frmZipContents.h"
 #include "platform/Cp1252.h"
 #include "platform/Interaction.h"
 #include "support/ScriptedInteraction.h"

@@ -3,7 +3,7 @@
 // once, centred, at the line where its tag stands.
 #include <gtest/gtest.h>
 
-#include "EngineFixtures.h"
+#include "support/EngineFixtures.h"
 #include "PageViewFixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/frmZipContents.h"
+#include "view/frmZipContents.h"
 
 #include <algorithm>
 

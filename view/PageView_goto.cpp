@@ -1,7 +1,7 @@
 // Go to page: the page navigator, then the chosen spread (or page) drawn.
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "engine/ReaderOptions.h"
-#include "engine/frmPageNav.h"
+#include "view/frmPageNav.h"
 #include "engine/modSubs.h"
 #include "platform/Guard.h"
 

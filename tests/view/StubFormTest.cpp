@@ -7,7 +7,7 @@
 
 #include "PageViewFixture.h"
 #include "core/cSharedLogging.h"
-#include "engine/frmPageNav.h"
+#include "view/frmPageNav.h"
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"

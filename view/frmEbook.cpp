@@ -1,4 +1,4 @@
-#include "formats/frmEbook.h"
+#include "view/frmEbook.h"
 
 #include <algorithm>
 

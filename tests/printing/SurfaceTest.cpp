@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "EngineFixtures.h"
+#include "support/EngineFixtures.h"
 #include "support/TempDir.h"
 #include "engine/clsPrintPage.h"
 #include "platform/Cp1252.h"

@@ -5,8 +5,8 @@
 
 #include "engine/EngineHost.h"
 #include "engine/PageSlice.h"
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Guard.h"

@@ -10,8 +10,8 @@
 
 #include "core/PictureBox.h"
 #include "core/cSharedLang.h"
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Clock.h"

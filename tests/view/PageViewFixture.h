@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "platform/SurfaceRecording.h"
 

@@ -1,6 +1,6 @@
 // The page view's surfaces: construction, the one-page and two-page layouts,
 // the book-edge lines, clearing and copying boxes, and the page cache.
-#include "engine/PageView.h"
+#include "view/PageView.h"
 
 #include <QFrame>
 #include <QPainter>
@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "core/cSharedGraphicsAPI.h"
-#include "engine/PageViewBox.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Guard.h"

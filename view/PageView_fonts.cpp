@@ -3,8 +3,8 @@
 // text options only redraw what is shown, since they move no line break.
 #include <cmath>
 
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Guard.h"

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
 

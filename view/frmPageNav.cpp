@@ -1,4 +1,4 @@
-#include "engine/frmPageNav.h"
+#include "view/frmPageNav.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>

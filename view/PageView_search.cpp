@@ -3,7 +3,7 @@
 // pages shown are skipped in both directions.
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
-#include "engine/PageView.h"
+#include "view/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Cp1252.h"

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "core/PictureBox.h"
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Cp1252.h"

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "core/cSharedLogging.h"
-#include "engine/PageView.h"
-#include "engine/PageViewBox.h"
+#include "view/PageView.h"
+#include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/AppPaths.h"

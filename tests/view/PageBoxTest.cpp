@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "PageViewFixture.h"
-#include "engine/PageViewBox.h"
+#include "view/PageViewBox.h"
 #include "platform/Surface.h"
 
 namespace {

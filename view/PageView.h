@@ -30,7 +30,7 @@
 
 #include "engine/OpenBook.h"
 #include "engine/PageTable.h"
-#include "engine/PageViewHost.h"
+#include "view/PageViewHost.h"
 #include "engine/ShownPages.h"
 #include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"

@@ -8,7 +8,7 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include "PageViewFixture.h"
-#include "engine/frmPageNav.h"
+#include "view/frmPageNav.h"
 #include "support/BookTestAccess.h"
 #include "support/ScriptedInteraction.h"
 

@@ -16,7 +16,7 @@
 #include "formats/clsStripCR.h"
 #include "platform/ReplaceAll.h"
 #include "formats/clsMakeBook.h"
-#include "formats/frmEbook.h"
+#include "view/frmEbook.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "support/TestProgram.h"
