@@ -117,7 +117,7 @@ Timing Measure(const std::string& raw, const clsFontMetrics& fm, int runs)
     t.bookBytes = book.size();
     for (int run = 0; run < runs; ++run) {
         clsReindex engine;
-        engine.cFM = fm;
+        engine.SetWidthTables(fm);
         std::string text = book;
         PageTable table;
         const double a = Now();

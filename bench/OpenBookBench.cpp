@@ -99,8 +99,8 @@ int main(int argc, char** argv)
         const double total = pump.clock.nsecsElapsed() / 1e6;
         rt::SetPump(nullptr);
         std::printf("run %d: bookmarked page drawn after %.1f ms, pagination ended after %.1f ms (%d pages; page %d starts at %d of %zu)\n",
-                    run + 1, pump.drawnAt, total, window.openBook.Numberpages(), window.openBook.CurrentPage(),
-                    window.CurrentPageStart(), window.BookText().size());
+                    run + 1, pump.drawnAt, total, window.view->Book().Numberpages(),
+                    window.view->Book().CurrentPage(), window.CurrentPageStart(), window.BookText().size());
     }
     return 0;
 }

@@ -57,7 +57,7 @@ struct Outcome {
 Outcome Ours(const std::string& book, const clsFontMetrics& tables, int runs)
 {
     clsReindex engine;
-    engine.cFM = tables;
+    engine.SetWidthTables(tables);
     Outcome o;
     o.ms = Best(runs, [&] {
         std::string text = book;

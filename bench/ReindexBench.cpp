@@ -27,7 +27,7 @@ void Paginate(benchmark::State& state, const std::string& book,
               clsReindex::Spread spread = clsReindex::DefaultSpread())
 {
     clsReindex engine;
-    engine.cFM = Tables();
+    engine.SetWidthTables(Tables());
     engine.SetSpread(spread);
     int32_t pages = 0;
     for (auto _ : state) {

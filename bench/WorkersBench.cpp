@@ -140,7 +140,7 @@ int main(int argc, char** argv)
     jobs.push_back({"layout key", nullptr, [&] { (void)KeptLayouts::Key(LayoutInputs{book, fm, 1, true, 5650, 33, 276}); }});
     jobs.push_back({"pagination", copyOf(book), [&] {
                         clsReindex engine;
-                        engine.cFM = fm;
+                        engine.SetWidthTables(fm);
                         PageTable table;
                         engine.NewReindexFile(work, true, table, true, 0, 5650, 33, 276);
                     }});

@@ -266,8 +266,9 @@ void OpenBook::ReindexFile(bool InitialReindex)
         // book is kept for the next time (later ones, at every change of the
         // layout, are not).
         const std::string key = keptLayouts_ && InitialReindex
-                                    ? KeptLayouts::Key({bookText_, cReindex.cFM, pages_.Numberpages, InitialReindex,
-                                                        pageTextWidth_, linesPerPage_, lineHeight_, tables})
+                                    ? KeptLayouts::Key({bookText_, cReindex.WidthTables(), pages_.Numberpages,
+                                                        InitialReindex, pageTextWidth_, linesPerPage_, lineHeight_,
+                                                        tables})
                                     : std::string();
         if (std::optional<PageTable> kept = key.empty() ? std::nullopt : keptLayouts_->Recall(key, bookText_.size())) {
             cReindex.TakeKeptTable(std::move(*kept), pages_, position);
@@ -277,12 +278,12 @@ void OpenBook::ReindexFile(bool InitialReindex)
         // that drew with other ones than it began with is not kept. (Nothing
         // else it reads can change while it runs: the text of a book without
         // pictures is left as it is, and the measures are its arguments.)
-        const std::string fontName = cReindex.cFM.FontName();
-        const float fontSize = cReindex.cFM.FontSize();
+        const std::string fontName = cReindex.WidthTables().FontName();
+        const float fontSize = cReindex.WidthTables().FontSize();
         cReindex.NewReindexFile(bookText_, InitialReindex, pages_, indented_, position, pageTextWidth_, linesPerPage_,
                                 lineHeight_);
-        if (!key.empty() && !cReindex.Stopped() && cReindex.cFM.FontName() == fontName &&
-            cReindex.cFM.FontSize() == fontSize)
+        if (!key.empty() && !cReindex.Stopped() && cReindex.WidthTables().FontName() == fontName &&
+            cReindex.WidthTables().FontSize() == fontSize)
             keptLayouts_->Keep(key, pages_);
     });
     SetBusy(false);
@@ -363,7 +364,7 @@ void OpenBook::SetBorders(double left, double right, double top, double bottom)
 
 void OpenBook::MeasureWidthTables(Surface& measuring, uint8_t tables)
 {
-    cReindex.cFM.MakeArrays(measuring, fontName_, fontSize_, tables);
+    cReindex.MakeWidthTables(measuring, fontName_, fontSize_, tables);
 }
 
 void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, Surface& measuring)
@@ -549,7 +550,7 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
 
 void OpenBook::FitFontTables(uint8_t tables)
 {
-    if (!cReindex.cFM.Holds(fontName_, fontSize_, tables) && fitFontTables_)
+    if (!cReindex.WidthTables().Holds(fontName_, fontSize_, tables) && fitFontTables_)
         fitFontTables_(tables);
 }
 
@@ -587,7 +588,7 @@ std::optional<ShownPages> OpenBook::PassageLook(int32_t first)
     if (text.find(booktext::kPictureTag) != std::string::npos)
         return std::nullopt;
     // A pagination's workers read the width tables: they are not remade here.
-    if (!cReindex.cFM.Holds(fontName_, fontSize_, clsFontMetrics::TablesFor(text)))
+    if (!cReindex.WidthTables().Holds(fontName_, fontSize_, clsFontMetrics::TablesFor(text)))
         return std::nullopt;
     const bool toTheEnd = at + kPassageBytes >= bookText_.size();
     return QuietLook(std::move(text), opening ? textPage : 1, opening ? 1 : first, toTheEnd);
@@ -597,7 +598,7 @@ std::optional<ShownPages> OpenBook::QuietLook(std::string text, int32_t firstPag
 {
     // An engine of its own, with the book's width tables and no receivers.
     clsReindex look;
-    look.cFM = cReindex.cFM;
+    look.SetWidthTables(cReindex.WidthTables());
     PageTable table;
     table.Numberpages = firstPage;
     look.NewReindexFile(text, true, table, indented_, 0, pageTextWidth_, linesPerPage_, lineHeight_);

@@ -229,7 +229,7 @@ public:
     // engine has ended finds it paginating, as one during the run does.
     bool Paginating() const { return reindexing_ || cReindex.Paginating(); }
     // The engine's width tables, as the pages are drawn with them.
-    const clsFontMetrics& WidthTables() const { return cReindex.cFM; }
+    const clsFontMetrics& WidthTables() const { return cReindex.WidthTables(); }
     // Measures the width tables of the set (clsFontMetrics's table bits) for
     // the reading font on the measuring surface.
     void MeasureWidthTables(Surface& measuring, uint8_t tables);

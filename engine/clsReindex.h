@@ -41,8 +41,15 @@ public:
     void Stop() { stopAsked_ = true; }
     bool Stopped() const { return stopped_; }
     // The width tables of every measurement; the owner builds them for the
-    // font that will draw the text before paginating.
-    clsFontMetrics cFM;
+    // font that will draw the text before paginating: measured on a surface
+    // (clsFontMetrics::MakeArrays) or given whole.
+    const clsFontMetrics& WidthTables() const { return cFM; }
+    void MakeWidthTables(Surface& Page, const std::string& FontName, double FontSize,
+                         uint8_t tables = clsFontMetrics::kAllTables)
+    {
+        cFM.MakeArrays(Page, FontName, FontSize, tables);
+    }
+    void SetWidthTables(const clsFontMetrics& tables) { cFM = tables; }
 
     void SetEvents(Events* events) { events_ = events; }
 
@@ -127,6 +134,7 @@ private:
 
     friend struct ReindexTestAccess; // tests stand a run in for the flag
 
+    clsFontMetrics cFM;
     Events* events_ = nullptr;
     bool paginating_ = false;
     bool stopAsked_ = false;

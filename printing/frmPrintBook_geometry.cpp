@@ -63,8 +63,8 @@ void frmPrintBook::Reindex()
     });
     step([&] { out.SetFontName(cp1252::FromQString(lblSelectedFont->text())); });
     step([&] {
-        cReindex_->cFM.MakeArrays(out, cp1252::FromQString(lblSelectedFont->text()),
-                                  static_cast<float>(printing::PlainNumber(Text(txtFontSize))));
+        cReindex_->MakeWidthTables(out, cp1252::FromQString(lblSelectedFont->text()),
+                                   static_cast<float>(printing::PlainNumber(Text(txtFontSize))));
     });
     double column = 0, lineHeight = 0;
     int32_t lines = 0;

@@ -188,7 +188,7 @@ void frmPrintBook::RunPlan(const imposition::Plan& plan, const char* proc, bool 
             currentPageFormat_ = f;
         });
         if (!debug) {
-            JobStep(proc, [&] { pagePrinter_->OutputPage(f, out, cReindex_->cFM); });
+            JobStep(proc, [&] { pagePrinter_->OutputPage(f, out, cReindex_->WidthTables()); });
         } else {
             JobStep(proc, [&] {
                 if (text.size() < 4)

@@ -72,11 +72,8 @@ public:
     void ReadSettings();
     void StoreSettings();
 
-    // The open book; the page view draws it.
-    OpenBook openBook;
-    // The tables of books laid out before, in the data folder.
+    // The folder of the tables of books laid out before, in the data folder.
     static std::string LayoutsFolder();
-    KeptLayouts keptLayouts{&frmMain::LayoutsFolder};
 
     // ---- controls ----
     PageView* view;
@@ -285,10 +282,10 @@ public:
     bool Busy() override { return openBook.Busy(); }
     bool LoadingOrPaginating() override { return openBook.LoadingOrPaginating(); }
     void SetBusy(bool on) override { openBook.SetBusy(on); }
-    bool DialogOpen() override { return view->DialogOpen; }
-    void SetDialogOpen(bool on) override { view->DialogOpen = on; }
-    bool StartupResizing() override { return view->StartingOrResizing; }
-    void SetStartupResizing(bool on) override { view->StartingOrResizing = on; }
+    bool DialogOpen() override { return view->DialogOpen(); }
+    void SetDialogOpen(bool on) override { view->SetDialogOpen(on); }
+    bool StartupResizing() override { return startupResizing_; }
+    void SetStartupResizing(bool on) override { startupResizing_ = on; }
     void SetAboutToolTip(const std::string& tip) override;
     void EnableBookCommands() override;
     void HideLanguageList() override;
@@ -321,9 +318,6 @@ public:
     double MinWindowHeight();
     double MaxWindowWidth();
     double MaxWindowHeight();
-    // The window size at the last relayout (twips); 0 before the first.
-    double LastResizeWidth = 0;
-    double LastResizeHeight = 0;
 
 protected:
     // ---- start-up steps (frmMain_startup.cpp), in the order Form_Load runs them ----
@@ -407,6 +401,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend struct ReaderTestAccess; // tests reach the book and the sizing state
+
+    // The open book; the page view draws it.
+    OpenBook openBook;
+    // The tables of books laid out before, in the data folder.
+    KeptLayouts keptLayouts{&frmMain::LayoutsFolder};
+    // Start-up or a relayout is in progress.
+    bool startupResizing_ = false;
+    // The window size at the last relayout (twips); 0 before the first.
+    double LastResizeWidth = 0;
+    double LastResizeHeight = 0;
+
     // The page counter label and the caption follow the book's pagination
     // runs; the lamp, the font size and search labels and the text option
     // checks follow the book.

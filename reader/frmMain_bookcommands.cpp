@@ -34,10 +34,10 @@ const char* const kModule = "frmMain";
 // and shown.
 void frmMain::mnuSave_Click()
 {
-    if (!BookLoaded() || LoadingOrPaginating() || view->DialogOpen)
+    if (!BookLoaded() || LoadingOrPaginating() || DialogOpen())
         return;
     auto step = [](auto&& body) { return rt::Guard("SaveText", kModule, body); };
-    RaisedFlag dialogOpen(view->DialogOpen);
+    const RaisedFlag dialogOpen = view->RaiseDialogOpen();
     std::string text = BookText();
     cSharedFileSubs& fs = cSharedFileSubs::Instance();
     auto selection = std::make_unique<cSharedFileSel>();
@@ -77,9 +77,9 @@ void frmMain::mnuOpenFolder_Click()
 // and Create ebook; its pages are no longer shown or turned.
 void frmMain::mnuErasefile_Click()
 {
-    if (view->DialogOpen || LoadingOrPaginating())
+    if (DialogOpen() || LoadingOrPaginating())
         return;
-    RaisedFlag dialogOpen(view->DialogOpen);
+    const RaisedFlag dialogOpen = view->RaiseDialogOpen();
     if (CurrentFile().empty())
         return;
     const char* const procedure = "mnuEraseFile_Click";

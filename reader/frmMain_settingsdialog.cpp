@@ -59,7 +59,7 @@ void frmMain::ShowSettings()
     });
     step([&] { dialog->Form_Load(); });
     for (int i = 0; i < 4; ++i)
-        step([&] { dialog->SetThumbnail(i, older ? PaperSheet(i) : view->picTile[static_cast<size_t>(i)]); });
+        step([&] { dialog->SetThumbnail(i, older ? PaperSheet(i) : view->Tile(i)); });
     step([&] { dialog->DisplaySample(); });
     step([&] {
         SetDialogOpen(true);

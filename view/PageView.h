@@ -30,6 +30,7 @@
 
 #include "engine/OpenBook.h"
 #include "engine/PageTable.h"
+#include "engine/RaisedFlag.h"
 #include "view/PageViewHost.h"
 #include "engine/ShownPages.h"
 #include "engine/clsPrintPage.h"
@@ -58,14 +59,14 @@ public:
     void SetHost(IPageViewHost* host);
     IPageViewHost& Host() { return *host_; }
 
-    // The open book the view draws, and the reader window's re-entry flags.
+    // The open book the view draws.
     OpenBook& Book() { return book_; }
-    bool DialogOpen = false;         // a modal question or chooser of the reader is up
-    bool StartingOrResizing = false; // start-up or a relayout is in progress
-    int16_t LastMarkedLine = 0;
-    // How many pages were laid out and drawn so far (a turn served from the
-    // cache lays out none but the refilled cache pages).
-    int64_t PagesDrawn = 0;
+    // Whether a modal question or chooser of the reader is up: commands that
+    // would open another wait or are passed over.
+    bool DialogOpen() const { return dialogOpen_; }
+    void SetDialogOpen(bool on) { dialogOpen_ = on; }
+    // Marks a dialog open for the life of the returned flag.
+    [[nodiscard]] RaisedFlag RaiseDialogOpen() { return RaisedFlag(dialogOpen_); }
 
     PageBox& Page(int box);
     QWidget& PageFrame(int frame);
@@ -74,8 +75,6 @@ public:
     double FrameTop(int frame) const { return frameTop_[static_cast<size_t>(frame & 1)]; }
     double FrameWidth(int frame) const { return frameWidth_[static_cast<size_t>(frame & 1)]; }
     double FrameHeight(int frame) const { return frameHeight_[static_cast<size_t>(frame & 1)]; }
-    // The six book-edge lines.
-    EdgeLine LineTop, LineHardLeft, LineHardRight, LineLeft, LineRight, LineBottom;
 
     // Layout and the cache boxes (the book keeps which page each holds).
     void DrawBook();
@@ -205,10 +204,8 @@ public:
     void FitCoverPageToMode();
     bool CoverVisible() const;
     QPoint CoverPosition() const; // twips inside box 0
-    // The tiles and the tiled canvas; the stub reader's one whole sheet.
-    std::array<QImage, 4> picTile;
-    QImage picHiddenTex;
-    QImage picTex;
+    // Texture tile i (0 to 3) as loaded; a null picture when it was not.
+    const QImage& Tile(int i) const { return picTile[static_cast<size_t>(i)]; }
 
     // Draws the shown page or spread again (text options, search).
     void RedrawShownPages();
@@ -217,6 +214,20 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    friend struct PageViewTestAccess; // tests read the edge lines, the counts and the paper
+
+    bool dialogOpen_ = false;
+    int16_t LastMarkedLine = 0;
+    // How many pages were laid out and drawn so far (a turn served from the
+    // cache lays out none but the refilled cache pages).
+    int64_t PagesDrawn = 0;
+    // The six book-edge lines.
+    EdgeLine LineTop, LineHardLeft, LineHardRight, LineLeft, LineRight, LineBottom;
+    // The tiles and the tiled canvas; the stub reader's one whole sheet.
+    std::array<QImage, 4> picTile;
+    QImage picHiddenTex;
+    QImage picTex;
+
     // The book's event: the reading pages drawn once pagination has passed them.
     void BookSetUp() override;
     // The page printer's event.

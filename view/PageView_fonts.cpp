@@ -108,9 +108,9 @@ void PageView::ChooseNewFont()
 
 void PageView::GetNewFontSize()
 {
-    if (DialogOpen || book_.Paginating())
+    if (dialogOpen_ || book_.Paginating())
         return;
-    RaisedFlag dialog(DialogOpen);
+    RaisedFlag dialog(dialogOpen_);
     rt::Guard(modSubs::ProcName("GetNewFontSize", "sub getnewfontsize"), kModule, [&] {
         const std::string answer =
             rt::Interaction().InputBox("Enter the font size", host_->ProgramTitle(), FontSizeText(book_.FontSize()));
@@ -136,18 +136,18 @@ void PageView::SetIndent(bool flag)
 
 void PageView::cmdBiggerFont_Click()
 {
-    if (book_.Paginating() || DialogOpen)
+    if (book_.Paginating() || dialogOpen_)
         return;
-    RaisedFlag dialog(DialogOpen);
+    RaisedFlag dialog(dialogOpen_);
     rt::Guard(modSubs::ProcName("cmdBiggerFont_Click", "sub cmdbiggerfont_click"), kModule,
               [&] { ChangeFontSize(static_cast<int32_t>(std::floor(book_.FontSize())) + 1, false); });
 }
 
 void PageView::cmdSmallerFont_Click()
 {
-    if (book_.Paginating() || DialogOpen)
+    if (book_.Paginating() || dialogOpen_)
         return;
-    RaisedFlag dialog(DialogOpen);
+    RaisedFlag dialog(dialogOpen_);
     rt::Guard(modSubs::ProcName("cmdSmallerFont_Click", "sub cmdsmallerfont_click"), kModule,
               [&] { ChangeFontSize(static_cast<int32_t>(std::floor(book_.FontSize() - 1)), false); });
 }
@@ -171,9 +171,9 @@ void PageView::mnuSelectFont_Click()
 
 void PageView::Label1_Click()
 {
-    if (DialogOpen)
+    if (dialogOpen_)
         return;
-    RaisedFlag dialog(DialogOpen);
+    RaisedFlag dialog(dialogOpen_);
     modSubs::GuardInOlderForm("sub label1_click", kModule, [&] { ChooseNewFont(); });
 }
 

@@ -8,9 +8,9 @@
 void PageView::GotoPage()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("GotoPage", "sub gotopage"), "frmMain", body); };
-    if (DialogOpen || book_.Numberpages() <= 0)
+    if (dialogOpen_ || book_.Numberpages() <= 0)
         return;
-    RaisedFlag dialog(DialogOpen);
+    RaisedFlag dialog(dialogOpen_);
     const bool single = Options().SinglePageMode;
     // The navigator speaks in the numbers printed on the pages. In one-page
     // mode the reader prints a page's own number; the stub reader prints the

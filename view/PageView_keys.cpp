@@ -82,7 +82,7 @@ void PageView::RunWaitingCommand()
         return;
     }
     // A question or chooser of the reader is answered first.
-    if (CommandsWait() || DialogOpen)
+    if (CommandsWait() || dialogOpen_)
         return;
     std::function<void()> command = std::move(waiting_.front());
     waiting_.pop_front();
@@ -261,7 +261,7 @@ void PageView::Page_MouseUp(int box, Qt::MouseButton button, Qt::KeyboardModifie
             } else {
                 NextPage();
             }
-        } else if (!DialogOpen) {
+        } else if (!dialogOpen_) {
             book_.SetContextPageBox(static_cast<int16_t>(box));
             host_->PopupContextMenu(globalPos);
         }

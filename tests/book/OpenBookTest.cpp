@@ -74,7 +74,7 @@ public:
         book.SetStores(&stores, &stores);
         book.SetCurrentFile("/books/book.txt");
         book.OpenText(NumberedWords(words));
-        OpenBookTestAccess::Engine(book).cFM.MakeArrays(measuring, book.FontName(), book.FontSize());
+        OpenBookTestAccess::Engine(book).MakeWidthTables(measuring, book.FontName(), book.FontSize());
         book.SetPageBorders(6000, 4000, box, measuring);
     }
     ~BookFixture() { ResetReaderOptions(); }
@@ -144,7 +144,7 @@ TEST_P(Pagination, TheControlRunsOnceAtATimeBusyBetweenTheLampsWithTheFontTables
     int fits = 0;
     f.book.SetFontTables([&](uint8_t) {
         ++fits;
-        OpenBookTestAccess::Engine(f.book).cFM.MakeArrays(f.measuring, f.book.FontName(), f.book.FontSize());
+        OpenBookTestAccess::Engine(f.book).MakeWidthTables(f.measuring, f.book.FontName(), f.book.FontSize());
     });
     Told told(f.book);
     f.book.ReindexFile(false);

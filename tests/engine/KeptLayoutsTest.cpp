@@ -33,7 +33,7 @@ struct Layout {
     PageTable Paginate() const
     {
         clsReindex engine;
-        engine.cFM = metrics;
+        engine.SetWidthTables(metrics);
         PageTable table;
         table.Numberpages = firstPage;
         std::string copy = text;

@@ -248,7 +248,7 @@ TEST(PageDrawTest, RenderedPagesFitThePagesPaginationCounted)
     const double lineWidth = 3000;
     for (const Case& c : cases) {
         clsReindex engine;
-        engine.cFM = FM();
+        engine.SetWidthTables(FM());
         PageTable table;
         const int lines = 12;
         std::string text = c.book;
@@ -313,7 +313,7 @@ TEST(PageDrawTest, NoPageOfARandomBookNeedsMoreLinesThanItHas)
         const double lineWidth = 500 + rng() % 4000;
         const int lines = 1 + static_cast<int>(rng() % 25);
         clsReindex engine;
-        engine.cFM = fm;
+        engine.SetWidthTables(fm);
         PageTable table;
         std::string text = book;
         engine.NewReindexFile(text, false, table, true, 0, lineWidth, lines, 240);

@@ -80,7 +80,7 @@ TEST(PagePictureTest, APageOfAGeneratedBookIsDrawnWithLiberationSerif)
     ASSERT_GT(lines, 20);
 
     clsReindex engine;
-    engine.cFM = fm;
+    engine.SetWidthTables(fm);
     PageTable table;
     engine.NewReindexFile(book, true, table, true, 0, width, lines, lineHeight + extra);
     ASSERT_GE(table.Numberpages, 3);

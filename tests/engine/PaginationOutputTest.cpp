@@ -193,7 +193,7 @@ std::vector<std::string> MadePages()
     for (const Book& book : books) {
         for (const Mode& mode : modes) {
             clsReindex engine;
-            engine.cFM = UnevenMetrics();
+            engine.SetWidthTables(UnevenMetrics());
             PageTable table;
             table.Numberpages = mode.firstPage;
             std::string text = book.text;

@@ -30,7 +30,7 @@ Result Paginate(std::string text, double lineWidth, int lines, bool initial = fa
                 clsReindex::Events* events = nullptr, int32_t loc = 0)
 {
     clsReindex engine;
-    engine.cFM = RecordedMetrics();
+    engine.SetWidthTables(RecordedMetrics());
     engine.SetEvents(events);
     Result r;
     r.table.Numberpages = firstPage;
@@ -236,7 +236,7 @@ TEST(ReindexTest, ProgressEventsComeInTheirOrder)
 {
     auto run = [](const std::string& text, int32_t loc) {
         clsReindex engine;
-        engine.cFM = RecordedMetrics();
+        engine.SetWidthTables(RecordedMetrics());
         PageTable table;
         EventLog log;
         log.engine = &engine;
@@ -329,7 +329,7 @@ TEST(ReindexTest, LinearRunMatchesTheLiteralRule)
             LiteralReindex(fm, literalText, initial, literal, lineWidth, lines, 240, height);
 
             clsReindex engine;
-            engine.cFM = fm;
+            engine.SetWidthTables(fm);
             std::string text = book;
             PageTable linear;
             linear.Numberpages = 1 + round % 2;
@@ -381,7 +381,7 @@ TEST(ReindexTest, ShortWordsOfEveryLengthMatchTheLiteralRule)
         LiteralReindex(fm, literalText, false, literal, lineWidth, 7, 240, [](int) { return -1.0; });
         for (const clsReindex::Spread spread : {clsReindex::Spread{}, clsReindex::Spread{3000, 3}}) {
             clsReindex engine;
-            engine.cFM = fm;
+            engine.SetWidthTables(fm);
             engine.SetSpread(spread);
             std::string text = book;
             PageTable table;
@@ -414,7 +414,7 @@ TEST(ReindexTest, RunsSharedWithHelpersMakeTheSamePages)
     auto run = [](const clsFontMetrics& fm, const std::string& book, clsReindex::Spread spread, bool initial,
                   int firstPage, double lineWidth, int lines, int32_t loc) {
         clsReindex engine;
-        engine.cFM = fm;
+        engine.SetWidthTables(fm);
         engine.SetSpread(spread);
         Outcome o;
         o.text = book;
@@ -507,7 +507,7 @@ TEST(ReindexTest, PageStartsRiseOnAnyBytes)
         std::vector<PageTable> pages;
         for (const clsReindex::Spread how : {clsReindex::Spread{}, spread}) {
             clsReindex engine;
-            engine.cFM = fm;
+            engine.SetWidthTables(fm);
             engine.SetSpread(how);
             PageTable table;
             table.Numberpages = firstPage;

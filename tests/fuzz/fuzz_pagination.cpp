@@ -35,7 +35,7 @@ void Paginate(Outcome& o, const std::string& text, clsReindex::Spread spread, do
               int32_t loc)
 {
     clsReindex engine;
-    engine.cFM = Tables();
+    engine.SetWidthTables(Tables());
     engine.SetSpread(spread);
     engine.SetEvents(&o);
     o.text = text;

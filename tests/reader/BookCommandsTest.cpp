@@ -32,8 +32,10 @@
 #include "reader/frmMain.h"
 #include "support/EnvSetting.h"
 #include "support/Fixtures.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/ViewTestAccess.h"
 #include "support/ZipWriter.h"
 #include "ReaderStart.h"
 #include "support/BookTestAccess.h"
@@ -267,7 +269,7 @@ TEST_F(BookCommands, CopyPageTakesTheSliceOfTheClickedPage)
     }
     table.BoldIndex[2] = 1;
     table.ItalicIndex[5] = 1;
-    OpenBook& book = window->openBook;
+    OpenBook& book = ReaderTestAccess::Book(*window);
     book.OpenText(text);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -288,9 +290,9 @@ TEST_F(BookCommands, ARightClickChoosesThePageToCopy)
 {
     ASSERT_FALSE(Options().SinglePageMode);
     Open(ParagraphBook(books, "Tale.txt", 80));
-    ASSERT_GT(window->openBook.Pages().Numberpages, 7);
-    window->openBook.cReindex_PassedPage(window->openBook.Pages().PageIndex[5] + 3);
-    const OpenBook& book = window->openBook;
+    ASSERT_GT(ReaderTestAccess::Book(*window).Pages().Numberpages, 7);
+    ReaderTestAccess::Book(*window).cReindex_PassedPage(ReaderTestAccess::Book(*window).Pages().PageIndex[5] + 3);
+    const OpenBook& book = ReaderTestAccess::Book(*window);
     ASSERT_EQ(book.CurrentPage(), 6);
     for (const int box : {0, 1}) {
         window->view->Page_MouseUp(box, Qt::RightButton, Qt::NoModifier, 100, 100, QPoint(50, 50));
@@ -363,9 +365,9 @@ TEST_F(BookCommands, DeleteAsksThenTrashesOrDeletesAndShowsTheWelcomePage)
         const QImage left = window->view->Page(0).Image(), right = window->view->Page(1).Image();
         window->ShowWelcomePage();
         EXPECT_TRUE(left == window->view->Page(0).Image() && right == window->view->Page(1).Image());
-        const int64_t drawn = window->view->PagesDrawn;
+        const int64_t drawn = PageViewTestAccess::PagesDrawn(*window->view);
         window->view->NextPage();
-        EXPECT_EQ(window->view->PagesDrawn, drawn);
+        EXPECT_EQ(PageViewTestAccess::PagesDrawn(*window->view), drawn);
     }
 }
 
@@ -419,7 +421,7 @@ TEST_F(BookCommands, CommandsWaitForALoadOrPaginationToEnd)
     const std::string book = ParagraphBook(books, "Tale.txt", 20);
     Open(book);
     QGuiApplication::clipboard()->setText("left alone");
-    OpenBook& open = window->openBook;
+    OpenBook& open = ReaderTestAccess::Book(*window);
     const std::function<void(bool)> flags[] = {[&](bool on) { open.SetBusy(on); },
                                                [&](bool on) { OpenBookTestAccess::SetPaginating(open, on); }};
     for (const auto& flag : flags) {

@@ -19,6 +19,7 @@
 #include "ReaderStart.h"
 #include "support/BookTestAccess.h"
 #include "support/Fixtures.h"
+#include "support/ReaderTestAccess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -64,7 +65,7 @@ protected:
         ResizeWindow(*window, 700, 500);
         SettleWindow(*window);
         book = ParagraphBook(books, name, 6000, name);
-        paginationsBefore = window->openBook.Paginations();
+        paginationsBefore = ReaderTestAccess::Book(*window).Paginations();
         HookPump pump(hook);
         window->SetCurrentFile(book);
         window->LoadFile(book);
@@ -92,7 +93,7 @@ TEST_F(CommandsDuringWork, KeysPressedWhileALongBookLoadsAreCarriedOut)
     ASSERT_TRUE(pressed);
     QTRY_COMPARE_WITH_TIMEOUT(window->view->WaitingCommands(), size_t{0}, 20000);
     SettleWindow(*window);
-    EXPECT_EQ(window->openBook.CurrentPage(), 8) << "three spreads on from the first";
+    EXPECT_EQ(ReaderTestAccess::Book(*window).CurrentPage(), 8) << "three spreads on from the first";
     EXPECT_TRUE(window->BarHidden());
     EXPECT_EQ(ended, 0);
 }
@@ -140,11 +141,12 @@ TEST_F(CommandsDuringWork, AQuitWhileALongBookPaginatesEndsItAtOnce)
         EXPECT_EQ(ended, 1);
         EXPECT_TRUE(window->Closing());
         EXPECT_FALSE(window->Paginating());
-        EXPECT_TRUE(OpenBookTestAccess::Engine(window->openBook).Stopped()) << "the pagination ended at the quit";
-        EXPECT_EQ(window->openBook.Paginations() - paginationsBefore, 1);
+        EXPECT_TRUE(OpenBookTestAccess::Engine(ReaderTestAccess::Book(*window)).Stopped())
+            << "the pagination ended at the quit";
+        EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations() - paginationsBefore, 1);
         EXPECT_EQ(window->view->WaitingCommands(), 0u) << "nothing waits to run after the quit";
         QTest::qWait(100);
-        EXPECT_EQ(window->openBook.Paginations() - paginationsBefore, 1);
+        EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations() - paginationsBefore, 1);
         EXPECT_EQ(mSharedBookmarks::retrievebookmark(book), place);
         window.reset();
     }

@@ -25,6 +25,7 @@
 #include "platform/Variant.h"
 #include "reader/mSharedBookmarks.h"
 #include "support/LogText.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
@@ -46,7 +47,7 @@ protected:
     void ReadAndLeave()
     {
         ReadLaterSpread(book);
-        page = window->openBook.CurrentPage();
+        page = ReaderTestAccess::Book(*window).CurrentPage();
         for (int b = 0; b < 2; ++b)
             shown[b] = window->view->Page(b).grab().toImage();
         window->StoreSettings();
@@ -73,7 +74,7 @@ TEST_F(KeptReadingPage, TheBookOpensOnItsKeptPageWhichPaginationDrawsAgain)
 {
     ReadAndLeave();
     ASSERT_TRUE(ReopenShowsKeptPage());
-    EXPECT_EQ(window->openBook.CurrentPage(), page);
+    EXPECT_EQ(ReaderTestAccess::Book(*window).CurrentPage(), page);
     for (int b = 0; b < 2; ++b)
         EXPECT_EQ(window->view->Page(b).grab().toImage(), shown[b]) << "box " << b;
 }
@@ -170,8 +171,8 @@ TEST_F(KeptReadingPage, ABookOpenedAtItsStartShowsItsFirstPagesWhileItLoads)
         ASSERT_NE(look, std::string::npos);
         EXPECT_LT(log.find("Loading file"), look);
         EXPECT_LT(look, log.find("Reindexing file"));
-        if (firstSpread == 0) firstSpread = window->openBook.CurrentPage();
-        EXPECT_EQ(window->openBook.CurrentPage(), firstSpread);
+        if (firstSpread == 0) firstSpread = ReaderTestAccess::Book(*window).CurrentPage();
+        EXPECT_EQ(ReaderTestAccess::Book(*window).CurrentPage(), firstSpread);
         window->StoreSettings();
         window.reset();
     }
@@ -219,7 +220,7 @@ TEST_F(KeptReadingPage, ABookOpenedAgainTakesTheTableItWasLaidOutWith)
     const QString folder = QString::fromStdString(frmMain::LayoutsFolder());
     QDir(folder).removeRecursively();
     Open();
-    const PageTable first = window->openBook.Pages();
+    const PageTable first = ReaderTestAccess::Book(*window).Pages();
     window.reset();
     const QStringList records = QDir(folder).entryList({"*.layout"}, QDir::Files);
     ASSERT_EQ(records.size(), 1);
@@ -230,8 +231,8 @@ TEST_F(KeptReadingPage, ABookOpenedAgainTakesTheTableItWasLaidOutWith)
     record.close();
 
     Open();
-    EXPECT_EQ(window->openBook.Pages().PageIndex, first.PageIndex);
-    EXPECT_EQ(window->openBook.Pages().Numberpages, first.Numberpages);
+    EXPECT_EQ(ReaderTestAccess::Book(*window).Pages().PageIndex, first.PageIndex);
+    EXPECT_EQ(ReaderTestAccess::Book(*window).Pages().Numberpages, first.Numberpages);
     EXPECT_GT(QFileInfo(record).lastModified(), old) << "the kept table was taken";
     EXPECT_EQ(QDir(folder).entryList({"*.layout"}, QDir::Files).size(), 1);
 }

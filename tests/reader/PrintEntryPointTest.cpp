@@ -12,6 +12,7 @@
 #include "core/cSharedLang.h"
 #include "files/RuntimePrinter.h"
 #include "printing/frmPrintBook.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
@@ -48,9 +49,9 @@ TEST(PrintEntryPoint, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
         ASSERT_TRUE(window.mnuPrint->isEnabled());
 
         // No print dialog while the reader is busy with a load, a turn or a pagination.
-        window.openBook.SetBusy(true);
+        ReaderTestAccess::Book(window).SetBusy(true);
         window.mnuPrint_Click();
-        window.openBook.SetBusy(false);
+        ReaderTestAccess::Book(window).SetBusy(false);
         EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
 
         std::string shot;

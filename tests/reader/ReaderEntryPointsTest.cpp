@@ -32,6 +32,7 @@
 #include "platform/Clock.h"
 #include "support/LogText.h"
 #include "support/QtLists.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
@@ -60,7 +61,7 @@ protected:
         window->SetCurrentFile(path);
         window->LoadFile(path);
         ASSERT_TRUE(window->BookLoaded());
-        window->openBook.SetCurrentPage(5);
+        ReaderTestAccess::Book(*window).SetCurrentPage(5);
     }
     // Drags the data over page box `box` and drops it there; the effect the drag was allowed.
     Qt::DropAction DragAndDrop(int box, const QMimeData& data)
@@ -139,9 +140,9 @@ TEST_F(ReaderEntryPoints, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
         EXPECT_EQ(window->Caption(), caption) << name;
         EXPECT_FALSE(window->Busy()) << name;
         EXPECT_EQ(window->State().Format, reader::BookFormat::None) << name;
-        const int32_t page = window->openBook.CurrentPage();
+        const int32_t page = ReaderTestAccess::Book(*window).CurrentPage();
         window->view->NextPage();
-        EXPECT_GT(window->openBook.CurrentPage(), page) << name;
+        EXPECT_GT(ReaderTestAccess::Book(*window).CurrentPage(), page) << name;
     }
     EXPECT_EQ(Messages().size(), 2u);
 }
@@ -197,9 +198,9 @@ TEST_F(ReaderEntryPoints, DropWhilePaginationRunsOrWithoutFilesIsIgnored)
     OpenAtLaterPage(open);
     const std::string text = window->BookText();
 
-    OpenBookTestAccess::SetPaginating(window->openBook, true);
+    OpenBookTestAccess::SetPaginating(ReaderTestAccess::Book(*window), true);
     EXPECT_EQ(DragAndDrop(0, *DroppedFiles({Book("Other.txt")})), Qt::IgnoreAction);
-    OpenBookTestAccess::SetPaginating(window->openBook, false);
+    OpenBookTestAccess::SetPaginating(ReaderTestAccess::Book(*window), false);
 
     QMimeData words;
     words.setText(QString::fromStdString(Book("Third.txt")));
@@ -236,7 +237,7 @@ TEST_F(ReaderEntryPoints, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards
     EXPECT_TRUE(QDir(QString::fromStdString(Options().TempFolder)).entryList({"temp_*"}, QDir::Files).isEmpty());
 
     // A later page turn's bookmark goes nowhere: the book read before keeps its own.
-    window->openBook.SetCurrentPage(1);
+    ReaderTestAccess::Book(*window).SetCurrentPage(1);
     window->mnuSetBookmark_Click();
     EXPECT_EQ(mSharedBookmarks::retrievebookmark(before), position);
 }
@@ -312,16 +313,17 @@ TEST_F(ReaderEntryPoints, TheLastSpreadOfABookIsKeptAsItsReadingPosition)
         ASSERT_TRUE(window->BookLoaded());
         for (int turns = 0; turns < 40; ++turns)
             window->view->NextPage();
-        const int32_t pages = window->openBook.Numberpages();
-        const int32_t spread = window->openBook.CurrentPage();
+        const int32_t pages = ReaderTestAccess::Book(*window).Numberpages();
+        const int32_t spread = ReaderTestAccess::Book(*window).CurrentPage();
         ASSERT_GE(spread, pages) << paragraphs;
         (spread > pages ? leftOnly : whole) = true;
-        EXPECT_EQ(window->CurrentPageStart(), window->openBook.Pages().StartOf(pages)) << paragraphs;
+        EXPECT_EQ(window->CurrentPageStart(), ReaderTestAccess::Book(*window).Pages().StartOf(pages)) << paragraphs;
 
         // The reload key bookmarks the page and opens the book again.
         window->view->Form_KeyUp(Qt::Key_L, Qt::ControlModifier);
-        EXPECT_EQ(mSharedBookmarks::retrievebookmark(path), window->openBook.Pages().StartOf(pages)) << paragraphs;
-        EXPECT_EQ(window->openBook.CurrentPage(), spread) << paragraphs;
+        EXPECT_EQ(mSharedBookmarks::retrievebookmark(path), ReaderTestAccess::Book(*window).Pages().StartOf(pages))
+            << paragraphs;
+        EXPECT_EQ(ReaderTestAccess::Book(*window).CurrentPage(), spread) << paragraphs;
     }
     EXPECT_TRUE(leftOnly && whole) << "books ending on both kinds of spread";
 }
@@ -361,7 +363,7 @@ TEST_F(ChooserEntryPoint, LoadShowsTheHistoryAndOpensTheEntryChosen)
     const std::string oldest = Book("Oldest.txt");
     const std::string newest = Book("Newest.txt", 200);
     History({oldest, newest});
-    window->openBook.SetCurrentPage(5);
+    ReaderTestAccess::Book(*window).SetCurrentPage(5);
     const int32_t position = window->CurrentPageStart();
 
     std::vector<std::string> listed;

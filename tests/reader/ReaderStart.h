@@ -24,6 +24,7 @@
 #include "reader/CommandLine.h"
 #include "reader/frmMain.h"
 #include "reader/mSharedBookmarks.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -77,7 +78,8 @@ inline void SettleWindow(frmMain& window)
 {
     QElapsedTimer clock;
     clock.start();
-    while ((window.TimerRunResize->isActive() || window.openBook.Paginating()) && clock.elapsed() < 10000)
+    while ((window.TimerRunResize->isActive() || ReaderTestAccess::Book(window).Paginating()) &&
+           clock.elapsed() < 10000)
         QTest::qWait(20);
 }
 
@@ -122,13 +124,13 @@ protected:
     {
         ASSERT_TRUE(OpenInNewWindow(window, path));
         ASSERT_GT(Pages().Numberpages, 20);
-        window->openBook.cReindex_PassedPage(Pages().PageIndex[12] + 5);
+        ReaderTestAccess::Book(*window).cReindex_PassedPage(Pages().PageIndex[12] + 5);
     }
-    const PageTable& Pages() { return window->openBook.Pages(); }
+    const PageTable& Pages() { return ReaderTestAccess::Book(*window).Pages(); }
     // The text position at the start of the first page shown.
     int32_t FirstShown()
     {
-        int32_t page = window->openBook.CurrentPage();
+        int32_t page = ReaderTestAccess::Book(*window).CurrentPage();
         if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
         return Pages().PageIndex[static_cast<size_t>(page)];
     }
@@ -136,7 +138,7 @@ protected:
     bool Shows(int32_t position)
     {
         const PageTable& t = Pages();
-        const int32_t last = window->openBook.CurrentPage();
+        const int32_t last = ReaderTestAccess::Book(*window).CurrentPage();
         const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
         const bool after = t.PageIndex[static_cast<size_t>(first)] <= position;
         const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];

@@ -30,6 +30,7 @@
 #include "support/HeldRead.h"
 #include "support/Lists.h"
 #include "support/LogText.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/WelcomePage.h"
@@ -201,7 +202,7 @@ TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
             EXPECT_FALSE(listShown);
         // The width tables are measured by the first pagination, not by the
         // start's settings: a start with no book never measures them.
-        EXPECT_EQ(window.openBook.WidthTables().FontName().empty(), !c.bookLoaded);
+        EXPECT_EQ(ReaderTestAccess::Book(window).WidthTables().FontName().empty(), !c.bookLoaded);
         if (c.bookLoaded) {
             EXPECT_FALSE(welcomeShown);
             EXPECT_NE(LogText().find("Reading page on screen after"), std::string::npos);

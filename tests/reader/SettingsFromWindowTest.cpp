@@ -31,10 +31,12 @@
 #include "reader/frmMain.h"
 #include "reader/frmSettings.h"
 #include "support/Fixtures.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
 #include "support/BookTestAccess.h"
+#include "support/ViewTestAccess.h"
 
 namespace {
 
@@ -73,8 +75,8 @@ TEST_F(SettingsFromWindow, BothEntriesOpenTheDialogAndCancelChangesNothing)
     const std::vector<std::function<void()>> entries = {[&] { window->cmdPageSetup->click(); },
                                                         [&] { window->mnuColours->trigger(); }};
     for (const auto& open : entries) {
-        const int64_t paginations = window->openBook.Paginations();
-        const int64_t drawn = window->view->PagesDrawn;
+        const int64_t paginations = ReaderTestAccess::Book(*window).Paginations();
+        const int64_t drawn = PageViewTestAccess::PagesDrawn(*window->view);
         const int32_t position = FirstShown();
         std::string seen;
         Answer(
@@ -90,8 +92,8 @@ TEST_F(SettingsFromWindow, BothEntriesOpenTheDialogAndCancelChangesNothing)
         EXPECT_EQ(user.PendingAnswers(), 0u);
         EXPECT_EQ(seen, "400/550/10");
         EXPECT_FALSE(window->DialogOpen());
-        EXPECT_EQ(window->openBook.Paginations(), paginations);
-        EXPECT_GT(window->view->PagesDrawn, drawn);
+        EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations(), paginations);
+        EXPECT_GT(PageViewTestAccess::PagesDrawn(*window->view), drawn);
         EXPECT_EQ(FirstShown(), position);
         EXPECT_FALSE(Stored("LeftBorder"));
         EXPECT_EQ(Options().PaperColour, SystemWindowColour());
@@ -120,16 +122,16 @@ TEST_F(SettingsFromWindow, OnlyNewBordersOrSpacingPaginateAgain)
     };
     StartReading();
     for (const Case& c : cases) {
-        const int64_t paginations = window->openBook.Paginations();
+        const int64_t paginations = ReaderTestAccess::Book(*window).Paginations();
         const int32_t position = FirstShown();
-        const double width = window->openBook.PageTextWidth();
-        const int16_t lines = window->openBook.LinesPerPage();
+        const double width = ReaderTestAccess::Book(*window).PageTextWidth();
+        const int16_t lines = ReaderTestAccess::Book(*window).LinesPerPage();
         Answer(c.play);
         window->cmdPageSetup->click();
         Settle();
-        EXPECT_EQ(window->openBook.Paginations() - paginations, c.paginations) << c.name;
+        EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations() - paginations, c.paginations) << c.name;
         EXPECT_TRUE(Shows(position)) << c.name;
-        const OpenBook& book = window->openBook;
+        const OpenBook& book = ReaderTestAccess::Book(*window);
         if (std::string(c.name) == "left border") {
             EXPECT_EQ(book.LeftBorder(), 1000);
             EXPECT_DOUBLE_EQ(book.PageTextWidth(), width - 600);
@@ -155,7 +157,7 @@ TEST_F(SettingsFromWindow, BordersThePageCannotHoldAreRefused)
     Settle();
     window->SetFont(window->FontName(), 48);
     ASSERT_FALSE(window->view->LeavesSpaceForText(400, 400, 1000, 1000, 250));
-    const int64_t paginations = window->openBook.Paginations();
+    const int64_t paginations = ReaderTestAccess::Book(*window).Paginations();
     bool stillOpen = false;
     user.AnswerModal([&](QDialog& shown) {
         auto& d = static_cast<frmSettings&>(shown);
@@ -171,7 +173,7 @@ TEST_F(SettingsFromWindow, BordersThePageCannotHoldAreRefused)
     ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
     EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text,
               "These borders and this line spacing leave no room for text on the page");
-    EXPECT_EQ(window->openBook.Paginations(), paginations);
+    EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations(), paginations);
     EXPECT_FALSE(Stored("TopBorder"));
 }
 
@@ -198,11 +200,11 @@ TEST_F(SettingsFromWindow, HideDesktopShowsAndHidesTheBackdrop)
 TEST_F(SettingsFromWindow, RefusedWhileLoadingOrPaginating)
 {
     StartReading();
-    OpenBook& open = window->openBook;
+    OpenBook& open = ReaderTestAccess::Book(*window);
     const std::vector<std::pair<const char*, std::function<void(bool)>>> flags = {
         {"busy", [&](bool on) { open.SetBusy(on); }},
         {"paginating", [&](bool on) { OpenBookTestAccess::SetPaginating(open, on); }},
-        {"dialog", [&](bool on) { window->view->DialogOpen = on; }}};
+        {"dialog", [&](bool on) { window->view->SetDialogOpen(on); }}};
     for (const auto& [name, flag] : flags) {
         flag(true);
         window->cmdPageSetup->click();

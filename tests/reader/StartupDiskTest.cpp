@@ -24,6 +24,7 @@
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
 #include "reader/frmMain.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "ReaderStart.h"
@@ -138,7 +139,7 @@ TEST_F(StartupDisk, BookOpensWhenNothingCanBeWrittenBesideTheData)
     ASSERT_TRUE(window.Form_Load());
     EXPECT_EQ(window.CurrentFile(), book);
     EXPECT_TRUE(window.BookLoaded());
-    EXPECT_GT(window.openBook.Numberpages(), 2);
+    EXPECT_GT(ReaderTestAccess::Book(window).Numberpages(), 2);
     window.Quit();
     EXPECT_EQ(ended, 1);
 }

@@ -23,8 +23,10 @@
 #include "reader/Twips.h"
 #include "reader/frmMain.h"
 #include "support/Fixtures.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/ViewTestAccess.h"
 #include "support/WindowPlace.h"
 #include "ReaderStart.h"
 #include "support/BookTestAccess.h"
@@ -51,7 +53,7 @@ protected:
     void StartReading() { ReadLaterSpread(ParagraphBook(books, "Long.txt", 400)); }
     void Resize(int width, int height) { ResizeWindow(*window, width, height); }
     void Settle() { SettleWindow(*window); }
-    int64_t Paginations() { return window->openBook.Paginations(); }
+    int64_t Paginations() { return ReaderTestAccess::Book(*window).Paginations(); }
     void PressKey(Qt::Key key)
     {
         QTest::keyPress(window.get(), key);
@@ -80,7 +82,7 @@ TEST_F(WindowSizing, ABurstOfResizesPaginatesOnceAtTheSameText)
     Settle();
     EXPECT_EQ(Paginations(), before + 1);
     EXPECT_TRUE(Shows(position));
-    EXPECT_DOUBLE_EQ(window->LastResizeWidth, window->WindowWidth());
+    EXPECT_DOUBLE_EQ(ReaderTestAccess::LastResizeWidth(*window), window->WindowWidth());
 }
 
 // A resize while a pagination runs waits for it, ticking, and then relays once.
@@ -89,12 +91,12 @@ TEST_F(WindowSizing, AResizeDuringPaginationWaitsForIt)
     StartReading();
     const int32_t position = FirstShown();
     const int64_t before = Paginations();
-    OpenBookTestAccess::SetPaginating(window->openBook, true);
+    OpenBookTestAccess::SetPaginating(ReaderTestAccess::Book(*window), true);
     Resize(760, 540);
     QTest::qWait(2300);
     EXPECT_EQ(Paginations(), before);
     EXPECT_TRUE(window->TimerRunResize->isActive()) << "still waiting";
-    OpenBookTestAccess::SetPaginating(window->openBook, false);
+    OpenBookTestAccess::SetPaginating(ReaderTestAccess::Book(*window), false);
     Settle();
     EXPECT_EQ(Paginations(), before + 1);
     EXPECT_TRUE(Shows(position));
@@ -135,7 +137,7 @@ TEST_F(WindowSizing, TheWindowStaysInsideItsLimits)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         window->SetBarHidden(c.barHidden);
-        window->LastResizeWidth = window->LastResizeHeight = 0;
+        ReaderTestAccess::SetLastResize(*window, 0, 0);
         Resize(c.width, c.height);
         EXPECT_FALSE(window->TimerRunResize->isActive()) << "no book: the relayout runs at once";
         EXPECT_NEAR(window->WindowWidth(), c.wantWidth ? c.wantWidth : reader::Twips(area.width()), kPixel);
@@ -195,7 +197,7 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     const double singleHeight = window->WindowHeight();
     EXPECT_LT(singleWidth, 9500);
 
-    window->openBook.cReindex_PassedPage(Pages().PageIndex[9] + 3);
+    ReaderTestAccess::Book(*window).cReindex_PassedPage(Pages().PageIndex[9] + 3);
     position = FirstShown();
     const int32_t singleFirst = position;
     before = Paginations();
@@ -248,11 +250,11 @@ TEST_F(WindowSizing, TheBarHidesAndShowsAtTheSameText)
     EXPECT_EQ(Paginations(), before + 1);
 
     // While a pagination runs, none of the toggles changes anything.
-    OpenBookTestAccess::SetPaginating(window->openBook, true);
+    OpenBookTestAccess::SetPaginating(ReaderTestAccess::Book(*window), true);
     window->Picture1_Click();
     window->mnuToggleBar_Click();
     window->Form_DblClick();
-    OpenBookTestAccess::SetPaginating(window->openBook, false);
+    OpenBookTestAccess::SetPaginating(ReaderTestAccess::Book(*window), false);
     EXPECT_FALSE(window->BarHidden());
     EXPECT_EQ(Paginations(), before + 1);
 }
@@ -282,7 +284,7 @@ TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
             ASSERT_TRUE(cover.save(QString::fromStdString(books.file("Pictured.jpg"))));
         }
         ASSERT_TRUE(OpenInNewWindow(window, book));
-        const OpenBook& open = window->openBook;
+        const OpenBook& open = ReaderTestAccess::Book(*window);
         ASSERT_TRUE(open.CoverShown());
         ASSERT_EQ(open.CurrentPage(), 2);
         const int32_t firstText = Pages().PageIndex[2];
@@ -322,7 +324,7 @@ TEST_F(WindowSizing, RelayoutsThereAndBackKeepTheFirstPageShown)
     for (const Relayout& relayout : relayouts) {
         for (int page = 5; page <= 12; ++page) {
             SCOPED_TRACE(std::string(relayout.name) + ", page " + std::to_string(page));
-            window->openBook.cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
+            ReaderTestAccess::Book(*window).cReindex_PassedPage(Pages().PageIndex[static_cast<size_t>(page)] + 5);
             const int32_t first = FirstShown();
             relayout.there();
             Settle();
@@ -398,18 +400,20 @@ public:
             if (!turned && window_.BookLoaded() && !window_.Busy() && window_.view->TurnRunsNow(true)) {
                 window_.view->NextPage();
                 turned = ++turns == 2;
-                const int32_t page = window_.openBook.CurrentPage();
-                position = window_.openBook.Pages().PageIndex[static_cast<size_t>(page % 2 == 0 ? page - 1 : page)];
+                const OpenBook& book = ReaderTestAccess::Book(window_);
+                const int32_t page = book.CurrentPage();
+                position = book.Pages().PageIndex[static_cast<size_t>(page % 2 == 0 ? page - 1 : page)];
             }
             // A resize while the book is paginated comes after the turns.
             if (!resized && resizeNow_(window_) && (turned || !window_.Paginating())) {
                 resized = true;
-                const int16_t lines = window_.openBook.LinesPerPage();
-                const int64_t drawn = window_.view->PagesDrawn;
+                const int16_t lines = ReaderTestAccess::Book(window_).LinesPerPage();
+                const int64_t drawn = PageViewTestAccess::PagesDrawn(*window_.view);
                 ResizeWindow(window_, 780, 560);
-                relaidAtResize = window_.LastResizeWidth == window_.WindowWidth();
+                relaidAtResize = ReaderTestAccess::LastResizeWidth(window_) == window_.WindowWidth();
                 // During the pagination the pages shown are laid out for the new size at once.
-                passageAtResize = window_.openBook.LinesPerPage() != lines && window_.view->PagesDrawn > drawn;
+                passageAtResize = ReaderTestAccess::Book(window_).LinesPerPage() != lines &&
+                                  PageViewTestAccess::PagesDrawn(*window_.view) > drawn;
             }
             if (resized && afterResize == tickAt_ && window_.TimerRunResize->isActive()) {
                 window_.TimerRunResize_Timer();
@@ -488,7 +492,7 @@ TEST_F(WindowSizing, AResizeWhileALongBookLoadsKeepsThePassageTurnedTo)
                 window->TimerRunResize_Timer();
             Settle();
             EXPECT_EQ(Paginations() - before, c.paginations);
-            EXPECT_GT(window->openBook.CurrentPage(), 2) << "not back on the first spread";
+            EXPECT_GT(ReaderTestAccess::Book(*window).CurrentPage(), 2) << "not back on the first spread";
             EXPECT_TRUE(Shows(position));
             // The pages are those of the window's size: paginated again for
             // it, the book keeps them.

@@ -51,6 +51,7 @@
 #include "support/BookTestAccess.h"
 #include "support/EnvSetting.h"
 #include "support/LogText.h"
+#include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TestProgram.h"
@@ -92,7 +93,7 @@ std::string Trail()
 // The first page shown: in two-page mode the current page is the right-hand one.
 int32_t FirstShownPage(frmMain& window)
 {
-    const int32_t current = window.openBook.CurrentPage();
+    const int32_t current = ReaderTestAccess::Book(window).CurrentPage();
     return Options().SinglePageMode ? current : current - 1;
 }
 
@@ -168,7 +169,7 @@ TEST_F(StubReader, EbookShowsItsBookAtPageOneWithItsCaptionAndKeepsNoBookmark)
             EXPECT_EQ(window.Caption(), name);
             EXPECT_TRUE(window.BookLoaded());
             EXPECT_EQ(FirstShownPage(window), 1);
-            EXPECT_GT(window.openBook.Numberpages(), 4);
+            EXPECT_GT(ReaderTestAccess::Book(window).Numberpages(), 4);
             EXPECT_NE(window.BookText().find("Paragraph 17 of the embedded book"), std::string::npos);
             EXPECT_TRUE(window.CurrentFile().empty());
             EXPECT_FALSE(window.lstLanguages->isVisibleTo(&window));
@@ -474,7 +475,7 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     frmStubMain window;
     ASSERT_TRUE(window.Form_Load());
     ASSERT_TRUE(window.BookLoaded());
-    const int64_t paginations = window.openBook.Paginations();
+    const int64_t paginations = ReaderTestAccess::Book(window).Paginations();
     bool sheets = false, spacing = true, backdrop = true;
     user.AnswerModal([&](QDialog& shown) {
         auto& d = static_cast<frmSettings&>(shown);
@@ -488,8 +489,8 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     EXPECT_TRUE(sheets);
     EXPECT_FALSE(spacing);
     EXPECT_FALSE(backdrop);
-    EXPECT_EQ(window.openBook.Paginations() - paginations, 1);
-    EXPECT_EQ(window.openBook.RightBorder(), 900);
+    EXPECT_EQ(ReaderTestAccess::Book(window).Paginations() - paginations, 1);
+    EXPECT_EQ(ReaderTestAccess::Book(window).RightBorder(), 900);
     cSHAREDSettings& store = cSHAREDSettings::Instance();
     EXPECT_TRUE(store.IsSettingPresent("PageSweepWidth"));
     EXPECT_FALSE(store.IsSettingPresent("SentenceSpacingPercent"));
@@ -532,7 +533,7 @@ TEST_F(StubReader, TheBuildersEbookShowsItsFirstPageAtEveryStart)
             ASSERT_TRUE(window.BookLoaded());
             EXPECT_EQ(Options().SinglePageMode, single);
             EXPECT_EQ(FirstShownPage(window), 1);
-            EXPECT_GT(window.openBook.Numberpages(), 6);
+            EXPECT_GT(ReaderTestAccess::Book(window).Numberpages(), 6);
             const int boxes = single ? 1 : 2;
             for (int box = 0; box < boxes; ++box) EXPECT_GT(InkPixels(window, box), 200) << "box " << box;
             window.view->NextPage();
@@ -572,7 +573,7 @@ struct SeenPage {
 
 SeenPage Seen(frmMain& window, int32_t page)
 {
-    OpenBook& book = window.openBook;
+    OpenBook& book = ReaderTestAccess::Book(window);
     if (page == 1 && book.CoverShown()) return {};
     Surface& box = window.view->Page(0).surface();
     PageFormat f;
@@ -661,7 +662,7 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
         ASSERT_TRUE(window.BookLoaded());
         ASSERT_GT(window.width(), 700);
         Options().InstantPageTurn = true;
-        OpenBook& book = window.openBook;
+        OpenBook& book = ReaderTestAccess::Book(window);
         const int boxes = single ? 1 : 2;
         for (const Relayout& relayout : relayouts) {
             SCOPED_TRACE(relayout.name);
@@ -727,7 +728,7 @@ void SettleAll(frmMain& window)
 {
     QElapsedTimer clock;
     clock.start();
-    while ((window.TimerRunResize->isActive() || window.openBook.Paginating() || window.Busy()) &&
+    while ((window.TimerRunResize->isActive() || ReaderTestAccess::Book(window).Paginating() || window.Busy()) &&
            clock.elapsed() < 20000)
         QTest::qWait(20);
     QCoreApplication::processEvents();
@@ -745,7 +746,7 @@ struct Shown {
 Shown Look(frmMain& window)
 {
     const ReaderOptions& o = Options();
-    OpenBook& book = window.openBook;
+    OpenBook& book = ReaderTestAccess::Book(window);
     Shown shown;
     auto put = [&](const char* name, auto value) {
         std::ostringstream text;
@@ -851,13 +852,13 @@ TEST_F(StubReader, SettingsOkWithNothingChangedChangesNothing)
             ASSERT_TRUE(window);
             ASSERT_TRUE(window->BookLoaded());
             before = Look(*window);
-            const int64_t paginations = window->openBook.Paginations();
+            const int64_t paginations = ReaderTestAccess::Book(*window).Paginations();
             const size_t asked = user.Asked().size();
             user.AnswerModal([](QDialog& shown) { static_cast<frmSettings&>(shown).cmdOK->click(); });
             window->cmdPageSetup->click();
             SettleAll(*window);
             ASSERT_EQ(user.Asked().size(), asked + 1) << "only the dialog was shown";
-            EXPECT_EQ(window->openBook.Paginations(), paginations) << "no new pagination";
+            EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations(), paginations) << "no new pagination";
             ExpectSame(before, Look(*window));
             window->mnuExit->trigger();
         }

@@ -10,6 +10,7 @@
 #include "engine/ShownPages.h"
 #include "formats/BookText.h"
 #include "support/BookTestAccess.h"
+#include "support/ViewTestAccess.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_P(KeptPages, KeptPagesAreDrawnAsPaginationDrawsThem)
     for (const bool measured : {true, false}) {
         SCOPED_TRACE(measured ? "tables measured" : "no tables measured");
         if (!measured)
-            OpenBookTestAccess::Engine(view.Book()).cFM = clsFontMetrics();
+            OpenBookTestAccess::Engine(view.Book()).SetWidthTables(clsFontMetrics());
         for (int b = 0; b < 2; ++b)
             view.ClearPage(b);
         ASSERT_NE(Shown(0), before[0]);
@@ -72,7 +73,7 @@ TEST_P(KeptPages, AnotherLayoutDrawsNothing)
 {
     Open(BookWithItalics());
     const ShownPages kept = *view.ShownPagesNow();
-    const int64_t drawn = view.PagesDrawn;
+    const int64_t drawn = PageViewTestAccess::PagesDrawn(view);
     EXPECT_FALSE(view.DrawKeptPages(kept, !view.Book().CoverShown())) << "a cover page moves every page";
     view.Book().SetFont(view.Book().FontName(), view.Book().FontSize() + 2);
     EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown()));
@@ -80,7 +81,7 @@ TEST_P(KeptPages, AnotherLayoutDrawsNothing)
     Options().SinglePageMode = !GetParam();
     EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown()));
     Options().SinglePageMode = GetParam();
-    EXPECT_EQ(view.PagesDrawn, drawn);
+    EXPECT_EQ(PageViewTestAccess::PagesDrawn(view), drawn);
 }
 
 TEST_P(KeptPages, PagesThatCannotBeDrawnFromTheirTextAreNotKept)
@@ -108,11 +109,11 @@ TEST_P(KeptPages, FirstLookIsDrawnAsPaginationDrawsIt)
         SCOPED_TRACE(cover ? "cover page" : "no cover page");
         OpenBookTestAccess::SetBookLoaded(view.Book(), false);
         view.Book().SetCoverShown(cover);
-        const int64_t drawn = view.PagesDrawn;
+        const int64_t drawn = PageViewTestAccess::PagesDrawn(view);
         EXPECT_FALSE(view.ShowFirstLook(text.substr(0, 300)));
         EXPECT_FALSE(view.ShowFirstLook(text.substr(0, 500) + std::string(booktext::kPictureTag) + "1] " +
                                         text.substr(500, 20000)));
-        EXPECT_EQ(view.PagesDrawn, drawn);
+        EXPECT_EQ(PageViewTestAccess::PagesDrawn(view), drawn);
 
         ASSERT_TRUE(view.ShowFirstLook(text.substr(0, 20000)));
         const QImage look[2] = {Shown(0), Shown(1)};
@@ -179,9 +180,9 @@ TEST_P(KeptPages, PaginationDrawsAgainOnlyTheBoxesChangedSinceThePagesWereDrawn)
         for (int b = 0; b < Boxes(); ++b)
             if (cleared == b || cleared == 2)
                 view.ClearPage(b);
-        const int64_t drawn = view.PagesDrawn;
+        const int64_t drawn = PageViewTestAccess::PagesDrawn(view);
         LoadAndPaginate(view, text);
-        return view.PagesDrawn - drawn;
+        return PageViewTestAccess::PagesDrawn(view) - drawn;
     };
     const int64_t all = paginateAfterLook(2);
     const QImage paginated[2] = {Shown(0), Shown(1)};
@@ -203,9 +204,9 @@ TEST_P(KeptPages, PaginationDrawsAgainOnlyTheBoxesChangedSinceThePagesWereDrawn)
         ASSERT_TRUE(view.DrawKeptPages(kept, view.Book().CoverShown()));
         if (newTerm)
             view.Book().SetSearchTerm("nowhere");
-        const int64_t drawn = view.PagesDrawn;
+        const int64_t drawn = PageViewTestAccess::PagesDrawn(view);
         view.Book().ReindexFile(true);
-        drawnWith[newTerm] = view.PagesDrawn - drawn;
+        drawnWith[newTerm] = PageViewTestAccess::PagesDrawn(view) - drawn;
         for (int b = 0; b < Boxes(); ++b)
             EXPECT_EQ(Shown(b), before[b]) << "box " << b;
     }

@@ -156,11 +156,11 @@ TEST(Mouse, ClicksTurnPagesAndOpenTheMenu)
     EXPECT_EQ(f.book.CurrentPage(), 2);
     f.view.Page_MouseUp(1, Qt::RightButton, Qt::NoModifier, 100, 100);
     EXPECT_EQ(f.book.ContextPageBox(), 1);
-    f.view.DialogOpen = true;
+    f.view.SetDialogOpen(true);
     f.view.Page_MouseUp(0, Qt::RightButton, Qt::NoModifier, 100, 100);
     EXPECT_EQ(f.host.commands, std::vector<std::string>{"Menu"});
     EXPECT_EQ(f.book.ContextPageBox(), 1);
-    f.view.DialogOpen = false;
+    f.view.SetDialogOpen(false);
     // One-page mode: Ctrl turns back.
     Options().SinglePageMode = true;
     f.view.Page_MouseUp(0, Qt::LeftButton, Qt::NoModifier, 100, 100);

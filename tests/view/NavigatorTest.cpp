@@ -50,7 +50,7 @@ TEST(Navigator, OpensOnThePrintedNumberOfTheRightPage)
     EXPECT_NEAR(filled, 7.0 / (f.book.Numberpages() - 1), 0.01);
     EXPECT_EQ(f.book.CurrentPage(), 8);
     EXPECT_TRUE(f.Holds(0, 7) && f.Holds(1, 8));
-    EXPECT_FALSE(f.view.DialogOpen);
+    EXPECT_FALSE(f.view.DialogOpen());
 }
 
 TEST(Navigator, ChoicesLandOnTheSpreadThatHoldsThePrintedPage)
@@ -95,9 +95,9 @@ TEST(Navigator, CancelAndGuardsLeaveThePagesAlone)
     }
     EXPECT_EQ(f.book.CurrentPage(), 6);
     ScriptedInteraction none; // nothing may be asked
-    f.view.DialogOpen = true;
+    f.view.SetDialogOpen(true);
     f.view.GotoPage();
-    f.view.DialogOpen = false;
+    f.view.SetDialogOpen(false);
     OpenBookTestAccess::Pages(f.book).Numberpages = 0;
     f.view.GotoPage();
     EXPECT_TRUE(none.Asked().empty());
@@ -148,7 +148,7 @@ TEST(Navigator, TheCloseBoxCancelsAMovedChoice)
     EXPECT_FALSE(cancelledByOtherClose);
     EXPECT_EQ(f.book.CurrentPage(), 6);
     EXPECT_TRUE(f.Holds(0, 5));
-    EXPECT_FALSE(f.view.DialogOpen);
+    EXPECT_FALSE(f.view.DialogOpen());
 }
 
 TEST(Navigator, ChoosesPagesPast32767)

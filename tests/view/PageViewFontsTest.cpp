@@ -5,6 +5,7 @@
 #include "PageViewFixture.h"
 #include "support/BookTestAccess.h"
 #include "support/ScriptedInteraction.h"
+#include "support/ViewTestAccess.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ TEST(Fonts, BiggerFontPaginatesAgainFromTheBookmark)
     EXPECT_NE(shown.find(reading), std::string::npos);
     EXPECT_EQ((f.book.Whichpage(start) - 1) | 1, c - 1); // the left page of its spread
     EXPECT_EQ(f.book.Numberpages(), pagesBefore); // recorded widths do not depend on size
-    EXPECT_FALSE(f.view.DialogOpen);
+    EXPECT_FALSE(f.view.DialogOpen());
 }
 
 TEST(Fonts, SizeLimitsGuardsAndThePrompt)
@@ -64,7 +65,7 @@ TEST(Fonts, SizeLimitsGuardsAndThePrompt)
         EXPECT_EQ(user.Asked()[0].text, "Enter the font size");
     }
     ScriptedInteraction nobody;
-    f.view.DialogOpen = true;
+    f.view.SetDialogOpen(true);
     f.view.lblFontSize_Click();
     EXPECT_TRUE(nobody.Asked().empty());
 }
@@ -97,14 +98,14 @@ TEST(Fonts, TextOptionsRedrawTheShownPagesOnly)
     PageViewFixture f;
     f.Open(NumberedWords(3000));
     const PageTable before = f.book.Pages();
-    const int64_t drawn = f.view.PagesDrawn;
+    const int64_t drawn = PageViewTestAccess::PagesDrawn(f.view);
     f.view.mnuJustified_Click();
     EXPECT_FALSE(f.book.Justify());
     EXPECT_FALSE(f.host.justifyChecked);
     f.view.mnuIndentParagraphs_Click();
     EXPECT_FALSE(f.book.Indented());
     EXPECT_FALSE(f.host.indentChecked);
-    EXPECT_EQ(f.view.PagesDrawn - drawn, 4);
+    EXPECT_EQ(PageViewTestAccess::PagesDrawn(f.view) - drawn, 4);
     EXPECT_EQ(f.book.Pages().PageIndex, before.PageIndex);
     EXPECT_TRUE(f.Holds(0, 1) && f.Holds(1, 2));
     // Without the indent, the three-blank paragraph openings are gone.

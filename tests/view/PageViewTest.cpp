@@ -10,6 +10,7 @@
 #include "formats/clsNewImages.h"
 #include "support/BookTestAccess.h"
 #include "support/TempDir.h"
+#include "support/ViewTestAccess.h"
 
 namespace {
 
@@ -45,10 +46,10 @@ TEST(PageViewLayout, TwoPageFramesAndEdgeLines)
     EXPECT_TRUE(f.view.Page(1).isVisibleTo(&f.view.PageFrame(1)));
     EXPECT_FALSE(f.view.Page(2).isVisibleTo(&f.view.PageFrame(0)));
     EXPECT_FALSE(f.view.Page(3).isVisibleTo(&f.view.PageFrame(1)));
-    EXPECT_EQ(f.view.LineHardRight.X1 - f.view.LineRight.X1, 55);
-    EXPECT_EQ(f.view.LineLeft.X1 - f.view.LineHardLeft.X1, 50);
-    EXPECT_EQ(f.view.LineBottom.Y1, 466 * 15 - 50);
-    EXPECT_EQ(f.view.LineHardLeft.Y2, f.view.LineBottom.Y1 - 75);
+    EXPECT_EQ(PageViewTestAccess::LineHardRight(f.view).X1 - PageViewTestAccess::LineRight(f.view).X1, 55);
+    EXPECT_EQ(PageViewTestAccess::LineLeft(f.view).X1 - PageViewTestAccess::LineHardLeft(f.view).X1, 50);
+    EXPECT_EQ(PageViewTestAccess::LineBottom(f.view).Y1, 466 * 15 - 50);
+    EXPECT_EQ(PageViewTestAccess::LineHardLeft(f.view).Y2, PageViewTestAccess::LineBottom(f.view).Y1 - 75);
 }
 
 TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
@@ -407,7 +408,7 @@ TEST(PageViewPagination, TablesOfTheReadingFontAreBuiltBeforeTheRun)
 
         // The same pages as with every table measured.
         clsReindex alone;
-        alone.cFM.MakeArrays(f.view.Page(0).MeasuringSurface(), b.FontName(), b.FontSize());
+        alone.MakeWidthTables(f.view.Page(0).MeasuringSurface(), b.FontName(), b.FontSize());
         std::string text = b.BookText();
         PageTable expected;
         expected.Numberpages = b.CoverShown() ? 2 : 1;

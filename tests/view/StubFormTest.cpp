@@ -15,6 +15,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/BookTestAccess.h"
+#include "support/ViewTestAccess.h"
 
 namespace {
 
@@ -235,13 +236,13 @@ TEST(StubForms, OnePaperSheetChosenByTheStubsOwnSetting)
         PageViewFixture f;
         Options().TextureNum = 3; // the reader's own start-up sets it; the stub reads it here
         f.view.LoadTextures();
-        EXPECT_EQ(f.view.picTile[0].isNull(), older) << Name(form);
-        EXPECT_EQ(f.view.picTex.isNull(), !older) << Name(form);
+        EXPECT_EQ(f.view.Tile(0).isNull(), older) << Name(form);
+        EXPECT_EQ(PageViewTestAccess::Sheet(f.view).isNull(), !older) << Name(form);
         if (!older)
             continue;
         // No setting: sheet 1, laid at its own size from the top left.
         EXPECT_EQ(Options().TextureNum, 0);
-        EXPECT_EQ(f.view.picTex.pixelColor(0, 0), QColor(0, 40, 0));
+        EXPECT_EQ(PageViewTestAccess::Sheet(f.view).pixelColor(0, 0), QColor(0, 40, 0));
         f.view.SetTexture(0);
         ASSERT_TRUE(f.view.Page(0).HasPicture());
         EXPECT_EQ(f.view.Page(0).Picture().size(), QSize(30, 20));
@@ -249,12 +250,12 @@ TEST(StubForms, OnePaperSheetChosenByTheStubsOwnSetting)
 
         f.host.settings["TextureNum"] = "1";
         f.view.LoadTextures();
-        EXPECT_EQ(f.view.picTex.pixelColor(0, 0), QColor(0, 80, 0));
+        EXPECT_EQ(PageViewTestAccess::Sheet(f.view).pixelColor(0, 0), QColor(0, 80, 0));
         // A missing sheet loads nothing, quietly.
         cSharedLogging::Instance().AddAction("marker");
         f.host.settings["TextureNum"] = "2";
         f.view.LoadTextures();
-        EXPECT_EQ(f.view.picTex.pixelColor(0, 0), QColor(0, 80, 0));
+        EXPECT_EQ(PageViewTestAccess::Sheet(f.view).pixelColor(0, 0), QColor(0, 80, 0));
         EXPECT_EQ(LastAction(), "marker");
         // Plain paper.
         f.host.settings["TextureNum"] = "-1";

@@ -10,6 +10,7 @@
 #include "platform/RtError.h"
 #include "support/TestProgram.h"
 #include "support/TempDir.h"
+#include "support/ViewTestAccess.h"
 
 namespace {
 
@@ -37,10 +38,10 @@ TEST(Textures, LoadingStopsQuietlyAtTheFirstMissingTile)
     cSharedLogging::Instance().ResetForTests(); // an empty trail, so the marker is not flushed away
     cSharedLogging::Instance().AddAction("marker");
     f.view.LoadTextures();
-    EXPECT_FALSE(f.view.picTile[0].isNull());
-    EXPECT_FALSE(f.view.picTile[1].isNull());
-    EXPECT_TRUE(f.view.picTile[2].isNull());
-    EXPECT_TRUE(f.view.picTile[3].isNull());
+    EXPECT_FALSE(f.view.Tile(0).isNull());
+    EXPECT_FALSE(f.view.Tile(1).isNull());
+    EXPECT_TRUE(f.view.Tile(2).isNull());
+    EXPECT_TRUE(f.view.Tile(3).isNull());
     EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "marker");
     EXPECT_FALSE(Options().TexturesUnavailable);
 }
@@ -51,17 +52,17 @@ TEST(Textures, TilingCoversTheScreenWithAbuttingTiles)
     TileFolder folder({1, 2});
     f.view.LoadTextures();
     Options().TextureNum = 1;
-    f.view.TileTexture(f.view.picHiddenTex);
-    const QImage& canvas = f.view.picHiddenTex;
+    f.view.TileTexture(PageViewTestAccess::HiddenTexture(f.view));
+    const QImage& canvas = PageViewTestAccess::HiddenTexture(f.view);
     ASSERT_GT(canvas.width(), 100);
-    const QColor tile = f.view.picTile[1].pixelColor(0, 0);
+    const QColor tile = f.view.Tile(1).pixelColor(0, 0);
     // Steps of 19 x 9 pixels: the tile's black corner never shows.
     for (int x : {0, 18, 19, 57, 95})
         for (int y : {0, 8, 9, 45})
             EXPECT_EQ(canvas.pixelColor(x, y), tile) << x << "," << y;
 
     Options().TextureNum = -1;
-    EXPECT_THROW(f.view.TileTexture(f.view.picHiddenTex), rt::RtError);
+    EXPECT_THROW(f.view.TileTexture(PageViewTestAccess::HiddenTexture(f.view)), rt::RtError);
 }
 
 TEST(Textures, ThePagesPaperIsTheCanvasCutToTheBoxesAlsoAfterTheyGrow)
@@ -74,7 +75,7 @@ TEST(Textures, ThePagesPaperIsTheCanvasCutToTheBoxesAlsoAfterTheyGrow)
     f.view.RetextureAllPages();
     QImage canvas;
     f.view.TileTexture(canvas);
-    EXPECT_LT(f.view.picHiddenTex.width(), canvas.width()) << "only what the boxes cover";
+    EXPECT_LT(PageViewTestAccess::HiddenTexture(f.view).width(), canvas.width()) << "only what the boxes cover";
     auto paperIsCanvas = [&](const char* when) {
         for (int b = 0; b < 8; ++b) {
             PageBox& box = f.view.Page(b);
@@ -104,7 +105,7 @@ TEST(Textures, ThePagesPaperIsTheCanvasCutToTheBoxesAlsoAfterTheyGrow)
 TEST(Textures, PlainPaperOrTheCanvasOnEveryBox)
 {
     PageViewFixture f;
-    f.view.picHiddenTex = QImage(50, 50, QImage::Format_RGB32);
+    PageViewTestAccess::HiddenTexture(f.view) = QImage(50, 50, QImage::Format_RGB32);
     Options().TextureNum = 2;
     Options().PaperColour = 0x80FFFF;
     Options().InkColour = 0x400000;

@@ -4,6 +4,7 @@
 
 #include "PageViewFixture.h"
 #include "core/cSharedLogging.h"
+#include "support/ViewTestAccess.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ TEST(Turns, TwoPageForwardAndBackKeepTheCachesRight)
     PageViewFixture f;
     f.Open(NumberedWords(4000));
     ASSERT_EQ(f.book.CurrentPage(), 2);
-    const int64_t drawn = f.view.PagesDrawn;
+    const int64_t drawn = PageViewTestAccess::PagesDrawn(f.view);
     f.host.lamp.clear();
 
     f.view.NextPage();
@@ -26,7 +27,7 @@ TEST(Turns, TwoPageForwardAndBackKeepTheCachesRight)
     EXPECT_EQ(f.book.CachedPages()[7], 6);
     EXPECT_TRUE(f.Holds(6, 5) && f.Holds(7, 6));
     // Pages 3 and 4 came from the cache: only the new higher cache was laid out.
-    EXPECT_EQ(f.view.PagesDrawn - drawn, 2);
+    EXPECT_EQ(PageViewTestAccess::PagesDrawn(f.view) - drawn, 2);
     EXPECT_EQ(f.host.lamp, "RON");
 
     f.view.PrevPage();
@@ -118,13 +119,13 @@ TEST(Turns, PastPage32768TheCachesHoldTheNeighbours)
         for (const int32_t dir : {1, 1, -1, -1}) {
             const int32_t c = f.book.CurrentPage() + dir * step;
             SCOPED_TRACE(c);
-            const int64_t drawn = f.view.PagesDrawn;
+            const int64_t drawn = PageViewTestAccess::PagesDrawn(f.view);
             if (dir > 0)
                 f.view.NextPage();
             else
                 f.view.PrevPage();
             ASSERT_EQ(f.book.CurrentPage(), c);
-            EXPECT_EQ(f.view.PagesDrawn - drawn, step);
+            EXPECT_EQ(PageViewTestAccess::PagesDrawn(f.view) - drawn, step);
             EXPECT_EQ(cSharedLogging::Instance().CurrentAction().find("Overflow"), std::string::npos);
             if (single) {
                 EXPECT_TRUE(f.Holds(0, c));
@@ -163,11 +164,11 @@ TEST(Turns, SweepEndsLikeTheInstantTurnWithoutLayingTextOut)
     Options().InstantPageTurn = false;
     Options().PageSweepWidth = 500;
     f.Open(NumberedWords(4000));
-    const int64_t drawn = f.view.PagesDrawn;
+    const int64_t drawn = PageViewTestAccess::PagesDrawn(f.view);
     f.view.NextPage();
     EXPECT_EQ(f.book.CurrentPage(), 4);
     EXPECT_TRUE(f.Holds(0, 3) && f.Holds(1, 4));
-    EXPECT_EQ(f.view.PagesDrawn - drawn, 2); // the refilled higher cache only
+    EXPECT_EQ(PageViewTestAccess::PagesDrawn(f.view) - drawn, 2); // the refilled higher cache only
     for (int b : {0, 1}) {
         EXPECT_EQ(f.view.Page(b).Left(), 0);
         EXPECT_EQ(f.view.Page(b).Width(), f.view.FrameWidth(b));

@@ -64,7 +64,7 @@ struct Shot {
             view.SetCoverPicture(Cover());
         view.LoadTextures();
         if (Options().TextureNum >= 0)
-            view.TileTexture(view.picHiddenTex);
+            view.TileHiddenTexture();
         view.SetPageColours();
         view.SetFont("Times New Roman", 12);
         view.SetPageBorders();
