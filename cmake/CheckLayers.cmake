@@ -1,7 +1,12 @@
 # Fails when a source file includes a header of a folder its layer may not use
-# (cmake/layers.txt). Run as: cmake -DROOT=<source folder> -P CheckLayers.cmake
+# (cmake/layers.txt), or a window where the layers hold none (Layers.cmake).
+# Run as: cmake -DROOT=<source folder> -DQT_HEADERS=<Qt's header folder> -P CheckLayers.cmake
+cmake_policy(VERSION 3.25)
 if(NOT ROOT)
   message(FATAL_ERROR "ROOT is not set")
+endif()
+if(NOT IS_DIRECTORY "${QT_HEADERS}/QtWidgets" OR NOT IS_DIRECTORY "${QT_HEADERS}/QtPrintSupport")
+  message(FATAL_ERROR "QT_HEADERS does not name Qt's header folder (with QtWidgets in it): '${QT_HEADERS}'")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 quirelle_read_layers(${ROOT})
@@ -65,6 +70,83 @@ foreach(source IN LISTS platform_sources)
       message("${rel}: platform without windows may not include its windows' part: ${inc}")
       math(EXPR failures "${failures} + 1")
     endif()
+  endforeach()
+endforeach()
+
+# The windowless folders and their tests include no window. A header of Qt
+# Widgets or Qt PrintSupport is one that only those modules have.
+file(GLOB qt_window_headers RELATIVE ${QT_HEADERS}/QtWidgets ${QT_HEADERS}/QtWidgets/*)
+file(GLOB qt_print_headers RELATIVE ${QT_HEADERS}/QtPrintSupport ${QT_HEADERS}/QtPrintSupport/*)
+file(GLOB qt_plain_headers RELATIVE ${QT_HEADERS}/QtGui ${QT_HEADERS}/QtGui/*)
+file(GLOB qt_core_headers RELATIVE ${QT_HEADERS}/QtCore ${QT_HEADERS}/QtCore/*)
+list(APPEND qt_window_headers ${qt_print_headers})
+list(APPEND qt_plain_headers ${qt_core_headers})
+list(REMOVE_ITEM qt_window_headers ${qt_plain_headers})
+
+# The includes of file that are windows, in found: Qt window headers, and
+# headers of the suite that show a window (quirelle_shows_window).
+function(quirelle_window_includes file found)
+  set(windows "")
+  file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
+  foreach(inc IN LISTS includes)
+    if(inc MATCHES "<([^>]+)>")
+      set(name ${CMAKE_MATCH_1})
+      if(name MATCHES "^Qt(Widgets|PrintSupport)(/|$)" OR name IN_LIST qt_window_headers)
+        list(APPEND windows "${inc}")
+      endif()
+    elseif(inc MATCHES "\"([A-Za-z_]+/[^\"]+)\"")
+      quirelle_shows_window(${CMAKE_MATCH_1} shows)
+      if(shows)
+        list(APPEND windows "${inc}")
+      endif()
+    endif()
+  endforeach()
+  set(${found} "${windows}" PARENT_SCOPE)
+endfunction()
+
+# Whether the suite's header rel ("core/cSharedLang.h") shows a window: it is
+# one of platform's windows' part or of QUIRELLE_WINDOW_MODULES, or includes a
+# window. The answers are kept, and a header being looked at counts as none,
+# so that headers that include each other end.
+function(quirelle_shows_window rel shows)
+  string(MAKE_C_IDENTIFIER "${rel}" key)
+  get_property(known GLOBAL PROPERTY quirelle_window_${key} SET)
+  if(known)
+    get_property(answer GLOBAL PROPERTY quirelle_window_${key})
+    set(${shows} ${answer} PARENT_SCOPE)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY quirelle_window_${key} FALSE)
+  string(REGEX MATCH "^[A-Za-z_]+" folder "${rel}")
+  get_filename_component(base ${rel} NAME_WE)
+  set(path ${ROOT}/${rel})
+  if(folder STREQUAL "support")
+    set(path ${ROOT}/tests/${rel})
+  endif()
+  set(answer FALSE)
+  if((folder STREQUAL "platform" AND base IN_LIST QUIRELLE_PLATFORM_WIDGETS) OR
+     ((folder STREQUAL "core" OR folder STREQUAL "files") AND base IN_LIST QUIRELLE_WINDOW_MODULES))
+    set(answer TRUE)
+  elseif(EXISTS ${path})
+    quirelle_window_includes(${path} found)
+    if(found)
+      set(answer TRUE)
+    endif()
+  endif()
+  set_property(GLOBAL PROPERTY quirelle_window_${key} ${answer})
+  set(${shows} ${answer} PARENT_SCOPE)
+endfunction()
+
+foreach(folder IN LISTS QUIRELLE_WINDOWLESS)
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c
+       ${ROOT}/tests/${folder}/*.h ${ROOT}/tests/${folder}/*.cpp)
+  foreach(source IN LISTS sources)
+    quirelle_window_includes(${source} found)
+    foreach(inc IN LISTS found)
+      file(RELATIVE_PATH rel ${ROOT} ${source})
+      message("${rel}: ${folder} holds no window, but this includes one: ${inc}")
+      math(EXPR failures "${failures} + 1")
+    endforeach()
   endforeach()
 endforeach()
 

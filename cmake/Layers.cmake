@@ -18,4 +18,17 @@ endmacro()
 # PrintSupport. The
 # rest of platform, q_platform, needs only Qt Core and Gui, and the "layers"
 # test fails when one of its files includes one of these.
-set(QUIRELLE_PLATFORM_WIDGETS DialogTwips Interaction ProgramLook Shell SurfacePrinter UnusableName)
+set(QUIRELLE_PLATFORM_WIDGETS DialogTwips ProgramLook QtInteraction Shell SurfacePrinter UnusableName)
+
+# The folders that hold the book itself and need no window system: their
+# libraries link Qt Core and Gui only (not q_platform_widgets), and the
+# "layers" test fails when one of their sources, or of their tests, includes
+# a window: a header of Qt Widgets or Qt PrintSupport, one of platform's
+# windows' part, or a header of the suite that shows a window, i.e. one that
+# includes any of these (directly or through the suite's headers) or is one
+# of QUIRELLE_WINDOW_MODULES.
+set(QUIRELLE_WINDOWLESS formats engine)
+# The modules of core and files (base names) that show, fill or draw windows,
+# or print, behind headers that include no window header themselves.
+set(QUIRELLE_WINDOW_MODULES cSHAREDShowError cSharedGraphicsAPI cSharedProgress mSHAREDFillFonts mSHAREDStatus
+    RuntimePrinter)

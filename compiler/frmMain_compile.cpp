@@ -17,7 +17,9 @@
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedProgress.h"
+#include "core/mSHAREDStatus.h"
 #include "formats/BookLoaders.h"
+#include "formats/LoadReport.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
 #include "online/fSHAREDAbout.h"
@@ -180,7 +182,9 @@ void frmMain::CompileBook()
         FillBookDetails(details);
         // The source becomes book text as the reader makes it of the same
         // file (its letters decoded, its formatting converted, its paragraphs
-        // made), so that the compiled book reads as the source does.
+        // made), so that the compiled book reads as the source does. The
+        // window paints between the load's steps.
+        const bookloaders::LoadReportScope report({.LetPaint = &LetStatusPaint});
         details.RawText = RawTextOfBookText(bookloaders::LoadBookFile(details.BookInputFile).Text);
         details.WriteToFile = "True";
         makeBook_->MakeBookFile(details);

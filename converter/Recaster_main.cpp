@@ -7,6 +7,7 @@
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
 #include "platform/ProgramLook.h"
+#include "platform/QtInteraction.h"
 
 int main(int argc, char** argv)
 {
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     app.setApplicationName("Recaster");
     rt::SetLibraryForm(LibraryForm::Older);
     rt::ApplyProgramLook();
+    rt::SetProgramInteraction(rt::QtInteraction());
     // The converter keeps its own log beside the other programs' logs.
     cSharedLogging::Instance().OverrideLogFilename(rt::DataFolder() + "/Recaster_log.txt");
 

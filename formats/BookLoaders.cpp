@@ -8,10 +8,10 @@
 #endif
 
 #include "core/cSharedLang.h"
-#include "core/mSHAREDStatus.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
 #include "formats/BookExtensions.h"
+#include "formats/LoadReport.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsBIN.h"
 #include "formats/clsHTML.h"
@@ -75,15 +75,15 @@ constexpr std::string_view kLeadingBlanks = " \t\r\n";
 
 const BookLoader& TextRow() { return kLoaders[std::size(kLoaders) - 1]; }
 
-// The entities and the tags the loaders leave, as the status window shows them.
+// The entities and the tags the loaders leave, with their status lines.
 void HtmlEntitySteps(std::string& text)
 {
     cSharedHTML& html = cSharedHTML::Instance();
-    ShowOnStatus(cSharedLang::Instance().GetTranslation("Converting HTML tags"));
-    LetStatusPaint();
+    ReportLine(cSharedLang::Instance().GetTranslation("Converting HTML tags"));
+    LetPaint();
     html.HtmlToChar(text);
-    ShowOnStatus(cSharedLang::Instance().GetTranslation("Converting HTML constants"));
-    LetStatusPaint();
+    ReportLine(cSharedLang::Instance().GetTranslation("Converting HTML constants"));
+    LetPaint();
     html.HTMLConstToChar(text);
 }
 
@@ -175,7 +175,7 @@ LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart&
                     rt::FileReadAhead readAhead)
 {
     clsBIN bin;
-    bin.Progress = [](short, short, const std::string& msg) { ShowOnStatus(msg); };
+    bin.Progress = [](short, short, const std::string& msg) { ReportLine(msg); };
     if (firstPart)
         bin.FileRead = [&](const std::string& file) {
             if (const std::optional<std::string> beginning = CompiledBeginning(file))

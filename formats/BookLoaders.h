@@ -2,8 +2,8 @@
 // The loader table: which loader a book file goes to, by its extension (any
 // case), and one function of one shape per book format. A load takes a path
 // and gives the book text with the format the book turned out to have (a
-// plain text that holds HTML is read as HTML). Status lines go to the status
-// window. Each loader handles the failures its converter class handles (an
+// plain text that holds HTML is read as HTML). Status lines go to the load's
+// report (formats/LoadReport.h). Each loader handles the failures its converter class handles (an
 // unreadable file mostly gives an empty text); what it raises (RtError)
 // reaches the caller, which ends the load.
 #include <functional>

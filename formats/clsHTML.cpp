@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "core/cSharedLang.h"
-#include "core/mSHAREDStatus.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
+#include "formats/LoadReport.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsNewImages.h"
 #include "formats/clsStripCR.h"
@@ -20,9 +20,9 @@ std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTran
 
 void Status(const std::string& text, bool letMessagesRun)
 {
-    ShowOnStatus(Tr(text));
+    bookloaders::ReportLine(Tr(text));
     if (letMessagesRun)
-        LetStatusPaint();
+        bookloaders::LetPaint();
 }
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
@@ -57,7 +57,7 @@ std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhe
         return {};
     step([&] {
         double kb = std::nearbyint(static_cast<double>(text.size()) / 1024.0);
-        ShowOnStatus(std::to_string(static_cast<long long>(kb)) + " kb " + Tr("loaded"));
+        bookloaders::ReportLine(std::to_string(static_cast<long long>(kb)) + " kb " + Tr("loaded"));
     });
     if (TextRead)
         step([&] { TextRead(text); });

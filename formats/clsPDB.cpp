@@ -4,8 +4,8 @@
 
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
-#include "core/mSHAREDStatus.h"
 #include "formats/BookEncoding.h"
+#include "formats/LoadReport.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
 #include "formats/clsStripCR.h"
@@ -24,7 +24,7 @@ void clsPDB::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readA
 {
     auto step = [](auto&& body) { rt::Guard("ConvertAndLoad", kModule, body); };
     std::unique_ptr<clsPDBConv> PDB;
-    step([&] { ShowOnStatus(Tr("Reading PDB/PRC file")); });
+    step([&] { bookloaders::ReportLine(Tr("Reading PDB/PRC file")); });
     step([&] { ErrorOccurred = false; });
     step([&] {
         PDB = std::make_unique<clsPDBConv>();
@@ -47,22 +47,22 @@ void clsPDB::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readA
         });
         step([&] { html.ConvertToQUIRELLEFormatting(ConvertedString); });
         step([&] {
-            ShowOnStatus(Tr("Converting HTML"));
-            LetStatusPaint();
+            bookloaders::ReportLine(Tr("Converting HTML"));
+            bookloaders::LetPaint();
         });
         step([&] {
             html.HtmlToChar(ConvertedString);
             html.HTMLConstToChar(ConvertedString);
         });
         step([&] {
-            ShowOnStatus(Tr("Stripping HTML tags"));
-            LetStatusPaint();
+            bookloaders::ReportLine(Tr("Stripping HTML tags"));
+            bookloaders::LetPaint();
         });
         step([&] { html.StripHtml(ConvertedString); });
     }
     if (ConvertedString.empty())
         return;
-    step([&] { ShowOnStatus(Tr("Reformatting text")); });
+    step([&] { bookloaders::ReportLine(Tr("Reformatting text")); });
     step([&] {
         clsStripCR reformatter;
         ConvertedString = reformatter.Reformat(std::move(ConvertedString), false);
@@ -72,14 +72,14 @@ void clsPDB::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readA
 void clsPDB::PDB_Progress(const std::string& Message, int Count, int Current)
 {
     if (Count >= 1 && Current >= 1)
-        ShowOnStatus(Tr(Message) + " part " + std::to_string(Current) + " of " + std::to_string(Count));
+        bookloaders::ReportLine(Tr(Message) + " part " + std::to_string(Current) + " of " + std::to_string(Count));
     else
-        ShowOnStatus(Tr(Message));
+        bookloaders::ReportLine(Tr(Message));
 }
 
 void clsPDB::PDB_Error(const std::string& Message)
 {
     cSHAREDSubs::Instance().NormalMouse();
-    ShowOnStatus(Tr(Message));
+    bookloaders::ReportLine(Tr(Message));
     ErrorOccurred = true;
 }

@@ -13,11 +13,11 @@
 #include <optional>
 
 #include "core/cSHAREDDelay.h"
-#include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
+#include "formats/LoadReport.h"
 #include "platform/ByteScan.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -319,7 +319,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileRe
         if (file.size() < kHeaderSize + 1)
             return tooShort();
 
-        cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(files.PathOnly(Filename)));
+        bookloaders::ReportBookFolder(files.PathOnly(Filename));
 
         const std::string id = file.substr(60, 8);
         cSharedLogging::Instance().LogEvent("File ID: " + id);

@@ -37,7 +37,8 @@ public:
     // type is read from the file's head first: a file of a type that is
     // refused is not read further, and its read ahead is cancelled before
     // the refusal is told. The whole file's bytes are those of its read ahead
-    // when it has one.
+    // when it has one. Once the head is read, its folder goes to the load's
+    // report (bookloaders::ReportBookFolder).
     bool ConvertFile(const std::string& Filename, bool Quiet, rt::FileReadAhead readAhead = {});
 
     // The big-endian number the bytes hold; Unsigned false reads two's complement.

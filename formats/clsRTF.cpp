@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "core/cSharedLang.h"
-#include "core/mSHAREDStatus.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
 #include "formats/InPlacePieces.h"
+#include "formats/LoadReport.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsStripCR.h"
 #include "platform/Guard.h"
@@ -104,10 +104,10 @@ void clsRTF::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readA
     try {
         auto window = std::make_unique<frmRTF>();
         window->SourceRead = SourceRead;
-        ShowOnStatus(Tr("Reading RTF file"));
+        bookloaders::ReportLine(Tr("Reading RTF file"));
         ConvertedString = window->LoadRTF(Filename, std::move(readAhead));
         window.reset();
-        ShowOnStatus(Tr("Reformatting"));
+        bookloaders::ReportLine(Tr("Reformatting"));
         clsStripCR reformatter;
         EndParagraphsWithEmptyLines(ConvertedString);
         ConvertedString = reformatter.Reformat(std::move(ConvertedString), false);

@@ -13,10 +13,10 @@
 #endif
 
 #include "core/cSharedLang.h"
-#include "core/mSHAREDStatus.h"
 #include "formats/BookText.h"
 #include "formats/cSharedHTML_Replace.h"
 #include "formats/InPlacePieces.h"
+#include "formats/LoadReport.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
 #include "platform/ParallelFor.h"
@@ -71,8 +71,6 @@ size_t GoesOverUntil(std::string_view s, size_t i)
 
 ReformatOptions (*g_programOptions)() = nullptr;
 ReformatStatus g_programStatus = nullptr;
-
-void StatusWindowLine(const std::string& text) { ShowOnStatus(text); }
 
 // Underscores to italic codes: an opening underscore finds its closing one at
 // most 200 characters further on; otherwise both stay underscores. The older
@@ -482,12 +480,12 @@ void clsStripCR::SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus
 
 clsStripCR::clsStripCR()
     : options_(g_programOptions ? g_programOptions() : ReformatOptions()),
-      status_(g_programStatus ? g_programStatus : &StatusWindowLine)
+      status_(g_programStatus ? g_programStatus : &bookloaders::ReportLine)
 {
 }
 
 clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
-    : options_(options), status_(status ? status : &StatusWindowLine)
+    : options_(options), status_(status ? status : &bookloaders::ReportLine)
 {
 }
 

@@ -24,7 +24,7 @@ using ReformatStatus = void (*)(const std::string& text);
 class clsStripCR {
 public:
     // Takes the options and status line the program installed (SetProgramDefaults);
-    // without them, the default options and the status window.
+    // without them, the default options and the load's report (bookloaders::ReportLine).
     clsStripCR();
     clsStripCR(const ReformatOptions& options, ReformatStatus status);
 

@@ -1,8 +1,11 @@
 #pragma once
 // Every question to the user goes through IInteraction: message and input
 // boxes, the common dialogs, modal windows and handing a file or an address to
-// the desktop. The programs use the Qt implementation; tests install a scripted
-// one so that nothing ever waits for a real user.
+// the desktop. This is the seam alone and needs no window system: the
+// programs install the Qt implementation where they start
+// (platform/QtInteraction.h); tests install a scripted one so that nothing
+// ever waits for a real user. Where none is installed, the headless one
+// answers (see Interaction below).
 //
 // Texts are code-page strings; the Qt implementation converts at its edge.
 #include <array>
@@ -207,9 +210,20 @@ public:
     virtual bool OpenLocal(const std::string& path, std::function<void()> failedLater) = 0;
 };
 
-// The process-wide interaction; the Qt one unless a replacement is installed.
+// The process-wide interaction: a replacement when one is installed
+// (SetInteraction), else the program's own (SetProgramInteraction), else the
+// headless one. The headless one asks nobody and shows nothing: a message box
+// gives what a box closed without a click gives (UnansweredResult: Cancel or
+// OK where the box has one, else No, never Yes), an input box an empty text,
+// every dialog a cancel (a font dialog's font is the initial one), a modal
+// window 0 (QDialog::Rejected) without being shown, and a hand-over to the
+// desktop false (nothing opened).
 IInteraction& Interaction();
-// Installs a replacement (tests) and returns the one it replaces; nullptr puts the Qt one back.
+// Makes own (not owned) the program's interaction; called where a program
+// starts, before any replacement is installed.
+void SetProgramInteraction(IInteraction& own);
+// Installs a replacement (tests) and returns the one it replaces; nullptr puts
+// the program's own back.
 IInteraction* SetInteraction(IInteraction* replacement);
 
 } // namespace rt

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "formats/BookLoaders.h"
+#include "formats/LoadReport.h"
 #include "platform/Archive.h"
 #include "platform/FileReadAhead.h"
 #include "reader/ReaderState.h"
@@ -75,7 +76,13 @@ rt::FileReadAhead ReadBookAhead(const std::string& file);
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);
 
-// Loads the book; returns when pagination has ended or the load stopped.
+// What the reader's loads report (formats/LoadReport.h): their status lines
+// go to the status window, which paints between their steps, and the folder
+// of a Palm database book becomes the default folder for the next book.
+bookloaders::LoadReport StatusWindowReport();
+
+// Loads the book, reporting as StatusWindowReport says; returns when
+// pagination has ended or the load stopped.
 // A book that is not there is said, closes the book that was open and is no
 // longer the current file. readAhead: the read of the file's bytes the caller
 // started (the start's); without one, a large book's read starts here. The

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDStatus.h"
@@ -351,8 +352,16 @@ void ReadingPageShown(ReaderState& state)
     Log(text);
 }
 
+bookloaders::LoadReport StatusWindowReport()
+{
+    return {&ShowOnStatus, &LetStatusPaint, [](const std::string& folder) {
+                cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(folder));
+            }};
+}
+
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, rt::FileReadAhead readAhead)
 {
+    const bookloaders::LoadReportScope report(StatusWindowReport());
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     const std::string requested = Filename;
     auto stopMissing = [&](const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include "platform/LibraryForm.h"
 #include "platform/ProgramLook.h"
+#include "platform/QtInteraction.h"
 #include "stub/frmStubMain.h"
 
 int main(int argc, char** argv)
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle_Stub");
     rt::ApplyProgramLook();
+    rt::SetProgramInteraction(rt::QtInteraction());
 
     frmStubMain window;
     if (!window.Form_Load()) return 0;

@@ -2,13 +2,8 @@
 
 #include <QImage>
 
-#include <functional>
-
 #include "support/PdbTestWriter.h"
-#include "core/PictureBox.h"
 #include "core/cSharedLogging.h"
-#include "core/fSHAREDStatus.h"
-#include "core/mSHAREDStatus.h"
 #include "formats/BookEncoding.h"
 #include "formats/clsHTML.h"
 #include "formats/clsNewImages.h"
@@ -165,28 +160,6 @@ TEST_F(LoaderTest, PalmDocWithMarkupGoesThroughTheHtmlSteps)
     loader.ConvertAndLoad(dir.file("book.pdb"));
     EXPECT_FALSE(loader.ErrorOccurred);
     EXPECT_NE(loader.ConvertedString.find("\x80" "Bold\x81 & After."), std::string::npos) << loader.ConvertedString;
-}
-
-TEST_F(LoaderTest, PalmDocFailureEndsAsAnEmptyBookWithItsStatusLine)
-{
-    // The status window after the failed load shows exactly what the two
-    // lines draw: the load's first step, then the reason it ended.
-    auto statusAfter = [](const std::function<void()>& lines) {
-        DisplayStatus("Quirelle");
-        lines();
-        const QImage shown = StatusWindow()->pb->picture();
-        UnloadStatus();
-        return shown;
-    };
-    clsPDB loader;
-    const QImage shown = statusAfter([&] { loader.ConvertAndLoad(dir.file("none.pdb")); });
-    EXPECT_TRUE(loader.ErrorOccurred);
-    EXPECT_EQ(loader.ConvertedString, "");
-    EXPECT_EQ(shown, statusAfter([] {
-        ShowOnStatus("Reading PDB/PRC file");
-        ShowOnStatus("File does not exist");
-    }));
-    EXPECT_NE(shown, statusAfter([] { ShowOnStatus("Reading PDB/PRC file"); })) << "the reason is drawn";
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "support/PdbTestWriter.h"
 #include "core/cSHAREDSettings.h"
 #include "formats/BookLoaders.h"
+#include "formats/LoadReport.h"
 #include "formats/PalmDocDecompressor.h"
 #include "formats/clsPDBConv.h"
 #include "platform/FileReadAhead.h"
@@ -73,6 +74,11 @@ protected:
     FakeClock clock;
     clsPDBConv reader;
     ScriptedInteraction user;
+    // As the reader's loads do: the folder of a book whose head was read
+    // becomes the default folder for the next one.
+    bookloaders::LoadReportScope report{{.BookFolder = [](const std::string& folder) {
+        cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(folder));
+    }}};
     std::vector<std::string> progress, errors;
 
     std::vector<std::string> Messages() const
