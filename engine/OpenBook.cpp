@@ -119,6 +119,29 @@ void OpenBook::Tell(F&& hook)
             hook(*o);
 }
 
+template <class F>
+void OpenBook::HeldBusy(F&& body)
+{
+    if (LoadingOrPaginating()) {
+        body();
+        return;
+    }
+    BusySpan busy(*this);
+    body();
+}
+
+OpenBook::Geometry OpenBook::CurrentGeometry() const
+{
+    return {leftBorder_,      rightBorder_, topBorder_,        bottomBorder_,           pageTextWidth_,
+            pageTextHeight_,  lineHeight_,  extraLineSpacing_, sentenceSpacingPercent_, linesPerPage_};
+}
+
+void OpenBook::TellGeometryUnless(const Geometry& before)
+{
+    if (!(CurrentGeometry() == before))
+        Tell([](OpenBookObserver& o) { o.GeometryChanged(); });
+}
+
 void OpenBook::AddObserver(OpenBookObserver* observer)
 {
     if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
@@ -150,6 +173,8 @@ bool OpenBook::SetText(std::string text)
 {
     if (Paginating())
         return false;
+    if (text == bookText_)
+        return true;
     bookText_ = std::move(text);
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
     return true;
@@ -157,8 +182,11 @@ bool OpenBook::SetText(std::string text)
 
 bool OpenBook::OpenText(std::string text)
 {
-    if (!SetText(std::move(text)))
+    if (Paginating())
         return false;
+    if (text == bookText_ && bookLoaded_)
+        return true;
+    bookText_ = std::move(text);
     bookLoaded_ = true;
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
     return true;
@@ -168,35 +196,59 @@ bool OpenBook::CloseBook()
 {
     if (Paginating())
         return false;
+    if (!bookLoaded_ && pages_.Numberpages == 0)
+        return true;
     bookLoaded_ = false;
     pages_.Numberpages = 0;
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
     return true;
 }
 
-
 void OpenBook::SetCurrentFile(const std::string& file)
 {
+    if (file == currentFile_)
+        return;
     currentFile_ = file;
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
 }
 
 void OpenBook::SetCoverShown(bool on)
 {
+    if (on == coverShown_)
+        return;
     coverShown_ = on;
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
 }
 
 void OpenBook::SetBlankDesktop(bool on)
 {
+    if (on == blankDesktop_)
+        return;
     blankDesktop_ = on;
     Tell([&](OpenBookObserver& o) { o.BlankDesktopChanged(on); });
 }
 
 void OpenBook::SetBarHidden(bool on)
 {
+    if (on == barHidden_)
+        return;
     barHidden_ = on;
     Tell([&](OpenBookObserver& o) { o.BarHiddenChanged(on); });
+}
+
+void OpenBook::ShowSpreadFrom(int32_t first)
+{
+    SetCurrentPage(Options().SinglePageMode ? first : first + 1);
+}
+
+void OpenBook::TurnPage(bool forward) { SetCurrentPage(TurnTarget(forward, Options().SinglePageMode)); }
+
+void OpenBook::SetContextPageBox(int16_t box)
+{
+    if (box == contextPageBox_)
+        return;
+    contextPageBox_ = box;
+    Tell([&](OpenBookObserver& o) { o.ContextPageBoxChanged(box); });
 }
 
 void OpenBook::PaginationStarting()
@@ -211,26 +263,34 @@ void OpenBook::ShowLamp(BookLamp lamp)
 
 void OpenBook::SetFont(const std::string& name, double size)
 {
+    const double newSize = size >= 6 && size <= 48 ? size : fontSize_;
+    if (name == fontName_ && newSize == fontSize_)
+        return;
     fontName_ = name;
-    if (size >= 6 && size <= 48)
-        fontSize_ = size;
+    fontSize_ = newSize;
     Tell([&](OpenBookObserver& o) { o.FontChanged(fontName_, fontSize_); });
 }
 
 void OpenBook::SetSearchTerm(const std::string& term)
 {
+    if (term == searchTerm_)
+        return;
     searchTerm_ = term;
     Tell([&](OpenBookObserver& o) { o.SearchTermChanged(searchTerm_); });
 }
 
 void OpenBook::SetJustify(bool on)
 {
+    if (on == justify_)
+        return;
     justify_ = on;
     Tell([&](OpenBookObserver& o) { o.JustifyChanged(on); });
 }
 
 void OpenBook::SetIndented(bool on)
 {
+    if (on == indented_)
+        return;
     indented_ = on;
     Tell([&](OpenBookObserver& o) { o.IndentChanged(on); });
 }
@@ -323,18 +383,20 @@ void OpenBook::cReindex_FinishedReindex()
 
 void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
 {
-    rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, [&] {
-        int32_t page = Whichpage(CurrentLoc);
-        if (page > Numberpages())
-            page = Numberpages();
-        if (page <= 0)
-            page = 1;
-        // A spread is named by its left page here.
-        if (!Options().SinglePageMode && page % 2 == 0)
-            page -= 1;
-        SetCurrentPage(page);
+    HeldBusy([&] {
+        rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, [&] {
+            int32_t page = Whichpage(CurrentLoc);
+            if (page > Numberpages())
+                page = Numberpages();
+            if (page <= 0)
+                page = 1;
+            // A spread is named by its left page here.
+            if (!Options().SinglePageMode && page % 2 == 0)
+                page -= 1;
+            SetCurrentPage(page);
+        });
+        Tell([](OpenBookObserver& o) { o.BookSetUp(); });
     });
-    Tell([](OpenBookObserver& o) { o.BookSetUp(); });
 }
 
 void OpenBook::SetStores(IBookSettings* settings, IBookmarkStore* bookmarks)
@@ -356,10 +418,19 @@ void OpenBook::SetCachedPage(int box, int32_t page) { cachedPage_[static_cast<si
 
 void OpenBook::SetBorders(double left, double right, double top, double bottom)
 {
+    const Geometry before = CurrentGeometry();
     leftBorder_ = left;
     rightBorder_ = right;
     topBorder_ = top;
     bottomBorder_ = bottom;
+    TellGeometryUnless(before);
+}
+
+void OpenBook::SetSentenceSpacingPercent(double percent)
+{
+    const Geometry before = CurrentGeometry();
+    sentenceSpacingPercent_ = percent;
+    TellGeometryUnless(before);
 }
 
 void OpenBook::MeasureWidthTables(Surface& measuring, uint8_t tables)
@@ -373,6 +444,7 @@ void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, S
     auto number = [this](const char* key, const char* fallback) {
         return modSubs::LeadingNumber(settings_->sGet(key, fallback));
     };
+    const Geometry before = CurrentGeometry();
     step([&] { leftBorder_ = number("LeftBorder", "400"); });
     step([&] { rightBorder_ = number("RightBorder", "400"); });
     step([&] { topBorder_ = number("TopBorder", "300"); });
@@ -401,6 +473,7 @@ void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, S
     });
     // A line taller than the text height still makes a page of one line.
     step([&] { linesPerPage_ = std::max<int16_t>(1, LinesFitting(pageTextHeight_, lineHeight_)); });
+    TellGeometryUnless(before);
 }
 
 bool OpenBook::LeavesSpaceForText(double left, double right, double top, double bottom, double spacingPercent,
@@ -449,20 +522,22 @@ int32_t OpenBook::LastBookmark()
 
 void OpenBook::ReadBookmark()
 {
-    rt::Guard(modSubs::ProcName("ReadBookmark", "sub readbookmark"), kModule, [&] {
-        const int32_t position = LastBookmark();
-        if (position == 0) {
-            SetCurrentPage(1);
-            return;
-        }
-        int32_t page = Whichpage(position);
-        if (page > Numberpages())
-            page = Numberpages();
-        if (page == 0)
-            page = 1;
-        if (page % 2 == 0)
-            page -= 1;
-        SetCurrentPage(page);
+    HeldBusy([&] {
+        rt::Guard(modSubs::ProcName("ReadBookmark", "sub readbookmark"), kModule, [&] {
+            const int32_t position = LastBookmark();
+            if (position == 0) {
+                SetCurrentPage(1);
+                return;
+            }
+            int32_t page = Whichpage(position);
+            if (page > Numberpages())
+                page = Numberpages();
+            if (page == 0)
+                page = 1;
+            if (page % 2 == 0)
+                page -= 1;
+            SetCurrentPage(page);
+        });
     });
 }
 

@@ -79,7 +79,9 @@ void ShowLampShape(BookLamp lamp, Shapes& shapes)
 std::string FontSizeText(double size);
 
 // Told what happens to the open book. Every hook has an empty default, so a
-// subscriber overrides only what it follows.
+// subscriber overrides only what it follows. A setter tells once, and only
+// when it changes what it sets; a subscriber that mirrors the book's state
+// takes it from the book as it subscribes.
 class OpenBookObserver {
 public:
     virtual ~OpenBookObserver() = default;
@@ -111,6 +113,12 @@ public:
     // The book itself has changed: its text, its file, whether it is loaded
     // or whether its first page is a cover page.
     virtual void BookChanged() {}
+    // The page geometry has changed: the borders or the spacing chosen, or
+    // what the geometry made of them for a page box (the text area, the line
+    // height, the lines on a page).
+    virtual void GeometryChanged() {}
+    // The page box the context menu was opened on has changed.
+    virtual void ContextPageBoxChanged(int16_t box) {}
 };
 
 class OpenBook {
@@ -143,15 +151,19 @@ public:
     // The one place the text changes: refused (false, nothing changed) while
     // a pagination runs over it, since the run reads it (its helpers beside
     // it) and the page table it fills names places in it. The subscribers
-    // are told the book changed.
+    // are told the book changed when the text is another.
     bool SetText(std::string text);
     // A book just loaded: its text becomes the book's and the book is open
-    // (its pages come from the pagination that follows). Refused as SetText.
+    // (its pages come from the pagination that follows). Refused as SetText;
+    // the subscribers are told once when the text or the open book changed.
     bool OpenText(std::string text);
     // The book is closed: no book is open and it has no pages; its text stays
     // for Print and Create ebook. Refused while a pagination fills the pages.
+    // The subscribers are told when a book was open or had pages.
     bool CloseBook();
-    // The file the book comes from, or the one to open next.
+    // The file the book comes from, or the one to open next, and whether it
+    // has a cover page; the subscribers are told the book changed when either
+    // changes.
     void SetCurrentFile(const std::string& file);
     void SetCoverShown(bool on);
     // Whether a load, a page turn or a pagination is under way: the entry
@@ -174,9 +186,17 @@ public:
     void SetCurrentPage(int32_t page);
     // The last page a search looked at.
     int32_t SearchPage() const { return searchPage_; }
+    // Shows the page, or in two-page mode the spread, that begins with page
+    // first: one-page mode makes it the current page, two-page mode the page
+    // after it (its right-hand page). Subscribers see the final page once.
+    void ShowSpreadFrom(int32_t first);
+    // Turns one page, or one spread in two-page mode, forward or back: the
+    // current page becomes TurnTarget's for the page mode, so no subscriber
+    // is told a page a turn cannot reach.
+    void TurnPage(bool forward);
     // The page box the context menu was opened on.
     int16_t ContextPageBox() const { return contextPageBox_; }
-    void SetContextPageBox(int16_t box) { contextPageBox_ = box; }
+    void SetContextPageBox(int16_t box);
 
     // ---- the busy flag and the lamp ----
     // Set while a book loads, a page turns, or pagination starts and the
@@ -203,6 +223,7 @@ public:
     // ---- the layout around the pages ----
     bool BlankDesktop() const { return blankDesktop_; } // the desktop backdrop is shown behind the reader
     bool BarHidden() const { return barHidden_; }       // the control bar is hidden
+    // The subscribers are told each when it changes.
     void SetBlankDesktop(bool on);
     void SetBarHidden(bool on);
 
@@ -214,10 +235,10 @@ public:
     // The search term (the search label's caption).
     const std::string& SearchTerm() const { return searchTerm_; }
     // The reading font: the name, and the size when it is within 6 to 48;
-    // the subscribers are told the font now set.
+    // the subscribers are told the font now set when it changed.
     void SetFont(const std::string& name, double size);
     // The search term, the justification and the paragraph indent; the
-    // subscribers are told each.
+    // subscribers are told each when it changes.
     void SetSearchTerm(const std::string& term);
     void SetJustify(bool on);
     void SetIndented(bool on);
@@ -277,13 +298,14 @@ public:
     // Borders and spacing chosen in the settings dialog, ahead of the
     // geometry made from the stored ones.
     void SetBorders(double left, double right, double top, double bottom);
-    void SetSentenceSpacingPercent(double percent) { sentenceSpacingPercent_ = percent; }
+    void SetSentenceSpacingPercent(double percent);
     // Geometry: the page text area, the line height and the lines on a page
     // for a page box of this size (twips), from the stored borders and
     // spacing and the font. box is the page box's surface (its font is set
     // to the book's) and measuring measures as it does. Borders that leave
     // no text column or no text height shrink until they leave half the page
-    // box, and a page holds at least one line.
+    // box, and a page holds at least one line. Subscribers are told once when
+    // the geometry comes out other than it was.
     void SetPageBorders(double boxWidth, double boxHeight, Surface& box, Surface& measuring);
     // Whether such a page box keeps a text column and at least one whole
     // line with these borders (twips) and spacing (percent of the line
@@ -297,7 +319,10 @@ public:
     // The bookmark of the open file (0 = none).
     int32_t LastBookmark();
     // The reading position from the bookmark: the page that holds it (the
-    // left page of a spread), or 1.
+    // left page of a spread), or 1. It is set for the pagination that lays
+    // its pages out, so the book is busy while it moves (unless a load or a
+    // pagination holds it already): no subscriber draws it from a page table
+    // made for another text or size.
     void ReadBookmark();
     // Has the width tables of the set fitted unless they were measured for
     // the reading font already.
@@ -357,7 +382,9 @@ public:
 
     // Pagination has passed the reading position CurrentLoc (or the reader
     // goes to a bookmark): its page becomes the current page, and the
-    // subscribers are told the book is set up.
+    // subscribers are told the book is set up. The book is busy until then
+    // (a load or a pagination holds it already, else it is held here): the
+    // subscriber that sets the book up draws its pages.
     void cReindex_PassedPage(int32_t CurrentLoc);
 
 private:
@@ -377,6 +404,18 @@ private:
     void cReindex_CurrentPage(int32_t CurrentLoc);
     template <class F>
     void Tell(F&& hook);
+    // Runs body with the book busy, unless a load or a pagination holds it.
+    template <class F>
+    void HeldBusy(F&& body);
+    // What the geometry sets, as one comparable value.
+    struct Geometry {
+        double left, right, top, bottom, textWidth, textHeight, lineHeight, extraSpacing, spacingPercent;
+        int16_t lines;
+        bool operator==(const Geometry&) const = default;
+    };
+    Geometry CurrentGeometry() const;
+    // Tells GeometryChanged when the geometry is no longer before.
+    void TellGeometryUnless(const Geometry& before);
     friend struct OpenBookTestAccess; // tests set up pages and texts as a run would leave them
 
     bool blankDesktop_ = false;

@@ -36,7 +36,8 @@ public:
     // SetBookText.
     virtual bool OpenBookText(std::string text) = 0;
     virtual bool SetBookText(std::string text) = 0;
-    // No book open and no pages; the text stays (Print, Create ebook).
+    // No book open and no pages; the text stays (Print, Create ebook). An
+    // open book closes onto the welcome page.
     virtual void CloseBook() = 0;
     // Start position of the current page; raises 9 when there is no page table.
     virtual int32_t CurrentPageStart() = 0;

@@ -98,6 +98,11 @@ frmMain::frmMain()
 
     BuildControlBar();
     BuildMenus();
+    // The labels and checks start as the book is; its news keeps them so.
+    FontChanged(openBook.FontName(), openBook.FontSize());
+    SearchTermChanged(openBook.SearchTerm());
+    JustifyChanged(openBook.Justify());
+    IndentChanged(openBook.Indented());
 
     TimerRunResize = new QTimer(this);
     TimerRunResize->setObjectName("TimerRunResize");

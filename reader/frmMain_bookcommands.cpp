@@ -101,10 +101,10 @@ void frmMain::mnuErasefile_Click()
                                              kModule);
     });
     step([&] { SetCurrentFile(""); });
-    step([&] { CloseBook(); });
     step([&] { SetCaption("Quirelle"); });
     step([&] { HideCover(); });
-    step([&] { ShowWelcomePage(); });
+    // The page view shows the welcome page as the book closes.
+    step([&] { CloseBook(); });
     step([&] { lblPageNum->setText(""); });
 }
 

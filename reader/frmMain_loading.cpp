@@ -69,16 +69,18 @@ void StopLoad(ReaderState& state, IReaderWindow& window, const std::string& requ
 
 // A book that is not there leaves no book open: its text was emptied, so its
 // pages are no longer shown or turned, and the window returns to its welcome
-// page. The file is forgotten as the book to reopen (CurrentFile, and through
-// it the last-used book stored at exit), so that no later entry point and no
-// later start stumbles over it again.
+// page (closing an open book brings it; with none open the window draws it
+// over what the load showed). The file is forgotten as the book to reopen
+// (CurrentFile, and through it the last-used book stored at exit), so that no
+// later entry point and no later start stumbles over it again.
 void CloseMissingBook(IReaderWindow& window, const std::string& requested)
 {
+    const bool open = window.BookLoaded();
     window.SetBookText({});
     if (window.CurrentFile() == requested) window.SetCurrentFile("");
-    window.CloseBook();
     window.SetCaption("Quirelle");
-    window.ShowWelcomePage();
+    window.CloseBook();
+    if (!open) window.ShowWelcomePage();
 }
 
 } // namespace

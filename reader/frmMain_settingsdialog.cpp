@@ -70,11 +70,11 @@ void frmMain::ShowSettings()
     step([&] { LoadTextures(); });
     if (!older) {
         step([&] {
+            // The page view shows or hides the backdrop as its option changes;
+            // an option left as it was is applied again, over the H key's.
+            const bool before = BlankDesktop();
             SetBlankDesktop(rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", false)));
-            if (BlankDesktop())
-                ShowBlankDesktop();
-            else
-                HideBlankDesktop();
+            if (BlankDesktop() == before) view->ShowOrHideBackdrop();
         });
         step([&] {
             const int32_t texture = Options().TextureNum;
@@ -84,12 +84,12 @@ void frmMain::ShowSettings()
     step([&] { SetPageColours(); });
     step([&] { ResetCache(); });
     const bool changed = dialog->ChangedBorder || (!older && dialog->ChangedSpacing);
+    // The page view fits the geometry to the new borders and spacing.
     if (changed) {
         step([&] {
             book.SetBorders(dialog->LeftBorder, dialog->RightBorder, dialog->TopBorder, dialog->BottomBorder);
             if (!older) book.SetSentenceSpacingPercent(dialog->SentenceSpacingPercent);
         });
-        step([&] { SetPageBorders(); });
     }
     if (!BookLoaded() || book.Numberpages() <= 0) {
         step([&] { ShowWelcomePage(); });

@@ -332,15 +332,14 @@ void frmMain::ToggleBar()
     else HideBar();
 }
 
+// The page view lays the boxes out again as the book tells it the bar is
+// hidden or shown; the window asks for the pagination.
 void frmMain::HideBar()
 {
     Picture1->setFrameShape(QFrame::NoFrame);
     Pump();
     cSHAREDDelay::Instance().Delay(0.1f);
     SetBarHidden(true);
-    Pump();
-    DrawBook();
-    SetPageBorders();
     Pump();
     RepaginateAfterBar();
 }
@@ -349,13 +348,15 @@ void frmMain::ShowBar()
 {
     SetBarHidden(false);
     Picture1->setFrameShape(QFrame::Box);
+    // A window too narrow for the bar is widened to take it, and its boxes
+    // are laid out again for the new width.
     if (WindowWidth() < kMinWidthWithBar) {
         SetStartupResizing(true);
         SetWindowWidth(kMinWidthWithBar);
         SetStartupResizing(false);
+        DrawBook();
+        SetPageBorders();
     }
-    DrawBook();
-    SetPageBorders();
     Pump();
     RepaginateAfterBar();
 }

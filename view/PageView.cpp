@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 #include "core/cSharedGraphicsAPI.h"
 #include "view/PageViewBox.h"
@@ -33,8 +34,15 @@ void Step(const char* procedure, F&& body)
 
 PageViewHostDefault::PageViewHostDefault(PageView* view) : view_(view)
 {
-    if (view_)
-        view_->Book().AddObserver(this);
+    if (!view_)
+        return;
+    OpenBook& book = view_->Book();
+    book.AddObserver(this);
+    // The labels and checks start as the book is; its news keeps them so.
+    FontChanged(book.FontName(), book.FontSize());
+    SearchTermChanged(book.SearchTerm());
+    JustifyChanged(book.Justify());
+    IndentChanged(book.Indented());
 }
 
 PageViewHostDefault::~PageViewHostDefault()
@@ -100,6 +108,7 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
     for (auto* frame : frames_)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
+    bookOpen_ = book_.BookLoaded();
     book_.AddObserver(this);
     book_.SetFontTables([this](uint8_t tables) { FitFontTables(tables); });
     book_.ResetCache();
@@ -175,6 +184,39 @@ void PageView::DrawBook()
         DrawSinglePageBook();
     else
         DrawDoublePageBook();
+    laidOut_ = true;
+}
+
+// A page set while the book is at rest is drawn; a turn or a pagination draws
+// what it sets while it holds the book busy.
+void PageView::PageChanged(int32_t, int32_t)
+{
+    if (!turning_ && !book_.Busy() && book_.BookLoaded() && book_.Numberpages() > 0)
+        RedrawShownPages();
+}
+
+// A book closed gives way to the welcome page.
+void PageView::BookChanged()
+{
+    const bool open = book_.BookLoaded();
+    if (std::exchange(bookOpen_, open) && !open)
+        host_->ShowWelcomePage();
+}
+
+// The bar hidden or shown: the boxes are laid out again and the geometry
+// fitted to them; the pagination for them is the reader window's to ask for.
+void PageView::BarHiddenChanged(bool)
+{
+    if (!laidOut_)
+        return;
+    DrawBook();
+    SetPageBorders();
+}
+
+void PageView::BlankDesktopChanged(bool)
+{
+    if (laidOut_)
+        ShowOrHideBackdrop();
 }
 
 // The desktop backdrop follows its option; the stub reader has no backdrop.

@@ -7,6 +7,12 @@
 // book. The reader window owns the book and the view, forwards its keys to
 // Form_KeyUp and implements IPageViewHost for what is its own.
 //
+// The view follows the book's news: a page set while the book is at rest is
+// drawn, a closed book gives way to the welcome page, a change of the bar
+// lays the boxes out again, of the backdrop option shows or hides it, and of
+// the chosen borders fits the geometry to the boxes again. What a turn or a
+// pagination sets while it holds the book busy, it draws itself.
+//
 // Boxes 0 and 1 show the left and right page (box 0 alone in one-page mode),
 // boxes 2 and 3 are the turns' work boxes under them, boxes 4 and 5 hold the
 // page or spread before (the lower cache) and boxes 6 and 7 the page or spread
@@ -77,6 +83,8 @@ public:
     double FrameHeight(int frame) const { return frameHeight_[static_cast<size_t>(frame & 1)]; }
 
     // Layout and the cache boxes (the book keeps which page each holds).
+    // The layout news of the book (the bar, the backdrop) is followed once the
+    // boxes have been laid out the first time.
     void DrawBook();
     void DrawSinglePageBook();
     void DrawDoublePageBook();
@@ -206,6 +214,9 @@ public:
     QPoint CoverPosition() const; // twips inside box 0
     // Texture tile i (0 to 3) as loaded; a null picture when it was not.
     const QImage& Tile(int i) const { return picTile[static_cast<size_t>(i)]; }
+    // The desktop backdrop follows its option again (the H key shows or hides
+    // it against the option); the stub reader has no backdrop.
+    void ShowOrHideBackdrop();
 
     // Draws the shown page or spread again (text options, search).
     void RedrawShownPages();
@@ -228,8 +239,23 @@ private:
     QImage picHiddenTex;
     QImage picTex;
 
-    // The book's event: the reading pages drawn once pagination has passed them.
+    // The book's news. BookSetUp: the reading pages drawn once pagination has
+    // passed them.
     void BookSetUp() override;
+    void PageChanged(int32_t previous, int32_t current) override;
+    void BookChanged() override;
+    void BarHiddenChanged(bool hidden) override;
+    void BlankDesktopChanged(bool shown) override;
+    void GeometryChanged() override;
+    // The boxes have been laid out once (DrawBook).
+    bool laidOut_ = false;
+    // A book was open when the book last told its news.
+    bool bookOpen_ = false;
+    // The view fits the geometry itself (SetPageBorders).
+    bool fittingGeometry_ = false;
+    // A turn is under way: it draws the pages it turns to, also after a
+    // failing step has lowered the busy flag.
+    bool turning_ = false;
     // The page printer's event.
     void AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber) override
     {
@@ -240,7 +266,6 @@ private:
     // no book is open, else a bookmark here and a new pagination; each step
     // guarded under proc.
     void RepaginateForNewFont(const char* proc);
-    void ShowOrHideBackdrop();
     void SetFrameWidth(int frame, double twips);
     // After a layout: the boxes' paper covers their new size.
     void CoverBoxesWithTexture();

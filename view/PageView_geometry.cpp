@@ -48,10 +48,21 @@ void PageView::SetPageBorders()
         return std::tuple(book_.PageTextWidth(), book_.LinesPerPage(), book_.LineHeight());
     };
     const auto before = geometry();
-    book_.SetPageBorders(Page(0).Width(), Page(0).Height(), Page(0).surface(), Page(0).MeasuringSurface());
+    {
+        const RaisedFlag fitting(fittingGeometry_);
+        book_.SetPageBorders(Page(0).Width(), Page(0).Height(), Page(0).surface(), Page(0).MeasuringSurface());
+    }
     // A run lays its pages out for the geometry it began with.
     if (book_.Paginating() && geometry() != before)
         geometryAheadOfRun_ = true;
+}
+
+// Borders or spacing chosen anew: the geometry is fitted to the boxes again
+// (from the stored borders, which the chooser has written).
+void PageView::GeometryChanged()
+{
+    if (!fittingGeometry_ && laidOut_)
+        SetPageBorders();
 }
 
 void PageView::PaginationProgress(int32_t pages, bool finished)
@@ -99,13 +110,15 @@ void PageView::BookSetUp()
     step([&] { book_.ShowLamp(BookLamp::Orange); });
     // A box that still shows its page as the kept pages or the first look
     // drew it is left as it is: drawing it again gives the same pixels.
+    // The book names the page or spread by its first page here.
+    const int32_t first = book_.CurrentPage();
     std::array<bool, 2> shown{};
     const int boxes = static_cast<int>(book_.ShownSides());
     if (const std::optional<KeptDrawing> drawn = std::exchange(keptDrawing_, std::nullopt)) {
         std::string layout;
         step([&] { layout = LayoutKey(book_.CoverShown()); });
         for (int b = 0; b < boxes; ++b)
-            step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, book_.CurrentPage() + b); });
+            step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, first + b); });
     }
     // The boxes were given another size while the run lays out for the old
     // one: the reading pages are laid out afresh for the boxes.
@@ -113,23 +126,23 @@ void PageView::BookSetUp()
     for (int b = 0; b < boxes; ++b)
         if (!shown[static_cast<size_t>(b)] && !passage)
             step([&] { ClearPage(b); });
-    // In two-page mode the current page becomes the right-hand one.
+    // In two-page mode the current page becomes the right-hand one. The book
+    // is busy: the view draws the pages below, not as the page's news.
+    step([&] { book_.ShowSpreadFrom(first); });
     for (int b = 0; b < boxes; ++b) {
-        if (b > 0)
-            step([&] { book_.SetCurrentPage(book_.CurrentPage() + 1); });
         if (passage)
             continue;
         if (shown[static_cast<size_t>(b)])
-            step([&] { PlaceCover(b, book_.CurrentPage()); });
+            step([&] { PlaceCover(b, first + b); });
         else
-            step([&] { PlotOnPage(b, b, book_.CurrentPage()); });
+            step([&] { PlotOnPage(b, b, first + b); });
     }
     if (passage)
         step([&] {
             if (!ShowPassage())
                 for (int b = 0; b < boxes; ++b) {
                     ClearPage(b);
-                    PlotOnPage(b, b, book_.CurrentPage() - (boxes - 1) + b);
+                    PlotOnPage(b, b, first + b);
                 }
         });
     // The reading position reaches the screen now, not when pagination ends.

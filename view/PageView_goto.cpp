@@ -1,4 +1,4 @@
-// Go to page: the page navigator, then the chosen spread (or page) drawn.
+// Go to page: the page navigator, then the chosen spread (or page) shown.
 #include "view/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "view/frmPageNav.h"
@@ -31,13 +31,6 @@ void PageView::GotoPage()
     }
     if (cancelled)
         return;
-    p = book_.GotoTarget(p, single, ownNumbers);
-    step([&] { ClearPage(0); });
-    step([&] { book_.SetCurrentPage(p); });
-    step([&] { PlotOnPage(0, 0, p); });
-    if (!single) {
-        step([&] { ClearPage(1); });
-        step([&] { book_.SetCurrentPage(p + 1); });
-        step([&] { PlotOnPage(1, 1, p + 1); });
-    }
+    // The view draws the page or spread as the book's news.
+    step([&] { book_.ShowSpreadFrom(book_.GotoTarget(p, single, ownNumbers)); });
 }

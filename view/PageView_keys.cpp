@@ -112,8 +112,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
             } else if (book_.BlankDesktop()) {
                 host_->HideBlankDesktop();
             } else {
-                host_->ShowBlankDesktop();
-                book_.SetBlankDesktop(true);
+                book_.SetBlankDesktop(true); // the view shows it as the book's news
             }
         });
     }

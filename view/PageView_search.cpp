@@ -1,6 +1,7 @@
 // Word search: the term (the search label's caption), Find Next and Find
 // Previous over the whole book text, ignoring letter case; matches on the
-// pages shown are skipped in both directions.
+// pages shown are skipped in both directions. The page found is drawn as the
+// book's news of its page.
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "view/PageView.h"
@@ -36,8 +37,7 @@ void PageView::FindNext()
     rt::Guard(modSubs::ProcName("FindNext", "sub findnext"), kModule, [&] {
         if (modSubs::Trim(book_.SearchTerm()).empty())
             return;
-        if (FindMatch(book_.SearchTerm(), true))
-            RedrawShownPages();
+        FindMatch(book_.SearchTerm(), true);
     });
 }
 
@@ -47,10 +47,7 @@ void PageView::FindPrev()
     if (modSubs::Trim(book_.SearchTerm()).empty())
         return;
     step([&] { cSHAREDSubs::Instance().BusyMouse(); });
-    step([&] {
-        if (FindMatch(book_.SearchTerm(), false))
-            RedrawShownPages();
-    });
+    step([&] { FindMatch(book_.SearchTerm(), false); });
     step([&] { cSHAREDSubs::Instance().NormalMouse(); });
 }
 

@@ -100,6 +100,7 @@ void PageView::SinglePageNext()
 {
     if (book_.Busy())
         return;
+    const RaisedFlag turning(turning_);
     TurnSteps step("SinglePageNext", book_);
     step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
@@ -110,11 +111,9 @@ void PageView::SinglePageNext()
     step([&] { CopyPage(0, 4); });
     step([&] { book_.SetCachedPage(5, c); });
     step([&] { CopyPage(1, 5); });
-    step([&] { book_.SetCurrentPage(c + 1); });
+    step([&] { book_.TurnPage(true); });
     step([&] {
-        if (c + 1 > n) {
-            book_.SetCurrentPage(n);
-        } else {
+        if (c + 1 <= n) {
             Page(0).Erase();
             PutPage(c + 1, 0, 6, 0);
         }
@@ -133,6 +132,7 @@ void PageView::SinglePagePrev()
 {
     if (book_.Busy())
         return;
+    const RaisedFlag turning(turning_);
     TurnSteps step("SinglePagePrev", book_);
     step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
@@ -142,13 +142,11 @@ void PageView::SinglePagePrev()
     step([&] { CopyPage(0, 6); });
     step([&] { book_.SetCachedPage(7, c); });
     step([&] { CopyPage(1, 7); });
-    step([&] { book_.SetCurrentPage(c - 1); });
+    step([&] { book_.TurnPage(false); });
     step([&] {
         if (c - 1 > 0) {
             ClearPage(0);
             PutPage(c - 1, 0, 4, 0, true);
-        } else {
-            book_.SetCurrentPage(1);
         }
     });
     step([&] {
@@ -185,6 +183,7 @@ void PageView::Sweep(bool forward)
 {
     if (book_.Busy())
         return;
+    const RaisedFlag turning(turning_);
     TurnSteps step(forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
                            : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"),
                    book_);
@@ -201,7 +200,8 @@ void PageView::Sweep(bool forward)
     const int t = forward ? 1 : 0; // the box whose page turns over to the spine
     const int u = 1 - t;           // the box where the new page unrolls from it
     auto under = [](int box) { return box + 2; }; // the work box under a box
-    const int32_t right = forward ? c + 2 : c - 2; // the new spread's right page
+    // The new spread's right page; c when there is no spread that way.
+    const int32_t right = book_.TurnTarget(forward, false);
     auto page = [&](int box) { return right - 1 + box; };
     const int ahead = forward ? 6 : 4; // the cache that may hold the new spread
     const int behind = forward ? 4 : 6;
@@ -228,7 +228,7 @@ void PageView::Sweep(bool forward)
     book_.SetCachedPage(behind + 1, c);
     CopyPage(1, behind + 1);
 
-    if (book_.TurnTarget(forward, false) != c) {
+    if (right != c) {
         // The page that turns over.
         if (forward && c + 1 == n) {
             // Onto a last spread that has a left page only.

@@ -530,4 +530,153 @@ TEST(OpenBook, TheLayoutKeyChangesWithWhatMovesOrRestylesThePages)
     }
 }
 
+// Every hook a subscriber is told, by name; a page as "page <n>".
+class EveryHook : public OpenBookObserver {
+public:
+    explicit EveryHook(OpenBook& book) : book_(book) { book_.AddObserver(this); }
+    ~EveryHook() override { book_.RemoveObserver(this); }
+    void BookSetUp() override { told.push_back("set up"); }
+    void PageChanged(int32_t, int32_t current) override { told.push_back("page " + std::to_string(current)); }
+    void BusyChanged(bool busy) override { told.push_back(busy ? "busy" : "idle"); }
+    void PaginationProgress(int32_t, bool) override { told.push_back("progress"); }
+    void LampChanged(BookLamp) override { told.push_back("lamp"); }
+    void FontChanged(const std::string&, double) override { told.push_back("font"); }
+    void SearchTermChanged(const std::string&) override { told.push_back("search term"); }
+    void JustifyChanged(bool) override { told.push_back("justify"); }
+    void IndentChanged(bool) override { told.push_back("indent"); }
+    void BarHiddenChanged(bool) override { told.push_back("bar"); }
+    void BlankDesktopChanged(bool) override { told.push_back("backdrop"); }
+    void BookChanged() override { told.push_back("book"); }
+    void GeometryChanged() override { told.push_back("geometry"); }
+    void ContextPageBoxChanged(int16_t) override { told.push_back("context box"); }
+    std::vector<std::string> told;
+
+private:
+    OpenBook& book_;
+};
+
+// A setter tells its one hook once when it changes what it sets, and nothing
+// when it sets what is there already.
+TEST(OpenBook, EverySetterTellsOnceAndOnlyOnAChange)
+{
+    struct Case {
+        const char* setter;
+        std::function<void(OpenBook&, BookFixture&)> set;
+        const char* told; // nullptr: the value set is the one there
+    };
+    const Case cases[] = {
+        {"SetCurrentPage", [](OpenBook& b, BookFixture&) { b.SetCurrentPage(5); }, "page 5"},
+        {"SetBusy", [](OpenBook& b, BookFixture&) { b.SetBusy(true); }, "busy"},
+        {"SetText", [](OpenBook& b, BookFixture&) { b.SetText("Another text."); }, "book"},
+        {"OpenText", [](OpenBook& b, BookFixture&) { b.OpenText("Another book."); }, "book"},
+        {"OpenText of the open text", [](OpenBook& b, BookFixture&) { b.OpenText(b.BookText()); }, nullptr},
+        {"CloseBook", [](OpenBook& b, BookFixture&) { b.CloseBook(); }, "book"},
+        {"SetCurrentFile", [](OpenBook& b, BookFixture&) { b.SetCurrentFile("/books/other.txt"); }, "book"},
+        {"SetCoverShown", [](OpenBook& b, BookFixture&) { b.SetCoverShown(true); }, "book"},
+        {"SetFont", [](OpenBook& b, BookFixture&) { b.SetFont("Arial", 12); }, "font"},
+        {"SetFont, a size out of range", [](OpenBook& b, BookFixture&) { b.SetFont(b.FontName(), 60); }, nullptr},
+        {"SetSearchTerm", [](OpenBook& b, BookFixture&) { b.SetSearchTerm("harbour"); }, "search term"},
+        {"SetJustify", [](OpenBook& b, BookFixture&) { b.SetJustify(false); }, "justify"},
+        {"SetIndented", [](OpenBook& b, BookFixture&) { b.SetIndented(false); }, "indent"},
+        {"SetBarHidden", [](OpenBook& b, BookFixture&) { b.SetBarHidden(true); }, "bar"},
+        {"SetBlankDesktop", [](OpenBook& b, BookFixture&) { b.SetBlankDesktop(true); }, "backdrop"},
+        {"SetBorders", [](OpenBook& b, BookFixture&) { b.SetBorders(500, 400, 300, 550); }, "geometry"},
+        {"SetSentenceSpacingPercent", [](OpenBook& b, BookFixture&) { b.SetSentenceSpacingPercent(25); }, "geometry"},
+        {"SetPageBorders", [](OpenBook& b, BookFixture& f) { b.SetPageBorders(5000, 4000, f.box, f.measuring); },
+         "geometry"},
+        {"SetPageBorders, the same box", [](OpenBook& b, BookFixture& f) {
+             b.SetPageBorders(6000, 4000, f.box, f.measuring);
+         }, nullptr},
+        {"SetContextPageBox", [](OpenBook& b, BookFixture&) { b.SetContextPageBox(1); }, "context box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setter);
+        BookFixture f(false, 300);
+        EveryHook hooks(f.book);
+        c.set(f.book, f);
+        EXPECT_EQ(hooks.told, c.told ? std::vector<std::string>{c.told} : std::vector<std::string>{});
+        hooks.told.clear();
+        c.set(f.book, f);
+        EXPECT_TRUE(hooks.told.empty()) << "set again to what it is";
+    }
+}
+
+// Turns past both ends of the book tell only pages of the book: in one-page
+// mode pages 1 to the last, in two-page mode right-hand pages whose spread
+// begins on a page of the book (an odd count ends on a spread with its left
+// page only); a turn that cannot move tells nothing. A spread shown from its
+// left page is told once, at its right-hand page.
+TEST(OpenBook, TurnsTellNoPageOutsideTheBook)
+{
+    for (const bool single : {true, false}) {
+        for (const int32_t n : {9, 10}) {
+            SCOPED_TRACE(std::string(single ? "one page, " : "two pages, ") + std::to_string(n) + " pages");
+            ResetReaderOptions();
+            Options().SinglePageMode = single;
+            OpenBook book;
+            OpenBookTestAccess::Pages(book).Numberpages = n;
+            const int32_t step = single ? 1 : 2;
+            const int32_t first = single ? 1 : 2;
+            const int32_t last = single ? n : n + n % 2;
+            EveryHook hooks(book);
+            book.ShowSpreadFrom(1);
+            EXPECT_EQ(book.CurrentPage(), first);
+            hooks.told.clear();
+            book.ShowSpreadFrom(5);
+            EXPECT_EQ(hooks.told, (std::vector<std::string>{"page " + std::to_string(single ? 5 : 6)}));
+            book.ShowSpreadFrom(1);
+            hooks.told.clear();
+
+            std::vector<std::string> expected;
+            for (int i = 0; i < 2; ++i)
+                book.TurnPage(false);
+            for (int i = 0; i < n + 2; ++i)
+                book.TurnPage(true);
+            for (int32_t p = first + step; p <= last; p += step)
+                expected.push_back("page " + std::to_string(p));
+            EXPECT_EQ(book.CurrentPage(), last);
+            for (int i = 0; i < n + 2; ++i)
+                book.TurnPage(false);
+            for (int32_t p = last - step; p >= first; p -= step)
+                expected.push_back("page " + std::to_string(p));
+            EXPECT_EQ(book.CurrentPage(), first);
+            EXPECT_EQ(hooks.told, expected);
+            for (const std::string& told : hooks.told) {
+                const int32_t page = std::stoi(told.substr(5));
+                const int32_t shownFirst = single ? page : page - 1;
+                EXPECT_TRUE(shownFirst >= 1 && shownFirst <= n) << told;
+            }
+        }
+    }
+    ResetReaderOptions();
+}
+
+// The reading position set ahead of the pages that show it (from a bookmark,
+// or a bookmark gone to at rest) is set while the book is busy, so no
+// subscriber draws it from pages not yet laid out for it; the subscriber that
+// sets the book up draws it.
+TEST(OpenBook, APositionAheadOfItsPagesIsSetWhileTheBookIsBusy)
+{
+    BookFixture f;
+    f.Paginate();
+    const int32_t mark = f.book.Pages().StartOf(7) + 3;
+    f.stores.storebookmark(f.book.CurrentFile(), mark);
+    f.book.SetCurrentPage(1);
+    Told told(f.book);
+    f.book.ReadBookmark();
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "page 1 to 7", "idle"}));
+    told.lines.clear();
+    f.book.SetCurrentPage(1);
+    told.lines.clear();
+    OpenBookTestAccess::PassedPage(f.book, mark);
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "page 1 to 7", "set up at 7", "idle"}));
+    // A load holds the book busy already.
+    f.book.SetBusy(true);
+    told.lines.clear();
+    f.book.SetCurrentPage(1);
+    f.book.ReadBookmark();
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"page 7 to 1", "page 1 to 7"}));
+    f.book.SetBusy(false);
+}
+
 } // namespace

@@ -59,8 +59,10 @@ public:
         bookLoaded = true;
         return true;
     }
+    // As the reader window, whose page view shows the welcome page as an open book closes.
     void CloseBook() override
     {
+        if (bookLoaded) calls.push_back("ShowWelcomePage");
         bookLoaded = false;
         pages = 0;
     }

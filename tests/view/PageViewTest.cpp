@@ -2,6 +2,7 @@
 // page drawing into boxes, on recording surfaces.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "PageViewFixture.h"
@@ -156,6 +157,56 @@ TEST(PageViewGeometry, SpaceForTextNeedsAColumnAndOneLine)
     for (const Case& c : cases)
         EXPECT_EQ(f.view.LeavesSpaceForText(c.left, c.right, c.top, c.bottom, c.spacing), c.fits)
             << c.left << "/" << c.right << "/" << c.top << "/" << c.bottom << " " << c.spacing;
+}
+
+// The view follows the book's news: whoever sets the page, closes the book,
+// hides the bar, chooses the backdrop or the borders, the view draws or lays
+// out what follows; a page set while the book is busy is its holder's to draw.
+TEST(PageViewNews, TheViewFollowsTheBook)
+{
+    struct Case {
+        const char* news;
+        std::function<void(PageViewFixture&)> tell;
+        std::function<bool(PageViewFixture&)> followed;
+    };
+    const Case cases[] = {
+        {"a page set at rest", [](PageViewFixture& f) { f.book.SetCurrentPage(6); },
+         [](PageViewFixture& f) { return f.Holds(0, 5) && f.Holds(1, 6); }},
+        {"a page set while the book is busy",
+         [](PageViewFixture& f) {
+             const OpenBook::BusySpan busy(f.book);
+             f.book.SetCurrentPage(6);
+         },
+         [](PageViewFixture& f) { return f.Holds(0, 1) && f.Holds(1, 2); }},
+        {"the book closed", [](PageViewFixture& f) { f.book.CloseBook(); },
+         [](PageViewFixture& f) { return f.host.welcome == 1; }},
+        // The quiet host's bar takes space in one-page mode only.
+        {"the bar shown",
+         [](PageViewFixture& f) {
+             Options().SinglePageMode = true;
+             f.book.SetBarHidden(false);
+         },
+         [](PageViewFixture& f) {
+             return f.view.FrameHeight(0) == 466 * 15 - 800 && f.view.Page(0).Height() == f.view.FrameHeight(0);
+         }},
+        {"the backdrop chosen", [](PageViewFixture& f) { f.book.SetBlankDesktop(true); },
+         [](PageViewFixture& f) { return f.host.desktopVisible; }},
+        {"the borders chosen",
+         [](PageViewFixture& f) {
+             f.host.settings["LeftBorder"] = "1000";
+             f.book.SetBorders(1000, 400, 300, 550);
+         },
+         [](PageViewFixture& f) { return f.book.PageTextWidth() == f.view.Page(0).Width() - 1400; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.news);
+        PageViewFixture f;
+        f.Open(NumberedWords(3000));
+        ASSERT_TRUE(f.Holds(0, 1) && f.Holds(1, 2));
+        f.host.welcome = 0;
+        c.tell(f);
+        EXPECT_TRUE(c.followed(f));
+    }
 }
 
 TEST(PageViewPagination, DrawsTheBookmarkedSpreadAndFillsBothCaches)
