@@ -28,7 +28,15 @@ set(QUIRELLE_PLATFORM_WIDGETS DialogTwips ProgramLook QtInteraction Shell Surfac
 # includes any of these (directly or through the suite's headers) or is one
 # of QUIRELLE_WINDOW_MODULES.
 set(QUIRELLE_WINDOWLESS formats engine)
-# The modules of core and files (base names) that show, fill or draw windows,
-# or print, behind headers that include no window header themselves.
-set(QUIRELLE_WINDOW_MODULES cSHAREDShowError cSharedGraphicsAPI cSharedProgress mSHAREDFillFonts mSHAREDStatus
-    RuntimePrinter)
+# The files of core and files (base names) that show, fill or draw windows,
+# or print: they make the windows' part of their folder (q_core_widgets,
+# q_files_widgets), with platform's windows' part. The rest of the folder,
+# q_core and q_files, needs only Qt Core and Gui, and the "layers" test fails
+# when one of its files includes a window (see QUIRELLE_WINDOWLESS); the
+# headers of these count as windows even where they include none themselves.
+set(QUIRELLE_WINDOW_MODULES
+    ModalStepAside PictureBox StatusLabel WrappingButton cSHAREDShowError cSharedGraphicsAPI cSharedHelp
+    cSharedLang_forms cSharedLang_templates cSharedProgress cSharedText_widgets fSHAREDErrorRpt fSHAREDStatus
+    mSHAREDFillFonts mSHAREDStatus
+    CommonDialogs RuntimePrinter SystemColours cSHAREDcDlg cSHAREDcDlg_more cSHAREDcDlgG cSHAREDcDlgG_print
+    cSharedFileSel cSharedFileSelect cSharedFileSubs_shell ProgramWindows)

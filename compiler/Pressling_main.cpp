@@ -7,18 +7,18 @@
 
 #include "compiler/frmMain.h"
 #include "core/cSharedLogging.h"
+#include "files/ProgramWindows.h"
 #include "online/fSHAREDAbout.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/ProgramLook.h"
-#include "platform/QtInteraction.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     app.setApplicationName("Pressling");
     rt::ApplyProgramLook();
-    rt::SetProgramInteraction(rt::QtInteraction());
+    InstallProgramWindows();
     fSHAREDAbout::SetFileDescription("Book compiler for Quirelle");
     // The compiler keeps its own log beside the reader's.
     cSharedLogging::Instance().OverrideLogFilename(rt::DataFolder() + "/Pressling_log.txt");

@@ -4,10 +4,10 @@
 
 #include "converter/frmMain.h"
 #include "core/cSharedLogging.h"
+#include "files/ProgramWindows.h"
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
 #include "platform/ProgramLook.h"
-#include "platform/QtInteraction.h"
 
 int main(int argc, char** argv)
 {
@@ -15,7 +15,7 @@ int main(int argc, char** argv)
     app.setApplicationName("Recaster");
     rt::SetLibraryForm(LibraryForm::Older);
     rt::ApplyProgramLook();
-    rt::SetProgramInteraction(rt::QtInteraction());
+    InstallProgramWindows();
     // The converter keeps its own log beside the other programs' logs.
     cSharedLogging::Instance().OverrideLogFilename(rt::DataFolder() + "/Recaster_log.txt");
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <utility>
 
-#include "core/cSHAREDShowError.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedDateSubs.h"
 #include "core/cSharedLogging.h"
@@ -34,6 +33,9 @@ cSHAREDSettings::SaveFault& SaveFaultHook()
     static cSHAREDSettings::SaveFault hook;
     return hook;
 }
+
+// The programs' error report window, once handed in.
+cSHAREDSettings::ErrorReport errorReport = nullptr;
 
 void Step(cSHAREDSettings::SaveStep step)
 {
@@ -114,6 +116,8 @@ cSHAREDSettings::cSHAREDSettings(cSharedDateSubs* localeWords)
 cSHAREDSettings::~cSHAREDSettings() = default;
 
 void cSHAREDSettings::SetSaveFaultForTests(SaveFault fault) { SaveFaultHook() = std::move(fault); }
+
+void cSHAREDSettings::SetErrorReport(ErrorReport report) { errorReport = report; }
 
 std::int32_t cSHAREDSettings::SettingsCount() const { return static_cast<std::int32_t>(settings_.Count()); }
 
@@ -200,10 +204,8 @@ bool cSHAREDSettings::WordIsFalse(const std::string& upperTrimmed) const
 
 void cSHAREDSettings::ShowError(const std::string& message) const
 {
-    if (form_ == LibraryForm::Older)
-        showerr(message, "");
-    else
-        cSHAREDShowError::Instance().ShowErr(message, "");
+    if (errorReport)
+        errorReport(message, form_);
 }
 
 rt::Variant cSHAREDSettings::sGet(const std::string& SettingTitle, const std::optional<rt::Variant>& DefaultIfUnknown)

@@ -105,6 +105,13 @@ public:
     using SaveFault = std::function<void(SaveStep step)>;
     static void SetSaveFaultForTests(SaveFault fault);
 
+    // How a store shows the user a failure of its file (a line it cannot
+    // read, a save that failed), in the store's library form. The programs
+    // hand in the error report window (ShowSettingsError, cSHAREDShowError.h);
+    // until then nothing is shown.
+    using ErrorReport = void (*)(const std::string& message, LibraryForm form);
+    static void SetErrorReport(ErrorReport report);
+
 private:
     void AddSetting(const std::string& SettingTitle, const rt::Variant& SettingValue);
     // The name as this form keys it: commas removed (and upper-cased in the older form).

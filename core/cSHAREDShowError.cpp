@@ -48,3 +48,11 @@ void showerr(const std::string& ErrorMessage, const std::string& HelpIndex)
 {
     ShowInNewWindow(ErrorMessage, HelpIndex, "showerr", "mSHAREDShowError");
 }
+
+void ShowSettingsError(const std::string& message, LibraryForm form)
+{
+    if (form == LibraryForm::Older)
+        showerr(message, "");
+    else
+        cSHAREDShowError::Instance().ShowErr(message, "");
+}

@@ -2,6 +2,8 @@
 // Shows errors the user must know about in the error report window.
 #include <string>
 
+#include "platform/LibraryForm.h"
+
 namespace rt {
 class RtError;
 }
@@ -20,3 +22,7 @@ public:
 
 // The stub reader's and the folder converter's form of ShowErr.
 void showerr(const std::string& ErrorMessage, const std::string& HelpIndex = "");
+
+// The settings store's error report (cSHAREDSettings::SetErrorReport): showerr
+// in the older library form, else ShowErr.
+void ShowSettingsError(const std::string& message, LibraryForm form);

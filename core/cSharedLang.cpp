@@ -1,7 +1,5 @@
 #include "core/cSharedLang.h"
 
-#include <QListWidget>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -292,26 +290,4 @@ std::string cSharedLang::GetTranslation(const std::string& aWord)
             result = table_[at].translation;
     });
     return result;
-}
-
-void cSharedLang::FillLanguageList(QListWidget* aList)
-{
-    EnsureInitialised();
-    rt::Guard("FillLanguageList", kModule, [&] {
-        aList->clear();
-        aList->addItem(QStringLiteral("English"));
-        LoadAllLanguages();
-        for (const std::string& title : languageTitles_)
-            aList->addItem(cp1252::ToQString(title));
-    });
-}
-
-void cSharedLang::SetListToSelected(const std::string& LanguageID, QListWidget* lstLanguages)
-{
-    const QString wanted = cp1252::ToQString(LanguageID);
-    for (int i = 0; i < lstLanguages->count(); ++i)
-        if (lstLanguages->item(i)->text() == wanted)
-            lstLanguages->setCurrentRow(i);
-    if (lstLanguages->currentRow() < 0 && lstLanguages->count() > 0)
-        lstLanguages->setCurrentRow(0);
 }

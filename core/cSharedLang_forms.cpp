@@ -1,6 +1,6 @@
 // Window translation and font substitution: rewrites every text a window
 // shows through the translation table, and can put its controls into one
-// substitute font first.
+// substitute font first. Also fills the list box of the languages.
 #include "core/cSharedLang.h"
 #include "core/cSharedLang_controls.h"
 
@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -276,4 +277,26 @@ bool cSharedLang::FontInstalled(const std::string& name, std::string* spelling)
         }
     }
     return false;
+}
+
+void cSharedLang::FillLanguageList(QListWidget* aList)
+{
+    EnsureInitialised();
+    rt::Guard("FillLanguageList", kModule, [&] {
+        aList->clear();
+        aList->addItem(QStringLiteral("English"));
+        LoadAllLanguages();
+        for (const std::string& title : languageTitles_)
+            aList->addItem(cp1252::ToQString(title));
+    });
+}
+
+void cSharedLang::SetListToSelected(const std::string& LanguageID, QListWidget* lstLanguages)
+{
+    const QString wanted = cp1252::ToQString(LanguageID);
+    for (int i = 0; i < lstLanguages->count(); ++i)
+        if (lstLanguages->item(i)->text() == wanted)
+            lstLanguages->setCurrentRow(i);
+    if (lstLanguages->currentRow() < 0 && lstLanguages->count() > 0)
+        lstLanguages->setCurrentRow(0);
 }

@@ -1,12 +1,9 @@
 #include "core/cSharedText.h"
 
-#include <QLineEdit>
-
 #include <algorithm>
 
 #include "platform/ReplaceAll.h"
 #include "platform/Blanks.h"
-#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
@@ -297,13 +294,4 @@ void cSharedText::RemovePunctuation(std::string& StringToClean) const
         RemoveAll(StringToClean, '"');
         StringToClean = rt::TrimBlanks(StringToClean);
     });
-}
-
-void cSharedText::HighlightText(QLineEdit* TextControl) const
-{
-    rt::Guard("HighlightText", kModule, [&] {
-        if (!TextControl) rt::Raise(rt::errObjectNotSet);
-        TextControl->setSelection(0, static_cast<int>(TextControl->text().size()));
-    });
-    rt::Guard("HighlightText", kModule, [] { rt::Pump().ProcessEvents(); });
 }

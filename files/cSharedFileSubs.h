@@ -156,6 +156,12 @@ public:
     // else the failure's number.
     std::int32_t CopyFileWithRetCode(const std::string& Sourcefilename, const std::string& DestFilename,
                                      QWidget* StatusBar = nullptr);
+    // Draws a copy's progress bar into the caller's box (done of whole bytes,
+    // the source's name as its text). The programs install the progress bar
+    // of their windows (files/ProgramWindows.h); until then a box given to a
+    // copy stays as it is.
+    using CopyBarPainter = void (*)(QWidget* bar, double done, double whole, const std::string& text);
+    static void SetCopyBarPainter(CopyBarPainter painter);
 
     std::string RemoveSlashFromEnd(const std::string& Path);
 

@@ -19,7 +19,6 @@
 
 #include "core/cSHAREDDelay.h"
 #include "core/cSharedLogging.h"
-#include "core/cSharedProgress.h"
 #include "files/FileSubsInternal.h"
 #include "files/MoveStaging.h"
 #include "platform/AppPaths.h"
@@ -85,7 +84,12 @@ bool SameFile(const std::string& a, const std::string& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Draws the progress bar of a copy given a box (SetCopyBarPainter).
+cSharedFileSubs::CopyBarPainter g_copyBarPainter = nullptr;
+
 } // namespace
+
+void cSharedFileSubs::SetCopyBarPainter(CopyBarPainter painter) { g_copyBarPainter = painter; }
 
 double cSharedFileSubs::ReadCopyFileSize() { return CopyFileSize; }
 double cSharedFileSubs::ReadCopyFileProgress() { return CopyFileProgress; }
@@ -161,9 +165,8 @@ void cSharedFileSubs::CopyContents(int Source, int Target, const std::string& So
         if (UseProgress && sinceReport >= kReportEvery) {
             if (Progress)
                 Progress(DestFilename, Clamp32(done), Clamp32(length));
-            if (statusBar_)
-                cSharedProgress::Instance().ShowProgressString(statusBar_, static_cast<double>(done),
-                                                               static_cast<double>(length), Sourcefilename, 0, 0);
+            if (statusBar_ && g_copyBarPainter)
+                g_copyBarPainter(statusBar_, static_cast<double>(done), static_cast<double>(length), Sourcefilename);
             Pacer().RegularDoEvents();
             sinceReport = 0;
         }

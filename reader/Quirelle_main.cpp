@@ -10,10 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "files/ProgramWindows.h"
 #include "platform/AppPaths.h"
 #include "platform/FileReadAhead.h"
 #include "platform/ProgramLook.h"
-#include "platform/QtInteraction.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderShutdown.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();
-    rt::SetProgramInteraction(rt::QtInteraction());
+    InstallProgramWindows();
     reader::SetProgramCommandLine(commandLine, reader::UnusableArguments(argc, argv));
 
     frmMain window;

@@ -2,9 +2,9 @@
 // showing the book appended to this program file, then the message loop.
 #include <QApplication>
 
+#include "files/ProgramWindows.h"
 #include "platform/LibraryForm.h"
 #include "platform/ProgramLook.h"
-#include "platform/QtInteraction.h"
 #include "stub/frmStubMain.h"
 
 int main(int argc, char** argv)
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle_Stub");
     rt::ApplyProgramLook();
-    rt::SetProgramInteraction(rt::QtInteraction());
+    InstallProgramWindows();
 
     frmStubMain window;
     if (!window.Form_Load()) return 0;

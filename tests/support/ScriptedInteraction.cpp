@@ -1,6 +1,8 @@
 #include "ScriptedInteraction.h"
 
+#ifndef QUIRELLE_TEST_WITHOUT_WIDGETS
 #include <QDialog>
+#endif
 
 #include <algorithm>
 
@@ -292,6 +294,13 @@ bool ScriptedInteraction::PageSetupDialog(rt::PageSetupSettings& settings)
     return a && a->pageSetup && a->pageSetup(settings);
 }
 
+#ifdef QUIRELLE_TEST_WITHOUT_WIDGETS
+int ScriptedInteraction::ShowModal(QDialog& /*dialog*/)
+{
+    ADD_FAILURE() << "a window was shown in a test of the windowless book layers";
+    return 0; // QDialog::Rejected
+}
+#else
 int ScriptedInteraction::ShowModal(QDialog& dialog)
 {
     Question q;
@@ -308,6 +317,7 @@ int ScriptedInteraction::ShowModal(QDialog& dialog)
         dialog.reject();
     return dialog.result();
 }
+#endif
 
 bool ScriptedInteraction::OpenUrl(const std::string& address, std::function<void()> /*failedLater*/)
 {

@@ -5,6 +5,9 @@
 // than the next answer) fails the test and gets a cancel, so nothing blocks.
 // Answers left over when it goes out of scope fail the test too.
 // Desktop hand-overs (addresses, local files) are recorded, not queued.
+//
+// Built with QUIRELLE_TEST_WITHOUT_WIDGETS, the stand-in of the windowless
+// book layers' tests, which link no Qt Widgets: a modal window fails the test.
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -21,8 +21,8 @@
 #include <cstdlib>
 
 #ifndef QUIRELLE_TEST_WITHOUT_WIDGETS
+#include "files/ProgramWindows.h"
 #include "platform/ProgramLook.h"
-#include "platform/QtInteraction.h"
 #endif
 #include "support/ScriptedInteraction.h"
 #include "support/TestProgram.h"
@@ -39,7 +39,7 @@ int main(int argc, char** argv)
 #else
     QApplication app(argc, argv);
     rt::ApplyProgramLook();
-    rt::SetProgramInteraction(rt::QtInteraction());
+    InstallProgramWindows();
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     RestoreTestProgramFolder();
