@@ -187,11 +187,44 @@ void PageView::DrawBook()
     laidOut_ = true;
 }
 
-// A page set while the book is at rest is drawn; a turn or a pagination draws
-// what it sets while it holds the book busy.
+// A page set while the book is at rest is drawn. A turn draws the page it
+// turns to; a page set while the book is busy is its holder's to draw, and
+// drawn here once the book is at rest when the holder did not.
 void PageView::PageChanged(int32_t, int32_t)
 {
-    if (!turning_ && !book_.Busy() && book_.BookLoaded() && book_.Numberpages() > 0)
+    if (turning_)
+        pageUndrawn_ = false;
+    else if (book_.Busy())
+        pageUndrawn_ = true;
+    else
+        DrawCurrentPage();
+}
+
+// The book at rest again: a page its holder left undrawn is drawn once
+// control is back in the event loop, so a holder that goes straight on to
+// lay the page out (the bookmark read before its pagination) draws it itself.
+void PageView::BusyChanged(bool busy)
+{
+    if (busy || !pageUndrawn_)
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (pageUndrawn_ && !turning_ && !book_.Busy())
+            DrawCurrentPage();
+    });
+}
+
+void PageView::DrawCurrentPage()
+{
+    pageUndrawn_ = false;
+    if (book_.BookLoaded() && book_.Numberpages() > 0)
+        RedrawShownPages();
+}
+
+// Followed once the boxes have been laid out: the start draws its first page
+// itself.
+void PageView::TextOptionsChanged()
+{
+    if (laidOut_)
         RedrawShownPages();
 }
 

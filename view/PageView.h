@@ -9,9 +9,11 @@
 //
 // The view follows the book's news: a page set while the book is at rest is
 // drawn, a closed book gives way to the welcome page, a change of the bar
-// lays the boxes out again, of the backdrop option shows or hides it, and of
-// the chosen borders fits the geometry to the boxes again. What a turn or a
-// pagination sets while it holds the book busy, it draws itself.
+// lays the boxes out again, of the backdrop option shows or hides it, of the
+// chosen borders fits the geometry to the boxes again, and of the text
+// options or the search term draws the shown pages again. What a turn or a
+// pagination sets while it holds the book busy, it draws itself; a page set
+// while the book is busy that nobody drew is drawn once the book is at rest.
 //
 // Boxes 0 and 1 show the left and right page (box 0 alone in one-page mode),
 // boxes 2 and 3 are the turns' work boxes under them, boxes 4 and 5 hold the
@@ -243,12 +245,24 @@ private:
     // passed them.
     void BookSetUp() override;
     void PageChanged(int32_t previous, int32_t current) override;
+    void BusyChanged(bool busy) override;
     void BookChanged() override;
     void BarHiddenChanged(bool hidden) override;
     void BlankDesktopChanged(bool shown) override;
     void GeometryChanged() override;
+    // The text options and the search term move no line break: the shown
+    // pages are drawn again with them.
+    void SearchTermChanged(const std::string&) override { TextOptionsChanged(); }
+    void JustifyChanged(bool) override { TextOptionsChanged(); }
+    void IndentChanged(bool) override { TextOptionsChanged(); }
+    void TextOptionsChanged();
     // The boxes have been laid out once (DrawBook).
     bool laidOut_ = false;
+    // The current page was set while the book was busy and the shown pages
+    // have not been drawn for it since.
+    bool pageUndrawn_ = false;
+    // Draws the shown pages for the current page, when the book has pages.
+    void DrawCurrentPage();
     // A book was open when the book last told its news.
     bool bookOpen_ = false;
     // The view fits the geometry itself (SetPageBorders).

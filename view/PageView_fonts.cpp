@@ -46,6 +46,7 @@ void PageView::FitFontTables(uint8_t tables)
 
 void PageView::RedrawShownPages()
 {
+    pageUndrawn_ = false;
     const int32_t c = book_.CurrentPage();
     if (Options().SinglePageMode) {
         ClearPage(0);
@@ -131,7 +132,10 @@ void PageView::SetIndent(bool flag)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetIndent", "sub setindent"), kModule, body); };
     step([&] { book_.SetIndented(flag); });
-    step([&] { RedrawShownPages(); });
+    // The view follows the book's news once the boxes are laid out; before,
+    // at the start, the boxes are cleared here as the settings are read.
+    if (!laidOut_)
+        step([&] { RedrawShownPages(); });
 }
 
 void PageView::cmdBiggerFont_Click()
@@ -181,7 +185,6 @@ void PageView::mnuJustified_Click()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("mnuJustified_Click", "sub mnujustified_click"), kModule, body); };
     step([&] { SetJustify(!book_.Justify()); });
-    step([&] { RedrawShownPages(); });
 }
 
 void PageView::mnuIndentParagraphs_Click()

@@ -65,10 +65,13 @@ void PageView::GeometryChanged()
         SetPageBorders();
 }
 
+// A run starts: it draws the reading position it lays out (BookSetUp).
 void PageView::PaginationProgress(int32_t pages, bool finished)
 {
-    if (pages < 0 && !finished)
+    if (pages < 0 && !finished) {
         geometryAheadOfRun_ = false;
+        pageUndrawn_ = false;
+    }
 }
 
 bool PageView::ShowPassage()
@@ -150,6 +153,7 @@ void PageView::BookSetUp()
     step([&] { PumpMessages(); });
     step([&] { CacheLowerPages(); });
     step([&] { CacheHigherPages(); });
+    pageUndrawn_ = false;
     book_.SetBusy(false);
 }
 

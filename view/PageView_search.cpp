@@ -1,7 +1,7 @@
 // Word search: the term (the search label's caption), Find Next and Find
 // Previous over the whole book text, ignoring letter case; matches on the
-// pages shown are skipped in both directions. The page found is drawn as the
-// book's news of its page.
+// pages shown are skipped in both directions. The page found and the shown
+// pages under a new term are drawn as the book's news.
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "view/PageView.h"
@@ -29,7 +29,6 @@ void PageView::GetSearchTerm()
     if (answer.empty())
         return;
     step([&] { book_.SetSearchTerm(answer); });
-    step([&] { RedrawShownPages(); });
 }
 
 void PageView::FindNext()

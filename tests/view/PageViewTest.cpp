@@ -209,6 +209,65 @@ TEST(PageViewNews, TheViewFollowsTheBook)
     }
 }
 
+// A new caller of a setter gets the shown pages drawn: the text options and
+// the search term at once, a page set while the book is busy once the book is
+// at rest. Where the holder of the busy flag draws the page (a turn, a
+// pagination, the bookmark read before its pagination), nothing more is drawn.
+TEST(PageViewNews, NewCallersGetTheShownPagesDrawnOnce)
+{
+    struct Case {
+        const char* caller;
+        std::function<void(PageViewFixture&)> call;
+        int64_t drawnAtCall; // pages drawn by the time the call returns
+        int64_t drawn;       // pages drawn once the book is at rest
+        int32_t right;       // the right-hand page shown then
+    };
+    const auto bookmarkPage8 = [](PageViewFixture& f) {
+        f.host.storebookmark("/books/book.txt", f.book.Pages().PageIndex[8] + 3);
+    };
+    const Case cases[] = {
+        {"justify", [](PageViewFixture& f) { f.book.SetJustify(false); }, 2, 2, 2},
+        {"indent", [](PageViewFixture& f) { f.book.SetIndented(false); }, 2, 2, 2},
+        {"search term", [](PageViewFixture& f) { f.book.SetSearchTerm("w00005"); }, 2, 2, 2},
+        {"a page set while busy, then busy lowered",
+         [](PageViewFixture& f) {
+             f.book.SetBusy(true);
+             f.book.SetCurrentPage(6);
+             f.book.SetBusy(false);
+         },
+         0, 2, 6},
+        // The refilled higher cache only.
+        {"a turn", [](PageViewFixture& f) { f.view.NextPage(); }, 2, 2, 4},
+        // The spread and both caches.
+        {"a pagination",
+         [&](PageViewFixture& f) {
+             bookmarkPage8(f);
+             f.book.ReindexFile(false);
+         },
+         6, 6, 8},
+        {"the bookmark read, then its pagination",
+         [&](PageViewFixture& f) {
+             bookmarkPage8(f);
+             f.book.ReadBookmark();
+             f.book.ReindexFile(false);
+         },
+         6, 6, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        PageViewFixture f;
+        f.Open(NumberedWords(3000));
+        ASSERT_TRUE(f.Holds(0, 1) && f.Holds(1, 2));
+        const int64_t before = PageViewTestAccess::PagesDrawn(f.view);
+        c.call(f);
+        EXPECT_EQ(PageViewTestAccess::PagesDrawn(f.view) - before, c.drawnAtCall);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(PageViewTestAccess::PagesDrawn(f.view) - before, c.drawn);
+        EXPECT_EQ(f.book.CurrentPage(), c.right);
+        EXPECT_TRUE(f.Holds(0, c.right - 1) && f.Holds(1, c.right));
+    }
+}
+
 TEST(PageViewPagination, DrawsTheBookmarkedSpreadAndFillsBothCaches)
 {
     PageViewFixture f;
