@@ -137,35 +137,38 @@ function(quirelle_shows_window rel shows)
   set(${shows} ${answer} PARENT_SCOPE)
 endfunction()
 
-foreach(folder IN LISTS QUIRELLE_WINDOWLESS)
-  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c
-       ${ROOT}/tests/${folder}/*.h ${ROOT}/tests/${folder}/*.cpp)
-  foreach(source IN LISTS sources)
+# Counts a failure for each window that one of sources includes; what says
+# which rule it breaks.
+function(quirelle_refuse_windows what)
+  foreach(source IN LISTS ARGN)
     quirelle_window_includes(${source} found)
     foreach(inc IN LISTS found)
       file(RELATIVE_PATH rel ${ROOT} ${source})
-      message("${rel}: ${folder} holds no window, but this includes one: ${inc}")
+      message("${rel}: ${what}: ${inc}")
       math(EXPR failures "${failures} + 1")
     endforeach()
   endforeach()
+  set(failures ${failures} PARENT_SCOPE)
+endfunction()
+
+foreach(folder IN LISTS QUIRELLE_WINDOWLESS)
+  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c
+       ${ROOT}/tests/${folder}/*.h ${ROOT}/tests/${folder}/*.cpp)
+  quirelle_refuse_windows("${folder} holds no window, but this includes one" ${sources})
 endforeach()
 
 # Within core and files, the part without windows (q_core, q_files) includes
 # no window either: its files are those not named in QUIRELLE_WINDOW_MODULES.
 foreach(folder IN ITEMS core files)
   file(GLOB sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+  set(windowless "")
   foreach(source IN LISTS sources)
     get_filename_component(base ${source} NAME_WE)
-    if(base IN_LIST QUIRELLE_WINDOW_MODULES)
-      continue()
+    if(NOT base IN_LIST QUIRELLE_WINDOW_MODULES)
+      list(APPEND windowless ${source})
     endif()
-    quirelle_window_includes(${source} found)
-    foreach(inc IN LISTS found)
-      file(RELATIVE_PATH rel ${ROOT} ${source})
-      message("${rel}: ${folder} without windows may not include a window: ${inc}")
-      math(EXPR failures "${failures} + 1")
-    endforeach()
   endforeach()
+  quirelle_refuse_windows("${folder} without windows may not include a window" ${windowless})
 endforeach()
 
 if(failures GREATER 0)
