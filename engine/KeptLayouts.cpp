@@ -267,7 +267,7 @@ void KeptLayouts::Keep(const std::string& key, const PageTable& table) const
         // A record lost to a crash is only a layout made again: the reader
         // does not wait for the disk.
         rt::ReplaceRemakeableFile(RecordFile(key), record);
-        rt::KeepNewestFiles(folder, ".layout", kKept);
+        rt::KeepNewestFiles(folder, ".layout", kKept, kMagic);
     } catch (...) {
         // A table not kept is made again next time.
     }

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr char kMagic[4] = {'Q', 'R', 'P', '1'};
+constexpr std::string_view kMagic = ShownPages::kMagic;
 // A page's text is a few thousand bytes; anything far larger is no record of ours.
 constexpr uint32_t kMaxField = 4u << 20;
 
@@ -60,7 +60,7 @@ private:
 
 std::string ShownPages::ToBytes() const
 {
-    std::string out(kMagic, sizeof kMagic);
+    std::string out(kMagic);
     PutField(out, Source);
     PutField(out, Layout);
     PutNumber(out, static_cast<uint32_t>(Sides.size()));
@@ -74,10 +74,10 @@ std::string ShownPages::ToBytes() const
 
 std::optional<ShownPages> ShownPages::FromBytes(const std::string& bytes)
 {
-    if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    if (!std::string_view(bytes).starts_with(kMagic))
         return std::nullopt;
     Reader r(bytes);
-    r.Skip(sizeof kMagic);
+    r.Skip(kMagic.size());
     ShownPages pages;
     uint32_t count = 0;
     if (!r.Field(pages.Source) || !r.Field(pages.Layout) || !r.Number(count) || count < 1 || count > 2)

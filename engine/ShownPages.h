@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct ShownPages {
@@ -27,6 +28,8 @@ struct ShownPages {
 
     // The bytes kept on disk, and back; nullopt for bytes that are not a
     // whole, well-formed record.
+    // What ToBytes begins with.
+    static constexpr std::string_view kMagic = "QRP1";
     std::string ToBytes() const;
     static std::optional<ShownPages> FromBytes(const std::string& bytes);
 };

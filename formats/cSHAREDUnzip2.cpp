@@ -145,6 +145,7 @@ int cSHAREDUnzip2::Unzip()
     rt::archive::ExtractOptions options;
     options.keepFolders = useFolderNames_;
     options.overwrite = overwriteExisting_;
+    options.freeName = freeNames_;
     options.limits = limits_;
     options.keepGoing = rt::archive::AskingCancel(CancelRequest);
     if (!all) {
@@ -154,6 +155,8 @@ int cSHAREDUnzip2::Unzip()
             return !m.folder && include.count(BuildZipName(folder, name)) > 0;
         };
     }
-    unzipStatus_ = rt::archive::Extract(zipfile_, unzipFolder_, options).status;
+    const rt::archive::ExtractResult extracted = rt::archive::Extract(zipfile_, unzipFolder_, options);
+    unzipStatus_ = extracted.status;
+    placed_ = extracted.placed;
     return ZipResult(unzipStatus_);
 }

@@ -55,7 +55,7 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const CancelRequestHandler& cancelRequest,
-                       rt::archive::Status* status)
+                       rt::archive::Status* status, rt::archive::Placement* placed)
 {
     long result = 0;
     rt::archive::Status ended = rt::archive::Status::Ok;
@@ -79,6 +79,7 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
             return;
         rt::archive::ExtractOptions options;
         options.firstOnly = true;
+        options.freeName = true;
         options.limits = rt::archive::BookLimits();
         options.keepGoing = rt::archive::AskingCancel(cancelRequest);
         options.wanted = [chosen](const rt::archive::Member&, size_t index) {
@@ -86,6 +87,8 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
         };
         const rt::archive::ExtractResult extracted = rt::archive::Extract(archivePath, folder, options);
         ended = extracted.matched ? extracted.status : rt::archive::Status::Damaged;
+        if (placed)
+            *placed = extracted.placed;
         result = RarResult(ended);
     });
     if (status)

@@ -28,7 +28,7 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
 
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest,
-                       rt::archive::Status* status)
+                       rt::archive::Status* status, rt::archive::Placement* placed)
 {
     const char* procedure = "sub UnzipSpecificFile";
     const char* module = "mSHAREDUnzip2";
@@ -43,16 +43,20 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
     rt::Guard(procedure, module, [&] {
         zip.Zipfile(archivePath);
         zip.UnzipFolder(destination);
-        zip.OverwriteExisting(true);
+        zip.FreeNames(true);
         zip.ExtractLimits(rt::archive::BookLimits());
         zip.Directory();
     });
     rt::Guard(procedure, module, [&] {
-        for (long i = 1; i <= zip.FileCount(); ++i) {
-            const bool match = cSharedText::Instance().StringsEqual(zip.Filename(i), memberName);
-            zip.FileSelected(i, match);
-            any = any || match;
-        }
+        // Of several members of that file name, the last one in the archive
+        // is the one written (earlier builds wrote them all over one another).
+        long last = 0;
+        for (long i = 1; i <= zip.FileCount(); ++i)
+            if (cSharedText::Instance().StringsEqual(zip.Filename(i), memberName))
+                last = i;
+        for (long i = 1; i <= zip.FileCount(); ++i)
+            zip.FileSelected(i, i == last);
+        any = last != 0;
     });
     if (any) {
         zip.CancelRequest = cancelRequest;
@@ -60,6 +64,8 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
     }
     if (status)
         *status = zip.UnzipStatus();
+    if (placed)
+        *placed = zip.Placed();
     return result;
 }
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <memory>
@@ -281,6 +283,26 @@ Poured Pour(struct archive* a, struct archive_entry* e, const Member& m, const B
     }
 }
 
+// True when path is a regular file (not a link) holding exactly the bytes of
+// the file open at fd.
+bool HoldsSameBytes(int fd, const std::string& path)
+{
+    struct stat own {}, other {};
+    const int otherFd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (otherFd < 0)
+        return false;
+    bool same = ::fstat(fd, &own) == 0 && ::fstat(otherFd, &other) == 0 && S_ISREG(other.st_mode) &&
+                own.st_size == other.st_size;
+    char a[64 * 1024], b[64 * 1024];
+    for (off_t at = 0; same && at < own.st_size;) {
+        const ssize_t n = ::pread(fd, a, sizeof a, at);
+        same = n > 0 && ::pread(otherFd, b, static_cast<size_t>(n), at) == n && std::memcmp(a, b, static_cast<size_t>(n)) == 0;
+        at += n > 0 ? n : 0;
+    }
+    ::close(otherFd);
+    return same;
+}
+
 class Extraction {
 public:
     Extraction(struct archive* a, std::string base, const ExtractOptions& options)
@@ -320,7 +342,7 @@ public:
             return;
         }
         const std::string target = *folder + "/" + NativePath(steps->back());
-        if (Exists(target) && !options_.overwrite)
+        if (Exists(target) && !options_.overwrite && !options_.freeName)
             return;
         Write(m, e, *folder, target);
     }
@@ -361,14 +383,48 @@ private:
             a_, e, m, budget, [fd](const char* p, size_t size) { return WriteWhole(fd, {p, size}) == 0; }, options_.keepGoing);
         Status failure = poured.status;
         stop = poured.fatal;
-        if (failure == Status::Ok && (fchmod(fd, 0644) != 0 || temp.PutInPlace(target, false) != 0))
+        if (failure == Status::Ok && fchmod(fd, 0644) != 0)
             failure = Status::WriteFailed;
+        if (failure == Status::Ok) {
+            if (options_.freeName) {
+                if (!PlaceUnderFreeName(temp, folder, target.substr(folder.size() + 1)))
+                    failure = Status::WriteFailed;
+            } else if (temp.PutInPlace(target, false) != 0) {
+                failure = Status::WriteFailed;
+            } else {
+                result.placed = {target, true};
+            }
+        }
         if (failure != Status::Ok) {
             Refuse(m, failure);
             return;
         }
         written_ += poured.bytes;
         ++result.extracted;
+    }
+
+    // Names the whole member's temporary file with the first free form of
+    // name in folder, never replacing anything; a form that is a file holding
+    // the same bytes is used in its place.
+    bool PlaceUnderFreeName(HeldFile& temp, const std::string& folder, const std::string& name)
+    {
+        constexpr int kForms = 10000;
+        const std::string base = folder + "/";
+        for (int n = 1; n <= kForms; ++n) {
+            const std::string candidate = NameInSeries(base, name, n);
+            if (RenameNativeWithoutReplacing(temp.path(), candidate)) {
+                temp.LetNameGo();
+                result.placed = {candidate, true};
+                return true;
+            }
+            if (errno != EEXIST)
+                return false;
+            if (HoldsSameBytes(temp.fd(), candidate)) {
+                result.placed = {candidate, false};
+                return true;
+            }
+        }
+        return false;
     }
 
     struct archive* a_;

@@ -95,6 +95,11 @@ struct ExtractOptions {
     // lands directly in it under its file name alone.
     bool keepFolders = false;
     bool overwrite = true;
+    // A name that something holds already is left as it is: the member takes
+    // the first free form of its name, "<root> (2)<.ext>", ... (or the first
+    // form before it that is a file holding exactly the member's bytes, which
+    // is then used as it is). Goes before overwrite.
+    bool freeName = false;
     // Which members to extract (by member and its 0-based archive position);
     // none given means every member.
     std::function<bool(const Member&, size_t index)> wanted;
@@ -107,10 +112,19 @@ struct ExtractOptions {
     KeepGoing keepGoing;
 };
 
+// Where an extracted member went (the file system's spelling), and whether
+// the extraction made that file (false: with freeName, a file holding its
+// bytes was there already and is used as it is).
+struct Placement {
+    std::string path;
+    bool made = false;
+};
+
 struct ExtractResult {
     Status status = Status::Ok; // the first failure, or Ok
     int extracted = 0;          // members written
     int matched = 0;            // members that were wanted
+    Placement placed; // of the last member written
 };
 
 // Extracts into folder (created when missing). Goes on past a refused or failed

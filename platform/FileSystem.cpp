@@ -42,23 +42,6 @@ bool NameTaken(const std::string& path)
     return ::lstat(NativePath(path).c_str(), &st) == 0;
 }
 
-// Renames native names without replacing anything named target.
-bool RenameNative(const std::string& source, const std::string& target)
-{
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: a second name, then the first one goes.
-    if (::link(source.c_str(), target.c_str()) == 0) {
-        ::unlink(source.c_str());
-        return true;
-    }
-    struct stat st {};
-    if (errno == EEXIST || ::lstat(target.c_str(), &st) == 0)
-        return false;
-    return ::rename(source.c_str(), target.c_str()) == 0;
-}
 
 void WriteWith(const std::string& name, const std::string& text, OpenMode mode)
 {
@@ -364,24 +347,38 @@ void RemoveFile(const std::string& name)
         RaiseErrno(errno);
 }
 
-void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count)
+namespace {
+
+bool BeginsWith(const std::string& path, std::string_view magic)
 {
-    // What writes of the kept files left when their process died. The folder
-    // is ours alone (its older files go too), so the unmarked temporary files
-    // of earlier builds go as well.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string head(magic.size(), '\0');
+    const bool begins = ::read(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) && head == magic;
+    ::close(fd);
+    return begins;
+}
+
+} // namespace
+
+void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count, std::string_view magic)
+{
+    // What writes of the records left when their process died.
     const std::string tail = NativePath(std::string(suffix));
     RemoveUnheld(folder, [&](const std::string& name) {
-        // The temporary file's final name is name less its last added characters.
-        const auto ofKeptFile = [&](size_t added, bool (*isTemporaryOf)(const std::string&, const std::string&)) {
-            if (name.size() <= tail.size() + added)
-                return false;
-            const std::string finalName = name.substr(0, name.size() - added);
-            return finalName.ends_with(tail) && isTemporaryOf(name, finalName);
-        };
-        return ofKeptFile(kTemporaryMarker.size() + 6, IsTemporaryOf) || ofKeptFile(7, IsUnmarkedTemporaryOf);
+        // The temporary file's final name is name less its marker and random part.
+        const size_t added = kTemporaryMarker.size() + 6;
+        if (name.size() <= tail.size() + added)
+            return false;
+        const std::string finalName = name.substr(0, name.size() - added);
+        return finalName.ends_with(tail) && IsTemporaryOf(name, finalName);
     });
     std::vector<FolderEntry> entries = ReadFolder(folder);
-    std::erase_if(entries, [&](const FolderEntry& e) { return e.folder || !std::string_view(e.name).ends_with(suffix); });
+    std::erase_if(entries, [&](const FolderEntry& e) {
+        return e.folder || !S_ISREG(e.st.st_mode) || !std::string_view(e.name).ends_with(suffix) ||
+               !BeginsWith(NativePath(folder + "/" + e.name), magic);
+    });
     if (entries.size() <= count)
         return;
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
@@ -398,10 +395,6 @@ void UnlinkFile(const std::string& name)
         RaiseErrno(errno);
 }
 
-namespace {
-
-// The n-th form of name in folder (base, ending in its separator): the name
-// itself for 1, else "<root> (n)<.ext>".
 std::string NameInSeries(const std::string& base, const std::string& name, int n)
 {
     if (n == 1)
@@ -411,6 +404,8 @@ std::string NameInSeries(const std::string& base, const std::string& name, int n
     const std::string ext = dot == std::string::npos || dot == 0 ? std::string() : name.substr(dot);
     return base + root + " (" + std::to_string(n) + ")" + ext;
 }
+
+namespace {
 
 // The temporary file of a new file: ".quirelle-new-" and six letters and digits.
 constexpr std::string_view kNewFilePrefix = ".quirelle-new-";
@@ -447,9 +442,26 @@ std::string FileHoldingInSeries(const std::string& folder, const std::string& na
     }
 }
 
+bool RenameNativeWithoutReplacing(const std::string& source, const std::string& target)
+{
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a second name, then the first one goes.
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return true;
+    }
+    struct stat st {};
+    if (errno == EEXIST || ::lstat(target.c_str(), &st) == 0)
+        return false;
+    return ::rename(source.c_str(), target.c_str()) == 0;
+}
+
 bool RenameWithoutReplacing(const std::string& from, const std::string& to)
 {
-    return RenameNative(NativePath(from), NativePath(to));
+    return RenameNativeWithoutReplacing(NativePath(from), NativePath(to));
 }
 
 bool IsNewFileTemporary(const std::string& name)
@@ -484,7 +496,7 @@ std::string WriteNewFile(const std::string& folder, const std::string& name,
     // Another file may take the free name first: try the next one.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string target = FreePathInFolder(folder, name);
-        if (RenameNative(temp->path(), NativePath(target))) {
+        if (RenameNativeWithoutReplacing(temp->path(), NativePath(target))) {
             temp->LetNameGo();
             return target;
         }

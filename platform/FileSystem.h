@@ -114,12 +114,12 @@ int RemoveDeadTemporariesOf(const std::string& name);
 bool MakeWritable(const std::string& name);
 // Removes the file when it exists (made writable first).
 void RemoveFile(const std::string& name);
-// Leaves the newest count files of folder whose names end in suffix (by
-// modification time) and removes the older ones, and the temporary files of
-// such files that no living writer holds: "<name><suffix>.quirelle-" and six
-// letters and digits, and the unmarked "<name><suffix>." and six of earlier
-// builds. Only for a folder that is ours alone.
-void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count);
+// Leaves the newest count records of folder (by modification time) and
+// removes the older ones, and the temporary files of records that no living
+// writer holds ("<name><suffix>.quirelle-" and six letters and digits). A
+// record is a regular file whose name ends in suffix and whose bytes begin
+// with magic, as we write them: any other file there is left alone.
+void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count, std::string_view magic);
 // Removes the file as it is: a read-only file is not made writable first.
 // Raises the system's failure.
 void UnlinkFile(const std::string& name);
@@ -132,6 +132,12 @@ std::string FreePathInFolder(const std::string& folder, const std::string& name)
 // Renames from to to unless something named to exists. False when it does or
 // the rename failed.
 bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// The same with the file system's spelling of both names; errno tells why
+// it answered false (EEXIST: something is named target).
+bool RenameNativeWithoutReplacing(const std::string& source, const std::string& target);
+// The n-th form of name in a folder (base, ending in its separator): the
+// name itself for 1, else "<root> (n)<.ext>".
+std::string NameInSeries(const std::string& base, const std::string& name, int n);
 // The first of name's forms in folder before the first free one (name,
 // "<root> (2)<.ext>", ...) that is a file holding exactly bytes; "" when none
 // is: what WriteNewFile would write is already there.

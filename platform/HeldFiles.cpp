@@ -93,10 +93,17 @@ bool IsTemporaryOf(const std::string& name, const std::string& finalName)
            EndsInRandomPart(name, random);
 }
 
-bool IsUnmarkedTemporaryOf(const std::string& name, const std::string& finalName)
+bool CarriesTemporaryMarker(const std::string& name)
 {
-    return !finalName.empty() && name.size() == finalName.size() + 7 && name.compare(0, finalName.size(), finalName) == 0 &&
-           name[finalName.size()] == '.' && EndsInRandomPart(name, finalName.size() + 1);
+    constexpr std::string_view kNew = "new-";
+    const size_t marker = name.rfind(kTemporaryMarker);
+    if (marker == std::string::npos)
+        return false;
+    const size_t random = marker + kTemporaryMarker.size();
+    if (EndsInRandomPart(name, random))
+        return true;
+    return marker == 0 && std::string_view(name).substr(random).starts_with(kNew) &&
+           EndsInRandomPart(name, random + kNew.size());
 }
 
 HeldFile::HeldFile(const std::string& name, Naming naming) : HeldFile(name, naming, std::nothrow)

@@ -17,13 +17,13 @@
 // file it becomes (TemporaryPatternOf), ".quirelle-XXXXXX" where the final
 // name is not known while it is written (an archive member's) or there is
 // none (a probe of a folder), ".quirelle-new-XXXXXX" for a new file beside
-// others (platform/FileSystem.h). In a folder of the user's (beside a
-// compiled book, an extraction's destination) a tidy takes only those marked
-// forms, so no file of the user's is ever taken for one of ours. Only in the
-// folders that are ours alone (the data folder, its Temp, the kept layouts
-// and reading pages, the settings) does it also take the unmarked forms that
-// earlier builds left there ("<name>.XXXXXX": IsUnmarkedTemporaryOf) and the
-// settings stores' "<name>.ini.saving".
+// others (platform/FileSystem.h). A tidy takes only those marked forms, in
+// every folder: no folder is taken to be ours alone (the data folder may be
+// the user's home), so a file of the user's is never taken for one of ours
+// by the shape of its name. The unmarked forms that earlier builds left
+// ("<name>.XXXXXX", "<name>.ini.saving") cannot be told from a user's files
+// and stay. Files of ours under names that are not ours alone are recorded
+// when made instead (platform/MadeFiles.h).
 //
 // The locks are flock's: they belong to the open file description, so two
 // opens of one file hold apart even within one process, as two processes do.
@@ -114,11 +114,10 @@ bool IsTemporaryOf(const std::string& name, const std::string& finalName);
 // ones do.
 bool IsQuirelleTemporary(const std::string& name);
 
-// True when name (no folder) is the unmarked form earlier builds gave the
-// temporary file of finalName: finalName, "." and six letters and digits. A
-// file of the user's may have that form too ("out.brn.backup"): only a tidy
-// of a folder that is ours alone takes it.
-bool IsUnmarkedTemporaryOf(const std::string& name, const std::string& finalName);
+// True for a name (no folder) that carries our marker as a temporary file
+// of this scheme does: "<name>.quirelle-XXXXXX", ".quirelle-XXXXXX" or
+// ".quirelle-new-XXXXXX", the X six letters and digits.
+bool CarriesTemporaryMarker(const std::string& name);
 
 // A file that a reader holds while it uses it: a shared lock on an open
 // descriptor of it, so that RemoveUnheld leaves the file alone for as long as

@@ -42,12 +42,14 @@ std::string ArchiveKind(const std::string& path);
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window);
 inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers, held to the book limits: true when the member is in
-// folder. A member that could not be extracted is said once, in a message
-// that tells why; one that cancelRequest ended is not.
+// folder, under its name or, where something holds that name already, the
+// first free form of it (placed, when given, tells where). A member that
+// could not be extracted is said once, in a message that tells why; one that
+// cancelRequest ended is not.
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest = {});
+               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr);
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest = {});
+               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr);
 // The message for a member that was not extracted, by how its extraction ended.
 std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status);
 

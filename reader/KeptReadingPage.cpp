@@ -65,7 +65,7 @@ void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
         // Read back only when whole and sound; a record lost to a crash only
         // means the book is laid out to its bookmark once more.
         rt::ReplaceRemakeableFile(record, shown->ToBytes());
-        rt::KeepNewestFiles(KeptPagesFolder(), ".page", kKeptBooks);
+        rt::KeepNewestFiles(KeptPagesFolder(), ".page", kKeptBooks, ShownPages::kMagic);
     } catch (...) {
         cSharedLogging::Instance().LogEvent("The reading page of " + file + " could not be kept");
     }

@@ -1,16 +1,20 @@
 #include "reader/StaleSaves.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 #include "files/MoveStaging.h"
-#include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
-#include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
-#include "reader/BookPattern.h"
+#include "platform/MadeFiles.h"
+#include "reader/clsRecentFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -18,50 +22,53 @@ namespace reader {
 
 namespace {
 
-// Files written whole through a held temporary "<name>.quirelle-XXXXXX" beside
-// them ("<name>.XXXXXX" in earlier builds).
-const char* const kReplacedFiles[] = {"recent.txt"};
-
-bool EndsWith(const std::string& text, const std::string& tail)
+// True when the recent list in the data folder maker names the file at path
+// (the file system's spelling): History opens it from there.
+bool NamedInRecentList(const std::string& path, const std::string& maker,
+                       std::map<std::string, std::vector<struct stat>>& listed)
 {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// A book the reader put into its temporary folder: a name the archive
-// picker takes for a book (an archive member) or a clipboard text's.
-bool IsBookInTemp(const std::string& name)
-{
-    const std::optional<std::string> spelt = rt::FromNativePath(name);
-    if (!spelt)
+    auto found = listed.find(maker);
+    if (found == listed.end()) {
+        // Each maker's list is read once a tidy, as the files it names are.
+        clsRecentFiles list(maker);
+        list.LoadRecentFilelist();
+        std::vector<struct stat> files;
+        for (const std::string& entry : list.RecentFiles()) {
+            struct stat st {};
+            if (::stat(rt::NativePath(entry).c_str(), &st) == 0)
+                files.push_back(st);
+        }
+        found = listed.emplace(maker, std::move(files)).first;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
         return false;
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    return InBookPattern(cp1252::ToUpper(files.ExtOnly(files.FileOnly(*spelt))));
+    return std::any_of(found->second.begin(), found->second.end(),
+                       [&](const struct stat& named) { return named.st_dev == st.st_dev && named.st_ino == st.st_ino; });
 }
 
 } // namespace
 
-bool IsSaveLeftover(const std::string& name, bool inData)
-{
-    if (rt::IsQuirelleTemporary(name))
-        return true;
-    if (!inData)
-        return IsBookInTemp(name);
-    if (EndsWith(name, ".ini.saving") && name.size() > std::string(".ini.saving").size())
-        return true;
-    // The data folder is ours alone: the unmarked form goes too.
-    for (const char* file : kReplacedFiles)
-        if (rt::IsTemporaryOf(name, file) || rt::IsUnmarkedTemporaryOf(name, file))
-            return true;
-    return false;
-}
+bool IsSaveLeftover(const std::string& name) { return rt::CarriesTemporaryMarker(name); }
+
+void RecordBookInTemp(const std::string& path) { rt::RecordMadeFile(rt::NativePath(path), rt::DataFolder()); }
 
 int RemoveStaleSaveFiles(const std::string& dataFolder, const std::string& tempFolder)
 {
     int removed = 0;
     if (!dataFolder.empty())
-        removed += rt::RemoveUnheld(dataFolder, [](const std::string& name) { return IsSaveLeftover(name, true); });
-    if (!tempFolder.empty())
-        removed += rt::RemoveUnheld(tempFolder, [](const std::string& name) { return IsSaveLeftover(name, false); });
+        removed += rt::RemoveUnheld(dataFolder, IsSaveLeftover);
+    if (!tempFolder.empty()) {
+        removed += rt::RemoveUnheld(tempFolder, IsSaveLeftover);
+        std::map<std::string, std::vector<struct stat>> listed;
+        removed += rt::RemoveUnheldMadeFiles(tempFolder, [&](const std::string& path, const std::string& maker) {
+            try {
+                return NamedInRecentList(path, maker, listed);
+            } catch (...) {
+                return true; // what cannot be checked stays
+            }
+        });
+    }
     return removed;
 }
 

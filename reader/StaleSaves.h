@@ -1,15 +1,16 @@
 #pragma once
 // The reader's share of the one tidy rule (platform/HeldFiles.h): what no
-// living process holds goes, whatever its age. Both folders are ours alone,
-// so the unmarked forms of earlier builds go there too. In the data folder:
-// the settings stores' "<name>.ini.saving", the recent list's
-// "recent.txt.quirelle-" plus six letters and digits (earlier builds:
-// "recent.txt." plus six, unheld), and ".quirelle-" plus six, each left by a
-// save or a probe whose process died. In the temporary folder: the
-// ".quirelle-" plus six of an extraction whose process died, and the books
-// the reader put there (the archive members it opened, the clipboard's
-// text), once no running reader holds them. A save, an extraction or a book
-// that a running reader holds stays.
+// living process holds goes, whatever its age, and only what is provably
+// ours. In the data folder and the temporary folder: the files whose names
+// carry our marker (a save's "<name>.quirelle-" plus six letters and digits,
+// an extraction's or a probe's ".quirelle-" plus six), each left by a save,
+// an extraction or a probe whose process died. In the temporary folder also
+// the books the reader put there under their own names (the archive members
+// it opened, the clipboard's text), which it recorded as its own when it
+// made them (platform/MadeFiles.h), once no running reader holds them and
+// the recent list of the reader that made them no longer names them: History
+// opens them from there. Nothing else goes, whatever its name: a data folder
+// or a temporary folder may be the user's own.
 #include <string>
 
 namespace reader {
@@ -24,8 +25,12 @@ int RemoveStaleSaveFiles(const std::string& dataFolder, const std::string& tempF
 // went. A move that a running reader is making keeps its file. Never raises.
 int RemoveStaleMoveFiles(const std::string& bookFolder);
 
-// True when a file of that name (the file system's spelling) in the data
-// folder (inData) or the temporary folder is one of those the tidy takes.
-bool IsSaveLeftover(const std::string& name, bool inData);
+// True when a file of that name (the file system's spelling) carries our
+// marker, so that the tidy takes it once nobody holds it.
+bool IsSaveLeftover(const std::string& name);
+
+// Records the book the reader has just put at path (a code-page path) in the
+// temporary folder as its own, made for this data folder's recent list.
+void RecordBookInTemp(const std::string& path);
 
 } // namespace reader

@@ -28,6 +28,7 @@
 #include "platform/UnusableName.h"
 #include "reader/BookLoader.h"
 #include "reader/BookPattern.h"
+#include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
 #include "reader/frmPickFile.h"
@@ -98,6 +99,9 @@ ClipboardBookFile::ClipboardBookFile(const std::string& folder, const std::strin
         path_.clear();
         rt::Raise(failure == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
     }
+    // Held while it lives; should the reader die meanwhile, the record tells
+    // the next tidy that the file is ours.
+    RecordBookInTemp(path_);
 }
 
 // The held file removes its name as it goes.

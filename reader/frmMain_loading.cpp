@@ -191,32 +191,33 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
 // The archive member this reader holds (platform/HeldFiles.h): the one it
 // extracted last, from its extraction until the next one or the end of the
 // reader. No other reader's tidy takes it while its book loads or is open;
-// once let go it goes at the next tidy of the temporary folder.
+// once let go it stays while the recent list names it (History opens it
+// from there), and goes at a tidy of the temporary folder after that.
 rt::ReadingHold& HeldMember()
 {
     static rt::ReadingHold hold;
     return hold;
 }
 
-// A tidy of another reader may take a member between its extraction and
-// this reader's hold: it is extracted again.
+// A member gone between its extraction and this reader's hold is extracted
+// again.
 constexpr int kExtractTries = 3;
 
 } // namespace
 
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest)
+               const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed)
 {
     return ExtractMember("UnzipFile", "unzipping", folder, member, cancelRequest, [&](rt::archive::Status& status) {
-        return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status);
+        return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status, placed);
     });
 }
 
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest)
+               const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed)
 {
     return ExtractMember("UnrarFile", "unraring", folder, member, cancelRequest, [&](rt::archive::Status& status) {
-        return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status);
+        return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status, placed);
     });
 }
 
@@ -295,16 +296,25 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
         closing = window.Closing();
         cancel = closing;
     };
-    // The extraction writes the member under its file name alone, inside the temporary folder.
-    const std::string path = WithSeparator(tempFolder) + files.FileOnly(member);
+    // The extraction writes the member under its file name alone, inside the
+    // temporary folder; a name that another book (or a file of the user's)
+    // holds there already gets its first free form instead.
+    std::string path = WithSeparator(tempFolder) + files.FileOnly(member);
     bool extracted = false;
     bool held = false;
+    rt::archive::Placement placed;
     for (int attempt = 0; attempt < kExtractTries && !held && !closing; ++attempt) {
-        extracted = kind == "zip" ? UnzipFile(archivePath, tempFolder, member, closeEnds)
-                                  : UnrarFile(archivePath, tempFolder, member, closeEnds);
+        placed = {};
+        extracted = kind == "zip" ? UnzipFile(archivePath, tempFolder, member, closeEnds, &placed)
+                                  : UnrarFile(archivePath, tempFolder, member, closeEnds, &placed);
         if (!extracted) break;
+        if (const std::optional<std::string> spelt = rt::FromNativePath(placed.path); spelt && !placed.path.empty())
+            path = WithSeparator(tempFolder) + files.FileOnly(*spelt);
         held = HeldMember().Take(rt::NativePath(path));
     }
+    // Held first: no tidy takes it between its record and the hold. History
+    // opens it from here for as long as the recent list names it.
+    if (held && placed.made) RecordBookInTemp(path);
     if (closing) {
         Log("Extraction of " + member + " from " + archivePath + " ended: the window is closing");
         return {};

@@ -174,10 +174,28 @@ TEST(ZipAccess, SpecificMemberFoundByItsFileNameAndWrittenFlat)
                                 {"two/book.txt", "second"},
                                 {"other.htm", "<p>"}});
     const std::string out = dir.file("tmp/new");
-    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), out, "BOOK.txt "), 0);
-    // Both members match; the later one is written last.
+    // Both members match; the later one is the one written.
+    rt::archive::Placement placed;
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), out, "BOOK.txt ", {}, nullptr, &placed), 0);
     EXPECT_EQ(FilesIn(out).size(), 1);
     EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
+    EXPECT_EQ(placed.path, out + "/book.txt");
+    EXPECT_TRUE(placed.made);
+
+    // Nothing there is replaced: another book of that name gets a free name;
+    // a file of the series holding the same bytes is used as it is.
+    MakeZip(dir.file("b.zip"), {{"book.txt", "third"}});
+    for (int time = 0; time < 2; ++time) {
+        EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("b.zip"), out, "book.txt", {}, nullptr, &placed), 0);
+        EXPECT_EQ(placed.path, out + "/book (2).txt");
+        EXPECT_EQ(placed.made, time == 0);
+    }
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), out, "book.txt", {}, nullptr, &placed), 0);
+    EXPECT_EQ(placed.path, out + "/book.txt");
+    EXPECT_FALSE(placed.made);
+    EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
+    EXPECT_EQ(ReadBytes(out + "/book (2).txt"), "third");
+    EXPECT_EQ(FilesIn(out).size(), 2);
 
     const std::string none = dir.file("none");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), none, "missing.txt"), 0);

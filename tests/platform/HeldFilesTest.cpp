@@ -96,24 +96,24 @@ TEST(HeldFiles, NamesOfTemporaryFiles)
 {
     struct Case {
         const char* name;
-        bool ofRecent;    // IsUnmarkedTemporaryOf(name, "recent.txt")
+        bool marked;      // CarriesTemporaryMarker(name): a tidy may take it
         bool quirelleOne; // IsQuirelleTemporary(name)
         bool markedOfRecent = false; // IsTemporaryOf(name, "recent.txt")
     };
     const Case cases[] = {
-        {"recent.txt.Ab3xZ9", true, false}, {"recent.txt.000000", true, false},  {"recent.txt.Ab3xZ", false, false},
-        {"recent.txt.Ab3x-9", false, false}, {"recent.txtxAb3xZ9", false, false}, {"old recent.txt.Ab3xZ9", false, false},
-        {".quirelle-q1W2e3", false, true},  {".quirelle-new-q1W2e3", false, false}, {".quirelle-probe-1", false, false},
-        {"quirelle-q1W2e3", false, false},
-        {"recent.txt.quirelle-Ab3xZ9", false, false, true}, {"recent.txt.quirelle-000000", false, false, true},
-        {"recent.txt.quirelle-Ab3xZ", false, false},        {"recent.txt.quirelle-Ab3xZ99", false, false},
-        {"recent.txt.quirelle-Ab3x-9", false, false},       {"recent.txtquirelle-Ab3xZ9", false, false},
-        {"recent.txt.quirelle-new-Ab3xZ9", false, false},   {"old recent.txt.quirelle-Ab3xZ9", false, false},
-        // A file of the user's looks like an unmarked one: only a folder of ours alone takes that form.
-        {"recent.txt.backup", true, false},                 {"recent.txt.old123", true, false},
+        // Files of the user's, whatever they look like, are never ours.
+        {"recent.txt.Ab3xZ9", false, false}, {"recent.txt.backup", false, false}, {"recent.txt.old123", false, false},
+        {"Quirelle.ini.saving", false, false}, {"mine.txt", false, false},        {"quirelle-q1W2e3", false, false},
+        {".quirelle-probe-1", false, false}, {".quirelle-made", false, false},    {".quirelle-q1W2e", false, false},
+        {".quirelle-q1W2e3", true, true},    {".quirelle-new-q1W2e3", true, false}, {"x.quirelle-new-q1W2e3", false, false},
+        {"recent.txt.quirelle-Ab3xZ9", true, false, true}, {"recent.txt.quirelle-000000", true, false, true},
+        {"recent.txt.quirelle-Ab3xZ", false, false},       {"recent.txt.quirelle-Ab3xZ99", false, false},
+        {"recent.txt.quirelle-Ab3x-9", false, false},      {"recent.txtquirelle-Ab3xZ9", false, false},
+        {"recent.txt.quirelle-new-Ab3xZ9", false, false},  {"old recent.txt.quirelle-Ab3xZ9", true, false},
+        {"Quirelle.ini.quirelle-Ab3xZ9", true, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(rt::IsUnmarkedTemporaryOf(c.name, "recent.txt"), c.ofRecent) << c.name;
+        EXPECT_EQ(rt::CarriesTemporaryMarker(c.name), c.marked) << c.name;
         EXPECT_EQ(rt::IsQuirelleTemporary(c.name), c.quirelleOne) << c.name;
         EXPECT_EQ(rt::IsTemporaryOf(c.name, "recent.txt"), c.markedOfRecent) << c.name;
     }

@@ -21,12 +21,15 @@
 #include "view/PageView.h"
 #include "view/PageViewBox.h"
 #include "platform/AppPaths.h"
+#include "platform/MadeFiles.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
+#include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
 #include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 #include "ReaderStart.h"
 
 namespace fs = std::filesystem;
@@ -144,29 +147,36 @@ TEST_F(StartupDisk, BookOpensWhenNothingCanBeWrittenBesideTheData)
     EXPECT_EQ(ended, 1);
 }
 
-// What a save that was cut short leaves goes at the next start; files that
-// only look alike, and a save still being made, stay.
+// What a save that was cut short leaves goes at the next start, and so does
+// a book the reader made in its temporary folder that no History names; the
+// user's own files stay, whatever their names (the data folder may be the
+// user's home, its Temp the user's own folder), and so does a save still
+// being made.
 TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
 {
     const std::string temp = rt::DataFolder() + "/Temp";
     QDir().mkpath(QString::fromStdString(temp));
-    const std::vector<std::string> stale = {Data("recent.txt.Ab3xZ9"), Data("recent.txt.quirelle-Ab3xZ9"),
-                                            Data("Quirelle.ini.saving"),
-                                            Data("BookMarks.ini.saving"), Data("PageSet.ini.saving"),
-                                            temp + "/.quirelle-q1W2e3"};
+    const std::vector<std::string> stale = {Data("recent.txt.quirelle-Ab3xZ9"), Data("Quirelle.ini.quirelle-Ab3xZ9"),
+                                            Data(".quirelle-q1W2e3"), temp + "/.quirelle-q1W2e3",
+                                            temp + "/Member.txt"};
     // recent.txt.v1-bak: a copy the user made of the list, six characters after the dot.
-    const std::vector<std::string> kept = {Data("recent.txt.bak"),   Data("recent.txt.Ab3x"),
-                                           Data("recent.txt.v1-bak"), Data("notes.saving"),
-                                           Data(".ini.saving"),      temp + "/.quirelle-probe-1"};
+    const std::vector<std::string> kept = {
+        Data("recent.txt.bak"),      Data("recent.txt.Ab3x"),      Data("recent.txt.v1-bak"),
+        Data("recent.txt.backup"),   Data("recent.txt.Ab3xZ9"),    Data("notes.saving"),
+        Data(".ini.saving"),         Data("Quirelle.ini.saving"),  Data("BookMarks.ini.saving"),
+        temp + "/.quirelle-probe-1", temp + "/mine.txt",           temp + "/page.html",
+        temp + "/mine.doc",          temp + "/temp_12345.html"};
     for (const std::string& path : stale) {
         WriteBytes(path, "half a save");
         MakeOld(path);
     }
+    // An archive member an ended reader extracted, which no History names.
+    rt::RecordMadeFile(temp + "/Member.txt", rt::DataFolder());
     for (const std::string& path : kept) {
         WriteBytes(path, "not ours");
         MakeOld(path);
     }
-    const std::string fresh = Data("recent.txt.Fresh1");
+    const std::string fresh = Data("recent.txt.quirelle-Fresh1");
     WriteBytes(fresh, "another reader is saving right now");
     // A save being made holds its file, as its writer does (a lock of
     // another open file description).
@@ -185,6 +195,49 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     for (const std::string& path : kept)
         fs::remove(path);
     fs::remove(fresh);
+}
+
+// A book opened from an archive stays in History across starts of the
+// program: the member the recent list names is still there at the next
+// start, after its tidy and after the next archive's extraction.
+TEST_F(StartupDisk, ABookFromAnArchiveStaysInHistoryAcrossARestart)
+{
+    TempDir data;
+    MakeZip(books.file("first.zip"), {{"First.txt", "The first book, from an archive."}});
+    MakeZip(books.file("second.zip"), {{"Second.txt", "The second book, from another."}});
+    const auto start = [&](const std::string& book) {
+        QProcess reader;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QUIRELLE_HOME", QString::fromStdString(data.path()));
+        env.insert("XDG_DATA_HOME", QString::fromStdString(xdg.path()));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        reader.setProcessEnvironment(env);
+        reader.start(QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
+                     {QString::fromStdString(book)});
+        ASSERT_TRUE(reader.waitForStarted(10000));
+        bool started = false;
+        for (int i = 0; i < 1200 && reader.state() == QProcess::Running && !started; ++i) {
+            started = HandlesTerm(reader.processId());
+            if (!started)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(started) << reader.readAllStandardError().toStdString();
+        ::kill(static_cast<pid_t>(reader.processId()), SIGTERM);
+        ASSERT_TRUE(reader.waitForFinished(30000));
+        EXPECT_EQ(reader.exitCode(), 0);
+    };
+    const std::string member = data.file("Temp/First.txt");
+    start(books.file("first.zip"));
+    ASSERT_EQ(ReadBytes(member), "The first book, from an archive.");
+    start(books.file("second.zip"));
+    EXPECT_EQ(ReadBytes(data.file("Temp/Second.txt")), "The second book, from another.");
+    EXPECT_EQ(ReadBytes(member), "The first book, from an archive.") << "History names it";
+    clsRecentFiles history(data.path());
+    history.LoadRecentFilelist();
+    bool listed = false;
+    for (const std::string& entry : history.RecentFiles())
+        listed = listed || entry == member;
+    EXPECT_TRUE(listed);
 }
 
 // What moves of My Books cut short by the end of their process left goes at
