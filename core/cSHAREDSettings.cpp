@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -15,7 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
-#include "platform/FileTable.h"
+#include "platform/FolderLock.h"
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
 #include "platform/Interaction.h"
@@ -33,6 +32,18 @@ cSHAREDSettings::SaveFault& SaveFaultHook()
     static cSHAREDSettings::SaveFault hook;
     return hook;
 }
+
+// How long a save waits while another program saves a file of the same
+// folder: that takes milliseconds, so a holder this slow is stuck.
+constexpr std::chrono::milliseconds kSaveWait{10000};
+
+std::optional<std::chrono::milliseconds>& SaveWaitForTests()
+{
+    static std::optional<std::chrono::milliseconds> wait;
+    return wait;
+}
+
+std::chrono::milliseconds SaveWait() { return SaveWaitForTests().value_or(kSaveWait); }
 
 // The programs' error report window, once handed in.
 cSHAREDSettings::ErrorReport errorReport = nullptr;
@@ -76,15 +87,6 @@ std::vector<std::string> SplitLines(const std::string& text)
     }
 }
 
-void CloseQuietly(int number)
-{
-    try {
-        rt::Close(number);
-    } catch (...) {
-        // The save has failed already; the first failure is the one reported.
-    }
-}
-
 [[noreturn]] void RaiseFromErrno(int err)
 {
     rt::Raise(err == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
@@ -116,6 +118,8 @@ cSHAREDSettings::cSHAREDSettings(cSharedDateSubs* localeWords)
 cSHAREDSettings::~cSHAREDSettings() = default;
 
 void cSHAREDSettings::SetSaveFaultForTests(SaveFault fault) { SaveFaultHook() = std::move(fault); }
+
+void cSHAREDSettings::SetSaveWaitForTests(std::optional<std::chrono::milliseconds> wait) { SaveWaitForTests() = wait; }
 
 void cSHAREDSettings::SetErrorReport(ErrorReport report) { errorReport = report; }
 
@@ -278,6 +282,8 @@ void cSHAREDSettings::DeleteSetting(std::int32_t position)
 void cSHAREDSettings::LoadSettings(const std::string& SettingsFile)
 {
     DeleteAllSettings();
+    boundFile_ = SettingsFile;
+    asBound_.clear();
     if (!rt::FileExists(SettingsFile))
         return;
     if (rt::FileLength(SettingsFile) > kMaxSettingsFileBytes) {
@@ -287,7 +293,12 @@ void cSHAREDSettings::LoadSettings(const std::string& SettingsFile)
     }
     std::string text;
     rt::Guard("LoadSettings", kModule, [&] { text = rt::ReadWholeFile(SettingsFile); });
+    ReadText(text, SettingsFile);
+    asBound_ = Written();
+}
 
+void cSHAREDSettings::ReadText(const std::string& text, const std::string& SettingsFile)
+{
     std::string previousName; // older form: the last name taken
     bool havePrevious = false;
     for (const std::string& line : SplitLines(text)) {
@@ -323,53 +334,81 @@ void cSHAREDSettings::LoadSettings(const std::string& SettingsFile)
     }
 }
 
+std::map<std::string, std::string> cSHAREDSettings::Written() const
+{
+    std::map<std::string, std::string> written;
+    for (const cSHAREDSetting& setting : settings_)
+        written[cp1252::ToUpper(setting.KeyName)] = setting.KeyValue.PrintForm();
+    return written;
+}
+
+void cSHAREDSettings::MergeInto(cSHAREDSettings& merged, const std::string& SettingsFile) const
+{
+    const bool bound = !boundFile_.empty() && SettingsFile == boundFile_;
+    // The file as it is now. One that cannot be read is not replaced: the
+    // save fails. One too large to be a settings file is not read, as
+    // LoadSettings does not.
+    if (bound && rt::FileExists(SettingsFile) && rt::FileLength(SettingsFile) <= kMaxSettingsFileBytes)
+        merged.ReadText(rt::ReadWholeFile(SettingsFile), SettingsFile);
+    // This store's own changes: what it added or set to another value than
+    // the file had when the store read or wrote it, and what it removed.
+    for (const cSHAREDSetting& setting : settings_) {
+        if (bound) {
+            const auto before = asBound_.find(cp1252::ToUpper(setting.KeyName));
+            if (before != asBound_.end() && before->second == setting.KeyValue.PrintForm())
+                continue;
+        }
+        merged.AddSetting(setting.KeyName, setting.KeyValue);
+    }
+    if (bound)
+        for (const auto& [name, value] : asBound_)
+            if (!settings_.HasKey(KeyFor(name)))
+                merged.DeleteSettingByName(name);
+}
+
 void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
 {
-    const std::string temp = SettingsFile + ".saving";
-    const std::string nativeTemp = rt::NativePath(temp);
-    int number = 0;
-    try {
-        Step(SaveStep::Create);
-        // A leftover of an earlier save (or a link put in its place) is never
-        // written through. The new file is held while it is written
-        // (platform/HeldFiles.h): should the program die meanwhile, the next
-        // start knows it for a dead one.
-        std::remove(nativeTemp.c_str());
-        rt::HeldFile held(nativeTemp, rt::HeldFile::Naming::Exact);
-        number = rt::FreeFile();
-        rt::Open(number, temp, rt::OpenMode::Output);
-
-        // Settings of the same owner keep their permissions; a store that holds
-        // the password is readable by its owner alone, before a byte is written.
-        struct stat old {};
-        if (IsSettingPresent(kPasswordSetting)) {
-            if (::chmod(nativeTemp.c_str(), S_IRUSR | S_IWUSR) != 0)
-                rt::Raise(rt::errPathFileAccess);
-        } else if (::stat(rt::NativePath(SettingsFile).c_str(), &old) == 0) {
-            ::chmod(nativeTemp.c_str(), (old.st_mode & 0777) | S_IWUSR);
-        } else {
-            ::chmod(nativeTemp.c_str(), rt::NewFileMode());
-        }
-
-        for (const cSHAREDSetting& setting : settings_) {
-            Step(SaveStep::WriteLine);
-            rt::PrintLine(number, cp1252::ToUpper(setting.KeyName) + "," + setting.KeyValue.PrintForm());
-        }
-        Step(SaveStep::Close);
-        const int closing = number;
-        number = 0;
-        rt::Close(closing);
-
-        Step(SaveStep::Replace);
-        if (std::rename(nativeTemp.c_str(), rt::NativePath(SettingsFile).c_str()) != 0)
-            RaiseFromErrno(errno);
-        held.LetNameGo();
-    } catch (...) {
-        // The held file took its name with it.
-        if (number > 0 && rt::IsOpen(number))
-            CloseQuietly(number);
-        throw;
+    const std::string native = rt::NativePath(SettingsFile);
+    // Reading, merging and replacing the file is one step for every process
+    // that saves a file of this folder.
+    rt::FolderLock lock(rt::NativePath(rt::PathOnly(SettingsFile)));
+    if (const int failure = lock.Take(SaveWait(), [] { Step(SaveStep::WaitForLock); }); failure != 0) {
+        if (failure == EWOULDBLOCK)
+            throw rt::RtError(rt::errFileAlreadyOpen, "File already open: another program is saving " +
+                                                          rt::FileOnly(SettingsFile));
+        RaiseFromErrno(failure);
     }
+    cSHAREDSettings merged(localeWords_);
+    merged.form_ = form_;
+    MergeInto(merged, SettingsFile);
+
+    // The new file is held while it is written (platform/HeldFiles.h) under a
+    // name of its own, readable by its owner alone until it is whole; should
+    // the program die meanwhile, the next start knows it for a dead one.
+    Step(SaveStep::Create);
+    rt::HeldFile held(rt::TemporaryPatternOf(native), rt::HeldFile::Naming::Pattern, std::nothrow);
+    if (held.fd() < 0)
+        RaiseFromErrno(held.error());
+    for (const cSHAREDSetting& setting : merged.settings_) {
+        Step(SaveStep::WriteLine);
+        const std::string line = cp1252::ToUpper(setting.KeyName) + "," + setting.KeyValue.PrintForm() + "\r\n";
+        if (const int failure = rt::WriteWhole(held.fd(), line); failure != 0)
+            RaiseFromErrno(failure);
+    }
+    Step(SaveStep::Close);
+    // Settings of the same owner keep their permissions; a file that holds
+    // the password stays readable by its owner alone.
+    if (!merged.IsSettingPresent(kPasswordSetting)) {
+        struct stat old {};
+        const mode_t mode = ::stat(native.c_str(), &old) == 0 ? ((old.st_mode & 0777) | S_IWUSR)
+                                                             : static_cast<mode_t>(rt::NewFileMode());
+        ::fchmod(held.fd(), mode);
+    }
+    Step(SaveStep::Replace);
+    if (const int failure = held.PutInPlace(native, true); failure != 0)
+        RaiseFromErrno(failure);
+    boundFile_ = SettingsFile;
+    asBound_ = Written();
 }
 
 bool cSHAREDSettings::MakeWritable(const std::string& SettingsFile)

@@ -1,7 +1,14 @@
 #pragma once
 // A store of named values bound to one settings file. Callers read and write
 // values by name in memory; LoadSettings replaces the store by a file's
-// content and SaveSettings writes the whole store back.
+// content and SaveSettings writes back what this store changed since.
+//
+// Several programs may read and save one file (two readers on one data
+// folder): a save changes in the file only the settings this store changed
+// (set to another value, added or removed) since it last read or wrote that
+// file, and takes every other setting from the file as it is at the time of
+// the save. Savers of the files of one folder take turns under one lock
+// (platform/FolderLock.h); the store in memory stays as it was.
 //
 // Names never hold a comma (every member removes them) and compare without
 // regard to letter case. The settings file has one line per setting, ended by
@@ -20,8 +27,10 @@
 //
 // A numbered set S is the setting S_INDEX (the highest member number used)
 // and the members S_1, S_2, ... (gaps can occur).
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -72,9 +81,16 @@ public:
                                 const std::optional<rt::Variant>& DefaultIfUnknown = std::nullopt);
     bool IsSettingPresent(const std::string& SettingTitle);
 
-    // Writes the whole store to a temporary file beside SettingsFile and
-    // renames it over the old one, so a failed save leaves the old file as it
-    // was. A store that holds the proxy password is written readable by its
+    // Saves the store to SettingsFile. When the store last read or wrote that
+    // file (LoadSettings of it, even while it did not exist, or an earlier
+    // save), the file is read again under the folder's lock and only this
+    // store's changes since are applied to it; otherwise the whole store is
+    // written. A save that finds another program saving waits for it, at
+    // most a few seconds (SetSaveWaitForTests), and then fails (error 55).
+    // The file is written to a held temporary file beside it
+    // ("<name>.quirelle-XXXXXX", platform/HeldFiles.h) and renamed over the
+    // old one once the disk holds it, so a failed save leaves the old file as
+    // it was. A file that holds the proxy password is written readable by its
     // owner only. Failures: a file that cannot be written is made writable and
     // the save tried once more, else "read-only" is shown; a full disk asks
     // Retry/Cancel; anything else opens the error report window. False when a
@@ -101,9 +117,14 @@ public:
     // Test seam: the file steps of a save. The hook runs before each step
     // and may throw rt::RtError to make that step fail as the file system
     // would; a throw at MakeReadWrite means the file cannot be made writable.
-    enum class SaveStep { Create, WriteLine, Close, Replace, MakeReadWrite };
+    // WaitForLock runs only when another program holds the folder's lock,
+    // before the save waits for it.
+    enum class SaveStep { Create, WaitForLock, WriteLine, Close, Replace, MakeReadWrite };
     using SaveFault = std::function<void(SaveStep step)>;
     static void SetSaveFaultForTests(SaveFault fault);
+    // Test seam: how long a save waits for another program's save; the
+    // program's wait when not given.
+    static void SetSaveWaitForTests(std::optional<std::chrono::milliseconds> wait);
 
     // How a store shows the user a failure of its file (a line it cannot
     // read, a save that failed), in the store's library form. The programs
@@ -122,6 +143,13 @@ private:
     bool WordIsFalse(const std::string& upperTrimmed) const;
     cSharedDateSubs& LocaleWords() const;
     void ShowError(const std::string& message) const;
+    // Adds the settings of a file's text, as LoadSettings reads them.
+    void ReadText(const std::string& text, const std::string& SettingsFile);
+    // Each setting's upper-cased name and the form its value is written in.
+    std::map<std::string, std::string> Written() const;
+    // What SettingsFile is to become: the file as it is now with this store's
+    // changes applied, or the whole store when it is not bound to that file.
+    void MergeInto(cSHAREDSettings& merged, const std::string& SettingsFile) const;
     void WriteFile(const std::string& SettingsFile);
     bool MakeWritable(const std::string& SettingsFile);
     void DeleteFromSetByIndex(const std::string& SetName, std::int32_t index);
@@ -130,6 +158,11 @@ private:
     rt::Collection<cSHAREDSetting> settings_;
     LibraryForm form_;
     cSharedDateSubs* localeWords_;
+    // The file this store last read or wrote ("" before either), and its
+    // settings as this store then had them (Written): what a save compares the
+    // store with to find its own changes.
+    std::string boundFile_;
+    std::map<std::string, std::string> asBound_;
 };
 
 // The older programs reach the program's store (cSHAREDSettings::Instance)

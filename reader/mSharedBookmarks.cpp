@@ -76,7 +76,10 @@ void eraseallbookmarks()
 {
     initialiseifnecessary();
     rt::Guard("sub eraseallbookmarks", kModule, [] {
+        // Read again first, so that the save also removes what other readers
+        // saved since this one read the file.
         cSHAREDSettings& store = Store();
+        store.LoadSettings(g_file);
         for (int32_t i = store.SettingsCount(); i >= 1; --i) store.DeleteSetting(i);
     });
     rt::Guard("sub eraseallbookmarks", kModule, [] { Store().SaveSettings(g_file); });

@@ -4,7 +4,9 @@
 // memory from the first use and kept in BookMarks.ini in the data folder.
 // A position is the character position in the book text at which the
 // bookmarked page starts. The file is written only by savebookmarks (at an
-// orderly exit) and eraseallbookmarks.
+// orderly exit) and eraseallbookmarks; a save changes in it only the
+// bookmarks this reader changed, so readers on one data folder keep each
+// other's (cSHAREDSettings::SaveSettings).
 #include <cstdint>
 #include <string>
 
@@ -17,7 +19,8 @@ void savebookmarks();
 void storebookmark(const std::string& BookPath, int32_t Position);
 // 0 when the book has no bookmark or its value is no number.
 int32_t retrievebookmark(const std::string& BookPath);
-// Deletes every bookmark and writes the empty file.
+// Deletes every bookmark, also those other readers saved, and writes the
+// empty file.
 void eraseallbookmarks();
 
 // The file the store reads and writes.

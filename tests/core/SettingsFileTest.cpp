@@ -16,6 +16,7 @@
 #include "core/cSharedLogging.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
+#include "platform/HeldFiles.h"
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
@@ -53,7 +54,8 @@ protected:
         cSHAREDSettings::ResetForTests();
         rt::SetLibraryForm(LibraryForm::Current);
         EXPECT_EQ(rt::OpenCount(), 0) << "every file number is closed again";
-        EXPECT_FALSE(rt::FileExists(file + ".saving")) << "no temporary file is left";
+        for (const QString& name : FilesIn(dir.path()))
+            EXPECT_FALSE(rt::IsTemporaryOf(name.toStdString(), "Quirelle.ini")) << "no temporary file is left";
         cSharedLogging::Instance().ResetForTests();
     }
 

@@ -3,6 +3,7 @@
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
 #include "reader/mSharedBookmarks.h"
+#include "support/OtherProcess.h"
 #include "support/TempDir.h"
 
 namespace bm = mSharedBookmarks;
@@ -63,4 +64,24 @@ TEST_F(BookmarkStore, EraseAllLeavesAnEmptyFileAtOnce)
     bm::eraseallbookmarks();
     EXPECT_EQ(ReadBytes(File()), "");
     EXPECT_EQ(bm::retrievebookmark("/x/Emma.txt"), 0);
+}
+
+// Two readers on one data folder, each turning the pages of a book of its
+// own: the one that quits last keeps the other's bookmark.
+TEST_F(BookmarkStore, TwoReadersOnOneDataFolderKeepEachOthersBookmarks)
+{
+    WriteBytes(File(), "EMMA.TXT, 1500 \r\n");
+    OtherProcess a([](OtherProcess& self) {
+        bm::storebookmark("/books/a.txt", 4100); // reads the file first
+        self.Tell();
+        self.AwaitGo();
+        bm::savebookmarks();
+        return true;
+    });
+    ASSERT_TRUE(a.AwaitTold());
+    bm::storebookmark("/books/b.txt", 2700);
+    a.Go();
+    ASSERT_TRUE(a.Succeeded()) << "A quits first";
+    bm::savebookmarks();
+    EXPECT_EQ(ReadBytes(File()), "EMMA.TXT, 1500 \r\nA.TXT, 4100 \r\nB.TXT, 2700 \r\n");
 }

@@ -1,0 +1,37 @@
+#pragma once
+// The lock that every process takes on a folder while it reads, merges and
+// replaces one of the folder's files that several processes change (the
+// settings stores): an exclusive flock on an open descriptor of the folder.
+// The folder and not the file carries it because the file is replaced by
+// every save and may not exist yet, while the folder stays what it is; no
+// file of its own is needed. The lock belongs to the open file description,
+// so two FolderLocks hold apart even within one process, and the kernel drops
+// it with a process that dies.
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace rt {
+
+class FolderLock {
+public:
+    // Opens folder (the file system's spelling); nothing is locked yet.
+    explicit FolderLock(const std::string& folder);
+    // Releases the lock.
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    // Takes the lock, waiting at most wait while another holder has it;
+    // onBusy, when given, runs once before that wait (what it raises goes
+    // through, nothing held). Answers 0 once held (also on a file system
+    // without locks, where nothing can be held), EWOULDBLOCK when the wait
+    // ran out, or the errno of the failure to open the folder.
+    int Take(std::chrono::milliseconds wait, const std::function<void()>& onBusy = {});
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+} // namespace rt
