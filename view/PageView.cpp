@@ -180,6 +180,8 @@ void PageView::Release() { cSharedGraphicsAPI::Instance().LockWindowUpdate(nullp
 
 void PageView::DrawBook()
 {
+    if (turning_)
+        relaidInTurn_ = true;
     if (Options().SinglePageMode)
         DrawSinglePageBook();
     else

@@ -270,6 +270,16 @@ private:
     // A turn is under way: it draws the pages it turns to, also after a
     // failing step has lowered the busy flag.
     bool turning_ = false;
+    // The boxes were laid out again while a turn let messages run (the
+    // window was resized): the page table's pages were laid out for the old
+    // boxes, so the turn moves and draws nothing more and ends at once on the
+    // page it was going to (EndRelaidTurn).
+    bool relaidInTurn_ = false;
+    // Ends a turn whose boxes were laid out again: the boxes are laid out
+    // for the window as it is now, the caches emptied, and the page or spread
+    // turned to laid out afresh for the boxes from its first page's text
+    // (ShowPassage); the relayout's pagination brings the book's own pages.
+    void EndRelaidTurn();
     // The page printer's event.
     void AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber) override
     {

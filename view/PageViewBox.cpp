@@ -310,11 +310,18 @@ void PageBox::Rebuild(int widthPx, int heightPx)
         EraseNow();
         keepOld = !BlankImages::IsBlank(image_, back);
     }
-    std::unique_ptr<ScreenSurface> old = std::move(screen_);
-    if (old)
-        old->End();
     const double oldRatio = ratio_;
     ratio_ = std::max(devicePixelRatioF(), 1.0);
+    // At the same resolution the surface stays and draws into the new image:
+    // a page that is being drawn through it while messages run (a resize
+    // among them) goes on into the new image instead of through a surface
+    // that is gone. Another resolution needs a surface of its own.
+    std::unique_ptr<ScreenSurface> old;
+    if (screen_) {
+        screen_->End();
+        if (oldRatio != ratio_)
+            old = std::move(screen_);
+    }
     size_ = QSize(widthPx, heightPx);
     // The surface measures in twips at the image's resolution: ratio_ times
     // the screen's, so a twip covers as much of the screen as before.
@@ -347,7 +354,8 @@ void PageBox::Rebuild(int widthPx, int heightPx)
     image_ = image;
     ++changes_;
     kept_ = size_;
-    screen_ = std::make_unique<ScreenSurface>(image_, *this);
+    if (!screen_)
+        screen_ = std::make_unique<ScreenSurface>(image_, *this);
     if (old)
         CopySettings(*old, *screen_);
     if (record_) {

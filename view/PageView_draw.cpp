@@ -60,6 +60,10 @@ void PageView::PlaceCover(int32_t box, int32_t page)
 void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PlotOnPage", "sub plotonpage"), kModule, body); };
+    // A turn whose boxes were laid out again lays out no page made for the
+    // old ones: it ends with its page laid out afresh for the new boxes.
+    if (turning_ && relaidInTurn_)
+        return;
     ++PagesDrawn;
     auto printer = std::make_unique<clsPrintPage>();
     PagePrinter = printer.get();

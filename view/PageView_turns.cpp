@@ -63,6 +63,25 @@ void PageView::PutPage(int32_t p, int b, int k, int32_t side, bool logged)
     }
 }
 
+void PageView::EndRelaidTurn()
+{
+    // Messages run while the page or spread is drawn may lay the boxes out
+    // once more: it is drawn again for them.
+    while (relaidInTurn_) {
+        DrawBook();
+        relaidInTurn_ = false;
+        // The page a sweep was turning and the cache boxes show pages laid
+        // out for the old boxes.
+        book_.ResetCache();
+        Page(0).show();
+        SetFont(book_.FontName(), book_.FontSize());
+        SetPageBorders();
+        // A passage that cannot be laid out again from its text (a picture)
+        // leaves the boxes clear until the relayout's pagination.
+        ShowPassage();
+    }
+}
+
 void PageView::NextPage() { Turn(true); }
 
 void PageView::PrevPage() { Turn(false); }
@@ -101,6 +120,7 @@ void PageView::SinglePageNext()
     if (book_.Busy())
         return;
     const RaisedFlag turning(turning_);
+    relaidInTurn_ = false;
     TurnSteps step("SinglePageNext", book_);
     step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
@@ -119,11 +139,15 @@ void PageView::SinglePageNext()
         }
     });
     step([&] { book_.ShowLamp(BookLamp::Orange); });
-    step([&] { book_.ResetRightCache(); });
-    step([&] {
-        if (book_.CurrentPage() < n + 1)
-            CacheHigherPages();
-    });
+    if (!relaidInTurn_) {
+        step([&] { book_.ResetRightCache(); });
+        step([&] {
+            if (book_.CurrentPage() < n + 1)
+                CacheHigherPages();
+        });
+    }
+    if (relaidInTurn_)
+        step([&] { EndRelaidTurn(); });
     book_.SetBusy(false);
     step([&] { book_.ShowLamp(BookLamp::Grey); });
 }
@@ -133,6 +157,7 @@ void PageView::SinglePagePrev()
     if (book_.Busy())
         return;
     const RaisedFlag turning(turning_);
+    relaidInTurn_ = false;
     TurnSteps step("SinglePagePrev", book_);
     step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
@@ -154,11 +179,15 @@ void PageView::SinglePagePrev()
             ShowCover();
     });
     step([&] { book_.ShowLamp(BookLamp::Orange); });
-    step([&] { book_.ResetLeftCache(); });
-    step([&] {
-        if (book_.CurrentPage() >= 1)
-            CacheLowerPages();
-    });
+    if (!relaidInTurn_) {
+        step([&] { book_.ResetLeftCache(); });
+        step([&] {
+            if (book_.CurrentPage() >= 1)
+                CacheLowerPages();
+        });
+    }
+    if (relaidInTurn_)
+        step([&] { EndRelaidTurn(); });
     book_.SetBusy(false);
     step([&] { book_.ShowLamp(BookLamp::Grey); });
 }
@@ -184,6 +213,7 @@ void PageView::Sweep(bool forward)
     if (book_.Busy())
         return;
     const RaisedFlag turning(turning_);
+    relaidInTurn_ = false;
     TurnSteps step(forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
                            : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"),
                    book_);
@@ -229,132 +259,155 @@ void PageView::Sweep(bool forward)
     CopyPage(1, behind + 1);
 
     if (right != c) {
-        // The page that turns over.
-        if (forward && c + 1 == n) {
-            // Onto a last spread that has a left page only.
-            Freeze();
-            ClearPage(1);
-            if (!book_.BookLoaded())
-                step([&] { host_->ShowWelcomePage(); });
-            Release();
-        } else if (instant) {
-            if (freezes)
+        // The motion, left at once when the boxes are laid out again while
+        // it lets messages run.
+        [&] {
+            // The page that turns over.
+            if (forward && c + 1 == n) {
+                // Onto a last spread that has a left page only.
                 Freeze();
-            if (logs)
-                Debug("Clearing page " + std::to_string(t));
-            ClearPage(t);
-            if (logs)
-                Debug("Hiding Images on " + std::to_string(t));
-            PutPage(page(t), t, ahead + t, t, logs);
-            if (freezes) {
+                ClearPage(1);
+                if (!book_.BookLoaded())
+                    step([&] { host_->ShowWelcomePage(); });
                 Release();
-                PumpMessages();
-            }
-        } else {
-            const double ft = FrameWidth(t);
-            prepare(
-                [&] {
-                    ClearPage(under(t));
-                    PutPage(page(t), under(t), ahead + t, t);
-                    Page(under(t)).show();
-                },
-                [&] { CopyPage(t, under(u)); });
-            // The steps narrow first and then only wait.
-            int32_t narrowing = 0;
-            int32_t waiting = 0;
-            if (forward) {
-                for (int32_t w = Whole(ft); w >= 0; w -= s)
-                    ++(w > ft * 0.5 ? narrowing : waiting);
+            } else if (instant) {
+                if (freezes)
+                    Freeze();
+                if (logs)
+                    Debug("Clearing page " + std::to_string(t));
+                ClearPage(t);
+                if (logs)
+                    Debug("Hiding Images on " + std::to_string(t));
+                PutPage(page(t), t, ahead + t, t, logs);
+                if (freezes) {
+                    Release();
+                    PumpMessages();
+                }
             } else {
-                const int32_t last = Whole(Page(t).Width() + s);
-                for (int32_t w = 0; w <= last; w += s)
-                    ++(w < ft * 0.66 ? narrowing : waiting);
-            }
-            for (int32_t i = 0; i < narrowing; ++i) {
-                step([&] { Page(t).SetWidth(Page(t).Width() - s); });
-                // The box keeps its edge at the spine.
-                Page(t).SetLeft(t == 1 ? 0 : ft - Page(t).Width());
-                Page(t).StretchFrom(Page(under(u)));
+                const double ft = FrameWidth(t);
+                prepare(
+                    [&] {
+                        ClearPage(under(t));
+                        PutPage(page(t), under(t), ahead + t, t);
+                        Page(under(t)).show();
+                    },
+                    [&] { CopyPage(t, under(u)); });
+                if (relaidInTurn_)
+                    return;
+                // The steps narrow first and then only wait.
+                int32_t narrowing = 0;
+                int32_t waiting = 0;
+                if (forward) {
+                    for (int32_t w = Whole(ft); w >= 0; w -= s)
+                        ++(w > ft * 0.5 ? narrowing : waiting);
+                } else {
+                    const int32_t last = Whole(Page(t).Width() + s);
+                    for (int32_t w = 0; w <= last; w += s)
+                        ++(w < ft * 0.66 ? narrowing : waiting);
+                }
+                for (int32_t i = 0; i < narrowing; ++i) {
+                    step([&] { Page(t).SetWidth(Page(t).Width() - s); });
+                    // The box keeps its edge at the spine.
+                    Page(t).SetLeft(t == 1 ? 0 : ft - Page(t).Width());
+                    Page(t).StretchFrom(Page(under(u)));
+                    PumpMessages();
+                    if (relaidInTurn_)
+                        return;
+                    Pause();
+                }
+                for (int32_t i = 0; forward && i < waiting; ++i) {
+                    PumpMessages();
+                    if (relaidInTurn_)
+                        return;
+                }
+                if (freezes)
+                    Freeze();
+                Page(t).hide();
+                step([&] { Page(t).SetWidth(Page(under(t)).Width()); });
+                Page(under(u)).hide();
+                Page(u).show();
                 PumpMessages();
+                if (relaidInTurn_)
+                    return;
+                ClearPage(t);
+                CopyPage(under(t), t);
+                Page(t).SetLeft(0);
+                Page(t).show();
+                Page(under(t)).hide();
                 Pause();
-            }
-            for (int32_t i = 0; forward && i < waiting; ++i)
+                if (freezes)
+                    Release();
                 PumpMessages();
-            if (freezes)
-                Freeze();
-            Page(t).hide();
-            step([&] { Page(t).SetWidth(Page(under(t)).Width()); });
-            Page(under(u)).hide();
-            Page(u).show();
-            PumpMessages();
-            ClearPage(t);
-            CopyPage(under(t), t);
-            Page(t).SetLeft(0);
-            Page(t).show();
-            Page(under(t)).hide();
-            Pause();
-            if (freezes)
-                Release();
-            PumpMessages();
-        }
+                if (relaidInTurn_)
+                    return;
+            }
 
-        // The new page on the other side.
-        if (instant) {
-            if (freezes)
-                Freeze();
-            // Forward the box keeps its colours, backward it takes the options'.
-            if (forward)
-                Page(u).Erase();
-            else
-                ClearPage(u);
-            PutPage(page(u), u, ahead + u, u);
-            if (freezes)
-                Release();
-        } else {
-            const double fu = FrameWidth(u);
-            prepare(
-                [&] {
-                    Page(under(u)).Erase();
-                    CopyPage(u, under(u));
-                    Page(under(u)).show();
-                    Page(u).hide();
-                },
-                [&] {
-                    Page(under(t)).Erase();
-                    PutPage(page(u), under(t), ahead + u, u);
-                    step([&] { Page(u).SetWidth(1); });
-                    Page(u).show();
+            // The new page on the other side.
+            if (instant) {
+                if (freezes)
+                    Freeze();
+                // Forward the box keeps its colours, backward it takes the options'.
+                if (forward)
                     Page(u).Erase();
-                });
-            const int32_t last = Whole(fu + s);
-            for (int32_t w = forward ? s : 0; w <= last; w += s) {
-                step([&] { Page(u).SetWidth(std::min<double>(w, fu)); });
-                // The new left page keeps its right edge at the spine; the new
-                // right page slides in from beyond it, its right part in view.
-                const double width = Page(u).Width();
-                Page(u).SetLeft(u == 0 ? fu - width : width - fu);
-                Page(u).Erase();
-                CopyPage(under(t), u);
-                Pause();
+                else
+                    ClearPage(u);
+                PutPage(page(u), u, ahead + u, u);
+                if (freezes)
+                    Release();
+            } else {
+                const double fu = FrameWidth(u);
+                prepare(
+                    [&] {
+                        Page(under(u)).Erase();
+                        CopyPage(u, under(u));
+                        Page(under(u)).show();
+                        Page(u).hide();
+                    },
+                    [&] {
+                        Page(under(t)).Erase();
+                        PutPage(page(u), under(t), ahead + u, u);
+                        step([&] { Page(u).SetWidth(1); });
+                        Page(u).show();
+                        Page(u).Erase();
+                    });
+                if (relaidInTurn_)
+                    return;
+                const int32_t last = Whole(fu + s);
+                for (int32_t w = forward ? s : 0; w <= last; w += s) {
+                    step([&] { Page(u).SetWidth(std::min<double>(w, fu)); });
+                    // The new left page keeps its right edge at the spine; the new
+                    // right page slides in from beyond it, its right part in view.
+                    const double width = Page(u).Width();
+                    Page(u).SetLeft(u == 0 ? fu - width : width - fu);
+                    Page(u).Erase();
+                    CopyPage(under(t), u);
+                    Pause();
+                }
             }
-        }
-        PumpMessages();
+            PumpMessages();
+        }();
         book_.SetCurrentPage(right);
     }
 
     if (!forward && book_.CurrentPage() == 2)
         ShowCover();
     step([&] { book_.ShowLamp(BookLamp::Orange); });
-    // The cache ahead is drawn again for the new position.
-    if (forward) {
-        book_.ResetRightCache();
-        if (book_.CurrentPage() < n + 2)
-            CacheHigherPages();
-    } else {
-        book_.ResetLeftCache();
-        if (book_.CurrentPage() >= 2)
-            CacheLowerPages();
+    // The cache ahead is drawn again for the new position; a turn whose
+    // boxes were laid out again, before or while the cache is drawn, ends
+    // with the boxes laid out afresh instead.
+    if (!relaidInTurn_) {
+        if (forward) {
+            book_.ResetRightCache();
+            if (book_.CurrentPage() < n + 2)
+                CacheHigherPages();
+        } else {
+            book_.ResetLeftCache();
+            if (book_.CurrentPage() >= 2)
+                CacheLowerPages();
+        }
     }
+    if (relaidInTurn_)
+        step([&] { EndRelaidTurn(); });
     book_.SetBusy(false);
     step([&] { book_.ShowLamp(BookLamp::Grey); });
 }

@@ -1,14 +1,17 @@
 // The reader window's commands while it works: keys pressed while a long book
 // loads are carried out (a quit at once, stopping the pagination; the rest
-// once the pages are laid out), and a quit during a page turn keeps the place.
+// once the pages are laid out), a quit during a page turn keeps the place,
+// and a resize during a page turn ends it on its page.
 #include <gtest/gtest.h>
 
 #include <QTest>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/cSharedLang.h"
+#include "core/cSharedLogging.h"
 #include "view/PageView.h"
 #include "engine/ReaderOptions.h"
 #include "platform/Clock.h"
@@ -19,8 +22,10 @@
 #include "ReaderStart.h"
 #include "support/BookTestAccess.h"
 #include "support/Fixtures.h"
+#include "support/LogText.h"
 #include "support/ReaderTestAccess.h"
 #include "support/TempDir.h"
+#include "support/ViewTestAccess.h"
 
 namespace {
 
@@ -176,4 +181,95 @@ TEST_F(CommandsDuringWork, AQuitDuringAnAnimatedTurnKeepsThePlace)
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(mSharedBookmarks::retrievebookmark(book), place);
     EXPECT_TRUE(reader::HasKeptReadingPage(book));
+}
+
+// A resize while a page turns, at whichever of the turn's pumps it comes: the
+// turn ends at once on the page it was going to, the boxes laid out for the
+// new size show that page or spread laid out afresh for them (not the pages
+// laid out for the old size, which no longer fit them), nothing fails, and the
+// relayout after it keeps the place.
+TEST_F(CommandsDuringWork, AResizeDuringATurnEndsItOnItsPageLaidOutForTheNewSize)
+{
+    book = ParagraphBook(books, "Resized.txt", 600);
+    ASSERT_TRUE(OpenInNewWindow(window, book));
+    Options().InstantPageTurn = false;
+    OpenBook& open = ReaderTestAccess::Book(*window);
+    PageView& view = *window->view;
+    // The relayout that follows a resize, without its second of waiting.
+    auto relayout = [&] {
+        if (window->TimerRunResize->isActive())
+            window->TimerRunResize_Timer();
+        SettleWindow(*window);
+    };
+    struct Case {
+        const char* what;
+        bool single, forward;
+        QSize from, to; // pixels
+    } cases[] = {
+        {"a shrink during a sweep forward", false, true, {800, 600}, {300, 220}},
+        {"a shrink during a sweep back", false, false, {800, 600}, {300, 220}},
+        {"an enlargement during a sweep forward", false, true, {640, 440}, {800, 600}},
+        {"an enlargement during a sweep back", false, false, {640, 440}, {800, 600}},
+        {"a shrink during a one-page turn", true, true, {800, 600}, {300, 220}},
+    };
+    for (const Case& c : cases) {
+        if (c.single != Options().SinglePageMode)
+            Key(c.single ? Qt::Key_1 : Qt::Key_2);
+        for (int at = 1;; ++at) {
+            SCOPED_TRACE(std::string(c.what) + ", at pump " + std::to_string(at));
+            // Paginated for the size the turn starts in, on a later spread.
+            ResizeWindow(*window, c.from.width(), c.from.height());
+            relayout();
+            open.cReindex_PassedPage(open.Pages().PageIndex[12] + 5);
+            const int32_t target = open.TurnTarget(c.forward, c.single);
+            const int32_t first = c.single ? target : target - 1;
+            const int32_t position = open.Pages().PageIndex[static_cast<size_t>(first)];
+            const int16_t lines = open.LinesPerPage();
+            cSharedLogging::Instance().WriteActionsToLog();
+            const size_t logged = LogText().size();
+
+            int pumps = 0;
+            bool resized = false;
+            {
+                HookPump pump([&] {
+                    if (!resized && window->Busy() && ++pumps == at) {
+                        resized = true;
+                        ResizeWindow(*window, c.to.width(), c.to.height());
+                    }
+                });
+                if (c.forward)
+                    view.NextPage();
+                else
+                    view.PrevPage();
+            }
+            if (!resized)
+                break; // past the turn's last pump
+            EXPECT_EQ(open.CurrentPage(), target);
+            EXPECT_FALSE(window->Busy());
+            EXPECT_NE(open.LinesPerPage(), lines) << "the geometry is that of the new size";
+            for (int b = 0; b < 4; ++b) {
+                const bool shown = b == 0 || (b == 1 && !c.single);
+                EXPECT_EQ(view.Page(b).isVisibleTo(window.get()), shown) << "box " << b;
+                if (shown) {
+                    EXPECT_EQ(view.Page(b).Left(), 0) << "box " << b;
+                    EXPECT_EQ(view.Page(b).Width(), view.FrameWidth(b)) << "box " << b;
+                }
+            }
+            const std::string layout = PageViewTestAccess::LayoutNow(view);
+            std::optional<ShownPages> passage = open.PassageLook(first);
+            ASSERT_TRUE(passage);
+            passage->Layout = layout;
+            EXPECT_TRUE(PageViewTestAccess::ShowsDrawnPages(view, *passage));
+            for (int b = 4; b < 8; ++b)
+                EXPECT_EQ(open.CachedPage(b), -1) << "no cache holds a page laid out for the old size";
+
+            relayout();
+            EXPECT_TRUE(Shows(position)) << "the relayout keeps the place";
+            cSharedLogging::Instance().WriteActionsToLog();
+            const std::string log = LogText().substr(logged);
+            EXPECT_EQ(log.find(" of module "), std::string::npos) << "nothing failed:\n" << log;
+            if (HasFailure())
+                return;
+        }
+    }
 }

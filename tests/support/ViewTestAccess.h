@@ -6,8 +6,10 @@
 #include <QImage>
 
 #include <cstdint>
+#include <string>
 
 #include "view/PageView.h"
+#include "view/PageViewBox.h"
 
 struct PageViewTestAccess {
     // How many pages were laid out and drawn so far.
@@ -23,4 +25,22 @@ struct PageViewTestAccess {
     static QImage& HiddenTexture(PageView& view) { return view.picHiddenTex; }
     // The stub reader's one whole sheet.
     static const QImage& Sheet(const PageView& view) { return view.picTex; }
+    // The font, geometry, page mode and text options with the boxes' sizes
+    // as they are now (the geometry fitted to the boxes first).
+    static std::string LayoutNow(PageView& view) { return view.LayoutKey(view.Book().CoverShown()); }
+    // Whether the shown boxes hold pages as the view last drew them from
+    // their text (kept or passage pages), with the same sides in the same
+    // layout, untouched since.
+    static bool ShowsDrawnPages(PageView& view, const ShownPages& pages)
+    {
+        if (!view.keptDrawing_)
+            return false;
+        const PageView::KeptDrawing& drawn = *view.keptDrawing_;
+        if (drawn.Pages.Sides != pages.Sides || drawn.Pages.Layout != pages.Layout)
+            return false;
+        for (size_t b = 0; b < pages.Sides.size() && b < drawn.Changes.size(); ++b)
+            if (drawn.Changes[b] != view.Page(static_cast<int>(b)).Changes())
+                return false;
+        return true;
+    }
 };
