@@ -14,11 +14,11 @@ macro(quirelle_read_layers root)
 endmacro()
 
 # The files of platform (base names) that show windows or talk to the user
-# through them: they make q_platform_widgets, with Qt Widgets and Qt
-# PrintSupport. The
+# through them: they make q_platform_widgets, with Qt Widgets, Qt
+# PrintSupport and the X11 client library (xcb). The
 # rest of platform, q_platform, needs only Qt Core and Gui, and the "layers"
 # test fails when one of its files includes one of these.
-set(QUIRELLE_PLATFORM_WIDGETS DialogTwips ProgramLook QtInteraction Shell SurfacePrinter UnusableName)
+set(QUIRELLE_PLATFORM_WIDGETS BlockedCloseFilter DialogTwips ProgramLook QtInteraction Shell SurfacePrinter UnusableName)
 
 # The folders that hold the book itself and need no window system: their
 # libraries link Qt Core and Gui only (not q_platform_widgets), and the

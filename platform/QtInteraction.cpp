@@ -14,7 +14,10 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 
+#include <optional>
+
 #include "platform/AppPaths.h"
+#include "platform/BlockedCloseFilter.h"
 #include "platform/Cp1252.h"
 #include "platform/Shell.h"
 #include "platform/UnusableName.h"
@@ -140,6 +143,13 @@ public:
                 box.setEscapeButton(button);
         if (style & vbSystemModal)
             box.setWindowModality(Qt::ApplicationModal);
+        // A box that only informs does not keep the user from closing a
+        // window behind it: the close answers the box as its OK does, and the
+        // window closes once the box is gone. A question waits for its answer.
+        std::optional<BlockedCloseFilter> closeBehind;
+        if (results == std::vector<MsgBoxResult>{vbOK})
+            if (const std::optional<CloseAtoms> atoms = DisplayCloseAtoms())
+                closeBehind.emplace(box, *atoms, [ok = buttons.front().first] { ok->click(); });
         box.exec();
         for (auto& [button, r] : buttons)
             if (box.clickedButton() == button)
