@@ -415,8 +415,10 @@ private:
 
     // The page counter label and the caption follow the book's pagination
     // runs; the lamp, the font size and search labels and the text option
-    // checks follow the book.
+    // checks follow the book. A book closed leaves the bar as the welcome
+    // page has it: no page count, no word count.
     void PaginationProgress(int32_t pages, bool finished) override;
+    void BookChanged() override;
     void LampChanged(BookLamp lamp) override;
     void FontChanged(const std::string&, double size) override { ShowFontSize(FontSizeText(size)); }
     void SearchTermChanged(const std::string& term) override { ShowSearchTerm(term); }
