@@ -238,6 +238,7 @@ public:
     std::string ProgramTitle() override { return "Quirelle"; }
     void ReadingPageShown() override;
     void ReadingPageOffScreen() override;
+    bool StartingUp() override { return startingUp_; }
 
     // ---- IReaderWindow ----
     const std::string& CurrentFile() override { return openBook.CurrentFile(); }
@@ -472,6 +473,9 @@ private:
     // While the start-up has yet to choose between the welcome page and the
     // book, the hidden window's pages are left to the code path it takes.
     bool startEntryPointPending_ = false;
+    // Form_Load runs: commands pressed meanwhile (while the start's book
+    // loads) wait until it has ended and the splash is gone.
+    bool startingUp_ = false;
     // The start's book loads while the window manager puts the window on the
     // screen: its reading page, drawn before that, waits for it.
     bool awaitingScreen_ = false;
