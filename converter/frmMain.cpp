@@ -292,7 +292,7 @@ void frmMain::RemoveLeftovers(const std::string& folder)
 {
     if (!cleaned_.insert(folder).second)
         return;
-    if (const int removed = rt::RemoveDeadNewFiles(folder); removed > 0)
+    if (const int removed = rt::RemoveDeadMarkedFiles(folder); removed > 0)
         Log("Removed temporary files that an ended run left in " + folder + ": " + std::to_string(removed));
 }
 

@@ -17,7 +17,9 @@
 //   file in one run (a.htm, a.html) do not both write it: the later one is
 //   skipped.
 // - The first time a run converts a file of a folder, the temporary files
-//   that runs which ended in the middle of a write left there are removed.
+//   of ours that writes which ended in the middle left there are removed:
+//   every name with our marker (".quirelle-", platform/HeldFiles.h) that no
+//   living process holds, and nothing else.
 // - A source is deleted only when its text file was written whole (read back
 //   and compared) and holds its text: not when its conversion is refused or
 //   fails, nor when the text comes out far shorter than the characters a
@@ -89,7 +91,8 @@ private:
                       std::set<std::string>& claimed);
     // The entry's text, or "" (with the reason noted when it is no empty source).
     std::string ConvertedText(const std::string& source, const std::string& entry);
-    // Removes the dead temporary files of new files in folder, once a run.
+    // Removes the temporary files of ours in folder that no living process
+    // holds (every marked form), once a run.
     void RemoveLeftovers(const std::string& folder);
     // Writes the entry's text file; true when it holds the text whole (also
     // when a file that already holds it is left as it is).

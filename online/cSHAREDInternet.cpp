@@ -141,6 +141,8 @@ bool cSHAREDInternet::ResponseComplete() const { return fInet->ResponseComplete(
 
 bool cSHAREDInternet::ResponseTooLarge() const { return fInet->ResponseTooLarge(); }
 
+bool cSHAREDInternet::ResponseStalled() const { return fInet->ResponseStalled(); }
+
 void cSHAREDInternet::HideWindow()
 {
     try {

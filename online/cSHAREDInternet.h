@@ -42,6 +42,9 @@ public:
     // The latest OpenURL or GetFile was refused for a response longer than
     // its bound (MaxResponseSize, MaxFileSize).
     bool ResponseTooLarge() const;
+    // The latest OpenURL or GetFile was given up because the server stopped
+    // sending partway (the transfer window's stall rule).
+    bool ResponseStalled() const;
 
     // Events.
     std::function<void(const std::string& text)> Status;

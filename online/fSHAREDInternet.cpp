@@ -201,6 +201,7 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     }
     responseComplete_ = false;
     responseTooLarge_ = false;
+    responseStalled_ = false;
     currentUrl_ = sUrl;
     getSizeFlag_ = bGetSize;
     if (!HaveControl("DownloadFile")) {
@@ -242,6 +243,7 @@ std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
 {
     responseComplete_ = false;
     responseTooLarge_ = false;
+    responseStalled_ = false;
     if (Connected()) {
         rt::RecordFailure(rt::RtError(kStillExecuting, "Still executing last request"), "OpenURL", kModule);
         return "";
@@ -499,6 +501,7 @@ void fSHAREDInternet::ErrorState()
     lblProgress->setText("Error");
     transferEnded_ = true;
     responseTooLarge_ = Inet1().BodyTooLarge();
+    responseStalled_ = Inet1().Stalled();
     // The watchdog stops before the reports: a handler may start the next transfer.
     StopWatchdog();
     const std::string info = Inet1().ResponseInfo();

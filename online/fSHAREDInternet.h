@@ -76,6 +76,9 @@ public:
     // The latest transfer was refused for a response longer than its bound
     // (MaxResponseSize for OpenURL, MaxFileSize for DownloadFile).
     bool ResponseTooLarge() const { return responseTooLarge_; }
+    // The latest transfer was given up because the server stopped sending
+    // its answer partway (the stall rule).
+    bool ResponseStalled() const { return responseStalled_; }
 
     // Events.
     std::function<void(const std::string& text)> Status;
@@ -153,6 +156,7 @@ private:
     bool transferEnded_ = false;
     bool responseComplete_ = false;
     bool responseTooLarge_ = false;
+    bool responseStalled_ = false;
     std::int16_t tickCount_ = 0;
     float lastProgressTime_ = 0;
     std::int64_t bytesRead_ = 0;

@@ -134,6 +134,7 @@ std::string frmOpenUrl::DownloadName(const std::string& address)
 void frmOpenUrl::cmdOpen_Click()
 {
     RetrievedFile.clear();
+    Stalled = false;
     if (cInet)
         return; // one transfer at a time
     const std::string typed = cp1252::FromQString(txtURL->text());
@@ -150,6 +151,7 @@ void frmOpenUrl::cmdOpen_Click()
     cmdOpen->setEnabled(false);
     const bool ok = cInet->GetFile(typed, file, true, false, false, false);
     const bool tooLarge = !ok && cInet->ResponseTooLarge();
+    Stalled = !ok && cInet->ResponseStalled();
     cInet.reset();
     cmdOpen->setEnabled(true);
     if (Cancelled || !isVisible())

@@ -14,6 +14,9 @@
 // A file larger than a book may be (LargestDownload) is refused as soon as
 // its announced length or the bytes received pass that size; nothing of it is
 // kept, a message says why, and the dialog stays open for another address.
+// A transfer the server stopped sending partway (the transfer window's stall
+// rule) keeps nothing either; the dialog hides with Stalled set, so that the
+// caller can say so rather than report a failure it cannot name.
 #include <QDialog>
 
 #include <memory>
@@ -34,6 +37,9 @@ public:
     std::string RetrievedFile;
     // True when the user left with Cancel.
     bool Cancelled = false;
+    // True when nothing was retrieved because the server stopped sending the
+    // file partway and the transfer was given up.
+    bool Stalled = false;
 
     // The file name (no folder) an address is saved under.
     static std::string DownloadName(const std::string& address);

@@ -439,6 +439,15 @@ void frmMain::PaginationProgress(int32_t pages, bool finished)
     ShowPageCounter(pageCounter_.text, pageCounter_.colour);
 }
 
+void frmMain::BookChanged()
+{
+    if (openBook.BookLoaded() || openBook.Numberpages() > 0)
+        return;
+    pageCounter_.text.clear();
+    ShowPageCounter(pageCounter_.text, pageCounter_.colour);
+    SetAboutToolTip("");
+}
+
 void frmMain::ShowFontSize(const std::string& text) { lblFontSize->setText(Q(text)); }
 void frmMain::ShowSearchTerm(const std::string& term) { lblSearch->setText(Q(term)); }
 void frmMain::SetJustifyCheck(bool on) { mnuJustified->setChecked(on); }

@@ -238,6 +238,7 @@ public:
     std::string ProgramTitle() override { return "Quirelle"; }
     void ReadingPageShown() override;
     void ReadingPageOffScreen() override;
+    bool StartingUp() override { return startingUp_; }
 
     // ---- IReaderWindow ----
     const std::string& CurrentFile() override { return openBook.CurrentFile(); }
@@ -415,8 +416,10 @@ private:
 
     // The page counter label and the caption follow the book's pagination
     // runs; the lamp, the font size and search labels and the text option
-    // checks follow the book.
+    // checks follow the book. A book closed leaves the bar as the welcome
+    // page has it: no page count, no word count.
     void PaginationProgress(int32_t pages, bool finished) override;
+    void BookChanged() override;
     void LampChanged(BookLamp lamp) override;
     void FontChanged(const std::string&, double size) override { ShowFontSize(FontSizeText(size)); }
     void SearchTermChanged(const std::string& term) override { ShowSearchTerm(term); }
@@ -470,6 +473,9 @@ private:
     // While the start-up has yet to choose between the welcome page and the
     // book, the hidden window's pages are left to the code path it takes.
     bool startEntryPointPending_ = false;
+    // Form_Load runs: commands pressed meanwhile (while the start's book
+    // loads) wait until it has ended and the splash is gone.
+    bool startingUp_ = false;
     // The start's book loads while the window manager puts the window on the
     // screen: its reading page, drawn before that, waits for it.
     bool awaitingScreen_ = false;

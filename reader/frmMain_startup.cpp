@@ -131,6 +131,7 @@ bool frmMain::Form_Load()
     const auto dropStartBookRead = qScopeGuard([this] { startBookRead_.Cancel(); });
     startupPhase_.clear();
     RaisedFlag entryPointPending(startEntryPointPending_);
+    const RaisedFlag startingUp(startingUp_);
     StartupStep([&] { cSharedLogging::Instance().LogEvent("Startup", true); });
     if (!TextLibraryPresent())
         return false;

@@ -208,11 +208,13 @@ void frmPickFile::cmdOpenUrl_Click()
 {
     std::string retrieved;
     bool cancelled = false;
+    bool stalled = false;
     {
         frmOpenUrl dialog(this);
         rt::Interaction().ShowModal(dialog);
         retrieved = dialog.RetrievedFile;
         cancelled = dialog.Cancelled;
+        stalled = dialog.Stalled;
     }
     if (!retrieved.empty()) {
         // Cancelled stays False and DefaultBookPath keeps its folder.
@@ -221,7 +223,9 @@ void frmPickFile::cmdOpenUrl_Click()
         return;
     }
     if (!cancelled)
-        rt::Interaction().MsgBox("Unable to retrieve the file from the specified URL", rt::vbOKOnly, "");
+        rt::Interaction().MsgBox(stalled ? "The server stopped sending the file."
+                                         : "Unable to retrieve the file from the specified URL",
+                                 rt::vbOKOnly, "");
     // Back from the dialog the chooser is the active window again.
     QueueActivate();
 }

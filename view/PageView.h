@@ -149,8 +149,9 @@ public:
                       const QPoint& globalPos = QPoint());
 
     // Commands that cannot run while a load, a turn or a pagination holds the
-    // book wait for it in the order they came and run once it has ended; a
-    // quit and a turn within the pages already laid out run at once.
+    // book wait for it in the order they came and run once it has ended and
+    // the window's start-up is over (IPageViewHost::StartingUp); a quit and a
+    // turn within the pages already laid out run at once.
     // Whether a command now has to wait, and how many are waiting.
     bool CommandsWait() const;
     size_t WaitingCommands() const { return waiting_.size(); }

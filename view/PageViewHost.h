@@ -62,6 +62,10 @@ public:
     // window is not on the screen: it shows with the window's first paint.
     // The host may wait for that paint here.
     virtual void ReadingPageOffScreen() {}
+    // The window's start-up is under way (its splash is up until it ends):
+    // the commands that wait for the book wait for the start-up too, so that
+    // none runs under the splash.
+    virtual bool StartingUp() { return false; }
 };
 
 // The page counter label through a pagination run: the pages counted so far

@@ -61,7 +61,7 @@ bool IsCommandKey(int key)
 
 } // namespace
 
-bool PageView::CommandsWait() const { return book_.LoadingOrPaginating(); }
+bool PageView::CommandsWait() const { return book_.LoadingOrPaginating() || host_->StartingUp(); }
 
 void PageView::RunWhenFree(std::function<void()> command)
 {

@@ -5,6 +5,7 @@
 // the sources a run keeps for a reason.
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include "support/EnvSetting.h"
 #include "support/HeldLock.h"
 #include "support/LogText.h"
+#include "support/OtherProcessHolding.h"
 #include "support/PdbTestWriter.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -477,6 +479,37 @@ TEST_F(ConverterRunTest, ARunAfterOneThatWasEndedTidiesUpAndWritesNothingTwice)
               std::string::npos)
         << LogText();
     EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+}
+
+// The tidy of a converted folder takes every file of ours that no living
+// process holds, whichever write of ours left it (one beside its file, an
+// extraction's, a new file's): one another process holds stays, and so does
+// every file of the user's, whatever its name looks like.
+TEST_F(ConverterRunTest, TheTidyTakesEveryUnheldFileOfOursAndNothingElse)
+{
+    Put("x.htm", "<p>X</p>");
+    const std::string dead[] = {".quirelle-ab12CD", "x.txt.quirelle-ab12CD", ".quirelle-new-ab12CD"};
+    for (const std::string& name : dead)
+        Put(name, "left by a process that died");
+    const std::string users[] = {"x.txt.backup", "x.txt.Ab3xZ9", "x.txt.quirelle-ab12CD.old", "quirelle-ab12CD"};
+    for (const std::string& name : users)
+        Put(name, "the user's");
+    const std::string held = "notes.txt.quirelle-H0ld3r";
+    Put(held, "being written right now");
+    {
+        const OtherProcessHolding writer(Path(held), LOCK_EX);
+        ASSERT_TRUE(writer.held());
+        Go(false, false);
+    }
+    for (const std::string& name : dead)
+        EXPECT_FALSE(Exists(name)) << name;
+    for (const std::string& name : users)
+        EXPECT_EQ(ReadBytes(Path(name)), "the user's") << name;
+    EXPECT_EQ(ReadBytes(Path(held)), "being written right now");
+    EXPECT_EQ(ReadBytes(Path("x.txt")), "X\r\n");
+    EXPECT_NE(LogText().find("Removed temporary files that an ended run left in " + Path("") + ": 3"),
+              std::string::npos)
+        << LogText();
 }
 
 // A source's bytes are decoded as the reader decodes books: an RTF

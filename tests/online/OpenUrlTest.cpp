@@ -117,6 +117,7 @@ TEST_F(OpenUrl, OpenRetrievesIntoDownloads)
         });
         EXPECT_FALSE(dialog.isVisible()) << c.address;
         EXPECT_FALSE(dialog.Cancelled) << c.address;
+        EXPECT_FALSE(dialog.Stalled) << c.address << ": a hang-up is no stall";
         if (c.retrieved.empty()) {
             EXPECT_EQ(dialog.RetrievedFile, "") << c.address;
         } else {
@@ -166,27 +167,33 @@ TEST_F(OpenUrl, AFileLargerThanABookIsRefusedAndNotKept)
 }
 
 // An answer that comes a byte a second once ran on under an empty bar until
-// the user cancelled: it is given up as stalled, as a failed download (the
-// chooser then says it could not retrieve the file), and nothing is kept.
-TEST_F(OpenUrl, ATrickleIsGivenUpAsAFailedDownload)
+// the user cancelled, and one the server stops sending partway once waited
+// without end: each is given up as stalled, as a failed download that the
+// dialog marks Stalled (the chooser then says the server stopped sending),
+// and nothing is kept.
+TEST_F(OpenUrl, ATrickleOrAStopIsGivenUpAsStalled)
 {
     const ShortStall stall(2);
-    frmOpenUrl dialog;
-    QElapsedTimer clock;
-    Show(dialog, [&](frmOpenUrl& d) {
-        d.txtURL->setText(QString::fromStdString(server.url("/trickle.txt")));
-        clock.start();
-        d.cmdOpen_Click();
-    });
-    EXPECT_GE(clock.elapsed(), 2000);
-    EXPECT_LT(clock.elapsed(), 60000) << "the answer would take ten minutes";
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(dialog.Cancelled);
-    EXPECT_EQ(dialog.RetrievedFile, "");
-    EXPECT_TRUE(dialog.cmdOpen->isEnabled());
-    EXPECT_TRUE(FilesIn(frmOpenUrl::DownloadFolder()).isEmpty())
-        << FilesIn(frmOpenUrl::DownloadFolder()).join(", ").toStdString();
-    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+    for (const char* path : {"/trickle.txt", "/slow.txt"}) {
+        SCOPED_TRACE(path);
+        frmOpenUrl dialog;
+        QElapsedTimer clock;
+        Show(dialog, [&](frmOpenUrl& d) {
+            d.txtURL->setText(QString::fromStdString(server.url(path)));
+            clock.start();
+            d.cmdOpen_Click();
+        });
+        EXPECT_GE(clock.elapsed(), 2000);
+        EXPECT_LT(clock.elapsed(), 60000) << "the answer would take ten minutes, or never end";
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_FALSE(dialog.Cancelled);
+        EXPECT_TRUE(dialog.Stalled);
+        EXPECT_EQ(dialog.RetrievedFile, "");
+        EXPECT_TRUE(dialog.cmdOpen->isEnabled());
+        EXPECT_TRUE(FilesIn(frmOpenUrl::DownloadFolder()).isEmpty())
+            << FilesIn(frmOpenUrl::DownloadFolder()).join(", ").toStdString();
+        EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
+    }
 }
 
 TEST_F(OpenUrl, ABlankAddressIsAskedFor)

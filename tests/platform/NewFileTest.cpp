@@ -91,6 +91,25 @@ TEST(NewFile, ATemporaryFileIsHeldWhileItIsWrittenAndGoesOnceItsWriterIsGone)
         EXPECT_EQ(rt::IsNewFileTemporary(c.name), c.ours) << c.name;
 }
 
+// Every marked form of our temporary files, and nothing a user may name: the
+// unmarked form of earlier builds and look-alikes stay the user's.
+TEST(NewFile, TheMarkedFormsOfOurTemporaryFiles)
+{
+    struct Case {
+        const char* name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {".quirelle-new-Ab3xZ9", true},       {".quirelle-ab12CD", true},          {"x.txt.quirelle-ab12CD", true},
+        {"out.brn.quirelle-000000", true},    {"x.txt.backup", false},             {"x.txt.Ab3xZ9", false},
+        {"x.txt.quirelle-ab12C", false},      {"x.txt.quirelle-ab12CDE", false},   {"x.txt.quirelle-ab1-CD", false},
+        {"x.txt.quirelle-ab12CD.txt", false}, {"x.txtquirelle-ab12CD", false},     {"quirelle-ab12CD", false},
+        {"x.quirelle-new-Ab3xZ9", false},     {".quirelle-new-Ab3xZ", false},      {".quirelle-", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rt::IsMarkedTemporary(c.name), c.ours) << c.name;
+}
+
 // What WriteNewFile would write may be there already, under the name or one
 // of its numbered forms before the first free one.
 TEST(NewFile, AFileHoldingTheBytesIsFoundAmongTheNamesFormsBeforeTheFirstFreeOne)

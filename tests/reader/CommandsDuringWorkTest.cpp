@@ -4,6 +4,7 @@
 // and a resize during a page turn ends it on its page.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTest>
 
 #include <functional>
@@ -100,6 +101,55 @@ TEST_F(CommandsDuringWork, KeysPressedWhileALongBookLoadsAreCarriedOut)
     SettleWindow(*window);
     EXPECT_EQ(ReaderTestAccess::Book(*window).CurrentPage(), 8) << "three spreads on from the first";
     EXPECT_TRUE(window->BarHidden());
+    EXPECT_EQ(ended, 0);
+}
+
+// H, then B, pressed while the start's long book loads under the splash: H
+// shows the backdrop at once, as at rest; B waits until the start-up is over
+// and the splash is gone, even when the start lets its waiting commands come
+// due before it hides the splash, and then hides the bar and lays the book out
+// again as it does at rest: never under the splash.
+TEST_F(CommandsDuringWork, KeysPressedWhileTheStartsBookLoadsRunOnceTheSplashIsGone)
+{
+    const auto splashUp = [] {
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == "frmSplash" && w->isVisible())
+                return true;
+        return false;
+    };
+    book = ParagraphBook(books, "Start.txt", 6000);
+    reader::SetProgramCommandLine(book);
+    window = std::make_unique<frmMain>();
+    window->resize(700, 500);
+    bool pressed = false;
+    bool backdropAtOnce = false;
+    bool barHiddenUnderSplash = false;
+    {
+        HookPump pump([&] {
+            if (!pressed && window->Paginating() && splashUp()) {
+                pressed = true;
+                Key(Qt::Key_H);
+                backdropAtOnce = window->BlankDesktopVisible();
+                Key(Qt::Key_B);
+            } else if (pressed && !window->LoadingOrPaginating() && splashUp()) {
+                // The load has ended and the splash is still up: the start
+                // goes on slowly, as on a busy machine, so that the waiting
+                // commands' timer comes due.
+                QTest::qWait(50);
+                barHiddenUnderSplash = barHiddenUnderSplash || (window->BarHidden() && splashUp());
+            }
+        });
+        ASSERT_TRUE(window->Form_Load());
+    }
+    ASSERT_TRUE(pressed);
+    EXPECT_TRUE(backdropAtOnce);
+    EXPECT_FALSE(barHiddenUnderSplash);
+    EXPECT_FALSE(splashUp());
+    QTRY_COMPARE_WITH_TIMEOUT(window->view->WaitingCommands(), size_t{0}, 20000);
+    SettleWindow(*window);
+    EXPECT_TRUE(window->BarHidden());
+    EXPECT_TRUE(window->BlankDesktopVisible());
+    EXPECT_TRUE(window->BookLoaded());
     EXPECT_EQ(ended, 0);
 }
 

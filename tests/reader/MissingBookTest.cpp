@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -132,6 +133,9 @@ TEST_F(MissingBook, IsSaidForgottenAndTheNextBookOpensByEveryEntryPoint)
             EXPECT_EQ(window->CurrentFile(), "");
             EXPECT_FALSE(window->BookLoaded());
             EXPECT_EQ(window->Caption(), "Quirelle");
+            // The bar as the welcome page has it: no page count, no word count.
+            EXPECT_EQ(window->lblPageNum->text().toStdString(), "");
+            EXPECT_EQ(window->cmdAbout->toolTip().toStdString(), "");
         } else {
             EXPECT_EQ(window->CurrentFile(), books.file("Open.txt")) << "the open book stays";
             EXPECT_TRUE(window->BookLoaded());

@@ -8,11 +8,8 @@
 // opens for as long as the recent list names it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/time.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QFile>
 
@@ -32,65 +29,12 @@
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
+#include "support/OtherProcessHolding.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
 namespace {
-
-// Another process that holds path while this object lives: it opens the file,
-// takes the lock (LOCK_EX as a writer holds its temporary file, LOCK_SH as a
-// reader holds its book) and waits until the test lets it go.
-class OtherProcessHolding {
-public:
-    OtherProcessHolding(const std::string& path, int how)
-    {
-        int ready[2], release[2];
-        if (::pipe(ready) != 0)
-            return;
-        if (::pipe(release) != 0) {
-            ::close(ready[0]);
-            ::close(ready[1]);
-            return;
-        }
-        const char* name = path.c_str();
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            // Only calls that are safe in the child of a program with threads.
-            ::close(ready[0]);
-            ::close(release[1]);
-            const int fd = ::open(name, O_RDONLY);
-            const char answer = fd >= 0 && ::flock(fd, how | LOCK_NB) == 0 ? 'y' : 'n';
-            ssize_t done = ::write(ready[1], &answer, 1);
-            char ignored;
-            done = ::read(release[0], &ignored, 1); // returns once the test closes its end
-            (void)done;
-            ::_exit(0);
-        }
-        ::close(ready[1]);
-        ::close(release[0]);
-        char answer = 'n';
-        held_ = pid_ > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
-        ::close(ready[0]);
-        release_ = release[1];
-    }
-    ~OtherProcessHolding()
-    {
-        if (release_ >= 0)
-            ::close(release_);
-        if (pid_ > 0)
-            ::waitpid(pid_, nullptr, 0);
-    }
-    OtherProcessHolding(const OtherProcessHolding&) = delete;
-    OtherProcessHolding& operator=(const OtherProcessHolding&) = delete;
-
-    bool held() const { return held_; }
-
-private:
-    pid_t pid_ = -1;
-    int release_ = -1;
-    bool held_ = false;
-};
 
 bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
 

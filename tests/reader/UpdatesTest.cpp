@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "core/cSHAREDSettings.h"
+#include "online/fSHAREDInternet.h"
 #include "online/fSHAREDUpdater.h"
 #include "online/frmOpenUrl.h"
 #include "support/TestServers.h"
@@ -56,6 +58,11 @@ protected:
         if (q.target == "/books/cut.txt") {
             HttpReply r = Body(Pattern(5000));
             r.closeAfter = 2000;
+            return r;
+        }
+        if (q.target == "/books/stopped.txt") {
+            HttpReply r = Body(Pattern(5000));
+            r.stallAfter = 1000;
             return r;
         }
         return NotFound();
@@ -248,6 +255,24 @@ TEST_F(ChooserOpenUrl, AFailedOrCancelledDownloadKeepsTheChooserOpen)
     chooser->cmdOpenUrl_Click();
     EXPECT_TRUE(chooser->isVisible());
     EXPECT_EQ(Questions().size(), 1u) << "a close is a cancel and says nothing";
+}
+
+// A download the server stops sending partway is given up by the stall rule
+// (made short here); the chooser says the server stopped sending, not that
+// the file could not be retrieved, keeps nothing of it and stays open.
+TEST_F(ChooserOpenUrl, AStalledDownloadSaysTheServerStoppedSending)
+{
+    fSHAREDInternet::SetStallTimeForTests(2);
+    const auto restore = qScopeGuard([] { fSHAREDInternet::SetStallTimeForTests(0); });
+    auto chooser = Chooser();
+    chooser->show();
+    UrlDialog(server.url("/books/stopped.txt"));
+    chooser->cmdOpenUrl_Click();
+    EXPECT_TRUE(chooser->isVisible());
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_EQ(Questions()[0].text, "The server stopped sending the file.");
+    EXPECT_FALSE(chooser->Cancelled);
+    EXPECT_TRUE(FilesIn(frmOpenUrl::DownloadFolder()).isEmpty());
 }
 
 // A file over the book bound is refused by the URL dialog itself, once; the
