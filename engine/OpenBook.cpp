@@ -551,6 +551,32 @@ int32_t OpenBook::CurrentPageStart() const
 
 void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(currentFile_, CurrentPageStart()); }
 
+int32_t OpenBook::RelayoutPosition(bool spread)
+{
+    const PageTable& t = pages_;
+    const int32_t n = Numberpages();
+    // In two-page mode CurrentPage is the right-hand page; the spread begins
+    // on the odd page before it.
+    int32_t first = currentPage_;
+    if (spread && first % 2 == 0)
+        first -= 1;
+    if (first < 1 || first > t.UBound() || first > n)
+        rt::Raise(rt::errSubscript);
+    const int32_t last = spread ? std::min(first + 1, n) : first;
+    auto start = [&t](int32_t page) { return t.PageIndex[static_cast<size_t>(page)]; };
+    // The cover beside the first text page is not what the reader reads.
+    int32_t position = first == 1 && spread && coverShown_ && n >= 2 ? start(2) : start(first);
+    const bool keptStillShown = keptFile_ == currentFile_ && keptPosition_ >= position &&
+                                (last >= n || last + 1 > t.UBound() || keptPosition_ < start(last + 1));
+    if (keptStillShown)
+        position = keptPosition_;
+    keptFile_ = currentFile_;
+    keptPosition_ = position;
+    return position;
+}
+
+void OpenBook::StoreRelayoutBookmark(bool spread) { bookmarks_->storebookmark(currentFile_, RelayoutPosition(spread)); }
+
 int32_t OpenBook::GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) const
 {
     int32_t p = chosen;

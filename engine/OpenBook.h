@@ -332,6 +332,19 @@ public:
     int32_t CurrentPageStart() const;
     // Bookmarks the start of the current page for the open file.
     void StoreBookmarkHere();
+    // The text position a relayout keeps on the screen (spread: the pages
+    // shown are a two-page spread): the start of the first page shown that
+    // holds text, an empty or picture cover beside the first text page not
+    // counted. A position kept by the relayout before stays while it is still
+    // shown: the first page shown after a relayout may begin before it, and
+    // taking that page's start anew would move the reader back a page with
+    // every relayout (the bar hidden and shown, a mode switch and back, a
+    // larger font and a smaller one). Raises 9 when no page is shown.
+    int32_t RelayoutPosition(bool spread);
+    // Bookmarks RelayoutPosition for the open file, so that the next
+    // pagination (a new font or size, page borders, window size or page
+    // mode) shows the passage that was shown first.
+    void StoreRelayoutBookmark(bool spread);
 
     // Go to page: the page to show for the number chosen in the navigator
     // (ownNumbers: the navigator showed each page's own number in one-page
@@ -447,6 +460,9 @@ private:
     int64_t paginations_ = 0;
     bool reindexing_ = false; // ReindexFile is under way
     std::string searchTerm_ = kPlaceholderTerm;
+    // The position the last relayout kept, and the book it was kept in.
+    std::string keptFile_;
+    int32_t keptPosition_ = -1;
     // The pagination engine; it answers whether a run is going on.
     clsReindex cReindex;
 

@@ -440,15 +440,6 @@ private:
     void ShutDownprog();
     void EnsureUpdater();
     QAction* CheckAction(reader::MenuCheck item);
-    // The text position a relayout keeps on the screen (spread: the pages
-    // shown are a two-page spread): the start of the first page shown that
-    // holds text, an empty or picture cover beside the first text page not
-    // counted. A position kept by the relayout before stays while it is still
-    // shown: the first page shown after a relayout may begin before it, and
-    // taking that page's start anew would move the reader back a page with
-    // every relayout (the bar hidden and shown, a mode switch and back).
-    // Raises 9 when no page is shown.
-    int32_t RelayoutPosition(bool spread);
     // Fits the window, frame included, into its screen's available area and
     // moves it there, centred across (a new window: centred down as well).
     void PlaceWhollyOnScreen(bool newWindow);
@@ -485,7 +476,4 @@ private:
     int closeReason_ = -1;
     double barLeft_ = 0, barTop_ = 0;
     bool barVisible_ = true;
-    // The position the last relayout kept, and the book it was kept in.
-    std::string keptFile_;
-    int32_t keptPosition_ = -1;
 };

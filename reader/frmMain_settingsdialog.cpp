@@ -95,7 +95,7 @@ void frmMain::ShowSettings()
         step([&] { ShowWelcomePage(); });
     } else if (changed) {
         // From the first page shown, so the reader stays at the same text.
-        step([&] { storebookmark(CurrentFile(), RelayoutPosition(!Options().SinglePageMode)); });
+        step([&] { book.StoreRelayoutBookmark(!Options().SinglePageMode); });
         step([&] { ReindexFile(false); });
     } else {
         step([&] { view->RedrawShownPages(); });

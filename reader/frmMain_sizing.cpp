@@ -163,7 +163,7 @@ void frmMain::ResizeForm()
             ShowWelcomePage();
             return;
         }
-        rt::Guard(procedure, kModule, [&] { storebookmark(CurrentFile(), RelayoutPosition(!Options().SinglePageMode)); });
+        rt::Guard(procedure, kModule, [&] { openBook.StoreRelayoutBookmark(!Options().SinglePageMode); });
         ReindexFile(false);
     });
 }
@@ -186,28 +186,6 @@ void frmMain::ReindexFile(bool initialReindex)
         LayOutPages("ResizeForm");
     }
     openBook.ReindexFile(initialReindex);
-}
-
-int32_t frmMain::RelayoutPosition(bool spread)
-{
-    const OpenBook& book = openBook;
-    const PageTable& t = book.Pages();
-    const int32_t n = book.Numberpages();
-    // In two-page mode CurrentPage is the right-hand page; the spread begins
-    // on the odd page before it.
-    int32_t first = book.CurrentPage();
-    if (spread && first % 2 == 0) first -= 1;
-    if (first < 1 || first > t.UBound() || first > n) rt::Raise(rt::errSubscript);
-    const int32_t last = spread ? std::min(first + 1, n) : first;
-    auto start = [&t](int32_t page) { return t.PageIndex[static_cast<size_t>(page)]; };
-    // The cover beside the first text page is not what the reader reads.
-    int32_t position = first == 1 && spread && book.CoverShown() && n >= 2 ? start(2) : start(first);
-    const bool keptStillShown = keptFile_ == CurrentFile() && keptPosition_ >= position &&
-                                (last >= n || last + 1 > t.UBound() || keptPosition_ < start(last + 1));
-    if (keptStillShown) position = keptPosition_;
-    keptFile_ = CurrentFile();
-    keptPosition_ = position;
-    return position;
 }
 
 // The size a mode brings back was remembered on another screen, or with
@@ -271,7 +249,7 @@ void frmMain::UpdateBookMode(bool SaveSize)
     // The first page shown in the mode being left (a spread when single-page
     // mode is entered) is the reading position.
     if (BookLoaded()) {
-        step([&] { storebookmark(CurrentFile(), RelayoutPosition(single)); });
+        step([&] { openBook.StoreRelayoutBookmark(single); });
         step([&] { view->FitCoverPageToMode(); });
     }
     if (SaveSize) {
@@ -368,6 +346,6 @@ void frmMain::RepaginateAfterBar()
         ShowWelcomePage();
         return;
     }
-    storebookmark(CurrentFile(), RelayoutPosition(!Options().SinglePageMode));
+    openBook.StoreRelayoutBookmark(!Options().SinglePageMode);
     ReindexFile(false);
 }

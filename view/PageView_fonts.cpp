@@ -1,5 +1,5 @@
 // The reading font, its size and the two text options. A new font or size
-// paginates again from the current page, which rebuilds the width tables; the
+// paginates again from the first page shown, which rebuilds the width tables; the
 // text options only redraw what is shown, since they move no line break.
 #include <cmath>
 
@@ -67,7 +67,9 @@ void PageView::RepaginateForNewFont(const char* proc)
         step([&] { host_->ShowWelcomePage(); });
         return;
     }
-    step([&] { book_.StoreBookmarkHere(); });
+    // The passage shown first, in two-page mode the left-hand page's, is
+    // what the new pagination shows again, as after any other relayout.
+    step([&] { book_.StoreRelayoutBookmark(!Options().SinglePageMode); });
     step([&] { book_.ReindexFile(false); });
 }
 

@@ -624,19 +624,16 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
 {
     const std::string text = Paragraphs(150, "relaid");
     Program("Tale", AppendedBook(text));
-    // The passage kept: the start of the first page shown, or (a font change,
-    // which keeps the reading position as the bookmark does) the start of the
-    // current page, in two-page mode the right-hand one.
+    // The passage kept: the start of the first page shown.
     struct Relayout {
         const char* name;
         std::function<void(frmStubMain&)> run;
         int morePages; // the pages it makes: 1 more, -1 fewer
-        bool keepsFirstPage;
     };
     const Relayout relayouts[] = {
-        {"a larger window", [](frmStubMain& w) { ResizeWindow(w, QSize(780, 570)); }, -1, true},
-        {"a smaller window", [](frmStubMain& w) { ResizeWindow(w, QSize(640, 420)); }, 1, true},
-        {"a larger font", [](frmStubMain& w) { w.view->cmdBiggerFont_Click(); }, 1, false},
+        {"a larger window", [](frmStubMain& w) { ResizeWindow(w, QSize(780, 570)); }, -1},
+        {"a smaller window", [](frmStubMain& w) { ResizeWindow(w, QSize(640, 420)); }, 1},
+        {"a larger font", [](frmStubMain& w) { w.view->cmdBiggerFont_Click(); }, 1},
         {"wider page borders", [this](frmStubMain& w) {
              user.AnswerModal([](QDialog& shown) {
                  auto& d = static_cast<frmSettings&>(shown);
@@ -645,7 +642,7 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
                  d.cmdOK->click();
              });
              w.cmdPageSetup->click();
-         }, 1, true},
+         }, 1},
     };
     for (const bool single : {false, true}) {
         SCOPED_TRACE(single ? "one page" : "two pages");
@@ -669,9 +666,7 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
             // A passage inside the book, its page the first one shown.
             OpenBookTestAccess::PassedPage(book, book.Pages().PageIndex[static_cast<size_t>(book.Numberpages() / 2)] + 5);
             QCoreApplication::processEvents();
-            const int32_t passage = relayout.keepsFirstPage
-                                        ? book.Pages().PageIndex[static_cast<size_t>(FirstShownPage(window))]
-                                        : book.CurrentPageStart();
+            const int32_t passage = book.Pages().PageIndex[static_cast<size_t>(FirstShownPage(window))];
             const int32_t pagesBefore = book.Numberpages();
             const int64_t paginations = book.Paginations();
             relayout.run(window);
@@ -875,4 +870,75 @@ TEST_F(StubReader, SettingsOkWithNothingChangedChangesNothing)
         reader::SetProgramCommandLine("");
         stub::SetOwnProgramFileForTests("");
     }
+}
+
+// Font + and Font - in the reader and in the e-book program, in both page
+// modes: the text that began the pages shown (in two-page mode the left-hand
+// page) is on the pages shown after the new pagination, on the left or the
+// right. Each change is made on a spread further on, so that a larger font
+// takes some spreads' beginnings onto a right-hand page and others onto a
+// left-hand one; a smaller font right after a larger one comes back to the
+// passage the larger one kept rather than to the start of the page before.
+TEST_F(StubReader, FontSizeCommandsKeepThePassageShownInTheReaderAndTheEbook)
+{
+    const std::string text = Paragraphs(600, "sized");
+    const std::string book = dir.file("Book.txt");
+    WriteBytes(book, text);
+    Program("Tale", AppendedBook(text));
+    struct Change {
+        const char* name;
+        QPushButton* frmMain::* button;
+    };
+    const Change bigger{"Font +", &frmMain::cmdBiggerFont};
+    const Change smaller{"Font -", &frmMain::cmdSmallerFont};
+    // Each change with the spreads turned before it (the first change turns).
+    const std::pair<int, Change> changes[] = {
+        {6, bigger}, {1, bigger}, {0, smaller}, {1, smaller}, {1, bigger}, {1, bigger}, {0, smaller}, {2, smaller},
+    };
+    for (const LibraryForm form : {LibraryForm::Current, LibraryForm::Older}) {
+        const bool older = form == LibraryForm::Older;
+        rt::SetLibraryForm(form);
+        reader::SetProgramCommandLine(older ? "" : "\"" + book + "\"");
+        for (const bool single : {false, true}) {
+            SCOPED_TRACE(std::string(older ? "e-book" : "reader") + (single ? ", one page" : ", two pages"));
+            for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+                QFile::remove(QString::fromStdString(Data(name)));
+            if (single) WriteBytes(Data("Quirelle.ini"), "SINGLEPAGEMODE,True\r\n");
+            cSHAREDSettings::ResetForTests();
+            ResetReaderOptions();
+            mSharedBookmarks::ResetForTests();
+            std::unique_ptr<frmMain> window;
+            if (older) window = std::make_unique<frmStubMain>();
+            else window = std::make_unique<frmMain>();
+            window->resize(700, 500);
+            ASSERT_TRUE(window->Form_Load());
+            window->show();
+            SettleAll(*window);
+            ASSERT_TRUE(window->BookLoaded());
+            Options().InstantPageTurn = true;
+            OpenBook& opened = ReaderTestAccess::Book(*window);
+            ASSERT_GT(opened.Numberpages(), 30);
+            int32_t passage = 0;
+            for (const auto& [turns, change] : changes) {
+                for (int turn = 0; turn < turns; ++turn) window->view->NextPage();
+                SettleAll(*window);
+                // Turned on, the passage is where the pages shown begin; else
+                // it is the one the change before kept.
+                if (turns > 0) passage = opened.Pages().StartOf(FirstShownPage(*window));
+                SCOPED_TRACE(std::string(change.name) + " on page " + std::to_string(FirstShownPage(*window)) +
+                             " at font size " + std::to_string(opened.FontSize()));
+                const double size = opened.FontSize();
+                (window.get()->*change.button)->click();
+                SettleAll(*window);
+                ASSERT_NE(opened.FontSize(), size);
+                const int32_t first = FirstShownPage(*window);
+                const int32_t at = opened.Whichpage(passage);
+                EXPECT_TRUE(at == first || (!single && at == first + 1))
+                    << "passage on page " << at << ", shown from page " << first;
+            }
+            window->mnuExit->trigger();
+        }
+    }
+    reader::SetProgramCommandLine("");
+    stub::SetOwnProgramFileForTests("");
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(Fonts, BiggerFontPaginatesAgainFromTheBookmark)
+TEST(Fonts, BiggerFontPaginatesAgainFromTheFirstPageShown)
 {
     PageViewFixture f;
     f.Open(NumberedWords(6000));
@@ -17,8 +17,9 @@ TEST(Fonts, BiggerFontPaginatesAgainFromTheBookmark)
     f.view.NextPage();
     f.view.NextPage();
     ASSERT_EQ(f.book.CurrentPage(), 8);
-    const std::string reading = f.FirstWord(8);
-    const int32_t start = f.book.Pages().PageIndex[8];
+    // The spread shows pages 7 and 8: the left-hand page's start is kept.
+    const std::string reading = f.FirstWord(7);
+    const int32_t start = f.book.Pages().PageIndex[7];
     const int32_t pagesBefore = f.book.Numberpages();
 
     f.view.cmdBiggerFont_Click();
