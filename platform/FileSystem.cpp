@@ -471,16 +471,7 @@ bool IsNewFileTemporary(const std::string& name)
 
 int RemoveDeadNewFiles(const std::string& folder) { return RemoveUnheld(folder, IsNewFileTemporary); }
 
-bool IsMarkedTemporary(const std::string& name)
-{
-    if (IsNewFileTemporary(name) || IsQuirelleTemporary(name))
-        return true;
-    // "<name>.quirelle-" and six: the final name is what comes before the marker.
-    const size_t marked = kTemporaryMarker.size() + 6;
-    return name.size() > marked && IsTemporaryOf(name, name.substr(0, name.size() - marked));
-}
-
-int RemoveDeadMarkedFiles(const std::string& folder) { return RemoveUnheld(folder, IsMarkedTemporary); }
+int RemoveDeadMarkedFiles(const std::string& folder) { return RemoveUnheld(folder, CarriesTemporaryMarker); }
 
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes)
 {

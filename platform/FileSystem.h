@@ -159,11 +159,8 @@ bool IsNewFileTemporary(const std::string& name);
 // their process died; a write still running keeps its file. Answers how many
 // went; never raises.
 int RemoveDeadNewFiles(const std::string& folder);
-// True for a name (no folder) of any of the marked forms our temporary files
-// have (platform/HeldFiles.h): "<name>.quirelle-" and six letters and digits,
-// ".quirelle-" and six, and ".quirelle-new-" and six.
-bool IsMarkedTemporary(const std::string& name);
-// Removes the files of those forms in folder that no living process holds:
+// Removes the files in folder whose names carry our marker
+// (CarriesTemporaryMarker, platform/HeldFiles.h) that no living process holds:
 // what any write of ours left there when its process died. Only the marked
 // forms go, so the folder may be the user's. Answers how many went; never
 // raises.

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
+#include "platform/HeldFiles.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST(NewFile, TheMarkedFormsOfOurTemporaryFiles)
         {"x.quirelle-new-Ab3xZ9", false},     {".quirelle-new-Ab3xZ", false},      {".quirelle-", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(rt::IsMarkedTemporary(c.name), c.ours) << c.name;
+        EXPECT_EQ(rt::CarriesTemporaryMarker(c.name), c.ours) << c.name;
 }
 
 // What WriteNewFile would write may be there already, under the name or one
