@@ -3,10 +3,11 @@
 // pagination: the page boxes on the screen, Copy page and the printer.
 //
 // Pagination starts a page on the blank or line feed in front of its first
-// word; the first page, and a page that opens inside a word too long for a
-// line, start on a character of their own. A page's own characters run from
-// its start up to where the next page starts (the last page: to the end of
-// the text), so every character of the book belongs to exactly one page.
+// word; the first page, a page that opens inside a word too long for a line
+// and a page that opens right behind a page-break code start on a character
+// of their own. A page's own characters run from its start up to where the
+// next page starts (the last page: to the end of the text), so every
+// character of the book belongs to exactly one page.
 #include <cstdint>
 #include <string>
 

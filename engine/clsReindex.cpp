@@ -307,12 +307,31 @@ struct clsReindex::Run {
     // the scan stays in front of the text's last word, which has none.
     int64_t WordEnd() const { return blank == 0 ? Length() : scan - 2; }
     // Where the text behind the word read last begins: at the blank that ends
-    // it, or after the dash it was cut at (no page starts at a dash).
+    // it, or after the dash it was cut at (no page starts at a dash) or the
+    // page-break code it was cut behind.
     int64_t BehindWord() const
     {
         if (blank == 0)
             return Length() + 1;
-        return text[static_cast<size_t>(blank - 1)] == '-' ? blank + 1 : blank;
+        const char end = text[static_cast<size_t>(blank - 1)];
+        return end == '-' || end == kPageBreak ? blank + 1 : blank;
+    }
+    // The page-break code in the word read from from (0-based; the word runs
+    // to its blank, or up to and with the dash it is cut at) when more of the
+    // word follows it, as an HTML book's "[pb]" glued to the first word of the
+    // next block leaves it: the word then ends with the code, and the page the
+    // code closes is followed by one that starts right behind it. Its 1-based
+    // place, or 0. A picture tag in front of the code keeps the word whole:
+    // its spacer lines go in at the blank behind it.
+    int64_t PageBreakInside(size_t from) const
+    {
+        const size_t end = blank == 0 ? text.size() : static_cast<size_t>(blank) - (cutAtHyphen ? 0 : 1);
+        const std::string_view word = std::string_view(text).substr(from, end - from);
+        const size_t code = word.find(kPageBreak);
+        if (code == std::string_view::npos || code + 1 == word.size() ||
+            word.substr(0, code).find(kPictureTag) != std::string_view::npos)
+            return 0;
+        return static_cast<int64_t>(from + code) + 1;
     }
 
     void TakeLongWord(std::string_view word)
@@ -613,12 +632,19 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 r.blank = blank;
                 r.cutAtHyphen = false;
             }
+            // The page-break code a word is cut behind stays with it.
+            const int64_t code = r.PageBreakInside(from);
+            if (code != 0) {
+                r.blank = code;
+                r.cutAtHyphen = false;
+            }
             if (r.blank == 0) {
                 word = from < r.text.size() ? std::string_view(r.text).substr(from) : std::string_view();
                 r.runOver = true;
                 r.lineEnd = true;
             } else {
-                word = std::string_view(r.text).substr(from, static_cast<size_t>(r.blank - r.scan));
+                const size_t length = static_cast<size_t>(r.blank - r.scan) + (code != 0 ? 1 : 0);
+                word = std::string_view(r.text).substr(from, length);
                 r.scan = r.blank + 1;
             }
             r.wordStart = static_cast<int64_t>(from) + 1;

@@ -113,12 +113,25 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 blankPos = blank;
                 cut = false;
             }
+            // A page-break code with more of the word (or its dash) behind it
+            // ends the word, unless a picture tag stands in front of it.
+            const long end = blankPos == 0 ? static_cast<long>(text.size()) + 1 : (cut ? blankPos + 1 : blankPos);
+            const long code = InStr(scan, text, "\x86");
+            const bool inWord = code > 0 && code + 1 < end;
+            const bool codeEnds =
+                inWord && text.substr(static_cast<size_t>(scan - 1), static_cast<size_t>(code - scan)).find("[IMG=") ==
+                              std::string::npos;
+            if (codeEnds) {
+                blankPos = code;
+                cut = false;
+            }
             if (blankPos == 0) {
                 word = Mid(text, scan);
                 runOver = true;
                 lineEnd = true;
             } else {
-                word = text.substr(static_cast<size_t>(scan - 1), static_cast<size_t>(blankPos - scan));
+                const long length = blankPos - scan + (codeEnds ? 1 : 0);
+                word = text.substr(static_cast<size_t>(scan - 1), static_cast<size_t>(length));
                 scan = blankPos + 1;
             }
         }
@@ -226,7 +239,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 lineText = "   ";
                 // Behind the word (or its piece) that holds a page break; at a
                 // line feed that ends the line.
-                long behind = blankPos + 1; // after a dash
+                long behind = blankPos + 1; // after a dash or the page-break code the word ends with
                 if (remainderPending)
                     behind = wordStart + nextAt;
                 else if (blankPos == 0)

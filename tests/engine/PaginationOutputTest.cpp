@@ -128,8 +128,9 @@ std::string ShortLines(uint32_t seed, int words)
 }
 
 // Prose whose words wider than a line hold the page-break code, at their end
-// (as a text file's chapter break leaves it) or inside; page-break words cut
-// at a dash; and a last word wider than a line with no blank after it.
+// (as a text file's chapter break leaves it) or inside; the page-break code
+// glued to a dash and a word behind it; and a last word wider than a line
+// with no blank after it.
 std::string Breaks(uint32_t seed, int words)
 {
     Draw draw(seed);
@@ -286,7 +287,7 @@ TEST(PaginationOutput, TheBooksReachEveryRuleTheRecordPins)
         longBreaks += word.size() >= 100 && word.find(booktext::kPageBreak) != std::string::npos;
     EXPECT_GT(longBreaks, 10u) << "the page-break code in words wider than a line";
     EXPECT_NE(breaks.find(std::string(1, booktext::kPageBreak) + "-"), std::string::npos)
-        << "a page-break word cut at a dash";
+        << "the page-break code glued to a dash";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "support/EngineFixtures.h"
 #include "LiteralReindex.h"
 #include "core/cSharedLogging.h"
 #include "engine/PageSlice.h"
+#include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"
 
 namespace {
@@ -151,11 +153,12 @@ TEST(ReindexTest, EveryPageStartsPastThePageBeforeIt)
         // first piece): a page that opens with a later piece starts at it.
         {"the same on pages of three lines", italicWord + " ", 1000, 3, {1, 21, 51, 81, 111, 124}},
         {"the same after a word", "aa " + italicWord + " bb cc", 1000, 22, {1, 127}},
-        // The code inside the word: the page after it opens with the next piece.
-        {"the page-break code inside a long word", "aa " + inner + " bb", 1000, 22, {1, 34}},
-        {"the same on pages of two lines", "aa " + inner + " bb", 1000, 2, {1, 14, 34, 44, 58}},
-        // The page after a page-break word cut at a dash opens after the dash.
-        {"a page-break word cut at a dash", "aa\x86-bb cc", 5000, 5, {1, 5}},
+        // The code inside the word ends it: the page after it opens right
+        // behind the code, with the rest of the word cut afresh.
+        {"the page-break code inside a long word", "aa " + inner + " bb", 1000, 22, {1, 30}},
+        {"the same on pages of two lines", "aa " + inner + " bb", 1000, 2, {1, 14, 30, 40, 58}},
+        // A dash right behind the code opens the page after it.
+        {"a page-break code before a dash", "aa\x86-bb cc", 5000, 5, {1, 4}},
         // The text's last word cut into pieces opens its page at its blank.
         {"a long last word", "xx yy " + std::string(25, 'z'), 1000, 1, {1, 6, 17, 32}},
         // The empty line in front of a first word too wide for it holds no text
@@ -182,6 +185,79 @@ TEST(ReindexTest, EveryPageStartsPastThePageBeforeIt)
         LiteralReindex(fm, text, false, literal, c.lineWidth, c.lines, 240,
                        [&](int n) { return n == 0 ? host.boxes[0].Height : -1.0; });
         EXPECT_EQ(Starts(literal), c.starts);
+    }
+}
+
+// An HTML book's "[pb]" becomes the page-break code glued to the first word
+// of the block behind it. Whatever that word is (cut at a dash, wider than a
+// line, a centred bold heading), the page after the code starts at the first
+// character behind it, the page before ends with the code and lays out none
+// of the word, the page after opens with it, and page starts rise; the
+// literal rule makes the same pages.
+TEST(ReindexTest, APageBreakGluedToAWordOpensTheNextPageWithIt)
+{
+    // A URL of 64 characters on lines of about 19: cut into pieces.
+    const std::string url = "http://example.org/" + std::string(34, 'p') + "/index.html";
+    struct Case {
+        const char* what;
+        std::string behind; // the text behind the code, as the HTML conversion leaves it
+        std::string opening; // how the first line of the page after the break begins, without codes
+    };
+    const Case cases[] = {
+        {"a word with a dash", "gcc-4.2 builds it. \n ", "gcc-4.2 builds"},
+        {"a number with a dash", "Twenty-one years on. \n ", "Twenty-one years"},
+        {"a URL wider than a line", url + " was the page. \n ", url.substr(0, 19)},
+        {"a centred bold heading", "\x84\x80" "CHAPTER II\x81 \n  \n It was late. \n ", "CHAPTER II\n"},
+    };
+    const clsFontMetrics fm = RecordedMetrics();
+    const double lineWidth = 2000;
+    for (const Case& c : cases) {
+        for (const int lines : {3, 4, 6}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(lines) + " lines a page");
+            const std::string text =
+                "The end of the first part came. \n  \n \x86" + c.behind + "More words follow here.";
+            const int32_t behindCode = static_cast<int32_t>(text.find('\x86')) + 2;
+            const Result r = Paginate(text, lineWidth, lines);
+            const std::vector<int32_t> starts = Starts(r.table);
+            for (size_t i = 1; i < starts.size(); ++i)
+                EXPECT_LT(starts[i - 1], starts[i]) << "page " << i + 1;
+            const auto at = std::find(starts.begin(), starts.end(), behindCode);
+            if (at == starts.end()) {
+                ADD_FAILURE() << "no page starts at " << behindCode << ": " << ::testing::PrintToString(starts);
+                continue;
+            }
+            const int32_t after = static_cast<int32_t>(at - starts.begin()) + 1;
+
+            // The renderer's lines of the pages on either side of the break.
+            auto laidOut = [&](int32_t page) {
+                SurfaceRecording surface;
+                PageFormat f;
+                f.Text = engine::LaidOutPageText(r.text, r.table, page);
+                f.LineWidth = lineWidth;
+                f.LinesPerPage = static_cast<int16_t>(lines);
+                f.StartBold = r.table.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
+                clsPrintPage renderer;
+                renderer.LayOut(f, surface, fm);
+                std::vector<std::string> drawn;
+                for (int32_t i = 1; i <= renderer.LineCount(); ++i)
+                    drawn.push_back(clsPrintPage::Cleaned(renderer.Lines()[static_cast<size_t>(i)]));
+                return drawn;
+            };
+            const std::string before = engine::LaidOutPageText(r.text, r.table, after - 1);
+            EXPECT_EQ(before.back(), '\x86') << before;
+            for (const std::string& line : laidOut(after - 1))
+                EXPECT_EQ(line.find(c.opening.substr(0, 3)), std::string::npos) << line;
+            const std::vector<std::string> opened = laidOut(after);
+            ASSERT_FALSE(opened.empty());
+            EXPECT_EQ(opened[0].substr(0, c.opening.size()), c.opening) << opened[0];
+            // The heading's bold opens on its own page, with its code.
+            EXPECT_FALSE(r.table.BoldIndex[static_cast<size_t>(after)]);
+
+            std::string literalText = text;
+            PageTable literal;
+            LiteralReindex(fm, literalText, false, literal, lineWidth, lines, 240, [](int) { return -1.0; });
+            EXPECT_EQ(Starts(literal), starts);
+        }
     }
 }
 
