@@ -55,6 +55,16 @@ bool HandlesTerm(qint64 pid)
     return false;
 }
 
+// The environment of a reader program on the data folder data, headless.
+QProcessEnvironment ReaderEnvironment(const TempDir& data, const TempDir& xdg)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUIRELLE_HOME", QString::fromStdString(data.path()));
+    env.insert("XDG_DATA_HOME", QString::fromStdString(xdg.path()));
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
+}
+
 class StartupDisk : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,11 +97,7 @@ TEST_F(StartupDisk, ProgramOnAFullOrReadOnlyDataFolderStartsAndEndsCleanly)
         const QString script = QString::fromStdString(
             "mount -t tmpfs -o size=256k quirelle-test \"$1\" || exit 77; " + prepare + "exec \"$2\" \"$3\"");
         QProcess reader;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUIRELLE_HOME", QString::fromStdString(data.path()));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(xdg.path()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        reader.setProcessEnvironment(env);
+        reader.setProcessEnvironment(ReaderEnvironment(data, xdg));
         reader.start("unshare", {"-rm", "sh", "-c", script, "sh", QString::fromStdString(data.path()),
                                  QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
                                  QString::fromStdString(book)});
@@ -207,11 +213,7 @@ TEST_F(StartupDisk, ABookFromAnArchiveStaysInHistoryAcrossARestart)
     MakeZip(books.file("second.zip"), {{"Second.txt", "The second book, from another."}});
     const auto start = [&](const std::string& book) {
         QProcess reader;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QUIRELLE_HOME", QString::fromStdString(data.path()));
-        env.insert("XDG_DATA_HOME", QString::fromStdString(xdg.path()));
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        reader.setProcessEnvironment(env);
+        reader.setProcessEnvironment(ReaderEnvironment(data, xdg));
         reader.start(QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
                      {QString::fromStdString(book)});
         ASSERT_TRUE(reader.waitForStarted(10000));
