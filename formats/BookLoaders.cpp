@@ -64,9 +64,9 @@ std::optional<std::string> UnlessBreaksMayDiffer(std::optional<std::string> begi
 constexpr BookLoader kLoaders[] = {
     {BookFormat::BRN, "BRN File", LoadBRN, {}, nullptr},
     {BookFormat::BFL, "BFL File", LoadBFL, {}, nullptr},
-    {BookFormat::HTML, "HTM/HTML File", LoadHTML, {}, nullptr},
+    {BookFormat::HTML, "HTM/HTML File", LoadHTML, {}, "an HTML document"},
     {BookFormat::RTF, "RTF File", LoadRTF, "{\\rtf", "an RTF document"},
-    {BookFormat::PalmDOC, "PDB/PRC File", LoadPalmDOC, {}, nullptr},
+    {BookFormat::PalmDOC, "PDB/PRC File", LoadPalmDOC, {}, "a PalmDOC book"},
     {BookFormat::Text, "Text File", LoadText, {}, nullptr},
 };
 
@@ -74,6 +74,27 @@ constexpr BookLoader kLoaders[] = {
 constexpr std::string_view kLeadingBlanks = " \t\r\n";
 
 const BookLoader& TextRow() { return kLoaders[std::size(kLoaders) - 1]; }
+
+// The runtime's number for a file its loader cannot read.
+constexpr int kInvalidFileFormat = 321;
+
+// A file its loader gave up on is refused. One that is not there, or holds
+// nothing, reads as an empty book (the reader tells a missing one itself).
+void RefuseUnread(const std::string& path, std::string_view kind)
+{
+    if (rt::FileLength(path) > 0)
+        throw BookRefused(kInvalidFileFormat, CouldNotBeReadAs(path, kind));
+}
+
+// True when a book text shows nothing: no character but blanks, line ends
+// and the codes that only style or place the text.
+bool ShowsNothing(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (u >= 128 && u <= 136 && u != 133);
+    });
+}
 
 // The entities and the tags the loaders leave, with their status lines.
 void HtmlEntitySteps(std::string& text)
@@ -213,17 +234,54 @@ size_t ReadCapacity(BookFormat format, size_t fileSize)
     return format == BookFormat::BRN || format == BookFormat::BFL ? clsBIN::CapacityToUndo(fileSize) : 0;
 }
 
+namespace {
+
+// Where the first byte that is no blank (kLeadingBlanks) stands in piece;
+// npos when there is none. A long run of blanks is passed sixteen bytes at
+// a time.
+size_t FirstNotBlank(std::string_view piece)
+{
+    size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= piece.size(); at += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece.data() + at));
+        auto is = [&](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(is(' '), is('\t')), _mm_or_si128(is('\r'), is('\n')))) != 0xFFFF)
+            break;
+    }
+#endif
+    return piece.find_first_not_of(kLeadingBlanks, at);
+}
+
+std::function<void(const std::string& path)>& ContentPieceWatch()
+{
+    static std::function<void(const std::string& path)> watch;
+    return watch;
+}
+
+} // namespace
+
+void WatchContentPieces(std::function<void(const std::string& path)> watch) { ContentPieceWatch() = std::move(watch); }
+
 bool ContentFits(const BookLoader& row, const std::string& path)
 {
     if (row.Signature.empty()) return true;
     try {
-        constexpr size_t kHead = 64 * 1024;
-        std::string head = rt::ReadFileHead(path, kHead);
-        // A head of nothing but blanks: the signature may lie further on.
-        if (head.size() == kHead && head.find_first_not_of(kLeadingBlanks) == std::string::npos)
-            head = rt::ReadWholeFile(path);
-        const size_t start = head.find_first_not_of(kLeadingBlanks);
-        return start != std::string::npos && std::string_view(head).substr(start).starts_with(row.Signature);
+        // The bytes from the first one that is no blank, as far as the
+        // signature reaches: a long run of blanks in front is passed a piece
+        // at a time, never held whole.
+        std::string found;
+        rt::ReadFileInPieces(path, kContentPiece, [&](std::string_view piece) {
+            if (ContentPieceWatch()) ContentPieceWatch()(path);
+            if (found.empty()) {
+                const size_t start = FirstNotBlank(piece);
+                if (start == std::string_view::npos) return true;
+                piece.remove_prefix(start);
+            }
+            found += piece.substr(0, row.Signature.size() - found.size());
+            return found.size() < row.Signature.size();
+        });
+        return found == row.Signature;
     } catch (...) {
         return false;
     }
@@ -237,24 +295,31 @@ void InsertChapterBreaks(BookFormat format, std::string& text)
         modChapterSetup::InsertChapterBreaks(text);
 }
 
+std::string CouldNotBeReadAs(const std::string& path, std::string_view kind)
+{
+    return cSharedFileSubs::Instance().FileOnly(path) + " could not be read as " + std::string(kind) + ".";
+}
+
 NotOfItsFormat::NotOfItsFormat(const std::string& path, const BookLoader& row)
-    : rt::RtError(rt::errTypeMismatch,
-                  cSharedFileSubs::Instance().FileOnly(path) + " could not be read as " + row.Kind + "."),
-      Kind(row.Kind)
+    : BookRefused(rt::errTypeMismatch, CouldNotBeReadAs(path, row.Kind)), Kind(row.Kind)
 {
 }
 
 LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
-                        const LoadSteps& steps)
+                        const LoadSteps& steps, std::optional<bool> fits)
 {
     const BookLoader& row = LoaderForExtension(path);
     if (steps.RowChosen) steps.RowChosen(row);
-    if (!ContentFits(row, path)) {
+    if (!(fits ? *fits : ContentFits(row, path))) {
         readAhead.Cancel();
         throw NotOfItsFormat(path, row);
     }
     if (steps.FileFits) steps.FileFits(row);
     LoadedBook book = row.Load(path, firstPart, std::move(readAhead));
+    // A file with something in it of which its loader made a book that shows
+    // nothing: the conversion left nothing of the text.
+    if (const char* kind = LoaderFor(book.Format).Kind; kind && ShowsNothing(book.Text) && rt::FileLength(path) > 0)
+        throw BookRefused(kInvalidFileFormat, CouldNotBeReadAs(path, kind));
     if (steps.BookMade) steps.BookMade(book);
     InsertChapterBreaks(book.Format, book.Text);
     return book;
@@ -281,6 +346,7 @@ LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::Fil
                 firstPart(*beginning, body);
         };
     LoadedBook book{html.LoadAndConvert(path, std::move(readAhead)), BookFormat::HTML};
+    if (html.GaveUp) RefuseUnread(path, LoaderFor(BookFormat::HTML).Kind);
     HtmlEntitySteps(book.Text);
     return book;
 }
@@ -294,6 +360,7 @@ LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::File
                 firstPart(*beginning, source);
         };
     rtf.ConvertAndLoad(path, std::move(readAhead));
+    if (rtf.GaveUp) RefuseUnread(path, LoaderFor(BookFormat::RTF).Kind);
     return {std::move(rtf.ConvertedString), BookFormat::RTF};
 }
 
@@ -308,6 +375,8 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::
         };
     }
     pdb.ConvertAndLoad(path, std::move(readAhead));
+    if (!pdb.Refusal.empty()) throw BookRefused(kInvalidFileFormat, pdb.Refusal);
+    if (pdb.GaveUp) RefuseUnread(path, LoaderFor(BookFormat::PalmDOC).Kind);
     return {std::move(pdb.ConvertedString), BookFormat::PalmDOC};
 }
 

@@ -3,8 +3,8 @@
 // case), and one function of one shape per book format. A load takes a path
 // and gives the book text with the format the book turned out to have (a
 // plain text that holds HTML is read as HTML). Status lines go to the load's
-// report (formats/LoadReport.h). Each loader handles the failures its converter class handles (an
-// unreadable file mostly gives an empty text); what it raises (RtError)
+// report (formats/LoadReport.h). Each loader handles the failures its converter class handles;
+// a file it cannot read is refused (BookRefused). What it raises (RtError)
 // reaches the caller, which ends the load.
 #include <functional>
 #include <optional>
@@ -54,9 +54,10 @@ using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& fi
 // One row of the table: the format, the log line of the choice, and the
 // loader. The extensions that choose a row are in the book extension table
 // (formats/BookExtensions.h). A row with
-// a signature takes only files that begin with it (ContentFits); its Kind
-// names what such a file was meant to be, for the message about one that does
-// not (nullptr in the rows without a signature).
+// a signature takes only files that begin with it (ContentFits). Its Kind
+// names what a file of the row is meant to be, for the message about one
+// that is not or that its loader cannot read (nullptr in the rows whose
+// files are never refused: plain text, compiled books).
 struct BookLoader {
     BookFormat Format;
     const char* LogLine;
@@ -80,8 +81,13 @@ size_t ReadCapacity(BookFormat format, size_t fileSize);
 
 // True when the file can hold the row's format: it begins with the row's
 // signature, blanks and line ends before it allowed, or the row has none.
-// A file that cannot be read does not fit a row with a signature.
+// A file that cannot be read does not fit a row with a signature. The file
+// is read a piece (kContentPiece) at a time, only as far as its first byte
+// that is no blank and the signature behind it.
 bool ContentFits(const BookLoader& row, const std::string& path);
+inline constexpr size_t kContentPiece = 64 * 1024;
+// Test seam: told the path of every piece ContentFits reads; empty for none.
+void WatchContentPieces(std::function<void(const std::string& path)> watch);
 
 // Loads the book by the row its extension chooses.
 LoadedBook LoadBook(const std::string& path);
@@ -102,9 +108,20 @@ struct LoadSteps {
     std::function<void(const LoadedBook& book)> BookMade;
 };
 
+// A book file its load refuses: nothing of it opens. The description tells
+// the user why, in the reader's words.
+class BookRefused : public rt::RtError {
+public:
+    BookRefused(int number, const std::string& message) : rt::RtError(number, message) {}
+};
+
+// "<name> could not be read as <kind>.": the reader's words for a file that
+// is not what its name says, or that its loader could not read.
+std::string CouldNotBeReadAs(const std::string& path, std::string_view kind);
+
 // A file whose bytes are not of the format its extension names: error 13
-// with "<name> could not be read as <kind>.", the reader's words.
-class NotOfItsFormat : public rt::RtError {
+// with "<name> could not be read as <kind>.".
+class NotOfItsFormat : public BookRefused {
 public:
     NotOfItsFormat(const std::string& path, const BookLoader& row);
     // What the file was meant to be (its row's Kind).
@@ -118,9 +135,21 @@ public:
 // loader (handed the read ahead of the file's bytes and the first part's
 // callback), then the chapter breaks. A file that fails the check raises
 // NotOfItsFormat, its read ahead cancelled first: nothing more of it is read.
+// fits: the check's answer when the caller has made it already for this
+// path's row; the file is then not read to check it again. A file the
+// loader gives up on raises BookRefused (see the loaders below).
 LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
-                        const LoadSteps& steps = {});
+                        const LoadSteps& steps = {}, std::optional<bool> fits = {});
 
+// The loaders of HTML, RTF and Palm database books raise BookRefused with
+// "<name> could not be read as <kind>." (a Palm database of a type this
+// reader does not know: "Sorry, I don't recognise PDB format <type>") where
+// they give up on the file, or where a Palm database's text records all lie
+// past its end; so does LoadBookFile where the book made of a file with
+// something in it shows nothing (no character but blanks, line ends and
+// style codes: a file of formatting tags alone). A file that holds nothing
+// gives an empty book.
+//
 // A compiled book tells its first part for a long book (CompiledBeginning),
 // with the file as what was read.
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});

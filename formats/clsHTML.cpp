@@ -47,11 +47,13 @@ std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhe
             return false;
         }
     };
+    GaveUp = true;
     if (!step([&] { sourcePath_ = cSharedFileSubs::Instance().PathOnly(Filename); }))
         return {};
     step([&] { Status("Reading file", true); });
     if (!step([&] {
-            cSharedFileSubs::Instance().LoadTextFile(Filename, text, std::move(readAhead));
+            if (!cSharedFileSubs::Instance().LoadTextFile(Filename, text, std::move(readAhead)))
+                rt::Raise(rt::errPathFileAccess);
             text = bookencoding::ToBookText(std::move(text));
         }))
         return {};
@@ -64,6 +66,7 @@ std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhe
     std::string result;
     if (!step([&] { result = Convert(std::move(text)); }))
         return {};
+    GaveUp = false;
     return result;
 }
 

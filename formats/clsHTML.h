@@ -15,6 +15,9 @@ public:
     // Reads the file (the bytes of its read ahead when it has one) and
     // returns its book text; empty when it cannot be read.
     std::string LoadAndConvert(const std::string& Filename, rt::FileReadAhead readAhead = {});
+    // True when the last LoadAndConvert gave up: the file could not be read,
+    // or its conversion failed.
+    bool GaveUp = false;
     // HTML text in memory to book text.
     std::string Convert(std::string StringToConvert);
 

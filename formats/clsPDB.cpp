@@ -26,13 +26,16 @@ void clsPDB::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readA
     std::unique_ptr<clsPDBConv> PDB;
     step([&] { bookloaders::ReportLine(Tr("Reading PDB/PRC file")); });
     step([&] { ErrorOccurred = false; });
+    GaveUp = true;
+    Refusal.clear();
     step([&] {
         PDB = std::make_unique<clsPDBConv>();
         PDB->Progress = [this](const std::string& m, int count, int current) { PDB_Progress(m, count, current); };
         PDB->Error = [this](const std::string& m) { PDB_Error(m); };
+        PDB->Refused = [this](const std::string& m) { Refusal = m; };
         PDB->TextBegun = TextBegun;
         PDB->Wanted = Wanted;
-        PDB->ConvertFile(Filename, false, std::move(readAhead));
+        GaveUp = !PDB->ConvertFile(Filename, false, std::move(readAhead));
     });
     step([&] {
         ConvertedString = ErrorOccurred || !PDB ? std::string() : bookencoding::ToBookText(std::move(PDB->ConvertedString));

@@ -10,6 +10,12 @@ public:
     std::string ConvertedString;
     // True when the conversion reported one of its tested failures.
     bool ErrorOccurred = false;
+    // True when the conversion gave up on the file (clsPDBConv::ConvertFile
+    // answered false).
+    bool GaveUp = false;
+    // The message for the user when the conversion refused the file's type
+    // (clsPDBConv::Refused), shown by the caller; empty otherwise.
+    std::string Refusal;
     // Handed to the conversion (clsPDBConv::TextBegun and Wanted).
     std::function<void(const clsPDBConv::TextStart& start)> TextBegun;
     size_t Wanted = 0;

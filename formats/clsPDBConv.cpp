@@ -65,6 +65,16 @@ uint32_t BigEndian(std::string_view bytes, size_t at, size_t width)
 
 enum class Handling { Accepted, WarnedAtOffset, WarnedBehindList, Refused };
 
+// A type as a message shows it: its printable characters, any other byte a "?".
+std::string PrintableType(std::string id)
+{
+    for (char& c : id) {
+        if (c < ' ' || c > '~')
+            c = '?';
+    }
+    return id;
+}
+
 Handling HandlingOf(const std::string& id)
 {
     if (id == "TEXtREAd" || id == "BOOKMOBI")
@@ -328,7 +338,11 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileRe
             readAhead.Cancel();
             if (!Quiet) {
                 pointer.Normal();
-                rt::Interaction().MsgBox(Tr("Sorry, I don't recognise PDB format") + " " + id, rt::vbOKOnly, "");
+                const std::string message = Tr("Sorry, I don't recognise PDB format") + " " + PrintableType(id);
+                if (Refused)
+                    Refused(message);
+                else
+                    rt::Interaction().MsgBox(message, rt::vbOKOnly, "");
             }
             RaiseError(Tr("Unrecognised file format."));
             return;
@@ -431,6 +445,9 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileRe
             text.resize(last == std::string::npos ? 0 : last + 1);
             ConvertedString = std::move(text);
         }
+        // Every text record lies past the end of the file: there is no text.
+        if (layout.missingFrom == 1 && ConvertedString.empty())
+            return refuse("Error in file", "every text record lies past the end of the file");
         // Less text than the header announces. Some writers count each line
         // end as CR LF and store a line feed alone: that is no shortfall. A
         // real one (a file cut short, records missing) is logged, and the book

@@ -20,6 +20,11 @@ public:
     // ConvertFile returns false (the message already translated).
     std::function<void(const std::string& Message, int Count, int Current)> Progress;
     std::function<void(const std::string& Message)> Error;
+    // A file of a type this reader does not know, not Quiet: the message that
+    // tells the user, "Sorry, I don't recognise PDB format" and the type (its
+    // printable characters, any other byte a "?"). Without a handler the
+    // conversion shows it in a message box itself.
+    std::function<void(const std::string& Message)> Refused;
 
     // How the text begins, told once the records are checked and before the
     // whole text is unpacked: the first records unpacked quietly, at least

@@ -77,7 +77,7 @@ void clsRTF::EndParagraphsWithEmptyLines(std::string& text, size_t segments)
 std::string frmRTF::LoadRTF(const std::string& Filename, rt::FileReadAhead readAhead)
 {
     std::string text;
-    rt::Guard("LoadRTF", "LoadRTF", [&] {
+    GaveUp = !rt::Guard("LoadRTF", "LoadRTF", [&] {
         std::string bytes;
         if (!cSharedFileSubs::Instance().LoadTextFile(Filename, bytes, std::move(readAhead)))
             rt::Raise(rt::errFileNotFound);
@@ -106,6 +106,7 @@ void clsRTF::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readA
         window->SourceRead = SourceRead;
         bookloaders::ReportLine(Tr("Reading RTF file"));
         ConvertedString = window->LoadRTF(Filename, std::move(readAhead));
+        GaveUp = window->GaveUp;
         window.reset();
         bookloaders::ReportLine(Tr("Reformatting"));
         clsStripCR reformatter;

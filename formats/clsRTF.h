@@ -17,6 +17,8 @@ public:
 
     // The file's bytes are those of its read ahead when it has one.
     std::string LoadRTF(const std::string& Filename, rt::FileReadAhead readAhead = {});
+    // True when the last LoadRTF could not read the file or the document.
+    bool GaveUp = false;
 };
 
 class clsRTF {
@@ -36,4 +38,7 @@ public:
     // Sets ConvertedString; raises the failure's number again to the caller.
     // The file's bytes are those of its read ahead when it has one.
     void ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead = {});
+    // True when the converter could not read the file or the document
+    // (frmRTF::GaveUp): ConvertedString is then empty.
+    bool GaveUp = false;
 };

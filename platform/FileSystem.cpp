@@ -279,6 +279,25 @@ std::string ReadFileHead(const std::string& name, size_t maxBytes)
     return bytes;
 }
 
+void ReadFileInPieces(const std::string& name, size_t pieceBytes,
+                      const std::function<bool(std::string_view piece)>& take)
+{
+    std::FILE* f = std::fopen(NativePath(name).c_str(), "rb");
+    if (!f)
+        RaiseErrno(errno);
+    std::string piece(pieceBytes, '\0');
+    try {
+        for (size_t got = 0; (got = std::fread(piece.data(), 1, pieceBytes, f)) > 0;) {
+            if (!take(std::string_view(piece.data(), got)))
+                break;
+        }
+    } catch (...) {
+        std::fclose(f);
+        throw;
+    }
+    std::fclose(f);
+}
+
 void WriteWholeFile(const std::string& name, const std::string& text) { WriteWith(name, text, OpenMode::Output); }
 
 void AppendWholeFile(const std::string& name, const std::string& text) { WriteWith(name, text, OpenMode::Append); }

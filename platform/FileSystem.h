@@ -60,6 +60,12 @@ bool ExtensionListed(const std::string& name, const std::string& extensions);
 std::string ReadWholeFile(const std::string& name);
 // The file's first bytes, at most maxBytes of them.
 std::string ReadFileHead(const std::string& name, size_t maxBytes);
+// Reads the file from its start a piece of at most pieceBytes at a time,
+// handing each to take, until take answers false or the file ends: no more
+// than one piece is held at once. Raises as ReadFileHead when it cannot be
+// opened.
+void ReadFileInPieces(const std::string& name, size_t pieceBytes,
+                      const std::function<bool(std::string_view piece)>& take);
 // What tells a file, as it stands, from another one or from itself changed:
 // which file it is, its size and its times of change.
 struct FileStamp {

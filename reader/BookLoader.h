@@ -61,19 +61,38 @@ std::string MemberNotOpened(const std::string& member, const std::string& folder
 // None when it cannot tell and breaks would change the beginning.
 std::optional<std::string> FirstLookText(const std::string& beginning, const bookloaders::WholeText& whole);
 
+// The read ahead of a book file's bytes (rt::FileReadAhead), with what the
+// check of the file's bytes against the format its extension names found
+// (bookloaders::ContentFits) once it is made: the load of that file then
+// does not read it to check it again.
+struct BookRead {
+    BookRead(rt::FileReadAhead bytes = {}) : Bytes(std::move(bytes)) {}
+    rt::FileReadAhead Bytes;
+    // The file checked ("" for none) and whether its bytes are of its format.
+    std::string Checked;
+    bool Fits = false;
+    // The check's answer for file, when it was made for that file.
+    std::optional<bool> FitsFor(const std::string& file) const
+    {
+        return !Checked.empty() && Checked == file ? std::optional<bool>(Fits) : std::nullopt;
+    }
+};
+
 // Starts reading the bytes of the book the command line names (ReadBookAhead),
 // when it is no archive, holds at least kLeastBookReadAhead bytes and no page
 // of it is kept (KeptReadingPage.h): the read for the start's load
 // (frmMain::SetStartBookRead), none otherwise.
-rt::FileReadAhead ReadStartBookAhead(const std::string& commandLine);
+BookRead ReadStartBookAhead(const std::string& commandLine);
 inline constexpr long long kLeastBookReadAhead = 1024 * 1024;
 // A book file of at least kLeastBookReadAhead bytes: its bytes are read ahead
 // of its load.
 bool IsLargeBookFile(const std::string& file);
 // Starts the read ahead of a book file's bytes (rt::FileReadAhead), with the
-// capacity behind them that its loader asks for; none for a file whose bytes
-// are not of the format its extension names (its load stops at that check).
-rt::FileReadAhead ReadBookAhead(const std::string& file);
+// capacity behind them that its loader asks for, once its bytes are checked
+// against its format (fits: the check's answer when it is made already);
+// none for a file whose bytes are not of the format its extension names (its
+// load stops at that check).
+BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits = {});
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);
@@ -90,8 +109,12 @@ bookloaders::LoadReport StatusWindowReport();
 // started (the start's); without one, a large book's read starts here. The
 // load owns the read: its loader takes the bytes, and every way out of the
 // load before that (a file missing or refused, an archive, a failure)
-// cancels it.
-void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, rt::FileReadAhead readAhead = {});
+// cancels it. The file's bytes are checked against its format once a load
+// (not again when the read's check was made for it). A file refused at that
+// check or by its loader (bookloaders::BookRefused) is said once; the book
+// that was open stays open and current, and nothing is recorded for the
+// refused file.
+void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, BookRead readAhead = {});
 
 // The reading page of the load under way has reached the screen: logs
 // "Reading page on screen after <n> ms" (since the load started), once a load.

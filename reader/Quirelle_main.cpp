@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     const std::string commandLine = reader::JoinArguments(argc, argv);
     // A large book named on the command line is read while the program
     // starts, for the start's load to take.
-    rt::FileReadAhead startBookRead = reader::ReadStartBookAhead(commandLine);
+    reader::BookRead startBookRead = reader::ReadStartBookAhead(commandLine);
     QApplication app(argc, argv);
     app.setApplicationName("Quirelle");
     rt::ApplyProgramLook();

@@ -25,6 +25,7 @@
 
 #include "view/PageView.h"
 #include "platform/FileReadAhead.h"
+#include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderState.h"
 #include "reader/ReaderWindow.h"
@@ -64,7 +65,7 @@ public:
     // The read of the start's book begun before the window (ReadStartBookAhead),
     // for the start's load to take. Whatever way Form_Load ends, a read its
     // load did not take is cancelled then.
-    void SetStartBookRead(rt::FileReadAhead read) { startBookRead_ = std::move(read); }
+    void SetStartBookRead(reader::BookRead read) { startBookRead_ = std::move(read); }
 
     // ---- public procedures ----
     void LoadFile(const std::string& Filename) override;
@@ -459,7 +460,7 @@ private:
     std::unique_ptr<fSHAREDUpdater> updater_;
     // The command line as start-up found it, for the book to open.
     reader::CommandLineCheck startCheck_;
-    rt::FileReadAhead startBookRead_;
+    reader::BookRead startBookRead_;
     bool startBookUnusable_ = false;
     // While the start-up has yet to choose between the welcome page and the
     // book, the hidden window's pages are left to the code path it takes.

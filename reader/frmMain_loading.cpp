@@ -58,10 +58,12 @@ void StopLoad(ReaderState& state, IReaderWindow& window, const std::string& requ
     if (window.BookLoaded() && state.OpenBookFile) window.SetCurrentFile(*state.OpenBookFile);
     else if (!window.BookLoaded() && window.CurrentFile() == requested) window.SetCurrentFile("");
     state.ReadingPagePending = false;
-    // A kept page drawn for a book that did not load leaves the boxes.
+    // A kept page or first look drawn for a book that did not load leaves
+    // the boxes: the open book's pages come back, or the welcome page.
     if (state.KeptPageShown) {
         state.KeptPageShown = false;
-        window.ShowWelcomePage();
+        if (window.BookLoaded()) window.DrawBook();
+        else window.ShowWelcomePage();
     }
     window.SetBusy(false);
     window.NoShape();
@@ -118,7 +120,7 @@ std::string ArchiveKind(const std::string& path)
 
 bool IsLargeBookFile(const std::string& file) { return rt::FileLength(file) >= kLeastBookReadAhead; }
 
-rt::FileReadAhead ReadStartBookAhead(const std::string& commandLine)
+BookRead ReadStartBookAhead(const std::string& commandLine)
 {
     const CommandLineCheck check = CheckCommandLine(commandLine);
     if (check.verdict != CommandLineCheck::Verdict::Accepted || !ArchiveKind(check.book).empty())
@@ -131,14 +133,18 @@ rt::FileReadAhead ReadStartBookAhead(const std::string& commandLine)
     return ReadBookAhead(check.book);
 }
 
-rt::FileReadAhead ReadBookAhead(const std::string& file)
+BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits)
 {
     const bookloaders::BookLoader& reading = bookloaders::LoaderForExtension(file);
+    BookRead read;
+    read.Checked = file;
+    read.Fits = fits ? *fits : bookloaders::ContentFits(reading, file);
     // A file its load refuses at its signature is never read whole.
-    if (!bookloaders::ContentFits(reading, file))
-        return {};
-    return rt::FileReadAhead::Start(
-        file, bookloaders::ReadCapacity(reading.Format, static_cast<size_t>(std::max<long long>(rt::FileLength(file), 0))));
+    if (read.Fits)
+        read.Bytes = rt::FileReadAhead::Start(
+            file,
+            bookloaders::ReadCapacity(reading.Format, static_cast<size_t>(std::max<long long>(rt::FileLength(file), 0))));
+    return read;
 }
 
 std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status)
@@ -331,7 +337,18 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
     return path;
 }
 
-void LoadCover(ReaderState& state, IReaderWindow& window, const std::string& Filename)
+namespace {
+
+// A book's cover as its window takes it: the picture, and whether the book
+// keeps a cover page.
+struct BookCover {
+    QImage Picture;
+    bool Present = false;
+};
+
+// The cover picture file read, for the window to take once the book is
+// made: a book its loader refuses leaves the open book's cover as it was.
+BookCover ReadCover(const std::string& Filename)
 {
     try {
         if (cSharedFileSubs::Instance().FileExists(Filename)) {
@@ -339,17 +356,23 @@ void LoadCover(ReaderState& state, IReaderWindow& window, const std::string& Fil
             QImageReader reader(QString::fromStdString(rt::NativePath(Filename)));
             QImage picture = reader.read();
             if (picture.isNull()) rt::Raise(481, "Invalid picture");
-            window.SetCover(picture, true);
-            
-        } else {
-            // Two-page mode keeps an empty cover page before the first page.
-            window.SetCover(QImage(), !Options().SinglePageMode);
+            return {picture, true};
         }
+        // Two-page mode keeps an empty cover page before the first page.
+        return {QImage(), !Options().SinglePageMode};
     } catch (...) {
         const rt::RtError e = rt::ToRtError(std::current_exception());
         Log(std::to_string(e.number()) + " - " + e.description() + " in LoadCover");
         throw e;
     }
+}
+
+} // namespace
+
+void LoadCover(ReaderState&, IReaderWindow& window, const std::string& Filename)
+{
+    const BookCover cover = ReadCover(Filename);
+    window.SetCover(cover.Picture, cover.Present);
 }
 
 void ReadingPageShown(ReaderState& state)
@@ -371,8 +394,9 @@ bookloaders::LoadReport StatusWindowReport()
             }};
 }
 
-void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, rt::FileReadAhead readAhead)
+void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, BookRead read)
 {
+    rt::FileReadAhead& readAhead = read.Bytes;
     const bookloaders::LoadReportScope report(StatusWindowReport());
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     const std::string requested = Filename;
@@ -421,7 +445,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, r
 
         if (!ArchiveKind(Filename).empty()) {
             // What is read ahead is a book file, never an archive's member.
-            readAhead.Cancel();
+            read = BookRead();
             // A missing archive is a missing book, not an empty archive.
             if (!files.FileExists(Filename)) {
                 stopMissing(Filename);
@@ -437,9 +461,13 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, r
         // A large book's bytes are read by a worker thread while the status
         // window shows and the file is looked at: its loader takes them. A
         // kept page shows before. The read is the load's: every way out of
-        // the load cancels it.
-        if (!readAhead && !state.KeptPageShown && IsLargeBookFile(Filename))
-            readAhead = ReadBookAhead(Filename);
+        // the load cancels it. The check of the file's bytes against its
+        // format is made once: the read's, or else the book load's.
+        std::optional<bool> fits = read.FitsFor(Filename);
+        if (!readAhead && !state.KeptPageShown && IsLargeBookFile(Filename)) {
+            read = ReadBookAhead(Filename, fits);
+            fits = read.FitsFor(Filename);
+        }
 
         DisplayStatus(kProductTitle);
         Log("Testing for " + Filename);
@@ -464,10 +492,11 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, r
         int32_t words = 0;
         bookloaders::LoadSteps steps;
         steps.RowChosen = [](const bookloaders::BookLoader& row) { Log(row.LogLine); };
+        BookCover cover;
         steps.FileFits = [&](const bookloaders::BookLoader& row) {
             state.Format = row.Format;
             Log("Looking for cover image");
-            LoadCover(state, window, CoverPicturePath(Filename));
+            cover = ReadCover(CoverPicturePath(Filename));
             // The book goes to the top of the recent list once it is on screen:
             // the list's safe rewrite waits for the disk, the reader need not.
             recentDue = Filename;
@@ -475,6 +504,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, r
         };
         // The words are counted before the chapter breaks go in.
         steps.BookMade = [&](const bookloaders::LoadedBook& book) {
+            window.SetCover(cover.Picture, cover.Present);
             state.Format = book.Format;
             words = cSharedHTML::Instance().CalcWordCount(book.Text);
             state.WordCount = words;
@@ -482,11 +512,15 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, r
         };
         std::string bookText;
         try {
-            bookText = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps).Text;
-        } catch (const bookloaders::NotOfItsFormat& refused) {
-            // A file whose bytes are not of its format opens nothing: the book
-            // that was open stays, as after an archive stop.
-            Log(Filename + " could not be read as " + refused.Kind);
+            bookText = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps, fits).Text;
+        } catch (const bookloaders::BookRefused& refused) {
+            // A file whose bytes are not of its format, or that its loader
+            // could not read, opens nothing: the book that was open stays, as
+            // after an archive stop, and nothing is recorded for the file.
+            readAhead.Cancel();
+            Log("Refused " + Filename + ": " + refused.description());
+            state.Format = BookFormat::None;
+            recentDue.clear();
             UnloadStatus();
             rt::Interaction().MsgBox(refused.description(), rt::vbOKOnly, "");
             StopLoad(state, window, requested);

@@ -128,7 +128,7 @@ bool frmMain::TextLibraryPresent()
 
 bool frmMain::Form_Load()
 {
-    const auto dropStartBookRead = qScopeGuard([this] { startBookRead_.Cancel(); });
+    const auto dropStartBookRead = qScopeGuard([this] { startBookRead_.Bytes.Cancel(); });
     startupPhase_.clear();
     RaisedFlag entryPointPending(startEntryPointPending_);
     const RaisedFlag startingUp(startingUp_);

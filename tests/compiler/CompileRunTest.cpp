@@ -375,6 +375,30 @@ TEST(UnattendedCompileTest, RefusesAnOutputThatIsTheInputOrNoBookAndLeavesTheInp
     }
 }
 
+// A source its loader cannot read is reported and compiled to nothing: no
+// empty book is written.
+TEST(UnattendedCompileTest, ASourceItsLoaderCannotReadIsReportedAndNotCompiled)
+{
+    const struct {
+        const char* input;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"deep.rtf", "{\\rtf1 " + std::string(5000, '{') + "}", "deep.rtf could not be read as an RTF document."},
+        {"notpalm.pdb", std::string(100, '\x01'), "Sorry, I don't recognise PDB format ????????"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        TempDir dir;
+        WriteBytes(dir.file(c.input), c.bytes);
+        WriteBytes(dir.file("book.cfg"), "A\r\nT\r\n" + dir.file(c.input) + "\r\n" + dir.file("out.brn") + "\r\n");
+        const ProgramRun run = RunPressling(dir.file("book.cfg"));
+        EXPECT_NE(run.exitCode, 0);
+        EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dir.file("out.brn"))));
+    }
+}
+
 TEST(UnattendedCompileTest, ABookThatCannotBeWrittenWholeLeavesTheOldBook)
 {
     TempDir dir;

@@ -15,6 +15,7 @@
 #include "formats/clsNewImages.h"
 #include "platform/Cp1252.h"
 #include "platform/RtError.h"
+#include "support/FakeClock.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -252,6 +253,80 @@ TEST_F(BookLoadersLoad, ContentFitsTheRow)
             EXPECT_STREQ(row.Kind, "an RTF document") << c.path;
         }
     }
+}
+
+// The check reads a piece at a time only as far as the first byte that is no
+// blank and the signature behind it, however far in that lies and whatever
+// follows; a file of blanks alone is passed a piece at a time to its end.
+TEST_F(BookLoadersLoad, ContentFitsReadsPiecesOnlyAsFarAsTheSignature)
+{
+    constexpr size_t piece = bookloaders::kContentPiece;
+    const std::string rtf = "{\\rtf1 Words.\\par}";
+    const std::string after(piece * 4, 'w');
+    struct Case {
+        std::string path;
+        bool fits;
+        int pieces;
+    };
+    const Case cases[] = {
+        {Book("far.rtf", std::string(3 * piece, ' ') + rtf + after), true, 4},
+        {Book("across.rtf", std::string(piece - 2, '\n') + rtf + after), true, 2},
+        {Book("blank.rtf", std::string(3 * piece, '\t')), false, 3},
+        {Book("cut.rtf", std::string(3 * piece, ' ') + "{\\rt"), false, 4},
+        {Book("other.rtf", std::string(2 * piece, ' ') + "Words." + after), false, 3},
+    };
+    int pieces = 0;
+    bookloaders::WatchContentPieces([&](const std::string&) { ++pieces; });
+    for (const Case& c : cases) {
+        pieces = 0;
+        EXPECT_EQ(bookloaders::ContentFits(bookloaders::LoaderForExtension(c.path), c.path), c.fits) << c.path;
+        EXPECT_EQ(pieces, c.pieces) << c.path;
+    }
+    bookloaders::WatchContentPieces({});
+}
+
+// A loader that gives up on a file refuses it with the reader's words, or a
+// Palm database of a type this reader does not know with its own message
+// (its type's printable characters only); so does a file whose book would
+// show nothing. Nothing is shown by the loaders themselves. A file that
+// holds nothing is an empty book.
+TEST_F(BookLoadersLoad, AFileItsLoaderCannotReadIsRefused)
+{
+    using pdbtest::Database;
+    using pdbtest::DocHeader;
+    FakeClock clock; // the Palm reader's pause after a damaged file
+    // Both text records' offsets (entries 1 and 2 of the record list) lie past the end.
+    std::string pastTheEnd = Database("TEXtREAd", {DocHeader(1, 6), "abc", "def"});
+    pastTheEnd.replace(78 + 8, 4, std::string("\x7F\0\0\0", 4));
+    pastTheEnd.replace(78 + 16, 4, std::string("\x7F\0\0\x01", 4));
+    const std::string deep = "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}";
+    std::string bold;
+    for (int i = 0; i < 1000000; ++i)
+        bold += "<b>";
+    struct Case {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {Book("notpalm.pdb", "PK\x03\x04" + std::string(100, '\x01') + std::string(8, 'n')),
+         "Sorry, I don't recognise PDB format ????????"},
+        {Book("unknown.prc", Database("ABCDefgh", {DocHeader(1, 1), "x"})),
+         "Sorry, I don't recognise PDB format ABCDefgh"},
+        {Book("pastend.pdb", pastTheEnd), "pastend.pdb could not be read as a PalmDOC book."},
+        {Book("short.pdb", "a few bytes"), "short.pdb could not be read as a PalmDOC book."},
+        {Book("deep.rtf", deep), "deep.rtf could not be read as an RTF document."},
+        {Book("bold.htm", bold), "bold.htm could not be read as an HTML document."},
+        {Book("bold.txt", bold), "bold.txt could not be read as an HTML document."},
+    };
+    for (const Case& c : cases) {
+        try {
+            bookloaders::LoadBookFile(c.path);
+            ADD_FAILURE() << "not refused: " << c.path;
+        } catch (const bookloaders::BookRefused& refused) {
+            EXPECT_EQ(refused.description(), c.message);
+        }
+    }
+    for (const char* name : {"empty.pdb", "empty.htm", "empty.txt"})
+        EXPECT_EQ(bookloaders::LoadBookFile(Book(name, "")).Text, "") << name;
 }
 
 // The one book load tells its caller the row, the file found of its format

@@ -399,6 +399,15 @@ TEST_F(PdbTest, UnknownIdentifierIsRefused)
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "Sorry, I don't recognise PDB format ABCDefgh");
     EXPECT_EQ(errors.back(), "Unrecognised file format.");
+
+    // The type as the message shows it: its printable characters, any other
+    // byte a "?". With a handler of the refusal, the handler tells it.
+    std::vector<std::string> refused;
+    reader.Refused = [&](const std::string& m) { refused.push_back(m); };
+    EXPECT_FALSE(Convert(Database(std::string("t\0\x01\x7f\xe9k n", 8), {DocHeader(1, 1), "x"}), false));
+    EXPECT_EQ(refused, std::vector<std::string>{"Sorry, I don't recognise PDB format t????k n"});
+    EXPECT_EQ(Messages().size(), 1u) << "no box of its own";
+    EXPECT_EQ(errors.back(), "Unrecognised file format.");
 }
 
 // A type this reader does not open is refused on the file's head alone:
@@ -525,6 +534,8 @@ TEST_F(PdbTest, DamagedAndUnsupportedFilesAreRefused)
         {"dictionary compression", Database("BOOKMOBI", {DocHeader(17480, 3), "abc"}),
          "The book is packed in a way this reader cannot unpack."},
         {"encrypted", Database("BOOKMOBI", {encryptedHeader, "abc"}), "The book is encrypted and cannot be read."},
+        {"every text record past the end", patched(78 + 16, 0x7F000001, 4).replace(78 + 8, 4, "\x7F\0\0\0", 4),
+         "Error in file"},
     };
     ASSERT_TRUE(Convert(good));
     ASSERT_EQ(reader.ConvertedString, "abcdef");

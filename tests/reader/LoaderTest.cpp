@@ -27,8 +27,10 @@
 #include "support/BookLimits.h"
 #include "support/Fixtures.h"
 #include "support/HeldRead.h"
+#include "support/FakeClock.h"
 #include "support/Lists.h"
 #include "support/LogText.h"
+#include "support/PdbTestWriter.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
@@ -52,6 +54,16 @@ private:
     std::function<bool()> watch_;
 };
 
+// A Palm database's type as the reader's message shows it.
+std::string PrintableType(std::string id)
+{
+    for (char& c : id) {
+        if (c < ' ' || c > '~')
+            c = '?';
+    }
+    return id;
+}
+
 class Loader : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,7 +84,7 @@ protected:
         WriteBytes(dir.file(name), text);
         return dir.file(name);
     }
-    void Load(const std::string& path, rt::FileReadAhead readAhead = {})
+    void Load(const std::string& path, reader::BookRead readAhead = {})
     {
         window.currentFile = path;
         reader::LoadFile(state, window, path, std::move(readAhead));
@@ -185,7 +197,7 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
         {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false},
     };
     for (const auto& c : cases) {
-        rt::FileReadAhead read = reader::ReadStartBookAhead("\"" + c.path + "\"");
+        rt::FileReadAhead read = std::move(reader::ReadStartBookAhead("\"" + c.path + "\"").Bytes);
         EXPECT_EQ(read.Take(c.path, 0).has_value(), c.readAhead) << c.path;
     }
 
@@ -193,12 +205,49 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
     Load(path);
     const std::string loaded = window.bookText;
     // Every way out of the load but its loader's take cancels the read.
-    rt::FileReadAhead read = reader::ReadStartBookAhead(path);
+    rt::FileReadAhead read = std::move(reader::ReadStartBookAhead(path).Bytes);
     QFuture<void> reading = read.Future();
     reading.waitForFinished();
     Load(path, std::move(read));
     EXPECT_EQ(window.bookText, loaded);
     EXPECT_FALSE(reading.isCanceled()) << "the load took the bytes read ahead";
+}
+
+// A file's bytes are checked against its format once a load, a piece at a
+// time: neither the start's read ahead nor the load's own reads the file
+// again to check it. Blanks named .rtf are refused; an RTF document behind
+// its blanks opens.
+TEST_F(Loader, TheFormatCheckReadsTheFileOncePerLoad)
+{
+    constexpr size_t blanks = 2 * reader::kLeastBookReadAhead; // read ahead when it fits
+    constexpr int pieces = blanks / bookloaders::kContentPiece + 1;
+    int read = 0;
+    bookloaders::WatchContentPieces([&](const std::string&) { ++read; });
+    const struct {
+        const char* what;
+        std::string path;
+        bool fromStart;
+        bool opens;
+    } cases[] = {
+        {"refused", Book("Blank.rtf", std::string(blanks, ' ') + "Words."), false, false},
+        {"refused, named at the start", dir.file("Blank.rtf"), true, false},
+        {"opened", Book("Spaced.rtf", std::string(blanks, ' ') + "{\\rtf1 Words.\\par}"), false, true},
+        {"opened, named at the start", dir.file("Spaced.rtf"), true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedInteraction answers;
+        answers.AcknowledgeMessages(true);
+        window.bookLoaded = false;
+        window.bookText.clear();
+        read = 0;
+        Load(c.path, c.fromStart ? reader::ReadStartBookAhead("\"" + c.path + "\"") : reader::BookRead());
+        EXPECT_EQ(read, pieces);
+        EXPECT_EQ(answers.Asked(QuestionKind::MsgBox).size(), c.opens ? 0u : 1u);
+        EXPECT_EQ(window.bookLoaded, c.opens);
+        EXPECT_EQ(window.bookText.find("Words.") != std::string::npos, c.opens);
+    }
+    bookloaders::WatchContentPieces({});
 }
 
 // A read ahead handed to a load is the load's: each way out of the load
@@ -395,7 +444,12 @@ TEST_F(Loader, KeptReadingPageComesFirstAndGoesWhenTheLoadStops)
     WriteBytes(dir.file("Novel.jpg"), "not a picture");
     EXPECT_THROW(Load(path), rt::RtError);
     EXPECT_EQ(count("ShowKeptPage(cover)"), 1) << "a picture beside the book is its cover";
-    EXPECT_EQ(count("ShowWelcomePage"), 1);
+    EXPECT_EQ(count("DrawBook"), 1) << "the book that stays open is drawn again";
+    EXPECT_EQ(count("ShowWelcomePage"), 0);
+    window.bookLoaded = false;
+    window.calls.clear();
+    EXPECT_THROW(Load(path), rt::RtError);
+    EXPECT_EQ(count("ShowWelcomePage"), 1) << "with no book open, the welcome page";
 
     window.calls.clear();
     QFile::remove(QString::fromStdString(dir.file("Novel.jpg")));
@@ -493,6 +547,8 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
     MakeZip(dir.file("big.zip"), {{"Big.txt", std::string(4096, 'w')}});
     MakeZip(dir.file("two.zip"), {{"One.txt", "one"}, {"Two.txt", "two"}});
     WriteBytes(dir.file("notes.rtf"), "Words, but no RTF.");
+    MakeZip(dir.file("palm.zip"), {{"notpalm.pdb", std::string(100, '\x01')}, {"Other.txt", "other"}});
+    WriteBytes(dir.file("deep.rtf"), "{\\rtf1 " + std::string(5000, '{') + "}");
     rt::archive::Limits small = rt::archive::BookLimits();
     small.memberBytes = 1024;
     const LoweredBookLimits lowered(small);
@@ -506,6 +562,16 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
         {"Cancel in the pick",
          dir.file("two.zip"), [](QDialog& d) { static_cast<frmZipContents&>(d).cmdCancel_Click(); }},
         {"a file not of its format", dir.file("notes.rtf"), nullptr},
+        {"a Palm file of a type not known, picked from a zip", dir.file("palm.zip"),
+         [](QDialog& d) {
+             auto& picker = static_cast<frmZipContents&>(d);
+             for (int i = 0; i < picker.ListView1->topLevelItemCount(); ++i) {
+                 if (picker.ListView1->topLevelItem(i)->text(0) == "notpalm.pdb")
+                     picker.ListView1_ItemClick(picker.ListView1->topLevelItem(i));
+             }
+             picker.cmdOK_Click();
+         }},
+        {"a file its loader cannot read", dir.file("deep.rtf"), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -521,17 +587,28 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
     EXPECT_EQ(user.PendingAnswers(), 0u);
 }
 
-// A file that cannot be read as what its name says: a message naming it, and
-// nothing opened; the book that was open stays (or the welcome page, when
-// none was). An empty archive that can be read still says it is empty.
+// A file that cannot be read as what its name says, or that its loader
+// cannot read: one message naming it, and nothing opened; the book that was
+// open stays (or the welcome page, when none was). An empty archive that can
+// be read still says it is empty.
 TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
 {
+    FakeClock clock; // the Palm reader's pause after a damaged file
     const std::string noise("\x93\x11\xfe\x00 random bytes \x7f\x80PK", 22);
     MakeZip(dir.file("whole.zip"), {{"a.txt", std::string(3000, 'a')}, {"b.txt", "b"}},
             {.password = "", .stored = true});
     const std::string whole = ReadBytes(dir.file("whole.zip"));
     MakeZip(dir.file("empty.zip"), {});
     MakeZip(dir.file("inside.zip"), {{"story.rtf", noise}});
+    // A zip named as a Palm database, inside a zip.
+    MakeZip(dir.file("palm.zip"), {{"notpalm.pdb", whole}});
+    // Both text records of a Palm database lie past its end.
+    std::string pastTheEnd = pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 6), "abc", "def"});
+    pastTheEnd.replace(78 + 8, 4, std::string("\x7F\0\0\0", 4));
+    pastTheEnd.replace(78 + 16, 4, std::string("\x7F\0\0\x01", 4));
+    std::string bold;
+    for (int i = 0; i < 1000000; ++i)
+        bold += "<b>";
     struct Case {
         std::string path;
         std::string message;
@@ -544,6 +621,13 @@ TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
         {Book("words.qrrtf", "Words, but no RTF."), "words.qrrtf could not be read as an RTF document."},
         {dir.file("inside.zip"), "story.rtf could not be read as an RTF document."},
         {dir.file("empty.zip"), "Selected archive is empty"},
+        {dir.file("palm.zip"), "Sorry, I don't recognise PDB format " + PrintableType(whole.substr(60, 8))},
+        {Book("Unknown.prc", pdbtest::Database("ABCDefgh", {pdbtest::DocHeader(1, 1), "x"})),
+         "Sorry, I don't recognise PDB format ABCDefgh"},
+        {Book("pastend.pdb", pastTheEnd), "pastend.pdb could not be read as a PalmDOC book."},
+        {Book("deep.rtf", "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}"),
+         "deep.rtf could not be read as an RTF document."},
+        {Book("bold.htm", bold), "bold.htm could not be read as an HTML document."},
     };
     for (const bool bookOpen : {true, false}) {
         for (const Case& c : cases) {

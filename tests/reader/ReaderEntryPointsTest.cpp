@@ -122,20 +122,30 @@ TEST_F(ReaderEntryPoints, DroppedPictureIsRefusedWithAMessageAndUnknownKindsRead
     EXPECT_EQ(Messages().size(), 1u);
 }
 
-// A file that cannot be read as what its name says is named in a message, and
-// the book that was open reads on: same caption, its pages still turn.
+// A file that cannot be read as what its name says, or that its loader
+// cannot read, is named in a message, and the book that was open reads on:
+// same caption, its pages still turn.
 TEST_F(ReaderEntryPoints, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
 {
     const std::string open = Book("Open.txt", 200);
     OpenAtLaterPage(open);
     const std::string caption = window->Caption();
     const std::string noise("\x93\x11\xfe\x00 random bytes \x7f\x80", 20);
-    WriteBytes(books.file("noise.rtf"), noise);
-    WriteBytes(books.file("noise.zip"), noise);
-    for (const char* name : {"noise.rtf", "noise.zip"}) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"noise.rtf", noise, "noise.rtf could not be read as an RTF document."},
+        {"noise.zip", noise, "noise.zip could not be read as a zip archive."},
+        {"noise.pdb", noise + std::string(100, '\x01'), "Sorry, I don't recognise PDB format ????????"},
+        {"deep.rtf", "{\\rtf1 " + std::string(5000, '{') + "}", "deep.rtf could not be read as an RTF document."},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.name;
+        WriteBytes(books.file(name), c.bytes);
         window->LoadFile(books.file(name));
-        EXPECT_EQ(Messages().back(), std::string(name) + " could not be read as " +
-                                         (name == std::string("noise.rtf") ? "an RTF document." : "a zip archive."));
+        EXPECT_EQ(Messages().back(), c.message);
         EXPECT_TRUE(window->BookLoaded()) << name;
         EXPECT_EQ(window->Caption(), caption) << name;
         EXPECT_FALSE(window->Busy()) << name;
@@ -144,7 +154,7 @@ TEST_F(ReaderEntryPoints, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
         window->view->NextPage();
         EXPECT_GT(ReaderTestAccess::Book(*window).CurrentPage(), page) << name;
     }
-    EXPECT_EQ(Messages().size(), 2u);
+    EXPECT_EQ(Messages().size(), std::size(cases));
 }
 
 // A close request while a long archive is listed is answered at once: the
