@@ -296,9 +296,7 @@ TEST_F(BookLoadersLoad, AFileItsLoaderCannotReadIsRefused)
     using pdbtest::DocHeader;
     FakeClock clock; // the Palm reader's pause after a damaged file
     // Both text records' offsets (entries 1 and 2 of the record list) lie past the end.
-    std::string pastTheEnd = Database("TEXtREAd", {DocHeader(1, 6), "abc", "def"});
-    pastTheEnd.replace(78 + 8, 4, std::string("\x7F\0\0\0", 4));
-    pastTheEnd.replace(78 + 16, 4, std::string("\x7F\0\0\x01", 4));
+    const std::string pastTheEnd = pdbtest::TextRecordsPastTheEnd();
     const std::string deep = "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}";
     std::string bold;
     for (int i = 0; i < 1000000; ++i)

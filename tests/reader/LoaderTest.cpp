@@ -603,9 +603,7 @@ TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
     // A zip named as a Palm database, inside a zip.
     MakeZip(dir.file("palm.zip"), {{"notpalm.pdb", whole}});
     // Both text records of a Palm database lie past its end.
-    std::string pastTheEnd = pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 6), "abc", "def"});
-    pastTheEnd.replace(78 + 8, 4, std::string("\x7F\0\0\0", 4));
-    pastTheEnd.replace(78 + 16, 4, std::string("\x7F\0\0\x01", 4));
+    const std::string pastTheEnd = pdbtest::TextRecordsPastTheEnd();
     std::string bold;
     for (int i = 0; i < 1000000; ++i)
         bold += "<b>";

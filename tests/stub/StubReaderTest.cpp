@@ -729,6 +729,24 @@ void SettleAll(frmMain& window)
     QCoreApplication::processEvents();
 }
 
+// A new window of the reader or (older) the e-book program, 700 x 500, from
+// the settings on disk, started, shown and settled; none when its start failed.
+std::unique_ptr<frmMain> StartSettled(bool older)
+{
+    cSHAREDSettings::ResetForTests();
+    ResetReaderOptions();
+    mSharedBookmarks::ResetForTests();
+    std::unique_ptr<frmMain> window;
+    if (older) window = std::make_unique<frmStubMain>();
+    else window = std::make_unique<frmMain>();
+    window->resize(700, 500);
+    if (!window->Form_Load()) return nullptr;
+    window->show();
+    QCoreApplication::processEvents();
+    SettleAll(*window);
+    return window;
+}
+
 // What the settings dialog's OK could change, each as the program holds it:
 // the values OK commits and stores, the page layout, and the pages drawn.
 struct Shown {
@@ -826,20 +844,7 @@ TEST_F(StubReader, SettingsOkWithNothingChangedChangesNothing)
         if (!c.settings.empty()) WriteBytes(Data("Quirelle.ini"), c.settings);
         if (older) Program("Tale", AppendedBook(Paragraphs(80, "embedded")));
         else reader::SetProgramCommandLine("\"" + book + "\"");
-        auto start = [&] {
-            cSHAREDSettings::ResetForTests();
-            ResetReaderOptions();
-            mSharedBookmarks::ResetForTests();
-            std::unique_ptr<frmMain> window;
-            if (older) window = std::make_unique<frmStubMain>();
-            else window = std::make_unique<frmMain>();
-            window->resize(700, 500);
-            if (!window->Form_Load()) return std::unique_ptr<frmMain>();
-            window->show();
-            QCoreApplication::processEvents();
-            SettleAll(*window);
-            return window;
-        };
+        auto start = [&] { return StartSettled(older); };
 
         Shown before;
         {
@@ -904,16 +909,8 @@ TEST_F(StubReader, FontSizeCommandsKeepThePassageShownInTheReaderAndTheEbook)
             for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
                 QFile::remove(QString::fromStdString(Data(name)));
             if (single) WriteBytes(Data("Quirelle.ini"), "SINGLEPAGEMODE,True\r\n");
-            cSHAREDSettings::ResetForTests();
-            ResetReaderOptions();
-            mSharedBookmarks::ResetForTests();
-            std::unique_ptr<frmMain> window;
-            if (older) window = std::make_unique<frmStubMain>();
-            else window = std::make_unique<frmMain>();
-            window->resize(700, 500);
-            ASSERT_TRUE(window->Form_Load());
-            window->show();
-            SettleAll(*window);
+            std::unique_ptr<frmMain> window = StartSettled(older);
+            ASSERT_TRUE(window);
             ASSERT_TRUE(window->BookLoaded());
             Options().InstantPageTurn = true;
             OpenBook& opened = ReaderTestAccess::Book(*window);

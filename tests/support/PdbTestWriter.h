@@ -53,6 +53,15 @@ inline std::string Database(const std::string& id, std::vector<std::string> reco
     return out;
 }
 
+// A PalmDOC book whose two text records both lie past the end of the file.
+inline std::string TextRecordsPastTheEnd()
+{
+    std::string out = Database("TEXtREAd", {DocHeader(1, 6), "abc", "def"});
+    out.replace(78 + 8, 4, std::string("\x7F\0\0\0", 4));
+    out.replace(78 + 16, 4, std::string("\x7F\0\0\x01", 4));
+    return out;
+}
+
 // A back-reference of the PalmDOC scheme: distance 1..2047, length 3..10.
 inline std::string BackReference(unsigned distance, unsigned length)
 {
