@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -74,6 +75,37 @@ constexpr BookLoader kLoaders[] = {
 constexpr std::string_view kLeadingBlanks = " \t\r\n";
 
 const BookLoader& TextRow() { return kLoaders[std::size(kLoaders) - 1]; }
+
+// Whether the load is to end here: the window may paint first (between two
+// steps), then the stop request is asked.
+bool StopAsked(const StopRequest& stopRequested)
+{
+    if (!stopRequested)
+        return false;
+    LetPaint();
+    return stopRequested();
+}
+
+void EndIfStopAsked(const StopRequest& stopRequested)
+{
+    if (StopAsked(stopRequested))
+        throw LoadStopped();
+}
+
+// The read ahead of the file, waited for a frame at a time while the stop
+// request is not given; given, the read is cancelled and the load ends.
+void AwaitRead(rt::FileReadAhead& readAhead, const StopRequest& stopRequested)
+{
+    constexpr std::chrono::milliseconds kFrame{15};
+    if (!stopRequested)
+        return;
+    while (!readAhead.WaitFor(kFrame)) {
+        if (StopAsked(stopRequested)) {
+            readAhead.Cancel();
+            throw LoadStopped();
+        }
+    }
+}
 
 // The entities and the tags the loaders leave, with their status lines.
 void HtmlEntitySteps(std::string& text)
@@ -229,7 +261,7 @@ bool ContentFits(const BookLoader& row, const std::string& path)
     }
 }
 
-LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}, {}); }
+LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}, {}, {}); }
 
 void InsertChapterBreaks(BookFormat format, std::string& text)
 {
@@ -244,6 +276,8 @@ NotOfItsFormat::NotOfItsFormat(const std::string& path, const BookLoader& row)
 {
 }
 
+LoadStopped::LoadStopped() : rt::RtError(rt::errUserInterrupt) {}
+
 LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
                         const LoadSteps& steps)
 {
@@ -254,23 +288,29 @@ LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt:
         throw NotOfItsFormat(path, row);
     }
     if (steps.FileFits) steps.FileFits(row);
-    LoadedBook book = row.Load(path, firstPart, std::move(readAhead));
+    AwaitRead(readAhead, steps.StopRequested);
+    LoadedBook book = row.Load(path, firstPart, std::move(readAhead), steps.StopRequested);
+    EndIfStopAsked(steps.StopRequested);
     if (steps.BookMade) steps.BookMade(book);
+    EndIfStopAsked(steps.StopRequested);
     InsertChapterBreaks(book.Format, book.Text);
     return book;
 }
 
-LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                   const StopRequest&)
 {
     return Compiled(path, BookFormat::BRN, firstPart, std::move(readAhead));
 }
 
-LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                   const StopRequest&)
 {
     return Compiled(path, BookFormat::BFL, firstPart, std::move(readAhead));
 }
 
-LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                    const StopRequest&)
 {
     clsHTML html;
     if (firstPart)
@@ -285,7 +325,8 @@ LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::Fil
     return book;
 }
 
-LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                   const StopRequest&)
 {
     clsRTF rtf;
     if (firstPart)
@@ -297,7 +338,8 @@ LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::File
     return {std::move(rtf.ConvertedString), BookFormat::RTF};
 }
 
-LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                       const StopRequest&)
 {
     clsPDB pdb;
     if (firstPart) {
@@ -311,19 +353,22 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::
     return {std::move(pdb.ConvertedString), BookFormat::PalmDOC};
 }
 
-LoadedBook LoadText(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadText(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                    const StopRequest& stopRequested)
 {
     FirstPart first = firstPart;
     std::string text = clsTXT::ReadText(path, std::move(readAhead));
+    EndIfStopAsked(stopRequested);
     const PlainTextSigns signs = ReadPlainTextSigns(text);
     // The HTML loader reads the file again itself.
-    if (signs.html) return LoadHTML(path, first);
+    if (signs.html) return LoadHTML(path, first, {}, stopRequested);
     if (signs.formattingPass) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
     if (first) {
         if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(text))
             first(*beginning, text);
     }
-    return {clsTXT::ReformatText(std::move(text)), BookFormat::Text};
+    EndIfStopAsked(stopRequested);
+    return {clsTXT::ReformatText(std::move(text), stopRequested), BookFormat::Text};
 }
 
 std::optional<std::string> HtmlBeginning(std::string_view body)

@@ -88,7 +88,8 @@ bookloaders::LoadReport StatusWindowReport();
 // started (the start's); without one, a large book's read starts here. The
 // load owns the read: its loader takes the bytes, and every way out of the
 // load before that (a file missing or refused, an archive, a failure)
-// cancels it.
+// cancels it. A quit or close taken while the load lets messages run ends
+// the load at its next piece, quietly, with no book opened.
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, rt::FileReadAhead readAhead = {});
 
 // The reading page of the load under way has reached the screen: logs

@@ -470,9 +470,17 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, r
             state.WordCount = words;
             window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
         };
+        // A quit or close, taken while the load lets the window's messages
+        // run, ends the load at its next piece: nothing of the book is kept.
+        steps.StopRequested = [&window] { return window.Closing(); };
         std::string bookText;
         try {
             bookText = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps).Text;
+        } catch (const bookloaders::LoadStopped&) {
+            Log("Loading of " + Filename + " ended: the window is closing");
+            UnloadStatus();
+            StopLoad(state, window, requested);
+            return;
         } catch (const bookloaders::NotOfItsFormat& refused) {
             // A file whose bytes are not of its format opens nothing: the book
             // that was open stays, as after an archive stop.

@@ -1,6 +1,7 @@
 // The reader window's commands while it works: keys pressed while a long book
-// loads are carried out (a quit at once, stopping the pagination; the rest
-// once the pages are laid out), and a quit during a page turn keeps the place.
+// loads are carried out (a quit at once, stopping the load or the pagination;
+// the rest once the pages are laid out), and a quit during a page turn keeps
+// the place.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "ReaderStart.h"
 #include "support/BookTestAccess.h"
 #include "support/Fixtures.h"
+#include "support/LogText.h"
 #include "support/ReaderTestAccess.h"
 #include "support/TempDir.h"
 
@@ -176,4 +178,81 @@ TEST_F(CommandsDuringWork, AQuitDuringAnAnimatedTurnKeepsThePlace)
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(mSharedBookmarks::retrievebookmark(book), place);
     EXPECT_TRUE(reader::HasKeptReadingPage(book));
+}
+
+// Q or a close of the window while the start's book loads, before its first
+// page shows, once it does, or while its text is reformatted: the load ends
+// at its next piece, no book is opened or paginated, and the start's later
+// steps do not run; the program ends as the start returns. The steady clock
+// moves a frame on at every look, so the window's messages run at every step
+// of the load, however fast it goes.
+TEST_F(CommandsDuringWork, AQuitDuringTheStartsLoadEndsTheStart)
+{
+    class FrameEveryLook : public rt::IClock {
+    public:
+        FrameEveryLook() : real_(rt::Clock()) { rt::SetClock(this); }
+        ~FrameEveryLook() override { rt::SetClock(nullptr); }
+        double Timer() override { return real_.Timer(); }
+        double Now() override { return real_.Now(); }
+        void Sleep(int ms) override { real_.Sleep(ms); }
+        double Steady() override { return looks_ += 0.1; }
+
+    private:
+        rt::IClock& real_;
+        double looks_ = 0;
+    };
+    const std::string started = ParagraphBook(books, "Started.txt", 30000);
+    struct Case {
+        const char* what;
+        int pumpsAfterFirstPage; // -1: at the load's first pump
+        std::function<void(frmMain&)> quit;
+        int ended; // the orderly end ran
+    } cases[] = {
+        {"Q as the load begins", -1, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+        {"a close as the load begins", -1, [](frmMain& w) { w.CloseFromOutside(reader::CloseByUser); }, 1},
+        {"Q once the first page shows", 0, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+        {"an end of the session once the first page shows", 0,
+         [](frmMain& w) { w.CloseFromOutside(reader::CloseBySession); }, 0},
+        {"Q while the text is reformatted", 20, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ended = 0;
+        reader::SetProgramCommandLine("\"" + started + "\"");
+        window = std::make_unique<frmMain>();
+        window->resize(700, 500);
+        bool quit = false;
+        int pumpsAfterFirstPage = -1;
+        bool startEnded = false;
+        {
+            const FrameEveryLook clock;
+            HookPump pump([&] {
+                if (quit || !window->LoadingOrPaginating())
+                    return;
+                // Each start begins the log afresh.
+                if (pumpsAfterFirstPage < 0 &&
+                    LogText().find("Showing the first page while the book loads") != std::string::npos)
+                    pumpsAfterFirstPage = 0;
+                else if (pumpsAfterFirstPage >= 0)
+                    ++pumpsAfterFirstPage;
+                if (pumpsAfterFirstPage != c.pumpsAfterFirstPage)
+                    return;
+                quit = true;
+                c.quit(*window);
+            });
+            startEnded = window->Form_Load();
+        }
+        ASSERT_TRUE(quit);
+        EXPECT_TRUE(startEnded);
+        EXPECT_TRUE(window->Closing()) << "the program's main returns here";
+        EXPECT_EQ(ended, c.ended);
+        EXPECT_FALSE(window->BookLoaded());
+        EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations(), 0) << "no pagination began";
+        const std::string log = LogText();
+        EXPECT_NE(log.find("Loading of " + started + " ended: the window is closing"), std::string::npos) << log;
+        for (const char* later : {"Reindexing file", "Startup complete"})
+            EXPECT_EQ(log.find(later), std::string::npos) << later;
+        window.reset();
+        QFile::remove(QString::fromStdString(rt::DataFolder() + "/Quirelle.ini"));
+    }
 }
