@@ -473,12 +473,15 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, r
         // A quit or close, taken while the load lets the window's messages
         // run, ends the load at its next piece: nothing of the book is kept.
         steps.StopRequested = [&window] { return window.Closing(); };
+        const auto endForClose = [&] {
+            Log("Loading of " + Filename + " ended: the window is closing");
+            UnloadStatus();
+        };
         std::string bookText;
         try {
             bookText = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps).Text;
         } catch (const bookloaders::LoadStopped&) {
-            Log("Loading of " + Filename + " ended: the window is closing");
-            UnloadStatus();
+            endForClose();
             StopLoad(state, window, requested);
             return;
         } catch (const bookloaders::NotOfItsFormat& refused) {
@@ -502,6 +505,12 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, r
         else UnloadStatus();
         window.SetBusy(false);
         window.ReadBookmark();
+        // A quit or close taken while the status window painted: the book is
+        // not paginated for a window that is ending.
+        if (window.Closing()) {
+            endForClose();
+            return;
+        }
         Log("Reindexing file");
         window.ReindexFile(true);
         if (fromCommandLine) {

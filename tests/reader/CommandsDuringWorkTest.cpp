@@ -183,7 +183,8 @@ TEST_F(CommandsDuringWork, AQuitDuringAnAnimatedTurnKeepsThePlace)
 // Q or a close of the window while the start's book loads, before its first
 // page shows, once it does, or while its text is reformatted: the load ends
 // at its next piece, no book is opened or paginated, and the start's later
-// steps do not run; the program ends as the start returns. The steady clock
+// steps do not run; the program ends as the start returns. One taken once the
+// book is made, before its pagination, leaves it unpaginated. The steady clock
 // moves a frame on at every look, so the window's messages run at every step
 // of the load, however fast it goes.
 TEST_F(CommandsDuringWork, AQuitDuringTheStartsLoadEndsTheStart)
@@ -202,18 +203,23 @@ TEST_F(CommandsDuringWork, AQuitDuringTheStartsLoadEndsTheStart)
         double looks_ = 0;
     };
     const std::string started = ParagraphBook(books, "Started.txt", 30000);
+    // The pump the quit comes at: the load's first, or the given one from the
+    // first page on (0 the first page's own), or the first once the book is open.
+    constexpr int kLoadBegins = -1;
+    constexpr int kBookOpen = -2;
     struct Case {
         const char* what;
-        int pumpsAfterFirstPage; // -1: at the load's first pump
+        int when;
         std::function<void(frmMain&)> quit;
         int ended; // the orderly end ran
     } cases[] = {
-        {"Q as the load begins", -1, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
-        {"a close as the load begins", -1, [](frmMain& w) { w.CloseFromOutside(reader::CloseByUser); }, 1},
+        {"Q as the load begins", kLoadBegins, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+        {"a close as the load begins", kLoadBegins, [](frmMain& w) { w.CloseFromOutside(reader::CloseByUser); }, 1},
         {"Q once the first page shows", 0, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
         {"an end of the session once the first page shows", 0,
          [](frmMain& w) { w.CloseFromOutside(reader::CloseBySession); }, 0},
         {"Q while the text is reformatted", 20, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+        {"Q once the book is open, before its pagination", kBookOpen, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +241,10 @@ TEST_F(CommandsDuringWork, AQuitDuringTheStartsLoadEndsTheStart)
                     pumpsAfterFirstPage = 0;
                 else if (pumpsAfterFirstPage >= 0)
                     ++pumpsAfterFirstPage;
-                if (pumpsAfterFirstPage != c.pumpsAfterFirstPage)
+                const bool now = c.when == kBookOpen ? window->BookLoaded()
+                                 : c.when == kLoadBegins ? true
+                                                         : pumpsAfterFirstPage == c.when;
+                if (!now)
                     return;
                 quit = true;
                 c.quit(*window);
@@ -246,7 +255,7 @@ TEST_F(CommandsDuringWork, AQuitDuringTheStartsLoadEndsTheStart)
         EXPECT_TRUE(startEnded);
         EXPECT_TRUE(window->Closing()) << "the program's main returns here";
         EXPECT_EQ(ended, c.ended);
-        EXPECT_FALSE(window->BookLoaded());
+        EXPECT_EQ(window->BookLoaded(), c.when == kBookOpen);
         EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations(), 0) << "no pagination began";
         const std::string log = LogText();
         EXPECT_NE(log.find("Loading of " + started + " ended: the window is closing"), std::string::npos) << log;
