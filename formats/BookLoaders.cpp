@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -94,6 +95,37 @@ bool ShowsNothing(std::string_view text)
         const auto u = static_cast<unsigned char>(c);
         return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (u >= 128 && u <= 136 && u != 133);
     });
+}
+
+// Whether the load is to end here: the window may paint first (between two
+// steps), then the stop request is asked.
+bool StopAsked(const StopRequest& stopRequested)
+{
+    if (!stopRequested)
+        return false;
+    LetPaint();
+    return stopRequested();
+}
+
+void EndIfStopAsked(const StopRequest& stopRequested)
+{
+    if (StopAsked(stopRequested))
+        throw LoadStopped();
+}
+
+// The read ahead of the file, waited for a frame at a time while the stop
+// request is not given; given, the read is cancelled and the load ends.
+void AwaitRead(rt::FileReadAhead& readAhead, const StopRequest& stopRequested)
+{
+    constexpr std::chrono::milliseconds kFrame{15};
+    if (!stopRequested)
+        return;
+    while (!readAhead.WaitFor(kFrame)) {
+        if (StopAsked(stopRequested)) {
+            readAhead.Cancel();
+            throw LoadStopped();
+        }
+    }
 }
 
 // The entities and the tags the loaders leave, with their status lines.
@@ -287,7 +319,7 @@ bool ContentFits(const BookLoader& row, const std::string& path)
     }
 }
 
-LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}, {}); }
+LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}, {}, {}); }
 
 void InsertChapterBreaks(BookFormat format, std::string& text)
 {
@@ -305,6 +337,8 @@ NotOfItsFormat::NotOfItsFormat(const std::string& path, const BookLoader& row)
 {
 }
 
+LoadStopped::LoadStopped() : rt::RtError(rt::errUserInterrupt) {}
+
 LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
                         const LoadSteps& steps, std::optional<bool> fits)
 {
@@ -315,27 +349,33 @@ LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt:
         throw NotOfItsFormat(path, row);
     }
     if (steps.FileFits) steps.FileFits(row);
-    LoadedBook book = row.Load(path, firstPart, std::move(readAhead));
+    AwaitRead(readAhead, steps.StopRequested);
+    LoadedBook book = row.Load(path, firstPart, std::move(readAhead), steps.StopRequested);
+    EndIfStopAsked(steps.StopRequested);
     // A file with something in it of which its loader made a book that shows
     // nothing: the conversion left nothing of the text.
     if (const char* kind = LoaderFor(book.Format).Kind; kind && ShowsNothing(book.Text) && rt::FileLength(path) > 0)
         throw BookRefused(kInvalidFileFormat, CouldNotBeReadAs(path, kind));
     if (steps.BookMade) steps.BookMade(book);
+    EndIfStopAsked(steps.StopRequested);
     InsertChapterBreaks(book.Format, book.Text);
     return book;
 }
 
-LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                   const StopRequest&)
 {
     return Compiled(path, BookFormat::BRN, firstPart, std::move(readAhead));
 }
 
-LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                   const StopRequest&)
 {
     return Compiled(path, BookFormat::BFL, firstPart, std::move(readAhead));
 }
 
-LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                    const StopRequest&)
 {
     clsHTML html;
     if (firstPart)
@@ -351,7 +391,8 @@ LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::Fil
     return book;
 }
 
-LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                   const StopRequest&)
 {
     clsRTF rtf;
     if (firstPart)
@@ -364,7 +405,8 @@ LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::File
     return {std::move(rtf.ConvertedString), BookFormat::RTF};
 }
 
-LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                       const StopRequest&)
 {
     clsPDB pdb;
     if (firstPart) {
@@ -380,19 +422,22 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::
     return {std::move(pdb.ConvertedString), BookFormat::PalmDOC};
 }
 
-LoadedBook LoadText(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead)
+LoadedBook LoadText(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                    const StopRequest& stopRequested)
 {
     FirstPart first = firstPart;
     std::string text = clsTXT::ReadText(path, std::move(readAhead));
+    EndIfStopAsked(stopRequested);
     const PlainTextSigns signs = ReadPlainTextSigns(text);
     // The HTML loader reads the file again itself.
-    if (signs.html) return LoadHTML(path, first);
+    if (signs.html) return LoadHTML(path, first, {}, stopRequested);
     if (signs.formattingPass) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
     if (first) {
         if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(text))
             first(*beginning, text);
     }
-    return {clsTXT::ReformatText(std::move(text)), BookFormat::Text};
+    EndIfStopAsked(stopRequested);
+    return {clsTXT::ReformatText(std::move(text), stopRequested), BookFormat::Text};
 }
 
 std::optional<std::string> HtmlBeginning(std::string_view body)

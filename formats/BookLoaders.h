@@ -47,9 +47,16 @@ private:
 // Called at most once, during the load.
 using FirstPart = std::function<void(const std::string& beginning, const WholeText& whole)>;
 
+// Asked by a load between the pieces of its long steps, on the thread that
+// runs the load, after the load's report may paint (LetPaint): true ends the
+// load there with LoadStopped. Empty: the load runs to its end.
+using StopRequest = std::function<bool()>;
+
 // A loader takes the read ahead of the file's bytes where it reads the whole
-// file (rt::FileReadAhead::Take), or reads the file itself.
-using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead);
+// file (rt::FileReadAhead::Take), or reads the file itself; a loader whose
+// steps take long on a long book asks the stop request between their pieces.
+using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
+                                    const StopRequest& stopRequested);
 
 // One row of the table: the format, the log line of the choice, and the
 // loader. The extensions that choose a row are in the book extension table
@@ -106,6 +113,16 @@ struct LoadSteps {
     std::function<void(const BookLoader& row)> FileFits;
     // The book as the loader made it, before the chapter breaks go in.
     std::function<void(const LoadedBook& book)> BookMade;
+    // Asked while the file is read and between the pieces of the long steps
+    // (StopRequest); true ends the load with LoadStopped.
+    StopRequest StopRequested;
+};
+
+// A load that its stop request ended: no book was made, and its read ahead
+// was cancelled. Error 18, as the user's interrupt.
+class LoadStopped : public rt::RtError {
+public:
+    LoadStopped();
 };
 
 // A book file its load refuses: nothing of it opens. The description tells
@@ -138,6 +155,8 @@ public:
 // fits: the check's answer when the caller has made it already for this
 // path's row; the file is then not read to check it again. A file the
 // loader gives up on raises BookRefused (see the loaders below).
+// With a stop request, the load waits for its read ahead asking it, asks it
+// again after the loader and after BookMade, and hands it to the loader.
 LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
                         const LoadSteps& steps = {}, std::optional<bool> fits = {});
 
@@ -152,21 +171,28 @@ LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart = {}
 //
 // A compiled book tells its first part for a long book (CompiledBeginning),
 // with the file as what was read.
-LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
-LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
+LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
+                   const StopRequest& stopRequested = {});
+LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
+                   const StopRequest& stopRequested = {});
 // HTML tells its first part for a long book: the first part of its body
 // converted alone (HtmlBeginning), with the body as what was read.
-LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
+LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
+                    const StopRequest& stopRequested = {});
 // RTF tells its first part for a long document (RtfBeginning), with the
 // document's source as what was read.
-LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
+LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
+                   const StopRequest& stopRequested = {});
 // A Palm database book tells its first part for a long text
 // (PalmDocBeginning), with its first half megabyte unpacked as what was read.
-LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
+LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
+                       const StopRequest& stopRequested = {});
 // Plain text; a text that holds HTML comes back as an HTML book (its loader
 // reads the file again). Its first part is the reformatter's first piece,
-// once the whole text is read and its formatting pass made.
-LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {});
+// once the whole text is read and its formatting pass made. The stop request
+// is asked after the read, before the reformatting and between its pieces.
+LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
+                    const StopRequest& stopRequested = {});
 
 // The beginning of an HTML book's text as its whole conversion will begin it
 // (all but the last few hundred bytes of it, which the first pages never

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -580,10 +582,29 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     // the text itself; the first failure is recorded once all are joined.
     std::mutex failureLock;
     std::exception_ptr failure;
+    // A stop is asked for on the calling thread, whose window may paint
+    // between its pieces; every thread ends its segment at its next piece
+    // once it was given. A stopped segment's form is the pieces it made.
+    stopped_ = false;
+    std::atomic<bool> stopped{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto stopping = [&] {
+        if (stopped.load(std::memory_order_relaxed))
+            return true;
+        if (!stopRequested_ || std::this_thread::get_id() != caller)
+            return false;
+        bookloaders::LetPaint();
+        if (!stopRequested_())
+            return false;
+        stopped.store(true, std::memory_order_relaxed);
+        return true;
+    };
     InPlaceSegments(text, starts, workers, [&](size_t from, size_t to, InPlaceWriter& writer) {
         PieceCapacity capacity;
         for (size_t k = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
              k + 1 < ends.size() && ends[k] < to; ++k) {
+            if (stopping())
+                return;
             const std::string_view in(text.data() + ends[k], ends[k + 1] - ends[k]);
             std::string_view made = in;
             try {
@@ -596,6 +617,9 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
             writer.Put(made, ends[k + 1]);
         }
     });
+    stopped_ = stopped.load();
+    if (stopped_)
+        return TXTstring;
     if (failure)
         step([&] { std::rethrow_exception(failure); });
     // 10. Curly double quotes.

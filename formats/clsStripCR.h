@@ -5,6 +5,7 @@
 // written. The reader options Reformat, UnderScores, SmartQuotes and
 // ExtraParagraphLine switch parts of the work on and off.
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,14 @@ public:
         spreadFrom_ = from;
     }
 
+    // Asked between the pieces of Reformat, on the calling thread only, after
+    // the load's report may paint (bookloaders::LetPaint): true stops the
+    // reformatting before its next piece on every thread. What Reformat then
+    // returns is the pieces made so far, not the book; Stopped() tells.
+    void SetStopRequest(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
+    // Whether the last Reformat was stopped.
+    bool Stopped() const { return stopped_; }
+
     // Installed once by the program: where a reformatter made without
     // arguments reads the current options and shows its steps.
     static void SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status);
@@ -80,4 +89,6 @@ private:
     ReformatStatus status_;
     std::optional<unsigned> workers_;
     size_t spreadFrom_ = 0;
+    std::function<bool()> stopRequested_;
+    bool stopped_ = false;
 };

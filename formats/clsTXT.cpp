@@ -3,6 +3,7 @@
 #include "core/cSharedLang.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
+#include "formats/BookLoaders.h"
 #include "formats/clsStripCR.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
@@ -31,7 +32,12 @@ std::string clsTXT::ReadText(const std::string& Filename, rt::FileReadAhead read
     return bookencoding::ToBookText(std::move(text));
 }
 
-std::string clsTXT::ReformatText(std::string text)
+std::string clsTXT::ReformatText(std::string text, const std::function<bool()>& stopRequested)
 {
-    return clsStripCR().Reformat(std::move(text), false);
+    clsStripCR reformatter;
+    reformatter.SetStopRequest(stopRequested);
+    std::string made = reformatter.Reformat(std::move(text), false);
+    if (reformatter.Stopped())
+        throw bookloaders::LoadStopped();
+    return made;
 }

@@ -2,6 +2,7 @@
 
 #include <QPromise>
 
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -21,6 +22,9 @@ struct FileReadAhead::Reading {
     QPromise<void> promise;
     std::mutex lock;
     std::optional<StampedBytes> read;
+    // Set under the lock once the worker is through with the file.
+    bool ended = false;
+    std::condition_variable readEnded;
 };
 
 FileReadAhead::FileReadAhead(FileReadAhead&& other) noexcept
@@ -73,7 +77,9 @@ FileReadAhead FileReadAhead::Start(const std::string& name, size_t extraCapacity
         {
             const std::lock_guard<std::mutex> held(reading->lock);
             reading->read = std::move(read);
+            reading->ended = true;
         }
+        reading->readEnded.notify_all();
         reading->promise.finish();
     });
     return ahead;
@@ -99,6 +105,14 @@ std::optional<std::string> FileReadAhead::Take(const std::string& name, size_t e
     if (!read || !now || !(*now == read->Stamp))
         return std::nullopt;
     return std::move(read->Bytes);
+}
+
+bool FileReadAhead::WaitFor(std::chrono::milliseconds wait)
+{
+    if (!reading_)
+        return true;
+    std::unique_lock<std::mutex> held(reading_->lock);
+    return reading_->readEnded.wait_for(held, wait, [&] { return reading_->ended; });
 }
 
 void FileReadAhead::Cancel()

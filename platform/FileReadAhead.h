@@ -8,6 +8,7 @@
 // of the file. Move-only: one owner at a time.
 #include <QFuture>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -46,6 +47,11 @@ public:
     // for the read to end. None when they are not (the loader then reads the
     // file itself). Taken or not, the read is no longer held.
     std::optional<std::string> Take(const std::string& name, size_t extraCapacity);
+
+    // Waits at most that long for the read to end: true once it has ended
+    // (Take then waits no more), or when no read is held. For a load that
+    // does other things between waits (its window paints, it may be stopped).
+    bool WaitFor(std::chrono::milliseconds wait);
 
     // Stops the read at its next piece, without waiting for it, and lets go
     // of what it read. Nothing when no read is held.

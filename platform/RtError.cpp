@@ -16,6 +16,7 @@ std::string DescriptionFor(int number)
     case 10: return "This array is fixed or temporarily locked";
     case 11: return "Division by zero";
     case 13: return "Type mismatch";
+    case 18: return "User interrupt occurred";
     case 14: return "Out of string space";
     case 28: return "Out of stack space";
     case 48: return "Error in loading DLL";

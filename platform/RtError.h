@@ -13,6 +13,7 @@ enum ErrorNumber : int {
     errOutOfMemory = 7,
     errSubscript = 9,          // bad index
     errDivisionByZero = 11,
+    errUserInterrupt = 18,     // the user stopped the work
     errTypeMismatch = 13,
     errLibraryLoad = 48,
     errBadFileNumber = 52,

@@ -113,7 +113,8 @@ bookloaders::LoadReport StatusWindowReport();
 // (not again when the read's check was made for it). A file refused at that
 // check or by its loader (bookloaders::BookRefused) is said once; the book
 // that was open stays open and current, and nothing is recorded for the
-// refused file.
+// refused file. A quit or close taken while the load lets messages run ends
+// the load at its next piece, quietly, with no book opened.
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, BookRead readAhead = {});
 
 // The reading page of the load under way has reached the screen: logs

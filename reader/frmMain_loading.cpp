@@ -510,9 +510,20 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
             state.WordCount = words;
             window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
         };
+        // A quit or close, taken while the load lets the window's messages
+        // run, ends the load at its next piece: nothing of the book is kept.
+        steps.StopRequested = [&window] { return window.Closing(); };
+        const auto endForClose = [&] {
+            Log("Loading of " + Filename + " ended: the window is closing");
+            UnloadStatus();
+        };
         std::string bookText;
         try {
             bookText = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps, fits).Text;
+        } catch (const bookloaders::LoadStopped&) {
+            endForClose();
+            StopLoad(state, window, requested);
+            return;
         } catch (const bookloaders::BookRefused& refused) {
             // A file whose bytes are not of its format, or that its loader
             // could not read, opens nothing: the book that was open stays, as
@@ -538,6 +549,12 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         else UnloadStatus();
         window.SetBusy(false);
         window.ReadBookmark();
+        // A quit or close taken while the status window painted: the book is
+        // not paginated for a window that is ending.
+        if (window.Closing()) {
+            endForClose();
+            return;
+        }
         Log("Reindexing file");
         window.ReindexFile(true);
         if (fromCommandLine) {

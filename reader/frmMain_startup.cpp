@@ -158,6 +158,12 @@ bool frmMain::Form_Load()
         splash_.reset();
         return false;
     }
+    // A quit or close during the start's load ends the start there: the
+    // program ends once it returns.
+    if (Closing()) {
+        splash_.reset();
+        return true;
+    }
     FinishStart();
     StartTimers();
     return true;
@@ -401,7 +407,7 @@ bool frmMain::OpenStartBook()
     // A book that did not open leaves the welcome page, as a start without
     // one; a load that failed leaves its failure printed instead.
     StartupStep([&] {
-        if (loadEnded && !BookLoaded()) ShowWelcomePage();
+        if (loadEnded && !BookLoaded() && !Closing()) ShowWelcomePage();
     });
     return true;
 }

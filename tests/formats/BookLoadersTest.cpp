@@ -13,9 +13,12 @@
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
 #include "formats/clsNewImages.h"
+#include "formats/LoadReport.h"
 #include "platform/Cp1252.h"
+#include "platform/Processors.h"
 #include "platform/RtError.h"
 #include "support/FakeClock.h"
+#include "support/HeldRead.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -360,6 +363,84 @@ TEST_F(BookLoadersLoad, TheBookLoadTellsItsStepsAndRefusesAFileNotOfItsFormat)
     EXPECT_EQ(told, std::vector<std::string>{"row RTF File"});
 }
 
+// A load whose stop request answers yes ends there with LoadStopped (error
+// 18): asked once the text is read, before it is reformatted, before each of
+// its pieces, and after the book is made; nothing is asked or converted
+// after the answer, and no book is made.
+TEST_F(BookLoadersLoad, AStopRequestEndsTheLoadAtItsNextPiece)
+{
+    std::string text;
+    for (int i = 0; text.size() < 1500 * 1024; ++i)
+        text += "Paragraph " + std::to_string(i) + " runs on over\r\ntwo lines of the page.\r\n\r\n";
+    const std::string path = Book("long.txt", text);
+    struct Load {
+        int asks = 0;
+        bool made = false;
+        bool reformatBegun = false;
+        bool stopped = false;
+    };
+    // Loads the book, the stop request answering yes at its stopAt-th ask (never for 0).
+    const auto load = [&](int stopAt) {
+        Load run;
+        bookloaders::LoadSteps steps;
+        steps.StopRequested = [&] { return ++run.asks == stopAt; };
+        steps.BookMade = [&](const bookloaders::LoadedBook&) { run.made = true; };
+        const bookloaders::LoadReportScope report({.Line = [&](const std::string& line) {
+            run.reformatBegun = run.reformatBegun || line == "Standardising end of line markers";
+        }});
+        try {
+            bookloaders::LoadBookFile(path, {}, {}, steps);
+        } catch (const bookloaders::LoadStopped& stopped) {
+            EXPECT_EQ(stopped.number(), rt::errUserInterrupt);
+            run.stopped = true;
+        }
+        return run;
+    };
+    const Load whole = load(0);
+    ASSERT_FALSE(whole.stopped);
+    ASSERT_TRUE(whole.made);
+    // The text read, before the reformatting, each piece, the book made and its count.
+    const int pieces = whole.asks - 4;
+    ASSERT_GT(pieces, 20) << "the text is reformatted in many pieces";
+
+    const struct {
+        int stopAt;
+        bool reformatBegun;
+    } cases[] = {{1, false}, {2, false}, {3, true}, {8, true}, {pieces + 2, true}, {pieces + 3, true}, {pieces + 4, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stopAt);
+        const Load run = load(c.stopAt);
+        EXPECT_TRUE(run.stopped);
+        EXPECT_EQ(run.asks, c.stopAt) << "nothing asked, and no piece converted, after the stop";
+        EXPECT_EQ(run.reformatBegun, c.reformatBegun);
+        EXPECT_EQ(run.made, c.stopAt == pieces + 4) << "the book is made only after the last piece";
+    }
+}
+
+// A stop asked for while the load waits for the read ahead of its file ends
+// the load there: the read is cancelled at its next piece, nothing of the
+// file is converted.
+TEST_F(BookLoadersLoad, AStopWhileTheFileIsReadCancelsTheRead)
+{
+    if (rt::UsableProcessors() < 2)
+        GTEST_SKIP() << "no read ahead on one processor";
+    std::string text;
+    while (text.size() < 9 * 1024 * 1024)
+        text += "A line of a book that is long enough to be read in several pieces.\r\n";
+    const std::string path = Book("read.txt", text);
+    HeldRead held(path);
+    int asks = 0;
+    bool converted = false;
+    bookloaders::LoadSteps steps;
+    steps.StopRequested = [&] { return ++asks == 1; };
+    const bookloaders::LoadReportScope report({.Line = [&](const std::string&) { converted = true; }});
+    EXPECT_THROW(bookloaders::LoadBookFile(path, {}, std::move(held.read), steps), bookloaders::LoadStopped);
+    EXPECT_EQ(asks, 1);
+    EXPECT_FALSE(converted);
+    EXPECT_TRUE(held.future.isCanceled());
+    EXPECT_EQ(held.Finish(), 2) << "the read stopped at its next piece";
+}
+
 // A file that is not there reads as an empty book of the format its name gives.
 TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
 {
@@ -385,7 +466,7 @@ FirstPartTold LoadTelling(const std::string& path)
         ++load.told;
         load.beginning = b;
         load.whole = w.Text();
-    }, {});
+    }, {}, {});
     return load;
 }
 

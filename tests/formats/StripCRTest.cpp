@@ -300,6 +300,53 @@ TEST_F(StripCRTest, ALongBookInSegmentsIsTheBookMadeOnOneThread)
     }
 }
 
+// A stop asked for between the pieces ends the reformatting: on one thread,
+// what was made is how the whole book begins, the pieces after the stop
+// left out; with workers, every segment ends at its next piece, and the book
+// comes out short of the whole.
+TEST_F(StripCRTest, AStopBetweenPiecesEndsTheReformatting)
+{
+    const char* pieces[] = {"word", " ", "\r\n", "\n", "\"", ".", "--", "...", "\r\n\r\n", "ab.\n"};
+    std::mt19937 rng(5);
+    std::string text;
+    while (text.size() < 2500000)
+        text += pieces[rng() % std::size(pieces)];
+    clsStripCR alone(options, &RecordStatus);
+    alone.SetWorkers(0, 0);
+    const std::string whole = alone.Reformat(text, false);
+    EXPECT_FALSE(alone.Stopped());
+
+    for (const int stopAt : {1, 2, 10}) {
+        int asks = 0;
+        clsStripCR stopped(options, &RecordStatus);
+        stopped.SetWorkers(0, 0);
+        stopped.SetStopRequest([&] { return ++asks == stopAt; });
+        const std::string made = stopped.Reformat(text, false);
+        EXPECT_TRUE(stopped.Stopped()) << stopAt;
+        EXPECT_EQ(asks, stopAt) << "asked once before each piece, and not after the stop";
+        EXPECT_TRUE(whole.starts_with(made)) << stopAt;
+        EXPECT_LT(made.size(), whole.size() / 2) << stopAt << ": the pieces after the stop were left out";
+        if (stopAt == 1) {
+            EXPECT_EQ(made, "");
+        }
+        if (stopAt == 2) {
+            EXPECT_EQ(made, alone.FirstPiece(text).value()) << "the first piece alone";
+        }
+    }
+    for (const unsigned helpers : {1u, 3u}) {
+        clsStripCR spread(options, &RecordStatus);
+        spread.SetWorkers(helpers, 0);
+        bool asked = false;
+        spread.SetStopRequest([&] { return asked = true; });
+        const std::string made = spread.Reformat(text, false);
+        // The calling thread asks before each piece it takes on.
+        EXPECT_EQ(spread.Stopped(), asked) << helpers;
+        if (asked) {
+            EXPECT_LT(made.size(), whole.size()) << helpers;
+        }
+    }
+}
+
 // Short books are their own first piece; a NUL ends the book and its first
 // piece alike; the piece is reformatted quietly.
 TEST_F(StripCRTest, FirstPieceOfShortAndCutBooks)

@@ -1,7 +1,7 @@
 // The reader window's commands while it works: keys pressed while a long book
-// loads are carried out (a quit at once, stopping the pagination; the rest
-// once the pages are laid out), a quit during a page turn keeps the place,
-// and a resize during a page turn ends it on its page.
+// loads are carried out (a quit at once, stopping the load or the pagination;
+// the rest once the pages are laid out), a quit during a page turn keeps the
+// place, and a resize during a page turn ends it on its page.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -321,5 +321,88 @@ TEST_F(CommandsDuringWork, AResizeDuringATurnEndsItOnItsPageLaidOutForTheNewSize
             if (HasFailure())
                 return;
         }
+// Q or a close of the window while the start's book loads, before its first
+// page shows, once it does, or while its text is reformatted: the load ends
+// at its next piece, no book is opened or paginated, and the start's later
+// steps do not run; the program ends as the start returns. One taken once the
+// book is made, before its pagination, leaves it unpaginated. The steady clock
+// moves a frame on at every look, so the window's messages run at every step
+// of the load, however fast it goes.
+TEST_F(CommandsDuringWork, AQuitDuringTheStartsLoadEndsTheStart)
+{
+    class FrameEveryLook : public rt::IClock {
+    public:
+        FrameEveryLook() : real_(rt::Clock()) { rt::SetClock(this); }
+        ~FrameEveryLook() override { rt::SetClock(nullptr); }
+        double Timer() override { return real_.Timer(); }
+        double Now() override { return real_.Now(); }
+        void Sleep(int ms) override { real_.Sleep(ms); }
+        double Steady() override { return looks_ += 0.1; }
+
+    private:
+        rt::IClock& real_;
+        double looks_ = 0;
+    };
+    const std::string started = ParagraphBook(books, "Started.txt", 30000);
+    // The pump the quit comes at: the load's first, or the given one from the
+    // first page on (0 the first page's own), or the first once the book is open.
+    constexpr int kLoadBegins = -1;
+    constexpr int kBookOpen = -2;
+    struct Case {
+        const char* what;
+        int when;
+        std::function<void(frmMain&)> quit;
+        int ended; // the orderly end ran
+    } cases[] = {
+        {"Q as the load begins", kLoadBegins, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+        {"a close as the load begins", kLoadBegins, [](frmMain& w) { w.CloseFromOutside(reader::CloseByUser); }, 1},
+        {"Q once the first page shows", 0, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+        {"an end of the session once the first page shows", 0,
+         [](frmMain& w) { w.CloseFromOutside(reader::CloseBySession); }, 0},
+        {"Q while the text is reformatted", 20, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+        {"Q once the book is open, before its pagination", kBookOpen, [this](frmMain&) { Key(Qt::Key_Q); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ended = 0;
+        reader::SetProgramCommandLine("\"" + started + "\"");
+        window = std::make_unique<frmMain>();
+        window->resize(700, 500);
+        bool quit = false;
+        int pumpsAfterFirstPage = -1;
+        bool startEnded = false;
+        {
+            const FrameEveryLook clock;
+            HookPump pump([&] {
+                if (quit || !window->LoadingOrPaginating())
+                    return;
+                // Each start begins the log afresh.
+                if (pumpsAfterFirstPage < 0 &&
+                    LogText().find("Showing the first page while the book loads") != std::string::npos)
+                    pumpsAfterFirstPage = 0;
+                else if (pumpsAfterFirstPage >= 0)
+                    ++pumpsAfterFirstPage;
+                const bool now = c.when == kBookOpen ? window->BookLoaded()
+                                 : c.when == kLoadBegins ? true
+                                                         : pumpsAfterFirstPage == c.when;
+                if (!now)
+                    return;
+                quit = true;
+                c.quit(*window);
+            });
+            startEnded = window->Form_Load();
+        }
+        ASSERT_TRUE(quit);
+        EXPECT_TRUE(startEnded);
+        EXPECT_TRUE(window->Closing()) << "the program's main returns here";
+        EXPECT_EQ(ended, c.ended);
+        EXPECT_EQ(window->BookLoaded(), c.when == kBookOpen);
+        EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations(), 0) << "no pagination began";
+        const std::string log = LogText();
+        EXPECT_NE(log.find("Loading of " + started + " ended: the window is closing"), std::string::npos) << log;
+        for (const char* later : {"Reindexing file", "Startup complete"})
+            EXPECT_EQ(log.find(later), std::string::npos) << later;
+        window.reset();
+        QFile::remove(QString::fromStdString(rt::DataFolder() + "/Quirelle.ini"));
     }
 }
