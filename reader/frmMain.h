@@ -228,6 +228,7 @@ public:
     int32_t retrievebookmark(const std::string& file) override;
     void storebookmark(const std::string& file, int32_t position) override;
     PageViewWindowMetrics Metrics() override;
+    bool RunPendingRelayout() override;
     std::string Caption() override;
     void SetCaption(const std::string& caption) override;
     void ShowPageCounter(const std::string& text, uint32_t colour);
@@ -308,7 +309,8 @@ public:
     // A resize lays the book out at once; with a book open or loading, the
     // relayout and its pagination follow once the size has been still for a
     // second and no load or pagination is under way (a load that has not
-    // begun its pagination yet paginates for the new size itself).
+    // begun its pagination yet paginates for the new size itself), or at
+    // once when a command would show pages before then (RunPendingRelayout).
     void Form_Resize();
     void TimerRunResize_Timer();
     void ResizeForm();

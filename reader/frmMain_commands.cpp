@@ -51,6 +51,10 @@ void frmMain::mnuSetBookmark_Click()
 void frmMain::mnuGetBookmark_Click()
 {
     const int32_t position = openBook.LastBookmark();
+    // The jump shows pages laid out for the boxes as they are: a relayout
+    // still to come runs first, and the bookmark it puts at the passage
+    // shown gives way to the one jumped to.
+    if (RunPendingRelayout()) storebookmark(CurrentFile(), position);
     openBook.cReindex_PassedPage(position);
     GreenShape();
 }

@@ -1,6 +1,7 @@
 // The reader window's sizing: the immediate layout after each resize, the
 // deferred relayout with its one pagination once the size is still and no
-// load or pagination is under way, the size limits, the page mode switch
+// load or pagination is under way (or at once, when a command would show
+// pages before it), the size limits, the page mode switch
 // with a remembered size per mode, and the control bar's hiding and showing.
 // Every relayout bookmarks the first page shown, so the reader stays at the
 // same text after the new pagination.
@@ -110,6 +111,15 @@ void frmMain::TimerRunResize_Timer()
     if (LoadingOrPaginating() || StartupResizing()) return;
     TimerRunResize->stop();
     ResizeForm();
+}
+
+bool frmMain::RunPendingRelayout()
+{
+    // Not inside a load, a page turn, a pagination or a relayout, as the timer.
+    if (!TimerRunResize->isActive() || LoadingOrPaginating() || StartupResizing()) return false;
+    TimerRunResize->stop();
+    ResizeForm();
+    return true;
 }
 
 void frmMain::ResizeForm()

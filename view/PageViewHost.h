@@ -53,6 +53,13 @@ public:
     // The window: metrics for the layouts and the control bar's place.
     virtual PageViewWindowMetrics Metrics() = 0;
     virtual void PlaceBar(bool visible, double left, double top) = 0;
+    // The boxes were laid out for a window size the book's pages were not
+    // paginated for, and the relayout for it is still to come (it waits for
+    // the size to be still): it runs now, unless a load, a pagination or a
+    // relayout is under way. A command that shows pages of the book calls it
+    // first, so the pages it shows are laid out for the boxes as they are.
+    // Answers whether a relayout was pending and has run.
+    virtual bool RunPendingRelayout() { return false; }
     // The program's title (title of the font size question).
     virtual std::string ProgramTitle() = 0;
     // The page or spread at the reading position, drawn when pagination

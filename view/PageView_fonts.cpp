@@ -186,10 +186,17 @@ void PageView::Label1_Click()
 void PageView::mnuJustified_Click()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("mnuJustified_Click", "sub mnujustified_click"), kModule, body); };
+    // The shown pages are drawn again with the option, from pages laid out
+    // for the boxes as they are.
+    step([&] { host_->RunPendingRelayout(); });
     step([&] { SetJustify(!book_.Justify()); });
 }
 
 void PageView::mnuIndentParagraphs_Click()
 {
-    modSubs::GuardInOlderForm("sub mnuindentparagraphs_click", kModule, [&] { SetIndent(!book_.Indented()); });
+    // As for the justify option, a relayout still to come runs first.
+    modSubs::GuardInOlderForm("sub mnuindentparagraphs_click", kModule, [&] {
+        host_->RunPendingRelayout();
+        SetIndent(!book_.Indented());
+    });
 }

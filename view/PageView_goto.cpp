@@ -10,6 +10,8 @@ void PageView::GotoPage()
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("GotoPage", "sub gotopage"), "frmMain", body); };
     if (dialogOpen_ || book_.Numberpages() <= 0)
         return;
+    // The navigator counts the pages laid out for the boxes as they are.
+    step([&] { host_->RunPendingRelayout(); });
     RaisedFlag dialog(dialogOpen_);
     const bool single = Options().SinglePageMode;
     // The navigator speaks in the numbers printed on the pages. In one-page

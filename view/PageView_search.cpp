@@ -28,6 +28,9 @@ void PageView::GetSearchTerm()
     });
     if (answer.empty())
         return;
+    // The shown pages are drawn again with the term, from pages laid out
+    // for the boxes as they are.
+    step([&] { host_->RunPendingRelayout(); });
     step([&] { book_.SetSearchTerm(answer); });
 }
 
@@ -52,6 +55,8 @@ void PageView::FindPrev()
 
 bool PageView::FindMatch(const std::string& find, bool forward)
 {
+    // The match is looked for on pages laid out for the boxes as they are.
+    host_->RunPendingRelayout();
     cSHAREDSubs::Instance().BusyMouse();
     book_.ShowLamp(BookLamp::Red);
     const bool found = book_.FindMatch(find, forward);

@@ -101,6 +101,10 @@ bool PageView::TurnRunsNow(bool forward) const
 
 void PageView::Turn(bool forward)
 {
+    // The page table's pages are not turned into boxes laid out for another
+    // window size: the relayout still to come runs first (keeping the
+    // passage shown), and the turn goes on from its pages.
+    host_->RunPendingRelayout();
     if (!TurnRunsNow(forward)) {
         RunWhenFree([this, forward] { Turn(forward); });
         return;

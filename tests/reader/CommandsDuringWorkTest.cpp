@@ -1,15 +1,20 @@
 // The reader window's commands while it works: keys pressed while a long book
 // loads are carried out (a quit at once, stopping the load or the pagination;
 // the rest once the pages are laid out), a quit during a page turn keeps the
-// place, and a resize during a page turn ends it on its page.
+// place, a resize during a page turn ends it on its page, and a command that
+// shows pages after a resize, before its relayout, runs that relayout first.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
@@ -20,6 +25,8 @@
 #include "reader/ReaderShutdown.h"
 #include "reader/frmMain.h"
 #include "reader/mSharedBookmarks.h"
+#include "view/PageViewBox.h"
+#include "view/frmPageNav.h"
 #include "ReaderStart.h"
 #include "support/BookTestAccess.h"
 #include "support/Fixtures.h"
@@ -321,6 +328,9 @@ TEST_F(CommandsDuringWork, AResizeDuringATurnEndsItOnItsPageLaidOutForTheNewSize
             if (HasFailure())
                 return;
         }
+    }
+}
+
 // Q or a close of the window while the start's book loads, before its first
 // page shows, once it does, or while its text is reformatted: the load ends
 // at its next piece, no book is opened or paginated, and the start's later
@@ -404,5 +414,138 @@ TEST_F(CommandsDuringWork, AQuitDuringTheStartsLoadEndsTheStart)
             EXPECT_EQ(log.find(later), std::string::npos) << later;
         window.reset();
         QFile::remove(QString::fromStdString(rt::DataFolder() + "/Quirelle.ini"));
+    }
+}
+
+// A command that shows pages of the book, given after a resize (a shrink or
+// an enlargement) before the relayout that follows it has run: the relayout
+// runs first, keeping the passage shown, and the command goes on from the
+// pages laid out for the new size. Nothing fails, the turn lands next to the
+// passage that was shown, and the boxes show the pages as the table has them.
+TEST_F(CommandsDuringWork, ACommandBeforeTheRelayoutOfAResizeRunsItFirst)
+{
+    book = ParagraphBook(books, "Relaid.txt", 600);
+    ASSERT_TRUE(OpenInNewWindow(window, book));
+    OpenBook& open = ReaderTestAccess::Book(*window);
+    PageView& view = *window->view;
+    const std::string term = "Paragraph 321 holds";
+    open.SetSearchTerm(term);
+    const int32_t match = static_cast<int32_t>(open.BookText().find(term)) + 1;
+    const int32_t bookmark = static_cast<int32_t>(open.BookText().find("Paragraph 402 ")) + 1;
+    const int32_t printed = 30; // chosen in the navigator
+    int32_t navigatorLast = 0;
+    auto sides = [] { return Options().SinglePageMode ? 1 : 2; };
+    // Whether the page or spread that begins with page first holds position.
+    auto holds = [&](int32_t first, int32_t position) {
+        const PageTable& t = Pages();
+        const int32_t next = first + sides();
+        return first >= 1 && t.PageIndex[static_cast<size_t>(first)] <= position &&
+               (next > t.Numberpages || position < t.PageIndex[static_cast<size_t>(next)]);
+    };
+    enum class Lands { Ahead, Behind, Same, OnChosenPage, OnMatch, OnBookmark };
+    struct Case {
+        const char* what;
+        bool single;
+        QSize from, to; // pixels
+        Lands lands;
+        std::function<void()> command;
+    };
+    // Boxes smaller than the window's least size are laid out at once; its
+    // relayout brings the window up to that size.
+    const QSize large(800, 600), small(300, 220), middle(640, 440);
+    const Case cases[] = {
+        {"Right after a shrink", false, large, small, Lands::Ahead, [&] { Key(Qt::Key_Right); }},
+        {"Right after an enlargement", false, middle, large, Lands::Ahead, [&] { Key(Qt::Key_Right); }},
+        {"Left after a shrink", false, large, small, Lands::Behind, [&] { Key(Qt::Key_Left); }},
+        {"Page Down after an enlargement", false, middle, large, Lands::Ahead, [&] { Key(Qt::Key_PageDown); }},
+        {"a click on the right page after a shrink", false, large, small, Lands::Ahead,
+         [&] { QTest::mouseClick(&view.Page(1), Qt::LeftButton); }},
+        {"a click on the left page after an enlargement", false, middle, large, Lands::Behind,
+         [&] { QTest::mouseClick(&view.Page(0), Qt::LeftButton); }},
+        {"Go to after a shrink", false, large, small, Lands::OnChosenPage,
+         [&] {
+             user.AnswerModal([&](QDialog& d) {
+                 auto& nav = static_cast<frmPageNav&>(d);
+                 navigatorLast = nav.cmdLast->text().toInt();
+                 nav.txtGotoPage->setText(QString::number(printed));
+                 nav.txtGotoPage_KeyUp();
+                 nav.cmdOK->click();
+             });
+             Key(Qt::Key_G);
+         }},
+        {"Find Next after a shrink", false, large, small, Lands::OnMatch, [&] { Key(Qt::Key_N); }},
+        {"Justify Text after a shrink", false, large, small, Lands::Same, [&] { view.mnuJustified_Click(); }},
+        {"Jump to bookmark after a shrink", false, large, small, Lands::OnBookmark,
+         [&] { window->mnuGetBookmark_Click(); }},
+        {"a click in one-page mode after a shrink", true, large, small, Lands::Ahead,
+         [&] { QTest::mouseClick(&view.Page(0), Qt::LeftButton); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.single != Options().SinglePageMode)
+            Key(c.single ? Qt::Key_1 : Qt::Key_2);
+        // Paginated for the size the command is not given in, on a later page.
+        ResizeWindow(*window, c.from.width(), c.from.height());
+        if (window->TimerRunResize->isActive())
+            window->TimerRunResize_Timer();
+        SettleWindow(*window);
+        open.cReindex_PassedPage(Pages().PageIndex[12] + 5);
+        const int32_t shownFrom = FirstShown();
+        const int32_t shownTo = Pages().PageIndex[static_cast<size_t>(open.CurrentPage() + 1)];
+        const int16_t lines = open.LinesPerPage();
+        const int64_t paginations = open.Paginations();
+        mSharedBookmarks::storebookmark(book, bookmark);
+        cSharedLogging::Instance().WriteActionsToLog();
+        const size_t logged = LogText().size();
+
+        {
+            // The relayout's second is not up while the command runs.
+            const QSignalBlocker waiting(window->TimerRunResize);
+            ResizeWindow(*window, c.to.width(), c.to.height());
+            ASSERT_TRUE(window->TimerRunResize->isActive()) << "the relayout is still to come";
+            c.command();
+        }
+        EXPECT_EQ(ReaderTestAccess::LastResizeWidth(*window), window->WindowWidth()) << "the relayout ran";
+        EXPECT_EQ(open.Paginations(), paginations + 1) << "one pagination, for the new size";
+        EXPECT_NE(open.LinesPerPage(), lines) << "the pages are laid out for the new size";
+        EXPECT_EQ(view.WaitingCommands(), 0u);
+        EXPECT_FALSE(window->LoadingOrPaginating());
+
+        const int32_t first = Options().SinglePageMode || open.CurrentPage() % 2 != 0 ? open.CurrentPage()
+                                                                                      : open.CurrentPage() - 1;
+        // The relayout bookmarks the passage it keeps: where the old page or
+        // spread began, or a place in it kept from before.
+        const int32_t kept = mSharedBookmarks::retrievebookmark(book);
+        if (c.lands != Lands::OnBookmark)
+            EXPECT_TRUE(kept >= shownFrom && kept < shownTo) << kept << " in " << shownFrom << "-" << shownTo;
+        switch (c.lands) {
+        case Lands::Ahead: EXPECT_TRUE(holds(first - sides(), kept)) << "the page or spread after the passage"; break;
+        case Lands::Behind: EXPECT_TRUE(holds(first + sides(), kept)) << "the page or spread before the passage"; break;
+        case Lands::Same: EXPECT_TRUE(holds(first, kept)) << "the passage"; break;
+        case Lands::OnChosenPage:
+            EXPECT_EQ(navigatorLast, open.Numberpages() - 1) << "the navigator counts the new pages";
+            EXPECT_TRUE(first <= printed + 1 && printed + 1 <= open.CurrentPage());
+            break;
+        case Lands::OnMatch: EXPECT_TRUE(holds(first, match)) << "the match"; break;
+        case Lands::OnBookmark:
+            EXPECT_TRUE(holds(first, bookmark)) << "the bookmark";
+            EXPECT_EQ(kept, bookmark) << "the bookmark stays";
+            break;
+        }
+        // The boxes show the pages as the table has them for the new size.
+        std::vector<QImage> shown;
+        for (int b = 0; b < sides(); ++b) {
+            EXPECT_EQ(view.Page(b).Width(), view.FrameWidth(b)) << "box " << b;
+            shown.push_back(view.Page(b).Image());
+        }
+        view.RedrawShownPages();
+        for (int b = 0; b < sides(); ++b)
+            EXPECT_TRUE(shown[static_cast<size_t>(b)] == view.Page(b).Image()) << "box " << b;
+
+        cSharedLogging::Instance().WriteActionsToLog();
+        const std::string log = LogText().substr(logged);
+        EXPECT_EQ(log.find(" of module "), std::string::npos) << "nothing failed:\n" << log;
+        if (HasFailure())
+            return;
     }
 }
