@@ -395,9 +395,12 @@ void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t 
     });
     std::vector<FolderEntry> entries = ReadFolder(folder);
     std::erase_if(entries, [&](const FolderEntry& e) {
-        return e.folder || !S_ISREG(e.st.st_mode) || !std::string_view(e.name).ends_with(suffix) ||
-               !BeginsWith(NativePath(folder + "/" + e.name), magic);
+        return e.folder || !S_ISREG(e.st.st_mode) || !std::string_view(e.name).ends_with(suffix);
     });
+    // Within the count nothing goes: no file needs to be opened.
+    if (entries.size() <= count)
+        return;
+    std::erase_if(entries, [&](const FolderEntry& e) { return !BeginsWith(NativePath(folder + "/" + e.name), magic); });
     if (entries.size() <= count)
         return;
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {

@@ -8,11 +8,11 @@
 #include <cerrno>
 #include <chrono>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 
 namespace rt {
 
@@ -91,26 +91,16 @@ void WriteEntries(int fd, const std::vector<Entry>& entries)
         WriteWhole(fd, text);
 }
 
-// The folder's list, open and locked while it lives; fd() is -1 when the
-// list cannot be had (a folder that cannot be written, a lock that another
-// process keeps for over two seconds).
+// The folder's list, open while it lives and the folder locked
+// (platform/FolderLock.h); fd() is -1 when the list cannot be had (a folder
+// that cannot be written, a lock that another process keeps for over two
+// seconds).
 class LockedList {
 public:
-    LockedList(int dir, bool create)
+    LockedList(const std::string& folder, int dir, bool create) : lock_(folder)
     {
-        const int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0);
-        fd_ = ::openat(dir, kMadeFilesList, flags, 0600);
-        if (fd_ < 0)
-            return;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() > until) {
-                ::close(fd_);
-                fd_ = -1;
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        if (lock_.Take(std::chrono::seconds(2)) == 0)
+            fd_ = ::openat(dir, kMadeFilesList, O_RDWR | O_NOFOLLOW | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
     }
     ~LockedList()
     {
@@ -123,6 +113,7 @@ public:
     int fd() const { return fd_; }
 
 private:
+    FolderLock lock_;
     int fd_ = -1;
 };
 
@@ -152,7 +143,7 @@ void RecordMadeFile(const std::string& path, const std::string& maker)
         return;
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
-        const LockedList list(dir, true);
+        const LockedList list(folder, dir, true);
         if (list.fd() >= 0) {
             std::vector<Entry> entries = ReadEntries(list.fd());
             std::erase_if(entries, [&](const Entry& e) { return e.name == name; });
@@ -172,7 +163,7 @@ bool IsRecordedMadeFile(const std::string& path)
     bool recorded = false;
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        const LockedList list(dir, false);
+        const LockedList list(folder, dir, false);
         if (list.fd() >= 0)
             for (const Entry& e : ReadEntries(list.fd()))
                 recorded = recorded || (e.name == name && IsTheFile(e, st));
@@ -190,7 +181,7 @@ int RemoveUnheldMadeFiles(const std::string& folder,
         return 0;
     int removed = 0;
     {
-        const LockedList list(dir, false);
+        const LockedList list(native, dir, false);
         if (list.fd() >= 0) {
             std::vector<Entry> kept;
             for (Entry& e : ReadEntries(list.fd())) {

@@ -8,8 +8,8 @@
 // put another there, or changed ours) is not ours any more. A tidy removes
 // only files that are still the ones recorded, that no living process holds
 // (platform/HeldFiles.h) and that its caller does not keep; the list forgets
-// what is gone. The list is read and written under its own lock, so readers
-// on one folder record and tidy in turn.
+// what is gone. The list is read and written under the folder's lock
+// (platform/FolderLock.h), so readers on one folder record and tidy in turn.
 #include <functional>
 #include <string>
 
