@@ -354,8 +354,8 @@ LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt:
     EndIfStopAsked(steps.StopRequested);
     // A file with something in it of which its loader made a book that shows
     // nothing: the conversion left nothing of the text.
-    if (const char* kind = LoaderFor(book.Format).Kind; kind && ShowsNothing(book.Text) && rt::FileLength(path) > 0)
-        throw BookRefused(kInvalidFileFormat, CouldNotBeReadAs(path, kind));
+    if (const char* kind = LoaderFor(book.Format).Kind; kind && ShowsNothing(book.Text))
+        RefuseUnread(path, kind);
     if (steps.BookMade) steps.BookMade(book);
     EndIfStopAsked(steps.StopRequested);
     InsertChapterBreaks(book.Format, book.Text);
