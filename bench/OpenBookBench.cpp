@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         BenchWindow window;
         window.resize(900, 640);
         window.DrawBook();
-        window.SetPageBorders();
+        window.view->SetPageBorders();
         window.SetCurrentFile(book);
         mSharedBookmarks::storebookmark(book, 1500000);
 

@@ -39,8 +39,10 @@ struct Reader {
     {
         ResetReaderOptions();
         Options().InstantPageTurn = true;
-        Options().TextureNum = -1;
-        Options().SinglePageMode = singlePage;
+        PagePaper plain = book.Paper();
+        plain.TextureNum = -1;
+        book.SetPaper(plain);
+        book.SetSinglePage(singlePage);
         view.resize(1280, 900);
         book.SetBarHidden(true);
         view.DrawBook();
@@ -56,7 +58,7 @@ struct Reader {
     // with both caches filled, as after pagination passed it.
     void Show(int32_t page)
     {
-        const bool single = Options().SinglePageMode;
+        const bool single = book.SinglePage();
         if (!single && page % 2 != 0)
             ++page;
         book.ResetCache();

@@ -102,6 +102,8 @@ void MemoryBookStores::storebookmark(const std::string& file, int32_t position)
 
 OpenBook::OpenBook()
 {
+    paper_.PaperColour = SystemWindowColour();
+    paper_.InkColour = SystemWindowTextColour();
     pages_.Numberpages = 0; // no book paginated yet
     ResetCache();
     cReindex.SetEvents(&engineEvents_);
@@ -132,7 +134,7 @@ void OpenBook::HeldBusy(F&& body)
 
 OpenBook::Geometry OpenBook::CurrentGeometry() const
 {
-    return {leftBorder_,      rightBorder_, topBorder_,        bottomBorder_,           pageTextWidth_,
+    return {chosenBorders_,   leftBorder_,  rightBorder_,      topBorder_,              bottomBorder_,  pageTextWidth_,
             pageTextHeight_,  lineHeight_,  extraLineSpacing_, sentenceSpacingPercent_, linesPerPage_};
 }
 
@@ -236,12 +238,34 @@ void OpenBook::SetBarHidden(bool on)
     Tell([&](OpenBookObserver& o) { o.BarHiddenChanged(on); });
 }
 
-void OpenBook::ShowSpreadFrom(int32_t first)
+void OpenBook::SetSinglePage(bool on) { SetPageMode(on, barHidden_); }
+
+void OpenBook::SetPageMode(bool singlePage, bool barHidden)
 {
-    SetCurrentPage(Options().SinglePageMode ? first : first + 1);
+    const bool modeChanged = singlePage != singlePage_;
+    const bool barChanged = barHidden != barHidden_;
+    singlePage_ = singlePage;
+    barHidden_ = barHidden;
+    if (modeChanged)
+        Tell([&](OpenBookObserver& o) { o.PageModeChanged(singlePage); });
+    else if (barChanged)
+        Tell([&](OpenBookObserver& o) { o.BarHiddenChanged(barHidden); });
 }
 
-void OpenBook::TurnPage(bool forward) { SetCurrentPage(TurnTarget(forward, Options().SinglePageMode)); }
+void OpenBook::SetPaper(const PagePaper& paper)
+{
+    if (paper == paper_)
+        return;
+    paper_ = paper;
+    Tell([](OpenBookObserver& o) { o.PaperChanged(); });
+}
+
+void OpenBook::ShowSpreadFrom(int32_t first)
+{
+    SetCurrentPage(singlePage_ ? first : first + 1);
+}
+
+void OpenBook::TurnPage(bool forward) { SetCurrentPage(TurnTarget(forward, singlePage_)); }
 
 void OpenBook::SetContextPageBox(int16_t box)
 {
@@ -391,7 +415,7 @@ void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
             if (page <= 0)
                 page = 1;
             // A spread is named by its left page here.
-            if (!Options().SinglePageMode && page % 2 == 0)
+            if (!singlePage_ && page % 2 == 0)
                 page -= 1;
             SetCurrentPage(page);
         });
@@ -419,11 +443,27 @@ void OpenBook::SetCachedPage(int box, int32_t page) { cachedPage_[static_cast<si
 void OpenBook::SetBorders(double left, double right, double top, double bottom)
 {
     const Geometry before = CurrentGeometry();
+    chosenBorders_ = {left, right, top, bottom};
     leftBorder_ = left;
     rightBorder_ = right;
     topBorder_ = top;
     bottomBorder_ = bottom;
     TellGeometryUnless(before);
+}
+
+void OpenBook::ReadBorders()
+{
+    auto number = [this](const char* key, const char* fallback) {
+        return modSubs::LeadingNumber(settings_->sGet(key, fallback));
+    };
+    const double left = number("LeftBorder", "400");
+    const double right = number("RightBorder", "400");
+    const double top = number("TopBorder", "300");
+    const double bottom = number("BottomBorder", "550");
+    SetBorders(left, right, top, bottom);
+    // The stub reader has no spacing setting.
+    if (!modSubs::OlderForm())
+        SetSentenceSpacingPercent(number("SentenceSpacingPercent", "10"));
 }
 
 void OpenBook::SetSentenceSpacingPercent(double percent)
@@ -441,14 +481,11 @@ void OpenBook::MeasureWidthTables(Surface& measuring, uint8_t tables)
 void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, Surface& measuring)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetPageBorders", "sub setpageborders"), kModule, body); };
-    auto number = [this](const char* key, const char* fallback) {
-        return modSubs::LeadingNumber(settings_->sGet(key, fallback));
-    };
     const Geometry before = CurrentGeometry();
-    step([&] { leftBorder_ = number("LeftBorder", "400"); });
-    step([&] { rightBorder_ = number("RightBorder", "400"); });
-    step([&] { topBorder_ = number("TopBorder", "300"); });
-    step([&] { bottomBorder_ = number("BottomBorder", "550"); });
+    leftBorder_ = chosenBorders_[0];
+    rightBorder_ = chosenBorders_[1];
+    topBorder_ = chosenBorders_[2];
+    bottomBorder_ = chosenBorders_[3];
     // The pagination needs a text column and at least one line on a page.
     step([&] { ShrinkBorders(leftBorder_, rightBorder_, boxWidth); });
     step([&] { ShrinkBorders(topBorder_, bottomBorder_, boxHeight); });
@@ -465,7 +502,7 @@ void OpenBook::SetPageBorders(double boxWidth, double boxHeight, Surface& box, S
     // tenth of the line height.
     const bool older = modSubs::OlderForm();
     if (!older) {
-        step([&] { sentenceSpacingPercent_ = SpacingPercent(number("SentenceSpacingPercent", "10")); });
+        step([&] { sentenceSpacingPercent_ = SpacingPercent(sentenceSpacingPercent_); });
     }
     step([&] {
         extraLineSpacing_ = older ? lineHeight_ / 10 : lineHeight_ / 100 * sentenceSpacingPercent_;
@@ -633,7 +670,7 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
     if (!bookLoaded_ || Paginating() || Numberpages() < 1)
         return std::nullopt;
     const int32_t c = currentPage_;
-    const bool single = Options().SinglePageMode;
+    const bool single = singlePage_;
     ShownPages shown;
     for (int32_t page = single ? c : c - 1; page <= c; ++page) {
         ShownPages::Side side;
@@ -720,7 +757,7 @@ std::optional<ShownPages> OpenBook::QuietLook(std::string text, int32_t firstPag
     return shown;
 }
 
-size_t OpenBook::ShownSides() const { return Options().SinglePageMode ? 1 : 2; }
+size_t OpenBook::ShownSides() const { return singlePage_ ? 1 : 2; }
 
 std::string OpenBook::LayoutKey(bool coverShown, double box0Width, double box0Height, double box1Width,
                                 double box1Height) const
@@ -731,7 +768,7 @@ std::string OpenBook::LayoutKey(bool coverShown, double box0Width, double box0He
                   fontSize_, pageTextWidth_, leftBorder_, topBorder_, static_cast<int>(linesPerPage_), lineHeight_,
                   extraLineSpacing_, box0Width, box0Height, box1Width, box1Height);
     std::string flags;
-    for (const bool flag : {justify_, indented_, o.SinglePageMode, modSubs::OlderForm(), coverShown, o.Reformat,
+    for (const bool flag : {justify_, indented_, singlePage_, modSubs::OlderForm(), coverShown, o.Reformat,
                             o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine})
         flags += flag ? '1' : '0';
     return fontName_ + "|" + numbers + "|" + flags;

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/KeptLayouts.h"
+#include "engine/PagePaper.h"
 #include "engine/PageTable.h"
 #include "engine/RaisedFlag.h"
 #include "engine/ShownPages.h"
@@ -119,7 +120,13 @@ public:
     virtual void GeometryChanged() {}
     // The page box the context menu was opened on has changed.
     virtual void ContextPageBoxChanged(int16_t box) {}
+    // The page mode has changed: one page or a two-page spread (and the bar
+    // with it, when SetPageMode set both): the pages are laid out anew.
+    virtual void PageModeChanged(bool singlePage) {}
+    // The paper colour, the ink colour or the texture has changed.
+    virtual void PaperChanged() {}
 };
+
 
 class OpenBook {
 public:
@@ -227,6 +234,23 @@ public:
     void SetBlankDesktop(bool on);
     void SetBarHidden(bool on);
 
+    // ---- the page look ----
+    // One-page mode: one page box shows one page; else two show a spread.
+    bool SinglePage() const { return singlePage_; }
+    // The paper (the system's window colours and the second tile at first).
+    const PagePaper& Paper() const { return paper_; }
+    uint32_t PaperColour() const { return paper_.PaperColour; }
+    uint32_t InkColour() const { return paper_.InkColour; }
+    int32_t TextureNum() const { return paper_.TextureNum; }
+    // The page mode; the subscribers are told when it changes.
+    void SetSinglePage(bool on);
+    // The page mode and the bar at once, as a mode switch sets them: the
+    // subscribers are told once, PageModeChanged when the mode changed, else
+    // BarHiddenChanged when only the bar did.
+    void SetPageMode(bool singlePage, bool barHidden);
+    // The paper; the subscribers are told once when any of it changes.
+    void SetPaper(const PagePaper& paper);
+
     // ---- the font and the text options ----
     const std::string& FontName() const { return fontName_; }
     double FontSize() const { return fontSize_; }
@@ -295,12 +319,15 @@ public:
     double RightBorder() const { return rightBorder_; }
     double TopBorder() const { return topBorder_; }
     double BottomBorder() const { return bottomBorder_; }
-    // Borders and spacing chosen in the settings dialog, ahead of the
-    // geometry made from the stored ones.
+    // The chosen borders and spacing (the settings dialog's, or the stored
+    // ones read at start-up); the geometry is made from them. The borders
+    // above are the chosen ones until a geometry has shrunk them to a page box.
     void SetBorders(double left, double right, double top, double bottom);
     void SetSentenceSpacingPercent(double percent);
+    // Takes the chosen borders and spacing from the settings store.
+    void ReadBorders();
     // Geometry: the page text area, the line height and the lines on a page
-    // for a page box of this size (twips), from the stored borders and
+    // for a page box of this size (twips), from the chosen borders and
     // spacing and the font. box is the page box's surface (its font is set
     // to the book's) and measuring measures as it does. Borders that leave
     // no text column or no text height shrink until they leave half the page
@@ -422,6 +449,7 @@ private:
     void HeldBusy(F&& body);
     // What the geometry sets, as one comparable value.
     struct Geometry {
+        std::array<double, 4> chosen;
         double left, right, top, bottom, textWidth, textHeight, lineHeight, extraSpacing, spacingPercent;
         int16_t lines;
         bool operator==(const Geometry&) const = default;
@@ -455,6 +483,10 @@ private:
     double rightBorder_ = 400;
     double topBorder_ = 300;
     double bottomBorder_ = 550;
+    // The chosen borders: left, right, top, bottom.
+    std::array<double, 4> chosenBorders_{400, 400, 300, 550};
+    bool singlePage_ = false;
+    PagePaper paper_;
     bool busy_ = false;
     std::array<int32_t, 8> cachedPage_{-1, -1, -1, -1, -1, -1, -1, -1};
     int64_t paginations_ = 0;

@@ -22,8 +22,6 @@ ReaderOptions Defaults()
 {
     ReaderOptions o;
     o.TempFolder = DefaultTempFolder();
-    o.PaperColour = SystemWindowColour();
-    o.InkColour = SystemWindowTextColour();
     return o;
 }
 

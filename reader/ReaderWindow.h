@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/PagePaper.h"
+
 namespace reader {
 
 // Menu items whose check marks show a value the controllers keep.
@@ -59,16 +61,18 @@ public:
     virtual void SetIndent(bool on) = 0;
     virtual bool Indented() = 0;
     virtual double SentenceSpacingPercent() = 0;
-    // Paper and ink on every page box, then their textures.
-    virtual void SetPageColours() = 0;
+    // The open book's page mode and paper; the page view lays the pages out
+    // and puts them on the paper as the book tells it they changed.
+    virtual bool SinglePage() = 0;
+    virtual void SetSinglePage(bool on) = 0;
+    virtual const PagePaper& Paper() = 0;
+    virtual void SetPaper(const PagePaper& paper) = 0;
     virtual void LoadTextures() = 0;
     // The chosen tile repeated into the hidden texture box (TextureNum 0 to 3).
     virtual void TileHiddenTexture() = 0;
-    // Back colour PaperColour and the texture, for each of the eight page boxes.
-    virtual void RetextureAllPages() = 0;
     virtual void HideCover() = 0;
+    // Lays the page boxes out afresh for the window.
     virtual void DrawBook() = 0;
-    virtual void SetPageBorders() = 0;
     // Keeps the page on the screen with the open book's bookmark, to be shown
     // at once when the book opens next (reader/KeptReadingPage.h).
     virtual void KeepShownPage() {}

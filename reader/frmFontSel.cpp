@@ -15,7 +15,6 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "core/mSHAREDFillFonts.h"
-#include "engine/ReaderOptions.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
@@ -380,12 +379,11 @@ void frmFontSel::ShowFontPreview()
         box->SetFontBold(false);
         box->SetFontItalic(false);
         box->SetFontUnderline(false);
-        const ReaderOptions& options = Options();
         // Black (0) leaves the box's colour as it was.
-        if (options.InkColour != 0)
-            box->SetForeColor(options.InkColour);
-        if (options.PaperColour != 0)
-            box->SetBackColor(options.PaperColour);
+        if (InkColour != 0)
+            box->SetForeColor(InkColour);
+        if (PaperColour != 0)
+            box->SetBackColor(PaperColour);
         box->Cls();
     });
     if (!box)

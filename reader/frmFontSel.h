@@ -30,6 +30,11 @@ public:
     // Returns the selected entry after OK ("" when none was selected), else DefaultFont.
     std::string PickFont(const std::string& DefaultFont, const rt::Variant& vCurrentSize);
 
+    // The page's paper and ink (0x00BBGGRR) the preview is drawn in; black
+    // (0) leaves the box's own colour. The caller sets them before PickFont.
+    uint32_t PaperColour = 0;
+    uint32_t InkColour = 0;
+
     QListWidget* lstFonts;
     PictureBox* PicPreview;
     QRadioButton* optShowAll;

@@ -554,7 +554,7 @@ void frmMain::PrintOnFirstPage(const std::string& text)
 void frmMain::RetextureAllPages()
 {
     for (int b = 0; b < 8; ++b) {
-        rt::Guard("Form_Load", "frmMain", [&] { view->Page(b).surface().SetBackColor(Options().PaperColour); });
+        rt::Guard("Form_Load", "frmMain", [&] { view->Page(b).surface().SetBackColor(openBook.PaperColour()); });
         rt::Guard("Form_Load", "frmMain", [&] { view->SetTexture(b); });
     }
 }
@@ -604,7 +604,7 @@ void frmMain::ShowBlankDesktop()
     blank_->show();
     blank_->setWindowState(blank_->windowState() | Qt::WindowMaximized);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) blank_->setGeometry(screen->geometry());
-    const int texture = Options().TextureNum;
+    const int texture = openBook.TextureNum();
     if (texture >= 0 && texture <= 3) {
         QImage tiled;
         view->TileTexture(tiled);
@@ -639,6 +639,8 @@ void frmMain::LoadFontPicker()
 std::string frmMain::PickFont(const std::string& defaultFont, double currentSize)
 {
     LoadFontPicker();
+    fontSel_->PaperColour = openBook.PaperColour();
+    fontSel_->InkColour = openBook.InkColour();
     const std::string chosen = fontSel_->PickFont(defaultFont, rt::Variant(currentSize));
     return chosen.empty() ? defaultFont : chosen;
 }

@@ -219,7 +219,7 @@ public:
     // ---- IPageViewHost ----
     void Help() override;
     void ToggleBar() override;
-    void UpdateBookMode(bool rememberSize) override;
+    void UpdateBookMode(bool singlePage, bool rememberSize) override;
     void ChooseFile() override;
     void PopupContextMenu(const QPoint& globalPos) override;
     std::string PickFont(const std::string& defaultFont, double currentSize) override;
@@ -262,14 +262,15 @@ public:
     void SetIndent(bool on) override { view->SetIndent(on); }
     bool Indented() override { return openBook.Indented(); }
     double SentenceSpacingPercent() override { return openBook.SentenceSpacingPercent(); }
-    void SetPageColours() override { view->SetPageColours(); }
+    bool SinglePage() override { return openBook.SinglePage(); }
+    void SetSinglePage(bool on) override { openBook.SetSinglePage(on); }
+    const PagePaper& Paper() override { return openBook.Paper(); }
+    void SetPaper(const PagePaper& paper) override { openBook.SetPaper(paper); }
     void LoadTextures() override { view->LoadTextures(); }
     void TileHiddenTexture() override { view->TileHiddenTexture(); }
-    void RetextureAllPages() override;
     void ResetCache() override { openBook.ResetCache(); }
     void HideCover() override { view->HideCover(); }
     void DrawBook() override { view->DrawBook(); }
-    void SetPageBorders() override { view->SetPageBorders(); }
     int32_t CurrentPageStart() override;
     void KeepShownPage() override;
     bool ShowKeptPage(const std::string& file, bool coverShown) override;
@@ -324,6 +325,10 @@ public:
     double MaxWindowHeight();
 
 protected:
+    // The paper colour and the texture on each of the eight page boxes again,
+    // after the tiled paper was made afresh or the boxes laid out.
+    void RetextureAllPages();
+
     // ---- start-up steps (frmMain_startup.cpp), in the order Form_Load runs them ----
     // Each step guards its statements through StartupStep: a failure goes to
     // StartupFailure and the step's next statement runs. The virtual steps
@@ -405,6 +410,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The bar as a page mode switch will leave it, while the window is sized
+    // for the mode ahead of the switch (the width limits follow the bar).
+    std::optional<bool> barHiddenAhead_;
     friend struct ReaderTestAccess; // tests reach the book and the sizing state
 
     // The open book; the page view draws it.

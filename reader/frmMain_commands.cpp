@@ -165,7 +165,7 @@ void frmMain::ShowWelcomePage()
     if (startEntryPointPending_)
         return;
     cSharedLang& lang = cSharedLang::Instance();
-    const bool single = Options().SinglePageMode;
+    const bool single = openBook.SinglePage();
     PageBox& titleBox = view->Page(single ? 0 : 1);
     PageBox& hintBox = view->Page(0);
     Surface& t = titleBox.surface();
@@ -199,7 +199,7 @@ void frmMain::ShowWelcomePage()
     });
     step([&] { t.SetForeColor(0xFF0000); });
     step([&] { centred(t, kMakerAddress); });
-    step([&] { t.SetForeColor(Options().InkColour); });
+    step([&] { t.SetForeColor(openBook.InkColour()); });
     for (int i = 0; i < 3; ++i) step([&] { t.Print("", true); });
     step([&] { t.SetFontBold(true); });
     step([&] { centred(t, "This is version " + cSHAREDSubs::Instance().AppVersion()); });

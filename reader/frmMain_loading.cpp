@@ -348,7 +348,7 @@ struct BookCover {
 
 // The cover picture file read, for the window to take once the book is
 // made: a book its loader refuses leaves the open book's cover as it was.
-BookCover ReadCover(const std::string& Filename)
+BookCover ReadCover(const std::string& Filename, bool singlePage)
 {
     try {
         if (cSharedFileSubs::Instance().FileExists(Filename)) {
@@ -359,7 +359,7 @@ BookCover ReadCover(const std::string& Filename)
             return {picture, true};
         }
         // Two-page mode keeps an empty cover page before the first page.
-        return {QImage(), !Options().SinglePageMode};
+        return {QImage(), !singlePage};
     } catch (...) {
         const rt::RtError e = rt::ToRtError(std::current_exception());
         Log(std::to_string(e.number()) + " - " + e.description() + " in LoadCover");
@@ -371,7 +371,7 @@ BookCover ReadCover(const std::string& Filename)
 
 void LoadCover(ReaderState&, IReaderWindow& window, const std::string& Filename)
 {
-    const BookCover cover = ReadCover(Filename);
+    const BookCover cover = ReadCover(Filename, window.SinglePage());
     window.SetCover(cover.Picture, cover.Present);
 }
 
@@ -439,7 +439,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         // Reopened where it was left: its kept reading page is shown while it loads.
         if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile() && files.FileExists(Filename)) {
             const bool coverShown =
-                files.FileExists(CoverPicturePath(Filename)) || !Options().SinglePageMode;
+                files.FileExists(CoverPicturePath(Filename)) || !window.SinglePage();
             state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
         }
 
@@ -496,7 +496,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         steps.FileFits = [&](const bookloaders::BookLoader& row) {
             state.Format = row.Format;
             Log("Looking for cover image");
-            cover = ReadCover(CoverPicturePath(Filename));
+            cover = ReadCover(CoverPicturePath(Filename), window.SinglePage());
             // The book goes to the top of the recent list once it is on screen:
             // the list's safe rewrite waits for the disk, the reader need not.
             recentDue = Filename;

@@ -50,7 +50,7 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
 {
     ReaderOptions& options = Options();
 
-    Step("ReadSettings", [&] { options.SinglePageMode = rt::CBool(store.sGet("SinglePageMode", rt::Variant(false))); });
+    Step("ReadSettings", [&] { window.SetSinglePage(rt::CBool(store.sGet("SinglePageMode", rt::Variant(false)))); });
 
     Step("ReadSettings", [&] {
         const std::string name = rt::CStr(store.sGet("FontName", rt::Variant("Times New Roman")));
@@ -84,15 +84,16 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
             target = static_cast<uint32_t>(rt::CLng(store.sGet(key, rt::Variant(static_cast<long>(defaultValue)))));
         });
     };
-    colour("PaperColour", state.DefaultPaperColour, options.PaperColour);
-    colour("InkColour", state.DefaultInkColour, options.InkColour);
+    PagePaper paper = window.Paper();
+    colour("PaperColour", state.DefaultPaperColour, paper.PaperColour);
+    colour("InkColour", state.DefaultInkColour, paper.InkColour);
     colour("HLColour", 0x00B000, options.HLColour);
     colour("PNColour", 0x808080, options.PNColour);
-    Step("ReadSettings", [&] { window.SetPageColours(); });
+    Step("ReadSettings", [&] { window.SetPaper(paper); });
 
     Step("ReadSettings", [&] { options.PageSweepWidth = rt::CLng(store.sGet("PageSweepWidth", rt::Variant(2100))); });
 
-    const bool single = options.SinglePageMode;
+    const bool single = window.SinglePage();
     const double width = ReadSize(store, single ? "SingleWinWidth" : "WinWidth", window.BarHidden() ? 3500 : 9500);
     const double height = ReadSize(store, single ? "SingleWinHeight" : "WinHeight", 6570);
     Step("ReadSettings", [&] {
@@ -110,7 +111,9 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     options.InstantPageTurn = ReadFlag(store, "InstantPageTurn", false);
     // The e-book program's pages start on the first sheet, the reader's on the second.
     Step("ReadSettings", [&] {
-        options.TextureNum = rt::CLng(store.sGet("TextureNum", rt::Variant(OlderForm() ? 0 : 1)));
+        PagePaper textured = window.Paper();
+        textured.TextureNum = rt::CLng(store.sGet("TextureNum", rt::Variant(OlderForm() ? 0 : 1)));
+        window.SetPaper(textured);
     });
 }
 
@@ -133,7 +136,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     const bool older = OlderForm();
     if (!older)
         Step("StoreSettings", [&] { store.sSet("SentenceSpacingPercent", rt::Variant(window.SentenceSpacingPercent())); });
-    set("SinglePageMode", options.SinglePageMode);
+    set("SinglePageMode", window.SinglePage());
     if (!older) set("langID", cSharedLang::Instance().LangID);
     Step("StoreSettings", [&] { store.sSet("FontSize", rt::Variant(window.FontSize())); });
     set("BarHidden", window.BarHidden());
@@ -141,12 +144,12 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     Step("StoreSettings", [&] { store.sSet("Justify", rt::Variant(window.Justify())); });
     Step("StoreSettings", [&] { store.sSet("Indented", rt::Variant(window.Indented())); });
     set("Path", state.EbookPath);
-    set("PaperColour", static_cast<long>(options.PaperColour));
-    set("InkColour", static_cast<long>(options.InkColour));
+    set("PaperColour", static_cast<long>(window.Paper().PaperColour));
+    set("InkColour", static_cast<long>(window.Paper().InkColour));
     set("HLColour", static_cast<long>(options.HLColour));
     set("PNColour", static_cast<long>(options.PNColour));
 
-    const bool single = options.SinglePageMode;
+    const bool single = window.SinglePage();
     Step("StoreSettings", [&] { store.sSet(single ? "SingleWinWidth" : "WinWidth", rt::Variant(window.WindowWidth())); });
     Step("StoreSettings", [&] { store.sSet(single ? "SingleWinHeight" : "WinHeight", rt::Variant(window.WindowHeight())); });
 

@@ -1,14 +1,17 @@
 // The settings dialog's entry points in the window: "Settings" on the control
-// bar and "Page Setup" in the right-click menu open a fresh dialog on the page
-// view's borders and spacing; afterwards the tiles, the backdrop, the page
-// colours and the texture are applied again whichever way it closed, and the
-// book is paginated again only when OK changed a border or the spacing.
+// bar and "Page Setup" in the right-click menu open a fresh dialog on the open
+// book's borders, spacing and paper; afterwards the tiles and the backdrop are
+// applied again whichever way it closed, the book takes the paper and the
+// borders OK chose (the page view puts the pages on a new paper as the book
+// tells it), and the book is paginated again only when OK changed a border or
+// the spacing.
 #include "reader/frmMain.h"
 
 #include <QFile>
 #include <QImage>
 
 #include <memory>
+#include <optional>
 
 #include "core/cSHAREDSettings.h"
 #include "engine/ReaderOptions.h"
@@ -53,6 +56,7 @@ void frmMain::ShowSettings()
         dialog->TopBorder = static_cast<float>(book.TopBorder());
         dialog->BottomBorder = static_cast<float>(book.BottomBorder());
         dialog->SentenceSpacingPercent = book.SentenceSpacingPercent();
+        dialog->Paper = book.Paper();
         dialog->LeavesSpaceForText = [this](double left, double right, double top, double bottom, double spacing) {
             return view->LeavesSpaceForText(left, right, top, bottom, spacing);
         };
@@ -68,36 +72,43 @@ void frmMain::ShowSettings()
     SetDialogOpen(false);
 
     step([&] { LoadTextures(); });
-    if (!older) {
-        step([&] {
-            // The page view shows or hides the backdrop as its option changes;
-            // an option left as it was is applied again, over the H key's.
-            const bool before = BlankDesktop();
-            SetBlankDesktop(rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", false)));
-            if (BlankDesktop() == before) view->ShowOrHideBackdrop();
-        });
-        step([&] {
-            const int32_t texture = Options().TextureNum;
-            if (texture >= 0 && texture <= 3) TileHiddenTexture();
-        });
-    }
-    step([&] { SetPageColours(); });
-    step([&] { ResetCache(); });
     const bool changed = dialog->ChangedBorder || (!older && dialog->ChangedSpacing);
-    // The page view fits the geometry to the new borders and spacing.
-    if (changed) {
-        step([&] {
-            book.SetBorders(dialog->LeftBorder, dialog->RightBorder, dialog->TopBorder, dialog->BottomBorder);
-            if (!older) book.SetSentenceSpacingPercent(dialog->SentenceSpacingPercent);
-        });
+    const bool paginate = changed && BookLoaded() && book.Numberpages() > 0;
+    const PagePaper before = book.Paper();
+    {
+        // The pagination that follows a new border draws the pages on the
+        // new paper; until then the page view leaves them to it.
+        std::optional<OpenBook::BusySpan> held;
+        if (paginate) held.emplace(book);
+        // The page view puts the pages on the paper chosen and fits the
+        // geometry to the borders and spacing chosen, as the book tells it.
+        step([&] { book.SetPaper(dialog->Paper); });
+        if (!older) {
+            step([&] {
+                // The page view shows or hides the backdrop (on the paper
+                // chosen) as its option changes; an option left as it was is
+                // applied again, over the H key's.
+                const bool shown = BlankDesktop();
+                SetBlankDesktop(rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", false)));
+                if (BlankDesktop() == shown) view->ShowOrHideBackdrop();
+            });
+        }
+        if (!dialog->bCancel) {
+            step([&] {
+                book.SetBorders(dialog->LeftBorder, dialog->RightBorder, dialog->TopBorder, dialog->BottomBorder);
+                if (!older) book.SetSentenceSpacingPercent(dialog->SentenceSpacingPercent);
+            });
+        }
     }
     if (!BookLoaded() || book.Numberpages() <= 0) {
         step([&] { ShowWelcomePage(); });
-    } else if (changed) {
+    } else if (paginate) {
         // From the first page shown, so the reader stays at the same text.
-        step([&] { book.StoreRelayoutBookmark(!Options().SinglePageMode); });
+        step([&] { book.StoreRelayoutBookmark(!book.SinglePage()); });
         step([&] { ReindexFile(false); });
-    } else {
+    } else if (book.Paper() == before) {
+        // The highlight and page number colours are drawn anew.
+        step([&] { ResetCache(); });
         step([&] { view->RedrawShownPages(); });
     }
     dialog.reset();

@@ -18,7 +18,7 @@
 #include "core/cSHAREDDelay.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedGraphicsAPI.h"
-#include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
@@ -65,7 +65,10 @@ struct FreezeOver {
 
 // ---- limits ----
 
-double frmMain::MinWindowWidth() { return BarHidden() ? kMinWidthBarHidden : kMinWidthWithBar; }
+double frmMain::MinWindowWidth()
+{
+    return barHiddenAhead_.value_or(BarHidden()) ? kMinWidthBarHidden : kMinWidthWithBar;
+}
 double frmMain::MinWindowHeight() { return kMinHeight; }
 double frmMain::MaxWindowWidth() { return std::max(AvailableTwips().width(), kMinWidthBarHidden); }
 double frmMain::MaxWindowHeight() { return std::max(AvailableTwips().height(), kMinHeight); }
@@ -173,7 +176,7 @@ void frmMain::ResizeForm()
             ShowWelcomePage();
             return;
         }
-        rt::Guard(procedure, kModule, [&] { openBook.StoreRelayoutBookmark(!Options().SinglePageMode); });
+        rt::Guard(procedure, kModule, [&] { openBook.StoreRelayoutBookmark(!openBook.SinglePage()); });
         ReindexFile(false);
     });
 }
@@ -181,7 +184,7 @@ void frmMain::ResizeForm()
 void frmMain::LayOutPages(const char* procedure)
 {
     rt::Guard(procedure, kModule, [&] { DrawBook(); });
-    rt::Guard(procedure, kModule, [&] { SetPageBorders(); });
+    rt::Guard(procedure, kModule, [&] { view->SetPageBorders(); });
     rt::Guard(procedure, kModule, [&] { RetextureAllPages(); });
 }
 
@@ -245,12 +248,11 @@ void frmMain::KeepSizeAsLaidOut()
 
 // ---- page mode ----
 
-void frmMain::UpdateBookMode(bool SaveSize)
+void frmMain::UpdateBookMode(bool single, bool SaveSize)
 {
     const char* procedure = "UpdateBookMode";
     auto step = [&](auto&& body) { rt::Guard(procedure, kModule, body); };
     cSHAREDSettings& store = cSHAREDSettings::Instance();
-    const bool single = Options().SinglePageMode;
     const char* leftWidth = single ? "WinWidth" : "SingleWinWidth";
     const char* leftHeight = single ? "WinHeight" : "SingleWinHeight";
     const char* enteredWidth = single ? "SingleWinWidth" : "WinWidth";
@@ -258,16 +260,16 @@ void frmMain::UpdateBookMode(bool SaveSize)
 
     // The first page shown in the mode being left (a spread when single-page
     // mode is entered) is the reading position.
-    if (BookLoaded()) {
-        step([&] { openBook.StoreRelayoutBookmark(single); });
-        step([&] { view->FitCoverPageToMode(); });
-    }
+    if (BookLoaded()) step([&] { openBook.StoreRelayoutBookmark(single); });
     if (SaveSize) {
         step([&] { store.sSet(leftWidth, rt::Variant(WindowWidth())); });
         step([&] { store.sSet(leftHeight, rt::Variant(WindowHeight())); });
     }
     const bool fixed = isMaximized() || isMinimized();
     if (!fixed) {
+        // The size of the mode entered is kept within the limits of the bar
+        // as it will be in that mode.
+        barHiddenAhead_ = modSubs::OlderForm() ? BarHidden() : single;
         SetStartupResizing(true);
         // A missing or unreadable size keeps the window's own.
         double width = WindowWidth();
@@ -277,11 +279,15 @@ void frmMain::UpdateBookMode(bool SaveSize)
         step([&] { SetWindowWidth(width); });
         step([&] { SetWindowHeight(height); });
         SetStartupResizing(false);
+        barHiddenAhead_.reset();
     }
-    step([&] { DrawBook(); });
+    // The window has its size for the mode: the view lays the boxes out
+    // once, as the book tells it the mode (and the bar) changed.
+    step([&] { view->SwitchPageMode(single); });
+    if (BookLoaded()) step([&] { view->FitCoverPageToMode(); });
     if (!fixed) step([&] { PlaceWhollyOnScreen(false); });
     step([&] { Pump(); });
-    step([&] { SetPageBorders(); });
+    step([&] { view->SetPageBorders(); });
     step([&] { RetextureAllPages(); });
     step([&] {
         if (BookLoaded()) ReindexFile(false);
@@ -334,17 +340,16 @@ void frmMain::HideBar()
 
 void frmMain::ShowBar()
 {
-    SetBarHidden(false);
-    Picture1->setFrameShape(QFrame::Box);
-    // A window too narrow for the bar is widened to take it, and its boxes
-    // are laid out again for the new width.
+    // A window too narrow for the bar is widened to take it first, so the
+    // boxes are laid out once, for the new width, as the book tells the view
+    // the bar is shown.
     if (WindowWidth() < kMinWidthWithBar) {
         SetStartupResizing(true);
         SetWindowWidth(kMinWidthWithBar);
         SetStartupResizing(false);
-        DrawBook();
-        SetPageBorders();
     }
+    SetBarHidden(false);
+    Picture1->setFrameShape(QFrame::Box);
     Pump();
     RepaginateAfterBar();
 }
@@ -356,6 +361,6 @@ void frmMain::RepaginateAfterBar()
         ShowWelcomePage();
         return;
     }
-    openBook.StoreRelayoutBookmark(!Options().SinglePageMode);
+    openBook.StoreRelayoutBookmark(!openBook.SinglePage());
     ReindexFile(false);
 }

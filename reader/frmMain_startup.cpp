@@ -222,6 +222,8 @@ void frmMain::ShowSplash()
 void frmMain::LoadStoredSettings()
 {
     StartupStep([&] { cSHAREDSettings::Instance().LoadSettings(state_.SettingsFile); });
+    // The book makes its page geometry from the borders and spacing stored.
+    StartupStep([&] { openBook.ReadBorders(); });
     RemoveStaleMoves();
 }
 
@@ -336,7 +338,7 @@ void frmMain::ReadStartSettings()
 void frmMain::ApplyTextures()
 {
     StartupStep([&] {
-        const int texture = Options().TextureNum;
+        const int texture = openBook.TextureNum();
         if (texture >= 0 && texture <= 3) TileHiddenTexture();
         RetextureAllPages();
     });
@@ -352,7 +354,7 @@ void frmMain::DrawBlankBook()
     StartupStep([&] {
         Log("Drawing blank book");
         DrawBook();
-        SetPageBorders();
+        view->SetPageBorders();
     });
 }
 

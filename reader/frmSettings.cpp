@@ -238,7 +238,7 @@ void frmSettings::Form_Load()
     auto step = [proc](auto&& body) { rt::Guard(proc, kModule, body); };
     const ReaderOptions& options = Options();
     bLoading = true;
-    openedTexture_ = options.TextureNum;
+    openedTexture_ = Paper.TextureNum;
     step([&] { setWindowIcon(parentWidget() ? parentWidget()->windowIcon() : QApplication::windowIcon()); });
     step([&] {
         cSharedLang::Instance().TranslateForm(this);
@@ -249,16 +249,16 @@ void frmSettings::Form_Load()
             chkTextured->setCheckState(Qt::PartiallyChecked);
             chkTextured->setEnabled(false);
         } else {
-            chkTextured->setChecked(options.TextureNum != -1);
+            chkTextured->setChecked(Paper.TextureNum != -1);
         }
     });
     step([&] {
-        NewPaperColour = options.PaperColour;
-        NewInkColour = options.InkColour;
+        NewPaperColour = Paper.PaperColour;
+        NewInkColour = Paper.InkColour;
         NewHLColour = options.HLColour;
         NewPNColour = options.PNColour;
     });
-    step([&] { SetTexture(options.TextureNum); });
+    step([&] { SetTexture(Paper.TextureNum); });
     step([&] {
         const QSignalBlocker quietRed(HSRed), quietGreen(HSGreen), quietBlue(HSBlue);
         for (QScrollBar* bar : {HSRed, HSGreen, HSBlue}) {
@@ -566,13 +566,13 @@ void frmSettings::cmdOK_Click()
 
     ReaderOptions& options = Options();
     step([&] {
-        options.PaperColour = NewPaperColour;
-        options.InkColour = NewInkColour;
+        Paper.PaperColour = NewPaperColour;
+        Paper.InkColour = NewInkColour;
         options.HLColour = NewHLColour;
         options.PNColour = NewPNColour;
     });
     step([&] { options.InstantPageTurn = chkInstant->isChecked(); });
-    step([&] { options.TextureNum = NewTextureNum; });
+    step([&] { Paper.TextureNum = NewTextureNum; });
     step([&] {
         // The box is read whether or not instant turns switch it off.
         const double sweep = std::nearbyint(rt::Val(Text(txtPageSweepWidth)));
@@ -602,7 +602,7 @@ void frmSettings::cmdOK_Click()
     step([&] { settings_.sSet("BottomBorder", BottomBorder); });
     step([&] { settings_.sSet("PageSweepWidth", options.PageSweepWidth); });
     step([&] { settings_.sSet("InstantPageTurn", options.InstantPageTurn); });
-    step([&] { settings_.sSet("TextureNum", options.TextureNum); });
+    step([&] { settings_.sSet("TextureNum", Paper.TextureNum); });
     if (!older) {
         step([&] { settings_.sSet("SentenceSpacingPercent", SentenceSpacingPercent); });
         step([&] { settings_.sSet("BlankDesktop", chkBlankDesktop->isChecked()); });

@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/PagePaper.h"
+
 class PictureBox;
 class QCheckBox;
 class QComboBox;
@@ -46,8 +48,9 @@ public:
                 QWidget* parent = nullptr);
     ~frmSettings() override;
 
-    // ---- public values: the caller sets the first five before Form_Load and
+    // ---- public values: the caller sets the first six before Form_Load and
     // reads them and the flags after the dialog has closed ----
+    PagePaper Paper;                    // the page colours and texture
     double SentenceSpacingPercent = 10; // percent of the line height
     float LeftBorder = 400;             // twips
     float RightBorder = 400;

@@ -103,6 +103,7 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
         box->setVisible(b == 0 || b == 1);
         boxes_[static_cast<size_t>(b)] = box;
     }
+    TakePaperColours();
     coverPic_ = new CoverPicture(boxes_[0]);
     coverPic_->hide();
     for (auto* frame : frames_)
@@ -182,7 +183,8 @@ void PageView::DrawBook()
 {
     if (turning_)
         relaidInTurn_ = true;
-    if (Options().SinglePageMode)
+    ++Layouts;
+    if (book_.SinglePage())
         DrawSinglePageBook();
     else
         DrawDoublePageBook();
@@ -238,14 +240,27 @@ void PageView::BookChanged()
         host_->ShowWelcomePage();
 }
 
-// The bar hidden or shown: the boxes are laid out again and the geometry
-// fitted to them; the pagination for them is the reader window's to ask for.
-void PageView::BarHiddenChanged(bool)
+void PageView::BarHiddenChanged(bool) { Relayout(); }
+
+void PageView::PageModeChanged(bool) { Relayout(); }
+
+void PageView::Relayout()
 {
     if (!laidOut_)
         return;
     DrawBook();
     SetPageBorders();
+}
+
+void PageView::SwitchPageMode(bool singlePage)
+{
+    book_.SetPageMode(singlePage, modSubs::OlderForm() ? book_.BarHidden() : singlePage);
+}
+
+void PageViewHostDefault::UpdateBookMode(bool singlePage, bool)
+{
+    if (view_)
+        view_->SwitchPageMode(singlePage);
 }
 
 void PageView::BlankDesktopChanged(bool)
@@ -394,9 +409,9 @@ void PageView::paintEvent(QPaintEvent* event)
 void PageView::ClearPage(int box)
 {
     const char* proc = "ClearPage";
-    Step(proc, [&] { Page(box).surface().SetBackColor(Options().PaperColour); });
+    Step(proc, [&] { Page(box).surface().SetBackColor(book_.PaperColour()); });
     Step(proc, [&] { Page(box).Erase(); });
-    Step(proc, [&] { Page(box).surface().SetForeColor(Options().InkColour); });
+    Step(proc, [&] { Page(box).surface().SetForeColor(book_.InkColour()); });
 }
 
 void PageView::CopyPage(int from, int to)
@@ -412,7 +427,7 @@ void PageView::CacheHigherPages()
     const bool filling = book_.Paginating();
     const int32_t whole = book_.WholePages();
     auto cached = [filling, whole](int32_t page) { return filling && page > whole ? -1 : page; };
-    if (Options().SinglePageMode) {
+    if (book_.SinglePage()) {
         Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
         Step(proc, [&] { book_.SetCachedPage(6, cached(c + 1)); });
         Step(proc, [&] { book_.SetCachedPage(7, -1); });
@@ -429,7 +444,7 @@ void PageView::CacheLowerPages()
 {
     const char* proc = "CacheLowerPages";
     const int32_t c = book_.CurrentPage();
-    if (Options().SinglePageMode) {
+    if (book_.SinglePage()) {
         Step(proc, [&] { PlotOnPage(0, 4, c - 1); });
         Step(proc, [&] { book_.SetCachedPage(4, c - 1); });
         Step(proc, [&] { book_.SetCachedPage(5, -1); });

@@ -8,12 +8,14 @@
 // Form_KeyUp and implements IPageViewHost for what is its own.
 //
 // The view follows the book's news: a page set while the book is at rest is
-// drawn, a closed book gives way to the welcome page, a change of the bar
-// lays the boxes out again, of the backdrop option shows or hides it, of the
-// chosen borders fits the geometry to the boxes again, and of the text
-// options or the search term draws the shown pages again. What a turn or a
-// pagination sets while it holds the book busy, it draws itself; a page set
-// while the book is busy that nobody drew is drawn once the book is at rest.
+// drawn, a closed book gives way to the welcome page, a change of the bar or
+// of the page mode lays the boxes out again, of the backdrop option shows or
+// hides it, of the chosen borders fits the geometry to the boxes again, of
+// the paper puts every box on the new paper and draws the shown pages again,
+// and of the text options or the search term draws the shown pages again.
+// What a turn or a pagination sets while it holds the book busy, it draws
+// itself; a page set while the book is busy that nobody drew is drawn once
+// the book is at rest.
 //
 // Boxes 0 and 1 show the left and right page (box 0 alone in one-page mode),
 // boxes 2 and 3 are the turns' work boxes under them, boxes 4 and 5 hold the
@@ -85,9 +87,13 @@ public:
     double FrameHeight(int frame) const { return frameHeight_[static_cast<size_t>(frame & 1)]; }
 
     // Layout and the cache boxes (the book keeps which page each holds).
-    // The layout news of the book (the bar, the backdrop) is followed once the
-    // boxes have been laid out the first time.
+    // The layout news of the book (the bar, the page mode, the backdrop) is
+    // followed once the boxes have been laid out the first time.
     void DrawBook();
+    // The book's page mode as the keys 1 and 2 switch it: the reader hides
+    // its bar in one-page mode and shows it with the spread; the stub reader
+    // leaves its bar. The boxes are laid out once for the new mode.
+    void SwitchPageMode(bool singlePage);
     void DrawSinglePageBook();
     void DrawDoublePageBook();
     void DrawLines();
@@ -116,7 +122,7 @@ public:
     void PagePrinter_AddImage(int32_t PageIndex, int32_t ImageIndex, float LeftBorder, int32_t LineNumber);
 
     // Geometry and pagination control.
-    // The page geometry from the stored borders and spacing and the font.
+    // The page geometry from the book's chosen borders and spacing and the font.
     // Borders that leave no text column or no text height shrink until they
     // leave half the page box, and a page holds at least one line.
     void SetPageBorders();
@@ -249,6 +255,16 @@ private:
     void BusyChanged(bool busy) override;
     void BookChanged() override;
     void BarHiddenChanged(bool hidden) override;
+    void PageModeChanged(bool singlePage) override;
+    void PaperChanged() override;
+    // The boxes laid out again for the bar or the page mode, and the
+    // geometry fitted to them; the pagination for them is the reader
+    // window's to ask for.
+    void Relayout();
+    // How many times the boxes were laid out (DrawBook).
+    int64_t Layouts = 0;
+    // Each box takes the book's paper and ink as the view subscribes.
+    void TakePaperColours();
     void BlankDesktopChanged(bool shown) override;
     void GeometryChanged() override;
     // The text options and the search term move no line break: the shown

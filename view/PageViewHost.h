@@ -39,7 +39,11 @@ public:
     virtual void Quit() = 0;
     virtual void Help() = 0;
     virtual void ToggleBar() = 0;
-    virtual void UpdateBookMode(bool rememberSize) = 0;
+    // Switches to the page mode: the window takes its size for the mode (and
+    // keeps the size of the mode left when rememberSize), then has the view
+    // switch the book's mode (PageView::SwitchPageMode), which lays the pages
+    // out once, and paginates the book for them.
+    virtual void UpdateBookMode(bool singlePage, bool rememberSize) = 0;
     virtual void ShowBlankDesktop() = 0;
     virtual void HideBlankDesktop() = 0;
     virtual bool BlankDesktopVisible() = 0;
@@ -110,7 +114,8 @@ public:
     void Quit() override {}
     void Help() override {}
     void ToggleBar() override {}
-    void UpdateBookMode(bool) override {}
+    // The mode switched at the view's size.
+    void UpdateBookMode(bool singlePage, bool rememberSize) override;
     void ShowBlankDesktop() override { desktopVisible = true; }
     void HideBlankDesktop() override { desktopVisible = false; }
     bool BlankDesktopVisible() override { return desktopVisible; }

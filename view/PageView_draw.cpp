@@ -96,7 +96,7 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
     printer.reset();
 
     // The stub reader numbers as in the spread in both page modes.
-    const int32_t number = Options().SinglePageMode && !modSubs::OlderForm() ? page : page - 1;
+    const int32_t number = book_.SinglePage() && !modSubs::OlderForm() ? page : page - 1;
     if (number > 0) {
         Surface* s = nullptr;
         step([&] { s = &Page(box).surface(); });
@@ -111,7 +111,7 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
         step([&] { s->SetCurrentY(s->ScaleHeight() - (s->TextHeight("!,") + 150)); });
         step([&] { s->SetCurrentX(s->ScaleWidth() / 2 - s->TextWidth(digits) / 2); });
         step([&] { s->Print(digits, false); });
-        step([&] { s->SetForeColor(Options().InkColour); });
+        step([&] { s->SetForeColor(book_.InkColour()); });
         step([&] { SetFont(book_.FontName(), book_.FontSize()); });
     }
 }
@@ -163,7 +163,7 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
 std::array<uint32_t, 5> PageView::PaperAndInk() const
 {
     const ReaderOptions& o = Options();
-    return {o.PaperColour, o.InkColour, o.HLColour, o.PNColour, static_cast<uint32_t>(o.TextureNum)};
+    return {book_.PaperColour(), book_.InkColour(), o.HLColour, o.PNColour, static_cast<uint32_t>(book_.TextureNum())};
 }
 
 bool PageView::StillShows(const KeptDrawing& drawn, const std::string& layout, int box, int32_t page)

@@ -48,7 +48,7 @@ void PageView::RedrawShownPages()
 {
     pageUndrawn_ = false;
     const int32_t c = book_.CurrentPage();
-    if (Options().SinglePageMode) {
+    if (book_.SinglePage()) {
         ClearPage(0);
         PlotOnPage(0, 0, c);
     } else {
@@ -69,7 +69,7 @@ void PageView::RepaginateForNewFont(const char* proc)
     }
     // The passage shown first, in two-page mode the left-hand page's, is
     // what the new pagination shows again, as after any other relayout.
-    step([&] { book_.StoreRelayoutBookmark(!Options().SinglePageMode); });
+    step([&] { book_.StoreRelayoutBookmark(!book_.SinglePage()); });
     step([&] { book_.ReindexFile(false); });
 }
 

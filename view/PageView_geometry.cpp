@@ -58,7 +58,7 @@ void PageView::SetPageBorders()
 }
 
 // Borders or spacing chosen anew: the geometry is fitted to the boxes again
-// (from the stored borders, which the chooser has written).
+// from the book's chosen borders and spacing.
 void PageView::GeometryChanged()
 {
     if (!fittingGeometry_ && laidOut_)
@@ -77,7 +77,7 @@ void PageView::PaginationProgress(int32_t pages, bool finished)
 bool PageView::ShowPassage()
 {
     const int32_t c = book_.CurrentPage();
-    const int32_t first = Options().SinglePageMode || c % 2 != 0 ? c : c - 1;
+    const int32_t first = book_.SinglePage() || c % 2 != 0 ? c : c - 1;
     std::optional<ShownPages> look = book_.PassageLook(first);
     if (!look)
         return false;
@@ -159,7 +159,7 @@ void PageView::BookSetUp()
 
 void PageView::ShowDrawnPages()
 {
-    const int boxes = Options().SinglePageMode ? 1 : 2;
+    const int boxes = book_.SinglePage() ? 1 : 2;
     unshownBoxes_ = boxes;
     for (int b = 0; b < boxes; ++b)
         Page(b).WhenShown([this] { BoxShown(); });

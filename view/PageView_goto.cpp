@@ -13,7 +13,7 @@ void PageView::GotoPage()
     // The navigator counts the pages laid out for the boxes as they are.
     step([&] { host_->RunPendingRelayout(); });
     RaisedFlag dialog(dialogOpen_);
-    const bool single = Options().SinglePageMode;
+    const bool single = book_.SinglePage();
     // The navigator speaks in the numbers printed on the pages. In one-page
     // mode the reader prints a page's own number; the stub reader prints the
     // number less one there too, as in the spread.

@@ -129,12 +129,11 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     const bool mainKey = !keypad;
     switch (key) {
     case Qt::Key_1:
-        if (!mainKey || Options().SinglePageMode)
+        if (!mainKey || book_.SinglePage())
             break;
-        step([&] { Options().SinglePageMode = true; });
-        if (!older)
-            step([&] { book_.SetBarHidden(true); });
-        step([&] { host_->UpdateBookMode(true); });
+        // The window sizes itself for the mode, then the mode is set: the
+        // boxes are laid out once, for the window as it will be.
+        step([&] { host_->UpdateBookMode(true, true); });
         step([&] {
             if (!older && !IsTrue(book_.Settings().sGet("WarnedSinglePage", ""))) {
                 rt::Interaction().MsgBox("Press '2' to return to two-page mode. Press 'B' to toggle the menu bar",
@@ -144,12 +143,11 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
         });
         break;
     case Qt::Key_2:
-        if (!mainKey || !Options().SinglePageMode)
+        if (!mainKey || !book_.SinglePage())
             break;
-        step([&] { Options().SinglePageMode = false; });
-        if (!older)
-            step([&] { book_.SetBarHidden(false); });
-        step([&] { host_->UpdateBookMode(true); });
+        // The window sizes itself for the mode, then the mode is set: the
+        // boxes are laid out once, for the window as it will be.
+        step([&] { host_->UpdateBookMode(false, true); });
         break;
     case Qt::Key_Q: step([&] { host_->Quit(); }); break;
     case Qt::Key_G: step([&] { GotoPage(); }); break;
@@ -250,7 +248,7 @@ void PageView::Page_MouseUp(int box, Qt::MouseButton button, Qt::KeyboardModifie
     // Failures here are passed over: the handler goes on quietly.
     try {
         if (button == Qt::LeftButton) {
-            if (Options().SinglePageMode) {
+            if (book_.SinglePage()) {
                 if (mods & Qt::ControlModifier)
                     PrevPage();
                 else

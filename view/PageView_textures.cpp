@@ -85,15 +85,19 @@ void PageView::LoadTextures()
         Options().TexturesUnavailable = true;
     };
     if (modSubs::OlderForm()) {
-        // The stub reader: one whole sheet, chosen by its own setting.
+        // The stub reader: one whole sheet, chosen by its own setting. The
+        // book takes the choice once the sheet is loaded, so the pages are
+        // laid on the sheet chosen.
         TextureLoad result = TextureLoad::Missing;
+        PagePaper paper = book_.Paper();
         rt::Guard(proc, kModule, [&] {
-            Options().TextureNum =
+            paper.TextureNum =
                 static_cast<int32_t>(std::nearbyint(modSubs::LeadingNumber(book_.Settings().sGet("TextureNum", "0"))));
         });
         rt::Guard(proc, kModule, [&] {
-            result = LoadTexture("/Paper" + std::to_string(Options().TextureNum + 1) + ".jpg", picTex);
+            result = LoadTexture("/Paper" + std::to_string(paper.TextureNum + 1) + ".jpg", picTex);
         });
+        book_.SetPaper(paper);
         if (result == TextureLoad::OutOfMemory)
             outOfMemory();
         return;
@@ -130,7 +134,7 @@ QSize PageView::TextureNeeded()
 
 void PageView::CoverBoxesWithTexture()
 {
-    if (modSubs::OlderForm() || picHiddenTex.isNull() || Options().TextureNum < 0 || Options().TextureNum > 3)
+    if (modSubs::OlderForm() || picHiddenTex.isNull() || book_.TextureNum() < 0 || book_.TextureNum() > 3)
         return;
     const QSize needed = TextureNeeded();
     if (picHiddenTex.width() >= needed.width() && picHiddenTex.height() >= needed.height())
@@ -158,7 +162,7 @@ void PageView::TileTextureSized(QImage& target, QSize size)
         target = made;
         rt::Raise(number);
     };
-    const int32_t num = Options().TextureNum;
+    const int32_t num = book_.TextureNum();
     if (num < 0 || num > 3)
         fail(rt::errSubscript);
     QImage tile = picTile[static_cast<size_t>(num)];
@@ -198,7 +202,7 @@ void PageView::TileTextureSized(QImage& target, QSize size)
 void PageView::SetTexture(int box)
 {
     rt::Guard(modSubs::ProcName("SetTexture", "sub settexture"), kModule, [&] {
-        if (Options().TextureNum == -1)
+        if (book_.TextureNum() == -1)
             Page(box).ClearPicture();
         else // the stub reader's sheet lies at its own size from the top left
             Page(box).SetPicture(modSubs::OlderForm() ? picTex : picHiddenTex);
@@ -215,10 +219,38 @@ void PageView::SetPageColours()
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetPageColours", "sub setpagecolours"), kModule, body); };
     for (int b = 0; b < 8; ++b) {
-        step([&] { Page(b).surface().SetBackColor(Options().PaperColour); });
-        step([&] { Page(b).surface().SetForeColor(Options().InkColour); });
+        step([&] { Page(b).surface().SetBackColor(book_.PaperColour()); });
+        step([&] { Page(b).surface().SetForeColor(book_.InkColour()); });
     }
     step([&] { RetextureAllPages(); });
+}
+
+// The paper chosen anew: every page box takes its colours and its texture
+// (the tiled paper made afresh from the tile chosen, once the boxes are laid
+// out). Pages already drawn are on the old paper: the cache boxes are emptied
+// and the shown pages drawn again, or left to whoever holds the book busy.
+void PageView::PaperChanged()
+{
+    const int32_t texture = book_.TextureNum();
+    if (laidOut_ && !modSubs::OlderForm() && texture >= 0 && texture <= 3)
+        rt::Guard(modSubs::ProcName("SetPageColours", "sub setpagecolours"), kModule, [&] { TileHiddenTexture(); });
+    SetPageColours();
+    if (!laidOut_)
+        return;
+    book_.ResetCache();
+    if (book_.Busy())
+        pageUndrawn_ = true;
+    else
+        DrawCurrentPage();
+}
+
+// Each page box starts in the book's paper and ink.
+void PageView::TakePaperColours()
+{
+    for (int b = 0; b < 8; ++b) {
+        Page(b).surface().SetBackColor(book_.PaperColour());
+        Page(b).surface().SetForeColor(book_.InkColour());
+    }
 }
 
 void PageView::SetCoverPicture(const QImage& picture) { coverPic_->SetPicture(picture); }
@@ -227,7 +259,7 @@ void PageView::FitCoverPageToMode()
 {
     if (modSubs::OlderForm() || !book_.BookLoaded() || !coverPic_->Picture().isNull())
         return;
-    book_.SetCoverShown(!Options().SinglePageMode);
+    book_.SetCoverShown(!book_.SinglePage());
 }
 
 void PageView::ShowCover()

@@ -95,7 +95,7 @@ bool PageView::TurnRunsNow(bool forward) const
     if (geometryAheadOfRun_)
         return false;
     // Back, every page is whole; forward, the new page or spread must be.
-    const int32_t ahead = Options().SinglePageMode ? 1 : 2;
+    const int32_t ahead = book_.SinglePage() ? 1 : 2;
     return !forward || book_.CurrentPage() + ahead <= book_.WholePages();
 }
 
@@ -109,7 +109,7 @@ void PageView::Turn(bool forward)
         RunWhenFree([this, forward] { Turn(forward); });
         return;
     }
-    if (Options().SinglePageMode) {
+    if (book_.SinglePage()) {
         if (forward)
             SinglePageNext();
         else

@@ -70,7 +70,7 @@ public:
     explicit BookFixture(bool singlePage = false, int words = 6000)
     {
         ResetReaderOptions();
-        Options().SinglePageMode = singlePage;
+        book.SetSinglePage(singlePage);
         book.SetStores(&stores, &stores);
         book.SetCurrentFile("/books/book.txt");
         book.OpenText(NumberedWords(words));
@@ -387,11 +387,16 @@ TEST(OpenBook, GeometryComesFromTheStoredBordersAndKeepsSpaceForALine)
     f.stores.sSet("RightBorder", "500");
     f.stores.sSet("TopBorder", "3000");
     f.stores.sSet("BottomBorder", "3000");
+    f.book.ReadBorders();
     f.book.SetFont(f.book.FontName(), 14);
     f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
     EXPECT_EQ(f.book.PageTextWidth(), 4500);
-    // Borders taller than the box shrink to leave half of it.
+    // Borders taller than the box shrink to leave half of it; a taller box
+    // takes the chosen borders again.
     EXPECT_DOUBLE_EQ(f.book.TopBorder() + f.book.BottomBorder(), 2000);
+    f.book.SetPageBorders(6000, 8000, f.box, f.measuring);
+    EXPECT_DOUBLE_EQ(f.book.TopBorder() + f.book.BottomBorder(), 6000);
+    f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
     EXPECT_DOUBLE_EQ(f.book.LineHeight(), 240 * 1.1); // the default spacing is a tenth
     EXPECT_EQ(f.book.LinesPerPage(), 7);
     EXPECT_EQ(f.box.FontSize(), 14); // the box took the book's font
@@ -504,7 +509,7 @@ TEST(OpenBook, TheLayoutKeyChangesWithWhatMovesOrRestylesThePages)
              return key();
          }},
         {"the page mode", [&] {
-             Options().SinglePageMode = !Options().SinglePageMode;
+             f.book.SetSinglePage(!f.book.SinglePage());
              return key();
          }},
         {"the lines on a page", [&] {
@@ -525,7 +530,7 @@ TEST(OpenBook, TheLayoutKeyChangesWithWhatMovesOrRestylesThePages)
         f.book.SetJustify(justify);
         f.book.SetIndented(indented);
         OpenBookTestAccess::SetLinesPerPage(f.book, lines);
-        Options().SinglePageMode = false;
+        f.book.SetSinglePage(false);
         EXPECT_EQ(key(), before) << "back from " << c.what;
     }
 }
@@ -549,6 +554,8 @@ public:
     void BookChanged() override { told.push_back("book"); }
     void GeometryChanged() override { told.push_back("geometry"); }
     void ContextPageBoxChanged(int16_t) override { told.push_back("context box"); }
+    void PageModeChanged(bool) override { told.push_back("page mode"); }
+    void PaperChanged() override { told.push_back("paper"); }
     std::vector<std::string> told;
 
 private:
@@ -588,6 +595,16 @@ TEST(OpenBook, EverySetterTellsOnceAndOnlyOnAChange)
              b.SetPageBorders(6000, 4000, f.box, f.measuring);
          }, nullptr},
         {"SetContextPageBox", [](OpenBook& b, BookFixture&) { b.SetContextPageBox(1); }, "context box"},
+        {"SetSinglePage", [](OpenBook& b, BookFixture&) { b.SetSinglePage(true); }, "page mode"},
+        // A mode switch that hides the bar with it is one piece of news.
+        {"SetPageMode, the mode and the bar", [](OpenBook& b, BookFixture&) { b.SetPageMode(true, true); },
+         "page mode"},
+        {"SetPageMode, the bar alone", [](OpenBook& b, BookFixture&) { b.SetPageMode(false, true); }, "bar"},
+        {"SetPaper, the paper colour", [](OpenBook& b, BookFixture&) { b.SetPaper({0x102030, b.InkColour(), 1}); },
+         "paper"},
+        {"SetPaper, colours and texture at once", [](OpenBook& b, BookFixture&) { b.SetPaper({0x102030, 0x405060, 3}); },
+         "paper"},
+        {"SetPaper, the paper there", [](OpenBook& b, BookFixture&) { b.SetPaper(b.Paper()); }, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.setter);
@@ -612,8 +629,8 @@ TEST(OpenBook, TurnsTellNoPageOutsideTheBook)
         for (const int32_t n : {9, 10}) {
             SCOPED_TRACE(std::string(single ? "one page, " : "two pages, ") + std::to_string(n) + " pages");
             ResetReaderOptions();
-            Options().SinglePageMode = single;
             OpenBook book;
+            book.SetSinglePage(single);
             OpenBookTestAccess::Pages(book).Numberpages = n;
             const int32_t step = single ? 1 : 2;
             const int32_t first = single ? 1 : 2;

@@ -278,7 +278,7 @@ TEST_F(BookCommands, CopyPageTakesTheSliceOfTheClickedPage)
         if (c.cover) OpenBookTestAccess::Pages(book).PageIndex[1] = 0;
         book.SetContextPageBox(static_cast<int16_t>(c.box));
         book.SetCurrentPage(c.current);
-        Options().SinglePageMode = c.single;
+        book.SetSinglePage(c.single);
         QGuiApplication::clipboard()->setText("left alone");
         window->mnuCopyPage_Click();
         EXPECT_EQ(Clipboard(), cp1252::ToQString(c.copied.value_or("left alone")).toStdString());
@@ -288,7 +288,7 @@ TEST_F(BookCommands, CopyPageTakesTheSliceOfTheClickedPage)
 // A right click on a page box picks the page that Copy page takes.
 TEST_F(BookCommands, ARightClickChoosesThePageToCopy)
 {
-    ASSERT_FALSE(Options().SinglePageMode);
+    ASSERT_FALSE(ReaderTestAccess::Book(*window).SinglePage());
     Open(ParagraphBook(books, "Tale.txt", 80));
     ASSERT_GT(ReaderTestAccess::Book(*window).Pages().Numberpages, 7);
     ReaderTestAccess::Book(*window).cReindex_PassedPage(ReaderTestAccess::Book(*window).Pages().PageIndex[5] + 3);

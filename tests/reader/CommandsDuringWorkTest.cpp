@@ -270,7 +270,7 @@ TEST_F(CommandsDuringWork, AResizeDuringATurnEndsItOnItsPageLaidOutForTheNewSize
         {"a shrink during a one-page turn", true, true, {800, 600}, {300, 220}},
     };
     for (const Case& c : cases) {
-        if (c.single != Options().SinglePageMode)
+        if (c.single != open.SinglePage())
             Key(c.single ? Qt::Key_1 : Qt::Key_2);
         for (int at = 1;; ++at) {
             SCOPED_TRACE(std::string(c.what) + ", at pump " + std::to_string(at));
@@ -434,7 +434,7 @@ TEST_F(CommandsDuringWork, ACommandBeforeTheRelayoutOfAResizeRunsItFirst)
     const int32_t bookmark = static_cast<int32_t>(open.BookText().find("Paragraph 402 ")) + 1;
     const int32_t printed = 30; // chosen in the navigator
     int32_t navigatorLast = 0;
-    auto sides = [] { return Options().SinglePageMode ? 1 : 2; };
+    auto sides = [&] { return open.SinglePage() ? 1 : 2; };
     // Whether the page or spread that begins with page first holds position.
     auto holds = [&](int32_t first, int32_t position) {
         const PageTable& t = Pages();
@@ -482,7 +482,7 @@ TEST_F(CommandsDuringWork, ACommandBeforeTheRelayoutOfAResizeRunsItFirst)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.single != Options().SinglePageMode)
+        if (c.single != open.SinglePage())
             Key(c.single ? Qt::Key_1 : Qt::Key_2);
         // Paginated for the size the command is not given in, on a later page.
         ResizeWindow(*window, c.from.width(), c.from.height());
@@ -511,7 +511,7 @@ TEST_F(CommandsDuringWork, ACommandBeforeTheRelayoutOfAResizeRunsItFirst)
         EXPECT_EQ(view.WaitingCommands(), 0u);
         EXPECT_FALSE(window->LoadingOrPaginating());
 
-        const int32_t first = Options().SinglePageMode || open.CurrentPage() % 2 != 0 ? open.CurrentPage()
+        const int32_t first = open.SinglePage() || open.CurrentPage() % 2 != 0 ? open.CurrentPage()
                                                                                       : open.CurrentPage() - 1;
         // The relayout bookmarks the passage it keeps: where the old page or
         // spread began, or a place in it kept from before.

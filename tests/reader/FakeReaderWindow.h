@@ -75,14 +75,21 @@ public:
     void SetIndent(bool on) override { indented = on; }
     bool Indented() override { return indented; }
     double SentenceSpacingPercent() override { return spacing; }
-    void SetPageColours() override { calls.push_back("SetPageColours"); }
+    bool SinglePage() override { return singlePage; }
+    void SetSinglePage(bool on) override { singlePage = on; }
+    const PagePaper& Paper() override { return paper; }
+    void SetPaper(const PagePaper& p) override
+    {
+        if (!(p == paper)) calls.push_back("SetPaper");
+        paper = p;
+    }
+    bool singlePage = false;
+    PagePaper paper;
     void LoadTextures() override { calls.push_back("LoadTextures"); }
     void TileHiddenTexture() override { calls.push_back("TileHiddenTexture"); }
-    void RetextureAllPages() override { calls.push_back("RetextureAllPages"); }
     void ResetCache() override { calls.push_back("ResetCache"); }
     void HideCover() override { calls.push_back("HideCover"); }
     void DrawBook() override { calls.push_back("DrawBook"); }
-    void SetPageBorders() override { calls.push_back("SetPageBorders"); }
     int32_t CurrentPageStart() override
     {
         if (!hasPageTable) rt::Raise(rt::errSubscript);

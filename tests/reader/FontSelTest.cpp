@@ -241,11 +241,11 @@ TEST_F(FontSelTest, PreviewShowsTheNameOnlyWithASizeAndTakesTheReaderColours)
 
     // Black ink and paper leave the box's colours; other colours are taken.
     const std::uint32_t ink = picker.PicPreview->surface().ForeColor();
-    Options().InkColour = 0;
+    picker.InkColour = 0;
     picker.ShowFontPreview();
     EXPECT_EQ(picker.PicPreview->surface().ForeColor(), ink);
-    Options().InkColour = 0x0000FF;
-    Options().PaperColour = 0x00FFFF;
+    picker.InkColour = 0x0000FF;
+    picker.PaperColour = 0x00FFFF;
     picker.ShowFontPreview();
     EXPECT_EQ(picker.PicPreview->surface().ForeColor(), 0x0000FFu);
     EXPECT_EQ(picker.PicPreview->picture().pixel(0, 0), qRgb(0xFF, 0xFF, 0x00));

@@ -414,7 +414,7 @@ TEST_F(Loader, CoverPictureBesideTheBook)
     EXPECT_TRUE(window.coverPresent);
     EXPECT_EQ(window.cover.size(), QSize(40, 60));
 
-    Options().SinglePageMode = true;
+    window.singlePage = true;
     QFile::remove(QString::fromStdString(dir.file("Novel.jpg")));
     Load(path);
     EXPECT_FALSE(window.coverPresent) << "single-page mode has no empty cover page";
@@ -440,7 +440,7 @@ TEST_F(Loader, KeptReadingPageComesFirstAndGoesWhenTheLoadStops)
               std::find(window.calls.begin(), window.calls.end(), "ReindexFile(True)") - window.calls.begin());
 
     window.calls.clear();
-    Options().SinglePageMode = true;
+    window.singlePage = true;
     WriteBytes(dir.file("Novel.jpg"), "not a picture");
     EXPECT_THROW(Load(path), rt::RtError);
     EXPECT_EQ(count("ShowKeptPage(cover)"), 1) << "a picture beside the book is its cover";

@@ -313,7 +313,7 @@ TEST_F(ReaderEntryPoints, OptionsReloadTheOpenBookAndFlipTheirTicks)
 // that page as its reading position, and is reopened there.
 TEST_F(ReaderEntryPoints, TheLastSpreadOfABookIsKeptAsItsReadingPosition)
 {
-    ASSERT_FALSE(Options().SinglePageMode);
+    ASSERT_FALSE(ReaderTestAccess::Book(*window).SinglePage());
     bool leftOnly = false;
     bool whole = false;
     for (int paragraphs = 40; paragraphs < 60 && !(leftOnly && whole); ++paragraphs) {

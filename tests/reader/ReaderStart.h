@@ -131,7 +131,7 @@ protected:
     int32_t FirstShown()
     {
         int32_t page = ReaderTestAccess::Book(*window).CurrentPage();
-        if (!Options().SinglePageMode && page % 2 == 0) page -= 1;
+        if (!ReaderTestAccess::Book(*window).SinglePage() && page % 2 == 0) page -= 1;
         return Pages().PageIndex[static_cast<size_t>(page)];
     }
     // Whether the page or spread shown holds the text at position.
@@ -139,7 +139,7 @@ protected:
     {
         const PageTable& t = Pages();
         const int32_t last = ReaderTestAccess::Book(*window).CurrentPage();
-        const int32_t first = Options().SinglePageMode || last % 2 == 1 ? last : last - 1;
+        const int32_t first = ReaderTestAccess::Book(*window).SinglePage() || last % 2 == 1 ? last : last - 1;
         const bool after = t.PageIndex[static_cast<size_t>(first)] <= position;
         const bool before = last >= t.Numberpages || position < t.PageIndex[static_cast<size_t>(last + 1)];
         return after && before;

@@ -43,12 +43,9 @@ protected:
     {
         ResetReaderOptions();
         cSharedLang::Instance().LangID = "English";
-        Options().PaperColour = 0x112233;
-        Options().InkColour = 0x445566;
         Options().HLColour = 0x778899;
         Options().PNColour = 0xAABBCC;
         Options().PageSweepWidth = 2100;
-        Options().TextureNum = 1;
     }
     void TearDown() override { ResetReaderOptions(); }
 
@@ -61,6 +58,7 @@ protected:
         dialog->TopBorder = 300;
         dialog->BottomBorder = 550;
         dialog->SentenceSpacingPercent = 10;
+        dialog->Paper = paper;
         dialog->Form_Load();
         for (int i = 0; i < 4; ++i) {
             QImage tile(40, 40, QImage::Format_RGB32);
@@ -91,6 +89,8 @@ protected:
 
     cSHAREDSettings settings;
     ScriptedInteraction user;
+    // The book's paper the dialog opens on.
+    PagePaper paper{0x112233, 0x445566, 1};
     std::unique_ptr<frmSettings> dialog;
 };
 
@@ -117,11 +117,11 @@ TEST_F(SettingsDialog, OkCommitsTheChoicesAndStoresTheKeysInOrder)
     EXPECT_FALSE(d.bCancel);
     EXPECT_TRUE(d.ChangedBorder);
     EXPECT_TRUE(d.ChangedSpacing);
-    EXPECT_EQ(Options().PaperColour, 0x1122C8u);
-    EXPECT_EQ(Options().InkColour, 0x095566u);
+    EXPECT_EQ(dialog->Paper.PaperColour, 0x1122C8u);
+    EXPECT_EQ(dialog->Paper.InkColour, 0x095566u);
     EXPECT_EQ(Options().HLColour, 0x778899u);
     EXPECT_TRUE(Options().InstantPageTurn);
-    EXPECT_EQ(Options().TextureNum, 3);
+    EXPECT_EQ(dialog->Paper.TextureNum, 3);
     EXPECT_EQ(Options().PageSweepWidth, 1800);
     EXPECT_EQ(d.LeftBorder, 500.0f);
     EXPECT_EQ(d.BottomBorder, 800.5f);
@@ -191,9 +191,9 @@ TEST_F(SettingsDialog, CancelLeavesEverythingAsItWas)
         EXPECT_TRUE(d.bCancel) << c.name;
         EXPECT_FALSE(d.ChangedBorder) << c.name;
         EXPECT_EQ(d.LeftBorder, 400.0f) << c.name;
-        EXPECT_EQ(Options().PaperColour, 0x112233u) << c.name;
+        EXPECT_EQ(dialog->Paper.PaperColour, 0x112233u) << c.name;
         EXPECT_FALSE(Options().InstantPageTurn) << c.name;
-        EXPECT_EQ(Options().TextureNum, 1) << c.name;
+        EXPECT_EQ(dialog->Paper.TextureNum, 1) << c.name;
         EXPECT_EQ(settings.SettingsCount(), 0) << c.name;
     }
 }
@@ -231,7 +231,7 @@ TEST_F(SettingsDialog, RefusesNumbersOutOfRangeWithTheirMessage)
     };
     for (const Case& c : cases) {
         settings.DeleteAllSettings();
-        Options().PaperColour = 0x112233;
+        paper.PaperColour = 0x112233;
         const size_t before = Messages().size();
         frmSettings& d = Open();
         d.HSRed->setValue(1);
@@ -255,7 +255,7 @@ TEST_F(SettingsDialog, RefusesNumbersOutOfRangeWithTheirMessage)
             EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().title, "") << what;
             EXPECT_TRUE(d.isVisible()) << what;
             EXPECT_EQ(settings.SettingsCount(), 0) << what;
-            EXPECT_EQ(Options().PaperColour, 0x112233u) << what;
+            EXPECT_EQ(dialog->Paper.PaperColour, 0x112233u) << what;
             // The boxes stay as typed.
             EXPECT_EQ(d.txtLeftBorder->text().toStdString(), c.left) << what;
         }
@@ -400,7 +400,7 @@ TEST_F(SettingsDialog, DefaultColoursKeepTheTextureAndSwitchInstantTurnsOff)
     EXPECT_TRUE(d.txtPageSweepWidth->isEnabled());
     d.cmdOK->click();
     EXPECT_EQ(Options().HLColour, 0x00B000u);
-    EXPECT_EQ(Options().TextureNum, 2);
+    EXPECT_EQ(dialog->Paper.TextureNum, 2);
     EXPECT_FALSE(Options().InstantPageTurn);
 }
 
@@ -443,7 +443,7 @@ TEST_F(SettingsDialog, TexturesAndPlainPaper)
         {"edited number", 7, false, [](frmSettings&) {}, Qt::Checked, -1, false, 7},
     };
     for (const Case& c : cases) {
-        Options().TextureNum = c.opened;
+        paper.TextureNum = c.opened;
         Options().TexturesUnavailable = c.unavailable;
         frmSettings& d = Open();
         if (c.opened == 7) {
@@ -460,7 +460,7 @@ TEST_F(SettingsDialog, TexturesAndPlainPaper)
         else
             EXPECT_EQ(corner, Colour(0x112233)) << c.name;
         d.cmdOK->click();
-        EXPECT_EQ(Options().TextureNum, c.stored) << c.name;
+        EXPECT_EQ(dialog->Paper.TextureNum, c.stored) << c.name;
         EXPECT_EQ(rt::CLng(settings.sGet("TextureNum")), c.stored) << c.name;
     }
 }
@@ -473,7 +473,7 @@ TEST_F(SettingsDialog, StubReaderFormHasNoSpacingAndNoBackdrop)
         OlderForm() { rt::SetLibraryForm(LibraryForm::Older); }
         ~OlderForm() { rt::SetLibraryForm(LibraryForm::Current); }
     } older;
-    Options().TextureNum = 9;
+    paper.TextureNum = 9;
     frmSettings& d = Open();
     const std::string logged = cSharedLogging::Instance().CurrentAction();
     EXPECT_FALSE(d.Frame5->isVisibleTo(&d));

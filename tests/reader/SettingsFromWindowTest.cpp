@@ -96,8 +96,70 @@ TEST_F(SettingsFromWindow, BothEntriesOpenTheDialogAndCancelChangesNothing)
         EXPECT_GT(PageViewTestAccess::PagesDrawn(*window->view), drawn);
         EXPECT_EQ(FirstShown(), position);
         EXPECT_FALSE(Stored("LeftBorder"));
-        EXPECT_EQ(Options().PaperColour, SystemWindowColour());
+        EXPECT_EQ(ReaderTestAccess::Book(*window).PaperColour(), SystemWindowColour());
     }
+}
+
+// A new paper colour or texture chosen in the dialog puts the shown pages on
+// it, drawn again at the same text without a pagination; with a new border as
+// well, the one pagination draws them on it.
+TEST_F(SettingsFromWindow, ANewPaperOrTextureDrawsTheShownPagesOnIt)
+{
+    StartReading();
+    PageView& view = *window->view;
+    const OpenBook& book = ReaderTestAccess::Book(*window);
+    auto bluish = [](frmSettings& d) {
+        d.chkTextured->setChecked(false);
+        d.optPaper->click();
+        d.HSRed->setValue(0x20);
+        d.HSGreen->setValue(0x80);
+        d.HSBlue->setValue(0xC0);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(frmSettings&)> play;
+        int paginations;
+        std::function<QColor()> paper; // at a page box's top left, inside its border
+    };
+    const Case cases[] = {
+        {"plain paper in a new colour", bluish, 0, [] { return QColor(0x20, 0x80, 0xC0); }},
+        {"the fourth tile",
+         [](frmSettings& d) {
+             d.chkTextured->setChecked(true);
+             d.picTexture_Click(3);
+         },
+         0, [&] { return PageViewTestAccess::HiddenTexture(view).pixelColor(2, 2); }},
+        {"a new colour and a new border",
+         [&](frmSettings& d) {
+             bluish(d);
+             d.HSGreen->setValue(0x90);
+             d.txtLeftBorder->setText("900");
+         },
+         1, [] { return QColor(0x20, 0x90, 0xC0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int64_t paginations = book.Paginations();
+        const int64_t drawn = PageViewTestAccess::PagesDrawn(view);
+        const int32_t position = FirstShown();
+        Answer(c.play);
+        window->cmdPageSetup->click();
+        Settle();
+        EXPECT_EQ(book.Paginations() - paginations, c.paginations);
+        EXPECT_GT(PageViewTestAccess::PagesDrawn(view), drawn);
+        EXPECT_TRUE(Shows(position));
+        for (int b : {0, 1}) {
+            EXPECT_EQ(view.Page(b).Image().pixelColor(2, 2), c.paper()) << b;
+            // The text is drawn on it again: the ink is darker than any paper here.
+            const QImage page = view.Page(b).Image();
+            int inked = 0;
+            for (int y = 0; y < page.height(); y += 2)
+                for (int x = 0; x < page.width(); x += 2)
+                    inked += qGray(page.pixel(x, y)) < 0x40;
+            EXPECT_GT(inked, 100) << b;
+        }
+    }
+    EXPECT_EQ(book.TextureNum(), -1);
 }
 
 // A new border or spacing paginates once, from the first page shown; colours
@@ -141,9 +203,9 @@ TEST_F(SettingsFromWindow, OnlyNewBordersOrSpacingPaginateAgain)
             EXPECT_LT(book.LinesPerPage(), lines);
         }
         if (std::string(c.name) == "paper colour") {
-            EXPECT_EQ((Options().PaperColour >> 8) & 0xFF, 0x40u);
+            EXPECT_EQ((ReaderTestAccess::Book(*window).PaperColour() >> 8) & 0xFF, 0x40u);
             for (int b : {0, 1, 4, 7})
-                EXPECT_EQ(window->view->Page(b).surface().BackColor(), Options().PaperColour) << b;
+                EXPECT_EQ(window->view->Page(b).surface().BackColor(), ReaderTestAccess::Book(*window).PaperColour()) << b;
         }
     }
 }
@@ -191,7 +253,7 @@ TEST_F(SettingsFromWindow, HideDesktopShowsAndHidesTheBackdrop)
     // Plain paper leaves the backdrop plain.
     Answer([](frmSettings& d) { d.chkTextured->setChecked(false); });
     window->cmdPageSetup->click();
-    EXPECT_EQ(Options().TextureNum, -1);
+    EXPECT_EQ(ReaderTestAccess::Book(*window).TextureNum(), -1);
     EXPECT_TRUE(window->BlankDesktopVisible());
     EXPECT_TRUE(window->Backdrop()->Picture1->pixmap().isNull());
 }

@@ -181,7 +181,7 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     int32_t position = FirstShown();
     int64_t before = Paginations();
     PressKey(Qt::Key_1);
-    EXPECT_TRUE(Options().SinglePageMode);
+    EXPECT_TRUE(ReaderTestAccess::Book(*window).SinglePage());
     EXPECT_TRUE(window->BarHidden());
     EXPECT_EQ(Setting("WinWidth"), spreadWidth);
     EXPECT_EQ(Setting("WinHeight"), spreadHeight);
@@ -202,7 +202,7 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     const int32_t singleFirst = position;
     before = Paginations();
     PressKey(Qt::Key_2);
-    EXPECT_FALSE(Options().SinglePageMode);
+    EXPECT_FALSE(ReaderTestAccess::Book(*window).SinglePage());
     EXPECT_FALSE(window->BarHidden());
     EXPECT_EQ(Setting("SingleWinWidth"), singleWidth);
     EXPECT_EQ(Setting("SingleWinHeight"), singleHeight);
@@ -218,6 +218,62 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     EXPECT_EQ(FirstShown(), singleFirst);
     Settle();
     EXPECT_EQ(Paginations(), before + 2);
+}
+
+// The news of a mode switch or of the bar, counted.
+struct LayoutNews : OpenBookObserver {
+    explicit LayoutNews(OpenBook& book) : book_(book) { book_.AddObserver(this); }
+    ~LayoutNews() override { book_.RemoveObserver(this); }
+    void PageModeChanged(bool) override { ++told; }
+    void BarHiddenChanged(bool) override { ++told; }
+    OpenBook& book_;
+    int told = 0;
+};
+
+// A page mode switch, with the window's size for the mode, and the bar
+// shown on a window too narrow for it are each told once and lay the boxes
+// out once, for the window as it ends up.
+TEST_F(WindowSizing, ASwitchOrTheBarLaysThePagesOutOnce)
+{
+    StartReading();
+    OpenBook& book = ReaderTestAccess::Book(*window);
+    const PageView& view = *window->view;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Step steps[] = {
+        {"key 1", [&] { PressKey(Qt::Key_1); }},
+        {"a narrow single page", [&] { Resize(300, 450); }},
+        {"key 2", [&] { PressKey(Qt::Key_2); }},
+        {"key 1 to the narrow size", [&] { PressKey(Qt::Key_1); }},
+        {"key 2 again", [&] { window->UpdateBookMode(false, false); }},
+        {"the bar hidden", [&] { window->mnuToggleBar_Click(); }},
+        {"a narrow window", [&] { Resize(300, 450); }},
+        {"the bar shown and the window widened", [&] { window->mnuToggleBar_Click(); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        Settle();
+        const bool narrow = std::string(s.name) == "a narrow single page" || std::string(s.name) == "a narrow window";
+        LayoutNews news(book);
+        const int64_t layouts = PageViewTestAccess::Layouts(view);
+        s.act();
+        if (narrow)
+            continue;
+        EXPECT_EQ(news.told, 1);
+        EXPECT_EQ(PageViewTestAccess::Layouts(view) - layouts, 1);
+        // Laid out for the window as it ends: a layout now gives the same frames.
+        Settle();
+        const double laidOutWidth = view.FrameWidth(0);
+        const double laidOutHeight = view.FrameHeight(0);
+        window->view->DrawBook();
+        EXPECT_EQ(view.FrameWidth(0), laidOutWidth);
+        EXPECT_EQ(view.FrameHeight(0), laidOutHeight);
+    }
+    EXPECT_FALSE(book.SinglePage());
+    EXPECT_FALSE(book.BarHidden());
+    EXPECT_NEAR(window->WindowWidth(), 9500, kPixel);
 }
 
 // Hiding and showing the control bar: one pagination each at the same text;
@@ -291,7 +347,7 @@ TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
 
         PressKey(Qt::Key_1);
         Settle();
-        ASSERT_TRUE(Options().SinglePageMode);
+        ASSERT_TRUE(ReaderTestAccess::Book(*window).SinglePage());
         EXPECT_FALSE(open.CurrentPage() == 1 && open.CoverShown()) << "the page shown is no cover";
         EXPECT_EQ(open.CoverShown(), picture) << "no empty cover page in single-page mode";
         EXPECT_TRUE(Shows(firstText));
@@ -299,7 +355,7 @@ TEST_F(WindowSizing, TheModeSwitchOnTheFirstSpreadShowsTheFirstText)
 
         PressKey(Qt::Key_2);
         Settle();
-        ASSERT_FALSE(Options().SinglePageMode);
+        ASSERT_FALSE(ReaderTestAccess::Book(*window).SinglePage());
         EXPECT_TRUE(open.CoverShown()) << "the cover page is back on the left";
         EXPECT_EQ(open.CurrentPage(), 2);
         EXPECT_TRUE(Shows(firstText));
@@ -501,7 +557,7 @@ TEST_F(WindowSizing, AResizeWhileALongBookLoadsKeepsThePassageTurnedTo)
                                             Pages().PageIndex.begin() + Pages().Numberpages + 1);
             };
             const std::vector<int32_t> kept = starts();
-            window->SetPageBorders();
+            window->view->SetPageBorders();
             window->ReindexFile(false);
             EXPECT_EQ(starts(), kept);
             window.reset();

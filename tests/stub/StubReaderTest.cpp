@@ -94,7 +94,7 @@ std::string Trail()
 int32_t FirstShownPage(frmMain& window)
 {
     const int32_t current = ReaderTestAccess::Book(window).CurrentPage();
-    return Options().SinglePageMode ? current : current - 1;
+    return ReaderTestAccess::Book(window).SinglePage() ? current : current - 1;
 }
 
 // Pixels of a page box dark enough to be ink: letters, not the paper's grain.
@@ -164,7 +164,7 @@ TEST_F(StubReader, EbookShowsItsBookAtPageOneWithItsCaptionAndKeepsNoBookmark)
         {
             frmStubMain window;
             ASSERT_TRUE(window.Form_Load());
-            EXPECT_EQ(Options().SinglePageMode, c.single);
+            EXPECT_EQ(ReaderTestAccess::Book(window).SinglePage(), c.single);
             EXPECT_TRUE(Messages().empty());
             EXPECT_EQ(window.Caption(), name);
             EXPECT_TRUE(window.BookLoaded());
@@ -257,7 +257,7 @@ TEST_F(StubReader, TheBareStubRefusesToRunAndARenamedOneHasNoBook)
     ASSERT_EQ(Messages().size(), before + 1);
     EXPECT_EQ(Messages().back(), kNoBook);
     EXPECT_FALSE(window.BookLoaded());
-    EXPECT_TRUE(ShowsWelcomePage(window.view->Page(Options().SinglePageMode ? 0 : 1)));
+    EXPECT_TRUE(ShowsWelcomePage(window.view->Page(ReaderTestAccess::Book(window).SinglePage() ? 0 : 1)));
     EXPECT_TRUE(window.lstLanguages->isVisibleTo(&window));
     EXPECT_EQ(window.Caption(), "Quirelle");
 }
@@ -531,7 +531,7 @@ TEST_F(StubReader, TheBuildersEbookShowsItsFirstPageAtEveryStart)
             window.show();
             QCoreApplication::processEvents();
             ASSERT_TRUE(window.BookLoaded());
-            EXPECT_EQ(Options().SinglePageMode, single);
+            EXPECT_EQ(ReaderTestAccess::Book(window).SinglePage(), single);
             EXPECT_EQ(FirstShownPage(window), 1);
             EXPECT_GT(ReaderTestAccess::Book(window).Numberpages(), 6);
             const int boxes = single ? 1 : 2;
@@ -766,14 +766,14 @@ Shown Look(frmMain& window)
         text << value;
         shown.values[name] = text.str();
     };
-    put("PaperColour", o.PaperColour);
-    put("InkColour", o.InkColour);
+    put("PaperColour", book.PaperColour());
+    put("InkColour", book.InkColour());
     put("HLColour", o.HLColour);
     put("PNColour", o.PNColour);
-    put("TextureNum", o.TextureNum);
+    put("TextureNum", book.TextureNum());
     put("PageSweepWidth", o.PageSweepWidth);
     put("InstantPageTurn", o.InstantPageTurn);
-    put("SinglePageMode", o.SinglePageMode);
+    put("SinglePageMode", book.SinglePage());
     put("LeftBorder", book.LeftBorder());
     put("RightBorder", book.RightBorder());
     put("TopBorder", book.TopBorder());
@@ -782,7 +782,7 @@ Shown Look(frmMain& window)
     put("BlankDesktop", window.BlankDesktop());
     put("Numberpages", book.Numberpages());
     put("FirstShownPage", FirstShownPage(window));
-    const int boxes = o.SinglePageMode ? 1 : 2;
+    const int boxes = book.SinglePage() ? 1 : 2;
     for (int box = 0; box < boxes; ++box)
         shown.boxes.push_back(window.view->Page(box).Image().convertToFormat(QImage::Format_RGB32));
     if (!shown.boxes.empty() && !shown.boxes[0].isNull())

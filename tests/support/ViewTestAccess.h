@@ -14,6 +14,8 @@
 struct PageViewTestAccess {
     // How many pages were laid out and drawn so far.
     static int64_t PagesDrawn(const PageView& view) { return view.PagesDrawn; }
+    // How many times the boxes were laid out.
+    static int64_t Layouts(const PageView& view) { return view.Layouts; }
     // The six book-edge lines.
     static const EdgeLine& LineTop(const PageView& view) { return view.LineTop; }
     static const EdgeLine& LineHardLeft(const PageView& view) { return view.LineHardLeft; }

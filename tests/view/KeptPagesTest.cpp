@@ -78,9 +78,9 @@ TEST_P(KeptPages, AnotherLayoutDrawsNothing)
     view.Book().SetFont(view.Book().FontName(), view.Book().FontSize() + 2);
     EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown()));
     view.Book().SetFont(view.Book().FontName(), view.Book().FontSize() - 2);
-    Options().SinglePageMode = !GetParam();
+    view.Book().SetSinglePage(!GetParam());
     EXPECT_FALSE(view.DrawKeptPages(kept, view.Book().CoverShown()));
-    Options().SinglePageMode = GetParam();
+    view.Book().SetSinglePage(GetParam());
     EXPECT_EQ(PageViewTestAccess::PagesDrawn(view), drawn);
 }
 

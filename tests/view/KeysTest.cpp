@@ -130,16 +130,16 @@ TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
     ScriptedInteraction user;
     user.AcknowledgeMessages(true);
     f.view.Form_KeyUp(Qt::Key_1, Qt::KeypadModifier); // the keypad does not count
-    EXPECT_FALSE(Options().SinglePageMode);
+    EXPECT_FALSE(f.book.SinglePage());
     f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
-    EXPECT_TRUE(Options().SinglePageMode);
+    EXPECT_TRUE(f.book.SinglePage());
     EXPECT_TRUE(f.book.BarHidden());
     f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier); // already there: nothing
     f.view.Form_KeyUp(Qt::Key_2, Qt::NoModifier);
-    EXPECT_FALSE(Options().SinglePageMode);
+    EXPECT_FALSE(f.book.SinglePage());
     EXPECT_FALSE(f.book.BarHidden());
     f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
-    EXPECT_EQ(f.host.commands, (std::vector<std::string>{"UpdateBookMode(1)", "UpdateBookMode(1)", "UpdateBookMode(1)"}));
+    EXPECT_EQ(f.host.commands, (std::vector<std::string>{"UpdateBookMode(1, 1)", "UpdateBookMode(0, 1)", "UpdateBookMode(1, 1)"}));
     const auto messages = user.Asked(QuestionKind::MsgBox);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Press '2' to return to two-page mode. Press 'B' to toggle the menu bar");
@@ -162,7 +162,7 @@ TEST(Mouse, ClicksTurnPagesAndOpenTheMenu)
     EXPECT_EQ(f.book.ContextPageBox(), 1);
     f.view.SetDialogOpen(false);
     // One-page mode: Ctrl turns back.
-    Options().SinglePageMode = true;
+    f.book.SetSinglePage(true);
     f.view.Page_MouseUp(0, Qt::LeftButton, Qt::NoModifier, 100, 100);
     EXPECT_EQ(f.book.CurrentPage(), 3);
     f.view.Page_MouseUp(0, Qt::LeftButton, Qt::ControlModifier, 100, 100);

@@ -203,7 +203,7 @@ public:
     {
         ResetReaderOptions();
         Options().InstantPageTurn = true;
-        Options().TextureNum = -1;
+        SetTextureNum(view.Book(), -1);
         view.SetHost(&host);
         view.resize(648, 466);
         view.Book().SetBarHidden(true);

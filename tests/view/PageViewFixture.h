@@ -29,7 +29,11 @@ public:
     void Quit() override { commands.push_back("Quit"); }
     void Help() override { commands.push_back("Help"); }
     void ToggleBar() override { commands.push_back("ToggleBar"); }
-    void UpdateBookMode(bool remember) override { commands.push_back(remember ? "UpdateBookMode(1)" : "UpdateBookMode(0)"); }
+    void UpdateBookMode(bool single, bool remember) override
+    {
+        commands.push_back(std::string("UpdateBookMode(") + (single ? "1" : "0") + ", " + (remember ? "1" : "0") + ")");
+        PageViewHostDefault::UpdateBookMode(single, remember);
+    }
     void ChooseFile() override { commands.push_back("ChooseFile"); }
     void LoadFile(const std::string& f) override { commands.push_back("LoadFile " + f); }
     void PopupContextMenu(const QPoint&) override { commands.push_back("Menu"); }
@@ -56,14 +60,22 @@ inline std::string NumberedWords(int count, int wordsPerParagraph = 40)
     return text;
 }
 
+// The book's paper with another texture (-1 plain paper, 0 to 3 the tiles).
+inline void SetTextureNum(OpenBook& book, int32_t texture)
+{
+    PagePaper paper = book.Paper();
+    paper.TextureNum = texture;
+    book.SetPaper(paper);
+}
+
 // Screen page boxes of the fixture's size on the screen, with the options
 // of a page-turn test; false when the window never appeared.
 inline bool ShowOnScreen(PageView& view, PageViewHostDefault& host, bool singlePage)
 {
     ResetReaderOptions();
     Options().InstantPageTurn = true;
-    Options().TextureNum = -1;
-    Options().SinglePageMode = singlePage;
+    SetTextureNum(view.Book(), -1);
+    view.Book().SetSinglePage(singlePage);
     view.SetHost(&host);
     view.Book().SetStores(&host, &host);
     view.resize(648, 466);
@@ -101,7 +113,7 @@ public:
     {
         ResetReaderOptions();
         Options().InstantPageTurn = true;
-        Options().TextureNum = -1;
+        SetTextureNum(book, -1);
         view.SetHost(&host);
         book.SetStores(&host, &host);
         view.resize(widthPx, heightPx);
@@ -148,7 +160,7 @@ public:
     static constexpr int32_t kPages = 35000;
     explicit LongBookFixture(bool singlePage) : PageViewFixture(singlePage ? 180 : 360, 90)
     {
-        Options().SinglePageMode = singlePage;
+        book.SetSinglePage(singlePage);
         view.DrawBook();
         Open(NumberedWords(2 * kPages));
     }

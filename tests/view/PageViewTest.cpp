@@ -18,7 +18,7 @@ namespace {
 TEST(PageViewLayout, OnePageFrameFollowsClientHeightAndBar)
 {
     PageViewFixture f(648, 400); // client height 6000 twips
-    Options().SinglePageMode = true;
+    f.book.SetSinglePage(true);
     f.book.SetBarHidden(false);
     f.view.DrawBook();
     EXPECT_EQ(f.view.FrameHeight(0), 5200);
@@ -73,6 +73,7 @@ TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
     };
     for (const Case& c : {Case{"0", 10}, Case{"-80", -50}, Case{"300", 250}, Case{"25", 25}}) {
         f.host.settings["SentenceSpacingPercent"] = c.stored;
+        f.book.ReadBorders();
         f.view.SetPageBorders();
         EXPECT_EQ(f.book.SentenceSpacingPercent(), c.percent) << c.stored;
         EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing(), 240 * c.percent / 100) << c.stored;
@@ -118,6 +119,7 @@ TEST(PageViewGeometry, BordersThatLeaveNoSpaceAreClamped)
         f.host.settings["RightBorder"] = c.right;
         f.host.settings["TopBorder"] = c.top;
         f.host.settings["BottomBorder"] = c.bottom;
+        f.book.ReadBorders();
         const std::string what = std::string(c.left) + "/" + c.right + "/" + c.top + "/" + c.bottom;
         f.Open(NumberedWords(600));
         EXPECT_DOUBLE_EQ(f.book.PageTextWidth(), c.width) << what;
@@ -183,7 +185,7 @@ TEST(PageViewNews, TheViewFollowsTheBook)
         // The quiet host's bar takes space in one-page mode only.
         {"the bar shown",
          [](PageViewFixture& f) {
-             Options().SinglePageMode = true;
+             f.book.SetSinglePage(true);
              f.book.SetBarHidden(false);
          },
          [](PageViewFixture& f) {
@@ -296,7 +298,7 @@ TEST(PageViewPagination, DrawsTheBookmarkedSpreadAndFillsBothCaches)
 TEST(PageViewPagination, OnePageModeDrawsThePageItself)
 {
     PageViewFixture f;
-    Options().SinglePageMode = true;
+    f.book.SetSinglePage(true);
     f.view.DrawBook();
     f.Open(NumberedWords(3000));
     f.host.storebookmark("/books/book.txt", f.book.Pages().PageIndex[4] + 1);
@@ -339,7 +341,7 @@ TEST(PageViewDrawing, PageNumbersFollowThePageMode)
     f.view.PlotOnPage(0, 0, 1);
     EXPECT_TRUE(f.Holds(0, 1));
     EXPECT_NE(numberOn(0), "0"); // the first spread's left page carries no number
-    Options().SinglePageMode = true;
+    f.book.SetSinglePage(true);
     f.view.ClearPage(0);
     f.view.PlotOnPage(0, 0, 5);
     EXPECT_EQ(numberOn(0), "5");

@@ -88,7 +88,7 @@ TEST(Search, NoMoreMatches)
 TEST(Search, OnePageModeShowsThePageFound)
 {
     SearchBook f;
-    Options().SinglePageMode = true;
+    f.book.SetSinglePage(true);
     f.book.SetCurrentPage(1);
     f.book.SetSearchTerm("needle");
     f.view.FindNext();

@@ -55,7 +55,7 @@ TEST(StubForms, PageNumbersAreOneLessInBothPageModes)
         FormScope form(c.form);
         PageViewFixture f;
         f.Open(NumberedWords(2000));
-        Options().SinglePageMode = c.single;
+        f.book.SetSinglePage(c.single);
         f.view.ClearPage(0);
         f.view.PlotOnPage(0, 0, 5);
         const auto& prints = f.view.Page(0).Recording()->prints;
@@ -166,13 +166,13 @@ TEST(StubForms, KeysWithoutBackdropHintOrChooser)
         f.host.commands.clear();
         f.book.SetBarHidden(false);
         f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
-        EXPECT_TRUE(Options().SinglePageMode);
+        EXPECT_TRUE(f.book.SinglePage());
         EXPECT_EQ(f.book.BarHidden(), !older) << Name(form);
         EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), older ? 0u : 1u) << Name(form);
         f.view.Form_KeyUp(Qt::Key_2, Qt::NoModifier);
-        EXPECT_FALSE(Options().SinglePageMode);
+        EXPECT_FALSE(f.book.SinglePage());
         EXPECT_FALSE(f.book.BarHidden());
-        EXPECT_EQ(f.host.commands, (std::vector<std::string>{"UpdateBookMode(1)", "UpdateBookMode(1)"}));
+        EXPECT_EQ(f.host.commands, (std::vector<std::string>{"UpdateBookMode(1, 1)", "UpdateBookMode(0, 1)"}));
 
         // L: the reader's chooser; the stub loads nothing but its current file.
         f.host.commands.clear();
@@ -198,6 +198,7 @@ TEST(StubForms, LineSpacingIsATenthOfTheLineHeightInTheStub)
         FormScope scope(form);
         PageViewFixture f;
         f.host.settings["SentenceSpacingPercent"] = "50";
+        f.book.ReadBorders();
         f.view.SetPageBorders();
         const double text = f.book.LineHeight() - f.book.ExtraLineSpacing();
         EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing(), form == LibraryForm::Older ? text / 10 : text / 2)
@@ -234,14 +235,14 @@ TEST(StubForms, OnePaperSheetChosenByTheStubsOwnSetting)
         FormScope scope(form);
         const bool older = form == LibraryForm::Older;
         PageViewFixture f;
-        Options().TextureNum = 3; // the reader's own start-up sets it; the stub reads it here
+        SetTextureNum(f.book, 3); // the reader's own start-up sets it; the stub reads it here
         f.view.LoadTextures();
         EXPECT_EQ(f.view.Tile(0).isNull(), older) << Name(form);
         EXPECT_EQ(PageViewTestAccess::Sheet(f.view).isNull(), !older) << Name(form);
         if (!older)
             continue;
         // No setting: sheet 1, laid at its own size from the top left.
-        EXPECT_EQ(Options().TextureNum, 0);
+        EXPECT_EQ(f.book.TextureNum(), 0);
         EXPECT_EQ(PageViewTestAccess::Sheet(f.view).pixelColor(0, 0), QColor(0, 40, 0));
         f.view.SetTexture(0);
         ASSERT_TRUE(f.view.Page(0).HasPicture());
@@ -274,7 +275,7 @@ TEST(StubForms, OnePageNavigatorCountsAsThePagesArePrinted)
         const bool older = form == LibraryForm::Older;
         PageViewFixture f;
         f.Open(NumberedWords(6000));
-        Options().SinglePageMode = true;
+        f.book.SetSinglePage(true);
         f.book.SetCurrentPage(8);
         ScriptedInteraction user;
         int shown = -1;

@@ -51,7 +51,7 @@ TEST(Textures, TilingCoversTheScreenWithAbuttingTiles)
     PageViewFixture f;
     TileFolder folder({1, 2});
     f.view.LoadTextures();
-    Options().TextureNum = 1;
+    SetTextureNum(f.book, 1);
     f.view.TileTexture(PageViewTestAccess::HiddenTexture(f.view));
     const QImage& canvas = PageViewTestAccess::HiddenTexture(f.view);
     ASSERT_GT(canvas.width(), 100);
@@ -61,7 +61,7 @@ TEST(Textures, TilingCoversTheScreenWithAbuttingTiles)
         for (int y : {0, 8, 9, 45})
             EXPECT_EQ(canvas.pixelColor(x, y), tile) << x << "," << y;
 
-    Options().TextureNum = -1;
+    SetTextureNum(f.book, -1);
     EXPECT_THROW(f.view.TileTexture(PageViewTestAccess::HiddenTexture(f.view)), rt::RtError);
 }
 
@@ -70,7 +70,7 @@ TEST(Textures, ThePagesPaperIsTheCanvasCutToTheBoxesAlsoAfterTheyGrow)
     PageViewFixture f(400, 300);
     TileFolder folder({1, 2});
     f.view.LoadTextures();
-    Options().TextureNum = 1;
+    SetTextureNum(f.book, 1);
     f.view.TileHiddenTexture();
     f.view.RetextureAllPages();
     QImage canvas;
@@ -106,16 +106,14 @@ TEST(Textures, PlainPaperOrTheCanvasOnEveryBox)
 {
     PageViewFixture f;
     PageViewTestAccess::HiddenTexture(f.view) = QImage(50, 50, QImage::Format_RGB32);
-    Options().TextureNum = 2;
-    Options().PaperColour = 0x80FFFF;
-    Options().InkColour = 0x400000;
+    f.book.SetPaper({0x80FFFF, 0x400000, 2});
     f.view.SetPageColours();
     for (int b = 0; b < 8; ++b) {
         EXPECT_TRUE(f.view.Page(b).HasPicture()) << b;
         EXPECT_EQ(f.view.Page(b).surface().BackColor(), 0x80FFFFu);
         EXPECT_EQ(f.view.Page(b).surface().ForeColor(), 0x400000u);
     }
-    Options().TextureNum = -1;
+    SetTextureNum(f.book, -1);
     f.view.RetextureAllPages();
     for (int b = 0; b < 8; ++b)
         EXPECT_FALSE(f.view.Page(b).HasPicture()) << b;

@@ -72,7 +72,7 @@ TEST(Turns, TwoPageEndsOfTheBook)
 TEST(Turns, OnePageModeAtBothEnds)
 {
     PageViewFixture f;
-    Options().SinglePageMode = true;
+    f.book.SetSinglePage(true);
     f.view.DrawBook();
     QImage cover(40, 40, QImage::Format_RGB32);
     f.view.SetCoverPicture(cover);

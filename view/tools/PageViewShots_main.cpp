@@ -51,8 +51,9 @@ QImage Cover()
 }
 
 struct Shot {
-    explicit Shot(bool coverShown)
+    Shot(bool coverShown, const PagePaper& paper)
     {
+        book.SetPaper(paper);
         view.resize(1100, 760);
         book.SetBarHidden(true);
         view.show();
@@ -63,7 +64,7 @@ struct Shot {
         if (coverShown)
             view.SetCoverPicture(Cover());
         view.LoadTextures();
-        if (Options().TextureNum >= 0)
+        if (book.TextureNum() >= 0)
             view.TileHiddenTexture();
         view.SetPageColours();
         view.SetFont("Times New Roman", 12);
@@ -97,35 +98,30 @@ int main(int argc, char** argv)
 
     ResetReaderOptions();
     Options().InstantPageTurn = true;
-    Options().TextureNum = 1;
-    Options().InkColour = 0x202020;
+    const PagePaper system = OpenBook().Paper();
     {
-        Shot s(false);
+        Shot s(false, {system.PaperColour, 0x202020, 1});
         s.view.NextPage();
         s.view.NextPage();
         s.Save(out + "pageview-textured.png");
     }
-    Options().TextureNum = -1;
-    Options().PaperColour = 0xD8F4FF; // pale yellow (0x00BBGGRR)
-    Options().InkColour = 0x602000;   // dark blue
-    Options().PNColour = 0x0000A0;    // dark red page numbers
+    Options().PNColour = 0x0000A0; // dark red page numbers
     {
-        Shot s(false);
+        // Pale yellow paper, dark blue ink (0x00BBGGRR).
+        Shot s(false, {0xD8F4FF, 0x602000, -1});
         s.view.NextPage();
         s.Save(out + "pageview-plain.png");
     }
     ResetReaderOptions();
     Options().InstantPageTurn = true;
-    Options().TextureNum = 0;
     {
-        Shot s(false);
+        Shot s(false, {system.PaperColour, system.InkColour, 0});
         s.book.SetSearchTerm("lighthouse");
         s.view.FindNext();
         s.Save(out + "pageview-search.png");
     }
-    Options().TextureNum = 2;
     {
-        Shot s(true);
+        Shot s(true, {system.PaperColour, system.InkColour, 2});
         s.Save(out + "pageview-cover.png");
     }
     return 0;
