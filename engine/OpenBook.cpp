@@ -47,6 +47,10 @@ double PlainLineHeight(Surface& measuring)
     return measuring.TextHeight("hg^,!");
 }
 
+// The odd page of the pair page belongs to (1 and 2, 3 and 4, ...): where a
+// spread begins.
+int32_t OddPageOfPair(int32_t page) { return page % 2 == 0 ? page - 1 : page; }
+
 // How many lines of lineHeight fit into height (twips, both taken to whole twips).
 int16_t LinesFitting(double height, double lineHeight)
 {
@@ -260,10 +264,25 @@ void OpenBook::SetPaper(const PagePaper& paper)
     Tell([](OpenBookObserver& o) { o.PaperChanged(); });
 }
 
-void OpenBook::ShowSpreadFrom(int32_t first)
+size_t OpenBook::ShownSides() const { return singlePage_ ? 1 : 2; }
+
+int32_t OpenBook::SpreadPage(int32_t current, int side) const
 {
-    SetCurrentPage(singlePage_ ? first : first + 1);
+    return current - static_cast<int32_t>(ShownSides()) + 1 + side;
 }
+
+int32_t OpenBook::PageInBox(int box) const { return box == 0 ? FirstShownPage() : currentPage_; }
+
+int32_t OpenBook::PageBeside(int spreads, int side) const
+{
+    return SpreadPage(currentPage_ + spreads * static_cast<int32_t>(ShownSides()), side);
+}
+
+int32_t OpenBook::SpreadStart(int32_t page) const { return ShownSides() == 1 ? page : OddPageOfPair(page); }
+
+int32_t OpenBook::CurrentPageFrom(int32_t first) const { return first + static_cast<int32_t>(ShownSides()) - 1; }
+
+void OpenBook::ShowSpreadFrom(int32_t first) { SetCurrentPage(CurrentPageFrom(first)); }
 
 void OpenBook::TurnPage(bool forward) { SetCurrentPage(TurnTarget(forward, singlePage_)); }
 
@@ -414,10 +433,7 @@ void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
                 page = Numberpages();
             if (page <= 0)
                 page = 1;
-            // A spread is named by its left page here.
-            if (!singlePage_ && page % 2 == 0)
-                page -= 1;
-            SetCurrentPage(page);
+            SetCurrentPage(CurrentPageFrom(SpreadStart(page)));
         });
         Tell([](OpenBookObserver& o) { o.BookSetUp(); });
     });
@@ -571,9 +587,7 @@ void OpenBook::ReadBookmark()
                 page = Numberpages();
             if (page == 0)
                 page = 1;
-            if (page % 2 == 0)
-                page -= 1;
-            SetCurrentPage(page);
+            SetCurrentPage(OddPageOfPair(page));
         });
     });
 }
@@ -594,9 +608,7 @@ int32_t OpenBook::RelayoutPosition(bool spread)
     const int32_t n = Numberpages();
     // In two-page mode CurrentPage is the right-hand page; the spread begins
     // on the odd page before it.
-    int32_t first = currentPage_;
-    if (spread && first % 2 == 0)
-        first -= 1;
+    const int32_t first = spread ? OddPageOfPair(currentPage_) : currentPage_;
     if (first < 1 || first > t.UBound() || first > n)
         rt::Raise(rt::errSubscript);
     const int32_t last = spread ? std::min(first + 1, n) : first;
@@ -669,10 +681,9 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
 {
     if (!bookLoaded_ || Paginating() || Numberpages() < 1)
         return std::nullopt;
-    const int32_t c = currentPage_;
-    const bool single = singlePage_;
     ShownPages shown;
-    for (int32_t page = single ? c : c - 1; page <= c; ++page) {
+    for (int s = 0; s < static_cast<int>(ShownSides()); ++s) {
+        const int32_t page = SpreadPage(currentPage_, s);
         ShownPages::Side side;
         if (page < 1 || (page == 1 && coverShown_))
             return std::nullopt;
@@ -756,8 +767,6 @@ std::optional<ShownPages> OpenBook::QuietLook(std::string text, int32_t firstPag
     }
     return shown;
 }
-
-size_t OpenBook::ShownSides() const { return singlePage_ ? 1 : 2; }
 
 std::string OpenBook::LayoutKey(bool coverShown, double box0Width, double box0Height, double box1Width,
                                 double box1Height) const

@@ -37,11 +37,6 @@ std::string ExportedText(std::string bookText)
     return "<HTML>" + bookText + "</HTML>";
 }
 
-int32_t PageInBox(int box, int32_t currentPage, bool singlePageMode)
-{
-    return box == 0 && !singlePageMode ? currentPage - 1 : currentPage;
-}
-
 std::optional<std::string> CopiedPageText(const std::string& bookText, const PageTable& pages, int32_t page)
 {
     if (page > pages.Numberpages)

@@ -1,7 +1,7 @@
 #pragma once
 // The text work of the book commands, apart from the window: the exported
-// form of a book text, which page a page box shows, and a page's text as the
-// clipboard gets it; and putting a book file away.
+// form of a book text and a page's text as the clipboard gets it; and
+// putting a book file away.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,10 +15,6 @@ namespace reader {
 // underline codes, then "</HTML>". Every other byte (the centring and page
 // break codes, picture tags) stays as it is.
 std::string ExportedText(std::string bookText);
-
-// The page shown in page box `box` (0 left, 1 right): box 1 and the single
-// page show the current page; the left box of a spread shows the page before.
-int32_t PageInBox(int box, int32_t currentPage, bool singlePageMode);
 
 // The text of page `page`, without its style codes: from the page's start up
 // to the next page's start; the last page to the end of the text, leaving

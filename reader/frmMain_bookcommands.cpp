@@ -11,7 +11,6 @@
 
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
-#include "engine/ReaderOptions.h"
 #include "files/cSharedFileSel.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/Cp1252.h"
@@ -115,7 +114,7 @@ void frmMain::mnuCopyPage_Click()
         return;
     auto step = [](auto&& body) { rt::Guard("mnuCopyPage_Click", kModule, body); };
     const OpenBook& book = openBook;
-    const int32_t page = reader::PageInBox(book.ContextPageBox(), book.CurrentPage(), book.SinglePage());
+    const int32_t page = book.PageInBox(book.ContextPageBox());
     // A slice the page table cannot give leaves the clipboard empty.
     std::optional<std::string> text = std::string();
     step([&] { text = reader::CopiedPageText(book.BookText(), book.Pages(), page); });

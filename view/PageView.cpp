@@ -422,38 +422,30 @@ void PageView::CopyPage(int from, int to)
 void PageView::CacheHigherPages()
 {
     const char* proc = "CacheHigherPages";
-    const int32_t c = book_.CurrentPage();
     // A page a pagination is still filling is not kept: the turn to it waits.
     const bool filling = book_.Paginating();
     const int32_t whole = book_.WholePages();
     auto cached = [filling, whole](int32_t page) { return filling && page > whole ? -1 : page; };
-    if (book_.SinglePage()) {
-        Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
-        Step(proc, [&] { book_.SetCachedPage(6, cached(c + 1)); });
-        Step(proc, [&] { book_.SetCachedPage(7, -1); });
-    } else {
-        Step(proc, [&] { PlotOnPage(1, 6, c + 1); });
-        Step(proc, [&] { PlotOnPage(1, 7, c + 2); });
-        Step(proc, [&] { book_.SetCachedPage(6, cached(c + 1)); });
-        Step(proc, [&] { book_.SetCachedPage(7, cached(c + 2)); });
-    }
+    // Boxes 6 and 7 hold the page or spread after the one shown; box 7 is
+    // unused in one-page mode.
+    const int sides = static_cast<int>(book_.ShownSides());
+    for (int s = 0; s < sides; ++s)
+        Step(proc, [&] { PlotOnPage(1, 6 + s, book_.PageBeside(1, s)); });
+    for (int s = 0; s < 2; ++s)
+        Step(proc, [&] { book_.SetCachedPage(6 + s, s < sides ? cached(book_.PageBeside(1, s)) : -1); });
     MakeBoxImagesOwn();
 }
 
 void PageView::CacheLowerPages()
 {
     const char* proc = "CacheLowerPages";
-    const int32_t c = book_.CurrentPage();
-    if (book_.SinglePage()) {
-        Step(proc, [&] { PlotOnPage(0, 4, c - 1); });
-        Step(proc, [&] { book_.SetCachedPage(4, c - 1); });
-        Step(proc, [&] { book_.SetCachedPage(5, -1); });
-    } else {
-        Step(proc, [&] { PlotOnPage(0, 4, c - 3); });
-        Step(proc, [&] { PlotOnPage(0, 5, c - 2); });
-        Step(proc, [&] { book_.SetCachedPage(4, c - 3); });
-        Step(proc, [&] { book_.SetCachedPage(5, c - 2); });
-    }
+    // Boxes 4 and 5 hold the page or spread before the one shown; box 5 is
+    // unused in one-page mode.
+    const int sides = static_cast<int>(book_.ShownSides());
+    for (int s = 0; s < sides; ++s)
+        Step(proc, [&] { PlotOnPage(0, 4 + s, book_.PageBeside(-1, s)); });
+    for (int s = 0; s < 2; ++s)
+        Step(proc, [&] { book_.SetCachedPage(4 + s, s < sides ? book_.PageBeside(-1, s) : -1); });
     MakeBoxImagesOwn();
 }
 

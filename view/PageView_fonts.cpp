@@ -47,16 +47,11 @@ void PageView::FitFontTables(uint8_t tables)
 void PageView::RedrawShownPages()
 {
     pageUndrawn_ = false;
-    const int32_t c = book_.CurrentPage();
-    if (book_.SinglePage()) {
-        ClearPage(0);
-        PlotOnPage(0, 0, c);
-    } else {
-        ClearPage(0);
-        ClearPage(1);
-        PlotOnPage(0, 0, c - 1);
-        PlotOnPage(1, 1, c);
-    }
+    const int boxes = static_cast<int>(book_.ShownSides());
+    for (int b = 0; b < boxes; ++b)
+        ClearPage(b);
+    for (int b = 0; b < boxes; ++b)
+        PlotOnPage(b, b, book_.PageInBox(b));
 }
 
 void PageView::RepaginateForNewFont(const char* proc)

@@ -12,7 +12,6 @@
 #include "core/cSharedLang.h"
 #include "view/PageView.h"
 #include "view/PageViewBox.h"
-#include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Clock.h"
 #include "platform/Guard.h"
@@ -76,9 +75,9 @@ void PageView::PaginationProgress(int32_t pages, bool finished)
 
 bool PageView::ShowPassage()
 {
-    const int32_t c = book_.CurrentPage();
-    const int32_t first = book_.SinglePage() || c % 2 != 0 ? c : c - 1;
-    std::optional<ShownPages> look = book_.PassageLook(first);
+    // The passage a relayout keeps: it begins where the pagination's own
+    // page or spread will.
+    std::optional<ShownPages> look = book_.PassageLook(book_.SpreadStart(book_.CurrentPage()));
     if (!look)
         return false;
     look->Layout = LayoutKey(book_.CoverShown());
@@ -113,15 +112,14 @@ void PageView::BookSetUp()
     step([&] { book_.ShowLamp(BookLamp::Orange); });
     // A box that still shows its page as the kept pages or the first look
     // drew it is left as it is: drawing it again gives the same pixels.
-    // The book names the page or spread by its first page here.
-    const int32_t first = book_.CurrentPage();
+    const std::array<int32_t, 2> pages{book_.PageInBox(0), book_.PageInBox(1)};
     std::array<bool, 2> shown{};
     const int boxes = static_cast<int>(book_.ShownSides());
     if (const std::optional<KeptDrawing> drawn = std::exchange(keptDrawing_, std::nullopt)) {
         std::string layout;
         step([&] { layout = LayoutKey(book_.CoverShown()); });
         for (int b = 0; b < boxes; ++b)
-            step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, first + b); });
+            step([&] { shown[static_cast<size_t>(b)] = StillShows(*drawn, layout, b, pages[static_cast<size_t>(b)]); });
     }
     // The boxes were given another size while the run lays out for the old
     // one: the reading pages are laid out afresh for the boxes.
@@ -129,23 +127,21 @@ void PageView::BookSetUp()
     for (int b = 0; b < boxes; ++b)
         if (!shown[static_cast<size_t>(b)] && !passage)
             step([&] { ClearPage(b); });
-    // In two-page mode the current page becomes the right-hand one. The book
-    // is busy: the view draws the pages below, not as the page's news.
-    step([&] { book_.ShowSpreadFrom(first); });
+    // The book is busy: the view draws the pages below, not as the page's news.
     for (int b = 0; b < boxes; ++b) {
         if (passage)
             continue;
         if (shown[static_cast<size_t>(b)])
-            step([&] { PlaceCover(b, first + b); });
+            step([&] { PlaceCover(b, pages[static_cast<size_t>(b)]); });
         else
-            step([&] { PlotOnPage(b, b, first + b); });
+            step([&] { PlotOnPage(b, b, pages[static_cast<size_t>(b)]); });
     }
     if (passage)
         step([&] {
             if (!ShowPassage())
                 for (int b = 0; b < boxes; ++b) {
                     ClearPage(b);
-                    PlotOnPage(b, b, first + b);
+                    PlotOnPage(b, b, pages[static_cast<size_t>(b)]);
                 }
         });
     // The reading position reaches the screen now, not when pagination ends.
@@ -159,7 +155,7 @@ void PageView::BookSetUp()
 
 void PageView::ShowDrawnPages()
 {
-    const int boxes = book_.SinglePage() ? 1 : 2;
+    const int boxes = static_cast<int>(book_.ShownSides());
     unshownBoxes_ = boxes;
     for (int b = 0; b < boxes; ++b)
         Page(b).WhenShown([this] { BoxShown(); });

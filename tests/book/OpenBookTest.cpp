@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/KeptLayouts.h"
 #include "engine/OpenBook.h"
 #include "engine/PageSlice.h"
 #include "engine/ReaderOptions.h"
 #include "platform/SurfaceRecording.h"
 #include "support/BookTestAccess.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -120,7 +122,7 @@ TEST_P(Pagination, TheRunSetsTheBookUpOnceAtTheBookmarkedPageAndCountsItsPages)
 
     const int32_t n = f.book.Numberpages();
     ASSERT_GT(n, 20);
-    const int32_t shown = single ? 30 : 29; // a spread is named by its left page
+    const int32_t shown = 30; // a spread is named by its right-hand page
     EXPECT_EQ(f.book.Whichpage(bookmark), 30);
     const std::vector<std::string> expected = {"page 1 to " + std::to_string(shown), "set up at " + std::to_string(shown),
                                                "finished with " + std::to_string(n - 1)};
@@ -150,7 +152,7 @@ TEST_P(Pagination, TheControlRunsOnceAtATimeBusyBetweenTheLampsWithTheFontTables
     f.book.ReindexFile(false);
 
     const int32_t n = f.book.Numberpages();
-    const int32_t shown = single ? 30 : 29;
+    const int32_t shown = 30; // an even page is a spread's right-hand page
     const std::vector<std::string> expected = {
         "busy", "lamp red", "page 1 to " + std::to_string(shown), "set up at " + std::to_string(shown),
         "finished with " + std::to_string(n - 1), "idle", "lamp green"};
@@ -183,6 +185,113 @@ TEST_P(Pagination, TheControlRunsOnceAtATimeBusyBetweenTheLampsWithTheFontTables
 
 INSTANTIATE_TEST_SUITE_P(PageModes, Pagination, testing::Bool(),
                          [](const auto& info) { return info.param ? "OnePage" : "TwoPages"; });
+
+// In two-page mode the run itself shows the spread that holds the reading
+// position, named by its right-hand page: the subscribers are told that page
+// once, before the book is set up, and a book nobody draws stands on it too.
+// Spreads begin on odd pages, so a cover page (page 1) opens the first one;
+// a table taken from the kept layouts ends the same way.
+TEST(OpenBook, ATwoPagePaginationEndsOnTheRightHandPageAndTellsItOnce)
+{
+    struct Case {
+        const char* what;
+        bool cover;
+        int32_t page;  // the bookmark falls in it; 0: no bookmark; -1: past the end of the text
+        int32_t shown; // the current page after the run; -1: the last page's spread
+    };
+    const Case cases[] = {
+        {"no bookmark", false, 0, 2},
+        {"no bookmark, the cover page on the left", true, 0, 2},
+        {"an odd page", false, 29, 30},
+        {"an even page", false, 30, 30},
+        {"an odd page, with a cover", true, 29, 30},
+        {"past the end", false, -1, -1},
+        {"past the end, with a cover", true, -1, -1},
+    };
+    for (const Case& c : cases) {
+        for (const bool recalled : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (recalled ? ", a kept table" : ", a run"));
+            TempDir dir;
+            const KeptLayouts kept([&] { return dir.path(); });
+            BookFixture f;
+            f.book.SetCoverShown(c.cover);
+            if (recalled)
+                f.book.SetKeptLayouts(&kept);
+            f.book.ReindexFile(true); // the table, kept when asked
+            const int32_t n = f.book.Numberpages();
+            ASSERT_GT(n, 31);
+            const int32_t bookmark = c.page > 0    ? f.book.Pages().StartOf(c.page) + 3
+                                     : c.page == 0 ? 0
+                                                   : static_cast<int32_t>(f.book.BookText().size()) + 50;
+            f.stores.storebookmark(f.book.CurrentFile(), bookmark);
+            const int32_t shown = c.shown > 0 ? c.shown : n + n % 2;
+            f.book.SetCurrentPage(99);
+            Told told(f.book);
+            f.book.ReindexFile(true);
+
+            EXPECT_EQ(f.book.Paginations(), 2);
+            EXPECT_EQ(f.book.Numberpages(), n);
+            EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "lamp red", "page 99 to " + std::to_string(shown),
+                                                            "set up at " + std::to_string(shown),
+                                                            "finished with " + std::to_string(n - 1), "idle",
+                                                            "lamp green"}));
+            EXPECT_EQ(f.book.CurrentPage(), shown);
+            EXPECT_EQ(f.book.FirstShownPage(), shown - 1);
+            if (recalled)
+                EXPECT_EQ(told.counts, (std::vector<int32_t>{-1, n - 1})) << "the kept table was taken";
+            else
+                EXPECT_GT(told.counts.size(), 2u) << "the book was paginated";
+        }
+    }
+}
+
+// The pages shown for the current page, and the pages the caches beside them
+// hold, in both page modes, at the book's first and last pages (nine pages:
+// the last spread has a left page only), with a cover page or none.
+TEST(OpenBook, TheSpreadOperationsNameThePagesShownAndThePagesBesideThem)
+{
+    struct Case {
+        const char* what;
+        bool single;
+        bool cover;
+        int32_t current;
+        std::array<int32_t, 2> boxes;  // PageInBox(0), PageInBox(1)
+        std::array<int32_t, 2> before; // PageBeside(-1, side), for the sides shown
+        std::array<int32_t, 2> after;  // PageBeside(1, side)
+        int32_t start;                 // SpreadStart(current): where a relayout's spread begins
+    };
+    const Case cases[] = {
+        {"one page, the first", true, false, 1, {1, 1}, {0}, {2}, 1},
+        {"one page, the cover", true, true, 1, {1, 1}, {0}, {2}, 1},
+        {"one page, an even page", true, false, 4, {4, 4}, {3}, {5}, 4},
+        {"one page, the last", true, false, 9, {9, 9}, {8}, {10}, 9},
+        {"two pages, the first spread", false, false, 2, {1, 2}, {-1, 0}, {3, 4}, 1},
+        {"two pages, the cover beside the first text page", false, true, 2, {1, 2}, {-1, 0}, {3, 4}, 1},
+        {"two pages, the last spread, a left page only", false, false, 10, {9, 10}, {7, 8}, {11, 12}, 9},
+        {"two pages, a search stop on an odd page", false, false, 7, {6, 7}, {4, 5}, {8, 9}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetReaderOptions();
+        OpenBook book;
+        book.SetSinglePage(c.single);
+        OpenBookTestAccess::Pages(book).Numberpages = 9;
+        book.SetCoverShown(c.cover);
+        book.SetCurrentPage(c.current);
+        const int sides = c.single ? 1 : 2;
+        ASSERT_EQ(book.ShownSides(), static_cast<size_t>(sides));
+        EXPECT_EQ(book.FirstShownPage(), c.boxes[0]);
+        EXPECT_EQ((std::array<int32_t, 2>{book.PageInBox(0), book.PageInBox(1)}), c.boxes);
+        for (int side = 0; side < sides; ++side) {
+            EXPECT_EQ(book.PageBeside(-1, side), c.before[static_cast<size_t>(side)]) << "before, side " << side;
+            EXPECT_EQ(book.PageBeside(1, side), c.after[static_cast<size_t>(side)]) << "after, side " << side;
+        }
+        EXPECT_EQ(book.SpreadStart(c.current), c.start);
+        // Showing the pages from the first one shown names the same spread.
+        EXPECT_EQ(book.CurrentPageFrom(book.FirstShownPage()), c.current);
+    }
+    ResetReaderOptions();
+}
 
 TEST(OpenBook, TheBookmarkGivesTheLeftPageOfItsSpreadWithinTheBook)
 {
@@ -686,13 +795,13 @@ TEST(OpenBook, APositionAheadOfItsPagesIsSetWhileTheBookIsBusy)
     f.book.SetCurrentPage(1);
     told.lines.clear();
     OpenBookTestAccess::PassedPage(f.book, mark);
-    EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "page 1 to 7", "set up at 7", "idle"}));
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "page 1 to 8", "set up at 8", "idle"}));
     // A load holds the book busy already.
     f.book.SetBusy(true);
     told.lines.clear();
     f.book.SetCurrentPage(1);
     f.book.ReadBookmark();
-    EXPECT_EQ(told.lines, (std::vector<std::string>{"page 7 to 1", "page 1 to 7"}));
+    EXPECT_EQ(told.lines, (std::vector<std::string>{"page 8 to 1", "page 1 to 7"}));
     f.book.SetBusy(false);
 }
 
