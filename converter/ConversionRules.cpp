@@ -1,6 +1,5 @@
 #include "converter/ConversionRules.h"
 
-#include "converter/ReservedBytes.h"
 #include "formats/BookExtensions.h"
 #include "formats/cSharedHTML.h"
 #include "platform/Blanks.h"
@@ -144,9 +143,7 @@ void CollapseLineBreaks(std::string& text)
 
 void HtmlToFileText(std::string& text)
 {
-    reserved::Escape(text);
-    cSharedHTML::Instance().HtmlToPlainText(text);
-    reserved::Unescape(text);
+    cSharedHTML::Instance().HtmlToPlainTextFor(text, cSharedHTML::TextTarget::FileText);
 }
 
 std::string DescriptionLine()

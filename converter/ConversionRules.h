@@ -29,10 +29,10 @@ Kind KindOf(const std::string& name);
 void CollapseLineBreaks(std::string& text);
 
 // The plain text of an HTML text (or a PalmDOC book's), in place: the HTML
-// service's plain-text conversion, through which the characters on the book
-// text's style-code bytes (the euro sign, the low quotes, the daggers ...),
-// written as bytes or as references, come out as themselves and not as book
-// text's look-alikes (ReservedBytes.h).
+// service's plain-text conversion for a text file, through which the
+// characters on the book text's style-code bytes (the euro sign, the low
+// quotes, the daggers ...), written as bytes or as references, come out as
+// themselves and not as book text's look-alikes.
 void HtmlToFileText(std::string& text);
 
 // "Converts htm html rtf qrhtm qrhtml qrrtf pdb prc files into .txt"

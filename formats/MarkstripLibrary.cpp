@@ -115,6 +115,13 @@ std::string WithOutBuffer(const char* routine, const std::string& whole)
     return std::string(out.get(), kept);
 }
 
+// Hands a routine's piece to the InPlacePieces its context is.
+void PutInPlace(void* context, const char* piece, int32_t length, int32_t read)
+{
+    static_cast<InPlacePieces*>(context)->Put(std::string_view(piece, static_cast<size_t>(length)),
+                                             static_cast<size_t>(read));
+}
+
 // A routine that hands its result over a piece at a time, run over the text
 // itself: each piece is written over the part of the text the routine has
 // read, so the text and its result are never both held whole. With
@@ -128,12 +135,7 @@ void InPieces(const char* routine, std::string& text, bool keepWhenBlank = false
         return;
     rt::EraseNul(text);
     InPlacePieces pieces(text);
-    fn(text.c_str(),
-       [](void* context, const char* piece, int32_t length, int32_t read) {
-           static_cast<InPlacePieces*>(context)->Put(std::string_view(piece, static_cast<size_t>(length)),
-                                                    static_cast<size_t>(read));
-       },
-       &pieces);
+    fn(text.c_str(), &PutInPlace, &pieces);
     pieces.Finish();
 }
 
@@ -189,20 +191,15 @@ std::vector<size_t> StartsAtCuts(const char* cutRoutine, const std::string& text
     });
 }
 
+// A routine over a length that hands its result to write, bound.
+using PiecesOf = std::function<int32_t(const char* text, int32_t length, MarkstripPieceWriter write, void* context)>;
+
 // A routine over a length that hands its result to write, run over the text
 // itself in segments in parallel (the text without NUL bytes), each
 // beginning at the first place startsHere allows, where nothing carries
-// over from before. A text with one segment goes whole.
-void PiecesInSegments(const char* routine, const char* wholeRoutine, std::string& text, size_t segments,
-                      const std::function<bool(size_t at)>& startsHere)
+// over from before.
+void InSegments(const PiecesOf& fn, std::string& text, size_t segments, const std::function<bool(size_t at)>& startsHere)
 {
-    segments = SegmentsOf(text, segments);
-    if (segments <= 1) {
-        InPieces(wholeRoutine, text);
-        return;
-    }
-    using Fn = int32_t (*)(const char*, int32_t, MarkstripPieceWriter, void*);
-    Fn fn = Bind<Fn>(routine);
     rt::EraseNul(text);
     const std::vector<size_t> starts = SegmentStarts(text.size(), segments, [&](size_t from, size_t before) {
         while (from < before && !startsHere(from))
@@ -215,14 +212,38 @@ void PiecesInSegments(const char* routine, const char* wholeRoutine, std::string
     });
 }
 
+// The same by the routine's name; a text with one segment goes whole,
+// through the routine of that name over a NUL-ended text.
+void PiecesInSegments(const char* routine, const char* wholeRoutine, std::string& text, size_t segments,
+                      const std::function<bool(size_t at)>& startsHere)
+{
+    segments = SegmentsOf(text, segments);
+    if (segments <= 1) {
+        InPieces(wholeRoutine, text);
+        return;
+    }
+    using Fn = int32_t (*)(const char*, int32_t, MarkstripPieceWriter, void*);
+    InSegments(Bind<Fn>(routine), text, segments, startsHere);
+}
+
+// An entity ends before the next blank: segments begin at blanks.
+bool AtBlank(const std::string& text, size_t at) { return text[at] == ' '; }
+
 } // namespace
 
 void StripHTML(std::string& text) { StripHTML(text, 0); }
 
-void StripHTML(std::string& text, size_t segments)
+void StripHTML(std::string& text, size_t segments) { StripHTML(text, segments, codepoints::TextTarget::BookText); }
+
+void StripHTML(std::string& text, size_t segments, codepoints::TextTarget target)
 {
+    // Book text through the library's routines for it (cStripHTML,
+    // cStripHTMLFrom); a text file's text through cStripHTMLFor.
+    const bool fileText = target == codepoints::TextTarget::FileText;
     using Fn = int32_t (*)(char*);
-    Fn fn = Bind<Fn>("cStripHTML");
+    using ForFn = int32_t (*)(char*, int32_t, int32_t, int32_t);
+    Fn fn = fileText ? nullptr : Bind<Fn>("cStripHTML");
+    ForFn forFileText = fileText ? Bind<ForFn>("cStripHTMLFor") : nullptr;
     segments = SegmentsOf(text, segments);
     if (segments > 1) {
         // A long text in segments in parallel, each but the first beginning
@@ -230,7 +251,10 @@ void StripHTML(std::string& text, size_t segments)
         // but that end. A comment could reach over any place: a text with
         // one is stripped whole.
         using FromFn = int32_t (*)(char*, int32_t, int32_t);
-        FromFn from = Bind<FromFn>("cStripHTMLFrom");
+        FromFn bookText = fileText ? nullptr : Bind<FromFn>("cStripHTMLFrom");
+        auto from = [&](char* at, int32_t length, bool afterParagraph) {
+            return fileText ? forFileText(at, length, afterParagraph, 1) : bookText(at, length, afterParagraph);
+        };
         rt::EraseNul(text);
         std::vector<size_t> starts{0};
         if (rt::FindInLongText(text, "<!--") == std::string::npos)
@@ -245,6 +269,11 @@ void StripHTML(std::string& text, size_t segments)
             JoinStretches(text, order);
             return;
         }
+    }
+    if (fileText) {
+        rt::EraseNul(text);
+        text.resize(static_cast<size_t>(forFileText(text.data(), static_cast<int32_t>(text.size()), 0, 1)));
+        return;
     }
     InPlace(text, [&](char* buf) { fn(buf); });
 }
@@ -266,9 +295,30 @@ void RemoveExtraSpacesInPlace(std::string& text) { RemoveExtraSpacesInPlace(text
 
 void HtmlToCharInPlace(std::string& text, size_t segments)
 {
-    // An entity ends before the next blank: segments begin at blanks.
     PiecesInSegments("cHtmlToCharPiecesOf", "cHtmlToCharPieces", text, segments,
-                     [&](size_t at) { return text[at] == ' '; });
+                     [&](size_t at) { return AtBlank(text, at); });
+}
+
+void HtmlToCharInPlace(std::string& text, size_t segments, codepoints::TextTarget target)
+{
+    if (target == codepoints::TextTarget::BookText) {
+        HtmlToCharInPlace(text, segments);
+        return;
+    }
+    using ForFn = int32_t (*)(const char*, int32_t, int32_t, MarkstripPieceWriter, void*);
+    const ForFn fn = Bind<ForFn>("cHtmlToCharPiecesFor");
+    const PiecesOf fileText = [fn](const char* at, int32_t length, MarkstripPieceWriter write, void* context) {
+        return fn(at, length, 1, write, context);
+    };
+    segments = SegmentsOf(text, segments);
+    if (segments > 1) {
+        InSegments(fileText, text, segments, [&](size_t at) { return AtBlank(text, at); });
+        return;
+    }
+    rt::EraseNul(text);
+    InPlacePieces pieces(text);
+    fileText(text.c_str(), static_cast<int32_t>(text.size()), &PutInPlace, &pieces);
+    pieces.Finish();
 }
 
 void RemoveExtraSpacesInPlace(std::string& text, size_t segments)

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/Markstrip/CodePoints.h"
+
 namespace markstrip {
 
 // The file the programs look for in the program folder.
@@ -21,6 +23,9 @@ std::string LibraryPath();
 // by side: as many as its length calls for, or this many (1: whole).
 void StripHTML(std::string& text);
 void StripHTML(std::string& text, size_t segments);
+// The same for the target: in a text file's text the bytes 128 to 136 are
+// characters, no style codes.
+void StripHTML(std::string& text, size_t segments, codepoints::TextTarget target);
 // The routines that write into an output buffer: the buffer is twice the
 // text's length, filled with blanks; the result is what the routine wrote
 // there, up to its NUL.
@@ -37,6 +42,9 @@ void RemoveExtraSpacesInPlace(std::string& text);
 // by side: as many as its length calls for, or this many (1: whole).
 void HtmlToCharInPlace(std::string& text, size_t segments);
 void RemoveExtraSpacesInPlace(std::string& text, size_t segments);
+// The entities for the target: in a text file's text the characters on the
+// bytes 128 to 136 are those bytes, no look-alikes.
+void HtmlToCharInPlace(std::string& text, size_t segments, codepoints::TextTarget target);
 // In place (the text's NUL bytes go as well).
 void RemoveChar(std::string& text, unsigned char code);
 void Replace(std::string& text, unsigned char findCode, unsigned char replaceCode);

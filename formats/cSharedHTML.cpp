@@ -140,7 +140,9 @@ void cSharedHTML::Initialise()
     }
 }
 
-void cSharedHTML::StripHtml(std::string& StringToAlter)
+void cSharedHTML::StripHtml(std::string& StringToAlter) { StripHtmlFor(StringToAlter, TextTarget::BookText); }
+
+void cSharedHTML::StripHtmlFor(std::string& StringToAlter, TextTarget target)
 {
     if (IsBlank(StringToAlter))
         return;
@@ -173,15 +175,18 @@ void cSharedHTML::StripHtml(std::string& StringToAlter)
             StringToAlter.resize(kept);
         }
     });
-    rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter); });
+    rt::Guard(Proc("StripHtml", "striphtml"), Module(), [&] { markstrip::StripHTML(StringToAlter, 0, target); });
     rt::EraseNul(StringToAlter);
 }
 
-void cSharedHTML::HtmlToChar(std::string& StringToStrip)
+void cSharedHTML::HtmlToChar(std::string& StringToStrip) { HtmlToCharFor(StringToStrip, TextTarget::BookText); }
+
+void cSharedHTML::HtmlToCharFor(std::string& StringToStrip, TextTarget target)
 {
     if (IsBlank(StringToStrip))
         return;
-    rt::Guard(Proc("HtmlToChar", "htmltochar"), Module(), [&] { markstrip::HtmlToCharInPlace(StringToStrip); });
+    rt::Guard(Proc("HtmlToChar", "htmltochar"), Module(),
+              [&] { markstrip::HtmlToCharInPlace(StringToStrip, 0, target); });
 }
 
 void cSharedHTML::ConvertToQUIRELLEFormatting(std::string& LoadedString)
@@ -221,30 +226,37 @@ void cSharedHTML::TrimHeadTags(std::string& LoadedString) { LoadedString.erase(0
 
 void cSharedHTML::ConvertBR(std::string& LoadedString) { ReplaceWith(LoadedString, "<BR>", "\r\n"); }
 
-namespace {
-
-// The pipeline both HTML-to-text entry points run; keepFormatting turns the
-// known formatting tags into the book's style codes before the tags go.
-void HtmlToText(cSharedHTML& html, std::string& text, bool keepFormatting)
+// keepFormatting turns the known formatting tags into the book's style codes
+// before the tags go.
+void cSharedHTML::HtmlToText(std::string& text, bool keepFormatting, TextTarget target)
 {
     if (IsBlank(text))
         return;
-    html.TrimHeadAndCollapseSourceLines(text);
-    html.ConvertBR(text);
-    html.HtmlToChar(text);
-    html.HTMLConstToChar(text);
+    TrimHeadAndCollapseSourceLines(text);
+    ConvertBR(text);
+    HtmlToCharFor(text, target);
+    HTMLConstToCharFor(text, target);
     if (keepFormatting)
-        html.ConvertToQUIRELLEFormatting(text);
-    html.StripHtml(text);
-    html.ReplaceWith_NC(text, "\r\r", "\r\n");
-    html.ReplaceWith_NC(text, "\n\n", "\r\n");
+        ConvertToQUIRELLEFormatting(text);
+    StripHtmlFor(text, target);
+    ReplaceWith_NC(text, "\r\r", "\r\n");
+    ReplaceWith_NC(text, "\n\n", "\r\n");
 }
 
-} // namespace
+void cSharedHTML::HtmlToQUIRELLEText(std::string& StringToConvert)
+{
+    HtmlToText(StringToConvert, true, TextTarget::BookText);
+}
 
-void cSharedHTML::HtmlToQUIRELLEText(std::string& StringToConvert) { HtmlToText(*this, StringToConvert, true); }
+void cSharedHTML::HtmlToPlainText(std::string& StringToConvert)
+{
+    HtmlToText(StringToConvert, false, TextTarget::BookText);
+}
 
-void cSharedHTML::HtmlToPlainText(std::string& StringToConvert) { HtmlToText(*this, StringToConvert, false); }
+void cSharedHTML::HtmlToPlainTextFor(std::string& StringToConvert, TextTarget target)
+{
+    HtmlToText(StringToConvert, false, target);
+}
 
 int32_t cSharedHTML::CalcWordCount(const std::string& TextString)
 {

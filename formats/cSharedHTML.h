@@ -8,8 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/Markstrip/CodePoints.h"
+
 class cSharedHTML {
 public:
+    // The reader's book text, or a text file's text (which holds the
+    // characters on book text's style-code bytes as those bytes).
+    using TextTarget = codepoints::TextTarget;
+
     static cSharedHTML& Instance();
 
     // Pipelines and library wrappers. A NUL byte is no character of an HTML
@@ -39,6 +45,12 @@ public:
     void ConvertBR(std::string& LoadedString);
     void HtmlToQUIRELLEText(std::string& StringToConvert);
     void HtmlToPlainText(std::string& StringToConvert);
+    // HtmlToPlainText for the target. For a text file's text, the bytes 128
+    // to 136 are characters (a line holding one alone is a line), and the
+    // entities and references of the characters the code page puts there
+    // become those bytes ("&euro;" and "&#8364;" 128), not book text's
+    // look-alikes ("EUR").
+    void HtmlToPlainTextFor(std::string& StringToConvert, TextTarget target);
     int32_t CalcWordCount(const std::string& TextString);
     std::string ReplaceUsingC(std::string MainString, const std::string& LookFor, const std::string& ReplaceWith);
     std::string EndParaCRLF() const { return "\r\n\r\n"; }
@@ -89,6 +101,12 @@ public:
 private:
     cSharedHTML();
     void Initialise();
+    // The pipeline of HtmlToQUIRELLEText (keepFormatting) and HtmlToPlainText,
+    // and its steps, for the target.
+    void HtmlToText(std::string& text, bool keepFormatting, TextTarget target);
+    void StripHtmlFor(std::string& StringToAlter, TextTarget target);
+    void HtmlToCharFor(std::string& StringToStrip, TextTarget target);
+    void HTMLConstToCharFor(std::string& StringToStrip, TextTarget target);
     std::string ExtractData(const std::string& strData, const std::string& StartTag, const std::string& EndTag,
                             bool WithTags);
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "formats/InPlacePieces.h"
+#include "formats/Markstrip/CodePoints.h"
 
 namespace htmldetail {
 
@@ -25,7 +26,9 @@ void CollapseSourceLines(std::string& LoadedString, size_t pieceBytes = InPlaceW
 // Puts a line end in front of every "[pb]" (in any case), which it writes in
 // lower case, over the text in the same way.
 void PageBreaksOnNewLines(std::string& text, size_t pieceBytes = InPlaceWriter::kPieceBytes);
-// cSharedHTML::HTMLConstToChar unguarded, written over the text in the same way.
-void ReferencesToChar(std::string& text, size_t pieceBytes = InPlaceWriter::kPieceBytes);
+// cSharedHTML::HTMLConstToChar unguarded, written over the text in the same
+// way, for the target.
+void ReferencesToChar(std::string& text, size_t pieceBytes = InPlaceWriter::kPieceBytes,
+                      codepoints::TextTarget target = codepoints::TextTarget::BookText);
 
 } // namespace htmldetail

@@ -27,9 +27,10 @@ bool IsLetterCode(int code)
 // decimal number and the same number in hexadecimal ("x" and hex digits) give
 // the same text: 1 to 255 the code page's byte (128 to 136 are the book text's
 // own codes); above that the fixed references, the character the code page
-// holds under another number, its look-alike, or "?"; 0, a value past
-// Unicode or no number at all give nothing.
-std::string ReferencedText(std::string_view number)
+// holds under another number (in book text its look-alike where that is a
+// style code), another look-alike, or "?"; 0, a value past Unicode or no
+// number at all give nothing.
+std::string ReferencedText(std::string_view number, codepoints::TextTarget target)
 {
     double value = 0;
     if (!number.empty() && (number[0] == 'x' || number[0] == 'X')) {
@@ -50,7 +51,7 @@ std::string ReferencedText(std::string_view number)
     if (const char* fixed = codepoints::FixedReference(cp))
         return fixed;
     char text[8];
-    return std::string(text, codepoints::BookText(cp, text));
+    return std::string(text, codepoints::TextOf(cp, target, text));
 }
 
 } // namespace
@@ -86,11 +87,16 @@ void cSharedHTML::CharToHtml(std::string& StringToStrip)
 
 void cSharedHTML::HTMLConstToChar(std::string& StringToStrip)
 {
+    HTMLConstToCharFor(StringToStrip, TextTarget::BookText);
+}
+
+void cSharedHTML::HTMLConstToCharFor(std::string& StringToStrip, TextTarget target)
+{
     if (htmldetail::IsBlank(StringToStrip))
         return;
     rt::Guard(rt::CurrentLibraryForm() == LibraryForm::Older ? "htmlconsttochar" : "HTMLConstToChar",
               rt::CurrentLibraryForm() == LibraryForm::Older ? "mSHAREDHtmlDLL" : "cHtml",
-              [&] { htmldetail::ReferencesToChar(StringToStrip); });
+              [&] { htmldetail::ReferencesToChar(StringToStrip, InPlaceWriter::kPieceBytes, target); });
 }
 
 namespace htmldetail {
@@ -128,7 +134,7 @@ const Reference* ReferenceAt(std::string_view text, size_t at)
 
 } // namespace
 
-void ReferencesToChar(std::string& text, size_t pieceBytes)
+void ReferencesToChar(std::string& text, size_t pieceBytes, codepoints::TextTarget target)
 {
     size_t at = text.find('&');
     while (at != std::string::npos && !ReferenceAt(text, at))
@@ -167,7 +173,7 @@ void ReferencesToChar(std::string& text, size_t pieceBytes)
             break;
         }
         out.Keep(from, start);
-        out.Append(ReferencedText(std::string_view(text).substr(start + 2, semi - start - 2)));
+        out.Append(ReferencedText(std::string_view(text).substr(start + 2, semi - start - 2), target));
         from = semi + 1;
         out.Read(from);
     }

@@ -3,12 +3,16 @@
 // file, an RTF \u, a character reference) becomes in book text. Book text is
 // Windows-1252, but nine of its bytes (128 to 136, the ellipsis 133 aside) are
 // style codes: a character whose code-page byte is one of them is written as a
-// look-alike instead, so it can never switch a style on. Header only: the
-// text library includes it as well as the loaders, and stays a library that
-// links nothing of ours.
+// look-alike instead, so it can never switch a style on. A text file's text
+// has no style codes and holds those characters as their bytes. Header only:
+// the text library includes it as well as the loaders, and stays a library
+// that links nothing of ours.
 #include <cstring>
 
 namespace codepoints {
+
+// What a conversion writes: the reader's book text, or a text file's text.
+enum class TextTarget { BookText, FileText };
 
 // Windows-1252 bytes 128..159 as code points (0 where the code page has none).
 inline constexpr char32_t kHigh[32] = {
@@ -101,6 +105,20 @@ inline size_t BookText(char32_t cp, char* out)
     size_t n = std::strlen(text);
     std::memcpy(out, text, n + 1);
     return n;
+}
+
+// The same for the target: in a text file's text the code-page byte wherever
+// the code page has the character, style-code bytes included.
+inline size_t TextOf(char32_t cp, TextTarget target, char* out)
+{
+    if (target == TextTarget::FileText) {
+        if (unsigned char byte = CodePageByte(cp)) {
+            out[0] = static_cast<char>(byte);
+            out[1] = 0;
+            return 1;
+        }
+    }
+    return BookText(cp, out);
 }
 
 } // namespace codepoints

@@ -43,6 +43,10 @@ bool IsLineEnd(uchar c) { return c == '\n' || c == '\r'; }
 // The book text's style codes (the ellipsis 133 is a character).
 bool IsStyleCode(uchar c) { return c >= 128 && c <= 136 && c != 133; }
 
+using codepoints::TextTarget;
+
+TextTarget TargetOf(int32_t fileText) { return fileText != 0 ? TextTarget::FileText : TextTarget::BookText; }
+
 // True when word (lower case) stands at p in any ASCII letter case, before end.
 bool StartsNoCase(const char* p, const char* end, std::string_view word)
 {
@@ -309,7 +313,7 @@ unsigned KindOf(const ShortName& name)
 
 struct Entity {
     const char* name;
-    const char* text; // what the entity becomes
+    const char* text; // what the entity becomes (in book text see PutNamedEntity)
 };
 
 using entitynames::kLatin1Names;
@@ -322,16 +326,17 @@ constexpr Entity kOtherEntities[] = {
     {"trade", "\x99"}, {"OElig", "\x8C"}, {"oelig", "\x9C"}, {"Scaron", "\x8A"},
     {"scaron", "\x9A"}, {"Yuml", "\x9F"}, {"Zcaron", "\x8E"}, {"zcaron", "\x9E"},
     {"lsaquo", "\x8B"}, {"rsaquo", "\x9B"}, {"permil", "\x89"}, {"tilde", "\x98"},
-    {"euro", "EUR"}, {"sbquo", ","}, {"bdquo", "\""}, {"fnof", "f"}, {"circ", "^"},
-    {"dagger", "+"}, {"Dagger", "+"},
+    {"euro", "\x80"}, {"sbquo", "\x82"}, {"bdquo", "\x84"}, {"fnof", "\x83"}, {"circ", "\x88"},
+    {"dagger", "\x86"}, {"Dagger", "\x87"},
 };
 
 // The text a character reference to cp becomes. Numbers up to 255 are the
 // code page's bytes, as decimal references are (so 128 to 136 are the book
 // text's own codes); above that the fixed references, the code page's
-// character, its look-alike or "?".
+// character (in book text its look-alike where that is a style code), another
+// look-alike or "?".
 template <class O>
-void PutCodePoint(O& out, unsigned cp)
+void PutCodePoint(O& out, unsigned cp, TextTarget target)
 {
     if (cp == 0 || cp > 0x10FFFF)
         return;
@@ -344,7 +349,7 @@ void PutCodePoint(O& out, unsigned cp)
         return;
     }
     char text[8];
-    out.put(text, codepoints::BookText(cp, text));
+    out.put(text, codepoints::TextOf(cp, target, text));
 }
 
 // Every entity name with its text, sorted by name for a binary search: the
@@ -385,16 +390,21 @@ constexpr bool NamesDistinct()
 }
 static_assert(NamesDistinct(), "an entity name stands twice");
 
-// Decodes the entity whose name runs from p (behind "&") to its ";"; false when unknown.
+// Decodes the entity whose name runs from p (behind "&") to its ";"; false
+// when unknown. A character on a byte that book text keeps for a style code
+// becomes its look-alike there.
 template <class O>
-bool PutNamedEntity(O& out, const char* name, size_t len)
+bool PutNamedEntity(O& out, const char* name, size_t len, TextTarget target)
 {
     const std::string_view wanted(name, len);
     const auto found = std::lower_bound(kEntities.begin(), kEntities.end(), wanted,
                                         [](const NamedEntity& e, std::string_view n) { return e.name < n; });
     if (found == kEntities.end() || found->name != wanted)
         return false;
-    out.put(found->text);
+    const char* alike = target == TextTarget::BookText && found->text[1] == 0
+                            ? codepoints::MarkupLookAlike(uchar(found->text[0]))
+                            : nullptr;
+    out.put(alike ? alike : found->text);
     return true;
 }
 
@@ -451,7 +461,7 @@ bool AsksForCentre(const char* from, const char* to)
 
 // Reads text[0, length) only.
 template <class O>
-int32_t HtmlToChar(const char* text, size_t length, O& o)
+int32_t HtmlToChar(const char* text, size_t length, TextTarget target, O& o)
 {
     const char* p = text;
     const char* const end = text + length;
@@ -479,11 +489,11 @@ int32_t HtmlToChar(const char* text, size_t length, O& o)
                     value = value > 0x10FFFF ? value : value * 16 + unsigned(h < 0 ? 0 : h);
                 }
                 if (ok) {
-                    PutCodePoint(o, value);
+                    PutCodePoint(o, value, target);
                     p = semi + 1;
                     continue;
                 }
-            } else if (len > 0 && PutNamedEntity(o, name, len)) {
+            } else if (len > 0 && PutNamedEntity(o, name, len, target)) {
                 p = semi + 1;
                 continue;
             }
@@ -680,8 +690,11 @@ int32_t RemoveExtraSpaces(const char* text, size_t length, O& o)
 // text is a stretch that follows a paragraph's end as the whole text's
 // stripping leaves it: two line feeds written last, at the start of a line
 // that holds nothing yet; those two are taken as written before the stretch.
-size_t StripTags(char* text, size_t length, bool afterParagraph)
+// In a text file's text the style-code bytes are characters like any other.
+size_t StripTags(char* text, size_t length, bool afterParagraph, TextTarget target)
 {
+    const bool codes = target == TextTarget::BookText;
+    auto styleCode = [codes](char c) { return codes && IsStyleCode(uchar(c)); };
     char* w = text;
     const char* r = text;
     const char* const end = text + length;
@@ -749,7 +762,7 @@ size_t StripTags(char* text, size_t length, bool afterParagraph)
             // A run of text up to the next tag or line end moves down in one piece.
             const char* run = r;
             r = text + rt::FirstOf<'<', '\n'>(text, size_t(r - text), length);
-            if (std::any_of(run, r, [](char c) { return c != ' ' && !IsStyleCode(uchar(c)); }))
+            if (std::any_of(run, r, [&](char c) { return c != ' ' && !styleCode(c); }))
                 lineHasText = true;
             const size_t n = size_t(r - run);
             if (w != run)
@@ -764,7 +777,7 @@ size_t StripTags(char* text, size_t length, bool afterParagraph)
         lineStart = false;
         if (*r == '\n')
             lineHasText = false;
-        else if (*r != ' ' && !IsStyleCode(uchar(*r)))
+        else if (*r != ' ' && !styleCode(*r))
             lineHasText = true;
         *w++ = *r++;
     }
@@ -833,12 +846,13 @@ size_t ParagraphCut(const char* text, size_t length, size_t from, size_t before)
 }
 
 // The routines over text[0, length), their results handed to write.
-int32_t HtmlToCharPiecesOf(const char* text, size_t length, MarkstripPieceWriter write, void* context)
+int32_t HtmlToCharPiecesOf(const char* text, size_t length, TextTarget target, MarkstripPieceWriter write,
+                           void* context)
 {
     if (!text || !write)
         return 0;
     PieceOut o(text, length, write, context);
-    return HtmlToChar(text, length, o);
+    return HtmlToChar(text, length, target, o);
 }
 
 int32_t RemoveExtraSpacesPiecesOf(const char* text, size_t length, MarkstripPieceWriter write, void* context)
@@ -857,7 +871,7 @@ int32_t cStripHTML(char* text)
 {
     if (!text)
         return 0;
-    const size_t length = StripTags(text, std::strlen(text), false);
+    const size_t length = StripTags(text, std::strlen(text), false, TextTarget::BookText);
     text[length] = 0;
     return int32_t(length);
 }
@@ -866,7 +880,14 @@ int32_t cStripHTMLFrom(char* text, int32_t length, int32_t afterParagraph)
 {
     if (!text || length < 0)
         return 0;
-    return int32_t(StripTags(text, size_t(length), afterParagraph != 0));
+    return int32_t(StripTags(text, size_t(length), afterParagraph != 0, TextTarget::BookText));
+}
+
+int32_t cStripHTMLFor(char* text, int32_t length, int32_t afterParagraph, int32_t fileText)
+{
+    if (!text || length < 0)
+        return 0;
+    return int32_t(StripTags(text, size_t(length), afterParagraph != 0, TargetOf(fileText)));
 }
 
 int32_t cStripHTMLCut(const char* text, int32_t length, int32_t from, int32_t before)
@@ -882,7 +903,7 @@ int32_t cHtmlToChar(const char* text, char* out)
     if (!text || !out)
         return 0;
     Out o = MakeOut(text, out);
-    return HtmlToChar(text, std::strlen(text), o);
+    return HtmlToChar(text, std::strlen(text), TextTarget::BookText, o);
 }
 
 int32_t cConvertKnownFormatting(const char* text, char* out)
@@ -904,12 +925,18 @@ int32_t cRemoveExtraSpaces(const char* text, char* out)
 
 int32_t cHtmlToCharPieces(const char* text, MarkstripPieceWriter write, void* context)
 {
-    return text ? HtmlToCharPiecesOf(text, std::strlen(text), write, context) : 0;
+    return text ? HtmlToCharPiecesOf(text, std::strlen(text), TextTarget::BookText, write, context) : 0;
 }
 
 int32_t cHtmlToCharPiecesOf(const char* text, int32_t length, MarkstripPieceWriter write, void* context)
 {
-    return HtmlToCharPiecesOf(text, size_t(length < 0 ? 0 : length), write, context);
+    return HtmlToCharPiecesOf(text, size_t(length < 0 ? 0 : length), TextTarget::BookText, write, context);
+}
+
+int32_t cHtmlToCharPiecesFor(const char* text, int32_t length, int32_t fileText, MarkstripPieceWriter write,
+                             void* context)
+{
+    return HtmlToCharPiecesOf(text, size_t(length < 0 ? 0 : length), TargetOf(fileText), write, context);
 }
 
 int32_t cConvertKnownFormattingPieces(const char* text, MarkstripPieceWriter write, void* context)

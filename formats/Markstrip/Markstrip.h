@@ -78,6 +78,14 @@
  *
  * cShiftLeft, cShiftRight, cRotateThenSum - 32-bit integer helpers; counts
  *   outside 0..31 give 0.
+ *
+ * Text files: cStripHTMLFor and cHtmlToCharPiecesFor, with fileText
+ *   nonzero, make a text file's text instead of book text, which has no
+ *   style codes: the stripping takes the bytes 128 to 136 for characters like
+ *   any other (a line holding nothing else is a line), and the entities and
+ *   references of the characters the code page puts on those bytes become
+ *   the bytes (&euro; and &#x20AC; 128, &dagger; 134) instead of look-alikes.
+ *   With fileText 0 they are cStripHTMLFrom and cHtmlToCharPiecesOf.
  */
 #ifndef MARKSTRIP_H
 #define MARKSTRIP_H
@@ -104,9 +112,11 @@ MARKSTRIP_API int32_t cStripHTML(char* text);
  * NUL behind: a stretch of a longer text, which (with afterParagraph) begins
  * at a place cStripHTMLCut gave. The text holds no comment. */
 MARKSTRIP_API int32_t cStripHTMLFrom(char* text, int32_t length, int32_t afterParagraph);
+/* cStripHTMLFrom, for a text file's text when fileText is nonzero. */
+MARKSTRIP_API int32_t cStripHTMLFor(char* text, int32_t length, int32_t afterParagraph, int32_t fileText);
 /* The first place at or after from (a byte count) of the length bytes at text
- * where a stretch for cStripHTMLFrom may begin, the tag in front of it
- * starting before before; or -1. */
+ * where a stretch for cStripHTMLFrom or cStripHTMLFor may begin, the tag in
+ * front of it starting before before; or -1. */
 MARKSTRIP_API int32_t cStripHTMLCut(const char* text, int32_t length, int32_t from, int32_t before);
 /* Entities to characters into out. Returns the length written. */
 MARKSTRIP_API int32_t cHtmlToChar(const char* text, char* out);
@@ -124,6 +134,9 @@ MARKSTRIP_API int32_t cHtmlToCharPiecesOf(const char* text, int32_t length, Mark
                                           void* context);
 MARKSTRIP_API int32_t cRemoveExtraSpacesPiecesOf(const char* text, int32_t length, MarkstripPieceWriter write,
                                                  void* context);
+/* cHtmlToCharPiecesOf, for a text file's text when fileText is nonzero. */
+MARKSTRIP_API int32_t cHtmlToCharPiecesFor(const char* text, int32_t length, int32_t fileText,
+                                           MarkstripPieceWriter write, void* context);
 /* In place: every occurrence of code removed. Returns the new length. */
 MARKSTRIP_API int32_t cRemoveChar(char* text, int32_t code);
 /* In place: every occurrence of findCode becomes replaceCode. Returns the count replaced. */

@@ -249,6 +249,41 @@ TEST(MarkstripTest, TagsStrippedInSegmentsAsWhole)
                           [](std::string& t, size_t segments) { markstrip::StripHTML(t, segments); });
 }
 
+// A text file's text is made in segments side by side as book text is:
+// however many, the result is the one made whole; and it keeps the bytes
+// that book text takes for style codes as characters.
+TEST(MarkstripTest, FileTextInSegmentsAsWhole)
+{
+    const auto fileText = codepoints::TextTarget::FileText;
+    const struct {
+        const char* routine;
+        void (*pass)(std::string&, size_t, codepoints::TextTarget);
+    } routines[] = {
+        {"StripHTML", markstrip::StripHTML},
+        {"HtmlToChar", markstrip::HtmlToCharInPlace},
+    };
+    std::vector<std::string> texts;
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        texts.push_back(Paragraphs(seed, 30000) + " &euro; &#x20AC; &dagger;\x86</p>\x87<p>");
+    for (const auto& r : routines) {
+        for (const std::string& text : texts) {
+            std::string whole = text;
+            r.pass(whole, 1, fileText);
+            for (size_t segments : {2, 7, 64}) {
+                std::string cut = text;
+                r.pass(cut, segments, fileText);
+                EXPECT_EQ(FirstDifference(cut, whole), std::string::npos) << r.routine << ", " << segments;
+            }
+        }
+        ExpectLongTextAsWhole("", "<p>\x80 &euro; a long <b>book's</b> text</p>\n<br>\x86<br>",
+                              [&](std::string& t, size_t segments) { r.pass(t, segments, fileText); });
+    }
+    std::string text = "a</p>\x86</p>b &euro;&#x2021;";
+    markstrip::StripHTML(text, 1, fileText);
+    markstrip::HtmlToCharInPlace(text, 1, fileText);
+    EXPECT_EQ(text, "a\n\n\x86\n\nb \x80\x87");
+}
+
 // Formatting marks converted over the text itself come out as converted into
 // a buffer: blocks and styles open over many paragraphs, closing tags with
 // nothing open, more blocks than the pass keeps.

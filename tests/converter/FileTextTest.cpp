@@ -1,6 +1,7 @@
-// The characters on book text's style-code bytes in the converter's plain
-// text: decoding without look-alikes, the escapes around the HTML service's
-// conversion, and the conversion itself.
+// The converter's plain text of HTML and PalmDOC sources: a text file holds
+// the characters that book text keeps style-code bytes for (the euro sign, the
+// low quotes, the f with hook, the daggers, the modifier circumflex) as
+// themselves, where the reader's book text shows look-alikes.
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -10,7 +11,6 @@
 #include <vector>
 
 #include "converter/ConversionRules.h"
-#include "converter/ReservedBytes.h"
 #include "formats/BookEncoding.h"
 #include "formats/cSharedHTML.h"
 #include "support/TextBytes.h"
@@ -23,7 +23,19 @@ const std::string kCodePage = "\x80 \x82 \x83 \x84 \x86 \x87 \x88 \x85 caf\xE9";
 const std::string kUtf8 = "\xE2\x82\xAC \xE2\x80\x9A \xC6\x92 \xE2\x80\x9E \xE2\x80\xA0 \xE2\x80\xA1 \xCB\x86 "
                           "\xE2\x80\xA6 caf\xC3\xA9";
 
-TEST(ReservedBytes, PlainTextKeepsTheCharactersThatBookTextShowsAsLookAlikes)
+std::string FileText(std::string html)
+{
+    recaster::HtmlToFileText(html);
+    return html;
+}
+
+std::string BookPlainText(std::string html)
+{
+    cSharedHTML::Instance().HtmlToPlainText(html);
+    return html;
+}
+
+TEST(FileText, DecodingKeepsTheCharactersThatBookTextShowsAsLookAlikes)
 {
     const struct {
         const char* what;
@@ -53,53 +65,44 @@ TEST(ReservedBytes, PlainTextKeepsTheCharactersThatBookTextShowsAsLookAlikes)
     EXPECT_EQ(bookencoding::ToCodePageText("\xE2\x84\x96 e\xCC\x81 \xE2\x80\x94"), "No. \xE9 \x97");
 }
 
-TEST(ReservedBytes, EscapesPassTheBytesAndReferencesAndComeBackWhole)
+// The same HTML as a text file's text and as the reader's plain book text.
+TEST(FileText, TheCharactersAreThemselvesWhereBookTextHasLookAlikesOrCodes)
 {
     const struct {
         std::string html;
-        std::string escaped;
+        std::string fileText;
+        std::string bookText;
     } cases[] = {
-        {"plain &amp; text \x85 \x93", "plain &amp; text \x85 \x93"},
-        {"\x80\x81\x82\x83\x84\x86\x87\x88\x8D", "\x8D" "a\x8D" "b\x8D" "c\x8D" "d\x8D" "e\x8D" "g\x8D" "h\x8D" "i\x8Dn"},
-        {"&euro;&Dagger;&dagger;", "\x8D" "A&euro;\x8DH&Dagger;\x8DG&dagger;"},
-        {"&#8364;&#x201e;&#X02C6;&#135;&#x000080;&#141;",
-         "\x8D" "A&#8364;\x8D" "E&#x201e;\x8DI&#X02C6;\x8D*&#135;\x8D*&#x000080;\x8D*&#141;"},
-        // Not references to those characters, or no references at all.
-        {"&EURO; &euro &#133; &#8230; &#x; &#; &amp;euro; &#8364", "&EURO; &euro &#133; &#8230; &#x; &#; &amp;euro; &#8364"},
+        // A paragraph holding such a character alone is a paragraph; in book
+        // text a line of style codes alone goes with the text that follows.
+        {"<p>\x80 5</p><p>\x86</p><p>\x87</p>", "\x80 5\r\n\x86\r\n\x87\r\n", "\x80 5\r\n\x86\x87"},
+        {"<p>\x80\x81</p><p>text</p>", "\x80\x81\r\ntext\r\n", "\x80\x81text\r\n"},
+        {"<li>a<li>\x88<li>b", "a\r\n\x88\r\nb", "a\r\n\x88" "b"},
+        {"&euro;&sbquo;&fnof;&bdquo;&dagger;&Dagger;&circ;", "\x80\x82\x83\x84\x86\x87\x88", "EUR,f\"++^"},
+        {"<p>&euro; &#8222;x&#x201C; &dagger;</p>", "\x80 \x84x\" \x86\r\n", "EUR \"x\" +\r\n"},
+        // A number up to 255 is the code page's byte in either.
+        {"&#8364; &#x20AC; &#X20ac; &#08364; &#x0000000020AC; &#128; &#x80; &#141; &#x8D;",
+         "\x80 \x80 \x80 \x80 \x80 \x80 \x80 \x8D \x8D", "EUR EUR EUR EUR EUR \x80 \x80 \x8D \x8D"},
+        // The service's own reading of references stays: a curly quote
+        // written as a number becomes a straight one; an "&#" without its
+        // ";" swallows what follows up to the next one; an entity written
+        // as "&amp;" and a number with a blank in it are decoded as well.
+        {"a&hellip;&#8220;b&#8221; &#x &euro; c; d", "a\x85\"b\"  d", "a\x85\"b\"  d"},
+        {"x &#x &#8364; c", "x  c", "x  c"},
+        {"&#12 &#8364; e", "\x0C e", "\x0C e"},
+        {"a &amp;euro; &#8364 b", "a &euro; &#8364 b", "a &euro; &#8364 b"},
+        {"&amp;#8364; &# 8224;", "\x80 \x86", "EUR +"},
+        {"<b>\x8D</b>", "\x8D", "\x8D"},
     };
     for (const auto& c : cases) {
-        std::string text = c.html;
-        recaster::reserved::Escape(text);
-        EXPECT_EQ(text, c.escaped) << c.html;
+        EXPECT_EQ(FileText(c.html), c.fileText) << c.html;
+        EXPECT_EQ(BookPlainText(c.html), c.bookText) << c.html;
     }
-    // The look-alike that the conversion made of a reference becomes its
-    // byte; an escape without what it stands for goes.
-    std::string converted = "\x8D" "aEUR\x8DnX\x8D" "AEUR\x8DG+ \x8D*\x87\x8D*\x8D" "a \x8D" "Alone \x8Dz";
-    recaster::reserved::Unescape(converted);
-    EXPECT_EQ(converted, "\x80" "EUR\x8DX\x80\x86 \x87\x8D" "a lone \x8Dz");
-}
-
-TEST(ReservedBytes, TheHtmlConversionWritesTheCharactersAsThemselves)
-{
-    const struct {
-        std::string html;
-        std::string text;
-    } cases[] = {
-        // A paragraph holding a dagger alone is a paragraph.
-        {"<p>\x80 5</p><p>\x86</p><p>\x87</p>", "\x80 5\r\n\x86\r\n\x87\r\n"},
-        {"<p>&euro; &#8222;x&#x201C; &dagger;</p>", "\x80 \x84x\" \x86\r\n"},
-        // The conversion's own choices stay: a curly quote written as a
-        // number becomes a straight one, and an "&#" without its ";"
-        // swallows what follows up to the next one.
-        {"a&hellip;&#8220;b&#8221; &#x &euro; c; d", "a\x85\"b\"  d"},
-        {"x &#x &#8364; c", "x  c"},
-        {"a &amp;euro; &#8364 b", "a &euro; &#8364 b"},
-        {"<b>\x8D</b>", "\x8D"},
-    };
-    for (const auto& c : cases) {
-        std::string text = c.html;
-        recaster::HtmlToFileText(text);
-        EXPECT_EQ(text, c.text) << c.html;
+    // Every byte from 128 to 159 alone in a paragraph, on a line, and among text.
+    for (int code = 128; code <= 159; ++code) {
+        const std::string c(1, char(code));
+        EXPECT_EQ(FileText("<p>" + c + "</p><p>" + c + "x</p>"), c + "\r\n" + c + "x\r\n") << code;
+        EXPECT_EQ(FileText("a\r\n" + c + "\r\nb"), "a\r\n" + c + "\r\nb") << code;
     }
 }
 
@@ -107,10 +110,9 @@ TEST(ReservedBytes, TheHtmlConversionWritesTheCharactersAsThemselves)
 // when each of them is another character of the code page: over texts made
 // of pieces of HTML, entities and references, and the bytes themselves, in
 // any order (unclosed tags, comments and "&#" included), the text equals the
-// HTML service's own of the same text with a stand-in letter for each
-// (a reference to the letter for each reference), the letters then turned
-// back.
-TEST(ReservedBytes, TheConversionTakesTheCharactersAsItTakesAnyOther)
+// book text of the same text with a stand-in letter for each (a reference to
+// the letter for each reference), the letters then turned back.
+TEST(FileText, TheConversionTakesTheCharactersAsItTakesAnyOther)
 {
     const std::vector<std::string> pieces = {
         "&", "#", ";", "x", "1", "2", "8", "g", " ", "\n", "\r", "\t", "<p>", "</p>", "<br>", "<b>", "</b>", "<td>",
@@ -128,6 +130,7 @@ TEST(ReservedBytes, TheConversionTakesTheCharactersAsItTakesAnyOther)
         {"\x80", "\xE9", '\x80'}, {"&euro;", "&eacute;", '\x80'}, {"&#8364;", "&#233;", '\x80'},
         {"&#08364;", "&#00233;", '\x80'}, {"&#128;", "&#233;", '\x80'}, {"&#x20AC;", "&#xE9;", '\x80'},
         {"&#x80;", "&#xE9;", '\x80'}, {"&#x0000000020AC;", "&#x000000000E9;", '\x80'},
+        {"&# 8364;", "&# 233;", '\x80'}, {"&amp;#8364;", "&amp;#233;", '\x80'}, {"&#x26;#8364;", "&#x26;#233;", '\x80'},
         {"\x86", "\xE8", '\x86'}, {"&dagger;", "&egrave;", '\x86'},
         {"\x87", "\xEA", '\x87'}, {"&Dagger;", "&ecirc;", '\x87'}, {"&#X2021;", "&#XEA;", '\x87'},
         {"&#8225;", "&#234;", '\x87'},
@@ -159,9 +162,7 @@ TEST(ReservedBytes, TheConversionTakesTheCharactersAsItTakesAnyOther)
                 }
             }
         }
-        std::string text = html;
-        recaster::HtmlToFileText(text);
-        ASSERT_EQ(text, expected) << html;
+        ASSERT_EQ(FileText(html), expected) << html;
     }
 }
 
