@@ -17,7 +17,7 @@ endmacro()
 # through them: they make q_platform_widgets, with Qt Widgets, Qt
 # PrintSupport and the X11 client library (xcb). The
 # rest of platform, q_platform, needs only Qt Core and Gui, and the "layers"
-# test fails when one of its files includes one of these.
+# test fails when one of its files includes a window (see QUIRELLE_WINDOWLESS).
 set(QUIRELLE_PLATFORM_WIDGETS BlockedCloseFilter DialogTwips ProgramLook QtInteraction Shell SurfacePrinter UnusableName)
 
 # The folders that hold the book itself and need no window system: their
