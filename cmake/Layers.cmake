@@ -36,7 +36,7 @@ set(QUIRELLE_WINDOWLESS formats engine)
 # headers of these count as windows even where they include none themselves.
 set(QUIRELLE_WINDOW_MODULES
     ModalStepAside PictureBox StatusLabel WrappingButton cSHAREDShowError cSharedGraphicsAPI cSharedHelp
-    cSharedLang_forms cSharedLang_templates cSharedProgress cSharedText_widgets fSHAREDErrorRpt fSHAREDStatus
+    cSharedLang_controls cSharedLang_forms cSharedLang_templates cSharedProgress cSharedText_widgets fSHAREDErrorRpt fSHAREDStatus
     mSHAREDFillFonts mSHAREDStatus
     CommonDialogs RuntimePrinter SystemColours cSHAREDcDlg cSHAREDcDlg_more cSHAREDcDlgG cSHAREDcDlgG_print
-    cSharedFileSel cSharedFileSelect cSharedFileSubs_shell ProgramWindows)
+    cSharedFileSel cSharedFileSelect cSharedFileSubs_bar cSharedFileSubs_shell ProgramWindows)
