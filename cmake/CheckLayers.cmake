@@ -52,29 +52,8 @@ foreach(folder IN LISTS places)
   endforeach()
 endforeach()
 
-# Within platform, the part without windows (q_platform) includes nothing of
-# the windows' part (q_platform_widgets).
-file(GLOB platform_sources ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp)
-foreach(source IN LISTS platform_sources)
-  get_filename_component(base ${source} NAME_WE)
-  list(FIND QUIRELLE_PLATFORM_WIDGETS ${base} own)
-  if(NOT own EQUAL -1)
-    continue()
-  endif()
-  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"platform/")
-  foreach(inc IN LISTS includes)
-    string(REGEX MATCH "\"platform/([A-Za-z_]+)\\." _ "${inc}")
-    list(FIND QUIRELLE_PLATFORM_WIDGETS "${CMAKE_MATCH_1}" used)
-    if(NOT used EQUAL -1)
-      file(RELATIVE_PATH rel ${ROOT} ${source})
-      message("${rel}: platform without windows may not include its windows' part: ${inc}")
-      math(EXPR failures "${failures} + 1")
-    endif()
-  endforeach()
-endforeach()
-
-# The windowless folders and their tests include no window. A header of Qt
-# Widgets or Qt PrintSupport is one that only those modules have.
+# The windowless libraries include no window. A header of Qt Widgets or Qt
+# PrintSupport is one that only those modules have.
 file(GLOB qt_window_headers RELATIVE ${QT_HEADERS}/QtWidgets ${QT_HEADERS}/QtWidgets/*)
 file(GLOB qt_print_headers RELATIVE ${QT_HEADERS}/QtPrintSupport ${QT_HEADERS}/QtPrintSupport/*)
 file(GLOB qt_plain_headers RELATIVE ${QT_HEADERS}/QtGui ${QT_HEADERS}/QtGui/*)
@@ -84,18 +63,21 @@ list(APPEND qt_plain_headers ${qt_core_headers})
 list(REMOVE_ITEM qt_window_headers ${qt_plain_headers})
 
 # The includes of file that are windows, in found: Qt window headers, and
-# headers of the suite that show a window (quirelle_shows_window).
+# headers of the suite that show a window (quirelle_shows_window). Either
+# include form may name either: <QWidget>, "QWidget", <QtWidgets/qwidget.h>,
+# "QtPrintSupport/QPrinter", <core/cSharedProgress.h>.
 function(quirelle_window_includes file found)
   set(windows "")
   file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"]")
   foreach(inc IN LISTS includes)
-    if(inc MATCHES "<([^>]+)>")
-      set(name ${CMAKE_MATCH_1})
-      if(name MATCHES "^Qt(Widgets|PrintSupport)(/|$)" OR name IN_LIST qt_window_headers)
-        list(APPEND windows "${inc}")
-      endif()
-    elseif(inc MATCHES "\"([A-Za-z_]+/[^\"]+)\"")
-      quirelle_shows_window(${CMAKE_MATCH_1} shows)
+    if(NOT inc MATCHES "include[ \t]*[<\"]([^>\"]+)[>\"]")
+      continue()
+    endif()
+    set(name ${CMAKE_MATCH_1})
+    if(name MATCHES "^Qt(Widgets|PrintSupport)(/|$)" OR name IN_LIST qt_window_headers)
+      list(APPEND windows "${inc}")
+    elseif(name MATCHES "^[A-Za-z_]+/")
+      quirelle_shows_window(${name} shows)
       if(shows)
         list(APPEND windows "${inc}")
       endif()
@@ -151,24 +133,41 @@ function(quirelle_refuse_windows what)
   set(failures ${failures} PARENT_SCOPE)
 endfunction()
 
-foreach(folder IN LISTS QUIRELLE_WINDOWLESS)
-  file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c
-       ${ROOT}/tests/${folder}/*.h ${ROOT}/tests/${folder}/*.cpp)
-  quirelle_refuse_windows("${folder} holds no window, but this includes one" ${sources})
-endforeach()
-
-# Within core and files, the part without windows (q_core, q_files) includes
-# no window either: its files are those not named in QUIRELLE_WINDOW_MODULES.
-foreach(folder IN ITEMS core files)
-  file(GLOB sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp)
+# Every windowless library includes no window, in its sources and in those of
+# the test program that links it without windows: platform's windowless part
+# (q_platform, its files not named in QUIRELLE_PLATFORM_WIDGETS, with
+# tests/platform), the windowless parts of core and files (q_core, q_files,
+# their files not named in QUIRELLE_WINDOW_MODULES) and the windowless folders
+# (QUIRELLE_WINDOWLESS, with their tests; the engine's also with tests/book).
+foreach(folder IN ITEMS platform core files)
+  file(GLOB sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c)
+  if(folder STREQUAL "platform")
+    set(windows_part ${QUIRELLE_PLATFORM_WIDGETS})
+    file(GLOB_RECURSE test_sources ${ROOT}/tests/platform/*.h ${ROOT}/tests/platform/*.cpp)
+  else()
+    set(windows_part ${QUIRELLE_WINDOW_MODULES})
+    set(test_sources "")
+  endif()
   set(windowless "")
   foreach(source IN LISTS sources)
     get_filename_component(base ${source} NAME_WE)
-    if(NOT base IN_LIST QUIRELLE_WINDOW_MODULES)
+    if(NOT base IN_LIST windows_part)
       list(APPEND windowless ${source})
     endif()
   endforeach()
-  quirelle_refuse_windows("${folder} without windows may not include a window" ${windowless})
+  quirelle_refuse_windows("q_${folder} holds no window, but this includes one" ${windowless} ${test_sources})
+endforeach()
+foreach(folder IN LISTS QUIRELLE_WINDOWLESS)
+  set(test_folders ${ROOT}/tests/${folder})
+  if(folder STREQUAL "engine")
+    list(APPEND test_folders ${ROOT}/tests/book)
+  endif()
+  set(globs ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c)
+  foreach(tests IN LISTS test_folders)
+    list(APPEND globs ${tests}/*.h ${tests}/*.cpp)
+  endforeach()
+  file(GLOB_RECURSE sources ${globs})
+  quirelle_refuse_windows("q_${folder} holds no window, but this includes one" ${sources})
 endforeach()
 
 if(failures GREATER 0)

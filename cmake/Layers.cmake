@@ -17,7 +17,7 @@ endmacro()
 # through them: they make q_platform_widgets, with Qt Widgets, Qt
 # PrintSupport and the X11 client library (xcb). The
 # rest of platform, q_platform, needs only Qt Core and Gui, and the "layers"
-# test fails when one of its files includes one of these.
+# test fails when one of its files includes a window (see QUIRELLE_WINDOWLESS).
 set(QUIRELLE_PLATFORM_WIDGETS BlockedCloseFilter DialogTwips ProgramLook QtInteraction Shell SurfacePrinter UnusableName)
 
 # The folders that hold the book itself and need no window system: their
@@ -36,7 +36,7 @@ set(QUIRELLE_WINDOWLESS formats engine)
 # headers of these count as windows even where they include none themselves.
 set(QUIRELLE_WINDOW_MODULES
     ModalStepAside PictureBox StatusLabel WrappingButton cSHAREDShowError cSharedGraphicsAPI cSharedHelp
-    cSharedLang_forms cSharedLang_templates cSharedProgress cSharedText_widgets fSHAREDErrorRpt fSHAREDStatus
+    cSharedLang_controls cSharedLang_forms cSharedLang_templates cSharedProgress cSharedText_widgets fSHAREDErrorRpt fSHAREDStatus
     mSHAREDFillFonts mSHAREDStatus
     CommonDialogs RuntimePrinter SystemColours cSHAREDcDlg cSHAREDcDlg_more cSHAREDcDlgG cSHAREDcDlgG_print
-    cSharedFileSel cSharedFileSelect cSharedFileSubs_shell ProgramWindows)
+    cSharedFileSel cSharedFileSelect cSharedFileSubs_bar cSharedFileSubs_shell ProgramWindows)

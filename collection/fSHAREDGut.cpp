@@ -23,6 +23,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "files/SystemColours.h"
 #include "files/cSharedFileSubs.h"
 #include "online/cSharedWWW.h"
@@ -230,7 +231,7 @@ void fSHAREDGut::Form_Load()
         lblStatus->clear();
         FileToLoad.clear();
     });
-    step([&] { cSharedLang::Instance().TranslateForm(this); });
+    step([&] { lang::TranslateForm(cSharedLang::Instance(), this); });
     step([&] {
         model_->SetCaptions(Q(Translate("Book")), Q(Translate("Filename")));
     });

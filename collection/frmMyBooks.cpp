@@ -26,6 +26,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookExtensions.h"
@@ -280,7 +281,7 @@ void frmMyBooks::Form_Load()
         ScanFolders();
         ListFolderFiles();
     }
-    Quietly([&] { cSharedLang::Instance().TranslateForm(this); });
+    Quietly([&] { lang::TranslateForm(cSharedLang::Instance(), this); });
     if (!cSHAREDSubs::Instance().InIDE())
         rt::Interaction().MsgBox(
             cSharedLang::Instance().GetTranslation("This feature is not complete. You can use it, but expect bugs."),

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QFontDatabase>
+#include <QStringList>
+
+#include "core/cSHAREDSubs.h"
 #include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Blanks.h"
@@ -290,4 +294,79 @@ std::string cSharedLang::GetTranslation(const std::string& aWord)
             result = table_[at].translation;
     });
     return result;
+}
+
+bool cSharedLang::FontInstalled(const std::string& name, std::string* spelling)
+{
+    auto same = [](const std::string& a, const std::string& b) {
+        return cp1252::EqualsNoCase(rt::TrimBlanks(a), rt::TrimBlanks(b));
+    };
+    for (const std::string& cached : fontCache_)
+        if (same(cached, name)) {
+            if (spelling)
+                *spelling = cached;
+            return true;
+        }
+    for (const QString& family : QFontDatabase::families()) {
+        const std::string entry = cp1252::FromQString(family);
+        if (same(entry, name)) {
+            fontCache_.push_back(entry);
+            if (spelling)
+                *spelling = entry;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string cSharedLang::FormsTextFilename()
+{
+    EnsureInitialised();
+    std::string folder = languagePath_;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + "FormsText.txt";
+}
+
+void cSharedLang::UpdateTemplates(const std::string& LanguagePath)
+{
+    if (!DeveloperMode())
+        return;
+    cSHAREDSubs::Instance().BusyMouse();
+    OverrideLanguagePath(LanguagePath);
+    LoadAllLanguages();
+    std::string whole;
+    const std::string templateFile = LanguageFolder() + "/Template.txt";
+    if (rt::FileExists(templateFile))
+        rt::Guard("UpdateTemplates", kModule, [&] { whole = rt::ReadWholeFile(templateFile); });
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start <= whole.size()) {
+        const size_t end = whole.find('\n', start);
+        std::string line = whole.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    for (std::int16_t i = 1; i <= static_cast<std::int16_t>(languageFiles_.size()); ++i) {
+        LoadLanguage(i);
+        const std::string file = LanguageFolder() + "/" + languageFiles_[static_cast<size_t>(i) - 1];
+        // A text the template holds twice is added once.
+        std::vector<std::string> added;
+        for (const std::string& raw : lines) {
+            const std::string line = rt::TrimBlanks(raw);
+            if (line.find("||") == std::string::npos || line[0] == '#')
+                continue;
+            const std::string english = BeforeBreak(line);
+            if (FindTranslationIndex(english) >= 0 ||
+                std::find(added.begin(), added.end(), english) != added.end())
+                continue;
+            rt::Guard("UpdateTemplates", kModule, [&] { rt::AppendWholeFile(file, "\r\n" + english + "||" + english + "\r\n"); });
+            added.push_back(english);
+        }
+    }
+    cSHAREDSubs::Instance().NormalMouse();
 }

@@ -2,15 +2,12 @@
 // Translation of the program's texts into the chosen language. Each language
 // is a text file in the folder Languages beside the program: a title line,
 // then lines "English text || translation". Loading a language fills a table
-// sorted by the English side; GetTranslation looks a text up in it, and
-// TranslateForm rewrites a window's texts through it. Until a language is
-// loaded every text comes back unchanged.
+// sorted by the English side; GetTranslation looks a text up in it, and the
+// window functions (core/cSharedLang_forms.h) rewrite a window's texts through
+// it. Until a language is loaded every text comes back unchanged.
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class QListWidget;
-class QWidget;
 
 class cSharedLang {
 public:
@@ -28,34 +25,25 @@ public:
     // The title of language Index (1-based); raises 9 for an index out of range.
     std::string LanguageTitle(std::int16_t Index);
 
-    // Switches a window showing any language, and the table, to language
-    // LanguageIndex (0 = English).
-    void Localise(QWidget* MainForm, std::int16_t LanguageIndex);
-    // Applies the substitute font, then translates the window's title and the
-    // texts of its controls with the current table.
-    void TranslateForm(QWidget* aForm);
     // The current language's text for the English text, or the text unchanged.
     std::string GetTranslation(const std::string& aWord);
     // Makes language LanguageNum the table; 0 or less reverts to English.
     void LoadLanguage(std::int16_t LanguageNum);
-    // "English" followed by every language title found.
-    void FillLanguageList(QListWidget* aList);
     // Rebuilds the list of language files and titles from the folder.
     void LoadAllLanguages();
     // Turns the table around, so translated texts map back to English.
     void RevertToEnglish();
-    // Selects the entry whose text is LanguageID (the last of several); entry
-    // 0 when nothing ends up selected.
-    void SetListToSelected(const std::string& LanguageID, QListWidget* lstLanguages);
+    // True when the face is installed; spelling receives the font list's form of it.
+    bool FontInstalled(const std::string& name, std::string* spelling = nullptr);
 
     // Tools for preparing language files (developer mode only): FormsText.txt
     // in the language path collects every text of the loaded windows as
-    // "text||text" lines; UpdateTemplates completes every language file under
-    // LanguagePath with the template's entries it lacks.
-    void GenerateLanguageTemplate();
-    // Appends one window's texts; an empty Filename means FormsText.txt.
-    void WriteStrings(QWidget* aForm, const std::string& Filename);
+    // "text||text" lines (core/cSharedLang_templates.h); UpdateTemplates
+    // completes every language file under LanguagePath with the template's
+    // entries it lacks.
     void UpdateTemplates(const std::string& LanguagePath);
+    // FormsText.txt in the language path.
+    std::string FormsTextFilename();
 
     // The title of the language the table holds; "English" after a reversal.
     const std::string& LoadedLanguage() const { return loadedLanguage_; }
@@ -70,10 +58,6 @@ private:
     static std::string BeforeBreak(const std::string& line);
     static std::string AfterBreak(const std::string& line);
     void SortCollection();
-    std::string FormsTextFilename();
-    void ChangeFont(QWidget* aForm);
-    // True when the face is installed; spelling receives the font list's form of it.
-    bool FontInstalled(const std::string& name, std::string* spelling = nullptr);
     std::string LanguageFolder() const;
 
     bool initialised_ = false;

@@ -1,14 +1,12 @@
 // Window translation and font substitution: rewrites every text a window
 // shows through the translation table, and can put its controls into one
 // substitute font first. Also fills the list box of the languages.
-#include "core/cSharedLang.h"
-#include "core/cSharedLang_controls.h"
+#include "core/cSharedLang_forms.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -28,6 +26,8 @@
 
 #include <set>
 
+#include "core/cSharedLang.h"
+#include "core/cSharedLang_controls.h"
 #include "core/cSharedLogging.h"
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
@@ -93,6 +93,35 @@ void SetFamily(QWidget* w, const QString& family)
     w->setFont(f);
 }
 
+// Puts the window and its controls into the substitute face, when one is set
+// and installed; but for pictures and buttons that show Webdings symbols.
+void ChangeFont(cSharedLang& Lang, QWidget* aForm)
+{
+    const std::string name = rt::TrimBlanks(Lang.FormFontName);
+    if (name.empty())
+        return;
+    std::string installed;
+    if (!Lang.FontInstalled(name, &installed)) {
+        cSharedLogging::Instance().LogEvent("Cannot set font to " + name + ". Not present.");
+        Lang.FormFontName.clear();
+        return;
+    }
+    // The face as the font list spells it, as the system would report it back.
+    const QString family = cp1252::ToQString(installed);
+    for (QWidget* w : lang::Controls(aForm)) {
+        OnControl("ChangeFont", [&] {
+            const Kind kind = KindOf(w);
+            if (kind == Kind::PictureBox)
+                return;
+            if (kind == Kind::CommandButton && qobject_cast<QPushButton*>(w) &&
+                w->font().family().compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0)
+                return;
+            SetFamily(w, family);
+        });
+    }
+    SetFamily(aForm, family);
+}
+
 } // namespace
 
 namespace lang {
@@ -123,26 +152,24 @@ QList<QWidget*> Controls(QWidget* form)
     return result;
 }
 
-} // namespace lang
-
-void cSharedLang::Localise(QWidget* MainForm, std::int16_t LanguageIndex)
+void Localise(cSharedLang& Lang, QWidget* MainForm, std::int16_t LanguageIndex)
 {
-    EnsureInitialised();
-    rt::Guard("Localise", kModule, [&] { LoadLanguage(0); });
-    rt::Guard("Localise", kModule, [&] { TranslateForm(MainForm); });
-    rt::Guard("Localise", kModule, [&] { LoadLanguage(LanguageIndex); });
-    rt::Guard("Localise", kModule, [&] { TranslateForm(MainForm); });
+    rt::Guard("Localise", kModule, [&] { Lang.LoadLanguage(0); });
+    rt::Guard("Localise", kModule, [&] { TranslateForm(Lang, MainForm); });
+    rt::Guard("Localise", kModule, [&] { Lang.LoadLanguage(LanguageIndex); });
+    rt::Guard("Localise", kModule, [&] { TranslateForm(Lang, MainForm); });
 }
 
-void cSharedLang::TranslateForm(QWidget* aForm)
+void TranslateForm(cSharedLang& Lang, QWidget* aForm)
 {
     if (!aForm)
         return;
-    EnsureInitialised();
     const bool reduced = rt::CurrentLibraryForm() == LibraryForm::Older;
     if (!reduced)
-        rt::Guard("ChangeFont", kModule, [&] { ChangeFont(aForm); });
-    auto tr = [&](const QString& text) { return cp1252::ToQString(GetTranslation(cp1252::FromQString(text))); };
+        rt::Guard("ChangeFont", kModule, [&] { ChangeFont(Lang, aForm); });
+    auto tr = [&](const QString& text) {
+        return cp1252::ToQString(Lang.GetTranslation(cp1252::FromQString(text)));
+    };
 
     rt::Guard("TranslateForm", kModule, [&] { aForm->setWindowTitle(tr(aForm->windowTitle())); });
 
@@ -229,69 +256,18 @@ void cSharedLang::TranslateForm(QWidget* aForm)
         OnControl("TranslateForm", [&] { translateAction(a, false); });
 }
 
-void cSharedLang::ChangeFont(QWidget* aForm)
+void FillLanguageList(cSharedLang& Lang, QListWidget* aList)
 {
-    const std::string name = rt::TrimBlanks(FormFontName);
-    if (name.empty())
-        return;
-    std::string installed;
-    if (!FontInstalled(name, &installed)) {
-        cSharedLogging::Instance().LogEvent("Cannot set font to " + name + ". Not present.");
-        Instance().FormFontName.clear();
-        return;
-    }
-    // The face as the font list spells it, as the system would report it back.
-    const QString family = cp1252::ToQString(installed);
-    for (QWidget* w : lang::Controls(aForm)) {
-        OnControl("ChangeFont", [&] {
-            const Kind kind = KindOf(w);
-            if (kind == Kind::PictureBox)
-                return;
-            if (kind == Kind::CommandButton && qobject_cast<QPushButton*>(w) &&
-                w->font().family().compare(QLatin1String("Webdings"), Qt::CaseInsensitive) == 0)
-                return;
-            SetFamily(w, family);
-        });
-    }
-    SetFamily(aForm, family);
-}
-
-bool cSharedLang::FontInstalled(const std::string& name, std::string* spelling)
-{
-    auto same = [](const std::string& a, const std::string& b) {
-        return cp1252::EqualsNoCase(rt::TrimBlanks(a), rt::TrimBlanks(b));
-    };
-    for (const std::string& cached : fontCache_)
-        if (same(cached, name)) {
-            if (spelling)
-                *spelling = cached;
-            return true;
-        }
-    for (const QString& family : QFontDatabase::families()) {
-        const std::string entry = cp1252::FromQString(family);
-        if (same(entry, name)) {
-            fontCache_.push_back(entry);
-            if (spelling)
-                *spelling = entry;
-            return true;
-        }
-    }
-    return false;
-}
-
-void cSharedLang::FillLanguageList(QListWidget* aList)
-{
-    EnsureInitialised();
     rt::Guard("FillLanguageList", kModule, [&] {
         aList->clear();
         aList->addItem(QStringLiteral("English"));
-        LoadAllLanguages();
-        for (const std::string& title : languageTitles_)
-            aList->addItem(cp1252::ToQString(title));
+        Lang.LoadAllLanguages();
+        for (std::int16_t i = 1; i <= Lang.LanguageCount(); ++i)
+            aList->addItem(cp1252::ToQString(Lang.LanguageTitle(i)));
     });
 }
 
-void cSharedLang::SetListToSelected(const std::string& LanguageID, QListWidget* lstLanguages)
+void SetListToSelected(const std::string& LanguageID, QListWidget* lstLanguages)
 {
     const QString wanted = cp1252::ToQString(LanguageID);
     for (int i = 0; i < lstLanguages->count(); ++i)
@@ -300,3 +276,5 @@ void cSharedLang::SetListToSelected(const std::string& LanguageID, QListWidget* 
     if (lstLanguages->currentRow() < 0 && lstLanguages->count() > 0)
         lstLanguages->setCurrentRow(0);
 }
+
+} // namespace lang

@@ -1,6 +1,7 @@
 // Tools for whoever prepares language files: collect the texts of the loaded
-// windows as ready-made entries, and complete the language files from the
-// template. They write only in developer mode.
+// windows as ready-made entries. They write only in developer mode.
+#include "core/cSharedLang_templates.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -24,13 +25,10 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
-#include <algorithm>
-
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedLang_controls.h"
 #include "platform/FileSystem.h"
-#include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 
@@ -100,34 +98,26 @@ std::vector<std::string> TextsOf(QWidget* w)
 
 } // namespace
 
-std::string cSharedLang::FormsTextFilename()
-{
-    EnsureInitialised();
-    std::string folder = languagePath_;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder + "FormsText.txt";
-}
+namespace lang {
 
-void cSharedLang::GenerateLanguageTemplate()
+void GenerateLanguageTemplate(cSharedLang& Lang)
 {
-    EnsureInitialised();
     if (!DeveloperMode())
         return;
-    const std::string file = FormsTextFilename();
+    const std::string file = Lang.FormsTextFilename();
     rt::Guard("GenerateLanguageTemplate", kModule, [&] { rt::WriteWholeFile(file, ""); });
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (qobject_cast<QMenu*>(window) || window->objectName().startsWith(QLatin1String("qt_")))
             continue;
-        WriteStrings(window, file);
+        WriteStrings(Lang, window, file);
     }
 }
 
-void cSharedLang::WriteStrings(QWidget* aForm, const std::string& Filename)
+void WriteStrings(cSharedLang& Lang, QWidget* aForm, const std::string& Filename)
 {
     if (!DeveloperMode() || !aForm)
         return;
-    const std::string file = Filename.empty() ? FormsTextFilename() : Filename;
+    const std::string file = Filename.empty() ? Lang.FormsTextFilename() : Filename;
     const auto write = [&](const std::string& text) { rt::AppendWholeFile(file, EntryLine(text) + "\r\n"); };
     rt::Guard("WriteStrings", kModule, [&] { write(Text(aForm->windowTitle())); });
     // Controls and menu items in the order the window made them.
@@ -156,45 +146,4 @@ void cSharedLang::WriteStrings(QWidget* aForm, const std::string& Filename)
     }
 }
 
-void cSharedLang::UpdateTemplates(const std::string& LanguagePath)
-{
-    if (!DeveloperMode())
-        return;
-    cSHAREDSubs::Instance().BusyMouse();
-    OverrideLanguagePath(LanguagePath);
-    LoadAllLanguages();
-    std::string whole;
-    const std::string templateFile = LanguageFolder() + "/Template.txt";
-    if (rt::FileExists(templateFile))
-        rt::Guard("UpdateTemplates", kModule, [&] { whole = rt::ReadWholeFile(templateFile); });
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= whole.size()) {
-        const size_t end = whole.find('\n', start);
-        std::string line = whole.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    for (std::int16_t i = 1; i <= static_cast<std::int16_t>(languageFiles_.size()); ++i) {
-        LoadLanguage(i);
-        const std::string file = LanguageFolder() + "/" + languageFiles_[static_cast<size_t>(i) - 1];
-        // A text the template holds twice is added once.
-        std::vector<std::string> added;
-        for (const std::string& raw : lines) {
-            const std::string line = rt::TrimBlanks(raw);
-            if (line.find("||") == std::string::npos || line[0] == '#')
-                continue;
-            const std::string english = BeforeBreak(line);
-            if (FindTranslationIndex(english) >= 0 ||
-                std::find(added.begin(), added.end(), english) != added.end())
-                continue;
-            rt::Guard("UpdateTemplates", kModule, [&] { rt::AppendWholeFile(file, "\r\n" + english + "||" + english + "\r\n"); });
-            added.push_back(english);
-        }
-    }
-    cSHAREDSubs::Instance().NormalMouse();
-}
+} // namespace lang

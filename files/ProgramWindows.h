@@ -1,7 +1,7 @@
 #pragma once
 // What a program with windows hands the layers below it, which have none: the
-// Qt form of the interaction with the user, the error report window for the
-// settings store, and the progress bar for a copy given a box to draw into.
+// Qt form of the interaction with the user and the error report window for the
+// settings store.
 // Each program calls it once its application object exists, before its first
 // window; so does the test main of the windowed layers.
 void InstallProgramWindows();

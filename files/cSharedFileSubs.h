@@ -17,7 +17,6 @@
 
 #include "core/cSHAREDDelay.h"
 
-class QWidget;
 class cSHAREDFiletype;
 namespace rt {
 template <class T>
@@ -50,9 +49,13 @@ public:
     // The short form of a path; "" when it has none.
     std::string GetShortName(const std::string& sLongFileName);
 
-    // StatusBar: the box the copy draws its progress bar into, or nothing.
-    bool CopyFile(const std::string& Sourcefilename, const std::string& DestFilename,
-                  QWidget* StatusBar = nullptr);
+    // Draws a copy's progress bar: done of whole bytes, the source's name as
+    // its text. A window's box gets one from the windows' part
+    // (files/cSharedFileSubs_bar.h).
+    using CopyBar = std::function<void(double done, double whole, const std::string& text)>;
+
+    // Bar: the progress bar the copy draws, or nothing.
+    bool CopyFile(const std::string& Sourcefilename, const std::string& DestFilename, CopyBar Bar = nullptr);
     bool CopyFileIfNewer(const std::string& Sourcefilename, const std::string& DestFilename);
     bool MoveFile(const std::string& Sourcefilename, const std::string& DestFilename);
 
@@ -155,13 +158,7 @@ public:
     // 0 copied, 53 no source, 75 read-only destination, 1 system copy failed,
     // else the failure's number.
     std::int32_t CopyFileWithRetCode(const std::string& Sourcefilename, const std::string& DestFilename,
-                                     QWidget* StatusBar = nullptr);
-    // Draws a copy's progress bar into the caller's box (done of whole bytes,
-    // the source's name as its text). The programs install the progress bar
-    // of their windows (files/ProgramWindows.h); until then a box given to a
-    // copy stays as it is.
-    using CopyBarPainter = void (*)(QWidget* bar, double done, double whole, const std::string& text);
-    static void SetCopyBarPainter(CopyBarPainter painter);
+                                     CopyBar Bar = nullptr);
 
     std::string RemoveSlashFromEnd(const std::string& Path);
 
@@ -210,5 +207,5 @@ private:
     std::int32_t DriveTypeOfPath(const std::string& Path);
 
     cSHAREDDelay pacer_; // this service's own pace of message processing
-    QWidget* statusBar_ = nullptr; // the progress box of the current copy
+    CopyBar copyBar_; // the progress bar of the current copy
 };

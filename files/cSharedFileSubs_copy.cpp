@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/cSHAREDDelay.h"
@@ -84,20 +85,15 @@ bool SameFile(const std::string& a, const std::string& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-// Draws the progress bar of a copy given a box (SetCopyBarPainter).
-cSharedFileSubs::CopyBarPainter g_copyBarPainter = nullptr;
-
 } // namespace
-
-void cSharedFileSubs::SetCopyBarPainter(CopyBarPainter painter) { g_copyBarPainter = painter; }
 
 double cSharedFileSubs::ReadCopyFileSize() { return CopyFileSize; }
 double cSharedFileSubs::ReadCopyFileProgress() { return CopyFileProgress; }
 
 std::int32_t cSharedFileSubs::CopyFileWithRetCode(const std::string& Sourcefilename, const std::string& DestFilename,
-                                                  QWidget* StatusBar)
+                                                  CopyBar Bar)
 {
-    statusBar_ = StatusBar;
+    copyBar_ = std::move(Bar);
     std::string dest = DestFilename;
     if (FileOnly(dest).empty() && !dest.empty())
         dest = AddSlashIfMissing(dest) + FileOnly(Sourcefilename);
@@ -165,8 +161,8 @@ void cSharedFileSubs::CopyContents(int Source, int Target, const std::string& So
         if (UseProgress && sinceReport >= kReportEvery) {
             if (Progress)
                 Progress(DestFilename, Clamp32(done), Clamp32(length));
-            if (statusBar_ && g_copyBarPainter)
-                g_copyBarPainter(statusBar_, static_cast<double>(done), static_cast<double>(length), Sourcefilename);
+            if (copyBar_)
+                copyBar_(static_cast<double>(done), static_cast<double>(length), Sourcefilename);
             Pacer().RegularDoEvents();
             sinceReport = 0;
         }
@@ -184,11 +180,11 @@ void cSharedFileSubs::CopyContents(int Source, int Target, const std::string& So
         filesubs::RaiseErrno(errno);
 }
 
-bool cSharedFileSubs::CopyFile(const std::string& Sourcefilename, const std::string& DestFilename, QWidget* StatusBar)
+bool cSharedFileSubs::CopyFile(const std::string& Sourcefilename, const std::string& DestFilename, CopyBar Bar)
 {
     bool result = false;
     rt::Guard("CopyFile", filesubs::Module(),
-              [&] { result = CopyFileWithRetCode(Sourcefilename, DestFilename, StatusBar) == 0; });
+              [&] { result = CopyFileWithRetCode(Sourcefilename, DestFilename, std::move(Bar)) == 0; });
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedGraphicsAPI.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "formats/cSharedHTML.h"
 #include "online/cSharedWWW.h"
 #include "platform/AppPaths.h"
@@ -222,7 +223,7 @@ void fSHAREDAbout::Form_Load()
         setWindowTitle(cp1252::ToQString("About " + facts.title));
         lblversion->setText(cp1252::ToQString(VersionLine(facts, stubBuild_)));
     });
-    rt::Guard("Form_Load", "fSHAREDAbout", [&] { cSharedLang::Instance().TranslateForm(this); });
+    rt::Guard("Form_Load", "fSHAREDAbout", [&] { lang::TranslateForm(cSharedLang::Instance(), this); });
 }
 
 void fSHAREDAbout::cmdExit_Click() { done(QDialog::Accepted); }

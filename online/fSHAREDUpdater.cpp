@@ -21,6 +21,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedProgress.h"
 #include "files/cSharedFileSubs.h"
@@ -599,7 +600,7 @@ void fSHAREDUpdater::ShowUpdaterStatus(const std::string& text)
 void fSHAREDUpdater::cmdProxy_Click()
 {
     fSHAREDProxy dialog(this);
-    cSharedLang::Instance().TranslateForm(&dialog);
+    lang::TranslateForm(cSharedLang::Instance(), &dialog);
     rt::Interaction().ShowModal(dialog);
 }
 

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include "platform/Cp1252.h"
+#include "platform/Trail.h"
 
 namespace rt {
 
@@ -122,21 +125,71 @@ bool MatchesFilePatterns(const std::string& fileName, const std::vector<std::str
 namespace {
 
 // Where nobody can be asked: every question is dismissed at once, as a user
-// who closes it without a choice would (Interaction.h).
+// who closes it without a choice would (Interaction.h). The first question so
+// answered goes to the action trail with its text (a dialog's title), as a
+// sign that something asked a program that has no windows; the rest would
+// only repeat it.
 class HeadlessInteraction : public IInteraction {
 public:
-    int MsgBox(const std::string&, int style, const std::string&) override { return UnansweredResult(style); }
-    std::string InputBox(const std::string&, const std::string&, const std::string&) override { return {}; }
-    FileDialogResult OpenFile(const FileDialogRequest&) override { return {}; }
-    FileDialogResult SaveFile(const FileDialogRequest&) override { return {}; }
-    std::string ChooseFolder(const std::string&, const std::string&) override { return {}; }
-    ColorResult ChooseColor(ColorRequest&) override { return {}; }
-    FontResult ChooseFont(const FontRequest& request) override { return {false, request.initial}; }
-    bool PrintDialog(PrintSettings&) override { return false; }
-    bool PageSetupDialog(PageSetupSettings&) override { return false; }
+    int MsgBox(const std::string& prompt, int style, const std::string&) override
+    {
+        RecordFirstQuestion(prompt, "MsgBox");
+        return UnansweredResult(style);
+    }
+    std::string InputBox(const std::string& prompt, const std::string&, const std::string&) override
+    {
+        RecordFirstQuestion(prompt, "InputBox");
+        return {};
+    }
+    FileDialogResult OpenFile(const FileDialogRequest& request) override
+    {
+        RecordFirstQuestion(request.title, "OpenFile");
+        return {};
+    }
+    FileDialogResult SaveFile(const FileDialogRequest& request) override
+    {
+        RecordFirstQuestion(request.title, "SaveFile");
+        return {};
+    }
+    std::string ChooseFolder(const std::string& title, const std::string&) override
+    {
+        RecordFirstQuestion(title, "ChooseFolder");
+        return {};
+    }
+    ColorResult ChooseColor(ColorRequest& request) override
+    {
+        RecordFirstQuestion(request.title, "ChooseColor");
+        return {};
+    }
+    FontResult ChooseFont(const FontRequest& request) override
+    {
+        RecordFirstQuestion(request.title, "ChooseFont");
+        return {false, request.initial};
+    }
+    bool PrintDialog(PrintSettings& settings) override
+    {
+        RecordFirstQuestion(settings.title, "PrintDialog");
+        return false;
+    }
+    bool PageSetupDialog(PageSetupSettings& settings) override
+    {
+        RecordFirstQuestion(settings.title, "PageSetupDialog");
+        return false;
+    }
     int ShowModal(QDialog&) override { return 0; }
     bool OpenUrl(const std::string&, std::function<void()>) override { return false; }
     bool OpenLocal(const std::string&, std::function<void()>) override { return false; }
+
+    void ForgetAsked() { asked_.store(false); }
+
+private:
+    void RecordFirstQuestion(const std::string& text, const char* procedure)
+    {
+        if (!asked_.exchange(true))
+            RecordInTrail("Answered without a window: " + text, procedure, "Interaction");
+    }
+
+    std::atomic<bool> asked_{false};
 };
 
 HeadlessInteraction g_headless;
@@ -151,6 +204,8 @@ int IInteraction::MsgBoxUnicode(const QString& prompt, int style, const std::str
 }
 
 IInteraction& Interaction() { return *g_interaction; }
+
+void ForgetHeadlessQuestionsForTests() { g_headless.ForgetAsked(); }
 
 void SetProgramInteraction(IInteraction& own)
 {

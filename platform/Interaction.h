@@ -217,8 +217,13 @@ public:
 // OK where the box has one, else No, never Yes), an input box an empty text,
 // every dialog a cancel (a font dialog's font is the initial one), a modal
 // window 0 (QDialog::Rejected) without being shown, and a hand-over to the
-// desktop false (nothing opened).
+// desktop false (nothing opened). The first message box, input box or dialog
+// it answers is recorded in the action trail with its text (a dialog's
+// title): "Answered without a window: <text>".
 IInteraction& Interaction();
+// Test seam: the headless interaction records its next question again, as in
+// a fresh process.
+void ForgetHeadlessQuestionsForTests();
 // Makes own (not owned) the program's interaction; called where a program
 // starts, before any replacement is installed.
 void SetProgramInteraction(IInteraction& own);

@@ -22,6 +22,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
@@ -386,7 +387,7 @@ void frmPrintBook::Form_Load()
         if (!cSHAREDSubs::Instance().InIDE())
             chkDebug->hide();
     });
-    Step("Form_Load", [&] { cSharedLang::Instance().TranslateForm(this); });
+    Step("Form_Load", [&] { lang::TranslateForm(cSharedLang::Instance(), this); });
 }
 
 void frmPrintBook::ShowPrintForm(std::string BodyText, std::string vBookfilename)

@@ -14,6 +14,7 @@
 #include "core/cSHAREDDelay.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "core/mSHAREDFillFonts.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -217,7 +218,7 @@ void frmFontSel::Form_Load()
                 cSHAREDDelay::Instance().Delay(0.2f);
         });
     }
-    Quietly([&] { cSharedLang::Instance().TranslateForm(this); });
+    Quietly([&] { lang::TranslateForm(cSharedLang::Instance(), this); });
 }
 
 std::int32_t frmFontSel::StoredFontCount() { return rt::CLng(settings_.sGet("Fonts", 0)); }

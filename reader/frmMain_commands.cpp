@@ -9,6 +9,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "view/frmEbook.h"
@@ -143,7 +144,8 @@ void frmMain::lstLanguages_Click()
     if (row < 0) return;
     cSharedLang& lang = cSharedLang::Instance();
     rt::Guard("lstLanguages_Click", "frmMain", [&] { lang.LangID = cp1252::FromQString(lstLanguages->item(row)->text()); });
-    rt::Guard("lstLanguages_Click", "frmMain", [&] { lang.Localise(this, static_cast<int16_t>(row)); });
+    rt::Guard("lstLanguages_Click", "frmMain",
+              [&] { lang::Localise(lang, this, static_cast<int16_t>(row)); });
     // The start-up shows the welcome page itself once it knows there is no book.
     rt::Guard("lstLanguages_Click", "frmMain", [&] {
         if (!BookLoaded() && !StartupResizing()) ShowWelcomePage();

@@ -18,6 +18,7 @@
 #include "core/cSHAREDSettings.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDRegistry.h"
 #include "view/PageViewBox.h"
@@ -241,8 +242,8 @@ void frmMain::SetUpLanguages()
     StartupStep([&] {
         cSharedLang& lang = cSharedLang::Instance();
         lang.LangID = rt::CStr(cSHAREDSettings::Instance().sGet("langID", rt::Variant("English")));
-        lang.FillLanguageList(lstLanguages);
-        lang.SetListToSelected(lang.LangID, lstLanguages);
+        lang::FillLanguageList(lang, lstLanguages);
+        lang::SetListToSelected(lang.LangID, lstLanguages);
     });
     StartupStep([&] { BuildLanguageMenu(); });
 }

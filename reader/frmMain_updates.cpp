@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
 #include "online/cSharedWWW.h"
@@ -64,7 +65,7 @@ void frmMain::EnsureUpdater()
         return;
     updater_ = std::make_unique<fSHAREDUpdater>(this);
     updater_->InstallFile = [this] { Updater_InstallFile(); };
-    cSharedLang::Instance().TranslateForm(updater_.get());
+    lang::TranslateForm(cSharedLang::Instance(), updater_.get());
 }
 
 void frmMain::RunUpdateCheck(bool SuppressForm)

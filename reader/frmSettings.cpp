@@ -23,6 +23,7 @@
 #include "core/WrappingButton.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Clock.h"
@@ -241,7 +242,7 @@ void frmSettings::Form_Load()
     openedTexture_ = Paper.TextureNum;
     step([&] { setWindowIcon(parentWidget() ? parentWidget()->windowIcon() : QApplication::windowIcon()); });
     step([&] {
-        cSharedLang::Instance().TranslateForm(this);
+        lang::TranslateForm(cSharedLang::Instance(), this);
     });
     step([&] {
         if (options.TexturesUnavailable) {

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "engine/modSubs.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -119,7 +120,8 @@ frmPageNav::frmPageNav(QWidget* parent) : QDialog(parent)
     txtGotoPage->installEventFilter(this);
     installEventFilter(this);
 
-    rt::Guard(modSubs::ProcName("Form_Load", "sub form_load"), kModule, [&] { cSharedLang::Instance().TranslateForm(this); });
+    rt::Guard(modSubs::ProcName("Form_Load", "sub form_load"), kModule,
+              [&] { lang::TranslateForm(cSharedLang::Instance(), this); });
 }
 
 frmPageNav::~frmPageNav() = default;

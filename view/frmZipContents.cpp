@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookExtensions.h"
 #include "platform/Clock.h"
@@ -70,7 +71,7 @@ void frmZipContents::Form_Load()
 {
     // The reader window's icon, when the picker has one as its owner.
     setWindowIcon(parentWidget() ? parentWidget()->windowIcon() : QApplication::windowIcon());
-    cSharedLang::Instance().TranslateForm(this);
+    lang::TranslateForm(cSharedLang::Instance(), this);
 }
 
 void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<std::string>& Files)

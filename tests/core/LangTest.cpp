@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
 #include "platform/LibraryForm.h"
@@ -73,7 +74,7 @@ TEST_F(LangTest, LanguageListSkipsTemplatesAndNamesUntitledFiles)
     WriteLanguage("TEMPLATE.TXT", "Template\r\nx||x\r\n");
     WriteLanguage("notes.doc", "Notes\r\n");
     QListWidget list;
-    lang.FillLanguageList(&list);
+    lang::FillLanguageList(lang, &list);
     ASSERT_EQ(list.count(), 4);
     EXPECT_EQ(list.item(0)->text(), QStringLiteral("English"));
     EXPECT_EQ(list.item(1)->text(), QString::fromUtf8("Fran\u00E7ais"));
@@ -90,7 +91,7 @@ TEST_F(LangTest, LanguageListSkipsTemplatesAndNamesUntitledFiles)
 TEST_F(LangTest, NoLanguagesFolderLeavesOnlyEnglish)
 {
     QListWidget list;
-    lang.FillLanguageList(&list);
+    lang::FillLanguageList(lang, &list);
     ASSERT_EQ(list.count(), 1);
     lang.LoadLanguage(1); // beyond the list: recorded, nothing loaded
     EXPECT_EQ(lang.GetTranslation("Settings"), "Settings");
@@ -167,15 +168,15 @@ TEST_F(LangTest, SetListToSelectedPicksTheLastEqualEntryOrEnglish)
         list.addItem(QString::fromLatin1(t));
     int clicks = 0;
     QObject::connect(&list, &QListWidget::currentRowChanged, [&](int) { ++clicks; });
-    lang.SetListToSelected("Deutsch", &list);
+    lang::SetListToSelected("Deutsch", &list);
     EXPECT_EQ(list.currentRow(), 3);
     EXPECT_GT(clicks, 0);
-    lang.SetListToSelected("Klingon", &list);
+    lang::SetListToSelected("Klingon", &list);
     EXPECT_EQ(list.currentRow(), 3);
     QListWidget empty;
     empty.addItem(QStringLiteral("English"));
     empty.addItem(QStringLiteral("Deutsch"));
-    lang.SetListToSelected("deutsch", &empty);
+    lang::SetListToSelected("deutsch", &empty);
     EXPECT_EQ(empty.currentRow(), 0);
 }
 

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_templates.h"
 #include "support/EnvSetting.h"
 #include "support/Lists.h"
 #include "support/TempDir.h"
@@ -84,11 +85,11 @@ TEST(Template, WindowTextsBecomeEntriesInDeveloperMode)
     const std::string file = dir.file("FormsText.txt");
     {
         DeveloperMode off(false);
-        cSharedLang::Instance().WriteStrings(&form.window, file);
+        lang::WriteStrings(cSharedLang::Instance(), &form.window, file);
         EXPECT_EQ(ReadBytes(file), "");
     }
     DeveloperMode on(true);
-    cSharedLang::Instance().WriteStrings(&form.window, file);
+    lang::WriteStrings(cSharedLang::Instance(), &form.window, file);
     const std::vector<std::string> expected = {
         "Options||Options",
         "File||File",

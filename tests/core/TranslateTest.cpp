@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/cSharedLang.h"
+#include "core/cSharedLang_forms.h"
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
 #include "support/TestProgram.h"
@@ -131,7 +132,7 @@ TEST_F(TranslateTest, WithNoLanguageEveryTextStays)
 {
     frmFixture form;
     const QStringList english = Texts(form);
-    lang.TranslateForm(&form);
+    lang::TranslateForm(lang, &form);
     EXPECT_EQ(Texts(form), english);
 }
 
@@ -140,7 +141,7 @@ TEST_F(TranslateTest, LocaliseSwitchesBetweenLanguagesAndBackToEnglish)
     frmFixture form;
     const QStringList english = Texts(form);
 
-    lang.Localise(&form, 1); // French, CR LF
+    lang::Localise(lang, &form, 1); // French, CR LF
     const QStringList french{QString::fromUtf8("R\u00E9glages"), QStringLiteral("&Fichier"),
                              QStringLiteral("&Ouvrir"), QStringLiteral("&D'accord"),
                              QString::fromUtf8("Fermer la fen\u00EAtre"), QStringLiteral("Nom :"),
@@ -152,7 +153,7 @@ TEST_F(TranslateTest, LocaliseSwitchesBetweenLanguagesAndBackToEnglish)
                              QStringLiteral("Nom :")};
     EXPECT_EQ(Texts(form), french);
 
-    lang.Localise(&form, 2); // German, LF: what it lacks shows in English
+    lang::Localise(lang, &form, 2); // German, LF: what it lacks shows in English
     const QStringList german{QStringLiteral("Einstellungen"), QStringLiteral("&Datei"), QStringLiteral("&Open"),
                              QStringLiteral("&Gut"), QStringLiteral("Close the window"), QStringLiteral("Name:"),
                              QStringLiteral("Use it"), QStringLiteral("Options"), QStringLiteral("Name:"),
@@ -162,7 +163,7 @@ TEST_F(TranslateTest, LocaliseSwitchesBetweenLanguagesAndBackToEnglish)
                              QStringLiteral("Name:")};
     EXPECT_EQ(Texts(form), german);
 
-    lang.Localise(&form, 0);
+    lang::Localise(lang, &form, 0);
     EXPECT_EQ(Texts(form), english);
     EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "");
 }
@@ -173,7 +174,7 @@ TEST_F(TranslateTest, MissingSubstituteFontIsLoggedOnceAndSwitchedOff)
     const QString before = form.lblName->font().family();
     lang.FormFontName = "No Such Face 123";
     lang.LoadLanguage(1);
-    lang.TranslateForm(&form);
+    lang::TranslateForm(lang, &form);
     EXPECT_EQ(lang.FormFontName, "");
     EXPECT_EQ(form.lblName->font().family(), before);
     EXPECT_EQ(form.cmdOK->text(), QStringLiteral("&D'accord")); // still translated
@@ -191,7 +192,7 @@ TEST_F(TranslateTest, InstalledSubstituteFontGoesEverywhereButSymbolButtons)
             face = f;
     frmFixture form;
     lang.FormFontName = "  " + face.toUpper().toStdString() + " ";
-    lang.TranslateForm(&form);
+    lang::TranslateForm(lang, &form);
     EXPECT_EQ(form.lblName->font().family(), face);
     EXPECT_EQ(form.cboPick->font().family(), face);
     EXPECT_EQ(form.font().family(), face);

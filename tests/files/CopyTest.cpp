@@ -12,11 +12,15 @@
 #include <memory>
 #include <vector>
 
+#include "core/PictureBox.h"
 #include "core/cSharedLogging.h"
+#include "core/cSharedProgress.h"
 #include "files/cSharedFileSubs.h"
+#include "files/cSharedFileSubs_bar.h"
 #include "platform/AppPaths.h"
 #include "platform/DateValue.h"
 #include "platform/RtError.h"
+#include "support/FakeClock.h"
 #include "support/HeldLock.h"
 #include "support/TempDir.h"
 
@@ -120,6 +124,31 @@ TEST_F(CopyTest, AnInterruptedCopyLeavesTheOldTargetIntact)
     EXPECT_EQ(ReadBytes(dir.file("dst.bin")), "the old file");
     EXPECT_TRUE(Leftovers().empty());
     EXPECT_FALSE(files.CopyFile(dir.file("big.bin"), dir.file("dst.bin")));
+}
+
+TEST_F(CopyTest, ACopyGivenABoxDrawsItsProgressBarThere)
+{
+    FakeClock clock;
+    PictureBox box;
+    box.resize(200, 20);
+    // Past the redraw time anything earlier left.
+    clock.timer = 50000;
+    cSharedProgress::Instance().ShowProgressStringForced(&box, 0, 1, "");
+    clock.timer = 60000;
+    const auto barAt = [&](double fraction) {
+        return box.picture().pixel(static_cast<int>(fraction * (box.width() - 1)), 1) == qRgb(128, 255, 128);
+    };
+
+    // One report at 1536000 of 3100000 bytes draws; the next waits for the redraw time.
+    WriteBytes(dir.file("src.bin"), Bytes(3100000));
+    EXPECT_TRUE(filesubs::CopyFile(files, dir.file("src.bin"), dir.file("dst.bin"), &box));
+    EXPECT_TRUE(barAt(0.45));
+    EXPECT_FALSE(barAt(0.55));
+
+    cSharedProgress::Instance().ShowProgressStringForced(&box, 0, 1, "");
+    clock.timer += 1;
+    EXPECT_EQ(filesubs::CopyFileWithRetCode(files, dir.file("src.bin"), dir.file("dst.bin"), nullptr), 0);
+    EXPECT_FALSE(barAt(0.1));
 }
 
 TEST_F(CopyTest, CopyIfNewerNeedsALaterSource)

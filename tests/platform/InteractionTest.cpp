@@ -7,6 +7,12 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Trail.h"
+
 namespace {
 
 TEST(HeadlessInteraction, MessageBoxesAnswerAsClosedWithoutAClick)
@@ -50,6 +56,35 @@ TEST(HeadlessInteraction, DialogsAreCancelledAndNothingOpens)
     // Without a program's own, putting a replacement back leaves the headless one.
     EXPECT_EQ(rt::SetInteraction(nullptr), &nobody);
     EXPECT_EQ(&rt::Interaction(), &nobody);
+}
+
+TEST(HeadlessInteraction, RecordsTheFirstQuestionItAnswersWithItsText)
+{
+    static std::vector<std::string> trail;
+    rt::SetTrailSink([](std::string_view text, std::string_view procedure, std::string_view module) {
+        trail.push_back(std::string(text) + " in " + std::string(procedure) + " of " + std::string(module));
+    });
+    const struct {
+        const char* kind;
+        std::function<void(rt::IInteraction&)> ask;
+        std::string entry;
+    } cases[] = {
+        {"message box", [](rt::IInteraction& i) { i.MsgBox("Erase the book?", rt::vbYesNo, "Quirelle"); },
+         "Answered without a window: Erase the book? in MsgBox of Interaction"},
+        {"input box", [](rt::IInteraction& i) { i.InputBox("Go to page", "Find", "12"); },
+         "Answered without a window: Go to page in InputBox of Interaction"},
+        {"dialog", [](rt::IInteraction& i) { i.OpenFile({"Open a book"}); },
+         "Answered without a window: Open a book in OpenFile of Interaction"},
+    };
+    for (const auto& c : cases) {
+        rt::ForgetHeadlessQuestionsForTests();
+        trail.clear();
+        c.ask(rt::Interaction());
+        c.ask(rt::Interaction());
+        rt::Interaction().MsgBox("Save changes?", rt::vbYesNoCancel, "");
+        EXPECT_EQ(trail, std::vector<std::string>{c.entry}) << c.kind;
+    }
+    rt::SetTrailSink(nullptr);
 }
 
 } // namespace
