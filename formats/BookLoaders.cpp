@@ -316,8 +316,6 @@ bool ContentFits(const BookLoader& row, const std::string& path)
     }
 }
 
-LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}, {}, {}); }
-
 void InsertChapterBreaks(BookFormat format, std::string& text)
 {
     if (format != BookFormat::BRN && format != BookFormat::BFL && cp1252::FindNoCase(text, "project gutenberg") == 0)

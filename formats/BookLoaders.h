@@ -97,9 +97,6 @@ inline constexpr size_t kContentPiece = 64 * 1024;
 // Test seam: told the path of every piece ContentFits reads; empty for none.
 void WatchContentPieces(std::function<void(const std::string& path)> watch);
 
-// Loads the book by the row its extension chooses.
-LoadedBook LoadBook(const std::string& path);
-
 // The reader's chapter page breaks (modChapterSetup) in a loaded book's text:
 // in every book but a compiled one (whose text holds its breaks already) and
 // one that names Project Gutenberg.

@@ -18,6 +18,7 @@
 #include "platform/RtError.h"
 #include "support/FakeClock.h"
 #include "support/HeldRead.h"
+#include "support/LoadBook.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -208,7 +209,7 @@ TEST_F(BookLoadersLoad, EachFormatThroughTheTable)
          "and cold & wet.", "<B>"},
     };
     for (const Case& c : cases) {
-        const bookloaders::LoadedBook book = bookloaders::LoadBook(c.path);
+        const bookloaders::LoadedBook book = LoadBook(c.path);
         EXPECT_EQ(book.Format, c.format) << c.path;
         EXPECT_NE(book.Text.find(c.found), std::string::npos) << c.path << ": " << book.Text;
         EXPECT_EQ(book.Text.find(c.absent), std::string::npos) << c.path << ": " << book.Text;
@@ -515,7 +516,7 @@ TEST_F(BookLoadersLoad, AStopWhileTheFileIsReadCancelsTheRead)
 TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
 {
     for (const char* name : {"gone.txt", "gone.htm", "gone.pdb"}) {
-        const bookloaders::LoadedBook book = bookloaders::LoadBook(dir.file(name));
+        const bookloaders::LoadedBook book = LoadBook(dir.file(name));
         EXPECT_EQ(book.Text, "") << name;
         EXPECT_EQ(book.Format, bookloaders::FormatForExtension(name)) << name;
     }
