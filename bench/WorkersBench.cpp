@@ -119,7 +119,7 @@ int main(int argc, char** argv)
     std::vector<Job> jobs;
     for (const std::string& path : paths)
         jobs.push_back({"load " + fs::path(path).extension().string().substr(1), nullptr,
-                        [path] { (void)bookloaders::LoadBook(path); }});
+                        [path] { (void)bookloaders::LoaderForExtension(path).Load(path, {}, {}, {}); }});
     const std::string& rtfPath = paths[2];
     const std::string& pdbPath = paths[3];
     const std::string rtfText = frmRTF().LoadRTF(rtfPath);

@@ -19,7 +19,6 @@
 #include "core/cSharedProgress.h"
 #include "core/mSHAREDStatus.h"
 #include "formats/BookLoaders.h"
-#include "formats/LoadReport.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
 #include "online/fSHAREDAbout.h"
@@ -184,8 +183,9 @@ void frmMain::CompileBook()
         // file (its letters decoded, its formatting converted, its paragraphs
         // made), so that the compiled book reads as the source does. The
         // window paints between the load's steps.
-        const bookloaders::LoadReportScope report({.LetPaint = &LetStatusPaint});
-        details.RawText = RawTextOfBookText(bookloaders::LoadBookFile(details.BookInputFile).Text);
+        bookloaders::LoadSteps steps;
+        steps.Report.LetPaint = &LetStatusPaint;
+        details.RawText = RawTextOfBookText(bookloaders::LoadBookFile(details.BookInputFile, {}, {}, steps).Text);
         details.WriteToFile = "True";
         makeBook_->MakeBookFile(details);
     } catch (...) {

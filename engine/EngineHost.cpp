@@ -1,6 +1,5 @@
 #include "engine/EngineHost.h"
 
-#include "formats/LoadReport.h"
 #include "platform/Interaction.h"
 
 #include <cstdint>
@@ -18,7 +17,6 @@ public:
             return nullptr;
         return clsNewImages::Instance().Image(static_cast<int16_t>(index));
     }
-    void ShowOnStatus(const std::string& text) override { bookloaders::ReportLine(text); }
     void ShowMessage(const std::string& text, const std::string& title) override
     {
         rt::Interaction().MsgBox(text, rt::vbOKOnly, title);

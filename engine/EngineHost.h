@@ -1,9 +1,8 @@
 #pragma once
-// What the text preparation and the reader engine need from the program: the
-// open book's pictures, the status lines of long loads and a message box,
-// behind one narrow interface. The default host answers from the program's
-// picture list, the load's report (formats/LoadReport.h) and the interaction
-// service; tests install their own.
+// What the reader engine needs from the program: the open book's pictures
+// and a message box, behind one narrow interface. The default host answers
+// from the program's picture list and the interaction service; tests install
+// their own.
 #include <string>
 
 #include "formats/clsNewImages.h"
@@ -21,8 +20,6 @@ public:
     virtual int ImageCount() const = 0;
     // Picture box number index (from 0), or nullptr when there is none.
     virtual const PictureBox* Image(int index) const = 0;
-    // One status line of a long load; nothing outside a load that reports.
-    virtual void ShowOnStatus(const std::string& text) = 0;
     // A message box with an OK button (the caller has translated both texts).
     virtual void ShowMessage(const std::string& text, const std::string& title) = 0;
 };

@@ -1,6 +1,5 @@
 #include "engine/ReaderOptions.h"
 
-#include "engine/EngineHost.h"
 #include "formats/clsStripCR.h"
 
 #include <QColor>
@@ -57,11 +56,8 @@ ReformatOptions CurrentReformatOptions()
     return ReformatOptions{o.Reformat, o.UnderScores, o.SmartQuotes, o.ExtraParagraphLine};
 }
 
-void EngineStatus(const std::string& text) { engine::Host().ShowOnStatus(text); }
-
-// Reformatters made by the loaders follow the reader's options and show their
-// steps through the engine's host.
-const bool g_reformatDefaults = (clsStripCR::SetProgramDefaults(&CurrentReformatOptions, &EngineStatus), true);
+// Reformatters made by the loaders follow the reader's options.
+const bool g_reformatDefaults = (clsStripCR::SetProgramDefaults(&CurrentReformatOptions), true);
 
 } // namespace
 

@@ -12,7 +12,6 @@
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
 #include "formats/BookExtensions.h"
-#include "formats/LoadReport.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsBIN.h"
 #include "formats/clsHTML.h"
@@ -79,12 +78,19 @@ const BookLoader& TextRow() { return kLoaders[std::size(kLoaders) - 1]; }
 // The runtime's number for a file its loader cannot read.
 constexpr int kInvalidFileFormat = 321;
 
+// A refusal that tells the folder the load found (LoadEnded::BookFolder).
+[[noreturn]] void Refuse(BookRefused refused, const std::string& bookFolder)
+{
+    refused.BookFolder = bookFolder;
+    throw refused;
+}
+
 // A file its loader gave up on is refused. One that is not there, or holds
 // nothing, reads as an empty book (the reader tells a missing one itself).
-void RefuseUnread(const std::string& path, std::string_view kind)
+void RefuseUnread(const std::string& path, std::string_view kind, const std::string& bookFolder = {})
 {
     if (rt::FileLength(path) > 0)
-        throw BookRefused(kInvalidFileFormat, CouldNotBeReadAs(path, kind));
+        Refuse(BookRefused(kInvalidFileFormat, CouldNotBeReadAs(path, kind)), bookFolder);
 }
 
 // True when a book text shows nothing: no character but blanks, line ends
@@ -97,31 +103,21 @@ bool ShowsNothing(std::string_view text)
     });
 }
 
-// Whether the load is to end here: the window may paint first (between two
-// steps), then the stop request is asked.
-bool StopAsked(const StopRequest& stopRequested)
+void EndIfStopAsked(const LoadReport& report)
 {
-    if (!stopRequested)
-        return false;
-    LetPaint();
-    return stopRequested();
-}
-
-void EndIfStopAsked(const StopRequest& stopRequested)
-{
-    if (StopAsked(stopRequested))
+    if (report.StopAsked())
         throw LoadStopped();
 }
 
 // The read ahead of the file, waited for a frame at a time while the stop
 // request is not given; given, the read is cancelled and the load ends.
-void AwaitRead(rt::FileReadAhead& readAhead, const StopRequest& stopRequested)
+void AwaitRead(rt::FileReadAhead& readAhead, const LoadReport& report)
 {
     constexpr std::chrono::milliseconds kFrame{15};
-    if (!stopRequested)
+    if (!report.StopRequested)
         return;
     while (!readAhead.WaitFor(kFrame)) {
-        if (StopAsked(stopRequested)) {
+        if (report.StopAsked()) {
             readAhead.Cancel();
             throw LoadStopped();
         }
@@ -129,14 +125,14 @@ void AwaitRead(rt::FileReadAhead& readAhead, const StopRequest& stopRequested)
 }
 
 // The entities and the tags the loaders leave, with their status lines.
-void HtmlEntitySteps(std::string& text)
+void HtmlEntitySteps(std::string& text, const LoadReport& report)
 {
     cSharedHTML& html = cSharedHTML::Instance();
-    ReportLine(cSharedLang::Instance().GetTranslation("Converting HTML tags"));
-    LetPaint();
+    report.ReportLine(cSharedLang::Instance().GetTranslation("Converting HTML tags"));
+    report.Paint();
     html.HtmlToChar(text);
-    ReportLine(cSharedLang::Instance().GetTranslation("Converting HTML constants"));
-    LetPaint();
+    report.ReportLine(cSharedLang::Instance().GetTranslation("Converting HTML constants"));
+    report.Paint();
     html.HTMLConstToChar(text);
 }
 
@@ -225,10 +221,11 @@ PlainTextSigns ReadPlainTextSigns(std::string_view text) { return FindSigns(text
 namespace {
 
 LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart& firstPart,
-                    rt::FileReadAhead readAhead)
+                    rt::FileReadAhead readAhead, const LoadReport& report)
 {
     clsBIN bin;
-    bin.Progress = [](short, short, const std::string& msg) { ReportLine(msg); };
+    bin.Progress = [&report](short, short, const std::string& msg) { report.ReportLine(msg); };
+    bin.ReformatLine = report.Line;
     if (firstPart)
         bin.FileRead = [&](const std::string& file) {
             if (const std::optional<std::string> beginning = CompiledBeginning(file))
@@ -237,7 +234,7 @@ LoadedBook Compiled(const std::string& path, BookFormat format, const FirstPart&
     if (format == BookFormat::BFL) bin.ConvertAndLoadBFL(path, std::move(readAhead));
     else bin.ConvertAndLoadBRN(path, std::move(readAhead));
     LoadedBook book{std::move(bin.ConvertedString), format};
-    if (book.Text.find('<') != std::string::npos) HtmlEntitySteps(book.Text);
+    if (book.Text.find('<') != std::string::npos) HtmlEntitySteps(book.Text, report);
     return book;
 }
 
@@ -319,8 +316,6 @@ bool ContentFits(const BookLoader& row, const std::string& path)
     }
 }
 
-LoadedBook LoadBook(const std::string& path) { return LoaderForExtension(path).Load(path, {}, {}, {}); }
-
 void InsertChapterBreaks(BookFormat format, std::string& text)
 {
     if (format != BookFormat::BRN && format != BookFormat::BFL && cp1252::FindNoCase(text, "project gutenberg") == 0)
@@ -337,7 +332,7 @@ NotOfItsFormat::NotOfItsFormat(const std::string& path, const BookLoader& row)
 {
 }
 
-LoadStopped::LoadStopped() : rt::RtError(rt::errUserInterrupt) {}
+LoadStopped::LoadStopped() : LoadEnded(rt::errUserInterrupt) {}
 
 LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
                         const LoadSteps& steps, std::optional<bool> fits)
@@ -349,33 +344,38 @@ LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt:
         throw NotOfItsFormat(path, row);
     }
     if (steps.FileFits) steps.FileFits(row);
-    AwaitRead(readAhead, steps.StopRequested);
-    LoadedBook book = row.Load(path, firstPart, std::move(readAhead), steps.StopRequested);
-    EndIfStopAsked(steps.StopRequested);
-    // A file with something in it of which its loader made a book that shows
-    // nothing: the conversion left nothing of the text.
-    if (const char* kind = LoaderFor(book.Format).Kind; kind && ShowsNothing(book.Text))
-        RefuseUnread(path, kind);
-    if (steps.BookMade) steps.BookMade(book);
-    EndIfStopAsked(steps.StopRequested);
+    AwaitRead(readAhead, steps.Report);
+    LoadedBook book = row.Load(path, firstPart, std::move(readAhead), steps.Report);
+    try {
+        EndIfStopAsked(steps.Report);
+        // A file with something in it of which its loader made a book that
+        // shows nothing: the conversion left nothing of the text.
+        if (const char* kind = LoaderFor(book.Format).Kind; kind && ShowsNothing(book.Text))
+            RefuseUnread(path, kind);
+        if (steps.BookMade) steps.BookMade(book);
+        EndIfStopAsked(steps.Report);
+    } catch (LoadEnded& ended) {
+        ended.BookFolder = book.BookFolder;
+        throw;
+    }
     InsertChapterBreaks(book.Format, book.Text);
     return book;
 }
 
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
-                   const StopRequest&)
+                   const LoadReport& report)
 {
-    return Compiled(path, BookFormat::BRN, firstPart, std::move(readAhead));
+    return Compiled(path, BookFormat::BRN, firstPart, std::move(readAhead), report);
 }
 
 LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
-                   const StopRequest&)
+                   const LoadReport& report)
 {
-    return Compiled(path, BookFormat::BFL, firstPart, std::move(readAhead));
+    return Compiled(path, BookFormat::BFL, firstPart, std::move(readAhead), report);
 }
 
 LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
-                    const StopRequest&)
+                    const LoadReport& report)
 {
     clsHTML html;
     if (firstPart)
@@ -385,14 +385,14 @@ LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart, rt::Fil
             if (const std::optional<std::string> beginning = HtmlBeginning(body))
                 firstPart(*beginning, body);
         };
-    LoadedBook book{html.LoadAndConvert(path, std::move(readAhead)), BookFormat::HTML};
+    LoadedBook book{html.LoadAndConvert(path, std::move(readAhead), report), BookFormat::HTML};
     if (html.GaveUp) RefuseUnread(path, LoaderFor(BookFormat::HTML).Kind);
-    HtmlEntitySteps(book.Text);
+    HtmlEntitySteps(book.Text, report);
     return book;
 }
 
 LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
-                   const StopRequest&)
+                   const LoadReport& report)
 {
     clsRTF rtf;
     if (firstPart)
@@ -400,13 +400,13 @@ LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart, rt::File
             if (const std::optional<std::string> beginning = RtfBeginning(source))
                 firstPart(*beginning, source);
         };
-    rtf.ConvertAndLoad(path, std::move(readAhead));
+    rtf.ConvertAndLoad(path, std::move(readAhead), report);
     if (rtf.GaveUp) RefuseUnread(path, LoaderFor(BookFormat::RTF).Kind);
     return {std::move(rtf.ConvertedString), BookFormat::RTF};
 }
 
 LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
-                       const StopRequest&)
+                       const LoadReport& report)
 {
     clsPDB pdb;
     if (firstPart) {
@@ -416,28 +416,28 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::
                 firstPart(*beginning, start.Text);
         };
     }
-    pdb.ConvertAndLoad(path, std::move(readAhead));
-    if (!pdb.Refusal.empty()) throw BookRefused(kInvalidFileFormat, pdb.Refusal);
-    if (pdb.GaveUp) RefuseUnread(path, LoaderFor(BookFormat::PalmDOC).Kind);
-    return {std::move(pdb.ConvertedString), BookFormat::PalmDOC};
+    pdb.ConvertAndLoad(path, std::move(readAhead), report);
+    if (!pdb.Refusal.empty()) Refuse(BookRefused(kInvalidFileFormat, pdb.Refusal), pdb.BookFolder);
+    if (pdb.GaveUp) RefuseUnread(path, LoaderFor(BookFormat::PalmDOC).Kind, pdb.BookFolder);
+    return {std::move(pdb.ConvertedString), BookFormat::PalmDOC, std::move(pdb.BookFolder)};
 }
 
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
-                    const StopRequest& stopRequested)
+                    const LoadReport& report)
 {
     FirstPart first = firstPart;
     std::string text = clsTXT::ReadText(path, std::move(readAhead));
-    EndIfStopAsked(stopRequested);
+    EndIfStopAsked(report);
     const PlainTextSigns signs = ReadPlainTextSigns(text);
     // The HTML loader reads the file again itself.
-    if (signs.html) return LoadHTML(path, first, {}, stopRequested);
+    if (signs.html) return LoadHTML(path, first, {}, report);
     if (signs.formattingPass) cSharedHTML::Instance().ConvertToQUIRELLEFormatting(text);
     if (first) {
         if (const std::optional<std::string> beginning = clsStripCR().FirstPiece(text))
             first(*beginning, text);
     }
-    EndIfStopAsked(stopRequested);
-    return {clsTXT::ReformatText(std::move(text), stopRequested), BookFormat::Text};
+    EndIfStopAsked(report);
+    return {clsTXT::ReformatText(std::move(text), report), BookFormat::Text};
 }
 
 std::optional<std::string> HtmlBeginning(std::string_view body)

@@ -2,8 +2,8 @@
 // The loader table: which loader a book file goes to, by its extension (any
 // case), and one function of one shape per book format. A load takes a path
 // and gives the book text with the format the book turned out to have (a
-// plain text that holds HTML is read as HTML). Status lines go to the load's
-// report (formats/LoadReport.h). Each loader handles the failures its converter class handles;
+// plain text that holds HTML is read as HTML). Status lines go to the report
+// its caller hands in (formats/LoadReport.h). Each loader handles the failures its converter class handles;
 // a file it cannot read is refused (BookRefused). What it raises (RtError)
 // reaches the caller, which ends the load.
 #include <functional>
@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/LoadReport.h"
 #include "platform/FileReadAhead.h"
 #include "platform/RtError.h"
 
@@ -24,6 +25,10 @@ enum class BookFormat { None, BRN, BFL, HTML, RTF, PalmDOC, Text };
 struct LoadedBook {
     std::string Text;
     BookFormat Format = BookFormat::None;
+    // The folder (ending in the separator) of a Palm database book whose head
+    // the load read, which the reader makes the default folder for the next
+    // book; empty for any other book.
+    std::string BookFolder{};
 };
 
 // The whole text as read, as a first part tells it.
@@ -47,16 +52,12 @@ private:
 // Called at most once, during the load.
 using FirstPart = std::function<void(const std::string& beginning, const WholeText& whole)>;
 
-// Asked by a load between the pieces of its long steps, on the thread that
-// runs the load, after the load's report may paint (LetPaint): true ends the
-// load there with LoadStopped. Empty: the load runs to its end.
-using StopRequest = std::function<bool()>;
-
 // A loader takes the read ahead of the file's bytes where it reads the whole
-// file (rt::FileReadAhead::Take), or reads the file itself; a loader whose
-// steps take long on a long book asks the stop request between their pieces.
+// file (rt::FileReadAhead::Take), or reads the file itself, and tells the
+// load's report its status lines; a loader whose steps take long on a long
+// book asks the report's stop request between their pieces (LoadStopped).
 using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& firstPart, rt::FileReadAhead readAhead,
-                                    const StopRequest& stopRequested);
+                                    const LoadReport& report);
 
 // One row of the table: the format, the log line of the choice, and the
 // loader. The extensions that choose a row are in the book extension table
@@ -96,9 +97,6 @@ inline constexpr size_t kContentPiece = 64 * 1024;
 // Test seam: told the path of every piece ContentFits reads; empty for none.
 void WatchContentPieces(std::function<void(const std::string& path)> watch);
 
-// Loads the book by the row its extension chooses.
-LoadedBook LoadBook(const std::string& path);
-
 // The reader's chapter page breaks (modChapterSetup) in a loaded book's text:
 // in every book but a compiled one (whose text holds its breaks already) and
 // one that names Project Gutenberg.
@@ -113,23 +111,32 @@ struct LoadSteps {
     std::function<void(const BookLoader& row)> FileFits;
     // The book as the loader made it, before the chapter breaks go in.
     std::function<void(const LoadedBook& book)> BookMade;
-    // Asked while the file is read and between the pieces of the long steps
-    // (StopRequest); true ends the load with LoadStopped.
-    StopRequest StopRequested;
+    // What the load tells while it runs; its stop request is asked while the
+    // file is read and between the pieces of the long steps, and true ends
+    // the load with LoadStopped.
+    LoadReport Report;
+};
+
+// A load that ended without a book. BookFolder: as the loaded book's, what
+// the load had found of the file before it ended.
+class LoadEnded : public rt::RtError {
+public:
+    using rt::RtError::RtError;
+    std::string BookFolder;
 };
 
 // A load that its stop request ended: no book was made, and its read ahead
 // was cancelled. Error 18, as the user's interrupt.
-class LoadStopped : public rt::RtError {
+class LoadStopped : public LoadEnded {
 public:
     LoadStopped();
 };
 
 // A book file its load refuses: nothing of it opens. The description tells
 // the user why, in the reader's words.
-class BookRefused : public rt::RtError {
+class BookRefused : public LoadEnded {
 public:
-    BookRefused(int number, const std::string& message) : rt::RtError(number, message) {}
+    BookRefused(int number, const std::string& message) : LoadEnded(number, message) {}
 };
 
 // "<name> could not be read as <kind>.": the reader's words for a file that
@@ -155,8 +162,10 @@ public:
 // fits: the check's answer when the caller has made it already for this
 // path's row; the file is then not read to check it again. A file the
 // loader gives up on raises BookRefused (see the loaders below).
-// With a stop request, the load waits for its read ahead asking it, asks it
-// again after the loader and after BookMade, and hands it to the loader.
+// The report goes to the loader. With a stop request, the load waits for its
+// read ahead asking it, and asks it again after the loader and after
+// BookMade. A load that ends once the loader has read the file tells what it
+// found (LoadEnded::BookFolder).
 LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
                         const LoadSteps& steps = {}, std::optional<bool> fits = {});
 
@@ -172,27 +181,28 @@ LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart = {}
 // A compiled book tells its first part for a long book (CompiledBeginning),
 // with the file as what was read.
 LoadedBook LoadBRN(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
-                   const StopRequest& stopRequested = {});
+                   const LoadReport& report = {});
 LoadedBook LoadBFL(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
-                   const StopRequest& stopRequested = {});
+                   const LoadReport& report = {});
 // HTML tells its first part for a long book: the first part of its body
 // converted alone (HtmlBeginning), with the body as what was read.
 LoadedBook LoadHTML(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
-                    const StopRequest& stopRequested = {});
+                    const LoadReport& report = {});
 // RTF tells its first part for a long document (RtfBeginning), with the
 // document's source as what was read.
 LoadedBook LoadRTF(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
-                   const StopRequest& stopRequested = {});
+                   const LoadReport& report = {});
 // A Palm database book tells its first part for a long text
 // (PalmDocBeginning), with its first half megabyte unpacked as what was read.
 LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
-                       const StopRequest& stopRequested = {});
+                       const LoadReport& report = {});
 // Plain text; a text that holds HTML comes back as an HTML book (its loader
 // reads the file again). Its first part is the reformatter's first piece,
-// once the whole text is read and its formatting pass made. The stop request
-// is asked after the read, before the reformatting and between its pieces.
+// once the whole text is read and its formatting pass made. The report's stop
+// request is asked after the read, before the reformatting and between its
+// pieces; the other loaders do not ask it.
 LoadedBook LoadText(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
-                    const StopRequest& stopRequested = {});
+                    const LoadReport& report = {});
 
 // The beginning of an HTML book's text as its whole conversion will begin it
 // (all but the last few hundred bytes of it, which the first pages never

@@ -1,12 +1,10 @@
 #pragma once
-// What a book load tells the program while it runs: a status line at each of
+// What a book load tells its caller while it runs: a status line at each of
 // its steps, the points between steps where the program's windows may paint,
-// and the folder of a Palm database book whose head it read. The program
-// hands it in for a load by opening a LoadReportScope around it (the reader:
-// the status window and the settings store); the loaders, the reformatter and
-// the engine's own host tell it through the functions below. The scope
-// belongs to the thread that opened it: a load on any other thread, or
-// outside a scope, tells nothing.
+// and the stop request it asks between the pieces of its long steps. The
+// caller hands it in with the load (bookloaders::LoadSteps::Report), and the
+// load hands it on to the converters and the reformatter it calls; each
+// member may be empty. A load calls it on the thread that runs the load.
 #include <functional>
 #include <string>
 
@@ -17,27 +15,27 @@ struct LoadReport {
     std::function<void(const std::string& text)> Line{};
     // Between two steps: the program's windows may paint.
     std::function<void()> LetPaint{};
-    // The folder (ending in the separator) of a Palm database book whose head was read.
-    std::function<void(const std::string& folder)> BookFolder{};
+    // Asked between the pieces of the long steps, after LetPaint: true ends
+    // the load there. Empty: the load runs to its end.
+    std::function<bool()> StopRequested{};
+
+    // Each tells its member, when it is set.
+    void ReportLine(const std::string& text) const
+    {
+        if (Line)
+            Line(text);
+    }
+    void Paint() const
+    {
+        if (LetPaint)
+            LetPaint();
+    }
+    // Whether the load is to end here: with a stop request, the windows may
+    // paint first, then it is asked; false without one.
+    bool StopAsked() const;
+    // The status lines alone: for a step that neither paints nor is stopped
+    // between its pieces.
+    LoadReport LinesOnly() const { return {.Line = Line}; }
 };
-
-// The report of the loads this thread runs while it lives; the one it covers
-// comes back when it ends.
-class LoadReportScope {
-public:
-    explicit LoadReportScope(LoadReport report);
-    ~LoadReportScope();
-    LoadReportScope(const LoadReportScope&) = delete;
-    LoadReportScope& operator=(const LoadReportScope&) = delete;
-
-private:
-    LoadReport report_;
-    const LoadReport* covered_;
-};
-
-// Each tells the report of this thread's scope, when it has that member.
-void ReportLine(const std::string& text);
-void LetPaint();
-void ReportBookFolder(const std::string& folder);
 
 } // namespace bookloaders

@@ -21,6 +21,8 @@ public:
     std::string KeyString;
     std::string BinString;
     ProgressHandler Progress;
+    // Told each status line of the reformatting (translated); none: it tells nothing.
+    std::function<void(const std::string& text)> ReformatLine;
     // Told a book file's bytes once they are read, before they are decoded.
     std::function<void(const std::string& file)> FileRead;
 
@@ -49,7 +51,7 @@ private:
     void ParseImages(std::string& LoadedString);
 
     // The suite's text services this reader hands its text to (clsBIN_services.cpp).
-    static void ReformatParagraphs(std::string& text);
+    void ReformatParagraphs(std::string& text) const;
     static void LoadPictures(const std::string& folder, std::string& text);
 
     std::string pictureFolder_;

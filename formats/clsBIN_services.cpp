@@ -9,7 +9,10 @@
 
 void clsBIN::EntitiesToCharacters(std::string& text) { cSharedHTML::Instance().HtmlToChar(text); }
 
-void clsBIN::ReformatParagraphs(std::string& text) { text = clsStripCR().Reformat(std::move(text), true); }
+void clsBIN::ReformatParagraphs(std::string& text) const
+{
+    text = clsStripCR({.Line = ReformatLine}).Reformat(std::move(text), true);
+}
 
 void clsBIN::LoadPictures(const std::string& folder, std::string& text)
 {

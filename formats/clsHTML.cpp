@@ -5,7 +5,6 @@
 #include "core/cSharedLang.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
-#include "formats/LoadReport.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsNewImages.h"
 #include "formats/clsStripCR.h"
@@ -18,18 +17,19 @@ const char* const kModule = "clsHTML";
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
-void Status(const std::string& text, bool letMessagesRun)
+void Status(const bookloaders::LoadReport& report, const std::string& text, bool letMessagesRun)
 {
-    bookloaders::ReportLine(Tr(text));
+    report.ReportLine(Tr(text));
     if (letMessagesRun)
-        bookloaders::LetPaint();
+        report.Paint();
 }
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
 
 } // namespace
 
-std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhead readAhead)
+std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhead readAhead,
+                                    const bookloaders::LoadReport& report)
 {
     std::string text;
     // The steps are guarded one by one; a failure inside the conversion
@@ -50,7 +50,7 @@ std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhe
     GaveUp = true;
     if (!step([&] { sourcePath_ = cSharedFileSubs::Instance().PathOnly(Filename); }))
         return {};
-    step([&] { Status("Reading file", true); });
+    step([&] { Status(report, "Reading file", true); });
     if (!step([&] {
             if (!cSharedFileSubs::Instance().LoadTextFile(Filename, text, std::move(readAhead)))
                 rt::Raise(rt::errPathFileAccess);
@@ -59,39 +59,39 @@ std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhe
         return {};
     step([&] {
         double kb = std::nearbyint(static_cast<double>(text.size()) / 1024.0);
-        bookloaders::ReportLine(std::to_string(static_cast<long long>(kb)) + " kb " + Tr("loaded"));
+        report.ReportLine(std::to_string(static_cast<long long>(kb)) + " kb " + Tr("loaded"));
     });
     if (TextRead)
         step([&] { TextRead(text); });
     std::string result;
-    if (!step([&] { result = Convert(std::move(text)); }))
+    if (!step([&] { result = Convert(std::move(text), report); }))
         return {};
     GaveUp = false;
     return result;
 }
 
-std::string clsHTML::Convert(std::string StringToConvert)
+std::string clsHTML::Convert(std::string StringToConvert, const bookloaders::LoadReport& report)
 {
     cSharedHTML& html = cSharedHTML::Instance();
-    Status("Converting formatting tags", true);
+    Status(report, "Converting formatting tags", true);
     if (IsBlank(StringToConvert))
         return StringToConvert;
     html.TrimHeadAndCollapseSourceLines(StringToConvert);
     html.ConvertToQUIRELLEFormatting(StringToConvert);
     ParseImages(StringToConvert);
-    Status("Stripping HTML tags", true);
+    Status(report, "Stripping HTML tags", true);
     html.StripHtml(StringToConvert);
-    Status("Reformatting Paragraphs", true);
-    ReformatParagraphs(StringToConvert);
-    Status("Removing extra spaces", true);
+    Status(report, "Reformatting Paragraphs", true);
+    ReformatParagraphs(StringToConvert, report);
+    Status(report, "Removing extra spaces", true);
     html.RemoveExtraSpaces(StringToConvert);
     return StringToConvert;
 }
 
-void clsHTML::ReformatParagraphs(std::string& text)
+void clsHTML::ReformatParagraphs(std::string& text, const bookloaders::LoadReport& report)
 {
     rt::Guard("ReformatParagraphs", kModule, [&] {
-        clsStripCR reformatter;
+        clsStripCR reformatter(report.LinesOnly());
         text = reformatter.Reformat(std::move(text), false);
     });
 }

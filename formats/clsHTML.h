@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "formats/LoadReport.h"
 #include "platform/FileReadAhead.h"
 
 class clsHTML {
@@ -13,16 +14,18 @@ public:
     std::function<void(const std::string& text)> TextRead;
 
     // Reads the file (the bytes of its read ahead when it has one) and
-    // returns its book text; empty when it cannot be read.
-    std::string LoadAndConvert(const std::string& Filename, rt::FileReadAhead readAhead = {});
+    // returns its book text; empty when it cannot be read. Its steps tell the
+    // load's report, the reformatting's only their status lines.
+    std::string LoadAndConvert(const std::string& Filename, rt::FileReadAhead readAhead = {},
+                               const bookloaders::LoadReport& report = {});
     // True when the last LoadAndConvert gave up: the file could not be read,
     // or its conversion failed.
     bool GaveUp = false;
     // HTML text in memory to book text.
-    std::string Convert(std::string StringToConvert);
+    std::string Convert(std::string StringToConvert, const bookloaders::LoadReport& report = {});
 
 private:
-    void ReformatParagraphs(std::string& text);
+    void ReformatParagraphs(std::string& text, const bookloaders::LoadReport& report);
     void ParseImages(std::string& text);
 
     std::string sourcePath_ = "./"; // the book's folder, where its pictures are looked for

@@ -5,7 +5,6 @@
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "formats/BookEncoding.h"
-#include "formats/LoadReport.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsPDBConv.h"
 #include "formats/clsStripCR.h"
@@ -20,22 +19,27 @@ std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTran
 
 } // namespace
 
-void clsPDB::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead)
+void clsPDB::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead,
+                            const bookloaders::LoadReport& report)
 {
     auto step = [](auto&& body) { rt::Guard("ConvertAndLoad", kModule, body); };
     std::unique_ptr<clsPDBConv> PDB;
-    step([&] { bookloaders::ReportLine(Tr("Reading PDB/PRC file")); });
+    step([&] { report.ReportLine(Tr("Reading PDB/PRC file")); });
     step([&] { ErrorOccurred = false; });
     GaveUp = true;
     Refusal.clear();
+    BookFolder.clear();
     step([&] {
         PDB = std::make_unique<clsPDBConv>();
-        PDB->Progress = [this](const std::string& m, int count, int current) { PDB_Progress(m, count, current); };
-        PDB->Error = [this](const std::string& m) { PDB_Error(m); };
+        PDB->Progress = [this, &report](const std::string& m, int count, int current) {
+            PDB_Progress(report, m, count, current);
+        };
+        PDB->Error = [this, &report](const std::string& m) { PDB_Error(report, m); };
         PDB->Refused = [this](const std::string& m) { Refusal = m; };
         PDB->TextBegun = TextBegun;
         PDB->Wanted = Wanted;
         GaveUp = !PDB->ConvertFile(Filename, false, std::move(readAhead));
+        BookFolder = PDB->BookFolder;
     });
     step([&] {
         ConvertedString = ErrorOccurred || !PDB ? std::string() : bookencoding::ToBookText(std::move(PDB->ConvertedString));
@@ -50,39 +54,40 @@ void clsPDB::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readA
         });
         step([&] { html.ConvertToQUIRELLEFormatting(ConvertedString); });
         step([&] {
-            bookloaders::ReportLine(Tr("Converting HTML"));
-            bookloaders::LetPaint();
+            report.ReportLine(Tr("Converting HTML"));
+            report.Paint();
         });
         step([&] {
             html.HtmlToChar(ConvertedString);
             html.HTMLConstToChar(ConvertedString);
         });
         step([&] {
-            bookloaders::ReportLine(Tr("Stripping HTML tags"));
-            bookloaders::LetPaint();
+            report.ReportLine(Tr("Stripping HTML tags"));
+            report.Paint();
         });
         step([&] { html.StripHtml(ConvertedString); });
     }
     if (ConvertedString.empty())
         return;
-    step([&] { bookloaders::ReportLine(Tr("Reformatting text")); });
+    step([&] { report.ReportLine(Tr("Reformatting text")); });
     step([&] {
-        clsStripCR reformatter;
+        clsStripCR reformatter(report.LinesOnly());
         ConvertedString = reformatter.Reformat(std::move(ConvertedString), false);
     });
 }
 
-void clsPDB::PDB_Progress(const std::string& Message, int Count, int Current)
+void clsPDB::PDB_Progress(const bookloaders::LoadReport& report, const std::string& Message, int Count,
+                          int Current)
 {
     if (Count >= 1 && Current >= 1)
-        bookloaders::ReportLine(Tr(Message) + " part " + std::to_string(Current) + " of " + std::to_string(Count));
+        report.ReportLine(Tr(Message) + " part " + std::to_string(Current) + " of " + std::to_string(Count));
     else
-        bookloaders::ReportLine(Tr(Message));
+        report.ReportLine(Tr(Message));
 }
 
-void clsPDB::PDB_Error(const std::string& Message)
+void clsPDB::PDB_Error(const bookloaders::LoadReport& report, const std::string& Message)
 {
     cSHAREDSubs::Instance().NormalMouse();
-    bookloaders::ReportLine(Tr(Message));
+    report.ReportLine(Tr(Message));
     ErrorOccurred = true;
 }

@@ -17,7 +17,6 @@
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
-#include "formats/LoadReport.h"
 #include "platform/ByteScan.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -295,6 +294,7 @@ void clsPDBConv::ReportRecordEnd(palmdoc::RecordEnd end)
 bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileReadAhead readAhead)
 {
     ConvertedString.clear();
+    BookFolder.clear();
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     if (!files.FileExists(Filename)) {
         RaiseError(Tr("File does not exist"));
@@ -329,7 +329,7 @@ bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileRe
         if (file.size() < kHeaderSize + 1)
             return tooShort();
 
-        bookloaders::ReportBookFolder(files.PathOnly(Filename));
+        BookFolder = files.PathOnly(Filename);
 
         const std::string id = file.substr(60, 8);
         cSharedLogging::Instance().LogEvent("File ID: " + id);

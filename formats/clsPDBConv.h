@@ -15,6 +15,9 @@ class clsPDBConv {
 public:
     // The text of the last conversion; emptied when ConvertFile starts.
     std::string ConvertedString;
+    // The folder (ending in the separator) of the last conversion's file once
+    // its head was read; emptied when ConvertFile starts.
+    std::string BookFolder;
 
     // Events: a status message, and one of the four tested failures just before
     // ConvertFile returns false (the message already translated).
@@ -42,8 +45,7 @@ public:
     // type is read from the file's head first: a file of a type that is
     // refused is not read further, and its read ahead is cancelled before
     // the refusal is told. The whole file's bytes are those of its read ahead
-    // when it has one. Once the head is read, its folder goes to the load's
-    // report (bookloaders::ReportBookFolder).
+    // when it has one. Once the head is read, its folder is kept (BookFolder).
     bool ConvertFile(const std::string& Filename, bool Quiet, rt::FileReadAhead readAhead = {});
 
     // The big-endian number the bytes hold; Unsigned false reads two's complement.

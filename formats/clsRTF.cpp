@@ -7,7 +7,6 @@
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
 #include "formats/InPlacePieces.h"
-#include "formats/LoadReport.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsStripCR.h"
 #include "platform/Guard.h"
@@ -99,17 +98,18 @@ std::string frmRTF::LoadRTF(const std::string& Filename, rt::FileReadAhead readA
     return text;
 }
 
-void clsRTF::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead)
+void clsRTF::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead,
+                            const bookloaders::LoadReport& report)
 {
     try {
         auto window = std::make_unique<frmRTF>();
         window->SourceRead = SourceRead;
-        bookloaders::ReportLine(Tr("Reading RTF file"));
+        report.ReportLine(Tr("Reading RTF file"));
         ConvertedString = window->LoadRTF(Filename, std::move(readAhead));
         GaveUp = window->GaveUp;
         window.reset();
-        bookloaders::ReportLine(Tr("Reformatting"));
-        clsStripCR reformatter;
+        report.ReportLine(Tr("Reformatting"));
+        clsStripCR reformatter(report.LinesOnly());
         EndParagraphsWithEmptyLines(ConvertedString);
         ConvertedString = reformatter.Reformat(std::move(ConvertedString), false);
     } catch (...) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "formats/LoadReport.h"
 #include "platform/FileReadAhead.h"
 
 // The converter that stands where the hidden rich-text window stood: it turns
@@ -36,8 +37,10 @@ public:
     static void EndParagraphsWithEmptyLines(std::string& text, size_t segments = 0);
 
     // Sets ConvertedString; raises the failure's number again to the caller.
-    // The file's bytes are those of its read ahead when it has one.
-    void ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead = {});
+    // The file's bytes are those of its read ahead when it has one. Its steps
+    // and the reformatting's tell the load's report their status lines.
+    void ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readAhead = {},
+                        const bookloaders::LoadReport& report = {});
     // True when the converter could not read the file or the document
     // (frmRTF::GaveUp): ConvertedString is then empty.
     bool GaveUp = false;

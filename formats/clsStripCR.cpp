@@ -18,7 +18,6 @@
 #include "formats/BookText.h"
 #include "formats/cSharedHTML_Replace.h"
 #include "formats/InPlacePieces.h"
-#include "formats/LoadReport.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
 #include "platform/ParallelFor.h"
@@ -72,7 +71,6 @@ size_t GoesOverUntil(std::string_view s, size_t i)
 }
 
 ReformatOptions (*g_programOptions)() = nullptr;
-ReformatStatus g_programStatus = nullptr;
 
 // Underscores to italic codes: an opening underscore finds its closing one at
 // most 200 characters further on; otherwise both stay underscores. The older
@@ -474,20 +472,14 @@ size_t ParagraphSteps(std::string_view s, char* out, bool paragraphs, bool extra
 
 } // namespace
 
-void clsStripCR::SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status)
-{
-    g_programOptions = options;
-    g_programStatus = status;
-}
+void clsStripCR::SetProgramDefaults(ReformatOptions (*options)()) { g_programOptions = options; }
 
-clsStripCR::clsStripCR()
-    : options_(g_programOptions ? g_programOptions() : ReformatOptions()),
-      status_(g_programStatus ? g_programStatus : &bookloaders::ReportLine)
-{
-}
+ReformatOptions clsStripCR::ProgramOptions() { return g_programOptions ? g_programOptions() : ReformatOptions(); }
 
-clsStripCR::clsStripCR(const ReformatOptions& options, ReformatStatus status)
-    : options_(options), status_(status ? status : &bookloaders::ReportLine)
+clsStripCR::clsStripCR(bookloaders::LoadReport report) : report_(std::move(report)) {}
+
+clsStripCR::clsStripCR(const ReformatOptions& options, bookloaders::LoadReport report)
+    : options_(options), report_(std::move(report))
 {
 }
 
@@ -534,7 +526,9 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
 {
     std::string& text = TXTstring;
     const ReformatOptions& options = options_;
-    const auto Status = [this](const char* english) { status_(cSharedLang::Instance().GetTranslation(english)); };
+    const auto Status = [this](const char* english) {
+        report_.ReportLine(cSharedLang::Instance().GetTranslation(english));
+    };
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
     auto step = [](auto&& body) { return rt::GuardDash("Reformat", "clsStripCR", body); };
 
@@ -591,10 +585,7 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
     const auto stopping = [&] {
         if (stopped.load(std::memory_order_relaxed))
             return true;
-        if (!stopRequested_ || std::this_thread::get_id() != caller)
-            return false;
-        bookloaders::LetPaint();
-        if (!stopRequested_())
+        if (std::this_thread::get_id() != caller || !report_.StopAsked())
             return false;
         stopped.store(true, std::memory_order_relaxed);
         return true;

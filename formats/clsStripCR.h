@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "formats/LoadReport.h"
+
 // The choices that switch parts of the reformatting on and off.
 struct ReformatOptions {
     bool Reformat = true;            // join wrapped lines into paragraphs
@@ -19,15 +21,18 @@ struct ReformatOptions {
     bool ExtraParagraphLine = false; // an empty line after every line end
 };
 
-// Receives each step's status line, already translated.
-using ReformatStatus = void (*)(const std::string& text);
-
 class clsStripCR {
 public:
-    // Takes the options and status line the program installed (SetProgramDefaults);
-    // without them, the default options and the load's report (bookloaders::ReportLine).
-    clsStripCR();
-    clsStripCR(const ReformatOptions& options, ReformatStatus status);
+    // Takes the options the program installed (SetProgramDefaults), or the
+    // default options without them. Its steps' status lines go to the load's
+    // report, and between its pieces the report's stop request is asked
+    // (after its LetPaint), on the calling thread only: true stops the
+    // reformatting before its next piece on every thread. What Reformat then
+    // returns is the pieces made so far, not the book; Stopped() tells.
+    // Without a report it tells nothing and runs to its end.
+    clsStripCR() = default;
+    explicit clsStripCR(bookloaders::LoadReport report);
+    clsStripCR(const ReformatOptions& options, bookloaders::LoadReport report = {});
 
     // Returns the reformatted text. Dummy has no effect.
     std::string Reformat(std::string TXTstring, bool Dummy);
@@ -48,17 +53,12 @@ public:
         spreadFrom_ = from;
     }
 
-    // Asked between the pieces of Reformat, on the calling thread only, after
-    // the load's report may paint (bookloaders::LetPaint): true stops the
-    // reformatting before its next piece on every thread. What Reformat then
-    // returns is the pieces made so far, not the book; Stopped() tells.
-    void SetStopRequest(std::function<bool()> stopRequested) { stopRequested_ = std::move(stopRequested); }
     // Whether the last Reformat was stopped.
     bool Stopped() const { return stopped_; }
 
     // Installed once by the program: where a reformatter made without
-    // arguments reads the current options and shows its steps.
-    static void SetProgramDefaults(ReformatOptions (*options)(), ReformatStatus status);
+    // options reads the current options.
+    static void SetProgramDefaults(ReformatOptions (*options)());
 
 private:
     // Working buffers for the pieces of one text, reused from piece to piece.
@@ -85,10 +85,11 @@ private:
     // older form, older); the result lies in capacity. A failed step throws.
     std::string_view LaterSteps(std::string_view piece, PieceCapacity& capacity, bool older) const;
 
-    ReformatOptions options_;
-    ReformatStatus status_;
+    static ReformatOptions ProgramOptions();
+
+    ReformatOptions options_ = ProgramOptions();
+    bookloaders::LoadReport report_;
     std::optional<unsigned> workers_;
     size_t spreadFrom_ = 0;
-    std::function<bool()> stopRequested_;
     bool stopped_ = false;
 };

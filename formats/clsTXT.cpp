@@ -32,10 +32,9 @@ std::string clsTXT::ReadText(const std::string& Filename, rt::FileReadAhead read
     return bookencoding::ToBookText(std::move(text));
 }
 
-std::string clsTXT::ReformatText(std::string text, const std::function<bool()>& stopRequested)
+std::string clsTXT::ReformatText(std::string text, const bookloaders::LoadReport& report)
 {
-    clsStripCR reformatter;
-    reformatter.SetStopRequest(stopRequested);
+    clsStripCR reformatter(report);
     std::string made = reformatter.Reformat(std::move(text), false);
     if (reformatter.Stopped())
         throw bookloaders::LoadStopped();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "formats/LoadReport.h"
 #include "platform/FileReadAhead.h"
 
 class clsTXT {
@@ -20,9 +21,9 @@ public:
     // plain-text loader (formats/BookLoaders.h); their failures reach the
     // caller. ReadText: the whole file as book text (a UTF-8 file
     // transcoded), the bytes of its read ahead when it has one.
-    // ReformatText: the text through a fresh reformatter, which asks the
-    // stop request between its pieces (clsStripCR::SetStopRequest); a stop
-    // raises bookloaders::LoadStopped.
+    // ReformatText: the text through a fresh reformatter, which tells the
+    // load's report its steps and asks its stop request between its pieces
+    // (clsStripCR); a stop raises bookloaders::LoadStopped.
     static std::string ReadText(const std::string& Filename, rt::FileReadAhead readAhead = {});
-    static std::string ReformatText(std::string text, const std::function<bool()>& stopRequested = {});
+    static std::string ReformatText(std::string text, const bookloaders::LoadReport& report = {});
 };

@@ -98,12 +98,13 @@ BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits = {});
 void TellBookMissing(const std::string& path);
 
 // What the reader's loads report (formats/LoadReport.h): their status lines
-// go to the status window, which paints between their steps, and the folder
-// of a Palm database book becomes the default folder for the next book.
+// go to the status window, which paints between their steps.
 bookloaders::LoadReport StatusWindowReport();
 
 // Loads the book, reporting as StatusWindowReport says; returns when
-// pagination has ended or the load stopped.
+// pagination has ended or the load stopped. The folder of a Palm database
+// book whose head the load read (bookloaders::LoadedBook::BookFolder) becomes
+// the default folder for the next book, whether the book opens or not.
 // A book that is not there is said, closes the book that was open and is no
 // longer the current file. readAhead: the read of the file's bytes the caller
 // started (the start's); without one, a large book's read starts here. The

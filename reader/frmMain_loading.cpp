@@ -387,17 +387,23 @@ void ReadingPageShown(ReaderState& state)
     Log(text);
 }
 
-bookloaders::LoadReport StatusWindowReport()
+bookloaders::LoadReport StatusWindowReport() { return {.Line = &ShowOnStatus, .LetPaint = &LetStatusPaint}; }
+
+namespace {
+
+// The folder of a Palm database book the load read becomes the default
+// folder for the next book.
+void KeepBookFolder(const std::string& folder)
 {
-    return {&ShowOnStatus, &LetStatusPaint, [](const std::string& folder) {
-                cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(folder));
-            }};
+    if (!folder.empty())
+        cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(folder));
 }
+
+} // namespace
 
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, BookRead read)
 {
     rt::FileReadAhead& readAhead = read.Bytes;
-    const bookloaders::LoadReportScope report(StatusWindowReport());
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     const std::string requested = Filename;
     auto stopMissing = [&](const std::string& path) {
@@ -491,6 +497,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
             };
         int32_t words = 0;
         bookloaders::LoadSteps steps;
+        steps.Report = StatusWindowReport();
         steps.RowChosen = [](const bookloaders::BookLoader& row) { Log(row.LogLine); };
         BookCover cover;
         steps.FileFits = [&](const bookloaders::BookLoader& row) {
@@ -512,15 +519,16 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         };
         // A quit or close, taken while the load lets the window's messages
         // run, ends the load at its next piece: nothing of the book is kept.
-        steps.StopRequested = [&window] { return window.Closing(); };
+        steps.Report.StopRequested = [&window] { return window.Closing(); };
         const auto endForClose = [&] {
             Log("Loading of " + Filename + " ended: the window is closing");
             UnloadStatus();
         };
-        std::string bookText;
+        bookloaders::LoadedBook book;
         try {
-            bookText = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps, fits).Text;
-        } catch (const bookloaders::LoadStopped&) {
+            book = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps, fits);
+        } catch (const bookloaders::LoadStopped& stopped) {
+            KeepBookFolder(stopped.BookFolder);
             endForClose();
             StopLoad(state, window, requested);
             return;
@@ -528,6 +536,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
             // A file whose bytes are not of its format, or that its loader
             // could not read, opens nothing: the book that was open stays, as
             // after an archive stop, and nothing is recorded for the file.
+            KeepBookFolder(refused.BookFolder);
             readAhead.Cancel();
             Log("Refused " + Filename + ": " + refused.description());
             state.Format = BookFormat::None;
@@ -538,9 +547,11 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
             return;
         }
 
+        KeepBookFolder(book.BookFolder);
+
         // The book refuses a new text only while its pagination runs, which
         // the check at the top has ruled out.
-        if (!window.OpenBookText(std::move(bookText))) rt::Raise(rt::errInvalidCall);
+        if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
         state.OpenBookFile = window.CurrentFile();
         window.EnableBookCommands();
 

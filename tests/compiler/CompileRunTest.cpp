@@ -122,9 +122,9 @@ ReformatOptions ReformatWithSmartQuotes()
 TEST_F(CompileRunTest, TheCompiledBookReadsAsTheReaderShowsItsSource)
 {
     WriteBytes(dir.file("utf8.html"), kUtf8Book);
-    clsStripCR::SetProgramDefaults(&ReformatWithSmartQuotes, nullptr);
+    clsStripCR::SetProgramDefaults(&ReformatWithSmartQuotes);
     struct Restore {
-        ~Restore() { clsStripCR::SetProgramDefaults(nullptr, nullptr); }
+        ~Restore() { clsStripCR::SetProgramDefaults(nullptr); }
     } restore;
     for (const bool smart : {false, true}) {
         SCOPED_TRACE(smart ? "smart quotes" : "straight quotes");

@@ -1,36 +1,28 @@
 // The reader's options reach the reformatters that the loaders make, and
-// their status lines reach the engine's host.
+// their status lines reach the report they are handed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "engine/EngineHost.h"
 #include "engine/ReaderOptions.h"
 #include "formats/clsStripCR.h"
 
 namespace {
 
-struct RecordingHost : engine::IEngineHost {
-    std::vector<std::string> lines;
-    int ImageCount() const override { return 0; }
-    const engine::PictureBox* Image(int) const override { return nullptr; }
-    void ShowOnStatus(const std::string& t) override { lines.push_back(t); }
-    void ShowMessage(const std::string&, const std::string&) override {}
-};
-
-TEST(ReaderOptions, ReformattersFollowTheLiveOptionsAndReportToTheHost)
+TEST(ReaderOptions, ReformattersFollowTheLiveOptionsAndReportToTheirLoad)
 {
-    RecordingHost host;
-    engine::SetHost(&host);
+    std::vector<std::string> lines;
+    const bookloaders::LoadReport report{.Line = [&](const std::string& t) { lines.push_back(t); }};
     ResetReaderOptions();
-    EXPECT_EQ(clsStripCR().Reformat("_word_", false), "_word_");
+    EXPECT_EQ(clsStripCR(report).Reformat("_word_", false), "_word_");
     Options().UnderScores = true;
-    EXPECT_EQ(clsStripCR().Reformat("_word_", false), "\x82word\x83");
+    EXPECT_EQ(clsStripCR(report).Reformat("_word_", false), "\x82word\x83");
     Options().Reformat = false;
     EXPECT_EQ(clsStripCR().Reformat("one\ntwo", false), "one \n two");
-    EXPECT_NE(std::find(host.lines.begin(), host.lines.end(), "Replacing underscores with italics"), host.lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Replacing underscores with italics"), lines.end());
+    // Without a report, a reformatter tells nothing.
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Standardising end of line markers"), 2);
     ResetReaderOptions();
-    engine::SetHost(nullptr);
 }
 
 } // namespace

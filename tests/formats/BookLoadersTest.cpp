@@ -13,12 +13,12 @@
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
 #include "formats/clsNewImages.h"
-#include "formats/LoadReport.h"
 #include "platform/Cp1252.h"
 #include "platform/Processors.h"
 #include "platform/RtError.h"
 #include "support/FakeClock.h"
 #include "support/HeldRead.h"
+#include "support/LoadBook.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -209,7 +209,7 @@ TEST_F(BookLoadersLoad, EachFormatThroughTheTable)
          "and cold & wet.", "<B>"},
     };
     for (const Case& c : cases) {
-        const bookloaders::LoadedBook book = bookloaders::LoadBook(c.path);
+        const bookloaders::LoadedBook book = LoadBook(c.path);
         EXPECT_EQ(book.Format, c.format) << c.path;
         EXPECT_NE(book.Text.find(c.found), std::string::npos) << c.path << ": " << book.Text;
         EXPECT_EQ(book.Text.find(c.absent), std::string::npos) << c.path << ": " << book.Text;
@@ -363,6 +363,77 @@ TEST_F(BookLoadersLoad, TheBookLoadTellsItsStepsAndRefusesAFileNotOfItsFormat)
     EXPECT_EQ(told, std::vector<std::string>{"row RTF File"});
 }
 
+// Each loader tells the report its load was handed: its status lines, the
+// reformatter's among them, and the points where the windows may paint
+// ("|"), in their order (here with a stop request that never answers yes).
+// A Palm database book whose head was read comes back with its folder, also
+// when its load is refused or stopped.
+TEST_F(BookLoadersLoad, EachLoaderTellsTheReportItWasHanded)
+{
+    const std::vector<std::string> reformat = {
+        "Standardising end of line markers", "Replacing tabs",   "Standardising quotation marks",
+        "Trimming spaces from end of lines", "Pondering the meaning of life", "Applying bold and italics",
+        "Constructing paragraphs",           "Replacing section and chapter headings"};
+    const auto lines = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const std::vector<std::string>& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const std::vector<std::string> html =
+        lines({{"Reading file", "|", "0 kb loaded", "Converting formatting tags", "|", "Stripping HTML tags", "|",
+                "Reformatting Paragraphs", "|"},
+               reformat,
+               {"Removing extra spaces", "|", "Converting HTML tags", "|", "Converting HTML constants", "|", "|", "|"}});
+    const std::string folder = dir.path() + "/";
+    struct Case {
+        std::string path;
+        std::vector<std::string> told;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {Book("plain.txt", "One line.\r\nTwo line.\r\n"), lines({{"|", "|"}, reformat, {"|", "|", "|"}}), ""},
+        {Book("notes.txt", "<html><body><p>Fish &#38; chips</p></body></html>"), lines({{"|"}, html}), ""},
+        {Book("book.HTM", "<head><title>T</title></head><p>It was <b>dark</b> &amp; &#65;fter.</p>"), html, ""},
+        {Book("book.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Times;}}First line.\\par Caf\\'e9 two.\\par}"),
+         lines({{"Reading RTF file", "Reformatting"}, reformat, {"|", "|"}}), ""},
+        {Book("book.prc", pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 28), "<b>Bold</b> &amp; ", "&#65;fter."})),
+         lines({{"Reading PDB/PRC file", "Loading...", "Found 2 parts. Unpacking ...", "Unpacked 2 parts.",
+                 "Converting HTML", "|", "Stripping HTML tags", "|", "Reformatting text"},
+                reformat,
+                {"|", "|"}}),
+         folder},
+        {Book("Unknown.prc", pdbtest::Database("ABCDefgh", {pdbtest::DocHeader(1, 1), "x"})),
+         {"Reading PDB/PRC file", "Loading...", "Unrecognised file format."}, folder},
+        {Compiled("book.brn", "<B>Chapter One</B>\r\nand cold &amp; wet.\r\n"),
+         lines({{"Reading BRN file", "Unpacking", "Reformatting Text", "Finishing"}, reformat, {"|", "|"}}), ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> told;
+        bookloaders::LoadSteps steps;
+        steps.Report = {.Line = [&](const std::string& line) { told.push_back(line); },
+                        .LetPaint = [&] { told.push_back("|"); },
+                        .StopRequested = [] { return false; }};
+        std::string found;
+        try {
+            found = bookloaders::LoadBookFile(c.path, {}, {}, steps).BookFolder;
+        } catch (const bookloaders::BookRefused& refused) {
+            found = refused.BookFolder;
+        }
+        EXPECT_EQ(told, c.told) << c.path;
+        EXPECT_EQ(found, c.folder) << c.path;
+    }
+
+    bookloaders::LoadSteps stop;
+    stop.Report.StopRequested = [] { return true; };
+    try {
+        bookloaders::LoadBookFile(dir.file("book.prc"), {}, {}, stop);
+        ADD_FAILURE() << "not stopped";
+    } catch (const bookloaders::LoadStopped& stopped) {
+        EXPECT_EQ(stopped.BookFolder, folder);
+    }
+}
+
 // A load whose stop request answers yes ends there with LoadStopped (error
 // 18): asked once the text is read, before it is reformatted, before each of
 // its pieces, and after the book is made; nothing is asked or converted
@@ -383,11 +454,11 @@ TEST_F(BookLoadersLoad, AStopRequestEndsTheLoadAtItsNextPiece)
     const auto load = [&](int stopAt) {
         Load run;
         bookloaders::LoadSteps steps;
-        steps.StopRequested = [&] { return ++run.asks == stopAt; };
-        steps.BookMade = [&](const bookloaders::LoadedBook&) { run.made = true; };
-        const bookloaders::LoadReportScope report({.Line = [&](const std::string& line) {
+        steps.Report.StopRequested = [&] { return ++run.asks == stopAt; };
+        steps.Report.Line = [&](const std::string& line) {
             run.reformatBegun = run.reformatBegun || line == "Standardising end of line markers";
-        }});
+        };
+        steps.BookMade = [&](const bookloaders::LoadedBook&) { run.made = true; };
         try {
             bookloaders::LoadBookFile(path, {}, {}, steps);
         } catch (const bookloaders::LoadStopped& stopped) {
@@ -432,8 +503,8 @@ TEST_F(BookLoadersLoad, AStopWhileTheFileIsReadCancelsTheRead)
     int asks = 0;
     bool converted = false;
     bookloaders::LoadSteps steps;
-    steps.StopRequested = [&] { return ++asks == 1; };
-    const bookloaders::LoadReportScope report({.Line = [&](const std::string&) { converted = true; }});
+    steps.Report.StopRequested = [&] { return ++asks == 1; };
+    steps.Report.Line = [&](const std::string&) { converted = true; };
     EXPECT_THROW(bookloaders::LoadBookFile(path, {}, std::move(held.read), steps), bookloaders::LoadStopped);
     EXPECT_EQ(asks, 1);
     EXPECT_FALSE(converted);
@@ -445,7 +516,7 @@ TEST_F(BookLoadersLoad, AStopWhileTheFileIsReadCancelsTheRead)
 TEST_F(BookLoadersLoad, MissingFileGivesAnEmptyBook)
 {
     for (const char* name : {"gone.txt", "gone.htm", "gone.pdb"}) {
-        const bookloaders::LoadedBook book = bookloaders::LoadBook(dir.file(name));
+        const bookloaders::LoadedBook book = LoadBook(dir.file(name));
         EXPECT_EQ(book.Text, "") << name;
         EXPECT_EQ(book.Format, bookloaders::FormatForExtension(name)) << name;
     }

@@ -9,7 +9,6 @@
 
 #include "core/cSharedLogging.h"
 #include "formats/BookEncoding.h"
-#include "formats/BookLoaders.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsNewImages.h"
 #include "formats/clsPDB.h"
@@ -17,6 +16,7 @@
 #include "formats/clsRTF.h"
 #include "support/FakeClock.h"
 #include "support/Fixtures.h"
+#include "support/LoadBook.h"
 #include "support/LogText.h"
 #include "support/PdbTestWriter.h"
 #include "support/ScriptedInteraction.h"
@@ -72,7 +72,7 @@ protected:
     // The book text of a file, loaded by its extension as the reader loads it.
     std::string Load(const std::string& name, const std::string& bytes)
     {
-        return bookloaders::LoadBook(Put(name, bytes)).Text;
+        return LoadBook(Put(name, bytes)).Text;
     }
 
     TempDir dir;

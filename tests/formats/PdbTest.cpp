@@ -12,9 +12,6 @@
 #include <thread>
 
 #include "support/PdbTestWriter.h"
-#include "core/cSHAREDSettings.h"
-#include "formats/BookLoaders.h"
-#include "formats/LoadReport.h"
 #include "formats/PalmDocDecompressor.h"
 #include "formats/clsPDBConv.h"
 #include "platform/FileReadAhead.h"
@@ -74,11 +71,6 @@ protected:
     FakeClock clock;
     clsPDBConv reader;
     ScriptedInteraction user;
-    // As the reader's loads do: the folder of a book whose head was read
-    // becomes the default folder for the next one.
-    bookloaders::LoadReportScope report{{.BookFolder = [](const std::string& folder) {
-        cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(folder));
-    }}};
     std::vector<std::string> progress, errors;
 
     std::vector<std::string> Messages() const
@@ -99,8 +91,8 @@ TEST_F(PdbTest, StoredTextIsTheRecordsJoined)
     EXPECT_TRUE(SawProgress("Found 2 parts. Unpacking ..."));
     EXPECT_TRUE(SawProgress("Unpacked 2 parts."));
     EXPECT_TRUE(errors.empty());
-    // The folder of an opened book becomes the default folder for the next one.
-    EXPECT_EQ(rt::CStr(cSHAREDSettings::Instance().sGet("DefaultPath")), dir.path() + "/");
+    // The folder of a book whose head was read, for the reader's next book.
+    EXPECT_EQ(reader.BookFolder, dir.path() + "/");
 }
 
 // A stored book's text is gathered over the file's own bytes: records of
@@ -371,15 +363,20 @@ TEST(PdbScanTest, ScanningTellsWhatDecodingYields)
 
 TEST_F(PdbTest, TestedFailures)
 {
+    // The folder is kept once the head is read, whatever follows.
     EXPECT_FALSE(reader.ConvertFile(dir.file("none.pdb"), true));
     EXPECT_EQ(errors.back(), "File does not exist");
+    EXPECT_EQ(reader.BookFolder, "");
 
     std::string valid = Database("TEXtREAd", {DocHeader(1, 1), "x"});
+    EXPECT_TRUE(Convert(valid));
     EXPECT_FALSE(Convert(valid.substr(0, 78)));
     EXPECT_EQ(errors.back(), "File is too short.");
+    EXPECT_EQ(reader.BookFolder, "") << "none from an earlier conversion";
     std::string header79 = valid.substr(0, 78) + "x";
     EXPECT_FALSE(Convert(header79));
     EXPECT_EQ(errors.back(), "Error in file"); // read: its record list runs past the end
+    EXPECT_EQ(reader.BookFolder, dir.path() + "/");
 
     EXPECT_FALSE(Convert(Database("TEXtREAd", {DocHeader(0, 1), "x"})));
     EXPECT_EQ(errors.back(), "Error in file");

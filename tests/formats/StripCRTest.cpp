@@ -9,11 +9,16 @@ const std::string T = " \n "; // break token
 
 std::vector<std::string> g_statusLines;
 void RecordStatus(const std::string& text) { g_statusLines.push_back(text); }
+// A load's report whose status lines are recorded, with the stop request given.
+bookloaders::LoadReport Recorded(std::function<bool()> stopRequested = {})
+{
+    return {.Line = &RecordStatus, .StopRequested = std::move(stopRequested)};
+}
 
 class StripCRTest : public ::testing::Test {
 protected:
     void TearDown() override { rt::SetLibraryForm(LibraryForm::Current); }
-    std::string Run(const std::string& text) { return clsStripCR(options, &RecordStatus).Reformat(text, false); }
+    std::string Run(const std::string& text) { return clsStripCR(options, Recorded()).Reformat(text, false); }
     ReformatOptions options;
 };
 
@@ -109,7 +114,7 @@ TEST_F(StripCRTest, DummyChangesNothingAndStatusLinesAreShown)
 {
     g_statusLines.clear();
     const std::string text = "One.\nTwo -- three...\n\"x\"";
-    clsStripCR strip(options, &RecordStatus);
+    clsStripCR strip(options, Recorded());
     EXPECT_EQ(strip.Reformat(text, true), strip.Reformat(text, false));
     ASSERT_FALSE(g_statusLines.empty());
     EXPECT_EQ(g_statusLines.front(), "Standardising end of line markers");
@@ -264,12 +269,12 @@ TEST_F(StripCRTest, LongBooksGiveWhatTheStepsGive)
             << "round " << round << ", at " << from;
         ASSERT_EQ(got.size(), expected.size()) << "round " << round;
         // Worker threads reformatting the later pieces ahead change nothing.
-        clsStripCR spread(options, &RecordStatus);
+        clsStripCR spread(options, Recorded());
         spread.SetWorkers(1 + round % 4, 0);
         ASSERT_EQ(spread.Reformat(text, false), got) << "round " << round;
         // The first piece alone is how the whole book begins, where no
         // option pairs marks across the whole text.
-        const std::optional<std::string> first = clsStripCR(options, &RecordStatus).FirstPiece(text);
+        const std::optional<std::string> first = clsStripCR(options, Recorded()).FirstPiece(text);
         ASSERT_EQ(first.has_value(), !options.UnderScores && !options.SmartQuotes) << "round " << round;
         if (first) {
             EXPECT_GT(first->size(), 30000u) << "round " << round;
@@ -289,12 +294,12 @@ TEST_F(StripCRTest, ALongBookInSegmentsIsTheBookMadeOnOneThread)
     std::string text;
     while (text.size() < 2500000)
         text += pieces[rng() % std::size(pieces)];
-    clsStripCR alone(options, &RecordStatus);
+    clsStripCR alone(options, Recorded());
     alone.SetWorkers(0, 0);
     const std::string expected = alone.Reformat(text, false);
     EXPECT_GT(expected.size(), text.size() + text.size() / 8);
     for (const unsigned helpers : {1u, 2u, 7u}) {
-        clsStripCR spread(options, &RecordStatus);
+        clsStripCR spread(options, Recorded());
         spread.SetWorkers(helpers, 0);
         EXPECT_TRUE(spread.Reformat(text, false) == expected) << helpers;
     }
@@ -311,16 +316,15 @@ TEST_F(StripCRTest, AStopBetweenPiecesEndsTheReformatting)
     std::string text;
     while (text.size() < 2500000)
         text += pieces[rng() % std::size(pieces)];
-    clsStripCR alone(options, &RecordStatus);
+    clsStripCR alone(options, Recorded());
     alone.SetWorkers(0, 0);
     const std::string whole = alone.Reformat(text, false);
     EXPECT_FALSE(alone.Stopped());
 
     for (const int stopAt : {1, 2, 10}) {
         int asks = 0;
-        clsStripCR stopped(options, &RecordStatus);
+        clsStripCR stopped(options, Recorded([&] { return ++asks == stopAt; }));
         stopped.SetWorkers(0, 0);
-        stopped.SetStopRequest([&] { return ++asks == stopAt; });
         const std::string made = stopped.Reformat(text, false);
         EXPECT_TRUE(stopped.Stopped()) << stopAt;
         EXPECT_EQ(asks, stopAt) << "asked once before each piece, and not after the stop";
@@ -334,10 +338,9 @@ TEST_F(StripCRTest, AStopBetweenPiecesEndsTheReformatting)
         }
     }
     for (const unsigned helpers : {1u, 3u}) {
-        clsStripCR spread(options, &RecordStatus);
-        spread.SetWorkers(helpers, 0);
         bool asked = false;
-        spread.SetStopRequest([&] { return asked = true; });
+        clsStripCR spread(options, Recorded([&] { return asked = true; }));
+        spread.SetWorkers(helpers, 0);
         const std::string made = spread.Reformat(text, false);
         // The calling thread asks before each piece it takes on.
         EXPECT_EQ(spread.Stopped(), asked) << helpers;
@@ -364,7 +367,7 @@ TEST_F(StripCRTest, FirstPieceOfShortAndCutBooks)
     for (const auto& c : cases) {
         const std::string book = Run(c.text);
         g_statusLines.clear();
-        const std::optional<std::string> first = clsStripCR(options, &RecordStatus).FirstPiece(c.text);
+        const std::optional<std::string> first = clsStripCR(options, Recorded()).FirstPiece(c.text);
         ASSERT_TRUE(first.has_value());
         EXPECT_TRUE(g_statusLines.empty());
         EXPECT_EQ(c.whole ? book : book.substr(0, first->size()), *first);

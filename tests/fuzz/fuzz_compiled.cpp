@@ -1,9 +1,9 @@
 // The compiled-book reader (.brn and .bfl), from the file's bytes, and the
 // same bytes as the embedded book of an e-book program.
 #include "FuzzCommon.h"
-#include "formats/BookLoaders.h"
 #include "formats/clsBIN.h"
 #include "formats/clsNewImages.h"
+#include "support/LoadBook.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string path = fuzz::WorkFolder() + name;
         fuzz::WriteFile(path, bytes);
         try {
-            bookloaders::LoadBook(path);
+            LoadBook(path);
         } catch (...) {
         }
     }

@@ -25,7 +25,6 @@ public:
     ~OnePicture() override { engine::SetHost(nullptr); }
     int ImageCount() const override { return 1; }
     const engine::PictureBox* Image(int index) const override { return index == 0 ? &box : nullptr; }
-    void ShowOnStatus(const std::string&) override {}
     void ShowMessage(const std::string&, const std::string&) override {}
     engine::PictureBox box;
 };

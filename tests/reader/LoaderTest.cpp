@@ -651,6 +651,32 @@ TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
     EXPECT_EQ(recent.RecentFiles().Count(), 0) << "nothing unreadable is recorded";
 }
 
+// The folder of a Palm database book the load read becomes the default
+// folder for the next book, whether the book opens or is refused; the load of
+// any other book leaves the default folder as it was.
+TEST_F(Loader, APalmBooksFolderBecomesTheDefaultFolder)
+{
+    cSHAREDSettings& settings = cSHAREDSettings::Instance();
+    const rt::Variant before = settings.sGet("DefaultPath");
+    TempDir opened, refused;
+    WriteBytes(opened.file("book.pdb"), pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 5), "Hello"}));
+    WriteBytes(refused.file("Unknown.prc"), pdbtest::Database("ABCDefgh", {pdbtest::DocHeader(1, 1), "x"}));
+    const struct {
+        std::string path;
+        std::string folder;
+    } cases[] = {
+        {opened.file("book.pdb"), opened.path() + "/"},
+        {Book("plain.txt", "Words."), "/elsewhere/"},
+        {refused.file("Unknown.prc"), refused.path() + "/"},
+    };
+    for (const auto& c : cases) {
+        settings.sSet("DefaultPath", rt::Variant("/elsewhere/"));
+        Load(c.path);
+        EXPECT_EQ(rt::CStr(settings.sGet("DefaultPath")), c.folder) << c.path;
+    }
+    settings.sSet("DefaultPath", before);
+}
+
 // A zip of more members than a person can choose from: the window's messages
 // run while it is listed, and the picker shows the first members and how
 // many it leaves out.

@@ -47,14 +47,12 @@ public:
     {
         return index >= 0 && index < ImageCount() ? &boxes[static_cast<size_t>(index)] : nullptr;
     }
-    void ShowOnStatus(const std::string& text) override { status.push_back(text); }
     void ShowMessage(const std::string& text, const std::string& title) override
     {
         messages.push_back(title + ": " + text);
     }
 
     std::vector<engine::PictureBox> boxes;
-    std::vector<std::string> status;
     std::vector<std::string> messages;
 };
 

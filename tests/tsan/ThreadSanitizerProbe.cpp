@@ -2,6 +2,11 @@
 // by the tests beside it; each case names what it does:
 //   race     our code writes one value on the calling thread and on a worker
 //            of the pool with nothing between them: a report is due;
+//   handoffs two tasks handed over in turn, the calling thread writing a
+//            value between the two hand-offs that the first task writes as
+//            well: the first hand-off does not cover that write, though the
+//            task runs only after the second, so a report is due (a hand-off
+//            told on one address for every task would hide it);
 //   handoff  values handed to workers of the pool in each way the program
 //            hands work over, and taken back: no report is due.
 #include <atomic>
@@ -11,6 +16,10 @@
 #include <mutex>
 #include <numeric>
 #include <vector>
+
+#include <QThreadPool>
+
+#include <thread>
 
 #include "platform/ParallelFor.h"
 #include "platform/WorkAhead.h"
@@ -33,6 +42,39 @@ int Race()
     task.Wait();
     delete value;
     return ran.load() ? 0 : 3;
+}
+
+int Handoffs()
+{
+    // One worker, held by a task of its own until the second hand-off is
+    // made: the first task waits in the queue behind it. The hold is a
+    // relaxed flag, which orders nothing for ThreadSanitizer.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
+    std::atomic<bool> secondHandedOver{false};
+    rt::QueueOnWorker([&] {
+        while (!secondHandedOver.load(std::memory_order_relaxed))
+            std::this_thread::yield();
+    });
+    auto* value = new int(0);
+    std::mutex lock;
+    std::condition_variable told;
+    bool done = false;
+    rt::QueueOnWorker([&] {
+        WriteInOurCode(value, 1);
+        const std::lock_guard<std::mutex> held(lock);
+        done = true;
+        told.notify_all();
+    });
+    WriteInOurCode(value, 2);
+    rt::QueueOnWorker([] {});
+    secondHandedOver.store(true, std::memory_order_relaxed);
+    {
+        std::unique_lock<std::mutex> held(lock);
+        told.wait(held, [&] { return done; });
+    }
+    delete value;
+    QThreadPool::globalInstance()->waitForDone();
+    return 0;
 }
 
 int Handoff()
@@ -89,8 +131,10 @@ int main(int argc, char** argv)
     const char* which = argc > 1 ? argv[1] : "";
     if (std::strcmp(which, "race") == 0)
         return Race();
+    if (std::strcmp(which, "handoffs") == 0)
+        return Handoffs();
     if (std::strcmp(which, "handoff") == 0)
         return Handoff();
-    std::fprintf(stderr, "usage: %s race|handoff\n", argv[0]);
+    std::fprintf(stderr, "usage: %s race|handoffs|handoff\n", argv[0]);
     return 2;
 }

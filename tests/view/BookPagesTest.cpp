@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "PageViewFixture.h"
-#include "formats/BookLoaders.h"
 #include "formats/clsNewImages.h"
 #include "support/Fixtures.h"
+#include "support/LoadBook.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -21,7 +21,7 @@ TEST(BookPages, GutenbergHtmlAndPlainTextEditionsTakeAboutTheSamePages)
     ScriptedInteraction user;
     auto pages = [&](const std::string& name) {
         WriteBytes(dir.file(name), FixtureBytes("formats/" + name));
-        const std::string text = bookloaders::LoadBook(dir.file(name)).Text;
+        const std::string text = LoadBook(dir.file(name)).Text;
         clsNewImages::Instance().ClearAll();
         PageViewFixture f;
         f.Open(text, dir.file(name));

@@ -7,9 +7,9 @@
 
 #include "PageViewFixture.h"
 #include "core/cSharedLogging.h"
-#include "formats/BookLoaders.h"
 #include "formats/clsNewImages.h"
 #include "support/BookTestAccess.h"
+#include "support/LoadBook.h"
 #include "support/TempDir.h"
 #include "support/ViewTestAccess.h"
 
@@ -460,7 +460,7 @@ TEST(PageViewDrawing, EveryPageOfAWordWithAPageBreakAndOfABinaryFileDraws)
     for (const File& file : files) {
         SCOPED_TRACE(file.name);
         WriteBytes(dir.file(file.name), file.bytes);
-        const std::string text = bookloaders::LoadBook(dir.file(file.name)).Text;
+        const std::string text = LoadBook(dir.file(file.name)).Text;
         clsNewImages::Instance().ClearAll();
         PageViewFixture f;
         cSharedLogging::Instance().ResetForTests();
