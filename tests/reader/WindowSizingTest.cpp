@@ -226,13 +226,18 @@ struct LayoutNews : OpenBookObserver {
     ~LayoutNews() override { book_.RemoveObserver(this); }
     void PageModeChanged(bool) override { ++told; }
     void BarHiddenChanged(bool) override { ++told; }
+    void PageChanged(int32_t, int32_t) override { ++pages; }
+    void BookSetUp() override { ++setUps; }
     OpenBook& book_;
     int told = 0;
+    int pages = 0;
+    int setUps = 0;
 };
 
 // A page mode switch, with the window's size for the mode, and the bar
 // shown on a window too narrow for it are each told once and lay the boxes
-// out once, for the window as it ends up.
+// out once, for the window as it ends up; the one pagination that follows
+// sets the book up once and tells its new page at most once, in either mode.
 TEST_F(WindowSizing, ASwitchOrTheBarLaysThePagesOutOnce)
 {
     StartReading();
@@ -265,6 +270,8 @@ TEST_F(WindowSizing, ASwitchOrTheBarLaysThePagesOutOnce)
         EXPECT_EQ(PageViewTestAccess::Layouts(view) - layouts, 1);
         // Laid out for the window as it ends: a layout now gives the same frames.
         Settle();
+        EXPECT_EQ(news.setUps, 1);
+        EXPECT_LE(news.pages, 1);
         const double laidOutWidth = view.FrameWidth(0);
         const double laidOutHeight = view.FrameHeight(0);
         window->view->DrawBook();
