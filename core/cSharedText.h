@@ -5,8 +5,6 @@
 // Case-insensitive comparisons fold ASCII and the code page's accented letters.
 #include <string>
 
-class QLineEdit;
-
 class cSharedText {
 public:
     // The program-wide instance; any instance serves any caller.
@@ -69,10 +67,6 @@ public:
     void CRLFToSpaces(std::string& StringToAlter) const;
     void CleanCRLF(std::string& StringToClean) const;
     void RemovePunctuation(std::string& StringToClean) const;
-
-    // ---- controls ----
-    // Selects the whole text of the box, then lets pending events run.
-    void HighlightText(QLineEdit* TextControl) const;
 
 private:
     bool CompareStrings(const std::string& text1, const std::string& text2, bool caseSensitive) const;

@@ -1,6 +1,6 @@
 // The text service's work on a control: kept apart from the text functions,
 // which need no window.
-#include "core/cSharedText.h"
+#include "core/cSharedText_widgets.h"
 
 #include <QLineEdit>
 
@@ -14,7 +14,7 @@ const char* const kModule = "cText";
 
 } // namespace
 
-void cSharedText::HighlightText(QLineEdit* TextControl) const
+void text::HighlightText(QLineEdit* TextControl)
 {
     rt::Guard("HighlightText", kModule, [&] {
         if (!TextControl) rt::Raise(rt::errObjectNotSet);

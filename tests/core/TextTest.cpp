@@ -1,4 +1,5 @@
 #include "core/cSharedText.h"
+#include "core/cSharedText_widgets.h"
 
 #include <QLineEdit>
 
@@ -149,7 +150,7 @@ TEST(Text, HighlightSelectsTheWholeBox)
 {
     QLineEdit box;
     box.setText("Some author");
-    T().HighlightText(&box);
+    text::HighlightText(&box);
     EXPECT_EQ(box.selectedText(), QString("Some author"));
-    T().HighlightText(nullptr); // recorded in the trail, no crash
+    text::HighlightText(nullptr); // recorded in the trail, no crash
 }
