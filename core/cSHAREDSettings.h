@@ -86,7 +86,7 @@ public:
     // save), the file is read again under the folder's lock and only this
     // store's changes since are applied to it; otherwise the whole store is
     // written. A save that finds another program saving waits for it, at
-    // most a few seconds (SetSaveWaitForTests), and then fails (error 55).
+    // most ten seconds (SetSaveWaitForTests), and then fails (error 55).
     // The file is written to a held temporary file beside it
     // ("<name>.quirelle-XXXXXX", platform/HeldFiles.h) and renamed over the
     // old one once the disk holds it, so a failed save leaves the old file as

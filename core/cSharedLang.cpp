@@ -1,7 +1,6 @@
 #include "core/cSharedLang.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -42,11 +41,7 @@ bool StringsEqual(const std::string& a, const std::string& b)
 
 bool ReducedService() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
 
-bool DeveloperMode()
-{
-    const char* v = std::getenv("QUIRELLE_DEVELOPER");
-    return v && std::string(v) == "1";
-}
+bool DeveloperMode() { return cSHAREDSubs::Instance().InIDE(); }
 
 // Calls body for each kept line of a language file; a failure to open or
 // read ends the lines and goes to the caller.

@@ -433,7 +433,7 @@ void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
                 page = Numberpages();
             if (page <= 0)
                 page = 1;
-            SetCurrentPage(CurrentPageFrom(SpreadStart(page)));
+            ShowSpreadFrom(SpreadStart(page));
         });
         Tell([](OpenBookObserver& o) { o.BookSetUp(); });
     });

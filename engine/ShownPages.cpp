@@ -1,7 +1,5 @@
 #include "engine/ShownPages.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr std::string_view kMagic = ShownPages::kMagic;

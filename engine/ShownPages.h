@@ -26,10 +26,10 @@ struct ShownPages {
     // One side in one-page mode, two (left, right) in two-page mode.
     std::vector<Side> Sides;
 
-    // The bytes kept on disk, and back; nullopt for bytes that are not a
-    // whole, well-formed record.
     // What ToBytes begins with.
     static constexpr std::string_view kMagic = "QRP1";
+    // The bytes kept on disk, and back; nullopt for bytes that are not a
+    // whole, well-formed record.
     std::string ToBytes() const;
     static std::optional<ShownPages> FromBytes(const std::string& bytes);
 };

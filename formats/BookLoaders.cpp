@@ -12,6 +12,7 @@
 #include "files/cSharedFileSubs.h"
 #include "formats/BookEncoding.h"
 #include "formats/BookExtensions.h"
+#include "formats/Markstrip/CodePoints.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsBIN.h"
 #include "formats/clsHTML.h"
@@ -76,7 +77,6 @@ constexpr std::string_view kLeadingBlanks = " \t\r\n";
 const BookLoader& TextRow() { return kLoaders[std::size(kLoaders) - 1]; }
 
 // The runtime's number for a file its loader cannot read.
-constexpr int kInvalidFileFormat = 321;
 
 // A refusal that tells the folder the load found (LoadEnded::BookFolder).
 [[noreturn]] void Refuse(BookRefused refused, const std::string& bookFolder)
@@ -90,7 +90,7 @@ constexpr int kInvalidFileFormat = 321;
 void RefuseUnread(const std::string& path, std::string_view kind, const std::string& bookFolder = {})
 {
     if (rt::FileLength(path) > 0)
-        Refuse(BookRefused(kInvalidFileFormat, CouldNotBeReadAs(path, kind)), bookFolder);
+        Refuse(BookRefused(rt::errInvalidFileFormat, CouldNotBeReadAs(path, kind)), bookFolder);
 }
 
 // True when a book text shows nothing: no character but blanks, line ends
@@ -99,7 +99,7 @@ bool ShowsNothing(std::string_view text)
 {
     return std::all_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
-        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || (u >= 128 && u <= 136 && u != 133);
+        return c == ' ' || c == '\t' || c == '\r' || c == '\n' || codepoints::IsStyleCode(u);
     });
 }
 
@@ -417,7 +417,7 @@ LoadedBook LoadPalmDOC(const std::string& path, const FirstPart& firstPart, rt::
         };
     }
     pdb.ConvertAndLoad(path, std::move(readAhead), report);
-    if (!pdb.Refusal.empty()) Refuse(BookRefused(kInvalidFileFormat, pdb.Refusal), pdb.BookFolder);
+    if (!pdb.Refusal.empty()) Refuse(BookRefused(rt::errInvalidFileFormat, pdb.Refusal), pdb.BookFolder);
     if (pdb.GaveUp) RefuseUnread(path, LoaderFor(BookFormat::PalmDOC).Kind, pdb.BookFolder);
     return {std::move(pdb.ConvertedString), BookFormat::PalmDOC, std::move(pdb.BookFolder)};
 }

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kInvalidFileFormat = 321;
 
 std::string Tr(const std::string& text) { return cSharedLang::Instance().GetTranslation(text); }
 
@@ -91,7 +90,7 @@ std::string frmRTF::LoadRTF(const std::string& Filename, rt::FileReadAhead readA
             writer.Put(made, consumed);
         });
         if (!result.ok)
-            rt::Raise(kInvalidFileFormat, result.error);
+            rt::Raise(rt::errInvalidFileFormat, result.error);
         writer.Finish();
         text = std::move(bytes);
     });

@@ -430,7 +430,6 @@ std::string NameInSeries(const std::string& base, const std::string& name, int n
 namespace {
 
 // The temporary file of a new file: ".quirelle-new-" and six letters and digits.
-constexpr std::string_view kNewFilePrefix = ".quirelle-new-";
 
 } // namespace
 
@@ -504,7 +503,7 @@ std::string WriteNewFile(const std::string& folder, const std::string& name,
                          const std::function<bool(int fd)>& writeContents)
 {
     // Held while it is written and named: should the program die meanwhile,
-    // RemoveDeadNewFiles knows the file for a dead one.
+    // a tidy (RemoveDeadMarkedFiles, RemoveDeadNewFiles) knows the file for a dead one.
     std::optional<HeldFile> temp;
     try {
         temp.emplace(NativePath(AddSlashIfMissing(folder)) + std::string(kNewFilePrefix) + "XXXXXX");

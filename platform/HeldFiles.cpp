@@ -95,15 +95,12 @@ bool IsTemporaryOf(const std::string& name, const std::string& finalName)
 
 bool CarriesTemporaryMarker(const std::string& name)
 {
-    constexpr std::string_view kNew = "new-";
     const size_t marker = name.rfind(kTemporaryMarker);
     if (marker == std::string::npos)
         return false;
-    const size_t random = marker + kTemporaryMarker.size();
-    if (EndsInRandomPart(name, random))
+    if (EndsInRandomPart(name, marker + kTemporaryMarker.size()))
         return true;
-    return marker == 0 && std::string_view(name).substr(random).starts_with(kNew) &&
-           EndsInRandomPart(name, random + kNew.size());
+    return std::string_view(name).starts_with(kNewFilePrefix) && EndsInRandomPart(name, kNewFilePrefix.size());
 }
 
 HeldFile::HeldFile(const std::string& name, Naming naming) : HeldFile(name, naming, std::nothrow)

@@ -97,6 +97,8 @@ unsigned NewFileMode();
 // The marker every temporary file of this scheme carries, followed by six
 // letters and digits.
 constexpr std::string_view kTemporaryMarker = ".quirelle-";
+// The name of a new file while it is written, before its random part.
+constexpr std::string_view kNewFilePrefix = ".quirelle-new-";
 
 // mkstemp's pattern for a temporary file beside path that becomes path:
 // "<path>.quirelle-XXXXXX".

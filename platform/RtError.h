@@ -28,6 +28,7 @@ enum ErrorNumber : int {
     errPathNotFound = 76,
     errObjectNotSet = 91,
     errInvalidNull = 94,
+    errInvalidFileFormat = 321, // a file that is not of the format it claims
     errControlMissing = 339,
     errControlOutdated = 372,
     errModalOpen = 401,

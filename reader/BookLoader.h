@@ -122,8 +122,5 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
 // "Reading page on screen after <n> ms" (since the load started), once a load.
 void ReadingPageShown(ReaderState& state);
 
-// The cover picture beside the book; a picture that exists but cannot be
-// read raises the failure.
-void LoadCover(ReaderState& state, IReaderWindow& window, const std::string& Filename);
 
 } // namespace reader

@@ -49,17 +49,15 @@ bool NamedInRecentList(const std::string& path, const std::string& maker,
 
 } // namespace
 
-bool IsSaveLeftover(const std::string& name) { return rt::CarriesTemporaryMarker(name); }
-
 void RecordBookInTemp(const std::string& path) { rt::RecordMadeFile(rt::NativePath(path), rt::DataFolder()); }
 
 int RemoveStaleSaveFiles(const std::string& dataFolder, const std::string& tempFolder)
 {
     int removed = 0;
     if (!dataFolder.empty())
-        removed += rt::RemoveUnheld(dataFolder, IsSaveLeftover);
+        removed += rt::RemoveDeadMarkedFiles(dataFolder);
     if (!tempFolder.empty()) {
-        removed += rt::RemoveUnheld(tempFolder, IsSaveLeftover);
+        removed += rt::RemoveDeadMarkedFiles(tempFolder);
         std::map<std::string, std::vector<struct stat>> listed;
         removed += rt::RemoveUnheldMadeFiles(tempFolder, [&](const std::string& path, const std::string& maker) {
             try {

@@ -25,10 +25,6 @@ int RemoveStaleSaveFiles(const std::string& dataFolder, const std::string& tempF
 // went. A move that a running reader is making keeps its file. Never raises.
 int RemoveStaleMoveFiles(const std::string& bookFolder);
 
-// True when a file of that name (the file system's spelling) carries our
-// marker, so that the tidy takes it once nobody holds it.
-bool IsSaveLeftover(const std::string& name);
-
 // Records the book the reader has just put at path (a code-page path) in the
 // temporary folder as its own, made for this data folder's recent list.
 void RecordBookInTemp(const std::string& path);

@@ -369,12 +369,6 @@ BookCover ReadCover(const std::string& Filename, bool singlePage)
 
 } // namespace
 
-void LoadCover(ReaderState&, IReaderWindow& window, const std::string& Filename)
-{
-    const BookCover cover = ReadCover(Filename, window.SinglePage());
-    window.SetCover(cover.Picture, cover.Present);
-}
-
 void ReadingPageShown(ReaderState& state)
 {
     if (!state.ReadingPagePending)
@@ -537,7 +531,6 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
             // could not read, opens nothing: the book that was open stays, as
             // after an archive stop, and nothing is recorded for the file.
             KeepBookFolder(refused.BookFolder);
-            readAhead.Cancel();
             Log("Refused " + Filename + ": " + refused.description());
             state.Format = BookFormat::None;
             recentDue.clear();

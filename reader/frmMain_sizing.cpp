@@ -18,7 +18,6 @@
 #include "core/cSHAREDDelay.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedGraphicsAPI.h"
-#include "engine/modSubs.h"
 #include "platform/Guard.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
@@ -269,7 +268,7 @@ void frmMain::UpdateBookMode(bool single, bool SaveSize)
     if (!fixed) {
         // The size of the mode entered is kept within the limits of the bar
         // as it will be in that mode.
-        barHiddenAhead_ = modSubs::OlderForm() ? BarHidden() : single;
+        barHiddenAhead_ = view->BarHiddenInMode(single);
         SetStartupResizing(true);
         // A missing or unreadable size keeps the window's own.
         double width = WindowWidth();

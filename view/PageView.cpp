@@ -252,9 +252,11 @@ void PageView::Relayout()
     SetPageBorders();
 }
 
-void PageView::SwitchPageMode(bool singlePage)
+void PageView::SwitchPageMode(bool singlePage) { book_.SetPageMode(singlePage, BarHiddenInMode(singlePage)); }
+
+bool PageView::BarHiddenInMode(bool singlePage) const
 {
-    book_.SetPageMode(singlePage, modSubs::OlderForm() ? book_.BarHidden() : singlePage);
+    return modSubs::OlderForm() ? book_.BarHidden() : singlePage;
 }
 
 void PageViewHostDefault::UpdateBookMode(bool singlePage, bool)

@@ -94,6 +94,8 @@ public:
     // its bar in one-page mode and shows it with the spread; the stub reader
     // leaves its bar. The boxes are laid out once for the new mode.
     void SwitchPageMode(bool singlePage);
+    // Whether the bar is hidden once the switch to that page mode is made.
+    bool BarHiddenInMode(bool singlePage) const;
     void DrawSinglePageBook();
     void DrawDoublePageBook();
     void DrawLines();

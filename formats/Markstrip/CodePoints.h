@@ -15,6 +15,9 @@ namespace codepoints {
 enum class TextTarget { BookText, FileText };
 
 // Windows-1252 bytes 128..159 as code points (0 where the code page has none).
+// The book text's style codes: the bytes 128 to 136, the ellipsis (133) aside.
+inline constexpr bool IsStyleCode(unsigned char byte) { return byte >= 128 && byte <= 136 && byte != 133; }
+
 inline constexpr char32_t kHigh[32] = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,

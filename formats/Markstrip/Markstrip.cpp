@@ -41,7 +41,7 @@ constexpr bool IsLetter(uchar c)
 
 bool IsLineEnd(uchar c) { return c == '\n' || c == '\r'; }
 // The book text's style codes (the ellipsis 133 is a character).
-bool IsStyleCode(uchar c) { return c >= 128 && c <= 136 && c != 133; }
+using codepoints::IsStyleCode;
 
 using codepoints::TextTarget;
 
