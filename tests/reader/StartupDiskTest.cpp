@@ -55,6 +55,18 @@ bool HandlesTerm(qint64 pid)
     return false;
 }
 
+// Waits (at most a minute) while the reader runs until it handles SIGTERM,
+// which it does once its start-up is through.
+bool AwaitTermHandler(const QProcess& reader)
+{
+    for (int i = 0; i < 1200 && reader.state() == QProcess::Running; ++i) {
+        if (HandlesTerm(reader.processId()))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 // The environment of a reader program on the data folder data, headless.
 QProcessEnvironment ReaderEnvironment(const TempDir& data, const TempDir& xdg)
 {
@@ -103,14 +115,7 @@ TEST_F(StartupDisk, ProgramOnAFullOrReadOnlyDataFolderStartsAndEndsCleanly)
                                  QString::fromStdString(book)});
         if (!reader.waitForStarted(10000))
             GTEST_SKIP() << "unshare is not available here";
-        bool started = false;
-        for (int i = 0; i < 1200 && reader.state() == QProcess::Running; ++i) {
-            if (HandlesTerm(reader.processId())) {
-                started = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        const bool started = AwaitTermHandler(reader);
         if (!started && reader.state() != QProcess::Running && reader.exitCode() == 77)
             GTEST_SKIP() << "no mount namespace for a small file system here";
         ASSERT_TRUE(started) << "exit code " << reader.exitCode() << "\n"
@@ -217,13 +222,7 @@ TEST_F(StartupDisk, ABookFromAnArchiveStaysInHistoryAcrossARestart)
         reader.start(QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
                      {QString::fromStdString(book)});
         ASSERT_TRUE(reader.waitForStarted(10000));
-        bool started = false;
-        for (int i = 0; i < 1200 && reader.state() == QProcess::Running && !started; ++i) {
-            started = HandlesTerm(reader.processId());
-            if (!started)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ASSERT_TRUE(started) << reader.readAllStandardError().toStdString();
+        ASSERT_TRUE(AwaitTermHandler(reader)) << reader.readAllStandardError().toStdString();
         ::kill(static_cast<pid_t>(reader.processId()), SIGTERM);
         ASSERT_TRUE(reader.waitForFinished(30000));
         EXPECT_EQ(reader.exitCode(), 0);

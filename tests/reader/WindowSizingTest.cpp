@@ -246,25 +246,25 @@ TEST_F(WindowSizing, ASwitchOrTheBarLaysThePagesOutOnce)
     struct Step {
         const char* name;
         std::function<void()> act;
+        bool checked = true; // a resize only sets up the next step
     };
     const Step steps[] = {
         {"key 1", [&] { PressKey(Qt::Key_1); }},
-        {"a narrow single page", [&] { Resize(300, 450); }},
+        {"a narrow single page", [&] { Resize(300, 450); }, false},
         {"key 2", [&] { PressKey(Qt::Key_2); }},
         {"key 1 to the narrow size", [&] { PressKey(Qt::Key_1); }},
         {"key 2 again", [&] { window->UpdateBookMode(false, false); }},
         {"the bar hidden", [&] { window->mnuToggleBar_Click(); }},
-        {"a narrow window", [&] { Resize(300, 450); }},
+        {"a narrow window", [&] { Resize(300, 450); }, false},
         {"the bar shown and the window widened", [&] { window->mnuToggleBar_Click(); }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         Settle();
-        const bool narrow = std::string(s.name) == "a narrow single page" || std::string(s.name) == "a narrow window";
         LayoutNews news(book);
         const int64_t layouts = PageViewTestAccess::Layouts(view);
         s.act();
-        if (narrow)
+        if (!s.checked)
             continue;
         EXPECT_EQ(news.told, 1);
         EXPECT_EQ(PageViewTestAccess::Layouts(view) - layouts, 1);
