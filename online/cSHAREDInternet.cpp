@@ -1,6 +1,5 @@
 #include "online/cSHAREDInternet.h"
 
-#include "files/cSharedFileSubs.h"
 #include "online/EventWait.h"
 #include "online/fSHAREDInternet.h"
 #include "platform/Guard.h"
@@ -55,7 +54,6 @@ bool cSHAREDInternet::GetFile(const std::string& strUrl, const std::string& File
                               bool SuppressAllButDLAndErrors, bool SuppressAllButErrors, bool WithProgressForm)
 {
     const std::uint64_t mine = ++calls_;
-    newestFile_ = Filename;
     try {
         fInet->SuppressAllButDLAndErrors = SuppressAllButDLAndErrors;
         fInet->SuppressAllButErrors = SuppressAllButErrors;
@@ -91,19 +89,9 @@ bool cSHAREDInternet::GetFile(const std::string& strUrl, const std::string& File
     if (!online::WaitUntil(ended))
         rt::Guard("GetFile", kModule, [&] { Cancel(); });
 
-    const bool superseded = calls_ != mine;
-    const bool arrived = !superseded && FinishedFlag && !ErrorFlag && !CancelFlag && !noInternet_;
-    if (!arrived) {
-        // A newer call's file of the same name is that call's result, not ours to erase.
-        if (!superseded || newestFile_ != Filename) {
-            try {
-                cSharedFileSubs::Instance().EraseFile(Filename);
-            } catch (...) {
-                RecordGetFileFailure();
-            }
-        }
-    }
-    return arrived;
+    // A transfer that did not end well kept nothing (the transfer window
+    // removed its temporary file): a file already there under Filename stays.
+    return calls_ == mine && FinishedFlag && !ErrorFlag && !CancelFlag && !noInternet_;
 }
 
 std::string cSHAREDInternet::OpenURL(const std::string& Url, bool ShowStatus)
@@ -136,6 +124,11 @@ void cSHAREDInternet::AddressAllowed(std::function<bool(const std::string& addre
 void cSHAREDInternet::MaxResponseSize(std::int64_t bytes) { fInet->MaxResponseSize = bytes; }
 
 void cSHAREDInternet::MaxFileSize(std::int64_t bytes) { fInet->MaxFileSize = bytes; }
+
+void cSHAREDInternet::CheckDownload(std::function<std::string(const std::string& arrived, long httpStatus)> check)
+{
+    fInet->CheckDownload = std::move(check);
+}
 
 bool cSHAREDInternet::ResponseComplete() const { return fInet->ResponseComplete(); }
 

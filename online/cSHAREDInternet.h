@@ -1,7 +1,7 @@
 #pragma once
 // The blocking face of the transfer window: GetFile returns only when the
 // download has ended and answers whether the file arrived; when it did not,
-// the file is erased. Each wrapper owns a transfer window of its own; the
+// nothing was kept and a file already there under its name stays as it was. Each wrapper owns a transfer window of its own; the
 // window's status, progress, receiving, cancellation and missing-control
 // notices come out again as the wrapper's events.
 //
@@ -37,6 +37,9 @@ public:
     void AddressAllowed(std::function<bool(const std::string& address)> rule);
     void MaxResponseSize(std::int64_t bytes);
     void MaxFileSize(std::int64_t bytes);
+    // The window's check of a whole download before it replaces its target
+    // (fSHAREDInternet::CheckDownload), for every later GetFile.
+    void CheckDownload(std::function<std::string(const std::string& arrived, long httpStatus)> check);
     // The latest OpenURL or GetFile read its whole response.
     bool ResponseComplete() const;
     // The latest OpenURL or GetFile was refused for a response longer than
@@ -68,5 +71,4 @@ private:
     bool CancelFlag = false;
     bool noInternet_ = false;
     std::uint64_t calls_ = 0;  // GetFile calls so far: a newer one supersedes a waiting one
-    std::string newestFile_;  // the file of the newest GetFile
 };

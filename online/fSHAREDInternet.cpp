@@ -5,15 +5,18 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 #include "core/cSHAREDDelay.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
-#include "files/cSharedFileSubs.h"
 #include "formats/cSharedHTML.h"
 #include "online/EventWait.h"
 #include "online/InetControl.h"
@@ -25,6 +28,7 @@
 #include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
 #include "platform/Guard.h"
+#include "platform/HeldFiles.h"
 #include "platform/Variant.h"
 
 namespace {
@@ -46,8 +50,6 @@ std::string Upper(std::string s)
             c = static_cast<char>(c - 'a' + 'A');
     return s;
 }
-
-std::string PartFile(const std::string& target) { return target + ".part"; }
 
 rt::RtError ErrnoError(int err)
 {
@@ -205,7 +207,7 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     currentUrl_ = sUrl;
     getSizeFlag_ = bGetSize;
     if (!HaveControl("DownloadFile")) {
-        rt::Guard("DownloadFile", kModule, [&] { cSharedFileSubs::Instance().EraseFile(Filename); });
+        // Nothing is fetched: a file of that name stays as it is.
         transferEnded_ = true;
         Raise(DownloadFinished);
         Raise(NoInternet);
@@ -217,10 +219,7 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     rt::Guard("DownloadFile", kModule, [&] { lblFile->setText(cp1252::ToQString(Filename)); });
     expectedFilesize_ = 0;
     saveToFile_ = true;
-    rt::Guard("DownloadFile", kModule, [&] {
-        if (cSharedFileSubs::Instance().FileExists(Filename))
-            cSharedFileSubs::Instance().EraseFile(Filename);
-    });
+    // The target is left alone until a whole download replaces it.
     targetFile_ = Filename;
     Inet1().RequestTimeout = 60;
     Inet1().LowSpeedTime = g_stallSeconds;
@@ -333,8 +332,6 @@ void fSHAREDInternet::CancelDownload()
     rt::Guard("CancelDownload", kModule, [&] {
         StopWatchdog();
         StopTransfer();
-        if (!targetFile_.empty() && rt::FileExists(targetFile_))
-            cSharedFileSubs::Instance().EraseFile(targetFile_);
     });
     if (DownloadError)
         DownloadError("Download cancelled");
@@ -526,11 +523,28 @@ void fSHAREDInternet::BeginReading()
             return;
     }
     if (saveToFile_) {
-        target_ = std::fopen(rt::NativePath(PartFile(targetFile_)).c_str(), "wb");
-        if (!target_)
-            FailWriting(errno);
-        else
-            std::setvbuf(target_, nullptr, _IOFBF, 256 * 1024); // pieces are small: write in large blocks
+        CloseTarget(false); // what an earlier reading of this request wrote
+        held_ = std::make_unique<rt::HeldFile>(rt::TemporaryPatternOf(rt::NativePath(targetFile_)),
+                                               rt::HeldFile::Naming::Pattern, std::nothrow);
+        if (held_->fd() < 0) {
+            const int err = held_->error();
+            held_.reset();
+            FailWriting(err);
+            return;
+        }
+        // The stream writes through a second descriptor of the held file, so
+        // closing it leaves the file held until it is in place or removed.
+        const int fd = ::dup(held_->fd());
+        target_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+        if (!target_) {
+            const int err = errno;
+            if (fd >= 0)
+                ::close(fd);
+            held_.reset();
+            FailWriting(err);
+            return;
+        }
+        std::setvbuf(target_, nullptr, _IOFBF, 256 * 1024); // pieces are small: write in large blocks
     }
 }
 
@@ -606,23 +620,35 @@ void fSHAREDInternet::EndReading()
 
 std::string fSHAREDInternet::CloseTarget(bool keep)
 {
-    if (!saveToFile_ || targetFile_.empty())
-        return "";
-    const std::string part = rt::NativePath(PartFile(targetFile_));
-    std::string failure;
-    if (target_) {
-        const bool closed = std::fclose(target_) == 0;
-        target_ = nullptr;
-        if (keep && (!closed || std::rename(part.c_str(), rt::NativePath(targetFile_).c_str()) != 0)) {
-            const rt::RtError e = ErrnoError(errno);
-            rt::RecordFailure(e, "inet1_StateChanged", kModule);
-            failure = e.description();
-            keep = false;
+    std::unique_ptr<rt::HeldFile> held = std::move(held_);
+    std::FILE* stream = std::exchange(target_, nullptr);
+    const bool closed = !stream || std::fclose(stream) == 0;
+    const int closeError = errno;
+    if (!held || !keep)
+        return ""; // the temporary file goes with held
+    auto failed = [&](int err) {
+        const rt::RtError e = ErrnoError(err);
+        rt::RecordFailure(e, "inet1_StateChanged", kModule);
+        return e.description();
+    };
+    if (!closed)
+        return failed(closeError);
+    if (CheckDownload) {
+        // The temporary name differs from the target's only by its ASCII ending.
+        const std::string native = rt::NativePath(targetFile_);
+        const std::string arrived = targetFile_ + held->path().substr(native.size());
+        const std::string refusal = CheckDownload(arrived, Inet1().HttpStatus());
+        if (!refusal.empty()) {
+            cSharedLogging::Instance().AddAction("Download not kept: " + refusal, "inet1_StateChanged", kModule);
+            return refusal;
         }
     }
-    if (!keep)
-        std::remove(part.c_str());
-    return failure;
+    // A download is a new file, with the permissions any new file gets.
+    if (::fchmod(held->fd(), static_cast<mode_t>(rt::NewFileMode())) != 0)
+        return failed(errno);
+    if (const int err = held->PutInPlace(rt::NativePath(targetFile_), true); err != 0)
+        return failed(err);
+    return "";
 }
 
 void fSHAREDInternet::RaiseProgress(const std::function<std::string()>& makeText, float percent)

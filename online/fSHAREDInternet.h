@@ -6,9 +6,14 @@
 // small progress window with a Stop button. Every user owns its own window;
 // one window carries one transfer at a time.
 //
-// A download is written to "<name>.part" and renamed into place when the
-// whole response has arrived; a transfer that fails, times out or is
-// cancelled leaves no file. The watchdog counts seconds without any sign of
+// A download never touches its target until it has arrived whole: it is
+// written into a temporary file of its own beside the target,
+// "<name>.quirelle-" and six letters and digits, made and held by the window
+// (platform/HeldFiles.h), and renamed over the target only when the whole
+// response has arrived (and CheckDownload, when set, accepts it). A transfer
+// that fails, times out, is refused or cancelled removes only that temporary
+// file: a file already there under the target's name, or under any other
+// name beside it, stays as it was. The watchdog counts seconds without any sign of
 // the transfer (a state change or a piece of the body) and stops the
 // transfer on the 61st. A transfer that still brings something, but fewer
 // than 10 bytes a second for 30 seconds in a row, has stalled and fails too
@@ -23,6 +28,9 @@
 #include <vector>
 
 class InetControl;
+namespace rt {
+class HeldFile;
+}
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -48,6 +56,13 @@ public:
     // announced length or as soon as the bytes received pass it, and keeps
     // nothing of it (DownloadError; ResponseTooLarge tells); 0: no bound.
     std::int64_t MaxFileSize = 0;
+    // When set, a DownloadFile that arrived whole replaces its target only
+    // when this accepts it. It is given the temporary file that holds the
+    // download (code-page path) and the HTTP status of the answer (0 for
+    // other protocols), and answers "" to accept or what is wrong with it. A
+    // refused download is removed, the target stays as it was, and the
+    // transfer ends with DownloadError(that answer).
+    std::function<std::string(const std::string& arrived, long httpStatus)> CheckDownload;
 
     // Starts fetching sUrl into Filename and returns; the end comes as
     // DownloadFinished or DownloadError. bGetSize reads the announced length.
@@ -57,7 +72,8 @@ public:
     std::string OpenURL(const std::string& sUrl, bool ShowStatus);
     // Abandons the running transfer: Progress(0, "Download cancelled") and DownloadCancelled.
     void Cancel();
-    // Abandons the running transfer, erases the target file and reports DownloadError.
+    // Abandons the running transfer, drops what was written of it and reports
+    // DownloadError("Download cancelled"); the target stays as it was.
     void CancelDownload();
     // Loads the stored proxy choice into the transfer control.
     void ApplyProxy();
@@ -138,8 +154,9 @@ private:
     void FailWriting(int err);
     // Stops the request and drops the partial file; the caller reports.
     void StopTransfer();
-    // Closes the partial file; keep renames it into place, else it is removed.
-    // The failure's description when keeping failed, else "".
+    // Closes the temporary file; keep puts it in place over the target once
+    // CheckDownload accepts it, else (or when that fails) it is removed.
+    // The failure's description or the refusal when it was not kept, else "".
     std::string CloseTarget(bool keep);
     // Reports progress at most four times a second; makeText gives the report's text.
     void RaiseProgress(const std::function<std::string()>& makeText, float percent);
@@ -161,7 +178,8 @@ private:
     float lastProgressTime_ = 0;
     std::int64_t bytesRead_ = 0;
     float percentDone_ = 0;
-    std::FILE* target_ = nullptr; // the ".part" file while a reading writes it
+    std::unique_ptr<rt::HeldFile> held_; // the temporary file of a download, from its reading on
+    std::FILE* target_ = nullptr;        // held_ while a reading writes it
     bool reading_ = false;
     bool responseSeen_ = false;
     std::uint64_t transfer_ = 0; // counts the transfers started, so a handler's restart is noticed

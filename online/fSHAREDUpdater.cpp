@@ -188,6 +188,8 @@ fSHAREDUpdater::fSHAREDUpdater(QWidget* parent)
     // The HTTPS rule holds for every address a transfer reaches, redirects included.
     cInternet->AddressAllowed(&fSHAREDUpdater::SecureAddress);
     cInternet->MaxResponseSize(kLargestTextFile);
+    // A package replaces an earlier one of its name only once it passed its checks.
+    cInternet->CheckDownload([this](const std::string& arrived, long) { return CheckPackage(arrived); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -497,6 +499,7 @@ bool fSHAREDUpdater::DownloadFile(const std::string& folder, const std::string& 
     });
     step([&] { cSharedLogging::Instance().LogEvent("Trying to download " + url); });
     bool ok = false;
+    packageRefusal_.clear();
     step([&] {
         if (SecureAddress(url))
             ok = cInternet->GetFile(url, target, true, false, false, withProgressForm);
@@ -505,33 +508,35 @@ bool fSHAREDUpdater::DownloadFile(const std::string& folder, const std::string& 
                                                  "DownloadFile", kModule);
     });
     step([&] {
+        // A failed or refused download kept nothing: an earlier package of that name stays.
         if (!ok) {
-            ShowUpdaterStatus("Error - Download failed.");
-            if (rt::FileExists(target))
-                cSharedFileSubs::Instance().EraseFile(target);
+            ShowUpdaterStatus(packageRefusal_.empty() ? "Error - Download failed." : packageRefusal_);
             return;
         }
         cSharedProgress::Instance().ShowProgressString(picStatus, 1, 1, "100%");
-        if (rt::FileLength(target) >= kSmallestPackage) {
-            if (!packageHash_.empty() && FileSha256(target) != packageHash_) {
-                cSharedFileSubs::Instance().EraseFile(target);
-                cSharedLogging::Instance().AddAction("Package refused: its SHA-256 differs from the published one",
-                                                     "DownloadFile", kModule);
-                ShowUpdaterStatus("Error - The downloaded file does not match its published checksum.");
-                return;
-            }
-            result = true;
-            return;
-        }
-        std::string content;
-        cSharedFileSubs::Instance().LoadTextFile(target, content);
-        if (cp1252::ToQString(content).contains("<HTML>", Qt::CaseInsensitive)) {
-            cSharedFileSubs::Instance().EraseFile(target);
-            ShowUpdaterStatus("Error - File not found on server.");
-        }
+        result = rt::FileLength(target) >= kSmallestPackage;
     });
     cSHAREDSubs::Instance().NormalMouse();
     return result;
+}
+
+std::string fSHAREDUpdater::CheckPackage(const std::string& arrived)
+{
+    rt::GuardDash("DownloadFile", kModule, [&] {
+        if (rt::FileLength(arrived) >= kSmallestPackage) {
+            if (!packageHash_.empty() && FileSha256(arrived) != packageHash_) {
+                cSharedLogging::Instance().AddAction("Package refused: its SHA-256 differs from the published one",
+                                                     "DownloadFile", kModule);
+                packageRefusal_ = "Error - The downloaded file does not match its published checksum.";
+            }
+            return;
+        }
+        std::string content;
+        cSharedFileSubs::Instance().LoadTextFile(arrived, content);
+        if (cp1252::ToQString(content).contains("<HTML>", Qt::CaseInsensitive))
+            packageRefusal_ = "Error - File not found on server.";
+    });
+    return packageRefusal_;
 }
 
 bool fSHAREDUpdater::CheckedDownload()

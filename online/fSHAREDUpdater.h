@@ -153,6 +153,9 @@ private:
     void EnableSideButtons(bool on);
     // "Download Only" and "Download and Install" share their first two steps.
     bool CheckedDownload();
+    // The check a whole package passes before it is saved under its name: ""
+    // or the status line that tells why it is refused (also in packageRefusal_).
+    std::string CheckPackage(const std::string& arrived);
 
     std::unique_ptr<cSHAREDInternet> cInternet;
     std::string updateUrl_;
@@ -160,6 +163,7 @@ private:
     std::string updateFilename_;
     std::string packageUrl_;
     std::string packageHash_; // the SHA-256 published beside the remembered package address
+    std::string packageRefusal_; // why the last package download was refused; "" when it was not
     bool checkRunning_ = false;
     bool noInternet_ = false;
     bool loaded_ = false;

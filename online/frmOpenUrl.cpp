@@ -54,7 +54,8 @@ std::string PercentDecoded(const std::string& text)
     return bytes;
 }
 
-// Longest name kept; file systems allow 255 bytes and the transfer adds ".part".
+// Longest name kept; file systems allow 255 bytes and the transfer's temporary
+// file beside it adds ".quirelle-" and six letters and digits.
 constexpr size_t kLongestName = 200;
 
 } // namespace
@@ -145,6 +146,11 @@ void frmOpenUrl::cmdOpen_Click()
     cInet = std::make_unique<cSHAREDInternet>();
     cInet->Progress = [this](float percent, const std::string& text) { cInet_Progress(percent, text); };
     cInet->MaxFileSize(LargestDownload());
+    // The server's page for an address it cannot serve is no file of that
+    // address: it neither replaces a download of that name nor opens as a book.
+    cInet->CheckDownload([](const std::string&, long httpStatus) {
+        return httpStatus >= 400 ? "The server answered with status " + std::to_string(httpStatus) : std::string();
+    });
     cSharedFileSubs::Instance().MkMissingDir(DownloadFolder());
     const std::string file = DownloadFolder() + "/" + DownloadName(typed);
     Cancelled = false;

@@ -8,8 +8,12 @@
 // and fragment are dropped, the last part is percent-decoded and cut to a
 // plain file name; an empty, "." or ".." name becomes "download.htm"; ".htm"
 // is added when the address's extension is not one of the reader's book
-// types. RetrievedFile names a file only when the file arrived. Open is off
-// while a transfer runs; Cancel and the close box stop that transfer.
+// types. RetrievedFile names a file only when the file arrived: an answer
+// with an HTTP error status (the server's page for a missing file) is none.
+// A download replaces a file of its name in Downloads only once it arrived
+// whole; a failed, refused or cancelled one leaves that file, and every other
+// file there, as it was. Open is off while a transfer runs; Cancel and the
+// close box stop that transfer.
 //
 // A file larger than a book may be (LargestDownload) is refused as soon as
 // its announced length or the bytes received pass that size; nothing of it is

@@ -1,5 +1,5 @@
-// The blocking wrapper: GetFile answers whether the file arrived and erases
-// it when it did not; cancelling, a missing transfer library, the progress
+// The blocking wrapper: GetFile answers whether the file arrived, and when it
+// did not, a file already there under its name stays; cancelling, a missing transfer library, the progress
 // window and a GetFile started from inside another.
 #include <gtest/gtest.h>
 
@@ -67,11 +67,8 @@ TEST_F(BlockingTransfer, AnswersWhetherTheFileArrived)
         const std::string file = dir.file("target.txt");
         WriteBytes(file, "an older copy");
         EXPECT_EQ(inet.GetFile(c.address, file, true, false, false, false), c.arrives) << c.address;
-        EXPECT_EQ(rt::FileExists(file), c.arrives) << c.address;
-        EXPECT_FALSE(rt::FileExists(file + ".part")) << c.address;
-        if (c.arrives) {
-            EXPECT_EQ(ReadBytes(file), c.content);
-        }
+        EXPECT_EQ(ReadBytes(file), c.arrives ? c.content : "an older copy") << c.address;
+        EXPECT_TRUE(MarkedIn(dir.path()).empty()) << c.address;
     }
     EXPECT_GT(progress, 0);
     EXPECT_EQ(inet.ExpectedFilesize(), 0); // the last one never got a response
@@ -90,7 +87,7 @@ TEST_F(BlockingTransfer, CancelDuringTheWaitAnswersFalse)
     EXPECT_FALSE(inet.GetFile(server.url("/slow.txt"), file, true, false, false, false));
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(rt::FileExists(file));
-    EXPECT_FALSE(rt::FileExists(file + ".part"));
+    EXPECT_TRUE(MarkedIn(dir.path()).empty());
     EXPECT_FALSE(inet.Connected());
 }
 
@@ -133,7 +130,7 @@ TEST_F(BlockingTransfer, AMissingTransferLibraryAnswersFalse)
         const std::string file = dir.file("x.txt");
         WriteBytes(file, "old");
         EXPECT_FALSE(inet.GetFile(server.url("/book.txt"), file, true, false, false, false));
-        EXPECT_FALSE(rt::FileExists(file));
+        EXPECT_EQ(ReadBytes(file), "old");
         EXPECT_EQ(inet.OpenURL(server.url("/book.txt"), false), "");
         EXPECT_EQ(noInternet, 2);
     }
@@ -159,7 +156,7 @@ TEST_F(BlockingTransfer, AGetFileFromAnotherOnesEventCancelsThatOne)
     EXPECT_TRUE(innerResult);
     EXPECT_EQ(cancelled, 1);
     EXPECT_FALSE(rt::FileExists(outerFile));
-    EXPECT_FALSE(rt::FileExists(outerFile + ".part"));
+    EXPECT_TRUE(MarkedIn(dir.path()).empty());
     EXPECT_EQ(ReadBytes(innerFile), Pattern(2500));
 
     // The same inside a waiting OpenURL: its wait ends with the new transfer.

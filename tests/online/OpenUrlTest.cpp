@@ -80,9 +80,22 @@ protected:
         }
         if (q.target == "/trickle.txt")
             return Trickle(600);
-        if (q.target == "/slow.txt") {
+        if (q.target == "/slow.txt" || q.target == "/stalled/book.txt") {
             HttpReply r = Body(Pattern(5000));
             r.stallAfter = 1000;
+            return r;
+        }
+        if (q.target == "/new/book.txt")
+            return Body("The new book.");
+        if (q.target == "/cut/book.txt") {
+            HttpReply r = Body(Pattern(5000));
+            r.closeAfter = 2000;
+            return r;
+        }
+        if (q.target == "/broken/book.txt") {
+            HttpReply r = Body("<html>Internal Server Error</html>");
+            r.status = 500;
+            r.reason = "Internal Server Error";
             return r;
         }
         return NotFound();
@@ -106,7 +119,7 @@ TEST_F(OpenUrl, OpenRetrievesIntoDownloads)
         std::string content;
     } cases[] = {
         {server.url("/alice.txt"), "alice.txt", "Alice was beginning to get very tired."},
-        {server.url("/missing"), "missing.htm", "<html>No such page</html>"}, // an error page is a file
+        {server.url("/missing"), "", ""}, // the server's page for a missing file is none
         {server.url("/cut.txt"), "", ""},
     };
     for (const Case& c : cases) {
@@ -125,7 +138,66 @@ TEST_F(OpenUrl, OpenRetrievesIntoDownloads)
             EXPECT_EQ(ReadBytes(dialog.RetrievedFile), c.content);
         }
     }
-    EXPECT_FALSE(rt::FileExists(frmOpenUrl::DownloadFolder() + "/cut.txt"));
+    EXPECT_EQ(FilesIn(frmOpenUrl::DownloadFolder()), QStringList{"alice.txt"});
+}
+
+// A download replaces the file of its name in Downloads only once it arrived
+// whole: a refused connection, the server's page for an error, a hang-up, and
+// a transfer the user cancels or closes partway leave the user's book.txt and
+// book.txt.part as they were, with nothing of the download beside them.
+TEST_F(OpenUrl, OnlyAWholeDownloadReplacesTheFileOfItsName)
+{
+    enum class User { Waits, Cancels, ClosesTheDialog };
+    struct Case {
+        const char* name;
+        std::string address;
+        User user;
+        bool replaced;
+    } cases[] = {
+        {"connection refused", "http://127.0.0.1:9/book.txt", User::Waits, false},
+        {"not found", server.url("/missing/book.txt"), User::Waits, false},
+        {"server error", server.url("/broken/book.txt"), User::Waits, false},
+        {"the server hangs up", server.url("/cut/book.txt"), User::Waits, false},
+        {"stalled and cancelled", server.url("/stalled/book.txt"), User::Cancels, false},
+        {"stalled and closed", server.url("/stalled/book.txt"), User::ClosesTheDialog, false},
+        {"arrives whole", server.url("/new/book.txt"), User::Waits, true},
+    };
+    const std::string folder = frmOpenUrl::DownloadFolder();
+    const std::string book = folder + "/book.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir().mkpath(QString::fromStdString(folder));
+        WriteBytes(book, "The user's book.");
+        WriteBytes(book + ".part", "The user's own notes.");
+        frmOpenUrl dialog;
+        bool sawTemporary = false;
+        Show(dialog, [&](frmOpenUrl& d) {
+            d.txtURL->setText(QString::fromStdString(c.address));
+            // Once the download is being written, the user gives up.
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (MarkedIn(folder).empty())
+                    return;
+                poll.stop();
+                sawTemporary = true;
+                if (c.user == User::Cancels)
+                    d.cmdCancel_Click();
+                else
+                    d.close();
+            });
+            if (c.user != User::Waits)
+                poll.start();
+            d.cmdOpen_Click();
+        });
+        server.ResumeStalled();
+        EXPECT_EQ(sawTemporary, c.user != User::Waits);
+        EXPECT_EQ(dialog.Cancelled, c.user != User::Waits);
+        EXPECT_EQ(dialog.RetrievedFile, c.replaced ? book : "");
+        EXPECT_EQ(ReadBytes(book), c.replaced ? "The new book." : "The user's book.");
+        EXPECT_EQ(ReadBytes(book + ".part"), "The user's own notes.");
+        EXPECT_EQ(FilesIn(folder), (QStringList{"book.txt", "book.txt.part"}));
+    }
 }
 
 // A file larger than a book may be is refused, whether its length is

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "online/fSHAREDInternet.h"
+#include "platform/HeldFiles.h"
 #include "support/FakeClock.h"
+#include "support/TempDir.h"
 #include "support/TestServers.h"
 
 // Every event of a window, in order: "Status: <text>", "Progress: <percent> <text>",
@@ -50,6 +52,17 @@ public:
 inline bool WaitFor(const std::function<bool()>& condition, int ms = 10000)
 {
     return QTest::qWaitFor(condition, ms);
+}
+
+// The names in folder that carry our temporary marker: what a transfer is
+// writing, or left behind.
+inline std::vector<std::string> MarkedIn(const std::string& folder)
+{
+    std::vector<std::string> marked;
+    for (const QString& name : FilesIn(folder))
+        if (rt::CarriesTemporaryMarker(name.toStdString()))
+            marked.push_back(name.toStdString());
+    return marked;
 }
 
 // Sets the watchdog's tick for as long as it lives.

@@ -5,6 +5,10 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+
+#include <sys/stat.h>
+
+#include <memory>
 #include <QLabel>
 #include <QPushButton>
 
@@ -96,7 +100,7 @@ TEST_F(TransferWindow, BodiesArriveInPiecesOf1024WithThePartsProgressTexts)
         ASSERT_EQ(log.events.back(), "Finished") << label;
         EXPECT_EQ(log.events[log.events.size() - 2], "Status: " + c.final) << label;
         EXPECT_EQ(ReadBytes(file), body) << label;
-        EXPECT_FALSE(rt::FileExists(file + ".part")) << label;
+        EXPECT_TRUE(MarkedIn(dir.path()).empty()) << label;
         EXPECT_EQ(w.ExpectedFilesize(), c.withLength ? static_cast<int>(c.size) : -1) << label;
         EXPECT_FALSE(w.Connected());
     }
@@ -129,7 +133,7 @@ TEST_F(TransferWindow, ReportsTheStepsOfATransferInOrder)
     EXPECT_EQ(log.Count("Status: Downloading"), 1u);
 }
 
-TEST_F(TransferWindow, TheWatchdogStopsAStalledTransferOnceAndLeavesNoFile)
+TEST_F(TransferWindow, TheWatchdogStopsAStalledTransferOnceAndKeepsNothingOfIt)
 {
     FastWatchdog tick(5); // 61 ticks: about a third of a second
     HttpTestServer server([](const HttpRequest&) {
@@ -146,8 +150,8 @@ TEST_F(TransferWindow, TheWatchdogStopsAStalledTransferOnceAndLeavesNoFile)
     QTest::qWait(300);
     EXPECT_EQ(log.Only("Error"), std::vector<std::string>{"Error: Transfer timed out"});
     EXPECT_EQ(log.Count("Finished"), 0u);
-    EXPECT_FALSE(rt::FileExists(file));
-    EXPECT_FALSE(rt::FileExists(file + ".part"));
+    EXPECT_EQ(ReadBytes(file), "an older copy");
+    EXPECT_TRUE(MarkedIn(dir.path()).empty());
     EXPECT_TRUE(w.TransferEnded());
     EXPECT_FALSE(w.Connected());
 }
@@ -193,7 +197,7 @@ TEST_F(TransferWindow, ATrickleIsGivenUpAsStalledAndLeavesNoFile)
     EXPECT_EQ(log.Only("Error"), std::vector<std::string>{said});
     EXPECT_EQ(log.Count("Finished"), 0u);
     EXPECT_FALSE(rt::FileExists(file));
-    EXPECT_FALSE(rt::FileExists(file + ".part"));
+    EXPECT_TRUE(MarkedIn(dir.path()).empty());
     EXPECT_TRUE(w.TransferEnded());
     EXPECT_FALSE(w.ResponseComplete());
     EXPECT_FALSE(w.Connected());
@@ -226,7 +230,7 @@ TEST_F(TransferWindow, CancelWhileIdleAndWhileBusy)
     busy.DownloadFile(server.url("/b.txt"), file, true);
     ASSERT_TRUE(WaitFor([&] { return events.Count("Status: Downloading") > 0; }));
     EXPECT_TRUE(busy.Connected());
-    EXPECT_TRUE(rt::FileExists(file + ".part"));
+    EXPECT_EQ(MarkedIn(dir.path()).size(), 1u) << "the download is written beside its target";
     busy.cmdStop->click();
     server.ResumeStalled();
     QTest::qWait(300);
@@ -234,10 +238,10 @@ TEST_F(TransferWindow, CancelWhileIdleAndWhileBusy)
     EXPECT_EQ(events.Count("Finished") + events.Count("Error"), 0u);
     EXPECT_FALSE(busy.Connected());
     EXPECT_FALSE(rt::FileExists(file));
-    EXPECT_FALSE(rt::FileExists(file + ".part"));
+    EXPECT_TRUE(MarkedIn(dir.path()).empty());
 }
 
-TEST_F(TransferWindow, CancelDownloadErasesTheTargetAndReportsAnError)
+TEST_F(TransferWindow, CancelDownloadDropsWhatWasWrittenAndReportsAnError)
 {
     HttpTestServer server([](const HttpRequest&) {
         HttpReply r = Body(Pattern(5000));
@@ -251,8 +255,107 @@ TEST_F(TransferWindow, CancelDownloadErasesTheTargetAndReportsAnError)
     ASSERT_TRUE(WaitFor([&] { return log.Count("Status: Downloading") > 0; }));
     w.CancelDownload();
     EXPECT_EQ(log.events.back(), "Error: Download cancelled");
-    EXPECT_FALSE(rt::FileExists(file + ".part"));
+    EXPECT_FALSE(rt::FileExists(file));
+    EXPECT_TRUE(MarkedIn(dir.path()).empty());
     EXPECT_FALSE(w.Connected());
+}
+
+// A download is written beside its target and replaces it only once it
+// arrived whole and passed the owner's check: every other ending leaves the
+// file already there under the target's name, and a file of the user's
+// named like the older builds' partial file, as they were, and takes the
+// download's own temporary file with it.
+TEST_F(TransferWindow, OnlyAWholeDownloadReplacesItsTarget)
+{
+    HttpTestServer server([](const HttpRequest& q) {
+        if (q.target == "/whole/book.txt")
+            return Body("the new book");
+        if (q.target == "/cut/book.txt") {
+            HttpReply r = Body(Pattern(5000));
+            r.closeAfter = 2500;
+            return r;
+        }
+        if (q.target == "/broken/book.txt") {
+            HttpReply r = Body("<html>Internal Server Error</html>");
+            r.status = 500;
+            r.reason = "Internal Server Error";
+            return r;
+        }
+        if (q.target == "/stalled/book.txt") {
+            HttpReply r = Body(Pattern(5000));
+            r.stallAfter = 2000;
+            return r;
+        }
+        return NotFound();
+    });
+    using Window = std::unique_ptr<fSHAREDInternet>;
+    const auto stop = [](Window& w) { w->cmdStop->click(); };
+    const auto cancelDownload = [](Window& w) { w->CancelDownload(); };
+    const auto unload = [](Window& w) { w.reset(); };
+    struct Case {
+        const char* name;
+        std::string address;
+        std::function<void(Window&)> midway; // done once the download's temporary file is there
+        std::string ending;                  // how the last event begins; "" for none
+        long checkedStatus;                  // the status the check was shown; -1: not asked
+        bool replaced;
+        int watchdogTickMs = 0;              // 0: the usual second
+    } cases[] = {
+        {"arrives whole", server.url("/whole/book.txt"), {}, "Finished", 200, true},
+        {"connection refused", "http://127.0.0.1:9/book.txt", {}, "Error: ", -1, false},
+        {"the server hangs up midway", server.url("/cut/book.txt"), {}, "Error: ", -1, false},
+        {"404 refused by the check", server.url("/missing/book.txt"), {}, "Error: refused 404", 404, false},
+        {"500 refused by the check", server.url("/broken/book.txt"), {}, "Error: refused 500", 500, false},
+        {"the watchdog", server.url("/stalled/book.txt"), {}, "Error: Transfer timed out", -1, false, 20},
+        {"the Stop button", server.url("/stalled/book.txt"), stop, "Cancelled", -1, false},
+        {"CancelDownload", server.url("/stalled/book.txt"), cancelDownload, "Error: Download cancelled", -1, false},
+        {"the window unloaded", server.url("/stalled/book.txt"), unload, "", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FastWatchdog tick(c.watchdogTickMs);
+        TempDir folder;
+        const std::string target = folder.file("book.txt");
+        WriteBytes(target, "the user's book");
+        WriteBytes(target + ".part", "the user's partial file");
+        Window w = std::make_unique<fSHAREDInternet>();
+        log = {};
+        log.Attach(*w);
+        long checkedStatus = -1;
+        std::string checkedBytes;
+        w->CheckDownload = [&](const std::string& arrived, long status) {
+            checkedStatus = status;
+            checkedBytes = ReadBytes(arrived);
+            EXPECT_EQ(ReadBytes(target), "the user's book") << "checked before it replaces anything";
+            return status >= 400 ? "refused " + std::to_string(status) : std::string();
+        };
+        w->DownloadFile(c.address, target, true);
+        if (c.midway) {
+            ASSERT_TRUE(WaitFor([&] { return !MarkedIn(folder.path()).empty(); }));
+            c.midway(w);
+        }
+        if (w) {
+            ASSERT_TRUE(WaitFor([&] { return log.Ended(); }));
+        }
+        server.ResumeStalled();
+        QTest::qWait(50); // nothing comes after the end
+        if (c.ending.empty()) {
+            EXPECT_FALSE(log.Ended());
+        } else {
+            ASSERT_FALSE(log.events.empty());
+            EXPECT_EQ(log.events.back().rfind(c.ending, 0), 0u) << log.events.back();
+        }
+        EXPECT_EQ(checkedStatus, c.checkedStatus);
+        if (c.replaced) {
+            EXPECT_EQ(checkedBytes, "the new book") << "the check sees the whole download";
+            struct stat st {};
+            ASSERT_EQ(::stat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, rt::NewFileMode()) << "a download gets a new file's permissions";
+        }
+        EXPECT_EQ(ReadBytes(target), c.replaced ? "the new book" : "the user's book");
+        EXPECT_EQ(ReadBytes(target + ".part"), "the user's partial file");
+        EXPECT_EQ(FilesIn(folder.path()), (QStringList{"book.txt", "book.txt.part"}));
+    }
 }
 
 TEST_F(TransferWindow, RedirectsGoOnlyToWebAddressesAndAtMostFiveTimes)
@@ -334,9 +437,10 @@ TEST_F(TransferWindow, AnAddressRuleRefusesRedirectsAndAnswersFromElsewhere)
             log.Attach(w);
             const std::string file = dir.file("rule.txt");
             if (wholeFile) {
+                rt::RemoveFile(file); // what the case before fetched
                 Fetch(w, server.url(c.path), file);
                 EXPECT_EQ(rt::FileExists(file), c.arrives);
-                EXPECT_FALSE(rt::FileExists(file + ".part"));
+                EXPECT_TRUE(MarkedIn(dir.path()).empty());
             } else {
                 EXPECT_EQ(w.OpenURL(server.url(c.path), false), c.arrives ? "the book" : "");
             }
@@ -424,7 +528,7 @@ TEST_F(TransferWindow, AServerHangingUpMidBodyIsAnErrorAndLeavesNoFile)
     EXPECT_EQ(log.Count("Status: " + message), 1u);
     EXPECT_EQ(w.lblProgress->text().toStdString(), "Error");
     EXPECT_FALSE(rt::FileExists(file));
-    EXPECT_FALSE(rt::FileExists(file + ".part"));
+    EXPECT_TRUE(MarkedIn(dir.path()).empty());
 }
 
 TEST_F(TransferWindow, AnErrorPageIsTheResponseAndItsStatusIsLogged)
@@ -667,7 +771,7 @@ TEST_F(TransferWindow, AMissingTransferLibraryEndsAtOnce)
     WriteBytes(file, "an older copy");
     w.DownloadFile("http://127.0.0.1:9/book.txt", file, true);
     EXPECT_EQ(log.events, (std::vector<std::string>{"Finished", "NoInternet"}));
-    EXPECT_FALSE(rt::FileExists(file));
+    EXPECT_EQ(ReadBytes(file), "an older copy") << "nothing was fetched to replace it";
     log = {};
     EXPECT_EQ(w.OpenURL("http://127.0.0.1:9/v.txt", false), "");
     EXPECT_EQ(log.events, std::vector<std::string>{"NoInternet"});

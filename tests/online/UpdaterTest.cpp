@@ -26,6 +26,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
+#include "TransferFixture.h"
 
 namespace {
 
@@ -500,7 +501,7 @@ TEST_F(UpdateCheck, RedirectsLeadOnlyToSecureAddresses)
         updater.cmdDownload_Click();
         EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size() - messagesBefore, c.saved ? 1u : 0u);
         EXPECT_EQ(rt::FileExists(Package()), c.saved);
-        EXPECT_FALSE(rt::FileExists(Package() + ".part"));
+        EXPECT_TRUE(MarkedIn(rt::DataFolder()).empty());
         if (!c.saved) {
             EXPECT_EQ(updater.StatusText(), "Error - Download failed.");
         }
@@ -524,7 +525,7 @@ TEST_F(UpdateCheck, PackageSizePageAndChecksumRules)
         std::string hashLine; // third line of the version file
         const char* path;
         bool saved;           // "File saved to" said
-        bool kept;            // the file stays
+        bool replaced;        // the download replaced the earlier package; else that one stays
         std::string statusLine;
     } cases[] = {
         {"24999 bytes", Pattern(24999), "", "/pkg/setup@@@.bin", false, true, ""},
@@ -538,7 +539,7 @@ TEST_F(UpdateCheck, PackageSizePageAndChecksumRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        rt::RemoveFile(Package());
+        WriteBytes(Package(), "an earlier package");
         package = c.body;
         versionFile = "2.0.0\n" + std::string(c.path) + "\n" + c.hashLine;
         fSHAREDUpdater updater;
@@ -551,10 +552,8 @@ TEST_F(UpdateCheck, PackageSizePageAndChecksumRules)
         if (c.saved) {
             EXPECT_EQ(messages.back().text, "File saved to " + rt::DataFolder() + "/QuirelleEXE.exe");
         }
-        EXPECT_EQ(rt::FileExists(Package()), c.kept);
-        if (c.kept) {
-            EXPECT_EQ(ReadBytes(Package()), c.body);
-        }
+        EXPECT_EQ(ReadBytes(Package()), c.replaced ? c.body : "an earlier package");
+        EXPECT_TRUE(MarkedIn(rt::DataFolder()).empty());
         if (!c.saved && !c.statusLine.empty()) {
             EXPECT_EQ(updater.StatusText(), c.statusLine);
         }
