@@ -255,6 +255,14 @@ fSHAREDInternet& fSHAREDGut::Inet()
         InetForm->DownloadFinished = [this] { InetForm_DownloadFinished(); };
         InetForm->DownloadError = [this](const std::string& message) { InetForm_DownloadError(message); };
         InetForm->Receiving = [] {};
+        // A catalogue file replaces the earlier run's copy only when it is no error
+        // page; a book goes to a free name and is judged once it is there.
+        InetForm->CheckDownload = [this](const std::string& arrived, long) -> std::string {
+            if (transferState_ == 4 || !gutcat::LooksLikeErrorPage(arrived))
+                return "";
+            errorPageRefused_ = true;
+            return "Error - Could not retrieve file";
+        };
     }
     return *InetForm;
 }

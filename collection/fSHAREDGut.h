@@ -14,6 +14,8 @@
 // one-second timer steps the catalogue run (listing, title index, optionally
 // the Australian catalogue, then the parsers) from one finished file to the
 // next. While a catalogue run goes, its buttons and the book buttons are off.
+// A catalogue file that fails to arrive, or that the server answers with an
+// error page, leaves the copy of an earlier run in place.
 #include <QDialog>
 
 #include <cstdint>
@@ -170,6 +172,8 @@ private:
     std::string TransferURL;
     std::string TransferFile;
     bool WantAustralia = false;
+    // The current catalogue file arrived as the server's error page and was not kept.
+    bool errorPageRefused_ = false;
 
     // The book download.
     bool BookUnpacked = false;

@@ -1,8 +1,9 @@
 // The book buttons of the browser: the chosen book is fetched into the save
 // folder, unpacked when it is a zip archive, given the name "<title> - <file
 // root>.txt", and after "Download and Read" handed to the reader. The
-// completion routine also serves the catalogue's transfers: it recognises an
-// error page sent in place of a file and deletes it.
+// completion routine also serves the catalogue's transfers: it tells of an
+// error page sent in place of a file (a book's is deleted; a catalogue file's
+// never replaced the earlier copy).
 #include <QLabel>
 #include <QLineEdit>
 
@@ -139,20 +140,26 @@ void fSHAREDGut::DownloadCompleted()
             }
         });
     }
-    if (book)
+    // A failed transfer left nothing under TransferFile; an empty book that
+    // arrived is removed.
+    if (book && !TransferFailed)
         step([&] {
-            if (TransferFailed || rt::FileLength(TransferFile) == 0) {
+            if (rt::FileLength(TransferFile) == 0) {
                 rt::RemoveFile(TransferFile);
                 if (bookFile_ == TransferFile)
                     bookFile_.clear();
             }
         });
 
-    bool errorPage = false;
-    step([&] { errorPage = gutcat::LooksLikeErrorPage(TransferFile); });
+    // A catalogue file that was an error page never replaced the earlier copy;
+    // a book's page is there under the book's new name.
+    bool errorPage = errorPageRefused_;
+    if (book && !TransferFailed)
+        step([&] { errorPage = gutcat::LooksLikeErrorPage(TransferFile); });
     if (errorPage) {
         step([&] { SetStatus("Error - Could not retrieve file"); });
-        step([&] { rt::RemoveFile(TransferFile); });
+        if (book)
+            step([&] { rt::RemoveFile(TransferFile); });
         Busy(false);
         step([&] { Tell(Translate("File not found on server. Please check the URL and try again.")); });
         return;

@@ -74,6 +74,7 @@ void fSHAREDGut::StartTransfer(bool bGetSize)
     Busy(true);
     TransferDone = false;
     TransferFailed = false;
+    errorPageRefused_ = false;
     std::string failure;
     try {
         fSHAREDInternet& inet = Inet();
@@ -199,6 +200,12 @@ void fSHAREDGut::InetForm_DownloadError(const std::string& message)
 {
     if (!loaded_)
         return;
+    // An error page in place of a catalogue file is told as one and the run goes
+    // on, as after a page that came in place of a book.
+    if (errorPageRefused_) {
+        InetForm_DownloadFinished();
+        return;
+    }
     auto step = [](auto&& body) { rt::Guard("sub inetform_downloaderror", kModule, body); };
     step([&] { SetStatus(message); });
     TransferFailed = true;

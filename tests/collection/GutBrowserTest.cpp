@@ -1,8 +1,8 @@
 // The Project Gutenberg browser against a mirror served on 127.0.0.1: the
 // catalogue run with both answers to the Australia question, the list and its
 // search, a book fetched and named, an error page recognised and deleted, a
-// zipped book unpacked within a book's limits, and a run that cannot go on
-// ending instead of waiting.
+// zipped book unpacked within a book's limits, a run that cannot go on
+// ending instead of waiting, and a failed step keeping the earlier file.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,11 +14,15 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+#include <map>
+
 #include "collection/GutCatalogueModel.h"
 #include "collection/fSHAREDGut.h"
 #include "core/cSHAREDSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/HeldFiles.h"
 #include "support/BookLimits.h"
 #include "support/GutenbergMirror.h"
 #include "support/ScriptedInteraction.h"
@@ -327,6 +331,69 @@ TEST_F(GutBrowser, ARunWhoseTransferFailsEndsWithoutAParse)
     EXPECT_TRUE(mirror.server.requests.empty());
     EXPECT_EQ(ReadBytes(fSHAREDGut::DataFile("GutIndex.txt")), "/0/1/1.txt, An Old Catalogue\r\n");
     EXPECT_TRUE(w->cmdUpdateCat->isEnabled());
+}
+
+// Each catalogue file that fails to arrive (the server hangs up) or comes as
+// the server's "not found" page leaves the copy an earlier run fetched in
+// place. A hang-up ends the run; after a page the user is told and the run
+// goes on with the next file.
+TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
+{
+    const std::vector<std::pair<std::string, std::string>> steps = {
+        {"ls-R", "/dirs/ls-R"}, {"GUTINDEX.ALL", "/dirs/GUTINDEX.ALL"}, {"catalogue.txt", "/oz/catalogue.txt"}};
+    struct Case {
+        const char* name;
+        size_t failing; // the step that fails
+        bool errorPage; // with the server's "not found" page, else a hang-up
+    } cases[] = {
+        {"listing cut off", 0, false},      {"listing not found", 0, true},
+        {"title index cut off", 1, false},  {"title index not found", 1, true},
+        {"Australian list cut off", 2, false}, {"Australian list not found", 2, true},
+    };
+    const std::map<std::string, std::string> served = mirror.files;
+    HttpReply cut = Body(std::string(20000, 'x'));
+    cut.closeAfter = 6000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clean();
+        for (const auto& [name, path] : steps)
+            WriteBytes(fSHAREDGut::DataFile(name), "the earlier run's " + name);
+        WriteCatalogue("/0/1/1.txt, An Old Catalogue\r\n");
+        mirror.files = served;
+        mirror.replies.clear();
+        const std::string& failingPath = steps[c.failing].second;
+        if (c.errorPage)
+            mirror.files.erase(failingPath);
+        else
+            mirror.replies[failingPath] = cut;
+        const size_t messagesBefore = Messages().size();
+        auto w = Open();
+        user.AnswerMsgBox(rt::vbYes); // a new catalogue
+        user.AnswerMsgBox(rt::vbYes); // with the Australian titles
+        w->cmdUpdateCat->click();
+        ASSERT_TRUE(WaitFor([&] { return !w->CatalogueRunning(); }));
+        // (The parsers rewrite what they read, so a fetched file is known by
+        // being no longer the earlier copy.)
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const std::string& name = steps[i].first;
+            const std::string earlier = "the earlier run's " + name;
+            const bool fetched = i < c.failing || (i > c.failing && c.errorPage);
+            if (fetched) {
+                const std::string now = ReadBytes(fSHAREDGut::DataFile(name));
+                EXPECT_TRUE(!now.empty() && now != earlier) << name;
+            } else {
+                EXPECT_EQ(ReadBytes(fSHAREDGut::DataFile(name)), earlier) << name;
+            }
+        }
+        const std::vector<std::string> all = Messages();
+        const std::vector<std::string> told(all.begin() + static_cast<std::ptrdiff_t>(messagesBefore), all.end());
+        EXPECT_EQ(std::count(told.begin(), told.end(), "File not found on server. Please check the URL and try again."),
+                  c.errorPage ? 1 : 0);
+        for (const QString& name : FilesIn(rt::DataFolder()))
+            EXPECT_FALSE(rt::CarriesTemporaryMarker(name.toStdString())) << name.toStdString();
+    }
+    mirror.files = served;
+    mirror.replies.clear();
 }
 
 TEST_F(GutBrowser, TheCloseBoxUnloadsAndTheNextShowingLoadsAgain)
