@@ -411,6 +411,11 @@ void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t 
         RemoveFile(folder + "/" + entries[i].name);
 }
 
+void RemoveRecords(const std::string& folder, std::string_view suffix, std::string_view magic)
+{
+    KeepNewestFiles(folder, suffix, 0, magic);
+}
+
 void UnlinkFile(const std::string& name)
 {
     if (::unlink(NativePath(name).c_str()) != 0)

@@ -126,6 +126,11 @@ void RemoveFile(const std::string& name);
 // record is a regular file whose name ends in suffix and whose bytes begin
 // with magic, as we write them: any other file there is left alone.
 void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count, std::string_view magic);
+// Removes every record of ours from folder: the files KeepNewestFiles counts
+// (a regular file whose name ends in suffix and whose bytes begin with magic)
+// and what writes of them left when their process died. Any other file
+// there stays, and so does the folder. Raises as RemoveFile.
+void RemoveRecords(const std::string& folder, std::string_view suffix, std::string_view magic);
 // Removes the file as it is: a read-only file is not made writable first.
 // Raises the system's failure.
 void UnlinkFile(const std::string& name);

@@ -40,6 +40,10 @@ std::string ArchiveKind(const std::string& path);
 // lets the window's messages run every kMembersBetweenPumps members, the
 // extraction every rt::archive::kBytesBetweenAsks bytes of the member.
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window);
+// Lets go of the member of the temporary folder that the reader holds while
+// its book is open (its window has ended): a tidy may take it from then on,
+// when nothing opens it again.
+void ReleaseHeldMember();
 inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers, held to the book limits: true when the member is in
 // folder, under its name or, where something holds that name already, the

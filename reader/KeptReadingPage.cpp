@@ -84,8 +84,12 @@ void ForgetReadingPage(const std::string& file)
 
 void ForgetReadingPages()
 {
-    if (!QDir(QString::fromStdString(rt::NativePath(KeptPagesFolder()))).removeRecursively())
+    try {
+        // Only our records go: whatever else is in the folder is not ours.
+        rt::RemoveRecords(KeptPagesFolder(), ".page", ShownPages::kMagic);
+    } catch (...) {
         cSharedLogging::Instance().LogEvent("The kept reading pages could not all be removed");
+    }
 }
 
 bool ShowKeptReadingPage(PageView& view, const std::string& file, int32_t bookmark, bool coverShown)

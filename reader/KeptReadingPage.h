@@ -25,7 +25,8 @@ void KeepReadingPage(PageView& view, const std::string& file, int32_t position);
 bool HasKeptReadingPage(const std::string& file);
 
 // Drops the kept page of file (the book was erased), or every kept page (all
-// bookmarks were erased). Neither raises.
+// bookmarks were erased: only the records of ours go, whatever else the
+// folder holds stays). Neither raises.
 void ForgetReadingPage(const std::string& file);
 void ForgetReadingPages();
 

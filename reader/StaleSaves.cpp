@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/cSHAREDSettings.h"
 #include "files/MoveStaging.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
@@ -22,24 +23,37 @@ namespace reader {
 
 namespace {
 
-// True when the recent list in the data folder maker names the file at path
-// (the file system's spelling): History opens it from there.
-bool NamedInRecentList(const std::string& path, const std::string& maker,
-                       std::map<std::string, std::vector<struct stat>>& listed)
+// The files (the file system's devices and inodes) that the reader of the
+// data folder maker opens again: those its recent list names (History) and
+// its last book, LastUsedFile of its settings, which its next start opens.
+std::vector<struct stat> OpenedAgainBy(const std::string& maker)
 {
-    auto found = listed.find(maker);
-    if (found == listed.end()) {
-        // Each maker's list is read once a tidy, as the files it names are.
-        clsRecentFiles list(maker);
-        list.LoadRecentFilelist();
-        std::vector<struct stat> files;
-        for (const std::string& entry : list.RecentFiles()) {
-            struct stat st {};
-            if (::stat(rt::NativePath(entry).c_str(), &st) == 0)
-                files.push_back(st);
-        }
-        found = listed.emplace(maker, std::move(files)).first;
+    std::vector<std::string> paths;
+    clsRecentFiles list(maker);
+    list.LoadRecentFilelist();
+    for (const std::string& entry : list.RecentFiles())
+        paths.push_back(entry);
+    // The reader's settings file in that data folder (frmMain::SetUpFolders).
+    cSHAREDSettings settings;
+    settings.LoadSettings(maker + "/Quirelle.ini");
+    paths.push_back(rt::CStr(settings.sGet("LastUsedFile", rt::Variant(""))));
+    std::vector<struct stat> files;
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (!path.empty() && ::stat(rt::NativePath(path).c_str(), &st) == 0)
+            files.push_back(st);
     }
+    return files;
+}
+
+// True when the reader of the data folder maker opens the file at path (the
+// file system's spelling) again.
+bool OpenedAgain(const std::string& path, const std::string& maker,
+                 std::map<std::string, std::vector<struct stat>>& opened)
+{
+    auto found = opened.find(maker);
+    if (found == opened.end()) // each maker's files are read once a tidy
+        found = opened.emplace(maker, OpenedAgainBy(maker)).first;
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return false;
@@ -51,17 +65,18 @@ bool NamedInRecentList(const std::string& path, const std::string& maker,
 
 void RecordBookInTemp(const std::string& path) { rt::RecordMadeFile(rt::NativePath(path), rt::DataFolder()); }
 
-int RemoveStaleSaveFiles(const std::string& dataFolder, const std::string& tempFolder)
+int RemoveStaleSaveFiles(const std::vector<std::string>& recordFolders, const std::string& tempFolder)
 {
     int removed = 0;
-    if (!dataFolder.empty())
-        removed += rt::RemoveDeadMarkedFiles(dataFolder);
+    for (const std::string& folder : recordFolders)
+        if (!folder.empty())
+            removed += rt::RemoveDeadMarkedFiles(folder);
     if (!tempFolder.empty()) {
         removed += rt::RemoveDeadMarkedFiles(tempFolder);
-        std::map<std::string, std::vector<struct stat>> listed;
+        std::map<std::string, std::vector<struct stat>> opened;
         removed += rt::RemoveUnheldMadeFiles(tempFolder, [&](const std::string& path, const std::string& maker) {
             try {
-                return NamedInRecentList(path, maker, listed);
+                return OpenedAgain(path, maker, opened);
             } catch (...) {
                 return true; // what cannot be checked stays
             }

@@ -1,16 +1,36 @@
 #include "reader/clsRecentFiles.h"
 
+#include <cerrno>
+#include <chrono>
+
 #include "core/cSharedLogging.h"
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/LineEnds.h"
 #include "platform/RtError.h"
 
 namespace {
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// How long a change waits while another program changes a file of the same
+// folder: that takes milliseconds, so a holder this slow is stuck.
+constexpr std::chrono::milliseconds kLockWait{10000};
+
+std::function<void(clsRecentFiles::ChangeStep)>& ChangeStepHook()
+{
+    static std::function<void(clsRecentFiles::ChangeStep)> hook;
+    return hook;
+}
+
+void Step(clsRecentFiles::ChangeStep step)
+{
+    if (ChangeStepHook())
+        ChangeStepHook()(step);
+}
 
 // "<number> - <description> in <procedure>" straight into the log.
 void LogFailure(const char* procedure)
@@ -25,6 +45,21 @@ void LogFailure(const char* procedure)
 clsRecentFiles::clsRecentFiles() : clsRecentFiles(rt::DataFolder()) { }
 
 clsRecentFiles::clsRecentFiles(const std::string& folder) : recentListFile_(folder + "/recent.txt") { }
+
+void clsRecentFiles::SetChangeStepForTests(std::function<void(ChangeStep)> hook) { ChangeStepHook() = std::move(hook); }
+
+void clsRecentFiles::Locked(const std::function<void()>& change) const
+{
+    rt::FolderLock lock(rt::NativePath(rt::PathOnly(recentListFile_)));
+    if (const int failure = lock.Take(kLockWait, [] { Step(ChangeStep::WaitForLock); });
+        failure != 0) {
+        if (failure == EWOULDBLOCK)
+            throw rt::RtError(rt::errFileAlreadyOpen,
+                              "File already open: another program is saving " + rt::FileOnly(recentListFile_));
+        rt::RaiseErrno(failure);
+    }
+    change();
+}
 
 clsRecentFiles& clsRecentFiles::Instance()
 {
@@ -57,6 +92,7 @@ void clsRecentFiles::WriteList()
 {
     std::string content;
     for (const std::string& entry : recentFiles_) content += entry + "\r\n";
+    Step(ChangeStep::Write);
     rt::ReplaceWholeFile(recentListFile_, content);
 }
 
@@ -79,8 +115,10 @@ void clsRecentFiles::TidyList()
 void clsRecentFiles::SaveRecentFilelist()
 {
     try {
-        TidyList();
-        WriteList();
+        Locked([&] {
+            TidyList();
+            WriteList();
+        });
     } catch (...) {
         LogFailure("SaveRecentFileList");
     }
@@ -102,14 +140,17 @@ bool clsRecentFiles::AlreadyInRecentFileList(const std::string& path)
 void clsRecentFiles::AddToRecentFileList(const std::string& NewFilename)
 {
     try {
-        if (AlreadyInRecentFileList(NewFilename)) return;
-        // The file as it stands plus one line; the in-memory list follows at the next load.
-        std::string content;
-        cSharedFileSubs& files = cSharedFileSubs::Instance();
-        if (files.FileExists(recentListFile_) && !files.LoadTextFile(recentListFile_, content))
-            rt::Raise(rt::errPathFileAccess);
-        if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += "\r\n";
-        rt::ReplaceWholeFile(recentListFile_, content + NewFilename + "\r\n");
+        Locked([&] {
+            if (AlreadyInRecentFileList(NewFilename)) return;
+            // The file as it stands plus one line; the in-memory list follows at the next load.
+            std::string content;
+            cSharedFileSubs& files = cSharedFileSubs::Instance();
+            if (files.FileExists(recentListFile_) && !files.LoadTextFile(recentListFile_, content))
+                rt::Raise(rt::errPathFileAccess);
+            if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += "\r\n";
+            Step(ChangeStep::Write);
+            rt::ReplaceWholeFile(recentListFile_, content + NewFilename + "\r\n");
+        });
     } catch (...) {
         LogFailure("AddToRecentFileList");
     }
@@ -117,9 +158,16 @@ void clsRecentFiles::AddToRecentFileList(const std::string& NewFilename)
 
 void clsRecentFiles::RemoveFromRecentFileList(const std::string& FiletoFind)
 {
-    LoadRecentFilelist();
-    RemoveNewestEqual(FiletoFind);
-    SaveRecentFilelist();
+    Locked([&] {
+        LoadRecentFilelist();
+        RemoveNewestEqual(FiletoFind);
+        try {
+            TidyList();
+            WriteList();
+        } catch (...) {
+            LogFailure("SaveRecentFileList");
+        }
+    });
 }
 
 void clsRecentFiles::RemoveNewestEqual(const std::string& path)
@@ -135,23 +183,25 @@ void clsRecentFiles::RemoveNewestEqual(const std::string& path)
 
 void clsRecentFiles::MoveToNewest(const std::string& path)
 {
-    LoadRecentFilelist();
-    const cSharedText& text = cSharedText::Instance();
-    auto equalEntries = [&] {
-        long n = 0;
-        for (const std::string& entry : recentFiles_) n += text.StringsEqual(entry, path) ? 1 : 0;
-        return n;
-    };
-    // Each rewrite is made safe on the disk before it replaces the list, so a
-    // rewrite that changes no entry is left out (the blank lines a reading
-    // passes over may stay).
-    const long count = recentFiles_.Count();
-    if (count > 0 && count <= kMaxEntries && recentFiles_.Item(count) == path && equalEntries() == 1) return;
-    RemoveNewestEqual(path);
-    TidyList();
-    if (equalEntries() == 0) recentFiles_.Add(path);
     try {
-        WriteList();
+        Locked([&] {
+            LoadRecentFilelist();
+            const cSharedText& text = cSharedText::Instance();
+            auto equalEntries = [&] {
+                long n = 0;
+                for (const std::string& entry : recentFiles_) n += text.StringsEqual(entry, path) ? 1 : 0;
+                return n;
+            };
+            // Each rewrite is made safe on the disk before it replaces the list, so a
+            // rewrite that changes no entry is left out (the blank lines a reading
+            // passes over may stay).
+            const long count = recentFiles_.Count();
+            if (count > 0 && count <= kMaxEntries && recentFiles_.Item(count) == path && equalEntries() == 1) return;
+            RemoveNewestEqual(path);
+            TidyList();
+            if (equalEntries() == 0) recentFiles_.Add(path);
+            WriteList();
+        });
     } catch (...) {
         LogFailure("SaveRecentFileList");
     }
@@ -159,6 +209,6 @@ void clsRecentFiles::MoveToNewest(const std::string& path)
 
 void clsRecentFiles::ClearRecentFileList()
 {
-    cSharedFileSubs::Instance().EraseFile(recentListFile_);
+    Locked([&] { cSharedFileSubs::Instance().EraseFile(recentListFile_); });
     LoadRecentFilelist();
 }

@@ -4,6 +4,14 @@
 // rewrite (201 between a rewrite and the append that follows it). The file is
 // the truth: every operation that reads the list reloads it first, so nothing
 // needs saving at exit.
+//
+// Several readers may share one data folder: every change of the file (a
+// rewrite, an append, the clear) reads, changes and replaces it under the
+// folder's lock (platform/FolderLock.h), the lock the settings stores are
+// saved under, so what another program added in the meantime is kept. A
+// change that finds another program holding the lock waits for it, at most
+// ten seconds, and then fails (error 55).
+#include <functional>
 #include <string>
 
 #include "platform/Collection.h"
@@ -35,6 +43,13 @@ public:
 
     static constexpr long kMaxEntries = 200;
 
+    // Test seam: the steps of a change of the file. The hook runs at each;
+    // WaitForLock only when another program holds the folder's lock, before
+    // the change waits for it; Write once the list is read and changed, just
+    // before it is written.
+    enum class ChangeStep { WaitForLock, Write };
+    static void SetChangeStepForTests(std::function<void(ChangeStep)> hook);
+
     // The program's one list, made and loaded by the start-up.
     static clsRecentFiles& Instance();
 
@@ -46,6 +61,9 @@ private:
     void TidyList();
     void ReadList();
     void WriteList();
+    // Runs change with the list's folder locked; raises error 55 when another
+    // program keeps the lock beyond the wait.
+    void Locked(const std::function<void()>& change) const;
 
     rt::Collection<std::string> recentFiles_;
     std::string recentListFile_;

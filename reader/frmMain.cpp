@@ -124,11 +124,13 @@ frmMain::frmMain()
     }
 }
 
-// The page view goes before the book it draws.
+// The page view goes before the book it draws; the book's member in the
+// temporary folder is held no longer.
 frmMain::~frmMain()
 {
     delete view;
     openBook.RemoveObserver(this);
+    reader::ReleaseHeldMember();
 }
 
 void frmMain::BuildControlBar()

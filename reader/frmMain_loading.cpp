@@ -195,10 +195,11 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
 }
 
 // The archive member this reader holds (platform/HeldFiles.h): the one it
-// extracted last, from its extraction until the next one or the end of the
-// reader. No other reader's tidy takes it while its book loads or is open;
-// once let go it stays while the recent list names it (History opens it
-// from there), and goes at a tidy of the temporary folder after that.
+// extracted or opened from the temporary folder last, until the next one or
+// the end of the reader. No other reader's tidy takes it while its book
+// loads or is open; once let go it stays while the recent list or
+// LastUsedFile names it (History or the next start opens it from there), and
+// goes at a tidy of the temporary folder after that.
 rt::ReadingHold& HeldMember()
 {
     static rt::ReadingHold hold;
@@ -210,6 +211,8 @@ rt::ReadingHold& HeldMember()
 constexpr int kExtractTries = 3;
 
 } // namespace
+
+void ReleaseHeldMember() { HeldMember().Release(); }
 
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed)
@@ -546,6 +549,10 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         // the check at the top has ruled out.
         if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
         state.OpenBookFile = window.CurrentFile();
+        // A member opened again from the temporary folder (History) is held
+        // as an extracted one is: no tidy takes the book being read.
+        if (ArchiveKind(requested).empty() && files.PathOnly(Filename) == WithSeparator(Options().TempFolder))
+            HeldMember().Take(rt::NativePath(Filename));
         window.EnableBookCommands();
 
         const bool fromCommandLine = !ProgramCommandLine().empty();

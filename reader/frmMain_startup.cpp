@@ -35,6 +35,7 @@
 #include "platform/UnusableName.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
+#include "reader/KeptReadingPage.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmDefaultPath.h"
@@ -191,7 +192,10 @@ void frmMain::SetUpTempFolder()
 
 void frmMain::RemoveStaleSaves()
 {
-    StartupStep([&] { reader::RemoveStaleSaveFiles(rt::DataFolder(), Options().TempFolder); });
+    StartupStep([&] {
+        reader::RemoveStaleSaveFiles({rt::DataFolder(), reader::KeptPagesFolder(), LayoutsFolder()},
+                                     Options().TempFolder);
+    });
 }
 
 void frmMain::SetUpPageView()

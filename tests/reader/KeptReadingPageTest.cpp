@@ -157,6 +157,28 @@ TEST_F(KeptReadingPage, ErasingTheBookOrEveryBookmarkDropsKeptPages)
     EXPECT_EQ(kept(), 0);
 }
 
+// Erasing every bookmark takes only the records of ours from the folder of
+// kept pages: what the user put there stays, whatever its name, and so does
+// the folder.
+TEST_F(KeptReadingPage, ErasingEveryBookmarkLeavesTheUsersFilesInTheFolder)
+{
+    ReadAndLeave();
+    ASSERT_TRUE(reader::HasKeptReadingPage(book));
+    const std::string folder = reader::KeptPagesFolder();
+    WriteBytes(folder + "/notes.txt", "the user's notes");
+    WriteBytes(folder + "/mine.page", "the user's own page");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder + "/Saved")));
+    WriteBytes(folder + "/Saved/copy.page", "QRP1 a record the user copied away");
+    Open();
+    user.AnswerMsgBox(rt::vbYes);
+    window->mnuEraseBookmarks_Click();
+    EXPECT_FALSE(reader::HasKeptReadingPage(book));
+    EXPECT_EQ(FilesIn(folder), QStringList({"mine.page", "notes.txt"}));
+    EXPECT_EQ(ReadBytes(folder + "/notes.txt"), "the user's notes");
+    EXPECT_EQ(ReadBytes(folder + "/mine.page"), "the user's own page");
+    EXPECT_EQ(ReadBytes(folder + "/Saved/copy.page"), "QRP1 a record the user copied away");
+}
+
 // A book opened for the first time shows its first spread while the rest of
 // it loads, before it is paginated, and so does a book left on that spread
 // and opened again; a book reopened on its kept page does not.

@@ -5,6 +5,7 @@
 
 #include "reader/clsRecentFiles.h"
 #include "support/Lists.h"
+#include "support/OtherProcess.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -146,5 +147,54 @@ TEST(RecentFiles, OpeningMovesTheBookToTheEndAndRewritesOnlyWhenThatChangesIt)
         byPair.LoadRecentFilelist();
         byMove.LoadRecentFilelist();
         EXPECT_EQ(Items(byMove.RecentFiles()), Items(byPair.RecentFiles())) << c.before;
+    }
+}
+
+// Two readers on one data folder add a book each at the same moment: the list
+// keeps both, by either code path into it. The other program stops with the
+// list read and its book added, just before it writes; this program's change
+// comes meanwhile, waits for it and adds to what it wrote.
+TEST(RecentFiles, TwoProgramsAddingAtOnceKeepBothBooks)
+{
+    using Step = clsRecentFiles::ChangeStep;
+    struct Way {
+        const char* name;
+        void (*add)(clsRecentFiles&, const std::string&);
+    };
+    const Way ways[] = {
+        {"opening a book", [](clsRecentFiles& list, const std::string& path) { list.MoveToNewest(path); }},
+        {"AddToRecentFileList", [](clsRecentFiles& list, const std::string& path) { list.AddToRecentFileList(path); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        WriteBytes(dir.file("recent.txt"), "/books/Old.txt\r\n");
+        OtherProcess other([&](OtherProcess& self) {
+            clsRecentFiles::SetChangeStepForTests([&](Step step) {
+                if (step == Step::Write) {
+                    self.Tell();
+                    self.AwaitGo();
+                }
+            });
+            clsRecentFiles list(dir.path());
+            way.add(list, "/books/Theirs.txt");
+            return true;
+        });
+        ASSERT_TRUE(other.AwaitTold());
+        bool waited = false;
+        clsRecentFiles::SetChangeStepForTests([&](Step step) {
+            if (step == Step::WaitForLock && !waited) {
+                waited = true;
+                other.Go(); // the other program writes while this one waits
+            }
+        });
+        clsRecentFiles list(dir.path());
+        way.add(list, "/books/Mine.txt");
+        clsRecentFiles::SetChangeStepForTests(nullptr);
+        EXPECT_TRUE(other.Succeeded());
+        EXPECT_TRUE(waited) << "this program found the other changing the list";
+        list.LoadRecentFilelist();
+        EXPECT_EQ(Items(list.RecentFiles()),
+                  (std::vector<std::string>{"/books/Old.txt", "/books/Theirs.txt", "/books/Mine.txt"}));
     }
 }

@@ -10,7 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
 
 #include <chrono>
 #include <csignal>
@@ -20,12 +22,15 @@
 
 #include "view/PageView.h"
 #include "view/PageViewBox.h"
+#include "core/cSHAREDSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/MadeFiles.h"
+#include "platform/Variant.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
+#include "reader/frmPickFile.h"
 #include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -68,13 +73,27 @@ bool AwaitTermHandler(const QProcess& reader)
 }
 
 // The environment of a reader program on the data folder data, headless.
-QProcessEnvironment ReaderEnvironment(const TempDir& data, const TempDir& xdg)
+QProcessEnvironment ReaderEnvironment(const std::string& data, const TempDir& xdg)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUIRELLE_HOME", QString::fromStdString(data.path()));
+    env.insert("QUIRELLE_HOME", QString::fromStdString(data));
     env.insert("XDG_DATA_HOME", QString::fromStdString(xdg.path()));
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
+}
+
+// Runs the reader program on the data folder data with the arguments given
+// until its start-up is through, then ends it as the system does (SIGTERM).
+void RunReader(const std::string& data, const TempDir& xdg, const QStringList& arguments)
+{
+    QProcess reader;
+    reader.setProcessEnvironment(ReaderEnvironment(data, xdg));
+    reader.start(QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"), arguments);
+    ASSERT_TRUE(reader.waitForStarted(10000));
+    ASSERT_TRUE(AwaitTermHandler(reader)) << reader.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(reader.processId()), SIGTERM);
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0);
 }
 
 class StartupDisk : public ::testing::Test {
@@ -109,7 +128,7 @@ TEST_F(StartupDisk, ProgramOnAFullOrReadOnlyDataFolderStartsAndEndsCleanly)
         const QString script = QString::fromStdString(
             "mount -t tmpfs -o size=256k quirelle-test \"$1\" || exit 77; " + prepare + "exec \"$2\" \"$3\"");
         QProcess reader;
-        reader.setProcessEnvironment(ReaderEnvironment(data, xdg));
+        reader.setProcessEnvironment(ReaderEnvironment(data.path(), xdg));
         reader.start("unshare", {"-rm", "sh", "-c", script, "sh", QString::fromStdString(data.path()),
                                  QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
                                  QString::fromStdString(book)});
@@ -158,8 +177,9 @@ TEST_F(StartupDisk, BookOpensWhenNothingCanBeWrittenBesideTheData)
     EXPECT_EQ(ended, 1);
 }
 
-// What a save that was cut short leaves goes at the next start, and so does
-// a book the reader made in its temporary folder that no History names; the
+// What a save that was cut short leaves goes at the next start, in the data
+// folder and its folders of kept reading pages and layouts, and so does a
+// book the reader made in its temporary folder that no History names; the
 // user's own files stay, whatever their names (the data folder may be the
 // user's home, its Temp the user's own folder), and so does a save still
 // being made.
@@ -167,16 +187,25 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
 {
     const std::string temp = rt::DataFolder() + "/Temp";
     QDir().mkpath(QString::fromStdString(temp));
-    const std::vector<std::string> stale = {Data("recent.txt.quirelle-Ab3xZ9"), Data("Quirelle.ini.quirelle-Ab3xZ9"),
-                                            Data(".quirelle-q1W2e3"), temp + "/.quirelle-q1W2e3",
-                                            temp + "/Member.txt"};
+    const std::string pages = Data("ReadingPages");
+    const std::string layouts = Data("Layouts");
+    for (const std::string& folder : {pages, layouts})
+        QDir().mkpath(QString::fromStdString(folder));
+    const std::vector<std::string> stale = {Data("recent.txt.quirelle-Ab3xZ9"),
+                                            Data("Quirelle.ini.quirelle-Ab3xZ9"),
+                                            Data(".quirelle-q1W2e3"),
+                                            temp + "/.quirelle-q1W2e3",
+                                            temp + "/Member.txt",
+                                            pages + "/5f0c2a9e.page.quirelle-Ab3xZ9",
+                                            layouts + "/9f3a77c0.layout.quirelle-Ab3xZ9"};
     // recent.txt.v1-bak: a copy the user made of the list, six characters after the dot.
     const std::vector<std::string> kept = {
         Data("recent.txt.bak"),      Data("recent.txt.Ab3x"),      Data("recent.txt.v1-bak"),
         Data("recent.txt.backup"),   Data("recent.txt.Ab3xZ9"),    Data("notes.saving"),
         Data(".ini.saving"),         Data("Quirelle.ini.saving"),  Data("BookMarks.ini.saving"),
         temp + "/.quirelle-probe-1", temp + "/mine.txt",           temp + "/page.html",
-        temp + "/mine.doc",          temp + "/temp_12345.html"};
+        temp + "/mine.doc",          temp + "/temp_12345.html",    pages + "/notes.txt",
+        pages + "/5f0c2a9e.page.Ab3xZ9", layouts + "/9f3a77c0.layout.backup"};
     for (const std::string& path : stale) {
         WriteBytes(path, "half a save");
         MakeOld(path);
@@ -216,17 +245,7 @@ TEST_F(StartupDisk, ABookFromAnArchiveStaysInHistoryAcrossARestart)
     TempDir data;
     MakeZip(books.file("first.zip"), {{"First.txt", "The first book, from an archive."}});
     MakeZip(books.file("second.zip"), {{"Second.txt", "The second book, from another."}});
-    const auto start = [&](const std::string& book) {
-        QProcess reader;
-        reader.setProcessEnvironment(ReaderEnvironment(data, xdg));
-        reader.start(QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"),
-                     {QString::fromStdString(book)});
-        ASSERT_TRUE(reader.waitForStarted(10000));
-        ASSERT_TRUE(AwaitTermHandler(reader)) << reader.readAllStandardError().toStdString();
-        ::kill(static_cast<pid_t>(reader.processId()), SIGTERM);
-        ASSERT_TRUE(reader.waitForFinished(30000));
-        EXPECT_EQ(reader.exitCode(), 0);
-    };
+    const auto start = [&](const std::string& book) { RunReader(data.path(), xdg, {QString::fromStdString(book)}); };
     const std::string member = data.file("Temp/First.txt");
     start(books.file("first.zip"));
     ASSERT_EQ(ReadBytes(member), "The first book, from an archive.");
@@ -239,6 +258,68 @@ TEST_F(StartupDisk, ABookFromAnArchiveStaysInHistoryAcrossARestart)
     for (const std::string& entry : history.RecentFiles())
         listed = listed || entry == member;
     EXPECT_TRUE(listed);
+}
+
+// The book opened from History out of the temporary folder is the last book
+// even once History is cleared: the next start's tidy leaves it there and the
+// start opens it. A member that nothing opens again still goes. The first,
+// second and last starts are the reader program's; the one between, where
+// the user opens the book from History and clears History, is a window of
+// this test on the same data folder.
+TEST_F(StartupDisk, TheLastBookFromTheTemporaryFolderOpensAtTheNextStartAfterClearHistory)
+{
+    const std::string member = Data("Temp/Cleared.txt");
+    const std::string other = Data("Temp/Cleared (2).txt");
+    for (const std::string& path : {member, other})
+        fs::remove(path);
+    MakeZip(books.file("first.zip"), {{"Cleared.txt", "The first book, from an archive."}});
+    MakeZip(books.file("second.zip"), {{"Cleared.txt", "The second book, of the same name."}});
+    RunReader(rt::DataFolder(), xdg, {QString::fromStdString(books.file("first.zip"))});
+    RunReader(rt::DataFolder(), xdg, {QString::fromStdString(books.file("second.zip"))});
+    ASSERT_EQ(ReadBytes(member), "The first book, from an archive.");
+    ASSERT_EQ(ReadBytes(other), "The second book, of the same name.");
+    const auto lastBook = [] {
+        cSHAREDSettings settings;
+        settings.LoadSettings(Data("Quirelle.ini"));
+        return rt::CStr(settings.sGet("LastUsedFile", rt::Variant("")));
+    };
+    {
+        frmMain window;
+        window.resize(700, 500);
+        ASSERT_TRUE(window.Form_Load());
+        // Load: the first member from History.
+        user.AnswerModal([&](QDialog& shown) {
+            auto& chooser = dynamic_cast<frmPickFile&>(shown);
+            QCoreApplication::processEvents();
+            const QList<QListWidgetItem*> found = chooser.lstFiles->findItems("Cleared.txt", Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1);
+            chooser.lstFiles->setCurrentItem(found[0]);
+            chooser.lstFiles_DblClick();
+        });
+        window.cmdLoad->click();
+        ASSERT_EQ(window.CurrentFile(), member);
+        // Load again: Clear History, Yes, Cancel.
+        user.AnswerModal([&](QDialog& shown) {
+            auto& chooser = dynamic_cast<frmPickFile&>(shown);
+            QCoreApplication::processEvents();
+            chooser.cmdClear->click();
+            chooser.cmdCancel->click();
+        });
+        user.AnswerMsgBox(rt::vbYes);
+        window.cmdLoad->click();
+        ASSERT_FALSE(fs::exists(Data("recent.txt")));
+        window.Quit();
+        ASSERT_EQ(ended, 1);
+    }
+    ASSERT_EQ(lastBook(), member);
+
+    RunReader(rt::DataFolder(), xdg, {});
+    EXPECT_EQ(ReadBytes(member), "The first book, from an archive.");
+    const std::string log = ReadBytes(Data("log.txt"));
+    EXPECT_NE(log.find(member + " present"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Cannot find"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(other)) << "neither History nor the last book names it";
+    fs::remove(member);
 }
 
 // What moves of My Books cut short by the end of their process left goes at

@@ -119,9 +119,9 @@ TEST(TidyRule, KeptRecordsGoOldestFirstAndOtherFilesStay)
     EXPECT_EQ(FilesIn(layouts.path()), QStringList({"mine.layout", "newest.layout", "short.layout"}));
 }
 
-// The member of the book a reader opened from an archive is held by that
-// reader: no tidy takes it. Once the reader opens another member it lets the
-// first one go; the recent list still names it, so it stays for History,
+// The member of the book a reader opened from an archive, or from the
+// temporary folder through History, is held by that reader: no tidy takes
+// it. Once the reader opens another member it lets the first one go; the recent list still names it, so it stays for History,
 // and it goes once the list no longer names it. A member of the same name
 // from another archive never takes the place of one that is there: it gets a
 // free name, while the same member opened again is found where it is.
@@ -173,11 +173,16 @@ TEST(TidyRule, TheReaderHoldsTheArchiveMemberOfItsBookAndHistoryKeepsIt)
     EXPECT_NE(window.bookText.find("The first book."), std::string::npos);
     EXPECT_FALSE(Exists(temp.file("First (3).txt")));
 
+    // A member opened again from History is held as an extracted one is,
+    // and the one held before is let go.
+    load(temp.file("Second (2).txt"));
+    EXPECT_NE(window.bookText.find("The second book."), std::string::npos);
+
     // Once History no longer names them, what nobody holds goes; the user's file stays.
     recent.ClearRecentFileList();
     EXPECT_EQ(tidy(), 2);
-    EXPECT_TRUE(Exists(temp.file("First.txt"))) << "held by this reader";
-    EXPECT_FALSE(Exists(temp.file("Second (2).txt")));
+    EXPECT_TRUE(Exists(temp.file("Second (2).txt"))) << "held by this reader";
+    EXPECT_FALSE(Exists(temp.file("First.txt")));
     EXPECT_FALSE(Exists(temp.file("First (2).txt")));
     EXPECT_EQ(ReadBytes(temp.file("Second.txt")), "the user's own file");
     recent.ClearRecentFileList();
