@@ -71,6 +71,7 @@ size_t GoesOverUntil(std::string_view s, size_t i)
 }
 
 ReformatOptions (*g_programOptions)() = nullptr;
+std::function<void(bool stops)> g_pieceTurn;
 
 // Underscores to italic codes: an opening underscore finds its closing one at
 // most 200 characters further on; otherwise both stay underscores. The older
@@ -474,6 +475,8 @@ size_t ParagraphSteps(std::string_view s, char* out, bool paragraphs, bool extra
 
 void clsStripCR::SetProgramDefaults(ReformatOptions (*options)()) { g_programOptions = options; }
 
+void clsStripCR::SetPieceTurnForTests(std::function<void(bool stops)> turn) { g_pieceTurn = std::move(turn); }
+
 ReformatOptions clsStripCR::ProgramOptions() { return g_programOptions ? g_programOptions() : ReformatOptions(); }
 
 clsStripCR::clsStripCR(bookloaders::LoadReport report) : report_(std::move(report)) {}
@@ -594,7 +597,10 @@ std::string clsStripCR::Reformat(std::string TXTstring, bool /*Dummy*/)
         PieceCapacity capacity;
         for (size_t k = static_cast<size_t>(std::lower_bound(ends.begin(), ends.end(), from) - ends.begin());
              k + 1 < ends.size() && ends[k] < to; ++k) {
-            if (stopping())
+            const bool stops = stopping();
+            if (g_pieceTurn)
+                g_pieceTurn(stops);
+            if (stops)
                 return;
             const std::string_view in(text.data() + ends[k], ends[k + 1] - ends[k]);
             std::string_view made = in;

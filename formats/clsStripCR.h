@@ -60,6 +60,11 @@ public:
     // options reads the current options.
     static void SetProgramDefaults(ReformatOptions (*options)());
 
+    // Tests watch the threads' work through it: called on each thread as it
+    // comes to a piece, once it knows whether it stops there (stops) or makes
+    // the piece; set while no reformatting runs (empty: nothing is called).
+    static void SetPieceTurnForTests(std::function<void(bool stops)> turn);
+
 private:
     // Working buffers for the pieces of one text, reused from piece to piece.
     // Capacity for the most a piece can become, of which only what is written

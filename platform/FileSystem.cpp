@@ -479,9 +479,14 @@ bool RenameNativeWithoutReplacing(const std::string& source, const std::string& 
         ::unlink(source.c_str());
         return true;
     }
-    struct stat st {};
-    if (errno == EEXIST || ::lstat(target.c_str(), &st) == 0)
+    if (errno == EEXIST)
         return false;
+    // No hard links either: the name is refused as taken when anything has it.
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
     return ::rename(source.c_str(), target.c_str()) == 0;
 }
 

@@ -638,11 +638,16 @@ void frmMain::LoadFontPicker()
 }
 
 // The font picker made at start-up; an OK without a chosen face changes nothing.
-std::string frmMain::PickFont(const std::string& defaultFont, double currentSize)
+std::string frmMain::PickFontOnBookPaper(const std::string& defaultFont, const rt::Variant& size)
 {
     LoadFontPicker();
     fontSel_->PaperColour = openBook.PaperColour();
     fontSel_->InkColour = openBook.InkColour();
-    const std::string chosen = fontSel_->PickFont(defaultFont, rt::Variant(currentSize));
+    const std::string chosen = fontSel_->PickFont(defaultFont, size);
     return chosen.empty() ? defaultFont : chosen;
+}
+
+std::string frmMain::PickFont(const std::string& defaultFont, double currentSize)
+{
+    return PickFontOnBookPaper(defaultFont, rt::Variant(currentSize));
 }

@@ -44,6 +44,9 @@ class frmMyBooks;
 class fSHAREDGut;
 class frmSplash;
 class fSHAREDUpdater;
+namespace rt {
+class Variant;
+}
 
 class frmMain : public QWidget,
                 public IPageViewHost,
@@ -213,6 +216,11 @@ public:
     frmFontSel* FontPicker() { return fontSel_.get(); }
     // Makes the font picker, which scans the installed fonts, unless it is made.
     void LoadFontPicker();
+    // The one way to the font picker, for the reader's font change and the
+    // print dialog alike: shows it with defaultFont selected, its preview in the
+    // open book's paper and ink at size (a number or a text holding one).
+    // Returns the chosen face; an OK without one, or a cancel, gives defaultFont.
+    std::string PickFontOnBookPaper(const std::string& defaultFont, const rt::Variant& size);
     // The Gutenberg browser, made at start-up and released at shutdown.
     fSHAREDGut* GutenbergBrowser() { return gut_.get(); }
 

@@ -2,12 +2,10 @@
 // print dialog, shows it modally and drops it when it closes.
 #include <QAction>
 
-#include "core/cSHAREDSettings.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/Variant.h"
 #include "printing/frmPrintBook.h"
-#include "reader/frmFontSel.h"
 #include "reader/frmMain.h"
 
 void frmMain::mnuPrint_Click()
@@ -21,9 +19,7 @@ void frmMain::mnuPrint_Click()
     step([&] {
         dialog = std::make_unique<frmPrintBook>(this);
         dialog->SetFontPicker([this](const std::string& font, const std::string& size) {
-            if (!fontSel_) fontSel_ = std::make_unique<frmFontSel>(cSHAREDSettings::Instance(), this);
-            const std::string chosen = fontSel_->PickFont(font, rt::Variant(size));
-            return chosen.empty() ? font : chosen;
+            return PickFontOnBookPaper(font, rt::Variant(size));
         });
     });
     step([&] { dialog->ShowPrintForm(BookText(), CurrentFile()); });

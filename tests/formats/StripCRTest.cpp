@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "formats/clsStripCR.h"
 #include "platform/LibraryForm.h"
 
@@ -348,6 +353,64 @@ TEST_F(StripCRTest, AStopBetweenPiecesEndsTheReformatting)
             EXPECT_LT(made.size(), whole.size()) << helpers;
         }
     }
+}
+
+// A stop given while a helper thread is inside its segment ends that
+// segment at its next piece: the helper makes no piece after the stop, and
+// what was made is the piece it was on, far short of the segment. (Left to
+// run, the stop would wait for every segment a helper had begun, made whole.)
+TEST_F(StripCRTest, AStopEndsTheHelperThreadsAtTheirNextPiece)
+{
+    std::string text;
+    while (text.size() < 6000000)
+        text += "a line of a book that goes on\r\nand on.\r\n\r\n";
+    clsStripCR alone(options, Recorded());
+    alone.SetWorkers(0, 0);
+    const std::string whole = alone.Reformat(text, false);
+
+    // The helper waits at the first piece it makes until the caller, at its
+    // first stop request, has seen it wait there, been told to stop and
+    // stopped; then the helper goes on.
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool helperWaits = false;
+    bool callerStopped = false;
+    int madeBeforeStop = 0;
+    int madeAfterStop = 0;
+    int stopsAfterStop = 0;
+    clsStripCR::SetPieceTurnForTests([&](bool stops) {
+        std::unique_lock<std::mutex> held(lock);
+        if (std::this_thread::get_id() == caller) {
+            callerStopped = callerStopped || stops;
+            changed.notify_all();
+            return;
+        }
+        if (callerStopped) {
+            ++(stops ? stopsAfterStop : madeAfterStop);
+            return;
+        }
+        ++madeBeforeStop;
+        helperWaits = true;
+        changed.notify_all();
+        changed.wait_for(held, std::chrono::seconds(20), [&] { return callerStopped; });
+    });
+    clsStripCR spread(options, Recorded([&] {
+        std::unique_lock<std::mutex> held(lock);
+        changed.wait_for(held, std::chrono::seconds(20), [&] { return helperWaits; });
+        return true;
+    }));
+    spread.SetWorkers(1, 0);
+    const std::string made = spread.Reformat(text, false);
+    clsStripCR::SetPieceTurnForTests(nullptr);
+
+    ASSERT_TRUE(helperWaits) << "no helper thread took on a segment";
+    EXPECT_TRUE(spread.Stopped());
+    EXPECT_EQ(madeBeforeStop, 1);
+    EXPECT_EQ(madeAfterStop, 0);
+    EXPECT_GE(stopsAfterStop, 1) << "the helper came to its next piece and stopped there";
+    // A segment holds some twelve pieces; what was made is the one.
+    EXPECT_LT(made.size(), whole.size() / 16);
 }
 
 // Short books are their own first piece; a NUL ends the book and its first

@@ -104,7 +104,8 @@ TEST_F(CommandsDuringWork, KeysPressedWhileALongBookLoadsAreCarriedOut)
             Key(key);
     });
     ASSERT_TRUE(pressed);
-    QTRY_COMPARE_WITH_TIMEOUT(window->view->WaitingCommands(), size_t{0}, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->view->WaitingCommands() == 0; }, 20000))
+        << "commands still waiting after the load: " << window->view->WaitingCommands();
     SettleWindow(*window);
     EXPECT_EQ(ReaderTestAccess::Book(*window).CurrentPage(), 8) << "three spreads on from the first";
     EXPECT_TRUE(window->BarHidden());
@@ -152,7 +153,8 @@ TEST_F(CommandsDuringWork, KeysPressedWhileTheStartsBookLoadsRunOnceTheSplashIsG
     EXPECT_TRUE(backdropAtOnce);
     EXPECT_FALSE(barHiddenUnderSplash);
     EXPECT_FALSE(splashUp());
-    QTRY_COMPARE_WITH_TIMEOUT(window->view->WaitingCommands(), size_t{0}, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->view->WaitingCommands() == 0; }, 20000))
+        << "commands still waiting after the load: " << window->view->WaitingCommands();
     SettleWindow(*window);
     EXPECT_TRUE(window->BarHidden());
     EXPECT_TRUE(window->BlankDesktopVisible());

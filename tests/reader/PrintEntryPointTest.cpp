@@ -1,5 +1,6 @@
-// The reader's Print command: the print dialog opens on the open book, and a
-// print to a PDF file from it holds the book's first page.
+// The reader's Print command: the print dialog opens on the open book, a
+// print to a PDF file from it holds the book's first page, and its font button
+// opens the reader's font picker on the book's paper and ink.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -7,11 +8,15 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProcess>
+#include <QPushButton>
 #include <QRadioButton>
 
+#include "core/PictureBox.h"
 #include "core/cSharedLang.h"
 #include "files/RuntimePrinter.h"
+#include "platform/Surface.h"
 #include "printing/frmPrintBook.h"
+#include "reader/frmFontSel.h"
 #include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -77,6 +82,92 @@ TEST(PrintEntryPoint, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
         const std::string text = PdfText(out.file("voyage.pdf"));
         EXPECT_NE(text.find("Paragraph 0 sails past"), std::string::npos) << text;
         EXPECT_EQ(text.find("Paragraph 39"), std::string::npos);
+        window.Quit();
+    }
+    rt::SetPrinter(before);
+    EndReaderTest();
+}
+
+// Both roads to the font picker, the print dialog's font button and the
+// reader's own font change, show its preview on the paper and in the ink the
+// open book has at that moment: the stored ones at first, then a new paper.
+TEST(PrintEntryPoint, TheFontPickerPreviewsInTheBooksPaperAndInkOnEveryRoad)
+{
+    TempDir xdg, books;
+    ScriptedInteraction user;
+    user.AcknowledgeMessages(true);
+    PrepareFirstStart(xdg, [] {});
+    cSharedLang::Instance().LangID = "English";
+    const rt::RuntimePrinter before = rt::Printer();
+    rt::RuntimePrinter pdf;
+    pdf.DeviceName = rt::kPdfPrinterName;
+    rt::SetPrinter(pdf);
+    // Yellow paper and red ink (0x00BBGGRR), as the settings dialog stores them.
+    WriteBytes(rt::DataFolder() + "/Quirelle.ini", "PAPERCOLOUR,65535\r\nINKCOLOUR,255\r\n");
+    {
+        frmMain window;
+        ASSERT_TRUE(window.Form_Load());
+        window.SetCurrentFile(ParagraphBook(books, "Voyage.txt", 40));
+        window.LoadFile(window.CurrentFile());
+        ASSERT_TRUE(window.BookLoaded());
+        OpenBook& book = ReaderTestAccess::Book(window);
+        ASSERT_EQ(book.PaperColour(), 0x00FFFFu);
+        ASSERT_EQ(book.InkColour(), 0x0000FFu);
+
+        struct Seen {
+            QRgb paper = 0;
+            uint32_t ink = 0;
+            bool shown = false;
+        };
+        // Answers the picker: notes its preview's paper and ink, then cancels.
+        auto readPicker = [&user](Seen& seen) {
+            user.AnswerModal([&seen](QDialog& shown) {
+                auto* picker = dynamic_cast<frmFontSel*>(&shown);
+                ASSERT_NE(picker, nullptr);
+                seen.shown = true;
+                seen.paper = picker->PicPreview->picture().pixel(0, 0);
+                seen.ink = picker->PicPreview->surface().ForeColor();
+                picker->cmdCancel->click();
+            });
+        };
+        const std::function<void(Seen&)> fromPrintDialog = [&](Seen& seen) {
+            user.AnswerModal([](QDialog& shown) {
+                auto* dialog = dynamic_cast<frmPrintBook*>(&shown);
+                ASSERT_NE(dialog, nullptr);
+                dialog->cmdFont->click();
+                dialog->cmdExit_Click();
+            });
+            readPicker(seen);
+            window.mnuPrint_Click();
+        };
+        const std::function<void(Seen&)> fromFontChange = [&](Seen& seen) {
+            readPicker(seen);
+            window.view->ChooseNewFont();
+        };
+        struct Road {
+            const char* name;
+            const std::function<void(Seen&)>& open;
+            PagePaper paper; // set on the book before the road opens the picker
+        };
+        const PagePaper stored = book.Paper();
+        PagePaper green = stored;
+        green.PaperColour = 0x00C000;
+        green.InkColour = 0x800000;
+        const Road roads[] = {{"print dialog, stored paper", fromPrintDialog, stored},
+                              {"font change, stored paper", fromFontChange, stored},
+                              {"print dialog after a new paper", fromPrintDialog, green},
+                              {"font change after a new paper", fromFontChange, green}};
+        for (const Road& road : roads) {
+            book.SetPaper(road.paper);
+            Seen seen;
+            road.open(seen);
+            EXPECT_EQ(user.PendingAnswers(), 0u) << road.name;
+            ASSERT_TRUE(seen.shown) << road.name;
+            // Colours as 0x00BBGGRR.
+            const uint32_t paper = qRed(seen.paper) | qGreen(seen.paper) << 8 | qBlue(seen.paper) << 16;
+            EXPECT_EQ(paper, road.paper.PaperColour) << road.name;
+            EXPECT_EQ(seen.ink, road.paper.InkColour) << road.name;
+        }
         window.Quit();
     }
     rt::SetPrinter(before);

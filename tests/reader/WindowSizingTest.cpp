@@ -599,3 +599,38 @@ TEST_F(WindowSizing, ANewWindowOpensWhollyOnTheScreen)
     }
     reader::SetProgramCommandLine("");
 }
+
+// Side borders too wide for the page of a narrow window shrink to leave it a
+// text column, and come back as chosen when the window widens again.
+TEST_F(WindowSizing, SideBordersShrunkForANarrowPageComeBackWhenItWidens)
+{
+    WriteBytes(rt::DataFolder() + "/Quirelle.ini", "SINGLEPAGEMODE,-1\r\nBARHIDDEN,-1\r\nLEFTBORDER,3000\r\nRIGHTBORDER,2000\r\n");
+    ASSERT_TRUE(OpenInNewWindow(window, ParagraphBook(books, "Long.txt", 400)));
+    const OpenBook& book = ReaderTestAccess::Book(*window);
+    ASSERT_TRUE(book.SinglePage());
+    struct Step {
+        const char* what;
+        int width; // pixels asked for
+        bool shrunk;
+    };
+    const Step steps[] = {{"narrow", 300, true}, {"wide", 780, false}, {"narrow again", 320, true},
+                          {"wide again", 760, false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        Resize(step.width, 500);
+        Settle();
+        const double box = window->view->Page(0).Width();
+        if (step.shrunk) {
+            ASSERT_LT(box, 5000);
+            // Half the page is left, the borders keep their proportion.
+            EXPECT_NEAR(book.LeftBorder() + book.RightBorder(), box / 2, 1e-6);
+            EXPECT_NEAR(book.LeftBorder() / book.RightBorder(), 1.5, 1e-9);
+        } else {
+            ASSERT_GT(box, 5000);
+            EXPECT_DOUBLE_EQ(book.LeftBorder(), 3000);
+            EXPECT_DOUBLE_EQ(book.RightBorder(), 2000);
+        }
+        EXPECT_DOUBLE_EQ(book.PageTextWidth(), box - book.LeftBorder() - book.RightBorder());
+        EXPECT_DOUBLE_EQ(book.TopBorder(), 300) << "the height leaves the chosen top border";
+    }
+}

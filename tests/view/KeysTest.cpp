@@ -43,7 +43,8 @@ TEST(Keys, PaginationHoldsCommandsUntilItEndsAndQuitsAtOnce)
     EXPECT_TRUE(f.book.BlankDesktop());
     EXPECT_EQ(f.book.CurrentPage(), 6);
 
-    QTRY_COMPARE_WITH_TIMEOUT(f.view.WaitingCommands(), size_t{0}, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.view.WaitingCommands() == 0; }, 10000))
+        << "commands still waiting after the run: " << f.view.WaitingCommands();
     EXPECT_EQ(f.host.commands, (std::vector<std::string>{"Quit", "ToggleBar", "Help"}));
     EXPECT_EQ(f.book.CurrentPage(), 8);
 
