@@ -451,11 +451,27 @@ bool cSHAREDSettings::MakeWritable(const std::string& SettingsFile)
 
 bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
 {
+    return Save(SettingsFile, false) == SaveOutcome::Saved;
+}
+
+cSHAREDSettings::SaveOutcome cSHAREDSettings::SaveSettingsTellingCaller(const std::string& SettingsFile)
+{
+    return Save(SettingsFile, true);
+}
+
+void cSHAREDSettings::ShowReadOnly()
+{
+    rt::Interaction().MsgBox("Your settings file is read-only and I can't change it. Save cancelled.", rt::vbOKOnly,
+                             "");
+}
+
+cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFile, bool callerTellsRefusals)
+{
     bool triedWritable = false;
     for (;;) {
         try {
             WriteFile(SettingsFile);
-            return true;
+            return SaveOutcome::Saved;
         } catch (...) {
             const rt::RtError e = rt::ToRtError(std::current_exception());
             switch (e.number()) {
@@ -466,9 +482,9 @@ bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
                     triedWritable = true;
                     continue;
                 }
-                rt::Interaction().MsgBox("Your settings file is read-only and I can't change it. Save cancelled.",
-                                         rt::vbOKOnly, "");
-                return false;
+                if (!callerTellsRefusals)
+                    ShowReadOnly();
+                return SaveOutcome::ReadOnly;
             case rt::errDiskFull:
                 if (rt::Interaction().MsgBox("You've run out of disk space on drive " +
                                                  rt::DriveOnly(SettingsFile) + ":\r" +
@@ -476,10 +492,15 @@ bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
                                                  "Cancel to abort.",
                                              rt::vbRetryCancel, "") == rt::vbRetry)
                     continue;
-                return false;
+                return SaveOutcome::Failed;
+            case rt::errFileAlreadyOpen:
+                // Only the folder's lock answers this: another program's save did not end.
+                if (callerTellsRefusals)
+                    return SaveOutcome::Busy;
+                [[fallthrough]];
             default:
                 ShowError(std::to_string(e.number()) + " - " + e.description() + " in SaveSettings");
-                return false;
+                return SaveOutcome::Failed;
             }
         }
     }

@@ -101,6 +101,19 @@ public:
     // Retry/Cancel; anything else opens the error report window. False when a
     // failure ended the save.
     bool SaveSettings(const std::string& SettingsFile);
+
+    // What a save came to: written; refused because the file or its folder
+    // stays read-only; given up because another program kept saving in the
+    // folder through the whole wait; failed otherwise (already shown).
+    enum class SaveOutcome { Saved, ReadOnly, Busy, Failed };
+    // SaveSettings for a caller that saves several files as one step and
+    // tells the user once for all of them: a read-only file and another
+    // program's save that does not end are not shown but answered (ReadOnly,
+    // Busy; ShowReadOnly shows the first). A full disk is asked about and any
+    // other failure shown as SaveSettings does.
+    SaveOutcome SaveSettingsTellingCaller(const std::string& SettingsFile);
+    // The message of a settings file that stays read-only.
+    static void ShowReadOnly();
     // Empties the store, then reads SettingsFile when it exists. Lines end at
     // CR LF or at a lone LF.
     void LoadSettings(const std::string& SettingsFile);
@@ -156,6 +169,8 @@ private:
     // changes applied, or the whole store when it is not bound to that file.
     void MergeInto(cSHAREDSettings& merged, const std::string& SettingsFile) const;
     void WriteFile(const std::string& SettingsFile);
+    // The save; refusals (read-only, busy) are shown unless they are the caller's.
+    SaveOutcome Save(const std::string& SettingsFile, bool callerTellsRefusals);
     bool MakeWritable(const std::string& SettingsFile);
     void DeleteFromSetByIndex(const std::string& SetName, std::int32_t index);
     std::string MemberName(const std::string& SetName, std::int32_t index) const;
