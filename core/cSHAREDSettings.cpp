@@ -66,6 +66,20 @@ std::string WithoutCommas(const std::string& text)
 
 std::string UpperTrimmed(const std::string& text) { return cp1252::ToUpper(rt::TrimBlanks(text)); }
 
+// Whether a setting holds the default that was read for it: the same number
+// (a number in a text, a truth value and empty count as numbers: the default
+// "10" and the 10 stored later) or else the same printed text.
+bool HoldsDefault(const rt::Variant& value, const rt::Variant& defaultRead)
+{
+    try {
+        if (value.IsNumericValue() && defaultRead.IsNumericValue())
+            return rt::CDbl(value) == rt::CDbl(defaultRead);
+        return value.PrintForm() == defaultRead.PrintForm();
+    } catch (...) {
+        return false;
+    }
+}
+
 // The lines of a settings file: each ends at CR LF or at a lone LF. The piece
 // after the last line end is a line of its own (empty for a file that ends
 // with a line end, and then skipped for want of a comma).
@@ -223,8 +237,13 @@ rt::Variant cSHAREDSettings::RetrieveSetting(const std::string& SettingTitle,
     rt::Variant result = DefaultIfUnknown ? *DefaultIfUnknown : rt::Variant();
     try {
         const std::string key = KeyFor(SettingTitle);
-        if (settings_.HasKey(key))
+        if (settings_.HasKey(key)) {
             result = settings_.Item(std::string_view(key)).KeyValue;
+        } else {
+            const std::string name = cp1252::ToUpper(key);
+            if (!asBound_.contains(name))
+                defaultsRead_.emplace(name, result);
+        }
         // A Null has no text: the conversion fails and the value stays as it is.
         const std::string word = UpperTrimmed(rt::CStr(result));
         if (WordIsFalse(word))
@@ -284,6 +303,7 @@ void cSHAREDSettings::LoadSettings(const std::string& SettingsFile)
     DeleteAllSettings();
     boundFile_ = SettingsFile;
     asBound_.clear();
+    defaultsRead_.clear();
     if (!rt::FileExists(SettingsFile))
         return;
     if (rt::FileLength(SettingsFile) > kMaxSettingsFileBytes) {
@@ -351,12 +371,20 @@ void cSHAREDSettings::MergeInto(cSHAREDSettings& merged, const std::string& Sett
     if (bound && rt::FileExists(SettingsFile) && rt::FileLength(SettingsFile) <= kMaxSettingsFileBytes)
         merged.ReadText(rt::ReadWholeFile(SettingsFile), SettingsFile);
     // This store's own changes: what it added or set to another value than
-    // the file had when the store read or wrote it, and what it removed.
+    // the file had when the store read or wrote it, and what it removed. A
+    // setting the file did not hold, still at the default read for it, only
+    // fills a gap the file still has.
     for (const cSHAREDSetting& setting : settings_) {
         if (bound) {
-            const auto before = asBound_.find(cp1252::ToUpper(setting.KeyName));
-            if (before != asBound_.end() && before->second == setting.KeyValue.PrintForm())
+            const std::string name = cp1252::ToUpper(setting.KeyName);
+            if (const auto before = asBound_.find(name); before != asBound_.end()) {
+                if (before->second == setting.KeyValue.PrintForm())
+                    continue;
+            } else if (const auto read = defaultsRead_.find(name);
+                       read != defaultsRead_.end() && HoldsDefault(setting.KeyValue, read->second) &&
+                       merged.IsSettingPresent(setting.KeyName)) {
                 continue;
+            }
         }
         merged.AddSetting(setting.KeyName, setting.KeyValue);
     }
@@ -423,11 +451,27 @@ bool cSHAREDSettings::MakeWritable(const std::string& SettingsFile)
 
 bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
 {
+    return Save(SettingsFile, false) == SaveOutcome::Saved;
+}
+
+cSHAREDSettings::SaveOutcome cSHAREDSettings::SaveSettingsTellingCaller(const std::string& SettingsFile)
+{
+    return Save(SettingsFile, true);
+}
+
+void cSHAREDSettings::ShowReadOnly()
+{
+    rt::Interaction().MsgBox("Your settings file is read-only and I can't change it. Save cancelled.", rt::vbOKOnly,
+                             "");
+}
+
+cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFile, bool callerTellsRefusals)
+{
     bool triedWritable = false;
     for (;;) {
         try {
             WriteFile(SettingsFile);
-            return true;
+            return SaveOutcome::Saved;
         } catch (...) {
             const rt::RtError e = rt::ToRtError(std::current_exception());
             switch (e.number()) {
@@ -438,9 +482,9 @@ bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
                     triedWritable = true;
                     continue;
                 }
-                rt::Interaction().MsgBox("Your settings file is read-only and I can't change it. Save cancelled.",
-                                         rt::vbOKOnly, "");
-                return false;
+                if (!callerTellsRefusals)
+                    ShowReadOnly();
+                return SaveOutcome::ReadOnly;
             case rt::errDiskFull:
                 if (rt::Interaction().MsgBox("You've run out of disk space on drive " +
                                                  rt::DriveOnly(SettingsFile) + ":\r" +
@@ -448,10 +492,15 @@ bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
                                                  "Cancel to abort.",
                                              rt::vbRetryCancel, "") == rt::vbRetry)
                     continue;
-                return false;
+                return SaveOutcome::Failed;
+            case rt::errFileAlreadyOpen:
+                // Only the folder's lock answers this: another program's save did not end.
+                if (callerTellsRefusals)
+                    return SaveOutcome::Busy;
+                [[fallthrough]];
             default:
                 ShowError(std::to_string(e.number()) + " - " + e.description() + " in SaveSettings");
-                return false;
+                return SaveOutcome::Failed;
             }
         }
     }

@@ -7,8 +7,12 @@
 // folder): a save changes in the file only the settings this store changed
 // (set to another value, added or removed) since it last read or wrote that
 // file, and takes every other setting from the file as it is at the time of
-// the save. Savers of the files of one folder take turns under one lock
-// (platform/FolderLock.h); the store in memory stays as it was.
+// the save. A setting the file did not hold when it was read counts as
+// changed only when it is set to another value than the default that was
+// read for it: such a default fills the file's gap but never replaces what
+// another program saved there meanwhile. Savers of the files of one folder
+// take turns under one lock (platform/FolderLock.h); the store in memory
+// stays as it was.
 //
 // Names never hold a comma (every member removes them) and compare without
 // regard to letter case. The settings file has one line per setting, ended by
@@ -74,7 +78,8 @@ public:
 
     // The stored value, or the default (empty when not given) when there is
     // none; a value or default that reads as the word for True or False comes
-    // back as that Boolean.
+    // back as that Boolean. The first default given back for a name is what
+    // a save compares that setting with (see above).
     rt::Variant sGet(const std::string& SettingTitle,
                      const std::optional<rt::Variant>& DefaultIfUnknown = std::nullopt);
     rt::Variant RetrieveSetting(const std::string& SettingTitle,
@@ -96,6 +101,19 @@ public:
     // Retry/Cancel; anything else opens the error report window. False when a
     // failure ended the save.
     bool SaveSettings(const std::string& SettingsFile);
+
+    // What a save came to: written; refused because the file or its folder
+    // stays read-only; given up because another program kept saving in the
+    // folder through the whole wait; failed otherwise (already shown).
+    enum class SaveOutcome { Saved, ReadOnly, Busy, Failed };
+    // SaveSettings for a caller that saves several files as one step and
+    // tells the user once for all of them: a read-only file and another
+    // program's save that does not end are not shown but answered (ReadOnly,
+    // Busy; ShowReadOnly shows the first). A full disk is asked about and any
+    // other failure shown as SaveSettings does.
+    SaveOutcome SaveSettingsTellingCaller(const std::string& SettingsFile);
+    // The message of a settings file that stays read-only.
+    static void ShowReadOnly();
     // Empties the store, then reads SettingsFile when it exists. Lines end at
     // CR LF or at a lone LF.
     void LoadSettings(const std::string& SettingsFile);
@@ -151,6 +169,8 @@ private:
     // changes applied, or the whole store when it is not bound to that file.
     void MergeInto(cSHAREDSettings& merged, const std::string& SettingsFile) const;
     void WriteFile(const std::string& SettingsFile);
+    // The save; refusals (read-only, busy) are shown unless they are the caller's.
+    SaveOutcome Save(const std::string& SettingsFile, bool callerTellsRefusals);
     bool MakeWritable(const std::string& SettingsFile);
     void DeleteFromSetByIndex(const std::string& SetName, std::int32_t index);
     std::string MemberName(const std::string& SetName, std::int32_t index) const;
@@ -163,6 +183,9 @@ private:
     // store with to find its own changes.
     std::string boundFile_;
     std::map<std::string, std::string> asBound_;
+    // Since the store read its file: the default first given back for each
+    // upper-cased name that neither the file nor the store held then.
+    std::map<std::string, rt::Variant> defaultsRead_;
 };
 
 // The older programs reach the program's store (cSHAREDSettings::Instance)

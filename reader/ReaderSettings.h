@@ -17,7 +17,8 @@ class IReaderWindow;
 
 void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);
 // Stores the bookmark and the window's 20 keys (16 in the stub reader's older
-// form), then writes Quirelle.ini and BookMarks.ini.
+// form), then writes Quirelle.ini and BookMarks.ini, telling a refusal the
+// two saves share (a read-only data folder, another program saving) once.
 void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);
 
 } // namespace reader

@@ -6,6 +6,7 @@
 #include "core/cSharedLang.h"
 #include "engine/ReaderOptions.h"
 #include "platform/Guard.h"
+#include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
 #include "platform/Variant.h"
 #include "reader/ReaderWindow.h"
@@ -42,6 +43,29 @@ double ReadSize(cSHAREDSettings& store, const char* key, double defaultValue)
     double value = 0;
     Step("ReadSettings", [&] { value = rt::CDbl(store.sGet(key, rt::Variant(defaultValue))); });
     return value;
+}
+
+// Writes Quirelle.ini and BookMarks.ini as one step: a refusal the two saves
+// share (a read-only data folder, another program saving) is told once.
+void SaveSettingsAndBookmarks(cSHAREDSettings& store, const std::string& settingsFile)
+{
+    using Outcome = cSHAREDSettings::SaveOutcome;
+    auto settings = Outcome::Failed;
+    Step("StoreSettings", [&] { settings = store.SaveSettingsTellingCaller(settingsFile); });
+    // Both files are saved under the data folder's one lock: when another
+    // program kept it through the settings' wait, the bookmarks would only
+    // wait as long again.
+    auto bookmarks = Outcome::Failed;
+    if (settings != Outcome::Busy)
+        Step("StoreSettings", [&] { bookmarks = mSharedBookmarks::savebookmarkstellingcaller(); });
+    if (settings == Outcome::ReadOnly || bookmarks == Outcome::ReadOnly)
+        Step("StoreSettings", [] { cSHAREDSettings::ShowReadOnly(); });
+    if (settings == Outcome::Busy || bookmarks == Outcome::Busy)
+        Step("StoreSettings", [] {
+            rt::Interaction().MsgBox(
+                "Your settings and bookmarks could not be saved because another program is saving them.",
+                rt::vbOKOnly, "");
+        });
 }
 
 } // namespace
@@ -161,8 +185,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     }
     set("ExtraParagraphLine", options.ExtraParagraphLine);
 
-    Step("StoreSettings", [&] { store.SaveSettings(state.SettingsFile); });
-    Step("StoreSettings", [&] { mSharedBookmarks::savebookmarks(); });
+    SaveSettingsAndBookmarks(store, state.SettingsFile);
 }
 
 } // namespace reader

@@ -49,6 +49,14 @@ void savebookmarks()
     rt::Guard("sub savebookmarks", kModule, [] { Store().SaveSettings(g_file); });
 }
 
+cSHAREDSettings::SaveOutcome savebookmarkstellingcaller()
+{
+    initialiseifnecessary();
+    auto outcome = cSHAREDSettings::SaveOutcome::Failed;
+    rt::Guard("sub savebookmarks", kModule, [&] { outcome = Store().SaveSettingsTellingCaller(g_file); });
+    return outcome;
+}
+
 void storebookmark(const std::string& BookPath, int32_t Position)
 {
     if (BookPath.empty()) return;

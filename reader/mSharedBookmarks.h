@@ -10,11 +10,17 @@
 #include <cstdint>
 #include <string>
 
+#include "core/cSHAREDSettings.h"
+
 namespace mSharedBookmarks {
 
 void initialiseifnecessary();
 void loadbookmarks();
 void savebookmarks();
+// The save of the reader's quit, which tells a read-only file or another
+// program's save that does not end together with the settings' save
+// (cSHAREDSettings::SaveSettingsTellingCaller).
+cSHAREDSettings::SaveOutcome savebookmarkstellingcaller();
 // An empty path, or one that ends in a separator, changes nothing.
 void storebookmark(const std::string& BookPath, int32_t Position);
 // 0 when the book has no bookmark or its value is no number.

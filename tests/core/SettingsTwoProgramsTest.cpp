@@ -3,8 +3,10 @@
 // changed, whichever program saves first, removals included; a save that
 // meets another program's save in the middle of its write waits for it and
 // takes nothing of its half-written file; a holder that does not let go
-// makes the save fail clearly and leaves the file as it was.
+// makes the save fail clearly and leaves the file as it was. On a file that
+// does not exist yet, a default a program only read is no change of its.
 #include <QDialog>
+#include <QFile>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
@@ -61,10 +63,11 @@ protected:
     }
 
     // What the file holds: each name and its value as read back.
-    std::map<std::string, std::string> Held() const
+    std::map<std::string, std::string> Held() const { return Held(file); }
+    static std::map<std::string, std::string> Held(const std::string& path)
     {
         cSHAREDSettings back;
-        back.LoadSettings(file);
+        back.LoadSettings(path);
         std::map<std::string, std::string> held;
         for (int i = 1; i <= back.SettingsCount(); ++i)
             held[back.SettingNameByIndex(i)] = rt::CStr(back.sGet(back.SettingNameByIndex(i)));
@@ -121,6 +124,53 @@ TEST_F(SettingsTwoPrograms, EachSaveKeepsTheOthersChangesWhicheverSavesFirst)
         later["B.TXT"] = " 6000 ";
         EXPECT_EQ(Held(), later);
         EXPECT_EQ(Temporaries(), 0);
+    }
+}
+
+// Two programs start on a settings file that does not exist yet and read
+// their settings with defaults; each changes a different one and writes all
+// of them back as it quits. Whichever quits last, the default it only read
+// does not replace the other's change, and what neither changed is written
+// with its default.
+TEST_F(SettingsTwoPrograms, ADefaultOnlyReadDoesNotReplaceAnotherProgramsChange)
+{
+    const std::string fresh = dir.file("Quirelle.ini");
+    // What a program reads at its start, and writes back at its quit with
+    // the one change it made.
+    const auto run = [&](cSHAREDSettings& store, bool larger, bool onePage) {
+        store.LoadSettings(fresh);
+        const int16_t size = rt::CInt(store.sGet("FontSize", Variant("10")));
+        const bool single = rt::CBool(store.sGet("SinglePageMode", Variant(false)));
+        const std::string name = rt::CStr(store.sGet("FontName", Variant("Times New Roman")));
+        store.sSet("SinglePageMode", Variant(single || onePage));
+        store.sSet("FontSize", Variant(static_cast<int16_t>(size + (larger ? 1 : 0))));
+        store.sSet("FontName", Variant(name));
+    };
+    const std::map<std::string, std::string> changes{
+        {"SINGLEPAGEMODE", "-1 "}, {"FONTSIZE", " 11 "}, {"FONTNAME", "Times New Roman"}};
+    for (const bool otherFirst : {true, false}) {
+        SCOPED_TRACE(otherFirst ? "the program with the larger font quits first" : "the one-page program quits first");
+        QFile::remove(QString::fromStdString(fresh));
+        OtherProcess larger([&](OtherProcess& self) {
+            cSHAREDSettings store;
+            run(store, true, false);
+            self.Tell();
+            self.AwaitGo();
+            return store.SaveSettings(fresh);
+        });
+        ASSERT_TRUE(larger.AwaitTold());
+        cSHAREDSettings onePage;
+        run(onePage, false, true);
+        if (otherFirst) {
+            larger.Go();
+            ASSERT_TRUE(larger.Succeeded());
+            ASSERT_TRUE(onePage.SaveSettings(fresh));
+        } else {
+            ASSERT_TRUE(onePage.SaveSettings(fresh));
+            larger.Go();
+            ASSERT_TRUE(larger.Succeeded());
+        }
+        EXPECT_EQ(Held(fresh), changes);
     }
 }
 

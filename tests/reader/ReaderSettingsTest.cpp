@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+
 #include "FakeReaderWindow.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
@@ -7,6 +10,8 @@
 #include "platform/AppPaths.h"
 #include "reader/ReaderSettings.h"
 #include "reader/mSharedBookmarks.h"
+#include "support/HeldLock.h"
+#include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 using reader::MenuCheck;
@@ -28,6 +33,8 @@ protected:
     }
     void TearDown() override
     {
+        cSHAREDSettings::SetSaveFaultForTests(nullptr);
+        cSHAREDSettings::SetSaveWaitForTests(std::nullopt);
         ResetReaderOptions();
         mSharedBookmarks::ResetForTests();
     }
@@ -194,4 +201,54 @@ TEST_F(ReaderSettingsTest, BookThatWasNeverPaginatedSkipsOnlyTheBookmark)
     written.LoadSettings(state.SettingsFile);
     EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile")), "/books/Missing.txt");
     EXPECT_EQ(ReadBytes(rt::DataFolder() + "/BookMarks.ini"), "");
+}
+
+// A quit whose saves are refused tells the user once for the settings and the
+// bookmarks, and writes neither: a read-only data folder with its message,
+// another program that keeps saving in the data folder through the whole wait
+// with a plain message (no program error window, no second wait for the
+// bookmarks).
+TEST_F(ReaderSettingsTest, AQuitWhoseSavesAreRefusedTellsTheUserOnce)
+{
+    using Step = cSHAREDSettings::SaveStep;
+    // Both files in the data folder, as the reader keeps them.
+    state.SettingsFile = rt::DataFolder() + "/Quirelle.ini";
+    const std::string bookmarks = rt::DataFolder() + "/BookMarks.ini";
+    for (const bool otherSaving : {false, true}) {
+        SCOPED_TRACE(otherSaving ? "another program saving" : "a read-only data folder");
+        WriteBytes(state.SettingsFile, "FONTSIZE, 10 \r\n");
+        WriteBytes(bookmarks, "EMMA.TXT, 10 \r\n");
+        mSharedBookmarks::ResetForTests();
+        store.LoadSettings(state.SettingsFile);
+        reader::ReadSettings(state, window, store);
+        window.fontSize = 14;
+        window.SetCurrentFile("/books/Emma.txt");
+        window.hasPageTable = true;
+        window.pageStart = 4321;
+
+        std::optional<HeldLock> other;
+        if (otherSaving) {
+            other.emplace(rt::DataFolder());
+            cSHAREDSettings::SetSaveWaitForTests(std::chrono::milliseconds(50));
+        } else {
+            // Nothing can be made or made writable there (the tests may run
+            // as root, whom a folder's mode does not stop).
+            cSHAREDSettings::SetSaveFaultForTests([](Step step) {
+                if (step == Step::Create || step == Step::MakeReadWrite) rt::Raise(rt::errPathFileAccess);
+            });
+        }
+        ScriptedInteraction user;
+        user.AcknowledgeMessages(true);
+        reader::StoreSettings(state, window, store);
+        const std::vector<std::string> told{
+            otherSaving ? "Your settings and bookmarks could not be saved because another program is saving them."
+                        : "Your settings file is read-only and I can't change it. Save cancelled."};
+        EXPECT_EQ(user.MessagesSince(0), told);
+        EXPECT_EQ(user.Asked().size(), 1u) << "nothing else is shown";
+        EXPECT_EQ(ReadBytes(state.SettingsFile), "FONTSIZE, 10 \r\n");
+        EXPECT_EQ(ReadBytes(bookmarks), "EMMA.TXT, 10 \r\n");
+        cSHAREDSettings::SetSaveFaultForTests(nullptr);
+        cSHAREDSettings::SetSaveWaitForTests(std::nullopt);
+    }
+    for (const std::string& path : {state.SettingsFile, bookmarks}) QFile::remove(QString::fromStdString(path));
 }

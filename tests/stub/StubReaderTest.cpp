@@ -51,6 +51,7 @@
 #include "support/BookTestAccess.h"
 #include "support/EnvSetting.h"
 #include "support/LogText.h"
+#include "support/OtherProcess.h"
 #include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -934,6 +935,66 @@ TEST_F(StubReader, FontSizeCommandsKeepThePassageShownInTheReaderAndTheEbook)
                     << "passage on page " << at << ", shown from page " << first;
             }
             window->mnuExit->trigger();
+        }
+    }
+    reader::SetProgramCommandLine("");
+    stub::SetOwnProgramFileForTests("");
+}
+
+// Two programs on one data folder that holds no settings yet, each a process
+// of its own (two readers, each on a book of its own, or the e-book program
+// started twice): one makes the font larger, the other goes to one-page mode;
+// then both quit, in either order. Each quit writes back every setting, and
+// the defaults a program only read do not replace the other's change.
+TEST_F(StubReader, TwoProgramsOnAFreshDataFolderKeepEachOthersSettingChange)
+{
+    const std::string text = Paragraphs(80, "shared");
+    WriteBytes(dir.file("a.txt"), text);
+    WriteBytes(dir.file("b.txt"), text);
+    Program("Tale", AppendedBook(text));
+    // One program from its start to its quit: it makes its change, tells the
+    // test and quits when the test lets it.
+    const auto program = [&](bool older, const std::string& book, std::function<void(frmMain&)> change) {
+        return [&, older, book, change](OtherProcess& self) {
+            reader::SetProgramCommandLine(older ? "" : "\"" + book + "\"");
+            std::unique_ptr<frmMain> window = StartSettled(older);
+            if (!window || !window->BookLoaded()) return false;
+            change(*window);
+            SettleAll(*window);
+            self.Tell();
+            self.AwaitGo();
+            window->mnuExit->trigger();
+            return ended == 1;
+        };
+    };
+    const auto larger = [](frmMain& window) { window.cmdBiggerFont->click(); };
+    const auto onePage = [](frmMain& window) {
+        QTest::keyPress(&window, Qt::Key_1);
+        QTest::keyRelease(&window, Qt::Key_1);
+    };
+    for (const LibraryForm form : {LibraryForm::Current, LibraryForm::Older}) {
+        const bool older = form == LibraryForm::Older;
+        rt::SetLibraryForm(form);
+        for (const bool largerFirst : {true, false}) {
+            SCOPED_TRACE(std::string(older ? "e-book" : "reader") +
+                         (largerFirst ? ", the larger font quits first" : ", one-page mode quits first"));
+            for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+                QFile::remove(QString::fromStdString(Data(name)));
+            OtherProcess a(program(older, dir.file("a.txt"), larger));
+            ASSERT_TRUE(a.AwaitTold()) << "A started";
+            OtherProcess b(program(older, dir.file("b.txt"), onePage));
+            ASSERT_TRUE(b.AwaitTold()) << "B started";
+            OtherProcess& first = largerFirst ? a : b;
+            OtherProcess& second = largerFirst ? b : a;
+            first.Go();
+            ASSERT_TRUE(first.Succeeded());
+            second.Go();
+            ASSERT_TRUE(second.Succeeded());
+
+            cSHAREDSettings saved;
+            saved.LoadSettings(Data("Quirelle.ini"));
+            EXPECT_EQ(rt::CInt(saved.sGet("FontSize")), 11) << "A's larger font";
+            EXPECT_TRUE(rt::CBool(saved.sGet("SinglePageMode"))) << "B's one-page mode";
         }
     }
     reader::SetProgramCommandLine("");
