@@ -602,13 +602,16 @@ int32_t OpenBook::CurrentPageStart() const
 
 void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(currentFile_, CurrentPageStart()); }
 
-int32_t OpenBook::RelayoutPosition(bool spread)
+int32_t OpenBook::RelayoutPosition(bool spread, bool firstLine)
 {
     const PageTable& t = pages_;
     const int32_t n = Numberpages();
     // In two-page mode CurrentPage is the right-hand page; the spread begins
-    // on the odd page before it.
-    const int32_t first = spread ? OddPageOfPair(currentPage_) : currentPage_;
+    // on the odd page before it, and the left-hand page shown is the page
+    // before it (an odd page a search stopped on shows on the right).
+    int32_t first = spread ? OddPageOfPair(currentPage_) : currentPage_;
+    if (firstLine && spread && currentPage_ > 1)
+        first = currentPage_ - 1;
     if (first < 1 || first > t.UBound() || first > n)
         rt::Raise(rt::errSubscript);
     const int32_t last = spread ? std::min(first + 1, n) : first;
@@ -617,7 +620,7 @@ int32_t OpenBook::RelayoutPosition(bool spread)
     int32_t position = first == 1 && spread && coverShown_ && n >= 2 ? start(2) : start(first);
     const bool keptStillShown = keptFile_ == currentFile_ && keptPosition_ >= position &&
                                 (last >= n || last + 1 > t.UBound() || keptPosition_ < start(last + 1));
-    if (keptStillShown)
+    if (keptStillShown && !firstLine)
         position = keptPosition_;
     keptFile_ = currentFile_;
     keptPosition_ = position;
@@ -625,6 +628,11 @@ int32_t OpenBook::RelayoutPosition(bool spread)
 }
 
 void OpenBook::StoreRelayoutBookmark(bool spread) { bookmarks_->storebookmark(currentFile_, RelayoutPosition(spread)); }
+
+void OpenBook::StoreFirstLineBookmark()
+{
+    bookmarks_->storebookmark(currentFile_, RelayoutPosition(!singlePage_, true));
+}
 
 int32_t OpenBook::GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) const
 {

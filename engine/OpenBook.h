@@ -396,13 +396,20 @@ public:
     // counted. A position kept by the relayout before stays while it is still
     // shown: the first page shown after a relayout may begin before it, and
     // taking that page's start anew would move the reader back a page with
-    // every relayout (the bar hidden and shown, a mode switch and back, a
-    // larger font and a smaller one). Raises 9 when no page is shown.
-    int32_t RelayoutPosition(bool spread);
+    // every relayout (the bar hidden and shown, a mode switch and back).
+    // firstLine: the start of the first page shown itself, in two-page mode
+    // the left-hand page, whatever was kept (it is kept from then on).
+    // Raises 9 when no page is shown.
+    int32_t RelayoutPosition(bool spread, bool firstLine = false);
     // Bookmarks RelayoutPosition for the open file, so that the next
-    // pagination (a new font or size, page borders, window size or page
-    // mode) shows the passage that was shown first.
+    // pagination (page borders, window size or page mode) shows the passage
+    // that was shown first.
     void StoreRelayoutBookmark(bool spread);
+    // Bookmarks the first line of the first page shown (in two-page mode the
+    // left-hand page) for the open file: a new font or size shows the page or
+    // spread that holds it, which a position kept from earlier relayouts,
+    // perhaps further on the spread, would not ensure.
+    void StoreFirstLineBookmark();
 
     // Go to page: the page to show for the number chosen in the navigator
     // (ownNumbers: the navigator showed each page's own number in one-page

@@ -3,6 +3,7 @@
 #include "engine/clsPrintPage.h"
 
 #include <cmath>
+#include <string_view>
 
 #include "engine/EngineHost.h"
 #include "engine/clsFontMetrics.h"
@@ -168,12 +169,27 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                 brk = blank;
                 cutAtHyphen = false;
             }
+            // A page-break code with more of the word behind it ends the
+            // word there, with the code, as pagination reads it; a picture
+            // tag in front of it keeps the word whole.
+            bool endsAtCode = false;
+            if (from < slice.size()) {
+                const size_t end = brk == 0 ? slice.size() : brk - (cutAtHyphen ? 0 : 1);
+                const std::string_view word = std::string_view(slice).substr(from, end - from);
+                const size_t code = word.find(kPageBreak);
+                if (code != std::string_view::npos && code + 1 < word.size() &&
+                    word.substr(0, code).find(kPictureTag) == std::string_view::npos) {
+                    brk = from + code + 1;
+                    cutAtHyphen = false;
+                    endsAtCode = true;
+                }
+            }
             if (brk == 0) {
                 wordBuf = from < slice.size() ? slice.substr(from) : std::string();
                 lastWord = true;
                 mustEnd = true;
             } else {
-                wordBuf = slice.substr(from, brk - pos);
+                wordBuf = slice.substr(from, brk - pos + (endsAtCode ? 1 : 0));
                 pos = brk + 1;
             }
             word = wordBuf;

@@ -334,6 +334,20 @@ struct clsReindex::Run {
         return static_cast<int64_t>(from + code) + 1;
     }
 
+    // Whether the page in progress draws anything in front of position at
+    // (1-based): a character other than a blank, a line feed or a code. Read
+    // back from at, so a page that draws at once costs a step or two.
+    bool PageDrawsBefore(int64_t at) const
+    {
+        const int64_t from = std::max<int64_t>(1, table.PageIndex[static_cast<size_t>(table.Numberpages)]);
+        for (int64_t i = std::min(at, Length() + 1) - 1; i >= from; --i) {
+            const char c = text[static_cast<size_t>(i - 1)];
+            if (c != ' ' && c != kLineFeed && !IsCode(c))
+                return true;
+        }
+        return false;
+    }
+
     void TakeLongWord(std::string_view word)
     {
         longWord.assign(word);
@@ -671,9 +685,17 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
             if (holds(kPageBreak)) {
                 if constexpr (Record)
                     throw NotPlain();
-                r.pageBreak = true;
-                r.countBeforeBreak = r.lineCount;
-                r.lineCount = LinesPerPage - 1;
+                // The code closes its page after its line, unless its page
+                // draws nothing in front of it (the text before it filled
+                // the page before, or the text begins with it): then it only
+                // ends its line, as the renderer ends it, and starts no page
+                // that would show nothing.
+                const int64_t code = r.wordStart + static_cast<int64_t>(wordAt + word.find(kPageBreak));
+                if (r.PageDrawsBefore(code)) {
+                    r.pageBreak = true;
+                    r.countBeforeBreak = r.lineCount;
+                    r.lineCount = LinesPerPage - 1;
+                }
                 r.lineEnd = true;
             }
         });

@@ -62,9 +62,9 @@ void PageView::RepaginateForNewFont(const char* proc)
         step([&] { host_->ShowWelcomePage(); });
         return;
     }
-    // The passage shown first, in two-page mode the left-hand page's, is
-    // what the new pagination shows again, as after any other relayout.
-    step([&] { book_.StoreRelayoutBookmark(!book_.SinglePage()); });
+    // The first line of the page shown first, in two-page mode the
+    // left-hand page's, is what the new pagination shows again.
+    step([&] { book_.StoreFirstLineBookmark(); });
     step([&] { book_.ReindexFile(false); });
 }
 

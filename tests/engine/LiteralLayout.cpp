@@ -72,12 +72,22 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
                 brk = blank;
                 cut = false;
             }
+            // A page-break code with more of the word (or its dash) behind it
+            // ends the word, unless a picture tag stands in front of it.
+            const size_t end = brk == 0 ? slice.size() : (cut ? brk : brk - 1);
+            const size_t code = pos - 1 < slice.size() ? slice.find('\x86', pos - 1) : std::string::npos;
+            const bool codeEnds = code != std::string::npos && code + 1 < end &&
+                                  slice.substr(pos - 1, code - (pos - 1)).find("[IMG=") == std::string::npos;
+            if (codeEnds) {
+                brk = code + 1;
+                cut = false;
+            }
             if (brk == 0) {
                 word = pos - 1 < slice.size() ? slice.substr(pos - 1) : "";
                 last = true;
                 mustEnd = true;
             } else {
-                word = slice.substr(pos - 1, brk - pos);
+                word = slice.substr(pos - 1, brk - pos + (codeEnds ? 1 : 0));
                 pos = brk + 1;
             }
         }

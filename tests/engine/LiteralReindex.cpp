@@ -143,8 +143,21 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             italic = true;
         bool pageBreak = Has(word, '\x86');
         if (pageBreak) {
-            countBeforeBreak = lineCount;
-            lineCount = L - 1;
+            // A page that draws nothing in front of the code (blanks, line
+            // feeds and codes only): the code ends its line and no page.
+            const long code = wordStart + longAt + static_cast<long>(word.find('\x86'));
+            bool draws = false;
+            for (long i = std::max<long>(1, t.PageIndex[t.Numberpages]); i < code; ++i) {
+                const auto c = static_cast<unsigned char>(text[static_cast<size_t>(i - 1)]);
+                if (c != ' ' && c != '\n' && !(c >= 128 && c <= 136))
+                    draws = true;
+            }
+            if (draws) {
+                countBeforeBreak = lineCount;
+                lineCount = L - 1;
+            } else {
+                pageBreak = false;
+            }
             lineEnd = true;
         }
         if (word.find("[IMG=") != std::string::npos) {

@@ -129,7 +129,9 @@ std::string ShortLines(uint32_t seed, int words)
 
 // Prose whose words wider than a line hold the page-break code, at their end
 // (as a text file's chapter break leaves it) or inside; the page-break code
-// glued to a dash and a word behind it; and a last word wider than a line
+// glued to a dash and a word behind it; the code as a word of its own in
+// front of a line end (as a "[pb]" of a text leaves it), now and then where
+// the text before it has filled its page; and a last word wider than a line
 // with no blank after it.
 std::string Breaks(uint32_t seed, int words)
 {
@@ -145,6 +147,8 @@ std::string Breaks(uint32_t seed, int words)
                         booktext::kPageBreak);
         } else if (draw.OneIn(60)) {
             word += std::string(1, booktext::kPageBreak) + "-" + Word(draw);
+        } else if (draw.OneIn(30)) {
+            word = booktext::kPageBreak + std::string(booktext::kBreakToken) + word;
         }
         text += word;
     }
@@ -288,6 +292,9 @@ TEST(PaginationOutput, TheBooksReachEveryRuleTheRecordPins)
     EXPECT_GT(longBreaks, 10u) << "the page-break code in words wider than a line";
     EXPECT_NE(breaks.find(std::string(1, booktext::kPageBreak) + "-"), std::string::npos)
         << "the page-break code glued to a dash";
+    EXPECT_NE(breaks.find(std::string(1, booktext::kPageBreak) + std::string(booktext::kBreakToken)),
+              std::string::npos)
+        << "the page-break code as a word of its own";
 }
 
 } // namespace

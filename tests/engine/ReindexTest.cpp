@@ -9,6 +9,8 @@
 #include "engine/PageSlice.h"
 #include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"
+#include "engine/modSubs.h"
+#include "formats/BookText.h"
 
 namespace {
 
@@ -47,6 +49,25 @@ std::string Words(int n, const std::string& word = "aaaa")
     for (int i = 0; i < n; ++i)
         s += (i ? " " : "") + word;
     return s;
+}
+
+// The lines the page renderer makes of page p of a pagination with the
+// recorded tables, without their codes.
+std::vector<std::string> RenderedLines(const Result& r, int32_t page, double lineWidth, int lines)
+{
+    SurfaceRecording surface;
+    PageFormat f;
+    f.Text = engine::LaidOutPageText(r.text, r.table, page);
+    f.LineWidth = lineWidth;
+    f.LinesPerPage = static_cast<int16_t>(lines);
+    f.StartBold = r.table.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
+    f.StartItalic = r.table.ItalicIndex[static_cast<size_t>(page)] ? -1 : 0;
+    clsPrintPage renderer;
+    renderer.LayOut(f, surface, RecordedMetrics());
+    std::vector<std::string> drawn;
+    for (int32_t i = 1; i <= renderer.LineCount(); ++i)
+        drawn.push_back(clsPrintPage::Cleaned(renderer.Lines()[static_cast<size_t>(i)]));
+    return drawn;
 }
 
 TEST(ReindexTest, PagesStartAtTheSeparatorBeforeTheirFirstWord)
@@ -212,7 +233,9 @@ TEST(ReindexTest, APageBreakGluedToAWordOpensTheNextPageWithIt)
     const clsFontMetrics fm = RecordedMetrics();
     const double lineWidth = 2000;
     for (const Case& c : cases) {
-        for (const int lines : {3, 4, 6}) {
+        // (At three lines a page the text before the code fills its page,
+        // and the code starts no page: APageBreakAfterAFullPageMakesNoEmptyPage.)
+        for (const int lines : {4, 5, 6}) {
             SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(lines) + " lines a page");
             const std::string text =
                 "The end of the first part came. \n  \n \x86" + c.behind + "More words follow here.";
@@ -229,20 +252,7 @@ TEST(ReindexTest, APageBreakGluedToAWordOpensTheNextPageWithIt)
             const int32_t after = static_cast<int32_t>(at - starts.begin()) + 1;
 
             // The renderer's lines of the pages on either side of the break.
-            auto laidOut = [&](int32_t page) {
-                SurfaceRecording surface;
-                PageFormat f;
-                f.Text = engine::LaidOutPageText(r.text, r.table, page);
-                f.LineWidth = lineWidth;
-                f.LinesPerPage = static_cast<int16_t>(lines);
-                f.StartBold = r.table.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
-                clsPrintPage renderer;
-                renderer.LayOut(f, surface, fm);
-                std::vector<std::string> drawn;
-                for (int32_t i = 1; i <= renderer.LineCount(); ++i)
-                    drawn.push_back(clsPrintPage::Cleaned(renderer.Lines()[static_cast<size_t>(i)]));
-                return drawn;
-            };
+            auto laidOut = [&](int32_t page) { return RenderedLines(r, page, lineWidth, lines); };
             const std::string before = engine::LaidOutPageText(r.text, r.table, after - 1);
             EXPECT_EQ(before.back(), '\x86') << before;
             for (const std::string& line : laidOut(after - 1))
@@ -259,6 +269,101 @@ TEST(ReindexTest, APageBreakGluedToAWordOpensTheNextPageWithIt)
             EXPECT_EQ(Starts(literal), starts);
         }
     }
+}
+
+// Sections of one to a dozen one-line paragraphs, a page-break code behind
+// each in the forms the loaders leave (between line ends, glued to the next
+// section's first word after an empty line, glued to a centred bold
+// heading), also in front of the text: wherever the text before a code fills
+// its page exactly, or nothing comes before it, the code ends its line and
+// starts no page of its own. Every page draws something (but an empty last
+// page past the end of the text), page starts rise, the renderer lays each
+// page out in the lines counted for it and keeps a glued heading whole on its
+// line, a run shared with helpers makes the same pages, and so does the
+// literal rule.
+TEST(ReindexTest, APageBreakAfterAFullPageMakesNoEmptyPage)
+{
+    const char* forms[] = {"between line ends", "glued to a word", "glued to a heading"};
+    auto book = [](int form, bool codeFirst) {
+        std::string text = codeFirst ? std::string(form == 0 ? "\x86 \n " : "\x86") : std::string();
+        for (int section = 1; section <= 12; ++section) {
+            if (section > 1) {
+                if (form == 0)
+                    text += " \n \x86 \n ";
+                else
+                    text += " \n  \n \x86";
+            }
+            if (form == 2)
+                text += "\x84\x80" "CHAPTER " + std::to_string(section) + "\x81 \n ";
+            for (int line = 1; line <= section; ++line)
+                text += (line > 1 ? " \n " : "") + std::string("Line ") + std::to_string(section) + "." +
+                        std::to_string(line);
+        }
+        return text;
+    };
+    auto draws = [](const std::string& page) {
+        return std::any_of(page.begin(), page.end(), [](char c) {
+            return c != ' ' && c != '\n' && !booktext::IsCode(c);
+        });
+    };
+    const double lineWidth = 5000;
+    const clsFontMetrics fm = RecordedMetrics();
+    for (int form = 0; form < 3; ++form) {
+        for (const bool codeFirst : {false, true}) {
+            for (const int firstPage : {1, 2}) {
+                for (int lines = 3; lines <= 7; ++lines) {
+                    SCOPED_TRACE(std::string(forms[form]) + (codeFirst ? ", the text opening with the code" : "") +
+                                 ", first page " + std::to_string(firstPage) + ", " + std::to_string(lines) +
+                                 " lines a page");
+                    const std::string text = book(form, codeFirst);
+                    const Result r = Paginate(text, lineWidth, lines, false, firstPage);
+                    const PageTable& t = r.table;
+                    std::vector<std::string> rendered;
+                    for (int32_t p = firstPage; p <= t.Numberpages; ++p) {
+                        if (p > firstPage) {
+                            EXPECT_GT(t.PageIndex[static_cast<size_t>(p)], t.PageIndex[static_cast<size_t>(p - 1)])
+                                << "page " << p;
+                        }
+                        const bool pastTheEnd = t.PageIndex[static_cast<size_t>(p)] > static_cast<int32_t>(text.size());
+                        EXPECT_TRUE(pastTheEnd || draws(engine::LaidOutPageText(r.text, t, p)))
+                            << "page " << p << " of " << t.Numberpages << " draws nothing: \""
+                            << engine::LaidOutPageText(r.text, t, p) << "\"";
+                        const std::vector<std::string> lineTexts = RenderedLines(r, p, lineWidth, lines);
+                        EXPECT_LE(static_cast<int>(lineTexts.size()), lines) << "page " << p;
+                        rendered.insert(rendered.end(), lineTexts.begin(), lineTexts.end());
+                    }
+                    if (form == 2) {
+                        for (int section = 1; section <= 12; ++section) {
+                            const std::string heading = "CHAPTER " + std::to_string(section);
+                            EXPECT_TRUE(std::any_of(rendered.begin(), rendered.end(), [&](std::string line) {
+                                std::erase(line, '\n');
+                                return modSubs::Trim(line) == heading;
+                            })) << heading;
+                        }
+                    }
+
+                    clsReindex shared;
+                    shared.SetWidthTables(fm);
+                    shared.SetSpread(clsReindex::Spread{64, 2});
+                    std::string sharedText = text;
+                    PageTable sharedTable;
+                    sharedTable.Numberpages = firstPage;
+                    shared.NewReindexFile(sharedText, false, sharedTable, true, 0, lineWidth, lines, 240);
+                    EXPECT_EQ(Starts(sharedTable), Starts(t));
+
+                    std::string literalText = text;
+                    PageTable literal;
+                    literal.Numberpages = firstPage;
+                    LiteralReindex(fm, literalText, false, literal, lineWidth, lines, 240, [](int) { return -1.0; });
+                    EXPECT_EQ(Starts(literal), Starts(t));
+                }
+            }
+        }
+    }
+    // The section of three lines fills a page of three: the code behind it
+    // ends the empty line that opens the next page, whose own lines follow.
+    const std::string three = "a \n b \n c \n \x86 \n d \n e";
+    EXPECT_EQ(Starts(Paginate(three, lineWidth, 3).table), (std::vector<int32_t>{1, 11, 19}));
 }
 
 TEST(ReindexTest, PicturesReserveTheirHeightInSpacerLines)

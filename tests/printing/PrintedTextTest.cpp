@@ -159,3 +159,48 @@ TEST(PrintedText, EveryLetterOfTheBookIsPrintedOnceInEveryLayout)
         }
     }
 }
+
+// Sections of one-line paragraphs around the printed page's length, a
+// page-break code behind each (between line ends, or glued to the next
+// section after an empty line): where a section fills its page exactly,
+// the code behind it starts no page of its own. Every printed page carries
+// letters, in every layout, and every letter is printed once.
+TEST(PrintedText, APageBreakBehindAFullPagePrintsNoEmptyPage)
+{
+    int32_t lines = 0;
+    {
+        PrintFixture probe;
+        lines = probe.Open("A line.").LinesPerPage();
+        probe.Close();
+    }
+    ASSERT_GT(lines, 3);
+    std::string text;
+    int section = 0;
+    for (const bool glued : {false, true}) {
+        for (const int32_t count : {lines - 2, lines - 1, lines, lines + 1, 2 * lines - 1, 2 * lines, 2 * lines + 1}) {
+            if (section++ > 0)
+                text += glued ? " \n  \n \x86" : " \n \x86 \n ";
+            for (int32_t line = 1; line <= count; ++line)
+                text += (line > 1 ? " \n " : "") + std::string("Line ") + std::to_string(section) + "." +
+                        std::to_string(line);
+        }
+    }
+    for (const Layout layout : {Layout::OneSide, Layout::TwoUp, Layout::Booklet}) {
+        SCOPED_TRACE(Name(layout));
+        PrintFixture f;
+        frmPrintBook& d = f.Open(text);
+        Choose(d, layout);
+        d.cmdPrint_Click();
+        const int32_t count = d.Pages().Numberpages;
+        const std::map<int32_t, std::string> pages = PrintedPages(f.device, layout, count, f.device.Width());
+        std::string printed;
+        for (int32_t p = 1; p <= count; ++p) {
+            const auto it = pages.find(p);
+            ASSERT_NE(it, pages.end()) << "page " << p;
+            const bool hasText = d.Pages().StartOf(p) <= static_cast<int32_t>(text.size());
+            EXPECT_EQ(it->second.empty(), !hasText) << "page " << p << " of " << count;
+            printed += it->second;
+        }
+        EXPECT_EQ(Difference(printed, Letters(text)), "");
+    }
+}

@@ -885,22 +885,34 @@ TEST_F(StubReader, SettingsOkWithNothingChangedChangesNothing)
 // takes some spreads' beginnings onto a right-hand page and others onto a
 // left-hand one; a smaller font right after a larger one comes back to the
 // passage the larger one kept rather than to the start of the page before.
-TEST_F(StubReader, FontSizeCommandsKeepThePassageShownInTheReaderAndTheEbook)
+// Font + and Font - from a page or spread deep in the book, four steps up
+// and four down, and a turn between steps: after each step the page or
+// spread shown holds the first line of the page that was shown first before
+// it (in two-page mode the old left-hand page), in the reader and in the
+// e-book program.
+TEST_F(StubReader, FontStepsShowTheFirstLineOfTheOldFirstPage)
 {
-    const std::string text = Paragraphs(600, "sized");
+    // Long paragraphs, so that pages begin inside them.
+    std::string text;
+    for (int paragraph = 1; paragraph <= 120; ++paragraph) {
+        for (int word = 1; word <= 90; ++word)
+            text += "p" + std::to_string(paragraph) + "w" + std::to_string(word) + (word % 9 == 0 ? "s, " : " ");
+        text += "end.\r\n\r\n";
+    }
     const std::string book = dir.file("Book.txt");
     WriteBytes(book, text);
     Program("Tale", AppendedBook(text));
-    struct Change {
-        const char* name;
+    struct Step {
+        int turns; // spreads turned before the step
         QPushButton* frmMain::* button;
+        const char* name;
     };
-    const Change bigger{"Font +", &frmMain::cmdBiggerFont};
-    const Change smaller{"Font -", &frmMain::cmdSmallerFont};
-    // Each change with the spreads turned before it (the first change turns).
-    const std::pair<int, Change> changes[] = {
-        {6, bigger}, {1, bigger}, {0, smaller}, {1, smaller}, {1, bigger}, {1, bigger}, {0, smaller}, {2, smaller},
-    };
+    const Step bigger{0, &frmMain::cmdBiggerFont, "Font +"};
+    const Step smaller{0, &frmMain::cmdSmallerFont, "Font -"};
+    std::vector<Step> steps = {bigger, bigger, bigger, bigger, smaller, smaller, smaller, smaller,
+                               bigger, smaller};
+    steps.front().turns = 6;
+    steps[8].turns = 1;
     for (const LibraryForm form : {LibraryForm::Current, LibraryForm::Older}) {
         const bool older = form == LibraryForm::Older;
         rt::SetLibraryForm(form);
@@ -916,23 +928,22 @@ TEST_F(StubReader, FontSizeCommandsKeepThePassageShownInTheReaderAndTheEbook)
             Options().InstantPageTurn = true;
             OpenBook& opened = ReaderTestAccess::Book(*window);
             ASSERT_GT(opened.Numberpages(), 30);
-            int32_t passage = 0;
-            for (const auto& [turns, change] : changes) {
-                for (int turn = 0; turn < turns; ++turn) window->view->NextPage();
+            for (size_t s = 0; s < steps.size(); ++s) {
+                const Step& step = steps[s];
+                for (int turn = 0; turn < step.turns; ++turn) window->view->NextPage();
                 SettleAll(*window);
-                // Turned on, the passage is where the pages shown begin; else
-                // it is the one the change before kept.
-                if (turns > 0) passage = opened.Pages().StartOf(FirstShownPage(*window));
-                SCOPED_TRACE(std::string(change.name) + " on page " + std::to_string(FirstShownPage(*window)) +
-                             " at font size " + std::to_string(opened.FontSize()));
+                const int32_t before = FirstShownPage(*window);
+                const int32_t firstLine = opened.Pages().StartOf(before);
                 const double size = opened.FontSize();
-                (window.get()->*change.button)->click();
+                SCOPED_TRACE("step " + std::to_string(s + 1) + ", " + step.name + " on page " +
+                             std::to_string(before) + " at font size " + std::to_string(size));
+                (window.get()->*step.button)->click();
                 SettleAll(*window);
                 ASSERT_NE(opened.FontSize(), size);
                 const int32_t first = FirstShownPage(*window);
-                const int32_t at = opened.Whichpage(passage);
+                const int32_t at = opened.Whichpage(firstLine);
                 EXPECT_TRUE(at == first || (!single && at == first + 1))
-                    << "passage on page " << at << ", shown from page " << first;
+                    << "the old first line on page " << at << ", shown from page " << first;
             }
             window->mnuExit->trigger();
         }
