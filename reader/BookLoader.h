@@ -91,7 +91,8 @@ bool IsLargeBookFile(const std::string& file);
 // capacity behind them that its loader asks for, once its bytes are checked
 // against its format (fits: the check's answer when it is made already);
 // none for a file whose bytes are not of the format its extension names (its
-// load stops at that check).
+// load stops at that check), nor for one its loader refuses from its head
+// (bookloaders::RefusedAtItsHead).
 BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits = {});
 
 // Tells the user that the book at path is not there.

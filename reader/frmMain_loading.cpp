@@ -139,8 +139,9 @@ BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits)
     BookRead read;
     read.Checked = file;
     read.Fits = fits ? *fits : bookloaders::ContentFits(reading, file);
-    // A file its load refuses at its signature is never read whole.
-    if (read.Fits)
+    // A file its load refuses at its signature, or its loader from its head,
+    // is never read whole.
+    if (read.Fits && !bookloaders::RefusedAtItsHead(reading, file))
         read.Bytes = rt::FileReadAhead::Start(
             file,
             bookloaders::ReadCapacity(reading.Format, static_cast<size_t>(std::max<long long>(rt::FileLength(file), 0))));

@@ -175,8 +175,9 @@ TEST_F(Loader, TheBookJoinsTheRecentListAfterItsPagesEvenWhenTheLoadFails)
 }
 
 // The bytes of a large book the command line names are read while the
-// program starts, whatever its format; archives, small books and command
-// lines the reader refuses are left to their loads. The start's load takes
+// program starts, whatever its format; archives, small books, books their
+// loader refuses from their head and command lines the reader refuses are
+// left to their loads. The start's load takes
 // them and shows the same book a load without them gives.
 TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
 {
@@ -193,6 +194,8 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
         {Book("Emma.TEXT", text), true},
         {Book("Emma.htm", "<p>" + text), true},
         {Book("Emma.zip", text), false},
+        // A Palm database of a type not known: refused from its head.
+        {Book("Emma.pdb", text), false},
         {Book("Emma.exe", text), false},
         {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false},
     };
@@ -251,10 +254,11 @@ TEST_F(Loader, TheFormatCheckReadsTheFileOncePerLoad)
 }
 
 // A read ahead handed to a load is the load's: each way out of the load
-// before its loader takes the bytes (a file refused at its signature, a file
-// that is not there, an archive that stops the load, a failure) cancels it,
-// and a message the load shows is shown after the cancel. The read ends at
-// its next piece instead of reading the book to its end.
+// before its loader takes the bytes (a file refused at its signature or by
+// its loader from its head, a file that is not there, an archive that stops
+// the load, a failure) cancels it, and a message the load shows is shown
+// after the cancel. The read ends at its next piece instead of reading the
+// book to its end; the load never waits for it.
 TEST_F(Loader, EachWayOutOfTheLoadCancelsItsReadAhead)
 {
     if (rt::UsableProcessors() < 2)
@@ -268,6 +272,7 @@ TEST_F(Loader, EachWayOutOfTheLoadCancelsItsReadAhead)
         std::function<void()> beforeLoad = [] {};
     } cases[] = {
         {"refused at its signature", Book("Noise.rtf", big), "Noise.rtf could not be read as an RTF document."},
+        {"refused from its head", Book("Noise.pdb", big), "Sorry, I don't recognise PDB format xxxxxxxx"},
         {"not there", Book("Gone.txt", big), "This file cannot be found:\r\n" + dir.file("Gone.txt"), false,
          [&] { QFile::remove(QString::fromStdString(dir.file("Gone.txt"))); }},
         {"an archive that stops the load", Book("Noise.zip", big), "Noise.zip could not be read as a zip archive."},
@@ -587,10 +592,10 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
     EXPECT_EQ(user.PendingAnswers(), 0u);
 }
 
-// A file that cannot be read as what its name says, or that its loader
-// cannot read: one message naming it, and nothing opened; the book that was
-// open stays (or the welcome page, when none was). An empty archive that can
-// be read still says it is empty.
+// A file that cannot be read as what its name says, that its loader cannot
+// read, or that has no text to show: one message naming it, and nothing
+// opened; the book that was open stays (or the welcome page, when none was).
+// An empty archive that can be read still says it is empty.
 TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
 {
     FakeClock clock; // the Palm reader's pause after a damaged file
@@ -625,7 +630,8 @@ TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
         {Book("pastend.pdb", pastTheEnd), "pastend.pdb could not be read as a PalmDOC book."},
         {Book("deep.rtf", "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}"),
          "deep.rtf could not be read as an RTF document."},
-        {Book("bold.htm", bold), "bold.htm could not be read as an HTML document."},
+        {Book("bold.htm", bold), "bold.htm has no text to show."},
+        {Book("nothing.html", "<html></html>"), "nothing.html has no text to show."},
     };
     for (const bool bookOpen : {true, false}) {
         for (const Case& c : cases) {
