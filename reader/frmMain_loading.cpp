@@ -547,6 +547,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         // the check at the top has ruled out.
         if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
         state.OpenBookFile = window.CurrentFile();
+        state.StartLastUsed.clear();
         window.EnableBookCommands();
 
         const bool fromCommandLine = !ProgramCommandLine().empty();
