@@ -8,6 +8,7 @@
 // one that did not open while no other book is open; its failures reach the
 // caller.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,17 +40,21 @@ std::string ArchiveKind(const std::string& path);
 // closing while the archive is listed or the member extracted). The listing
 // lets the window's messages run every kMembersBetweenPumps members, the
 // extraction every rt::archive::kBytesBetweenAsks bytes of the member.
-std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window);
+// stopping, when given, runs before a message that tells why the load stops.
+std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
+                          const std::function<void()>& stopping = {});
 inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers, held to the book limits: true when the member is in
 // folder, under its name or, where something holds that name already, the
 // first free form of it (placed, when given, tells where). A member that
-// could not be extracted is said once, in a message that tells why; one that
-// cancelRequest ended is not.
+// could not be extracted is said once, in a message that tells why, after
+// beforeTelling when given; one that cancelRequest ended is not.
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr);
+               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
+               const std::function<void()>& beforeTelling = {});
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr);
+               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
+               const std::function<void()>& beforeTelling = {});
 // The message for a member that was not extracted, by how its extraction ended.
 std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status);
 
@@ -114,9 +119,11 @@ bookloaders::LoadReport StatusWindowReport();
 // cancels it. The file's bytes are checked against its format once a load
 // (not again when the read's check was made for it). A file refused at that
 // check or by its loader (bookloaders::BookRefused) is said once; the book
-// that was open stays open and current, and nothing is recorded for the
-// refused file. A quit or close taken while the load lets messages run ends
-// the load at its next piece, quietly, with no book opened.
+// that was open stays open and current, whole (its pictures, its cover, its
+// cached pages), and nothing is recorded for the refused file. A load that
+// stops early gives that book back before it tells why, and tells nothing
+// once a quit was taken. A quit or close taken while the load lets messages
+// run ends the load at its next piece, quietly, with no book opened.
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, BookRead readAhead = {});
 
 // The reading page of the load under way has reached the screen: logs

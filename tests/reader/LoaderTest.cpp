@@ -24,6 +24,7 @@
 #include "reader/CommandLine.h"
 #include "reader/ReaderSettings.h"
 #include "reader/clsRecentFiles.h"
+#include "reader/mSharedBookmarks.h"
 #include "support/BookLimits.h"
 #include "support/Fixtures.h"
 #include "support/HeldRead.h"
@@ -543,11 +544,27 @@ TEST_F(Loader, ArchiveCodePaths)
 // A load that stops while a book is open leaves that book open and current
 // again: the place turned to afterwards and the book reopened at the next
 // start are its own, not the archive's or the file's that did not open.
+// A load that stops leaves the book that was open current, and makes it
+// current again before it says why: a quit taken behind its message (the
+// close button answers a message that only informs) keeps that book as the
+// one to reopen, with its reading place, and its cover where it showed.
 TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
 {
     const std::string open = Book("Open.txt", "The book that is open.");
     Load(open);
     ASSERT_TRUE(window.bookLoaded);
+    window.hasPageTable = true;
+    window.pageStart = 700;
+    state.SettingsFile = dir.file("Quirelle.ini");
+    // What a quit stores at that moment: the book to reopen, and whether
+    // the open book's reading place went with it.
+    std::vector<std::string> reopenedAtEach;
+    WatchedMessages messages([&] {
+        cSHAREDSettings store;
+        reader::StoreSettings(state, window, store);
+        reopenedAtEach.push_back(rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))));
+        return !window.busy && mSharedBookmarks::retrievebookmark(open) == 700;
+    });
     MakeZip(dir.file("empty.zip"), {});
     MakeZip(dir.file("big.zip"), {{"Big.txt", std::string(4096, 'w')}});
     MakeZip(dir.file("two.zip"), {{"One.txt", "one"}, {"Two.txt", "two"}});
@@ -561,11 +578,12 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
         const char* what;
         std::string file;
         std::function<void(QDialog&)> pick;
+        bool saysWhy = true;
     } cases[] = {
         {"a refused member", dir.file("big.zip"), nullptr},
         {"an empty archive", dir.file("empty.zip"), nullptr},
         {"Cancel in the pick",
-         dir.file("two.zip"), [](QDialog& d) { static_cast<frmZipContents&>(d).cmdCancel_Click(); }},
+         dir.file("two.zip"), [](QDialog& d) { static_cast<frmZipContents&>(d).cmdCancel_Click(); }, false},
         {"a file not of its format", dir.file("notes.rtf"), nullptr},
         {"a Palm file of a type not known, picked from a zip", dir.file("palm.zip"),
          [](QDialog& d) {
@@ -580,16 +598,24 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.pick) user.AnswerModal(c.pick);
+        if (c.pick) messages.AnswerModal(c.pick);
+        const size_t told = messages.cancelledAtEach.size();
+        mSharedBookmarks::storebookmark(open, 0);
+        window.coverVisible = true;
         Load(c.file);
         EXPECT_TRUE(window.bookLoaded);
         EXPECT_EQ(window.currentFile, open);
-        state.SettingsFile = dir.file("Quirelle.ini");
+        EXPECT_TRUE(window.coverVisible) << "the cover shows again";
         cSHAREDSettings store;
         reader::StoreSettings(state, window, store);
         EXPECT_EQ(rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))), open);
+        EXPECT_EQ(messages.cancelledAtEach.size(), told + (c.saysWhy ? 1 : 0));
+        for (size_t i = told; i < messages.cancelledAtEach.size(); ++i) {
+            EXPECT_TRUE(messages.cancelledAtEach[i]) << "the book was given back before the message";
+            EXPECT_EQ(reopenedAtEach[i], open);
+        }
     }
-    EXPECT_EQ(user.PendingAnswers(), 0u);
+    EXPECT_EQ(messages.PendingAnswers(), 0u);
 }
 
 // A file that cannot be read as what its name says, that its loader cannot
