@@ -62,13 +62,14 @@ std::optional<std::string> UnlessBreaksMayDiffer(std::optional<std::string> begi
 }
 
 // An RTF document begins with "{\rtf", as the RTF reader (platform/RtfReader.h) requires.
+// A Palm database names its type in its head, where its loader refuses it.
 constexpr BookLoader kLoaders[] = {
-    {BookFormat::BRN, "BRN File", LoadBRN, {}, nullptr},
-    {BookFormat::BFL, "BFL File", LoadBFL, {}, nullptr},
-    {BookFormat::HTML, "HTM/HTML File", LoadHTML, {}, "an HTML document"},
-    {BookFormat::RTF, "RTF File", LoadRTF, "{\\rtf", "an RTF document"},
-    {BookFormat::PalmDOC, "PDB/PRC File", LoadPalmDOC, {}, "a PalmDOC book"},
-    {BookFormat::Text, "Text File", LoadText, {}, nullptr},
+    {BookFormat::BRN, "BRN File", LoadBRN, {}, nullptr, nullptr},
+    {BookFormat::BFL, "BFL File", LoadBFL, {}, nullptr, nullptr},
+    {BookFormat::HTML, "HTM/HTML File", LoadHTML, {}, "an HTML document", nullptr},
+    {BookFormat::RTF, "RTF File", LoadRTF, "{\\rtf", "an RTF document", nullptr},
+    {BookFormat::PalmDOC, "PDB/PRC File", LoadPalmDOC, {}, "a PalmDOC book", clsPDBConv::HeadRefused},
+    {BookFormat::Text, "Text File", LoadText, {}, nullptr, nullptr},
 };
 
 // What may stand before a signature: the blanks the RTF reader passes over.
@@ -91,6 +92,14 @@ void RefuseUnread(const std::string& path, std::string_view kind, const std::str
 {
     if (rt::FileLength(path) > 0)
         Refuse(BookRefused(rt::errInvalidFileFormat, CouldNotBeReadAs(path, kind)), bookFolder);
+}
+
+// So is a file with something in it whose book shows nothing: it was read,
+// and holds no text.
+void RefuseEmptyBook(const std::string& path)
+{
+    if (rt::FileLength(path) > 0)
+        Refuse(BookRefused(rt::errInvalidFileFormat, HasNoTextToShow(path)), {});
 }
 
 // True when a book text shows nothing: no character but blanks, line ends
@@ -292,6 +301,11 @@ std::function<void(const std::string& path)>& ContentPieceWatch()
 
 void WatchContentPieces(std::function<void(const std::string& path)> watch) { ContentPieceWatch() = std::move(watch); }
 
+bool RefusedAtItsHead(const BookLoader& row, const std::string& path)
+{
+    return row.HeadRefused && row.HeadRefused(path);
+}
+
 bool ContentFits(const BookLoader& row, const std::string& path)
 {
     if (row.Signature.empty()) return true;
@@ -327,6 +341,11 @@ std::string CouldNotBeReadAs(const std::string& path, std::string_view kind)
     return cSharedFileSubs::Instance().FileOnly(path) + " could not be read as " + std::string(kind) + ".";
 }
 
+std::string HasNoTextToShow(const std::string& path)
+{
+    return cSharedFileSubs::Instance().FileOnly(path) + " has no text to show.";
+}
+
 NotOfItsFormat::NotOfItsFormat(const std::string& path, const BookLoader& row)
     : BookRefused(rt::errTypeMismatch, CouldNotBeReadAs(path, row.Kind)), Kind(row.Kind)
 {
@@ -344,14 +363,19 @@ LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart, rt:
         throw NotOfItsFormat(path, row);
     }
     if (steps.FileFits) steps.FileFits(row);
-    AwaitRead(readAhead, steps.Report);
+    // A file its loader refuses from its head is not read whole: the loader
+    // looks at the head alone. Any other waits for its read ahead.
+    if (RefusedAtItsHead(row, path))
+        readAhead.Cancel();
+    else
+        AwaitRead(readAhead, steps.Report);
     LoadedBook book = row.Load(path, firstPart, std::move(readAhead), steps.Report);
     try {
         EndIfStopAsked(steps.Report);
         // A file with something in it of which its loader made a book that
-        // shows nothing: the conversion left nothing of the text.
-        if (const char* kind = LoaderFor(book.Format).Kind; kind && ShowsNothing(book.Text))
-            RefuseUnread(path, kind);
+        // shows nothing: it holds no text to show.
+        if (LoaderFor(book.Format).Kind && ShowsNothing(book.Text))
+            RefuseEmptyBook(path);
         if (steps.BookMade) steps.BookMade(book);
         EndIfStopAsked(steps.Report);
     } catch (LoadEnded& ended) {

@@ -65,13 +65,16 @@ using LoadFunction = LoadedBook (*)(const std::string& path, const FirstPart& fi
 // a signature takes only files that begin with it (ContentFits). Its Kind
 // names what a file of the row is meant to be, for the message about one
 // that is not or that its loader cannot read (nullptr in the rows whose
-// files are never refused: plain text, compiled books).
+// files are never refused: plain text, compiled books). HeadRefused, where
+// the row's loader refuses some files from their head alone (reading no more
+// of them), answers that for a file; nullptr in the other rows.
 struct BookLoader {
     BookFormat Format;
     const char* LogLine;
     LoadFunction Load;
     std::string_view Signature;
     const char* Kind;
+    bool (*HeadRefused)(const std::string& path);
 };
 
 // The rows in the order they are tried; the last one, Text, takes every file
@@ -96,6 +99,10 @@ bool ContentFits(const BookLoader& row, const std::string& path);
 inline constexpr size_t kContentPiece = 64 * 1024;
 // Test seam: told the path of every piece ContentFits reads; empty for none.
 void WatchContentPieces(std::function<void(const std::string& path)> watch);
+
+// True when the row's loader refuses the file from its head alone
+// (BookLoader::HeadRefused): no more of it need be read, nor read ahead.
+bool RefusedAtItsHead(const BookLoader& row, const std::string& path);
 
 // The reader's chapter page breaks (modChapterSetup) in a loaded book's text:
 // in every book but a compiled one (whose text holds its breaks already) and
@@ -142,6 +149,9 @@ public:
 // "<name> could not be read as <kind>.": the reader's words for a file that
 // is not what its name says, or that its loader could not read.
 std::string CouldNotBeReadAs(const std::string& path, std::string_view kind);
+// "<name> has no text to show.": for a file of which its loader made a book
+// that shows nothing.
+std::string HasNoTextToShow(const std::string& path);
 
 // A file whose bytes are not of the format its extension names: error 13
 // with "<name> could not be read as <kind>.".
@@ -163,7 +173,9 @@ public:
 // path's row; the file is then not read to check it again. A file the
 // loader gives up on raises BookRefused (see the loaders below).
 // The report goes to the loader. With a stop request, the load waits for its
-// read ahead asking it, and asks it again after the loader and after
+// read ahead asking it (unless the loader refuses the file from its head,
+// RefusedAtItsHead: the read ahead is then cancelled unwaited and the loader
+// reads the head alone), and asks it again after the loader and after
 // BookMade. A load that ends once the loader has read the file tells what it
 // found (LoadEnded::BookFolder).
 LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart = {}, rt::FileReadAhead readAhead = {},
@@ -173,10 +185,11 @@ LoadedBook LoadBookFile(const std::string& path, const FirstPart& firstPart = {}
 // "<name> could not be read as <kind>." (a Palm database of a type this
 // reader does not know: "Sorry, I don't recognise PDB format <type>") where
 // they give up on the file, or where a Palm database's text records all lie
-// past its end; so does LoadBookFile where the book made of a file with
-// something in it shows nothing (no character but blanks, line ends and
-// style codes: a file of formatting tags alone). A file that holds nothing
-// gives an empty book.
+// past its end. LoadBookFile refuses with "<name> has no text to show." a
+// file with something in it whose book shows nothing (no character but
+// blanks, line ends and style codes: a file of formatting tags alone, a page
+// whose only picture is missing). A file that holds nothing gives an empty
+// book.
 //
 // A compiled book tells its first part for a long book (CompiledBeginning),
 // with the file as what was read.

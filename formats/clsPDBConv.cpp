@@ -291,6 +291,16 @@ void clsPDBConv::ReportRecordEnd(palmdoc::RecordEnd end)
     }
 }
 
+bool clsPDBConv::HeadRefused(const std::string& Filename)
+{
+    try {
+        const std::string head = rt::ReadFileHead(Filename, kHeaderSize + 1);
+        return head.size() >= kHeaderSize + 1 && HandlingOf(head.substr(60, 8)) == Handling::Refused;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool clsPDBConv::ConvertFile(const std::string& Filename, bool Quiet, rt::FileReadAhead readAhead)
 {
     ConvertedString.clear();

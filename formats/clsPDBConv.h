@@ -48,6 +48,11 @@ public:
     // when it has one. Once the head is read, its folder is kept (BookFolder).
     bool ConvertFile(const std::string& Filename, bool Quiet, rt::FileReadAhead readAhead = {});
 
+    // True when the file's head names a type this reader does not open, which
+    // ConvertFile refuses from the head alone. A file too short for a head, or
+    // that cannot be read, is not refused here (ConvertFile says why).
+    static bool HeadRefused(const std::string& Filename);
+
     // The big-endian number the bytes hold; Unsigned false reads two's complement.
     double BytesToNum(const std::vector<unsigned char>& ByteArray, bool Unsigned);
 

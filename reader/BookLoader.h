@@ -8,6 +8,7 @@
 // one that did not open while no other book is open; its failures reach the
 // caller.
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,7 +40,9 @@ std::string ArchiveKind(const std::string& path);
 // closing while the archive is listed or the member extracted). The listing
 // lets the window's messages run every kMembersBetweenPumps members, the
 // extraction every rt::archive::kBytesBetweenAsks bytes of the member.
-std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window);
+// stopping, when given, runs before a message that tells why the load stops.
+std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
+                          const std::function<void()>& stopping = {});
 // Lets go of the member of the temporary folder that the reader holds while
 // its book is open (its window has ended): a tidy may take it from then on,
 // when nothing opens it again.
@@ -48,12 +51,14 @@ inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers, held to the book limits: true when the member is in
 // folder, under its name or, where something holds that name already, the
 // first free form of it (placed, when given, tells where). A member that
-// could not be extracted is said once, in a message that tells why; one that
-// cancelRequest ended is not.
+// could not be extracted is said once, in a message that tells why, after
+// beforeTelling when given; one that cancelRequest ended is not.
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr);
+               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
+               const std::function<void()>& beforeTelling = {});
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr);
+               const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
+               const std::function<void()>& beforeTelling = {});
 // The message for a member that was not extracted, by how its extraction ended.
 std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status);
 
@@ -95,7 +100,8 @@ bool IsLargeBookFile(const std::string& file);
 // capacity behind them that its loader asks for, once its bytes are checked
 // against its format (fits: the check's answer when it is made already);
 // none for a file whose bytes are not of the format its extension names (its
-// load stops at that check).
+// load stops at that check), nor for one its loader refuses from its head
+// (bookloaders::RefusedAtItsHead).
 BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits = {});
 
 // Tells the user that the book at path is not there.
@@ -117,9 +123,11 @@ bookloaders::LoadReport StatusWindowReport();
 // cancels it. The file's bytes are checked against its format once a load
 // (not again when the read's check was made for it). A file refused at that
 // check or by its loader (bookloaders::BookRefused) is said once; the book
-// that was open stays open and current, and nothing is recorded for the
-// refused file. A quit or close taken while the load lets messages run ends
-// the load at its next piece, quietly, with no book opened.
+// that was open stays open and current, whole (its pictures, its cover, its
+// cached pages), and nothing is recorded for the refused file. A load that
+// stops early gives that book back before it tells why, and tells nothing
+// once a quit was taken. A quit or close taken while the load lets messages
+// run ends the load at its next piece, quietly, with no book opened.
 void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, BookRead readAhead = {});
 
 // The reading page of the load under way has reached the screen: logs

@@ -44,6 +44,10 @@ struct ReaderState {
     // read from the clipboard): a later load that stops early, with that
     // book still open, makes it current again.
     std::optional<std::string> OpenBookFile;
+    // The last-used book read at the start, kept as the one to reopen while
+    // no book is current because the start's own book (named on the command
+    // line) did not open; empty once a book opens.
+    std::string StartLastUsed;
 };
 
 // The temporary folder: beside the data of a run with its own home, else in

@@ -71,6 +71,10 @@ public:
     // The chosen tile repeated into the hidden texture box (TextureNum 0 to 3).
     virtual void TileHiddenTexture() = 0;
     virtual void HideCover() = 0;
+    // Whether the cover picture shows, and showing it again (where it showed
+    // before a load hid it: the cover page is in its box).
+    virtual bool CoverVisible() = 0;
+    virtual void ShowCover() = 0;
     // Lays the page boxes out afresh for the window.
     virtual void DrawBook() = 0;
     // Keeps the page on the screen with the open book's bookmark, to be shown

@@ -278,6 +278,8 @@ public:
     void TileHiddenTexture() override { view->TileHiddenTexture(); }
     void ResetCache() override { openBook.ResetCache(); }
     void HideCover() override { view->HideCover(); }
+    bool CoverVisible() override { return view->CoverVisible(); }
+    void ShowCover() override { view->ShowCover(); }
     void DrawBook() override { view->DrawBook(); }
     int32_t CurrentPageStart() override;
     void KeepShownPage() override;

@@ -30,22 +30,26 @@ const char* const kModule = "frmMain";
 // Export: the book text as tagged text, into a file the user names. The file
 // is written whole beside its final name and renamed into place, so a failed
 // write leaves an earlier file of that name as it was; the failure is logged
-// and shown.
+// and shown. The dialog-open flag stands while the file dialog does; the
+// message after it is told without it, so a close taken behind the message
+// quits in order.
 void frmMain::mnuSave_Click()
 {
     if (!BookLoaded() || LoadingOrPaginating() || DialogOpen())
         return;
     auto step = [](auto&& body) { return rt::Guard("SaveText", kModule, body); };
-    const RaisedFlag dialogOpen = view->RaiseDialogOpen();
     std::string text = BookText();
     cSharedFileSubs& fs = cSharedFileSubs::Instance();
     auto selection = std::make_unique<cSharedFileSel>();
-    step([&] { selection->Filepattern("*.TXT"); });
-    step([&] { selection->DefaultPath(fs.PathOnly(CurrentFile())); });
-    // The proposed name comes from the file name alone, never from a dotted folder above it.
-    step([&] {
-        selection->GetOutputFile("Enter a filename", fs.FileWithoutExt(fs.FileOnly(CurrentFile())) + ".qrtxt", 0);
-    });
+    {
+        const RaisedFlag dialogOpen = view->RaiseDialogOpen();
+        step([&] { selection->Filepattern("*.TXT"); });
+        step([&] { selection->DefaultPath(fs.PathOnly(CurrentFile())); });
+        // The proposed name comes from the file name alone, never from a dotted folder above it.
+        step([&] {
+            selection->GetOutputFile("Enter a filename", fs.FileWithoutExt(fs.FileOnly(CurrentFile())) + ".qrtxt", 0);
+        });
+    }
     if (selection->Cancelled)
         return;
     std::string target;

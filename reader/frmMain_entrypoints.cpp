@@ -131,6 +131,9 @@ void frmMain::KeepOpenBookmark()
 }
 
 // The Load command: the chooser with the history; an existing file it returns is opened.
+// The dialog-open flag stands while the chooser does: what follows it (a
+// message, the load) runs as any other road's does, so a close taken
+// meanwhile quits in order.
 void frmMain::ChooseFile()
 {
     if (DialogOpen() || OpenEntryPointsBlocked()) return;
@@ -170,10 +173,10 @@ void frmMain::ChooseFile()
         if (chooser && chooser->Cancelled) {
             chooser.reset();
             NoShape();
-            SetDialogOpen(false);
             ended = true;
         }
     });
+    SetDialogOpen(false);
     step([&] {
         // A name typed or chosen that the code page cannot spell is said; the open book stays.
         const QString typed = chooser ? chooser->txtCurrentFile->text() : QString();
@@ -193,8 +196,6 @@ void frmMain::ChooseFile()
         SetCurrentFile(chosen);
         LoadFile(CurrentFile());
     });
-    chooser.reset();
-    SetDialogOpen(false);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
@@ -258,7 +259,9 @@ void frmMain::Page_OLEDragDrop(int, const QMimeData* data)
 // The clipboard's text is read as an HTML book from a private file that is
 // erased once loaded. The text has no file of its own to keep a bookmark
 // under, so no book is current afterwards: neither the book read before nor
-// the erased file receives its reading position.
+// the erased file receives its reading position. The dialog-open flag stands
+// while the text is taken; the message and the load run without it, as on
+// any other road, so a close taken meanwhile quits in order.
 void frmMain::mnuReadFromClipboard_Click()
 {
     if (DialogOpen() || OpenEntryPointsBlocked()) return;
@@ -278,15 +281,16 @@ void frmMain::mnuReadFromClipboard_Click()
     });
     // Nothing to read: no book is opened and no file enters the history.
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+        SetDialogOpen(false);
         rt::Interaction().MsgBox(cSharedLang::Instance().GetTranslation("The clipboard holds no text."), rt::vbOKOnly,
                                  "");
-        SetDialogOpen(false);
         return;
     }
     std::unique_ptr<reader::ClipboardBookFile> file;
     step([&] { RedShape(); });
     step([&] { KeepOpenBookmark(); });
     step([&] { file = std::make_unique<reader::ClipboardBookFile>(Options().TempFolder, text); });
+    SetDialogOpen(false);
     if (file) {
         step([&] { SetCurrentFile(""); });
         step([&] { LoadFile(file->path()); });
@@ -294,5 +298,4 @@ void frmMain::mnuReadFromClipboard_Click()
         step([&] { NoShape(); });
     }
     step([&] { file.reset(); });
-    SetDialogOpen(false);
 }

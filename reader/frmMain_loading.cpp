@@ -85,6 +85,41 @@ void CloseMissingBook(IReaderWindow& window, const std::string& requested)
     if (!open) window.ShowWelcomePage();
 }
 
+// The open book's pictures and cover, put aside while a load makes another
+// book's: the picture list is the one the loaders fill, and the load hides
+// the cover while it may draw the new book's pages. A load that ends without
+// a book (refused, stopped, failed before the book was made) gives them back
+// as they were, and the open book reads on whole.
+class OpenBookKept {
+public:
+    explicit OpenBookKept(IReaderWindow& window)
+        : window_(window), pictures_(std::exchange(clsNewImages::Instance(), clsNewImages())),
+          coverShown_(window.CoverVisible())
+    {
+    }
+    OpenBookKept(const OpenBookKept&) = delete;
+    OpenBookKept& operator=(const OpenBookKept&) = delete;
+    ~OpenBookKept() { GiveBack(); }
+
+    // The new book is made: its pictures and cover stay.
+    void Replaced() { given_ = true; }
+    // Once, unless the new book was made; the cover only to a book still open.
+    void GiveBack()
+    {
+        if (std::exchange(given_, true))
+            return;
+        clsNewImages::Instance() = std::move(pictures_);
+        if (coverShown_ && window_.BookLoaded())
+            window_.ShowCover();
+    }
+
+private:
+    IReaderWindow& window_;
+    clsNewImages pictures_;
+    bool coverShown_;
+    bool given_ = false;
+};
+
 } // namespace
 
 std::optional<std::string> FirstLookText(const std::string& beginning, const bookloaders::WholeText& whole)
@@ -139,8 +174,9 @@ BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits)
     BookRead read;
     read.Checked = file;
     read.Fits = fits ? *fits : bookloaders::ContentFits(reading, file);
-    // A file its load refuses at its signature is never read whole.
-    if (read.Fits)
+    // A file its load refuses at its signature, or its loader from its head,
+    // is never read whole.
+    if (read.Fits && !bookloaders::RefusedAtItsHead(reading, file))
         read.Bytes = rt::FileReadAhead::Start(
             file,
             bookloaders::ReadCapacity(reading.Format, static_cast<size_t>(std::max<long long>(rt::FileLength(file), 0))));
@@ -169,12 +205,13 @@ std::string MemberNotOpened(const std::string& member, const std::string& folder
 namespace {
 
 // One extraction of the reader's archive code path: the number of the archive
-// module goes to the log, the reason to the user, once. A close asked for
-// after the unpacking last let messages run is seen before the reason is
-// told: a window behind the message would not take it.
+// module goes to the log, the reason to the user, once, after beforeTelling.
+// A close asked for after the unpacking last let messages run is seen before
+// the reason is told: a window behind the message would not take it.
 template <class Extract>
 bool ExtractMember(const char* procedure, const char* verb, const std::string& folder, const std::string& member,
-                   const rt::archive::CancelRequest& cancelRequest, Extract&& extract)
+                   const rt::archive::CancelRequest& cancelRequest, const std::function<void()>& beforeTelling,
+                   Extract&& extract)
 {
     bool done = false;
     rt::Guard(procedure, "frmMain", [&] {
@@ -188,8 +225,10 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
             if (cancel) status = rt::archive::Status::Cancelled;
         }
         Log("Error " + std::to_string(result) + " while " + verb + " " + member);
-        if (status != rt::archive::Status::Cancelled)
+        if (status != rt::archive::Status::Cancelled) {
+            if (beforeTelling) beforeTelling();
             rt::Interaction().MsgBox(MemberNotOpened(member, folder, status), rt::vbOKOnly, "");
+        }
     });
     return done;
 }
@@ -215,23 +254,35 @@ constexpr int kExtractTries = 3;
 void ReleaseHeldMember() { HeldMember().Release(); }
 
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed)
+               const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed,
+               const std::function<void()>& beforeTelling)
 {
-    return ExtractMember("UnzipFile", "unzipping", folder, member, cancelRequest, [&](rt::archive::Status& status) {
-        return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status, placed);
-    });
+    return ExtractMember("UnzipFile", "unzipping", folder, member, cancelRequest, beforeTelling,
+                         [&](rt::archive::Status& status) {
+                             return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status,
+                                                                     placed);
+                         });
 }
 
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
-               const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed)
+               const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed,
+               const std::function<void()>& beforeTelling)
 {
-    return ExtractMember("UnrarFile", "unraring", folder, member, cancelRequest, [&](rt::archive::Status& status) {
-        return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status, placed);
-    });
+    return ExtractMember("UnrarFile", "unraring", folder, member, cancelRequest, beforeTelling,
+                         [&](rt::archive::Status& status) {
+                             return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status,
+                                                                    placed);
+                         });
 }
 
-std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
+std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window, const std::function<void()>& stopping)
 {
+    // The load stops: what the caller does first, then the reason is told,
+    // unless a quit was taken meanwhile.
+    const auto tellStop = [&](const std::string& message) {
+        if (stopping) stopping();
+        if (!window.Closing()) rt::Interaction().MsgBox(message, rt::vbOKOnly, "");
+    };
     const std::string kind = ArchiveKind(archivePath);
     const std::string tempFolder = Options().TempFolder;
     cSharedFileSubs& files = cSharedFileSubs::Instance();
@@ -255,14 +306,13 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
     if (result != 0) {
         const std::string kindName = kind == "zip" ? "a zip archive" : "a RAR archive";
         Log(archivePath + " could not be read as " + kindName + " (error " + std::to_string(result) + ")");
-        rt::Interaction().MsgBox(files.FileOnly(archivePath) + " could not be read as " + kindName + ".",
-                                 rt::vbOKOnly, "");
+        tellStop(files.FileOnly(archivePath) + " could not be read as " + kindName + ".");
         return {};
     }
 
     if (members.Count() == 0) {
         Log("Selected archive is empty - no files in " + archivePath);
-        rt::Interaction().MsgBox("Selected archive is empty", rt::vbOKOnly, "");
+        tellStop("Selected archive is empty");
         return {};
     }
 
@@ -294,6 +344,8 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
                 rt::Interaction().MsgBox(std::string("You can only view files with the following extensions:") +
                                              "\r\n" + kBookPattern,
                                          rt::vbOKOnly, "");
+                // A quit taken behind the message shows the picker no more.
+                if (window.Closing()) return {};
             }
         } while (!accepted);
     }
@@ -314,8 +366,8 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
     rt::archive::Placement placed;
     for (int attempt = 0; attempt < kExtractTries && !held && !closing; ++attempt) {
         placed = {};
-        extracted = kind == "zip" ? UnzipFile(archivePath, tempFolder, member, closeEnds, &placed)
-                                  : UnrarFile(archivePath, tempFolder, member, closeEnds, &placed);
+        extracted = kind == "zip" ? UnzipFile(archivePath, tempFolder, member, closeEnds, &placed, stopping)
+                                  : UnrarFile(archivePath, tempFolder, member, closeEnds, &placed, stopping);
         if (!extracted) break;
         if (const std::optional<std::string> spelt = rt::FromNativePath(placed.path); spelt && !placed.path.empty())
             path = WithSeparator(tempFolder) + files.FileOnly(*spelt);
@@ -331,8 +383,7 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window)
     if (!extracted) return {};
     if (!held) {
         Log(path + " was removed before the reader could hold it");
-        rt::Interaction().MsgBox(MemberNotOpened(member, tempFolder, rt::archive::Status::WriteFailed), rt::vbOKOnly,
-                                 "");
+        tellStop(MemberNotOpened(member, tempFolder, rt::archive::Status::WriteFailed));
         return {};
     }
     // The members this reader let go, and those of readers that ended, go.
@@ -410,7 +461,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         state.KeptPageShown = false;
         CloseMissingBook(window, requested);
         StopLoad(state, window, requested);
-        TellBookMissing(path);
+        if (!window.Closing()) TellBookMissing(path);
     };
     std::string recentDue;
     auto keepInRecent = [&] {
@@ -426,6 +477,13 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         return;
     }
     const RaisedFlag loading(state.Loading);
+    OpenBookKept kept(window);
+    // A load that stops gives the open book back before it says why: a quit
+    // taken behind its message keeps that book.
+    auto stop = [&] {
+        kept.GiveBack();
+        StopLoad(state, window, requested);
+    };
     try {
         window.HideLanguageList();
         Log("LoadFile started");
@@ -433,9 +491,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         state.ReadingPagePending = true;
         window.SetBusy(true);
         window.HideCover();
-        clsNewImages::Instance().ClearAll();
         window.RedShape();
-        window.ResetCache();
         state.Format = BookFormat::None;
         state.KeptPageShown = false;
 
@@ -454,10 +510,10 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
                 stopMissing(Filename);
                 return;
             }
-            Filename = ArchiveMember(Filename, window);
+            Filename = ArchiveMember(Filename, window, stop);
         }
         if (Filename.empty()) {
-            StopLoad(state, window, requested);
+            stop();
             return;
         }
 
@@ -508,11 +564,9 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         };
         // The words are counted before the chapter breaks go in.
         steps.BookMade = [&](const bookloaders::LoadedBook& book) {
-            window.SetCover(cover.Picture, cover.Present);
             state.Format = book.Format;
             words = cSharedHTML::Instance().CalcWordCount(book.Text);
             state.WordCount = words;
-            window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
         };
         // A quit or close, taken while the load lets the window's messages
         // run, ends the load at its next piece: nothing of the book is kept.
@@ -527,7 +581,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         } catch (const bookloaders::LoadStopped& stopped) {
             KeepBookFolder(stopped.BookFolder);
             endForClose();
-            StopLoad(state, window, requested);
+            stop();
             return;
         } catch (const bookloaders::BookRefused& refused) {
             // A file whose bytes are not of its format, or that its loader
@@ -538,21 +592,30 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
             state.Format = BookFormat::None;
             recentDue.clear();
             UnloadStatus();
-            rt::Interaction().MsgBox(refused.description(), rt::vbOKOnly, "");
-            StopLoad(state, window, requested);
+            stop();
+            // A quit taken while the status window went is not answered by
+            // a message: the program is ending.
+            if (!window.Closing()) rt::Interaction().MsgBox(refused.description(), rt::vbOKOnly, "");
             return;
         }
 
         KeepBookFolder(book.BookFolder);
 
-        // The book refuses a new text only while its pagination runs, which
-        // the check at the top has ruled out.
+        // The book made replaces the open one: its cover, its caption, its
+        // text; the pages cached for the open one go. The book refuses a new
+        // text only while its pagination runs, which the check at the top has
+        // ruled out.
+        window.ResetCache();
+        window.SetCover(cover.Picture, cover.Present);
+        window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
         if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
+        kept.Replaced();
         state.OpenBookFile = window.CurrentFile();
         // A member opened again from the temporary folder (History) is held
         // as an extracted one is: no tidy takes the book being read.
         if (ArchiveKind(requested).empty() && files.PathOnly(Filename) == WithSeparator(Options().TempFolder))
             HeldMember().Take(rt::NativePath(Filename));
+        state.StartLastUsed.clear();
         window.EnableBookCommands();
 
         const bool fromCommandLine = !ProgramCommandLine().empty();
@@ -583,7 +646,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         rt::RecordFailureDash(e, "sub loadfile", "frmMain");
         keepInRecent();
         UnloadStatus();
-        StopLoad(state, window, requested);
+        stop();
         throw e;
     }
 }

@@ -181,7 +181,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     set("SmartQuotes", options.SmartQuotes);
     if (!older) {
         set("AutoLoadMostRecent", state.AutoLoadMostRecent);
-        set("LastUsedFile", window.CurrentFile());
+        set("LastUsedFile", window.CurrentFile().empty() ? state.StartLastUsed : window.CurrentFile());
     }
     set("ExtraParagraphLine", options.ExtraParagraphLine);
 

@@ -380,6 +380,9 @@ bool frmMain::OpenStartBook()
         SetStartupResizing(false);
         return true;
     }
+    // The last-used book, which a book named on the command line that does
+    // not open leaves as the one to reopen.
+    const std::string lastUsed = CurrentFile();
     StartupStep([&] {
         ShowStartupStatus("Loading book");
         if (startCheck_.verdict == Verdict::Accepted) SetCurrentFile(startCheck_.book);
@@ -416,6 +419,8 @@ bool frmMain::OpenStartBook()
     StartupStep([&] {
         if (loadEnded && !BookLoaded() && !Closing()) ShowWelcomePage();
     });
+    if (startCheck_.verdict == Verdict::Accepted && !BookLoaded() && CurrentFile().empty() && lastUsed != startCheck_.book)
+        state_.StartLastUsed = lastUsed;
     return true;
 }
 

@@ -290,9 +290,10 @@ TEST_F(BookLoadersLoad, ContentFitsReadsPiecesOnlyAsFarAsTheSignature)
 
 // A loader that gives up on a file refuses it with the reader's words, or a
 // Palm database of a type this reader does not know with its own message
-// (its type's printable characters only); so does a file whose book would
-// show nothing. Nothing is shown by the loaders themselves. A file that
-// holds nothing is an empty book.
+// (its type's printable characters only). A file whose book would show
+// nothing is refused as one that has no text to show: it was read, and is
+// not damaged. Nothing is shown by the loaders themselves. A file that holds
+// nothing is an empty book.
 TEST_F(BookLoadersLoad, AFileItsLoaderCannotReadIsRefused)
 {
     using pdbtest::Database;
@@ -315,8 +316,13 @@ TEST_F(BookLoadersLoad, AFileItsLoaderCannotReadIsRefused)
         {Book("pastend.pdb", pastTheEnd), "pastend.pdb could not be read as a PalmDOC book."},
         {Book("short.pdb", "a few bytes"), "short.pdb could not be read as a PalmDOC book."},
         {Book("deep.rtf", deep), "deep.rtf could not be read as an RTF document."},
-        {Book("bold.htm", bold), "bold.htm could not be read as an HTML document."},
-        {Book("bold.txt", bold), "bold.txt could not be read as an HTML document."},
+        {Book("bold.htm", bold), "bold.htm has no text to show."},
+        {Book("bold.txt", bold), "bold.txt has no text to show."},
+        {Book("empty.html", "<html></html>"), "empty.html has no text to show."},
+        {Book("picture.htm", "<html><body><p><img src=\"gone.jpg\"></p></body></html>"),
+         "picture.htm has no text to show."},
+        {Book("blank.rtf", "{\\rtf1\\ansi \\par \\par }"), "blank.rtf has no text to show."},
+        {Book("blank.pdb", Database("TEXtREAd", {DocHeader(1, 6), "  \r\n  "})), "blank.pdb has no text to show."},
     };
     for (const Case& c : cases) {
         try {

@@ -88,7 +88,18 @@ public:
     void LoadTextures() override { calls.push_back("LoadTextures"); }
     void TileHiddenTexture() override { calls.push_back("TileHiddenTexture"); }
     void ResetCache() override { calls.push_back("ResetCache"); }
-    void HideCover() override { calls.push_back("HideCover"); }
+    void HideCover() override
+    {
+        calls.push_back("HideCover");
+        coverVisible = false;
+    }
+    bool CoverVisible() override { return coverVisible; }
+    void ShowCover() override
+    {
+        calls.push_back("ShowCover");
+        coverVisible = true;
+    }
+    bool coverVisible = false;
     void DrawBook() override { calls.push_back("DrawBook"); }
     int32_t CurrentPageStart() override
     {

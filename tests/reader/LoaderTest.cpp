@@ -24,6 +24,7 @@
 #include "reader/CommandLine.h"
 #include "reader/ReaderSettings.h"
 #include "reader/clsRecentFiles.h"
+#include "reader/mSharedBookmarks.h"
 #include "support/BookLimits.h"
 #include "support/Fixtures.h"
 #include "support/HeldRead.h"
@@ -175,8 +176,9 @@ TEST_F(Loader, TheBookJoinsTheRecentListAfterItsPagesEvenWhenTheLoadFails)
 }
 
 // The bytes of a large book the command line names are read while the
-// program starts, whatever its format; archives, small books and command
-// lines the reader refuses are left to their loads. The start's load takes
+// program starts, whatever its format; archives, small books, books their
+// loader refuses from their head and command lines the reader refuses are
+// left to their loads. The start's load takes
 // them and shows the same book a load without them gives.
 TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
 {
@@ -193,6 +195,8 @@ TEST_F(Loader, TheCommandLineBookIsReadAheadWhenItIsLarge)
         {Book("Emma.TEXT", text), true},
         {Book("Emma.htm", "<p>" + text), true},
         {Book("Emma.zip", text), false},
+        // A Palm database of a type not known: refused from its head.
+        {Book("Emma.pdb", text), false},
         {Book("Emma.exe", text), false},
         {Book("Small.txt", text.substr(0, reader::kLeastBookReadAhead - 1)), false},
     };
@@ -251,10 +255,11 @@ TEST_F(Loader, TheFormatCheckReadsTheFileOncePerLoad)
 }
 
 // A read ahead handed to a load is the load's: each way out of the load
-// before its loader takes the bytes (a file refused at its signature, a file
-// that is not there, an archive that stops the load, a failure) cancels it,
-// and a message the load shows is shown after the cancel. The read ends at
-// its next piece instead of reading the book to its end.
+// before its loader takes the bytes (a file refused at its signature or by
+// its loader from its head, a file that is not there, an archive that stops
+// the load, a failure) cancels it, and a message the load shows is shown
+// after the cancel. The read ends at its next piece instead of reading the
+// book to its end; the load never waits for it.
 TEST_F(Loader, EachWayOutOfTheLoadCancelsItsReadAhead)
 {
     if (rt::UsableProcessors() < 2)
@@ -268,6 +273,7 @@ TEST_F(Loader, EachWayOutOfTheLoadCancelsItsReadAhead)
         std::function<void()> beforeLoad = [] {};
     } cases[] = {
         {"refused at its signature", Book("Noise.rtf", big), "Noise.rtf could not be read as an RTF document."},
+        {"refused from its head", Book("Noise.pdb", big), "Sorry, I don't recognise PDB format xxxxxxxx"},
         {"not there", Book("Gone.txt", big), "This file cannot be found:\r\n" + dir.file("Gone.txt"), false,
          [&] { QFile::remove(QString::fromStdString(dir.file("Gone.txt"))); }},
         {"an archive that stops the load", Book("Noise.zip", big), "Noise.zip could not be read as a zip archive."},
@@ -538,11 +544,27 @@ TEST_F(Loader, ArchiveCodePaths)
 // A load that stops while a book is open leaves that book open and current
 // again: the place turned to afterwards and the book reopened at the next
 // start are its own, not the archive's or the file's that did not open.
+// A load that stops leaves the book that was open current, and makes it
+// current again before it says why: a quit taken behind its message (the
+// close button answers a message that only informs) keeps that book as the
+// one to reopen, with its reading place, and its cover where it showed.
 TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
 {
     const std::string open = Book("Open.txt", "The book that is open.");
     Load(open);
     ASSERT_TRUE(window.bookLoaded);
+    window.hasPageTable = true;
+    window.pageStart = 700;
+    state.SettingsFile = dir.file("Quirelle.ini");
+    // What a quit stores at that moment: the book to reopen, and whether
+    // the open book's reading place went with it.
+    std::vector<std::string> reopenedAtEach;
+    WatchedMessages messages([&] {
+        cSHAREDSettings store;
+        reader::StoreSettings(state, window, store);
+        reopenedAtEach.push_back(rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))));
+        return !window.busy && mSharedBookmarks::retrievebookmark(open) == 700;
+    });
     MakeZip(dir.file("empty.zip"), {});
     MakeZip(dir.file("big.zip"), {{"Big.txt", std::string(4096, 'w')}});
     MakeZip(dir.file("two.zip"), {{"One.txt", "one"}, {"Two.txt", "two"}});
@@ -556,11 +578,12 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
         const char* what;
         std::string file;
         std::function<void(QDialog&)> pick;
+        bool saysWhy = true;
     } cases[] = {
         {"a refused member", dir.file("big.zip"), nullptr},
         {"an empty archive", dir.file("empty.zip"), nullptr},
         {"Cancel in the pick",
-         dir.file("two.zip"), [](QDialog& d) { static_cast<frmZipContents&>(d).cmdCancel_Click(); }},
+         dir.file("two.zip"), [](QDialog& d) { static_cast<frmZipContents&>(d).cmdCancel_Click(); }, false},
         {"a file not of its format", dir.file("notes.rtf"), nullptr},
         {"a Palm file of a type not known, picked from a zip", dir.file("palm.zip"),
          [](QDialog& d) {
@@ -575,22 +598,30 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.pick) user.AnswerModal(c.pick);
+        if (c.pick) messages.AnswerModal(c.pick);
+        const size_t told = messages.cancelledAtEach.size();
+        mSharedBookmarks::storebookmark(open, 0);
+        window.coverVisible = true;
         Load(c.file);
         EXPECT_TRUE(window.bookLoaded);
         EXPECT_EQ(window.currentFile, open);
-        state.SettingsFile = dir.file("Quirelle.ini");
+        EXPECT_TRUE(window.coverVisible) << "the cover shows again";
         cSHAREDSettings store;
         reader::StoreSettings(state, window, store);
         EXPECT_EQ(rt::CStr(store.sGet("LastUsedFile", rt::Variant(""))), open);
+        EXPECT_EQ(messages.cancelledAtEach.size(), told + (c.saysWhy ? 1 : 0));
+        for (size_t i = told; i < messages.cancelledAtEach.size(); ++i) {
+            EXPECT_TRUE(messages.cancelledAtEach[i]) << "the book was given back before the message";
+            EXPECT_EQ(reopenedAtEach[i], open);
+        }
     }
-    EXPECT_EQ(user.PendingAnswers(), 0u);
+    EXPECT_EQ(messages.PendingAnswers(), 0u);
 }
 
-// A file that cannot be read as what its name says, or that its loader
-// cannot read: one message naming it, and nothing opened; the book that was
-// open stays (or the welcome page, when none was). An empty archive that can
-// be read still says it is empty.
+// A file that cannot be read as what its name says, that its loader cannot
+// read, or that has no text to show: one message naming it, and nothing
+// opened; the book that was open stays (or the welcome page, when none was).
+// An empty archive that can be read still says it is empty.
 TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
 {
     FakeClock clock; // the Palm reader's pause after a damaged file
@@ -625,7 +656,8 @@ TEST_F(Loader, UnreadableFilesSaySoAndOpenNothing)
         {Book("pastend.pdb", pastTheEnd), "pastend.pdb could not be read as a PalmDOC book."},
         {Book("deep.rtf", "{\\rtf1 " + std::string(100000, '{') + "deep" + std::string(100000, '}') + "}"),
          "deep.rtf could not be read as an RTF document."},
-        {Book("bold.htm", bold), "bold.htm could not be read as an HTML document."},
+        {Book("bold.htm", bold), "bold.htm has no text to show."},
+        {Book("nothing.html", "<html></html>"), "nothing.html has no text to show."},
     };
     for (const bool bookOpen : {true, false}) {
         for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -26,6 +27,7 @@
 #include "reader/ShapeControl.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmFontSel.h"
+#include "formats/clsNewImages.h"
 #include "reader/frmMain.h"
 #include "reader/frmPickFile.h"
 #include "reader/mSharedBookmarks.h"
@@ -155,6 +157,40 @@ TEST_F(ReaderEntryPoints, AnUnreadableFileSaysSoAndTheOpenBookReadsOn)
         EXPECT_GT(ReaderTestAccess::Book(*window).CurrentPage(), page) << name;
     }
     EXPECT_EQ(Messages().size(), std::size(cases));
+}
+
+// A refused file takes nothing from the book that stays open: its pictures
+// and its cover stay, and its pages are laid out with them after the refusal
+// as before it (a gap where a picture was would leave a page fewer).
+TEST_F(ReaderEntryPoints, ARefusedFileLeavesTheOpenBookWhole)
+{
+    QImage picture(120, 260, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(books.file("tall.png"))));
+    ASSERT_TRUE(picture.save(QString::fromStdString(books.file("Pictured.jpg"))));
+    std::string html = "<html><body>";
+    for (int i = 0; i < 12; ++i)
+        html += "<p>Paragraph " + std::to_string(i) + " holds words enough to fill a line or two of the page.</p>"
+                "<p><img src=\"tall.png\"></p>";
+    WriteBytes(books.file("Pictured.html"), html + "</body></html>");
+    window->SetCurrentFile(books.file("Pictured.html"));
+    window->LoadFile(books.file("Pictured.html"));
+    ASSERT_TRUE(window->BookLoaded());
+    const int16_t pictures = clsNewImages::Instance().ImageCount();
+    ASSERT_EQ(pictures, 12);
+    ASSERT_TRUE(window->view->CoverVisible()) << "the first spread shows the cover";
+    const int32_t pages = ReaderTestAccess::Book(*window).Numberpages();
+    const std::string caption = window->Caption();
+
+    WriteBytes(books.file("Empty.html"), "<html></html>");
+    window->LoadFile(books.file("Empty.html"));
+    EXPECT_EQ(Messages().back(), "Empty.html has no text to show.");
+    EXPECT_EQ(window->Caption(), caption);
+    EXPECT_EQ(clsNewImages::Instance().ImageCount(), pictures);
+    EXPECT_TRUE(window->view->CoverVisible());
+    // Laid out again, as a font change lays it out.
+    ReaderTestAccess::Book(*window).ReindexFile(false);
+    EXPECT_EQ(ReaderTestAccess::Book(*window).Numberpages(), pages);
 }
 
 // A close request while a long archive is listed is answered at once: the

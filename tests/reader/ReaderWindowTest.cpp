@@ -211,6 +211,45 @@ TEST_F(ReaderWindow, TheWelcomePageIsDrawnOnlyWhereTheStartShowsNoBook)
     }
 }
 
+// A book named on the command line that does not open (refused, or not
+// there) leaves the last book as the one the next start reopens, as a
+// refusal does while a book is open; the last book itself, refused at the
+// start, is forgotten, so that no later start stumbles over it again.
+TEST_F(ReaderWindow, ABookNamedAtTheStartThatDoesNotOpenKeepsTheLastBook)
+{
+    const std::string last = Book("Last.txt", 40);
+    const std::string refused = books.file("notpalm.pdb");
+    WriteBytes(refused, std::string(100, 'x'));
+    const struct {
+        const char* what;
+        std::string lastUsed;
+        std::string commandLine;
+        std::string reopened;
+    } cases[] = {
+        {"a refused book named on the command line", last, refused, last},
+        {"a book named on the command line that is not there", last, books.file("Gone.txt"), last},
+        {"the last book, refused", refused, "", ""},
+    };
+    const std::string settings = rt::DataFolder() + "/Quirelle.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(settings, "LASTUSEDFILE," + c.lastUsed + "\r\n");
+        reader::SetProgramCommandLine(c.commandLine.empty() ? "" : "\"" + c.commandLine + "\"");
+        {
+            frmMain window;
+            window.resize(700, 500);
+            ASSERT_TRUE(window.Form_Load());
+            EXPECT_FALSE(window.BookLoaded());
+            EXPECT_EQ(window.CurrentFile(), "") << "no book open, none current";
+            window.Quit();
+        }
+        cSHAREDSettings written;
+        written.LoadSettings(settings);
+        EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile", rt::Variant(""))), c.reopened);
+    }
+    EXPECT_EQ(ended, static_cast<int>(std::size(cases)));
+}
+
 // A quick Ctrl+L lets Ctrl go before L: the key still reloads the open book.
 TEST_F(ReaderWindow, KeysTakeTheModifiersHeldWhenTheyWentDown)
 {

@@ -16,13 +16,16 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
+#include "core/cSHAREDSettings.h"
 #include "view/PageView.h"
 #include "view/PageViewBox.h"
-#include "core/cSHAREDSettings.h"
 #include "platform/AppPaths.h"
 #include "platform/MadeFiles.h"
 #include "platform/Variant.h"
@@ -31,6 +34,7 @@
 #include "reader/clsRecentFiles.h"
 #include "reader/frmMain.h"
 #include "reader/frmPickFile.h"
+#include "support/PrivateDisplay.h"
 #include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -352,4 +356,74 @@ TEST_F(StartupDisk, StagingFilesOfEndedMovesGoAtTheNextStart)
         EXPECT_TRUE(fs::exists(path)) << path;
     EXPECT_TRUE(fs::exists(held));
     ::close(lock);
+}
+
+// The reader program on an X display, driven as a user drives it: a book
+// read and turned, Load, a file its loader refuses typed into the chooser,
+// and while the refusal is shown the main window's close button (the close
+// answers the message, which only informs). The reader quits in order: the
+// log ends with "Shutdown", and the settings and bookmarks are written with
+// the book that stays open as the one to reopen, at its page.
+TEST_F(StartupDisk, ACloseBehindARefusalQuitsInOrder)
+{
+    std::string why;
+    const std::unique_ptr<PrivateDisplay> display = PrivateDisplay::Start(why);
+    if (!display)
+        GTEST_SKIP() << why;
+    TempDir data;
+    // Asked already: no question about update checks comes up meanwhile.
+    WriteBytes(data.file("Quirelle.ini"), "AskedAboutAutoUpdates,True\r\nDisableAutoUpdateCheck,True\r\n");
+    const std::string book = ParagraphBook(books, "Small.txt", 200);
+    const std::string refused = books.file("notpalm.pdb");
+    WriteBytes(refused, "Only a text, named as a Palm book: a Palm database's head would name its type where "
+                        "these words stand.\r\n");
+
+    QProcess reader;
+    reader.setProcessEnvironment(display->ForPrograms(ReaderEnvironment(data.path(), xdg)));
+    reader.start(QString::fromStdString(std::string(QUIRELLE_BIN_DIR) + "/Quirelle"), {QString::fromStdString(book)});
+    ASSERT_TRUE(reader.waitForStarted(10000));
+    struct End {
+        QProcess& reader;
+        ~End()
+        {
+            if (reader.state() != QProcess::NotRunning) {
+                reader.kill();
+                reader.waitForFinished();
+            }
+        }
+    } end{reader};
+    ASSERT_TRUE(AwaitTermHandler(reader)) << reader.readAllStandardError().toStdString();
+
+    const std::optional<std::uint32_t> main = display->AwaitWindow("^Small\\.txt \\(");
+    ASSERT_TRUE(main);
+    const QString mainId = QString::number(*main);
+    ASSERT_TRUE(display->XdoTool({"windowfocus", "--sync", mainId}));
+    ASSERT_TRUE(display->XdoTool({"key", "--delay", "100", "Right", "Right", "l"}));
+    const std::optional<std::uint32_t> chooser = display->AwaitWindow("^Choose a file to read$");
+    ASSERT_TRUE(chooser);
+    // The chooser's fixed layout (twips of its 6480 x 4200): the path box
+    // across its width at 2910-3240 down, OK at 5160-6330 across and
+    // 3600-4020 down.
+    ASSERT_TRUE(display->ClickAt(*chooser, 3240.0 / 6480, 3075.0 / 4200));
+    ASSERT_TRUE(display->XdoTool({"key", "ctrl+a"}));
+    ASSERT_TRUE(display->XdoTool({"type", "--delay", "10", QString::fromStdString(refused)}));
+    ASSERT_TRUE(display->ClickAt(*chooser, 5745.0 / 6480, 3810.0 / 4200));
+    // The refusal's message, shown modally over the reader.
+    ASSERT_TRUE(display->AwaitWindow("^Quirelle$", true));
+    ASSERT_NE(ReadBytes(data.file("log.txt")).find("Refused " + refused + ": Sorry, I don't recognise PDB format"),
+              std::string::npos);
+
+    ASSERT_TRUE(display->AskToClose(*main));
+    ASSERT_TRUE(reader.waitForFinished(30000)) << ReadBytes(data.file("log.txt"));
+    EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(reader.exitCode(), 0);
+    const std::string log = ReadBytes(data.file("log.txt"));
+    EXPECT_NE(log.find("Shutdown", log.find("Refused " + refused)), std::string::npos) << log;
+    cSHAREDSettings settings;
+    settings.LoadSettings(data.file("Quirelle.ini"));
+    EXPECT_EQ(rt::CStr(settings.sGet("LastUsedFile", rt::Variant(""))), book);
+    const std::string bookmarks = ReadBytes(data.file("BookMarks.ini"));
+    const size_t kept = bookmarks.find("SMALL.TXT,");
+    ASSERT_NE(kept, std::string::npos) << bookmarks;
+    EXPECT_GT(std::stol(bookmarks.substr(kept + 10)), 0) << "the page turned to";
 }
