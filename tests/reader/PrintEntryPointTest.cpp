@@ -32,19 +32,33 @@ std::string PdfText(const std::string& pdf)
     return p.readAllStandardOutput().toStdString();
 }
 
+// A first start of the reader in English, with a scripted user who
+// acknowledges messages and the PDF printer chosen; the printer chosen before
+// is chosen again at the end.
+struct ReaderOnPdfPrinter {
+    TempDir xdg;
+    ScriptedInteraction user;
+    const rt::RuntimePrinter before = rt::Printer();
+
+    ReaderOnPdfPrinter()
+    {
+        user.AcknowledgeMessages(true);
+        PrepareFirstStart(xdg, [] {});
+        cSharedLang::Instance().LangID = "English";
+        rt::RuntimePrinter pdf;
+        pdf.DeviceName = rt::kPdfPrinterName;
+        rt::SetPrinter(pdf);
+    }
+    ~ReaderOnPdfPrinter() { rt::SetPrinter(before); }
+};
+
 } // namespace
 
 TEST(PrintEntryPoint, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
 {
-    TempDir xdg, books, out;
-    ScriptedInteraction user;
-    user.AcknowledgeMessages(true);
-    PrepareFirstStart(xdg, [] {});
-    cSharedLang::Instance().LangID = "English";
-    const rt::RuntimePrinter before = rt::Printer();
-    rt::RuntimePrinter pdf;
-    pdf.DeviceName = rt::kPdfPrinterName;
-    rt::SetPrinter(pdf);
+    TempDir books, out;
+    ReaderOnPdfPrinter start;
+    ScriptedInteraction& user = start.user;
     {
         frmMain window;
         ASSERT_TRUE(window.Form_Load());
@@ -84,7 +98,6 @@ TEST(PrintEntryPoint, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
         EXPECT_EQ(text.find("Paragraph 39"), std::string::npos);
         window.Quit();
     }
-    rt::SetPrinter(before);
     EndReaderTest();
 }
 
@@ -93,15 +106,9 @@ TEST(PrintEntryPoint, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
 // open book has at that moment: the stored ones at first, then a new paper.
 TEST(PrintEntryPoint, TheFontPickerPreviewsInTheBooksPaperAndInkOnEveryRoad)
 {
-    TempDir xdg, books;
-    ScriptedInteraction user;
-    user.AcknowledgeMessages(true);
-    PrepareFirstStart(xdg, [] {});
-    cSharedLang::Instance().LangID = "English";
-    const rt::RuntimePrinter before = rt::Printer();
-    rt::RuntimePrinter pdf;
-    pdf.DeviceName = rt::kPdfPrinterName;
-    rt::SetPrinter(pdf);
+    TempDir books;
+    ReaderOnPdfPrinter start;
+    ScriptedInteraction& user = start.user;
     // Yellow paper and red ink (0x00BBGGRR), as the settings dialog stores them.
     WriteBytes(rt::DataFolder() + "/Quirelle.ini", "PAPERCOLOUR,65535\r\nINKCOLOUR,255\r\n");
     {
@@ -170,6 +177,5 @@ TEST(PrintEntryPoint, TheFontPickerPreviewsInTheBooksPaperAndInkOnEveryRoad)
         }
         window.Quit();
     }
-    rt::SetPrinter(before);
     EndReaderTest();
 }
