@@ -5,7 +5,8 @@
 // plain text that holds HTML is read as HTML). Status lines go to the report
 // its caller hands in (formats/LoadReport.h). Each loader handles the failures its converter class handles;
 // a file it cannot read is refused (BookRefused). What it raises (RtError)
-// reaches the caller, which ends the load.
+// reaches the caller, which ends the load. A refusal or a stop (LoadEnded) is
+// no failure: it passes the guards on its way to the caller (rt::Ending).
 #include <functional>
 #include <optional>
 #include <span>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "formats/LoadReport.h"
+#include "platform/Ending.h"
 #include "platform/FileReadAhead.h"
 #include "platform/RtError.h"
 
@@ -124,11 +126,12 @@ struct LoadSteps {
     LoadReport Report;
 };
 
-// A load that ended without a book. BookFolder: as the loaded book's, what
-// the load had found of the file before it ended.
-class LoadEnded : public rt::RtError {
+// A load that ended without a book: an ending, not a failure, which no guard
+// on its way to the caller records or swallows. BookFolder: as the loaded
+// book's, what the load had found of the file before it ended.
+class LoadEnded : public rt::Ending {
 public:
-    using rt::RtError::RtError;
+    using rt::Ending::Ending;
     std::string BookFolder;
 };
 

@@ -8,6 +8,7 @@
 #include "formats/cSharedHTML.h"
 #include "formats/clsNewImages.h"
 #include "formats/clsStripCR.h"
+#include "platform/Ending.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 
@@ -33,11 +34,13 @@ std::string clsHTML::LoadAndConvert(const std::string& Filename, rt::FileReadAhe
 {
     std::string text;
     // The steps are guarded one by one; a failure inside the conversion
-    // abandons it and the load gives an empty text.
+    // abandons it and the load gives an empty text. An ending goes on.
     auto step = [&](auto&& body) {
         try {
             body();
             return true;
+        } catch (const rt::Ending&) {
+            throw;
         } catch (...) {
             rt::RtError e = rt::ToRtError(std::current_exception());
             if (e.number() == rt::errFileNotFound)

@@ -9,6 +9,7 @@
 #include "formats/InPlacePieces.h"
 #include "formats/cSharedHTML.h"
 #include "formats/clsStripCR.h"
+#include "platform/Ending.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LineEnds.h"
@@ -111,6 +112,8 @@ void clsRTF::ConvertAndLoad(const std::string& Filename, rt::FileReadAhead readA
         clsStripCR reformatter(report.LinesOnly());
         EndParagraphsWithEmptyLines(ConvertedString);
         ConvertedString = reformatter.Reformat(std::move(ConvertedString), false);
+    } catch (const rt::Ending&) {
+        throw;
     } catch (...) {
         rt::RtError e = rt::ToRtError(std::current_exception());
         if (e.number() == rt::errControlOutdated) {

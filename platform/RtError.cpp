@@ -3,6 +3,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/Ending.h"
+
 namespace rt {
 
 std::string DescriptionFor(int number)
@@ -73,6 +75,8 @@ RtError ToRtError(std::exception_ptr failure)
             std::rethrow_exception(failure);
     } catch (const RtError& e) {
         return e;
+    } catch (const Ending& e) {
+        return RtError(e.number(), e.description());
     } catch (const std::bad_alloc&) {
         return RtError(errOutOfMemory);
     } catch (const std::out_of_range&) {

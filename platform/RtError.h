@@ -58,7 +58,8 @@ private:
 [[noreturn]] void Raise(int number, const std::string& description);
 
 // Turns whatever was thrown into the runtime's (number, description) pair:
-// RtError as it is, std::bad_alloc as 7, out-of-range as 9, anything else 5.
+// RtError as it is, an ending (rt::Ending) with its number and description,
+// std::bad_alloc as 7, out-of-range as 9, anything else 5.
 RtError ToRtError(std::exception_ptr failure);
 
 } // namespace rt

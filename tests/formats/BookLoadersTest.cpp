@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/PdbTestWriter.h"
+#include "core/cSharedLogging.h"
 #include "formats/BookLoaders.h"
 #include "formats/clsBookDetails.h"
 #include "formats/clsMakeBook.h"
@@ -491,6 +492,45 @@ TEST_F(BookLoadersLoad, AStopRequestEndsTheLoadAtItsNextPiece)
         EXPECT_EQ(run.asks, c.stopAt) << "nothing asked, and no piece converted, after the stop";
         EXPECT_EQ(run.reformatBegun, c.reformatBegun);
         EXPECT_EQ(run.made, c.stopAt == pieces + 4) << "the book is made only after the last piece";
+    }
+}
+
+// A refusal or a stop raised while a loader runs a guarded step of its own
+// (here from the step's status line) reaches the caller as it was raised:
+// no guard between the loader and the caller records it or swallows it.
+TEST_F(BookLoadersLoad, AStopOrARefusalPassesTheLoadersGuardsUnrecorded)
+{
+    const std::string books[] = {
+        Book("book.htm", "<p>It was dark.</p>"),
+        Book("book.rtf", "{\\rtf1\\ansi First line.\\par}"),
+        Book("book.prc", pdbtest::Database("TEXtREAd", {pdbtest::DocHeader(1, 10), "Some text."})),
+        Book("book.txt", "One line.\r\n"),
+        Compiled("book.brn", "Chapter One\r\n"),
+    };
+    const struct {
+        const char* ending;
+        std::function<void()> raise;
+        std::function<bool(const std::exception&)> isIt;
+    } endings[] = {
+        {"stop", [] { throw bookloaders::LoadStopped(); },
+         [](const std::exception& e) { return dynamic_cast<const bookloaders::LoadStopped*>(&e) != nullptr; }},
+        {"refusal", [] { throw bookloaders::BookRefused(rt::errInvalidFileFormat, "refused"); },
+         [](const std::exception& e) { return dynamic_cast<const bookloaders::BookRefused*>(&e) != nullptr; }},
+    };
+    for (const auto& ending : endings) {
+        for (const std::string& book : books) {
+            SCOPED_TRACE(std::string(ending.ending) + " in " + book);
+            cSharedLogging::Instance().ResetForTests();
+            bookloaders::LoadSteps steps;
+            steps.Report.Line = [&](const std::string&) { ending.raise(); };
+            try {
+                bookloaders::LoadBookFile(book, {}, {}, steps);
+                ADD_FAILURE() << "the load went on";
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(ending.isIt(e)) << e.what();
+            }
+            EXPECT_EQ(cSharedLogging::Instance().CurrentAction(), "");
+        }
     }
 }
 
