@@ -47,10 +47,6 @@ double PlainLineHeight(Surface& measuring)
     return measuring.TextHeight("hg^,!");
 }
 
-// The odd page of the pair page belongs to (1 and 2, 3 and 4, ...): where a
-// spread begins.
-int32_t OddPageOfPair(int32_t page) { return page % 2 == 0 ? page - 1 : page; }
-
 // How many lines of lineHeight fit into height (twips, both taken to whole twips).
 int16_t LinesFitting(double height, double lineHeight)
 {
@@ -264,25 +260,7 @@ void OpenBook::SetPaper(const PagePaper& paper)
     Tell([](OpenBookObserver& o) { o.PaperChanged(); });
 }
 
-size_t OpenBook::ShownSides() const { return singlePage_ ? 1 : 2; }
-
-int32_t OpenBook::SpreadPage(int32_t current, int side) const
-{
-    return current - static_cast<int32_t>(ShownSides()) + 1 + side;
-}
-
-int32_t OpenBook::PageInBox(int box) const { return box == 0 ? FirstShownPage() : currentPage_; }
-
-int32_t OpenBook::PageBeside(int spreads, int side) const
-{
-    return SpreadPage(currentPage_ + spreads * static_cast<int32_t>(ShownSides()), side);
-}
-
-int32_t OpenBook::SpreadStart(int32_t page) const { return ShownSides() == 1 ? page : OddPageOfPair(page); }
-
-int32_t OpenBook::CurrentPageFrom(int32_t first) const { return first + static_cast<int32_t>(ShownSides()) - 1; }
-
-void OpenBook::ShowSpreadFrom(int32_t first) { SetCurrentPage(CurrentPageFrom(first)); }
+void OpenBook::ShowSpreadFrom(int32_t first) { SetCurrentPage(ShownSpread().CurrentPageFrom(first)); }
 
 void OpenBook::TurnPage(bool forward) { SetCurrentPage(TurnTarget(forward, singlePage_)); }
 
@@ -433,7 +411,7 @@ void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
                 page = Numberpages();
             if (page <= 0)
                 page = 1;
-            ShowSpreadFrom(SpreadStart(page));
+            ShowSpreadFrom(ShownSpread().SpreadStart(page));
         });
         Tell([](OpenBookObserver& o) { o.BookSetUp(); });
     });
@@ -587,7 +565,7 @@ void OpenBook::ReadBookmark()
                 page = Numberpages();
             if (page == 0)
                 page = 1;
-            SetCurrentPage(OddPageOfPair(page));
+            SetCurrentPage(Spread::OddPageOfPair(page));
         });
     });
 }
@@ -609,7 +587,7 @@ int32_t OpenBook::RelayoutPosition(bool spread, bool firstLine)
     // In two-page mode CurrentPage is the right-hand page; the spread begins
     // on the odd page before it, and the left-hand page shown is the page
     // before it (an odd page a search stopped on shows on the right).
-    int32_t first = spread ? OddPageOfPair(currentPage_) : currentPage_;
+    int32_t first = spread ? Spread::OddPageOfPair(currentPage_) : currentPage_;
     if (firstLine && spread && currentPage_ > 1)
         first = currentPage_ - 1;
     if (first < 1 || first > t.UBound() || first > n)
@@ -690,8 +668,9 @@ std::optional<ShownPages> OpenBook::ShownPagesNow() const
     if (!bookLoaded_ || Paginating() || Numberpages() < 1)
         return std::nullopt;
     ShownPages shown;
-    for (int s = 0; s < static_cast<int>(ShownSides()); ++s) {
-        const int32_t page = SpreadPage(currentPage_, s);
+    const Spread spread = ShownSpread();
+    for (int s = 0; s < static_cast<int>(spread.ShownSides()); ++s) {
+        const int32_t page = spread.SpreadPage(currentPage_, s);
         ShownPages::Side side;
         if (page < 1 || (page == 1 && coverShown_))
             return std::nullopt;
@@ -761,7 +740,7 @@ std::optional<ShownPages> OpenBook::QuietLook(std::string text, int32_t firstPag
     look.NewReindexFile(text, true, table, indented_, 0, pageTextWidth_, linesPerPage_, lineHeight_);
     // The shown pages are whole once two more have begun behind them: only
     // the last page knows where the text was cut.
-    const int32_t sides = static_cast<int32_t>(ShownSides());
+    const int32_t sides = static_cast<int32_t>(ShownSpread().ShownSides());
     if (!whole && table.Numberpages < sides + 2)
         return std::nullopt;
     ShownPages shown;

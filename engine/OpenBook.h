@@ -27,6 +27,7 @@
 #include "engine/PageTable.h"
 #include "engine/RaisedFlag.h"
 #include "engine/ShownPages.h"
+#include "engine/Spread.h"
 #include "engine/clsReindex.h"
 
 class Surface;
@@ -195,37 +196,13 @@ public:
     void SetCurrentPage(int32_t page);
 
     // ---- the pages shown ----
-    // One-page mode shows the current page, two-page mode a spread: the
-    // current page on the right and the page before it on the left. A
-    // pagination, a turn and Go to show spreads that begin on odd pages (with
-    // a cover, page 1 is the cover page and the text begins on the right); a
-    // search may stop on an odd page, which then shows on the right. Pages
-    // are not kept within the book here: a last spread with a left page only
-    // has the page past the end on its right.
-    // How many pages are shown at once: one in one-page mode, else two.
-    size_t ShownSides() const;
-    // The page on side (0 left, 1 right) of the page or spread whose current
-    // page is current.
-    int32_t SpreadPage(int32_t current, int side) const;
-    // The first page shown: the current page, or the left page of its spread.
-    int32_t FirstShownPage() const { return SpreadPage(currentPage_, 0); }
-    // The page shown in page box box (0 left, 1 right): the left box of a
-    // spread shows the first page shown, any other box the current page.
-    int32_t PageInBox(int box) const;
-    // The page on side of the page or spread spreads away from the one shown
-    // (-1 the one before, 1 the one after): what the lower and the higher
-    // cache boxes hold.
-    int32_t PageBeside(int spreads, int side) const;
-    // The first page of the page or spread that holds page, as a pagination
-    // shows it: page, or in two-page mode the odd page of its pair.
-    int32_t SpreadStart(int32_t page) const;
-    // The current page that shows the page or spread beginning with first:
-    // first, or in two-page mode the page after it.
-    int32_t CurrentPageFrom(int32_t first) const;
+    // The page or spread shown for the page mode and the current page
+    // (engine/Spread.h).
+    Spread ShownSpread() const { return Spread(singlePage_, currentPage_); }
     // The last page a search looked at.
     int32_t SearchPage() const { return searchPage_; }
     // Shows the page, or in two-page mode the spread, that begins with page
-    // first: the current page becomes CurrentPageFrom(first), and
+    // first: the current page becomes Spread::CurrentPageFrom(first), and
     // subscribers see the final page once.
     void ShowSpreadFrom(int32_t first);
     // Turns one page, or one spread in two-page mode, forward or back: the
@@ -458,7 +435,7 @@ public:
 
     // Pagination has passed the reading position CurrentLoc (or the reader
     // goes to a bookmark): the page or spread that holds it is shown (the
-    // current page becomes CurrentPageFrom(SpreadStart(its page)), told
+    // current page becomes the spread's CurrentPageFrom(SpreadStart(its page)), told
     // once), and the subscribers are told the book is set up. The book is
     // busy until then (a load or a pagination holds it already, else it is
     // held here): the subscriber that sets the book up draws its pages.

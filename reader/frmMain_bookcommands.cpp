@@ -118,7 +118,7 @@ void frmMain::mnuCopyPage_Click()
         return;
     auto step = [](auto&& body) { rt::Guard("mnuCopyPage_Click", kModule, body); };
     const OpenBook& book = openBook;
-    const int32_t page = book.PageInBox(book.ContextPageBox());
+    const int32_t page = book.ShownSpread().PageInBox(book.ContextPageBox());
     // A slice the page table cannot give leaves the clipboard empty.
     std::optional<std::string> text = std::string();
     step([&] { text = reader::CopiedPageText(book.BookText(), book.Pages(), page); });

@@ -430,11 +430,11 @@ void PageView::CacheHigherPages()
     auto cached = [filling, whole](int32_t page) { return filling && page > whole ? -1 : page; };
     // Boxes 6 and 7 hold the page or spread after the one shown; box 7 is
     // unused in one-page mode.
-    const int sides = static_cast<int>(book_.ShownSides());
+    const int sides = static_cast<int>(book_.ShownSpread().ShownSides());
     for (int s = 0; s < sides; ++s)
-        Step(proc, [&] { PlotOnPage(1, 6 + s, book_.PageBeside(1, s)); });
+        Step(proc, [&] { PlotOnPage(1, 6 + s, book_.ShownSpread().PageBeside(1, s)); });
     for (int s = 0; s < 2; ++s)
-        Step(proc, [&] { book_.SetCachedPage(6 + s, s < sides ? cached(book_.PageBeside(1, s)) : -1); });
+        Step(proc, [&] { book_.SetCachedPage(6 + s, s < sides ? cached(book_.ShownSpread().PageBeside(1, s)) : -1); });
     MakeBoxImagesOwn();
 }
 
@@ -443,11 +443,11 @@ void PageView::CacheLowerPages()
     const char* proc = "CacheLowerPages";
     // Boxes 4 and 5 hold the page or spread before the one shown; box 5 is
     // unused in one-page mode.
-    const int sides = static_cast<int>(book_.ShownSides());
+    const int sides = static_cast<int>(book_.ShownSpread().ShownSides());
     for (int s = 0; s < sides; ++s)
-        Step(proc, [&] { PlotOnPage(0, 4 + s, book_.PageBeside(-1, s)); });
+        Step(proc, [&] { PlotOnPage(0, 4 + s, book_.ShownSpread().PageBeside(-1, s)); });
     for (int s = 0; s < 2; ++s)
-        Step(proc, [&] { book_.SetCachedPage(4 + s, s < sides ? book_.PageBeside(-1, s) : -1); });
+        Step(proc, [&] { book_.SetCachedPage(4 + s, s < sides ? book_.ShownSpread().PageBeside(-1, s) : -1); });
     MakeBoxImagesOwn();
 }
 

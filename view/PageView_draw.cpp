@@ -133,7 +133,7 @@ std::optional<ShownPages> PageView::ShownPagesNow()
 
 bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
 {
-    const size_t boxes = book_.ShownSides();
+    const size_t boxes = book_.ShownSpread().ShownSides();
     if (pages.Sides.size() != boxes || pages.Layout != LayoutKey(coverShown))
         return false;
     // The page printer breaks the lines with the width tables of the styles

@@ -47,11 +47,11 @@ void PageView::FitFontTables(uint8_t tables)
 void PageView::RedrawShownPages()
 {
     pageUndrawn_ = false;
-    const int boxes = static_cast<int>(book_.ShownSides());
+    const int boxes = static_cast<int>(book_.ShownSpread().ShownSides());
     for (int b = 0; b < boxes; ++b)
         ClearPage(b);
     for (int b = 0; b < boxes; ++b)
-        PlotOnPage(b, b, book_.PageInBox(b));
+        PlotOnPage(b, b, book_.ShownSpread().PageInBox(b));
 }
 
 void PageView::RepaginateForNewFont(const char* proc)

@@ -77,7 +77,7 @@ bool PageView::ShowPassage()
 {
     // The passage a relayout keeps: it begins where the pagination's own
     // page or spread will.
-    std::optional<ShownPages> look = book_.PassageLook(book_.SpreadStart(book_.CurrentPage()));
+    std::optional<ShownPages> look = book_.PassageLook(book_.ShownSpread().SpreadStart(book_.CurrentPage()));
     if (!look)
         return false;
     look->Layout = LayoutKey(book_.CoverShown());
@@ -112,9 +112,10 @@ void PageView::BookSetUp()
     step([&] { book_.ShowLamp(BookLamp::Orange); });
     // A box that still shows its page as the kept pages or the first look
     // drew it is left as it is: drawing it again gives the same pixels.
-    const std::array<int32_t, 2> pages{book_.PageInBox(0), book_.PageInBox(1)};
+    const Spread spread = book_.ShownSpread();
+    const std::array<int32_t, 2> pages{spread.PageInBox(0), spread.PageInBox(1)};
     std::array<bool, 2> shown{};
-    const int boxes = static_cast<int>(book_.ShownSides());
+    const int boxes = static_cast<int>(spread.ShownSides());
     if (const std::optional<KeptDrawing> drawn = std::exchange(keptDrawing_, std::nullopt)) {
         std::string layout;
         step([&] { layout = LayoutKey(book_.CoverShown()); });
@@ -155,7 +156,7 @@ void PageView::BookSetUp()
 
 void PageView::ShowDrawnPages()
 {
-    const int boxes = static_cast<int>(book_.ShownSides());
+    const int boxes = static_cast<int>(book_.ShownSpread().ShownSides());
     unshownBoxes_ = boxes;
     for (int b = 0; b < boxes; ++b)
         Page(b).WhenShown([this] { BoxShown(); });

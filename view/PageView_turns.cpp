@@ -95,8 +95,8 @@ bool PageView::TurnRunsNow(bool forward) const
     if (geometryAheadOfRun_)
         return false;
     // Back, every page is whole; forward, the new page or spread must be.
-    const int lastSide = static_cast<int>(book_.ShownSides()) - 1;
-    return !forward || book_.PageBeside(1, lastSide) <= book_.WholePages();
+    const int lastSide = static_cast<int>(book_.ShownSpread().ShownSides()) - 1;
+    return !forward || book_.ShownSpread().PageBeside(1, lastSide) <= book_.WholePages();
 }
 
 void PageView::Turn(bool forward)
@@ -236,7 +236,7 @@ void PageView::Sweep(bool forward)
     auto under = [](int box) { return box + 2; }; // the work box under a box
     // The new spread's right page; c when there is no spread that way.
     const int32_t right = book_.TurnTarget(forward, false);
-    auto page = [&](int box) { return book_.SpreadPage(right, box); };
+    auto page = [&](int box) { return book_.ShownSpread().SpreadPage(right, box); };
     const int ahead = forward ? 6 : 4; // the cache that may hold the new spread
     const int behind = forward ? 4 : 6;
     // Two preparations of boxes, shown each in one step or with messages run
@@ -257,9 +257,9 @@ void PageView::Sweep(bool forward)
     };
 
     // The spread being left becomes the cache behind.
-    book_.SetCachedPage(behind, book_.PageInBox(0));
+    book_.SetCachedPage(behind, book_.ShownSpread().PageInBox(0));
     CopyPage(0, behind);
-    book_.SetCachedPage(behind + 1, book_.PageInBox(1));
+    book_.SetCachedPage(behind + 1, book_.ShownSpread().PageInBox(1));
     CopyPage(1, behind + 1);
 
     if (right != c) {

@@ -236,7 +236,7 @@ TEST(OpenBook, ATwoPagePaginationEndsOnTheRightHandPageAndTellsItOnce)
                                                             "finished with " + std::to_string(n - 1), "idle",
                                                             "lamp green"}));
             EXPECT_EQ(f.book.CurrentPage(), shown);
-            EXPECT_EQ(f.book.FirstShownPage(), shown - 1);
+            EXPECT_EQ(f.book.ShownSpread().FirstShownPage(), shown - 1);
             if (recalled)
                 EXPECT_EQ(told.counts, (std::vector<int32_t>{-1, n - 1})) << "the kept table was taken";
             else
@@ -248,7 +248,7 @@ TEST(OpenBook, ATwoPagePaginationEndsOnTheRightHandPageAndTellsItOnce)
 // The pages shown for the current page, and the pages the caches beside them
 // hold, in both page modes, at the book's first and last pages (nine pages:
 // the last spread has a left page only), with a cover page or none.
-TEST(OpenBook, TheSpreadOperationsNameThePagesShownAndThePagesBesideThem)
+TEST(OpenBook, TheSpreadShownNamesThePagesShownAndThePagesBesideThem)
 {
     struct Case {
         const char* what;
@@ -279,16 +279,17 @@ TEST(OpenBook, TheSpreadOperationsNameThePagesShownAndThePagesBesideThem)
         book.SetCoverShown(c.cover);
         book.SetCurrentPage(c.current);
         const int sides = c.single ? 1 : 2;
-        ASSERT_EQ(book.ShownSides(), static_cast<size_t>(sides));
-        EXPECT_EQ(book.FirstShownPage(), c.boxes[0]);
-        EXPECT_EQ((std::array<int32_t, 2>{book.PageInBox(0), book.PageInBox(1)}), c.boxes);
+        const Spread shown = book.ShownSpread();
+        ASSERT_EQ(shown.ShownSides(), static_cast<size_t>(sides));
+        EXPECT_EQ(shown.FirstShownPage(), c.boxes[0]);
+        EXPECT_EQ((std::array<int32_t, 2>{shown.PageInBox(0), shown.PageInBox(1)}), c.boxes);
         for (int side = 0; side < sides; ++side) {
-            EXPECT_EQ(book.PageBeside(-1, side), c.before[static_cast<size_t>(side)]) << "before, side " << side;
-            EXPECT_EQ(book.PageBeside(1, side), c.after[static_cast<size_t>(side)]) << "after, side " << side;
+            EXPECT_EQ(shown.PageBeside(-1, side), c.before[static_cast<size_t>(side)]) << "before, side " << side;
+            EXPECT_EQ(shown.PageBeside(1, side), c.after[static_cast<size_t>(side)]) << "after, side " << side;
         }
-        EXPECT_EQ(book.SpreadStart(c.current), c.start);
+        EXPECT_EQ(shown.SpreadStart(c.current), c.start);
         // Showing the pages from the first one shown names the same spread.
-        EXPECT_EQ(book.CurrentPageFrom(book.FirstShownPage()), c.current);
+        EXPECT_EQ(shown.CurrentPageFrom(shown.FirstShownPage()), c.current);
     }
     ResetReaderOptions();
 }
@@ -531,13 +532,13 @@ TEST_P(KeptPages, TheShownPagesAreKeptAsTheirTextAndStylesUnlessTheyCannotBeDraw
     f.Paginate();
     const int32_t n = f.book.Numberpages();
     ASSERT_GT(n, 12);
-    EXPECT_EQ(f.book.ShownSides(), single ? 1u : 2u);
+    EXPECT_EQ(f.book.ShownSpread().ShownSides(), single ? 1u : 2u);
 
     f.book.SetCurrentPage(8);
     OpenBookTestAccess::Pages(f.book).ItalicIndex[8] = 1;
     const std::optional<ShownPages> kept = f.book.ShownPagesNow();
     ASSERT_TRUE(kept);
-    ASSERT_EQ(kept->Sides.size(), f.book.ShownSides());
+    ASSERT_EQ(kept->Sides.size(), f.book.ShownSpread().ShownSides());
     EXPECT_TRUE(kept->Layout.empty()) << "the layout is the drawing side's";
     const ShownPages::Side& right = kept->Sides.back();
     EXPECT_EQ(right.Page, 8);
