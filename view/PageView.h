@@ -359,6 +359,7 @@ private:
     void PutPage(int32_t p, int b, int k, int32_t side, bool logged = false);
     // The two-page turn, forward or back.
     void Sweep(bool forward);
+    void SweepMotion(bool forward, int32_t c, int32_t n, int32_t right, const char* procedure);
     // Runs a turn now when it can; else it waits while the book is held, and
     // is passed over when it leads nowhere.
     void Turn(bool forward);

@@ -200,6 +200,165 @@ void PageView::WipeRightToLeft() { Sweep(true); }
 
 void PageView::WipeLeftToRight() { Sweep(false); }
 
+// A sweep's motion (see Sweep below): the page that turns over, then the new
+// page on the other side, from the page c of n shown to the spread whose
+// right page is right; its guarded steps record under procedure. It ends
+// early when the boxes are laid out again while it lets messages run.
+void PageView::SweepMotion(bool forward, int32_t c, int32_t n, int32_t right, const char* procedure)
+{
+    TurnSteps step(procedure, book_);
+    const int32_t s = Options().PageSweepWidth;
+    // A sweep needs steps of at least one twip; anything less turns at once.
+    const bool instant = Options().InstantPageTurn || s <= 0;
+    const bool freezes = forward;
+    const bool logs = !forward;
+    const int t = forward ? 1 : 0; // the box whose page turns over to the spine
+    const int u = 1 - t;           // the box where the new page unrolls from it
+    auto under = [](int box) { return box + 2; }; // the work box under a box
+    auto page = [&](int box) { return book_.ShownSpread().SpreadPage(right, box); };
+    const int ahead = forward ? 6 : 4; // the cache that may hold the new spread
+    // Two preparations of boxes, shown each in one step or with messages run
+    // between them.
+    auto prepare = [&](auto&& first, auto&& second) {
+        if (freezes) {
+            Freeze();
+            first();
+            Release();
+            Freeze();
+            second();
+            Release();
+        } else {
+            first();
+            PumpMessages();
+            second();
+        }
+    };
+
+    // The page that turns over.
+    if (forward && c + 1 == n) {
+        // Onto a last spread that has a left page only.
+        Freeze();
+        ClearPage(1);
+        if (!book_.BookLoaded())
+            step([&] { host_->ShowWelcomePage(); });
+        Release();
+    } else if (instant) {
+        if (freezes)
+            Freeze();
+        if (logs)
+            Debug("Clearing page " + std::to_string(t));
+        ClearPage(t);
+        if (logs)
+            Debug("Hiding Images on " + std::to_string(t));
+        PutPage(page(t), t, ahead + t, t, logs);
+        if (freezes) {
+            Release();
+            PumpMessages();
+        }
+    } else {
+        const double ft = FrameWidth(t);
+        prepare(
+            [&] {
+                ClearPage(under(t));
+                PutPage(page(t), under(t), ahead + t, t);
+                Page(under(t)).show();
+            },
+            [&] { CopyPage(t, under(u)); });
+        if (relaidInTurn_)
+            return;
+        // The steps narrow first and then only wait.
+        int32_t narrowing = 0;
+        int32_t waiting = 0;
+        if (forward) {
+            for (int32_t w = Whole(ft); w >= 0; w -= s)
+                ++(w > ft * 0.5 ? narrowing : waiting);
+        } else {
+            const int32_t last = Whole(Page(t).Width() + s);
+            for (int32_t w = 0; w <= last; w += s)
+                ++(w < ft * 0.66 ? narrowing : waiting);
+        }
+        for (int32_t i = 0; i < narrowing; ++i) {
+            step([&] { Page(t).SetWidth(Page(t).Width() - s); });
+            // The box keeps its edge at the spine.
+            Page(t).SetLeft(t == 1 ? 0 : ft - Page(t).Width());
+            Page(t).StretchFrom(Page(under(u)));
+            PumpMessages();
+            if (relaidInTurn_)
+                return;
+            Pause();
+        }
+        for (int32_t i = 0; forward && i < waiting; ++i) {
+            PumpMessages();
+            if (relaidInTurn_)
+                return;
+        }
+        if (freezes)
+            Freeze();
+        Page(t).hide();
+        step([&] { Page(t).SetWidth(Page(under(t)).Width()); });
+        Page(under(u)).hide();
+        Page(u).show();
+        PumpMessages();
+        if (relaidInTurn_)
+            return;
+        ClearPage(t);
+        CopyPage(under(t), t);
+        Page(t).SetLeft(0);
+        Page(t).show();
+        Page(under(t)).hide();
+        Pause();
+        if (freezes)
+            Release();
+        PumpMessages();
+        if (relaidInTurn_)
+            return;
+    }
+
+    // The new page on the other side.
+    if (instant) {
+        if (freezes)
+            Freeze();
+        // Forward the box keeps its colours, backward it takes the options'.
+        if (forward)
+            Page(u).Erase();
+        else
+            ClearPage(u);
+        PutPage(page(u), u, ahead + u, u);
+        if (freezes)
+            Release();
+    } else {
+        const double fu = FrameWidth(u);
+        prepare(
+            [&] {
+                Page(under(u)).Erase();
+                CopyPage(u, under(u));
+                Page(under(u)).show();
+                Page(u).hide();
+            },
+            [&] {
+                Page(under(t)).Erase();
+                PutPage(page(u), under(t), ahead + u, u);
+                step([&] { Page(u).SetWidth(1); });
+                Page(u).show();
+                Page(u).Erase();
+            });
+        if (relaidInTurn_)
+            return;
+        const int32_t last = Whole(fu + s);
+        for (int32_t w = forward ? s : 0; w <= last; w += s) {
+            step([&] { Page(u).SetWidth(std::min<double>(w, fu)); });
+            // The new left page keeps its right edge at the spine; the new
+            // right page slides in from beyond it, its right part in view.
+            const double width = Page(u).Width();
+            Page(u).SetLeft(u == 0 ? fu - width : width - fu);
+            Page(u).Erase();
+            CopyPage(under(t), u);
+            Pause();
+        }
+    }
+    PumpMessages();
+}
+
 // The two ways are one sweep seen in a mirror, with these differences of their
 // own: the forward turn freezes the window around each preparation where the
 // backward turn lets messages run between its two preparations; forward, the
@@ -218,43 +377,17 @@ void PageView::Sweep(bool forward)
         return;
     const RaisedFlag turning(turning_);
     relaidInTurn_ = false;
-    TurnSteps step(forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
-                           : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright"),
-                   book_);
+    const char* procedure = forward ? modSubs::ProcName("WipeRightToLeft", "sub wiperighttoleft")
+                                    : modSubs::ProcName("WipeLeftToRight", "sub wipelefttoright");
+    TurnSteps step(procedure, book_);
     step([&] { book_.ShowLamp(BookLamp::Red); });
     OpenBook::BusySpan busy(book_);
     HideCover();
     const int32_t c = book_.CurrentPage();
     const int32_t n = book_.Numberpages();
-    const int32_t s = Options().PageSweepWidth;
-    // A sweep needs steps of at least one twip; anything less turns at once.
-    const bool instant = Options().InstantPageTurn || s <= 0;
-    const bool freezes = forward;
-    const bool logs = !forward;
-    const int t = forward ? 1 : 0; // the box whose page turns over to the spine
-    const int u = 1 - t;           // the box where the new page unrolls from it
-    auto under = [](int box) { return box + 2; }; // the work box under a box
     // The new spread's right page; c when there is no spread that way.
     const int32_t right = book_.TurnTarget(forward, false);
-    auto page = [&](int box) { return book_.ShownSpread().SpreadPage(right, box); };
-    const int ahead = forward ? 6 : 4; // the cache that may hold the new spread
     const int behind = forward ? 4 : 6;
-    // Two preparations of boxes, shown each in one step or with messages run
-    // between them.
-    auto prepare = [&](auto&& first, auto&& second) {
-        if (freezes) {
-            Freeze();
-            first();
-            Release();
-            Freeze();
-            second();
-            Release();
-        } else {
-            first();
-            PumpMessages();
-            second();
-        }
-    };
 
     // The spread being left becomes the cache behind.
     book_.SetCachedPage(behind, book_.ShownSpread().PageInBox(0));
@@ -265,131 +398,7 @@ void PageView::Sweep(bool forward)
     if (right != c) {
         // The motion, left at once when the boxes are laid out again while
         // it lets messages run.
-        [&] {
-            // The page that turns over.
-            if (forward && c + 1 == n) {
-                // Onto a last spread that has a left page only.
-                Freeze();
-                ClearPage(1);
-                if (!book_.BookLoaded())
-                    step([&] { host_->ShowWelcomePage(); });
-                Release();
-            } else if (instant) {
-                if (freezes)
-                    Freeze();
-                if (logs)
-                    Debug("Clearing page " + std::to_string(t));
-                ClearPage(t);
-                if (logs)
-                    Debug("Hiding Images on " + std::to_string(t));
-                PutPage(page(t), t, ahead + t, t, logs);
-                if (freezes) {
-                    Release();
-                    PumpMessages();
-                }
-            } else {
-                const double ft = FrameWidth(t);
-                prepare(
-                    [&] {
-                        ClearPage(under(t));
-                        PutPage(page(t), under(t), ahead + t, t);
-                        Page(under(t)).show();
-                    },
-                    [&] { CopyPage(t, under(u)); });
-                if (relaidInTurn_)
-                    return;
-                // The steps narrow first and then only wait.
-                int32_t narrowing = 0;
-                int32_t waiting = 0;
-                if (forward) {
-                    for (int32_t w = Whole(ft); w >= 0; w -= s)
-                        ++(w > ft * 0.5 ? narrowing : waiting);
-                } else {
-                    const int32_t last = Whole(Page(t).Width() + s);
-                    for (int32_t w = 0; w <= last; w += s)
-                        ++(w < ft * 0.66 ? narrowing : waiting);
-                }
-                for (int32_t i = 0; i < narrowing; ++i) {
-                    step([&] { Page(t).SetWidth(Page(t).Width() - s); });
-                    // The box keeps its edge at the spine.
-                    Page(t).SetLeft(t == 1 ? 0 : ft - Page(t).Width());
-                    Page(t).StretchFrom(Page(under(u)));
-                    PumpMessages();
-                    if (relaidInTurn_)
-                        return;
-                    Pause();
-                }
-                for (int32_t i = 0; forward && i < waiting; ++i) {
-                    PumpMessages();
-                    if (relaidInTurn_)
-                        return;
-                }
-                if (freezes)
-                    Freeze();
-                Page(t).hide();
-                step([&] { Page(t).SetWidth(Page(under(t)).Width()); });
-                Page(under(u)).hide();
-                Page(u).show();
-                PumpMessages();
-                if (relaidInTurn_)
-                    return;
-                ClearPage(t);
-                CopyPage(under(t), t);
-                Page(t).SetLeft(0);
-                Page(t).show();
-                Page(under(t)).hide();
-                Pause();
-                if (freezes)
-                    Release();
-                PumpMessages();
-                if (relaidInTurn_)
-                    return;
-            }
-
-            // The new page on the other side.
-            if (instant) {
-                if (freezes)
-                    Freeze();
-                // Forward the box keeps its colours, backward it takes the options'.
-                if (forward)
-                    Page(u).Erase();
-                else
-                    ClearPage(u);
-                PutPage(page(u), u, ahead + u, u);
-                if (freezes)
-                    Release();
-            } else {
-                const double fu = FrameWidth(u);
-                prepare(
-                    [&] {
-                        Page(under(u)).Erase();
-                        CopyPage(u, under(u));
-                        Page(under(u)).show();
-                        Page(u).hide();
-                    },
-                    [&] {
-                        Page(under(t)).Erase();
-                        PutPage(page(u), under(t), ahead + u, u);
-                        step([&] { Page(u).SetWidth(1); });
-                        Page(u).show();
-                        Page(u).Erase();
-                    });
-                if (relaidInTurn_)
-                    return;
-                const int32_t last = Whole(fu + s);
-                for (int32_t w = forward ? s : 0; w <= last; w += s) {
-                    step([&] { Page(u).SetWidth(std::min<double>(w, fu)); });
-                    // The new left page keeps its right edge at the spine; the new
-                    // right page slides in from beyond it, its right part in view.
-                    const double width = Page(u).Width();
-                    Page(u).SetLeft(u == 0 ? fu - width : width - fu);
-                    Page(u).Erase();
-                    CopyPage(under(t), u);
-                    Pause();
-                }
-            }
-            PumpMessages();
-        }();
+        SweepMotion(forward, c, n, right, procedure);
         book_.SetCurrentPage(right);
     }
 
