@@ -447,14 +447,35 @@ void KeepBookFolder(const std::string& folder)
         cSHAREDSettings::Instance().sSet("DefaultPath", rt::Variant(folder));
 }
 
-} // namespace
+// A load under way, as its steps share it: the reader's state and window, the
+// file asked for and the file that loads (an archive's member in its place),
+// the read ahead of its bytes, and the open book put aside until the new one
+// is made. Its steps end the load themselves where it stops: each returns
+// false (or no book) then.
+struct FileLoad {
+    FileLoad(ReaderState& state, IReaderWindow& window, std::string& Filename, BookRead& read)
+        : state(state), window(window), Filename(Filename), read(read), readAhead(read.Bytes), requested(Filename),
+          kept(window)
+    {
+    }
+    FileLoad(const FileLoad&) = delete;
+    FileLoad& operator=(const FileLoad&) = delete;
 
-void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, BookRead read)
-{
-    rt::FileReadAhead& readAhead = read.Bytes;
+    ReaderState& state;
+    IReaderWindow& window;
+    std::string& Filename;
+    BookRead& read;
+    rt::FileReadAhead& readAhead;
+    const std::string requested;
     cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string requested = Filename;
-    auto stopMissing = [&](const std::string& path) {
+    OpenBookKept kept;
+    // The book goes to the top of the recent list once it is on screen.
+    std::string recentDue;
+    BookCover cover;
+    int32_t words = 0;
+
+    void StopMissing(const std::string& path)
+    {
         readAhead.Cancel();
         Log("Cannot find " + path);
         UnloadStatus();
@@ -462,191 +483,238 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         CloseMissingBook(window, requested);
         StopLoad(state, window, requested);
         if (!window.Closing()) TellBookMissing(path);
-    };
-    std::string recentDue;
-    auto keepInRecent = [&] {
+    }
+
+    void KeepInRecent()
+    {
         if (recentDue.empty())
             return;
         clsRecentFiles& recent = clsRecentFiles::Instance();
         recent.MoveToNewest(std::exchange(recentDue, {}));
         recent.LoadRecentFilelist();
+    }
+
+    // A load that stops gives the open book back before it says why: a quit
+    // taken behind its message keeps that book.
+    void Stop()
+    {
+        kept.GiveBack();
+        StopLoad(state, window, requested);
+    }
+
+    // A quit or close ends the load: nothing of the book is kept.
+    void EndForClose()
+    {
+        Log("Loading of " + Filename + " ended: the window is closing");
+        UnloadStatus();
+    }
+
+    void Begin();
+    bool TakeArchiveMember();
+    std::optional<bool> StartReadAhead();
+    std::optional<bookloaders::LoadedBook> LoadOrRefuse(std::optional<bool> fits);
+    void OpenMadeBook(bookloaders::LoadedBook book);
+};
+
+// The window shows that a load runs; a book reopened where it was left shows
+// its kept reading page while it loads.
+void FileLoad::Begin()
+{
+    window.HideLanguageList();
+    Log("LoadFile started");
+    state.LoadStarted = std::chrono::steady_clock::now();
+    state.ReadingPagePending = true;
+    window.SetBusy(true);
+    window.HideCover();
+    window.RedShape();
+    state.Format = BookFormat::None;
+    state.KeptPageShown = false;
+
+    // Reopened where it was left: its kept reading page is shown while it loads.
+    if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile() && files.FileExists(Filename)) {
+        const bool coverShown =
+            files.FileExists(CoverPicturePath(Filename)) || !window.SinglePage();
+        state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
+    }
+}
+
+// An archive gives the member the user picks in its place.
+bool FileLoad::TakeArchiveMember()
+{
+    if (!ArchiveKind(Filename).empty()) {
+        // What is read ahead is a book file, never an archive's member.
+        read = BookRead();
+        // A missing archive is a missing book, not an empty archive.
+        if (!files.FileExists(Filename)) {
+            StopMissing(Filename);
+            return false;
+        }
+        Filename = ArchiveMember(Filename, window, [this] { Stop(); });
+    }
+    if (Filename.empty()) {
+        Stop();
+        return false;
+    }
+    return true;
+}
+
+// A large book's bytes are read by a worker thread while the status window
+// shows and the file is looked at: its loader takes them. A kept page shows
+// before. The read is the load's: every way out of the load cancels it. The
+// check of the file's bytes against its format is made once: the read's, or
+// else the book load's, which is handed the answer returned.
+std::optional<bool> FileLoad::StartReadAhead()
+{
+    std::optional<bool> fits = read.FitsFor(Filename);
+    if (!readAhead && !state.KeptPageShown && IsLargeBookFile(Filename)) {
+        read = ReadBookAhead(Filename, fits);
+        fits = read.FitsFor(Filename);
+    }
+    return fits;
+}
+
+// The book made of the file, or none when the file is missing, its load is
+// refused (told to the user) or it stops.
+std::optional<bookloaders::LoadedBook> FileLoad::LoadOrRefuse(std::optional<bool> fits)
+{
+    DisplayStatus(kProductTitle);
+    Log("Testing for " + Filename);
+    if (!files.FileExists(Filename)) {
+        StopMissing(Filename);
+        return std::nullopt;
+    }
+    Log(Filename + " present");
+
+    // A book that opens at its start shows its first page as soon as the
+    // beginning of its text is known; pagination draws it again, the same.
+    // A book that opens at its bookmark makes no first look.
+    bookloaders::FirstPart firstLook;
+    if (!state.KeptPageShown && window.OpensAtItsStart())
+        firstLook = [&](const std::string& beginning, const bookloaders::WholeText& whole) {
+            const std::optional<std::string> text = FirstLookText(beginning, whole);
+            if (text && window.ShowFirstLook(*text)) {
+                Log("Showing the first page while the book loads");
+                state.KeptPageShown = true;
+            }
+        };
+    bookloaders::LoadSteps steps;
+    steps.Report = StatusWindowReport();
+    steps.RowChosen = [](const bookloaders::BookLoader& row) { Log(row.LogLine); };
+    steps.FileFits = [&](const bookloaders::BookLoader& row) {
+        state.Format = row.Format;
+        Log("Looking for cover image");
+        cover = ReadCover(CoverPicturePath(Filename), window.SinglePage());
+        // The book goes to the top of the recent list once it is on screen:
+        // the list's safe rewrite waits for the disk, the reader need not.
+        recentDue = Filename;
+        Log("Loading file");
     };
+    // The words are counted before the chapter breaks go in.
+    steps.BookMade = [&](const bookloaders::LoadedBook& book) {
+        state.Format = book.Format;
+        words = cSharedHTML::Instance().CalcWordCount(book.Text);
+        state.WordCount = words;
+    };
+    // A quit or close, taken while the load lets the window's messages
+    // run, ends the load at its next piece: nothing of the book is kept.
+    steps.Report.StopRequested = [&window = window] { return window.Closing(); };
+    try {
+        return bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps, fits);
+    } catch (const bookloaders::LoadStopped& stopped) {
+        KeepBookFolder(stopped.BookFolder);
+        EndForClose();
+        Stop();
+        return std::nullopt;
+    } catch (const bookloaders::BookRefused& refused) {
+        // A file whose bytes are not of its format, or that its loader
+        // could not read, opens nothing: the book that was open stays, as
+        // after an archive stop, and nothing is recorded for the file.
+        KeepBookFolder(refused.BookFolder);
+        Log("Refused " + Filename + ": " + refused.description());
+        state.Format = BookFormat::None;
+        recentDue.clear();
+        UnloadStatus();
+        Stop();
+        // A quit taken while the status window went is not answered by
+        // a message: the program is ending.
+        if (!window.Closing()) rt::Interaction().MsgBox(refused.description(), rt::vbOKOnly, "");
+        return std::nullopt;
+    }
+}
+
+// The book made replaces the open one and is paginated.
+void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
+{
+    KeepBookFolder(book.BookFolder);
+
+    // The book made replaces the open one: its cover, its caption, its
+    // text; the pages cached for the open one go. The book refuses a new
+    // text only while its pagination runs, which the check at the top has
+    // ruled out.
+    window.ResetCache();
+    window.SetCover(cover.Picture, cover.Present);
+    window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
+    if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
+    kept.Replaced();
+    state.OpenBookFile = window.CurrentFile();
+    // A member opened again from the temporary folder (History) is held
+    // as an extracted one is: no tidy takes the book being read.
+    if (ArchiveKind(requested).empty() && files.PathOnly(Filename) == WithSeparator(Options().TempFolder))
+        HeldMember().Take(rt::NativePath(Filename));
+    state.StartLastUsed.clear();
+    window.EnableBookCommands();
+
+    const bool fromCommandLine = !ProgramCommandLine().empty();
+    if (fromCommandLine) ShowOnStatus(Translate("Reindexing file..."));
+    else UnloadStatus();
+    window.SetBusy(false);
+    window.ReadBookmark();
+    // A quit or close taken while the status window painted: the book is
+    // not paginated for a window that is ending.
+    if (window.Closing()) {
+        EndForClose();
+        return;
+    }
+    Log("Reindexing file");
+    window.ReindexFile(true);
+    if (fromCommandLine) {
+        Log("Hiding status form");
+        UnloadStatus();
+    }
+
+    KeepInRecent();
+    window.SetAboutToolTip("Words in file: " + std::to_string(words));
+    // The pagination has turned the lamp green: the whole book is ready.
+    // It stays green until the next turn or search, as the lamp promises.
+}
+
+} // namespace
+
+void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, BookRead read)
+{
     // A load or a pagination under way: every entry point is refused until it ends.
     if (window.LoadingOrPaginating()) {
         Log("LoadFile refused while busy: " + Filename);
         return;
     }
     const RaisedFlag loading(state.Loading);
-    OpenBookKept kept(window);
-    // A load that stops gives the open book back before it says why: a quit
-    // taken behind its message keeps that book.
-    auto stop = [&] {
-        kept.GiveBack();
-        StopLoad(state, window, requested);
-    };
+    FileLoad load(state, window, Filename, read);
     try {
-        window.HideLanguageList();
-        Log("LoadFile started");
-        state.LoadStarted = std::chrono::steady_clock::now();
-        state.ReadingPagePending = true;
-        window.SetBusy(true);
-        window.HideCover();
-        window.RedShape();
-        state.Format = BookFormat::None;
-        state.KeptPageShown = false;
-
-        // Reopened where it was left: its kept reading page is shown while it loads.
-        if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile() && files.FileExists(Filename)) {
-            const bool coverShown =
-                files.FileExists(CoverPicturePath(Filename)) || !window.SinglePage();
-            state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
-        }
-
-        if (!ArchiveKind(Filename).empty()) {
-            // What is read ahead is a book file, never an archive's member.
-            read = BookRead();
-            // A missing archive is a missing book, not an empty archive.
-            if (!files.FileExists(Filename)) {
-                stopMissing(Filename);
-                return;
-            }
-            Filename = ArchiveMember(Filename, window, stop);
-        }
-        if (Filename.empty()) {
-            stop();
+        load.Begin();
+        if (!load.TakeArchiveMember())
             return;
-        }
-
-        // A large book's bytes are read by a worker thread while the status
-        // window shows and the file is looked at: its loader takes them. A
-        // kept page shows before. The read is the load's: every way out of
-        // the load cancels it. The check of the file's bytes against its
-        // format is made once: the read's, or else the book load's.
-        std::optional<bool> fits = read.FitsFor(Filename);
-        if (!readAhead && !state.KeptPageShown && IsLargeBookFile(Filename)) {
-            read = ReadBookAhead(Filename, fits);
-            fits = read.FitsFor(Filename);
-        }
-
-        DisplayStatus(kProductTitle);
-        Log("Testing for " + Filename);
-        if (!files.FileExists(Filename)) {
-            stopMissing(Filename);
+        const std::optional<bool> fits = load.StartReadAhead();
+        std::optional<bookloaders::LoadedBook> book = load.LoadOrRefuse(fits);
+        if (!book)
             return;
-        }
-        Log(Filename + " present");
-
-        // A book that opens at its start shows its first page as soon as the
-        // beginning of its text is known; pagination draws it again, the same.
-        // A book that opens at its bookmark makes no first look.
-        bookloaders::FirstPart firstLook;
-        if (!state.KeptPageShown && window.OpensAtItsStart())
-            firstLook = [&](const std::string& beginning, const bookloaders::WholeText& whole) {
-                const std::optional<std::string> text = FirstLookText(beginning, whole);
-                if (text && window.ShowFirstLook(*text)) {
-                    Log("Showing the first page while the book loads");
-                    state.KeptPageShown = true;
-                }
-            };
-        int32_t words = 0;
-        bookloaders::LoadSteps steps;
-        steps.Report = StatusWindowReport();
-        steps.RowChosen = [](const bookloaders::BookLoader& row) { Log(row.LogLine); };
-        BookCover cover;
-        steps.FileFits = [&](const bookloaders::BookLoader& row) {
-            state.Format = row.Format;
-            Log("Looking for cover image");
-            cover = ReadCover(CoverPicturePath(Filename), window.SinglePage());
-            // The book goes to the top of the recent list once it is on screen:
-            // the list's safe rewrite waits for the disk, the reader need not.
-            recentDue = Filename;
-            Log("Loading file");
-        };
-        // The words are counted before the chapter breaks go in.
-        steps.BookMade = [&](const bookloaders::LoadedBook& book) {
-            state.Format = book.Format;
-            words = cSharedHTML::Instance().CalcWordCount(book.Text);
-            state.WordCount = words;
-        };
-        // A quit or close, taken while the load lets the window's messages
-        // run, ends the load at its next piece: nothing of the book is kept.
-        steps.Report.StopRequested = [&window] { return window.Closing(); };
-        const auto endForClose = [&] {
-            Log("Loading of " + Filename + " ended: the window is closing");
-            UnloadStatus();
-        };
-        bookloaders::LoadedBook book;
-        try {
-            book = bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps, fits);
-        } catch (const bookloaders::LoadStopped& stopped) {
-            KeepBookFolder(stopped.BookFolder);
-            endForClose();
-            stop();
-            return;
-        } catch (const bookloaders::BookRefused& refused) {
-            // A file whose bytes are not of its format, or that its loader
-            // could not read, opens nothing: the book that was open stays, as
-            // after an archive stop, and nothing is recorded for the file.
-            KeepBookFolder(refused.BookFolder);
-            Log("Refused " + Filename + ": " + refused.description());
-            state.Format = BookFormat::None;
-            recentDue.clear();
-            UnloadStatus();
-            stop();
-            // A quit taken while the status window went is not answered by
-            // a message: the program is ending.
-            if (!window.Closing()) rt::Interaction().MsgBox(refused.description(), rt::vbOKOnly, "");
-            return;
-        }
-
-        KeepBookFolder(book.BookFolder);
-
-        // The book made replaces the open one: its cover, its caption, its
-        // text; the pages cached for the open one go. The book refuses a new
-        // text only while its pagination runs, which the check at the top has
-        // ruled out.
-        window.ResetCache();
-        window.SetCover(cover.Picture, cover.Present);
-        window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
-        if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
-        kept.Replaced();
-        state.OpenBookFile = window.CurrentFile();
-        // A member opened again from the temporary folder (History) is held
-        // as an extracted one is: no tidy takes the book being read.
-        if (ArchiveKind(requested).empty() && files.PathOnly(Filename) == WithSeparator(Options().TempFolder))
-            HeldMember().Take(rt::NativePath(Filename));
-        state.StartLastUsed.clear();
-        window.EnableBookCommands();
-
-        const bool fromCommandLine = !ProgramCommandLine().empty();
-        if (fromCommandLine) ShowOnStatus(Translate("Reindexing file..."));
-        else UnloadStatus();
-        window.SetBusy(false);
-        window.ReadBookmark();
-        // A quit or close taken while the status window painted: the book is
-        // not paginated for a window that is ending.
-        if (window.Closing()) {
-            endForClose();
-            return;
-        }
-        Log("Reindexing file");
-        window.ReindexFile(true);
-        if (fromCommandLine) {
-            Log("Hiding status form");
-            UnloadStatus();
-        }
-
-        keepInRecent();
-        window.SetAboutToolTip("Words in file: " + std::to_string(words));
-        // The pagination has turned the lamp green: the whole book is ready.
-        // It stays green until the next turn or search, as the lamp promises.
+        load.OpenMadeBook(std::move(*book));
     } catch (...) {
-        readAhead.Cancel();
+        load.readAhead.Cancel();
         const rt::RtError e = rt::ToRtError(std::current_exception());
         rt::RecordFailureDash(e, "sub loadfile", "frmMain");
-        keepInRecent();
+        load.KeepInRecent();
         UnloadStatus();
-        stop();
+        load.Stop();
         throw e;
     }
 }
