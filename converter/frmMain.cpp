@@ -28,7 +28,7 @@
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 #include "platform/RtfReader.h"
-#include "platform/Trash.h"
+#include "platform/Removal.h"
 
 namespace recaster {
 
@@ -333,12 +333,12 @@ void frmMain::DeleteSource(const std::string& source, const std::string& entry)
         NotDeleted(source, entry, "it is read-only");
         return;
     }
-    if (rt::MoveToTrash(source)) {
+    if (rt::MoveDiscardedToTrash(source)) {
         Log("Moved to the trash: " + source);
         return;
     }
     try {
-        rt::UnlinkFile(source);
+        rt::RemoveDiscardedFile(source);
         Log("Deleted: " + source);
     } catch (...) {
         const rt::RtError e = rt::ToRtError(std::current_exception());
