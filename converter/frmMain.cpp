@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cerrno>
 #include <cmath>
 
 #include "converter/ConversionRules.h"
@@ -308,7 +309,8 @@ bool frmMain::WriteText(const std::string& source, const std::string& entry, con
     }
     const std::string written = WriteNewFile(rt::PathOnly(target), rt::FileOnly(target), text);
     if (written.empty()) {
-        NotConverted(source, entry, "its text file could not be written", " (" + target + ")");
+        const std::string why = errno == EOPNOTSUPP ? ": " + rt::RenameFailureText(EOPNOTSUPP) : std::string();
+        NotConverted(source, entry, "its text file could not be written", " (" + target + why + ")");
         return false;
     }
     if (written != target)
@@ -360,7 +362,7 @@ bool frmMain::ConvertPalm(const std::string& Filename, std::string& text)
     const std::string name = rt::FileOnly(output);
     if (rt::FileHoldingInSeries(folder, name, converter.ConvertedString).empty() &&
         WriteNewFile(folder, name, converter.ConvertedString).empty())
-        Log("Could not write " + output);
+        Log("Could not write " + output + (errno == EOPNOTSUPP ? ": " + rt::RenameFailureText(EOPNOTSUPP) : ""));
     return false;
 }
 

@@ -492,6 +492,12 @@ std::string WriteNewFile(const std::string& folder, const std::string& name,
             temp->LetNameGo();
             return target;
         }
+        if (errno == EOPNOTSUPP) {
+            // Said to the caller through errno, once the temporary file is gone.
+            temp.reset();
+            errno = EOPNOTSUPP;
+            return {};
+        }
         if (!NameTaken(target))
             break;
     }

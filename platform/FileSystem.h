@@ -147,7 +147,8 @@ std::string FileHoldingInSeries(const std::string& folder, const std::string& na
 // by the writer: platform/HeldFiles.h), written whole and flushed to the
 // disk, is renamed to that name without replacing anything (should another
 // file take the name first, the next free one is tried). Returns the full
-// path written; "" when nothing was written.
+// path written; "" when nothing was written, with errno EOPNOTSUPP when the
+// file system cannot rename without replacing (platform/Removal.h).
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
 // The same with the contents written by writeContents into the open file
 // descriptor of the temporary file; when it answers false nothing is named.

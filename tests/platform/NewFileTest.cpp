@@ -59,7 +59,8 @@ bool WithoutNoReplaceRename(bool links)
 // Where the file system has no no-replace rename, with hard links or
 // without, a rename onto a name that exists is still refused, and neither
 // file changes; with links, a free name is still taken, without them it is
-// refused as a rename this file system cannot make without replacing.
+// refused as a rename this file system cannot make without replacing, and
+// so is a new file written there (which leaves nothing behind).
 TEST(NewFile, WithoutTheNoReplaceRenameANameThatExistsIsStillRefused)
 {
     if (!SystemCallFilterAvailable())
@@ -83,7 +84,10 @@ TEST(NewFile, WithoutTheNoReplaceRenameANameThatExistsIsStillRefused)
             }
             errno = 0;
             const bool renamed = rt::RenameNativeWithoutReplacing(dir.file("new.txt"), dir.file("free.txt"));
-            return links ? renamed : !renamed && errno == EOPNOTSUPP;
+            if (links)
+                return renamed;
+            const bool refused = !renamed && errno == EOPNOTSUPP;
+            return refused && rt::WriteNewFile(dir.path(), "written.txt", "x").empty() && errno == EOPNOTSUPP;
         });
         EXPECT_TRUE(other.Succeeded())
             << "the other process: both names that exist refused with EEXIST, a free one taken only with links";
