@@ -18,6 +18,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "platform/Removal.h"
 #include "platform/Trail.h"
 
 namespace {
@@ -136,7 +137,9 @@ void fSHAREDGut::DownloadCompleted()
                 TransferFile = target;
                 bookFile_ = target;
             } else {
-                rt::RecordInTrail("Cannot rename " + TransferFile + " to " + target, "DownloadCompleted", kModule);
+                const int err = errno;
+                rt::RecordInTrail("Cannot rename " + TransferFile + " to " + target + ": " + rt::RenameFailureText(err),
+                                  "DownloadCompleted", kModule);
             }
         });
     }
@@ -144,11 +147,9 @@ void fSHAREDGut::DownloadCompleted()
     // arrived is removed.
     if (book && !TransferFailed)
         step([&] {
-            if (rt::FileLength(TransferFile) == 0) {
-                rt::RemoveFile(TransferFile);
-                if (bookFile_ == TransferFile)
-                    bookFile_.clear();
-            }
+            if (rt::RemoveRefusedDownload(TransferFile, [](const std::string& file) { return rt::FileLength(file) == 0; }) &&
+                bookFile_ == TransferFile)
+                bookFile_.clear();
         });
 
     // A catalogue file that was an error page never replaced the earlier copy;
@@ -159,7 +160,7 @@ void fSHAREDGut::DownloadCompleted()
     if (errorPage) {
         step([&] { SetStatus("Error - Could not retrieve file"); });
         if (book)
-            step([&] { rt::RemoveFile(TransferFile); });
+            step([&] { rt::RemoveRefusedDownload(TransferFile, gutcat::LooksLikeErrorPage); });
         Busy(false);
         step([&] { Tell(Translate("File not found on server. Please check the URL and try again.")); });
         return;

@@ -35,7 +35,7 @@ std::string Trim(const std::string& s) { return rt::TrimBlanks(s); }
 
 std::string Without(std::string text, char c)
 {
-    text.erase(std::remove(text.begin(), text.end(), c), text.end());
+    std::erase(text, c);
     return text;
 }
 
@@ -325,7 +325,7 @@ void frmMyBooks::cmdMoveHere_Click()
     if (files.FileExists(target)) {
         if (rt::Interaction().MsgBox("Destination file already exists. Overwrite?", rt::vbOKCancel, "") != rt::vbOK)
             return;
-        files.EraseFile(target);
+        files.EraseFile(target, cSharedFileSubs::EraseReason::UserDiscards);
     }
     // A file that could not be moved stays in the list.
     if (!files.MoveFile(Tag(item), target))

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <cerrno>
 #include <cmath>
 
 #include "converter/ConversionRules.h"
@@ -28,7 +29,7 @@
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 #include "platform/RtfReader.h"
-#include "platform/Trash.h"
+#include "platform/Removal.h"
 
 namespace recaster {
 
@@ -308,7 +309,8 @@ bool frmMain::WriteText(const std::string& source, const std::string& entry, con
     }
     const std::string written = WriteNewFile(rt::PathOnly(target), rt::FileOnly(target), text);
     if (written.empty()) {
-        NotConverted(source, entry, "its text file could not be written", " (" + target + ")");
+        const std::string why = errno == EOPNOTSUPP ? ": " + rt::RenameFailureText(EOPNOTSUPP) : std::string();
+        NotConverted(source, entry, "its text file could not be written", " (" + target + why + ")");
         return false;
     }
     if (written != target)
@@ -333,12 +335,12 @@ void frmMain::DeleteSource(const std::string& source, const std::string& entry)
         NotDeleted(source, entry, "it is read-only");
         return;
     }
-    if (rt::MoveToTrash(source)) {
+    if (rt::MoveDiscardedToTrash(source)) {
         Log("Moved to the trash: " + source);
         return;
     }
     try {
-        rt::UnlinkFile(source);
+        rt::RemoveDiscardedFile(source);
         Log("Deleted: " + source);
     } catch (...) {
         const rt::RtError e = rt::ToRtError(std::current_exception());
@@ -360,7 +362,7 @@ bool frmMain::ConvertPalm(const std::string& Filename, std::string& text)
     const std::string name = rt::FileOnly(output);
     if (rt::FileHoldingInSeries(folder, name, converter.ConvertedString).empty() &&
         WriteNewFile(folder, name, converter.ConvertedString).empty())
-        Log("Could not write " + output);
+        Log("Could not write " + output + (errno == EOPNOTSUPP ? ": " + rt::RenameFailureText(EOPNOTSUPP) : ""));
     return false;
 }
 

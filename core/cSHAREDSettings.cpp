@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "core/cSHAREDSubs.h"
@@ -394,6 +396,25 @@ void cSHAREDSettings::MergeInto(cSHAREDSettings& merged, const std::string& Sett
                 merged.DeleteSettingByName(name);
 }
 
+namespace {
+
+// Logs once per folder in this process that its file system cannot lock the
+// folder, so that a save there may cross another program's save.
+void SayUnprotectedFolder(const std::string& folder)
+{
+    static std::mutex guard;
+    static std::set<std::string> told;
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (!told.insert(folder).second)
+            return;
+    }
+    cSharedLogging::Instance().LogEvent(
+        folder + ": this file system cannot lock the folder, so saves here are not protected against another program");
+}
+
+} // namespace
+
 void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
 {
     const std::string native = rt::NativePath(SettingsFile);
@@ -405,6 +426,12 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
             throw rt::RtError(rt::errFileAlreadyOpen, "File already open: another program is saving " +
                                                           rt::FileOnly(SettingsFile));
         RaiseFromErrno(failure);
+    }
+    if (lock.HoldsNothing()) {
+        std::string folder = rt::PathOnly(SettingsFile);
+        if (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        SayUnprotectedFolder(folder);
     }
     cSHAREDSettings merged(localeWords_);
     merged.form_ = form_;

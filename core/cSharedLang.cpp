@@ -28,7 +28,7 @@ constexpr size_t kMaxEntries = 32767;
 std::string CleanLine(const std::string& raw)
 {
     std::string line = rt::TrimBlanks(raw);
-    line.erase(std::remove(line.begin(), line.end(), '\t'), line.end());
+    std::erase(line, '\t');
     return line;
 }
 

@@ -212,12 +212,15 @@ void cSharedLogging::LogToFile(const std::string& logFilename, const std::string
     try {
         bool header = false;
         if (deleteFirst) {
-            // When the old file cannot be erased the line goes after its content.
+            // The log starts afresh in place rather than being removed (its
+            // name may be one the user gave); when the old file cannot be
+            // emptied the line goes after its content.
             try {
-                rt::RemoveFile(logFilename);
+                rt::MakeWritable(logFilename);
+                rt::WriteWholeFile(logFilename, "");
+                header = true;
             } catch (...) {
             }
-            header = !rt::FileExists(logFilename);
         }
         n = rt::FreeFile();
         rt::Open(n, logFilename, header ? rt::OpenMode::Output : rt::OpenMode::Append);

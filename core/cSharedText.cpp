@@ -32,7 +32,7 @@ long Instr(long start, const std::string& haystack, const std::string& needle)
 
 void RemoveAll(std::string& text, char c)
 {
-    text.erase(std::remove(text.begin(), text.end(), c), text.end());
+    std::erase(text, c);
 }
 
 bool IsCrap(char c)

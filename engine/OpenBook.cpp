@@ -152,7 +152,7 @@ void OpenBook::AddObserver(OpenBookObserver* observer)
 
 void OpenBook::RemoveObserver(OpenBookObserver* observer)
 {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    std::erase(observers_, observer);
 }
 
 void OpenBook::SetCurrentPage(int32_t page)

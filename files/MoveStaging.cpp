@@ -2,6 +2,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/Removal.h"
 
 namespace movestaging {
 

@@ -15,6 +15,7 @@
 #include "platform/FileTable.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
+#include "platform/Removal.h"
 
 namespace filesubs {
 
@@ -308,13 +309,16 @@ bool cSharedFileSubs::MkMissingDirNoRecurse(const std::string& Foldername)
 
 // --- erasing -------------------------------------------------------------------
 
-bool cSharedFileSubs::EraseFile(const std::string& Filename)
+bool cSharedFileSubs::EraseFile(const std::string& Filename, EraseReason Why)
 {
     try {
         if (FileExists(Filename)) {
-            MakeReadWrite(Filename);
-            if (::unlink(rt::NativePath(Filename).c_str()) != 0)
-                RaiseErrno(errno);
+            if (Why == EraseReason::OwnFixedFile) {
+                rt::RemoveOwnFixedFile(Filename);
+            } else {
+                MakeReadWrite(Filename);
+                rt::RemoveDiscardedFile(Filename);
+            }
         }
         return true;
     } catch (...) {
@@ -329,8 +333,7 @@ bool cSharedFileSubs::EraseFolder(const std::string& Foldername)
     if (!FolderExists(Foldername))
         return false;
     try {
-        if (::rmdir(rt::NativePath(Foldername).c_str()) != 0) {
-            const int err = errno;
+        if (const int err = rt::RemoveDiscardedFolder(Foldername); err != 0) {
             // A folder that still holds entries is an expected refusal.
             if (err == ENOTEMPTY || err == EEXIST)
                 return false;

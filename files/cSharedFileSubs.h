@@ -135,7 +135,13 @@ public:
     std::int16_t OpenFile(const std::string& Filename);
     std::int16_t OpenAppendFile(const std::string& Filename);
     std::int32_t FileSize(const std::string& Filename);
-    bool EraseFile(const std::string& Filename);
+    // Why EraseFile may remove a file (platform/Removal.h).
+    enum class EraseReason {
+        UserDiscards, // the user asked for it to go (an overwrite the user confirmed)
+        OwnFixedFile, // one of the program's own fixed files (rt::IsOwnFixedFileName)
+    };
+    bool EraseFile(const std::string& Filename, EraseReason Why);
+    // Removes an empty folder the user asked to erase.
     bool EraseFolder(const std::string& Foldername);
 
     // --- opening through the shell ------------------------------------------

@@ -26,6 +26,7 @@
 #include "platform/Collection.h"
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
+#include "platform/Removal.h"
 
 namespace {
 
@@ -214,19 +215,14 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
         struct stat st {};
         if (::lstat(from.c_str(), &st) != 0)
             return;
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        if (rt::RenameNativeWithoutReplacing(from, to)) {
             result = true;
             return;
         }
         const int err = errno;
-        if (err == EINVAL || err == ENOSYS) {
-            // The file system cannot refuse a replace by itself: look first.
-            struct stat existing {};
-            if (::lstat(to.c_str(), &existing) == 0)
-                return;
-            result = ::rename(from.c_str(), to.c_str()) == 0;
-            return;
-        }
+        if (err == EOPNOTSUPP)
+            cSharedLogging::Instance().LogEvent("Cannot move " + Sourcefilename + " to " + DestFilename + ": " +
+                                                rt::RenameFailureText(err));
         if (err != EXDEV || !S_ISREG(st.st_mode))
             return;
         // Another file system: copy into a staging file beside the target,
@@ -242,11 +238,10 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
         CopyContents(source.fd, staging.fd(), Sourcefilename, DestFilename, false);
         if (::link(staging.path().c_str(), to.c_str()) != 0)
             return;
-        if (::unlink(from.c_str()) == 0) {
+        if (rt::RemoveMovedSource(source.fd, from, staging.fd()))
             result = true;
-        } else {
-            ::unlink(to.c_str()); // the source stays: take the copy back
-        }
+        else
+            rt::RemoveHeldTemporary(staging.fd(), to); // the source stays: take the copy back
     });
     return result;
 }

@@ -25,7 +25,7 @@ constexpr const char* kModule = "fSharedUpdater";
 
 std::string WithoutCr(std::string text)
 {
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    std::erase(text, '\r');
     return text;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/DateValue.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
+#include "platform/Removal.h"
 #include "platform/ZipDirectory.h"
 
 namespace rt::archive {

@@ -16,6 +16,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/HeldFiles.h"
+#include "platform/Removal.h"
 #include "platform/Cp1252.h"
 #include "platform/FileTable.h"
 #include "platform/Processors.h"
@@ -357,15 +358,6 @@ bool MakeWritable(const std::string& name)
     return ::chmod(NativePath(name).c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
 }
 
-void RemoveFile(const std::string& name)
-{
-    if (!FileExists(name))
-        return;
-    MakeWritable(name);
-    if (::unlink(NativePath(name).c_str()) != 0)
-        RaiseErrno(errno);
-}
-
 namespace {
 
 bool BeginsWith(const std::string& path, std::string_view magic)
@@ -408,18 +400,12 @@ void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t 
                                                           : a.st.st_mtim.tv_nsec < b.st.st_mtim.tv_nsec;
     });
     for (size_t i = 0; i + count < entries.size(); ++i)
-        RemoveFile(folder + "/" + entries[i].name);
+        RemoveRecord(folder + "/" + entries[i].name, suffix, magic);
 }
 
 void RemoveRecords(const std::string& folder, std::string_view suffix, std::string_view magic)
 {
     KeepNewestFiles(folder, suffix, 0, magic);
-}
-
-void UnlinkFile(const std::string& name)
-{
-    if (::unlink(NativePath(name).c_str()) != 0)
-        RaiseErrno(errno);
 }
 
 std::string NameInSeries(const std::string& base, const std::string& name, int n)
@@ -468,33 +454,6 @@ std::string FileHoldingInSeries(const std::string& folder, const std::string& na
     }
 }
 
-bool RenameNativeWithoutReplacing(const std::string& source, const std::string& target)
-{
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: a second name, then the first one goes.
-    if (::link(source.c_str(), target.c_str()) == 0) {
-        ::unlink(source.c_str());
-        return true;
-    }
-    if (errno == EEXIST)
-        return false;
-    // No hard links either: the name is refused as taken when anything has it.
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return ::rename(source.c_str(), target.c_str()) == 0;
-}
-
-bool RenameWithoutReplacing(const std::string& from, const std::string& to)
-{
-    return RenameNativeWithoutReplacing(NativePath(from), NativePath(to));
-}
-
 bool IsNewFileTemporary(const std::string& name)
 {
     return std::string_view(name).starts_with(kNewFilePrefix) && EndsInRandomPart(name, kNewFilePrefix.size());
@@ -532,6 +491,12 @@ std::string WriteNewFile(const std::string& folder, const std::string& name,
         if (RenameNativeWithoutReplacing(temp->path(), NativePath(target))) {
             temp->LetNameGo();
             return target;
+        }
+        if (errno == EOPNOTSUPP) {
+            // Said to the caller through errno, once the temporary file is gone.
+            temp.reset();
+            errno = EOPNOTSUPP;
+            return {};
         }
         if (!NameTaken(target))
             break;

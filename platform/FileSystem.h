@@ -118,8 +118,6 @@ void ReplaceRemakeableFile(const std::string& name, const std::string& text);
 int RemoveDeadTemporariesOf(const std::string& name);
 // Gives the owner write access; false when the name is no file or that failed.
 bool MakeWritable(const std::string& name);
-// Removes the file when it exists (made writable first).
-void RemoveFile(const std::string& name);
 // Leaves the newest count records of folder (by modification time) and
 // removes the older ones, and the temporary files of records that no living
 // writer holds ("<name><suffix>.quirelle-" and six letters and digits). A
@@ -129,23 +127,14 @@ void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t 
 // Removes every record of ours from folder: the files KeepNewestFiles counts
 // (a regular file whose name ends in suffix and whose bytes begin with magic)
 // and what writes of them left when their process died. Any other file
-// there stays, and so does the folder. Raises as RemoveFile.
+// there stays, and so does the folder. Raises the system's failure.
 void RemoveRecords(const std::string& folder, std::string_view suffix, std::string_view magic);
-// Removes the file as it is: a read-only file is not made writable first.
-// Raises the system's failure.
-void UnlinkFile(const std::string& name);
 
 // --- new files beside others, never replacing one ----------------------------
 
 // folder + name when nothing of that name (no file, folder or link) is in
 // folder, else the first free "<root> (2)<.ext>", "<root> (3)<.ext>", ...
 std::string FreePathInFolder(const std::string& folder, const std::string& name);
-// Renames from to to unless something named to exists. False when it does or
-// the rename failed.
-bool RenameWithoutReplacing(const std::string& from, const std::string& to);
-// The same with the file system's spelling of both names; errno tells why
-// it answered false (EEXIST: something is named target).
-bool RenameNativeWithoutReplacing(const std::string& source, const std::string& target);
 // The n-th form of name in a folder (base, ending in its separator): the
 // name itself for 1, else "<root> (n)<.ext>".
 std::string NameInSeries(const std::string& base, const std::string& name, int n);
@@ -158,7 +147,8 @@ std::string FileHoldingInSeries(const std::string& folder, const std::string& na
 // by the writer: platform/HeldFiles.h), written whole and flushed to the
 // disk, is renamed to that name without replacing anything (should another
 // file take the name first, the next free one is tried). Returns the full
-// path written; "" when nothing was written.
+// path written; "" when nothing was written, with errno EOPNOTSUPP when the
+// file system cannot rename without replacing (platform/Removal.h).
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
 // The same with the contents written by writeContents into the open file
 // descriptor of the temporary file; when it answers false nothing is named.

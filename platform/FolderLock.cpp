@@ -56,7 +56,10 @@ int FolderLock::Take(std::chrono::milliseconds wait, const std::function<void()>
     }
     // Without locks on this file system (ENOLCK, EOPNOTSUPP, or NFS's EBADF
     // for a folder) every process goes on unlocked, as it did before.
-    return failure == EWOULDBLOCK ? EWOULDBLOCK : 0;
+    if (failure == EWOULDBLOCK)
+        return EWOULDBLOCK;
+    holdsNothing_ = failure != 0;
+    return 0;
 }
 
 } // namespace rt

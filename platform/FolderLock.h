@@ -28,10 +28,14 @@ public:
     // without locks, where nothing can be held), EWOULDBLOCK when the wait
     // ran out, or the errno of the failure to open the folder.
     int Take(std::chrono::milliseconds wait, const std::function<void()>& onBusy = {});
+    // True when Take answered 0 without holding anything: the folder's file
+    // system has no locks, so nothing keeps another program out meanwhile.
+    bool HoldsNothing() const { return holdsNothing_; }
 
 private:
     int fd_ = -1;
     int error_ = 0;
+    bool holdsNothing_ = false;
 };
 
 } // namespace rt

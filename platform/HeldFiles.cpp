@@ -13,6 +13,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/Removal.h"
 
 namespace rt {
 
@@ -146,7 +147,7 @@ HeldFile::~HeldFile()
     if (fd_ < 0)
         return;
     if (!path_.empty())
-        ::unlink(path_.c_str());
+        RemoveHeldTemporary(fd_, path_);
     ::close(fd_);
 }
 
@@ -154,8 +155,8 @@ int HeldFile::PutInPlace(const std::string& target, bool waitForDisk)
 {
     if (waitForDisk && ::fdatasync(fd_) != 0)
         return errno;
-    if (::rename(path_.c_str(), target.c_str()) != 0)
-        return errno;
+    if (const int failure = PutHeldTemporaryInPlace(fd_, path_, target); failure != 0)
+        return failure;
     LetNameGo();
     return 0;
 }
@@ -203,37 +204,6 @@ void ReadingHold::Release()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
-}
-
-int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours)
-{
-    const std::string native = NativePath(folder.empty() ? std::string(".") : folder);
-    const int dir = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return 0;
-    DIR* listing = ::fdopendir(dir);
-    if (!listing) {
-        ::close(dir);
-        return 0;
-    }
-    int removed = 0;
-    while (const struct dirent* entry = ::readdir(listing)) {
-        const std::string name = entry->d_name;
-        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !ours(name))
-            continue;
-        // Never through a link: only a regular file of that name is looked at.
-        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat locked {}, named {};
-        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && TryLock(fd, LOCK_EX) == 0 &&
-            ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(locked, named) &&
-            ::unlinkat(dir, name.c_str(), 0) == 0)
-            ++removed;
-        ::close(fd);
-    }
-    ::closedir(listing);
-    return removed;
 }
 
 } // namespace rt

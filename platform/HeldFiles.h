@@ -8,9 +8,10 @@
 // that died in the middle of its write (the kernel drops the lock with the
 // process), whatever its age and whatever process came after it.
 //
-// One tidy rule goes with it: RemoveUnheld removes, in a folder we write to,
-// the files of ours that no living process holds. A file a running reader
-// still uses is held too, with a shared lock (ReadingHold), and stays.
+// One tidy rule goes with it: RemoveUnheld (platform/Removal.h) removes, in
+// a folder we write to, the files of ours that no living process holds. A
+// file a running reader still uses is held too, with a shared lock
+// (ReadingHold), and stays.
 //
 // Names: each temporary file of this scheme carries the marker ".quirelle-"
 // and six letters and digits (mkstemp's): "<name>.quirelle-XXXXXX" beside the
@@ -141,12 +142,6 @@ public:
 private:
     int fd_ = -1;
 };
-
-// The one tidy rule: removes the regular files directly in folder (a
-// code-page path) whose name (as the file system spells it) ours takes and
-// that no living process holds; answers how many went. Links and folders are
-// never touched. Never raises.
-int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
 
 // True when name ends in six letters and digits from position from on, as
 // the names mkstemp makes from its six "X" do.

@@ -13,6 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "platform/Removal.h"
 
 namespace rt {
 
@@ -198,7 +199,7 @@ int RemoveUnheldMadeFiles(const std::string& folder,
                 const bool removable = !keep(native + "/" + e.name, e.maker) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
                                        ::fstatat(dir, e.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                                        named.st_dev == st.st_dev && named.st_ino == st.st_ino;
-                if (removable && ::unlinkat(dir, e.name.c_str(), 0) == 0)
+                if (removable && RemoveUnheldEntry(dir, e.name, fd))
                     ++removed;
                 else
                     kept.push_back(std::move(e));

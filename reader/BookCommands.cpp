@@ -10,7 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ReplaceAll.h"
 #include "platform/RtError.h"
-#include "platform/Trash.h"
+#include "platform/Removal.h"
 
 namespace reader {
 
@@ -54,9 +54,9 @@ bool DiscardFile(const std::string& path)
 {
     if (!rt::FileExists(path))
         rt::Raise(rt::errFileNotFound);
-    if (rt::MoveToTrash(path))
+    if (rt::MoveDiscardedToTrash(path))
         return true;
-    rt::RemoveFile(path);
+    rt::RemoveDiscardedFile(path);
     return false;
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 std::string WithoutQuotes(std::string text)
 {
-    text.erase(std::remove(text.begin(), text.end(), '"'), text.end());
+    std::erase(text, '"');
     return text;
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "core/cSHAREDSubs.h"
@@ -12,6 +13,7 @@
 #include "engine/ShownPages.h"
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/Removal.h"
 
 namespace reader {
 
@@ -20,11 +22,13 @@ namespace {
 // Pages of this many books are kept; the oldest go first.
 constexpr size_t kKeptBooks = 64;
 constexpr size_t kMaxRecord = 16u << 20;
+// The ending of a record's name: the hash of its book's path, then this.
+constexpr std::string_view kRecordSuffix = ".page";
 
 std::string RecordFile(const std::string& book)
 {
     const QByteArray hash = QCryptographicHash::hash(QByteArray::fromStdString(book), QCryptographicHash::Sha1);
-    return KeptPagesFolder() + "/" + hash.toHex().toStdString() + ".page";
+    return KeptPagesFolder() + "/" + hash.toHex().toStdString() + std::string(kRecordSuffix);
 }
 
 // The book as it is now, the position and the program that laid it out:
@@ -55,8 +59,7 @@ void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
         std::optional<ShownPages> shown = view.ShownPagesNow();
         const std::string source = Source(file, position);
         if (!shown || source.empty()) {
-            if (rt::FileExists(record))
-                rt::RemoveFile(record);
+            rt::RemoveRecord(record, kRecordSuffix, ShownPages::kMagic);
             return;
         }
         shown->Source = source;
@@ -65,7 +68,7 @@ void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
         // Read back only when whole and sound; a record lost to a crash only
         // means the book is laid out to its bookmark once more.
         rt::ReplaceRemakeableFile(record, shown->ToBytes());
-        rt::KeepNewestFiles(KeptPagesFolder(), ".page", kKeptBooks, ShownPages::kMagic);
+        rt::KeepNewestFiles(KeptPagesFolder(), kRecordSuffix, kKeptBooks, ShownPages::kMagic);
     } catch (...) {
         cSharedLogging::Instance().LogEvent("The reading page of " + file + " could not be kept");
     }
@@ -74,9 +77,8 @@ void KeepReadingPage(PageView& view, const std::string& file, int32_t position)
 void ForgetReadingPage(const std::string& file)
 {
     try {
-        const std::string record = RecordFile(file);
-        if (rt::FileExists(record))
-            rt::RemoveFile(record);
+        // Only a record of ours goes: a file of that name without our mark stays.
+        rt::RemoveRecord(RecordFile(file), kRecordSuffix, ShownPages::kMagic);
     } catch (...) {
         cSharedLogging::Instance().LogEvent("The kept reading page of " + file + " could not be removed");
     }
@@ -86,7 +88,7 @@ void ForgetReadingPages()
 {
     try {
         // Only our records go: whatever else is in the folder is not ours.
-        rt::RemoveRecords(KeptPagesFolder(), ".page", ShownPages::kMagic);
+        rt::RemoveRecords(KeptPagesFolder(), kRecordSuffix, ShownPages::kMagic);
     } catch (...) {
         cSharedLogging::Instance().LogEvent("The kept reading pages could not all be removed");
     }

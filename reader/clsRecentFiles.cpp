@@ -209,6 +209,6 @@ void clsRecentFiles::MoveToNewest(const std::string& path)
 
 void clsRecentFiles::ClearRecentFileList()
 {
-    Locked([&] { cSharedFileSubs::Instance().EraseFile(recentListFile_); });
+    Locked([&] { cSharedFileSubs::Instance().EraseFile(recentListFile_, cSharedFileSubs::EraseReason::OwnFixedFile); });
     LoadRecentFilelist();
 }

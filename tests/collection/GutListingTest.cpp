@@ -1,5 +1,6 @@
 // The mirror listing turned into GutFiles.txt, and the ordered array the
 // title index looks book files up in.
+#include <filesystem>
 #include <QDir>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "collection/GutTitleIndex.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
+#include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "support/Fixtures.h"
 #include "support/LogText.h"
@@ -111,7 +113,7 @@ TEST(GutListing, LineEndsAndUnchangedFiles)
     gutcat::ParseLSLR(dir.path());
     EXPECT_EQ(ReadBytes(dir.file("GutFiles.txt")), "");
     WriteBytes(dir.file("GutFiles.txt"), "/keep/this.txt\r\n");
-    rt::RemoveFile(dir.file("ls-R"));
+    std::filesystem::remove(rt::NativePath(dir.file("ls-R")));
     gutcat::ParseLSLR(dir.path());
     EXPECT_EQ(ReadBytes(dir.file("GutFiles.txt")), "/keep/this.txt\r\n");
     EXPECT_EQ(FilesIn(dir.path()), QStringList{"GutFiles.txt"}); // no temporary file left behind
@@ -185,7 +187,7 @@ TEST(GutListing, FailedWritesAreRecordedAndLeaveNoTemporaryFile)
     ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).mkdir("GutIndex.txt"));
     gutcat::ParseGutindexAll(dir.path());
     ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).rmdir("GutIndex.txt"));
-    rt::RemoveFile(dir.file("GutFiles.txt"));
+    std::filesystem::remove(rt::NativePath(dir.file("GutFiles.txt")));
     ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).mkdir("GutFiles.txt"));
     gutcat::ParseLSLR(dir.path());
 

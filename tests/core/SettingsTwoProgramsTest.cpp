@@ -5,12 +5,15 @@
 // takes nothing of its half-written file; a holder that does not let go
 // makes the save fail clearly and leaves the file as it was. On a file that
 // does not exist yet, a default a program only read is no change of its.
+#include <sys/syscall.h>
+
 #include <QDialog>
 #include <QFile>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <map>
 #include <string>
@@ -21,6 +24,7 @@
 #include "platform/HeldFiles.h"
 #include "platform/Variant.h"
 #include "support/OtherProcess.h"
+#include "support/SystemCallFilter.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -254,6 +258,36 @@ TEST_F(SettingsTwoPrograms, AHolderThatDoesNotLetGoFailsTheSaveAndTheFileStays)
     ASSERT_TRUE(b.SaveSettings(file));
     EXPECT_EQ(Held(), both);
     EXPECT_EQ(Temporaries(), 0);
+}
+
+// On a file system that cannot lock the folder (NFS, some FUSE) the saves
+// go on unlocked, and the log says so once for each folder in a program.
+TEST_F(SettingsTwoPrograms, AFolderThatCannotBeLockedIsSaidOnce)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    TempDir other;
+    const std::string otherFile = other.file("bookmarks.ini");
+    OtherProcess program([&](OtherProcess&) {
+        if (!RefuseSystemCalls({{__NR_flock, ENOLCK}}))
+            return false;
+        cSHAREDSettings store;
+        store.LoadSettings(file);
+        ChangeAsA(store);
+        cSHAREDSettings second;
+        second.StoreSetting("c.txt", Variant(1L));
+        return store.SaveSettings(file) && store.SaveSettings(file) && second.SaveSettings(otherFile) &&
+               second.SaveSettings(otherFile);
+    });
+    ASSERT_TRUE(program.Succeeded());
+    const std::string log = ReadBytes(dir.file("log.txt"));
+    for (const std::string& folder : {dir.path(), other.path()}) {
+        const std::string line =
+            folder + ": this file system cannot lock the folder, so saves here are not protected against another program";
+        const size_t at = log.find(line);
+        EXPECT_NE(at, std::string::npos) << log;
+        EXPECT_EQ(log.find(line, at + 1), std::string::npos) << "said once: " << log;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -22,6 +24,8 @@
 #include "platform/RtError.h"
 #include "support/FakeClock.h"
 #include "support/HeldLock.h"
+#include "support/OtherProcess.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -177,6 +181,31 @@ TEST_F(CopyTest, MoveNeverReplaces)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("a.txt"))));
     EXPECT_EQ(ReadBytes(dir.file("c.txt")), "a");
     EXPECT_FALSE(files.MoveFile(dir.file("none.txt"), dir.file("d.txt")));
+}
+
+// On a file system with neither a rename that refuses to replace nor hard
+// links (vfat, exFAT) a move is refused, and the log says why, rather than
+// made by a rename that could replace a file that appeared meanwhile.
+TEST_F(CopyTest, WithoutANoReplaceRenameAMoveIsRefusedAndTheLogSaysWhy)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const std::string from = dir.file("a.txt");
+    const std::string to = dir.file("c.txt");
+    WriteBytes(from, "a");
+    OtherProcess other([&](OtherProcess&) {
+        std::vector<RefusedCall> refused = {{__NR_renameat2, EINVAL}, {__NR_linkat, EPERM}};
+#ifdef __NR_link
+        refused.push_back({__NR_link, EPERM});
+#endif
+        return RefuseSystemCalls(refused) && !files.MoveFile(from, to);
+    });
+    EXPECT_TRUE(other.Succeeded()) << "the move is refused";
+    EXPECT_EQ(ReadBytes(from), "a");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(to)));
+    EXPECT_NE(Log().find("Cannot move " + from + " to " + to + ": this file system cannot rename without replacing"),
+              std::string::npos)
+        << Log();
 }
 
 TEST_F(CopyTest, MoveAcrossFileSystems)

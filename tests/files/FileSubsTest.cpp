@@ -88,11 +88,11 @@ TEST_F(FileSubsTest, ReadOnlyIsTheAbsenceOfWriteBits)
 
 TEST_F(FileSubsTest, EraseFileAndEraseFolder)
 {
-    EXPECT_TRUE(f.EraseFile(dir.file("missing")));
+    EXPECT_TRUE(f.EraseFile(dir.file("missing"), cSharedFileSubs::EraseReason::UserDiscards));
     const std::string name = dir.file("r.txt");
     WriteBytes(name, "x");
     MakeReadOnly(name);
-    EXPECT_TRUE(f.EraseFile(name));
+    EXPECT_TRUE(f.EraseFile(name, cSharedFileSubs::EraseReason::UserDiscards));
     EXPECT_FALSE(fs::exists(name));
 
     fs::create_directory(dir.file("full"));
@@ -110,11 +110,11 @@ TEST_F(FileSubsTest, EraseFailureIsLoggedWithTheNameInTheCurrentFormOnly)
 {
     // A file the system never lets anyone delete.
     const std::string name = "/proc/self/status";
-    EXPECT_FALSE(f.EraseFile(name));
+    EXPECT_FALSE(f.EraseFile(name, cSharedFileSubs::EraseReason::UserDiscards));
     EXPECT_NE(log().CurrentAction().find(") erasing /proc/self/status in EraseFile of module cFile"), std::string::npos)
         << log().CurrentAction();
     rt::SetLibraryForm(LibraryForm::Older);
-    EXPECT_FALSE(f.EraseFile(name));
+    EXPECT_FALSE(f.EraseFile(name, cSharedFileSubs::EraseReason::UserDiscards));
     const std::string older = log().CurrentAction();
     EXPECT_EQ(older.find("erasing"), std::string::npos) << older;
     EXPECT_NE(older.find(") in EraseFile of module FileSubs"), std::string::npos) << older;

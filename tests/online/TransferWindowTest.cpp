@@ -1,6 +1,7 @@
 // The transfer window against servers on 127.0.0.1: the body in 1024-byte
 // pieces with the progress texts they give, the watchdog, cancelling,
 // redirects, failures mid-body, FTP, proxies and a missing transfer library.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
+#include "platform/AppPaths.h"
 #include "online/InetControl.h"
 #include "online/cSharedEncrypt.h"
 #include "platform/FileSystem.h"
@@ -437,7 +439,7 @@ TEST_F(TransferWindow, AnAddressRuleRefusesRedirectsAndAnswersFromElsewhere)
             log.Attach(w);
             const std::string file = dir.file("rule.txt");
             if (wholeFile) {
-                rt::RemoveFile(file); // what the case before fetched
+                std::filesystem::remove(rt::NativePath(file)); // what the case before fetched
                 Fetch(w, server.url(c.path), file);
                 EXPECT_EQ(rt::FileExists(file), c.arrives);
                 EXPECT_TRUE(MarkedIn(dir.path()).empty());

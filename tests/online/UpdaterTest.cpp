@@ -1,6 +1,7 @@
 // The update checker: the version file and the version order, quiet and
 // visible checks against a version file served on 127.0.0.1, the weekly
 // schedule's keys, and the package download's size, page and checksum rules.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -162,9 +163,9 @@ protected:
         cSHAREDSettings::ResetForTests();
         clock.now = today + 0.5;
         for (const char* name : {"QuirelleEXE.exe"})
-            rt::RemoveFile(rt::DataFolder() + "/" + name);
+            std::filesystem::remove(rt::NativePath(rt::DataFolder() + "/" + name));
     }
-    void TearDown() override { rt::RemoveFile(Package()); }
+    void TearDown() override { std::filesystem::remove(rt::NativePath(Package())); }
 
     HttpReply Serve(const HttpRequest& q)
     {
@@ -492,7 +493,7 @@ TEST_F(UpdateCheck, RedirectsLeadOnlyToSecureAddresses)
     } packageCases[] = {{"/pkg/moved.bin", true}, {"/pkg/elsewhere.bin", false}, {"/pkg/tofile.bin", false}};
     for (const PackageCase& c : packageCases) {
         SCOPED_TRACE(c.path);
-        rt::RemoveFile(Package());
+        std::filesystem::remove(rt::NativePath(Package()));
         versionFile = "2.0.0\n" + std::string(c.path) + "\n";
         fSHAREDUpdater updater;
         Check(updater, false);

@@ -13,6 +13,7 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
+#include "platform/Removal.h"
 #include "platform/HeldFiles.h"
 #include "support/TempDir.h"
 

@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,8 +16,10 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/Removal.h"
 #include "platform/HeldFiles.h"
 #include "support/OtherProcess.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -41,48 +39,31 @@ TEST(NewFile, RenamesNeverReplaceAFile)
     EXPECT_EQ(rt::FreePathInFolder(dir.path(), "README"), dir.file("README"));
 }
 
-#if defined(__x86_64__)
-constexpr __u32 kAuditArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr __u32 kAuditArch = AUDIT_ARCH_AARCH64;
-#else
-constexpr __u32 kAuditArch = 0;
-#endif
-
 // Makes this process's file system calls behave as on a file system without
 // the no-replace rename (the call answers EINVAL, as the kernel does there)
 // and, when links is false, without hard links either (EPERM, as on FAT).
 // False when the system would not take the filter.
 bool WithoutNoReplaceRename(bool links)
 {
-    const __u32 noLink = links ? SECCOMP_RET_ALLOW : SECCOMP_RET_ERRNO | EPERM;
-    std::vector<sock_filter> filter = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, noLink),
+    std::vector<RefusedCall> refused = {{__NR_renameat2, EINVAL}};
+    if (!links) {
+        refused.push_back({__NR_linkat, EPERM});
 #ifdef __NR_link
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_link, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, noLink),
+        refused.push_back({__NR_link, EPERM});
 #endif
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
-           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0 &&
-           ::renameat2(AT_FDCWD, "", AT_FDCWD, "", RENAME_NOREPLACE) == -1 && errno == EINVAL;
+    }
+    return RefuseSystemCalls(refused) && ::renameat2(AT_FDCWD, "", AT_FDCWD, "", RENAME_NOREPLACE) == -1 &&
+           errno == EINVAL;
 }
 
 // Where the file system has no no-replace rename, with hard links or
 // without, a rename onto a name that exists is still refused, and neither
-// file changes; with links, a free name is still taken.
+// file changes; with links, a free name is still taken, without them it is
+// refused as a rename this file system cannot make without replacing, and
+// so is a new file written there (which leaves nothing behind).
 TEST(NewFile, WithoutTheNoReplaceRenameANameThatExistsIsStillRefused)
 {
-    if (kAuditArch == 0)
+    if (!SystemCallFilterAvailable())
         GTEST_SKIP() << "no system call filter written for this processor";
     for (const bool links : {true, false}) {
         SCOPED_TRACE(links ? "with hard links" : "without hard links");
@@ -101,11 +82,15 @@ TEST(NewFile, WithoutTheNoReplaceRenameANameThatExistsIsStillRefused)
                 if (rt::RenameNativeWithoutReplacing(dir.file("new.txt"), dir.file(name)) || errno != EEXIST)
                     return false;
             }
-            if (!links)
-                return true;
-            return rt::RenameNativeWithoutReplacing(dir.file("new.txt"), dir.file("free.txt"));
+            errno = 0;
+            const bool renamed = rt::RenameNativeWithoutReplacing(dir.file("new.txt"), dir.file("free.txt"));
+            if (links)
+                return renamed;
+            const bool refused = !renamed && errno == EOPNOTSUPP;
+            return refused && rt::WriteNewFile(dir.path(), "written.txt", "x").empty() && errno == EOPNOTSUPP;
         });
-        EXPECT_TRUE(other.Succeeded()) << "the other process: both names that exist refused with EEXIST, a free one taken";
+        EXPECT_TRUE(other.Succeeded())
+            << "the other process: both names that exist refused with EEXIST, a free one taken only with links";
         EXPECT_EQ(ReadBytes(dir.file("taken.txt")), "the user's own");
         EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(dir.file("link.txt"))).toStdString(), dir.file("gone"));
         const QString moved = links ? "free.txt" : "new.txt";

@@ -6,7 +6,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "platform/Trash.h"
+#include "platform/Removal.h"
 #include "support/EnvSetting.h"
 #include "support/TempDir.h"
 
@@ -37,7 +37,7 @@ TEST(Trash, TakesAFileOrLeavesItWhereItWas)
         EnvSetting data("XDG_DATA_HOME", c.dataFolder);
         const std::string file = work.file("book.txt");
         WriteBytes(file, "a book");
-        EXPECT_EQ(rt::MoveToTrash(file), c.trashed);
+        EXPECT_EQ(rt::MoveDiscardedToTrash(file), c.trashed);
         EXPECT_EQ(Exists(file), !c.trashed);
         EXPECT_EQ(Exists(c.dataFolder + "/Trash/files/book.txt"), c.trashed);
         EXPECT_FALSE(Exists(work.file("files")));

@@ -135,6 +135,20 @@ TEST_F(KeptReadingPage, TheOldestKeptPagesGo)
     EXPECT_TRUE(ReopenShowsKeptPage()) << "the book just left is kept";
 }
 
+// Forgetting a book's page removes its record only: a file under the
+// record's name that does not begin with our mark is not ours and stays.
+TEST_F(KeptReadingPage, ForgettingABookLeavesAFileOfItsRecordsNameThatIsNoRecord)
+{
+    ReadAndLeave();
+    const std::string folder = reader::KeptPagesFolder();
+    const QStringList records = FilesIn(folder);
+    ASSERT_EQ(records.size(), 1);
+    const std::string record = folder + "/" + records.front().toStdString();
+    WriteBytes(record, "the user's own page");
+    reader::ForgetReadingPage(book);
+    EXPECT_EQ(ReadBytes(record), "the user's own page");
+}
+
 TEST_F(KeptReadingPage, ErasingTheBookOrEveryBookmarkDropsKeptPages)
 {
     auto kept = [] {

@@ -2,6 +2,7 @@
 // under an open dialog, never without the first-run question), "Check for
 // update", the hand-over of a downloaded package, About, the book search, and
 // the chooser's "Open URL" against files served on 127.0.0.1.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -43,7 +44,7 @@ protected:
         window.reset();
         frmMain::SetProgramStartForTests(nullptr);
         frmMain::SetAutomaticUpdateCheckForTests(false);
-        rt::RemoveFile(rt::DataFolder() + "/updater.ini");
+        std::filesystem::remove(rt::NativePath(rt::DataFolder() + "/updater.ini"));
         QDir(QString::fromStdString(frmOpenUrl::DownloadFolder())).removeRecursively();
         ReaderWindowTest::TearDown();
     }

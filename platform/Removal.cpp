@@ -1,0 +1,248 @@
+#include "platform/Removal.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
+#include "platform/RtError.h"
+
+namespace rt {
+
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// True when the name in dir (AT_FDCWD: a path) leads, without following a
+// link, to the file open at fd.
+bool NameLeadsTo(int dir, const std::string& name, int fd)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           SameFile(open, named);
+}
+
+constexpr std::array<std::string_view, 1> kOwnFixedFiles = {"recent.txt"};
+
+// True when the trash in the user's data folder can be used. Qt's trash
+// hand-over puts the file into "files" and "info" below the current folder
+// when it cannot make that trash, so the data folder is made first, and a
+// trash that cannot be made is never handed a file.
+bool HomeTrashReady()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data))
+        return false;
+    const QFileInfo trash(data + "/Trash");
+    return trash.exists() ? trash.isDir() : QFileInfo(data).isWritable();
+}
+
+} // namespace
+
+// --- an unheld name that carries our marker ----------------------------------
+
+bool RemoveUnheldEntry(int dir, const std::string& name, int lockedFd)
+{
+    return NameLeadsTo(dir, name, lockedFd) && ::unlinkat(dir, name.c_str(), 0) == 0;
+}
+
+int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours)
+{
+    const std::string native = NativePath(folder.empty() ? std::string(".") : folder);
+    const int dir = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return 0;
+    }
+    int removed = 0;
+    while (const struct dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !ours(name))
+            continue;
+        // Never through a link: only a regular file of that name is looked at.
+        const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat locked {};
+        int lock = -1;
+        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode)) {
+            while ((lock = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+            }
+        }
+        if (lock == 0 && RemoveUnheldEntry(dir, name, fd))
+            ++removed;
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+// --- a temporary file this program made and holds ----------------------------
+
+bool RemoveHeldTemporary(int heldFd, const std::string& path)
+{
+    return NameLeadsTo(AT_FDCWD, path, heldFd) && ::unlink(path.c_str()) == 0;
+}
+
+int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target)
+{
+    if (!NameLeadsTo(AT_FDCWD, path, heldFd))
+        return ESTALE;
+    return ::rename(path.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+// --- a record of ours, known by its mark -------------------------------------
+
+bool RemoveRecord(const std::string& path, std::string_view suffix, std::string_view magic)
+{
+    if (!std::string_view(path).ends_with(suffix))
+        return false;
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    std::string head(magic.size(), '\0');
+    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                      ::read(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) && head == magic;
+    bool removed = false;
+    int failure = 0;
+    if (ours) {
+        // The name must still lead to the record that was read.
+        removed = NameLeadsTo(AT_FDCWD, native, fd) && ::unlink(native.c_str()) == 0;
+        if (!removed && errno != ENOENT)
+            failure = errno;
+    }
+    ::close(fd);
+    if (failure != 0)
+        RaiseErrno(failure);
+    return removed;
+}
+
+// --- one of the program's own fixed files ------------------------------------
+
+bool IsOwnFixedFileName(std::string_view name)
+{
+    for (const std::string_view fixed : kOwnFixedFiles)
+        if (name == fixed)
+            return true;
+    return false;
+}
+
+void RemoveOwnFixedFile(const std::string& path)
+{
+    if (!IsOwnFixedFileName(FileOnly(path)))
+        Raise(errPermissionDenied);
+    if (::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT)
+        RaiseErrno(errno);
+}
+
+// --- a download of ours that turned out unusable ------------------------------
+
+bool RemoveRefusedDownload(const std::string& path, const std::function<bool(const std::string& path)>& refused)
+{
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool removed = false;
+    int failure = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && refused(path) && NameLeadsTo(AT_FDCWD, native, fd)) {
+        removed = ::unlink(native.c_str()) == 0;
+        if (!removed && errno != ENOENT)
+            failure = errno;
+    }
+    ::close(fd);
+    if (failure != 0)
+        RaiseErrno(failure);
+    return removed;
+}
+
+// --- what the user asked to discard ------------------------------------------
+
+bool MoveDiscardedToTrash(const std::string& path)
+{
+    return HomeTrashReady() && QFile::moveToTrash(QString::fromStdString(NativePath(path)));
+}
+
+void RemoveDiscardedFile(const std::string& path)
+{
+    if (::unlink(NativePath(path).c_str()) != 0)
+        RaiseErrno(errno);
+}
+
+int RemoveDiscardedFolder(const std::string& path)
+{
+    return ::rmdir(NativePath(path).c_str()) == 0 ? 0 : errno;
+}
+
+bool RemoveMovedSource(int sourceFd, const std::string& source, int copyFd)
+{
+    struct stat original {}, copy {};
+    if (::fstat(sourceFd, &original) != 0 || ::fstat(copyFd, &copy) != 0)
+        return false;
+    if (copy.st_size != original.st_size) {
+        errno = EIO;
+        return false;
+    }
+    if (!NameLeadsTo(AT_FDCWD, source, sourceFd)) {
+        errno = ESTALE;
+        return false;
+    }
+    return ::unlink(source.c_str()) == 0;
+}
+
+// --- renames that never replace ----------------------------------------------
+
+bool RenameNativeWithoutReplacing(const std::string& source, const std::string& target)
+{
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a second name, then the
+    // first one goes (the file keeps the other).
+    if (::link(source.c_str(), target.c_str()) == 0) {
+        ::unlink(source.c_str());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    // No hard links either: any rename left could replace what appears
+    // under target meanwhile, so none is made.
+    struct stat st {};
+    errno = ::lstat(target.c_str(), &st) == 0 ? EEXIST : EOPNOTSUPP;
+    return false;
+}
+
+bool RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    return RenameNativeWithoutReplacing(NativePath(from), NativePath(to));
+}
+
+std::string RenameFailureText(int err)
+{
+    if (err == EOPNOTSUPP)
+        return "this file system cannot rename without replacing";
+    return std::strerror(err);
+}
+
+} // namespace rt

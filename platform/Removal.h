@@ -1,0 +1,121 @@
+#pragma once
+// The one door for removing files. Every removal of a file or folder and every
+// rename that may replace a file goes through the operations below, and each
+// operation says why the file may go: a program removes only what it can name
+// as its own (a temporary file it holds, a marked name no person types, a
+// record that begins with its mark, one of its own fixed files) or what the
+// user asked to discard. Nothing else in the programs calls unlink, rmdir,
+// remove or rename; a check of the build (cmake/CheckRemovals.cmake) holds it.
+//
+// Paths are the file system's spelling where a parameter says so, else
+// code-page text (platform/AppPaths.h).
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rt {
+
+// --- an unheld name that carries our marker ----------------------------------
+
+// The tidy rule of our temporary files (platform/HeldFiles.h): removes the
+// regular files directly in folder (a code-page path) whose name (as the file
+// system spells it) ours takes and that no living process holds; answers how
+// many went. A file is removed only while this process holds its exclusive
+// lock and the name still leads to the file it locked; links and folders are
+// never touched. Never raises.
+int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
+
+// The last step of that rule for a caller that keeps its own list of what is
+// its own: removes name in the open folder dir while lockedFd, opened from
+// that name without following a link, holds the file's exclusive lock (taken
+// because nobody else held it) and the name still leads to that file. True
+// when it went.
+bool RemoveUnheldEntry(int dir, const std::string& name, int lockedFd);
+
+// --- a temporary file this program made and holds ----------------------------
+
+// Removes path (the file system's spelling), the name of the file open at
+// heldFd that this process made and holds (platform/HeldFiles.h, a move's
+// staging file), while the name still leads to that file: a name that now
+// leads elsewhere is left alone. True when it went.
+bool RemoveHeldTemporary(int heldFd, const std::string& path);
+
+// Gives the whole file open at heldFd, made and held by this process under
+// path (the file system's spelling), its final name target, replacing what
+// is there: only a file written whole replaces another. Answers 0, or the
+// errno of the failure (ESTALE when path no longer leads to that file).
+int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target);
+
+// --- a record of ours, known by its mark -------------------------------------
+
+// Removes the record at path (a code-page path): a regular file (never
+// through a link) whose name ends in suffix and whose bytes begin with
+// magic, as we write our records. Anything else of that name stays. True
+// when it went, false when no record of ours is there; raises the system's
+// failure of the removal.
+bool RemoveRecord(const std::string& path, std::string_view suffix, std::string_view magic);
+
+// --- one of the program's own fixed files ------------------------------------
+
+// The names of the program's own files that are removed rather than written
+// anew: the recent-files list ("recent.txt"), which Clear History takes away.
+bool IsOwnFixedFileName(std::string_view name);
+
+// Removes the program's own fixed file at path (a code-page path in the
+// folder the program keeps it in) when it is there: its name must be one of
+// IsOwnFixedFileName's, else nothing is removed and 70 (permission denied)
+// is raised. Links are removed as links. Raises the system's failure.
+void RemoveOwnFixedFile(const std::string& path);
+
+// --- a download of ours that turned out unusable ------------------------------
+
+// Removes path (a code-page path), where this program's download of a file
+// the user asked for has just put it under a name that was free, once the
+// download is refused there (an empty file, an error page): it goes only
+// while it is a regular file (never through a link) that refused still
+// answers true for. True when it went; raises the system's failure.
+bool RemoveRefusedDownload(const std::string& path, const std::function<bool(const std::string& path)>& refused);
+
+// --- what the user asked to discard ------------------------------------------
+
+// Moves a file the user asked to discard into the desktop's trash: the one in
+// the user's data folder, or, for a file on another volume, the one the
+// desktop keeps on that volume. False, with the file left where it was, when
+// there is no trash to take it.
+bool MoveDiscardedToTrash(const std::string& path);
+
+// Removes a file the user asked to discard (Erase file, a converted source
+// to be deleted without a trash, a file the user confirmed may be
+// overwritten), as it is: a read-only file is not made writable first.
+// Raises the system's failure.
+void RemoveDiscardedFile(const std::string& path);
+
+// Removes a folder the user asked to erase; only an empty one goes. Answers
+// 0 or the errno of the failure (ENOTEMPTY or EEXIST while it holds entries).
+int RemoveDiscardedFolder(const std::string& path);
+
+// The source of a move the user asked for, once its copy on another file
+// system is in place: removes source (the file system's spelling) while the
+// name still leads to the file open at sourceFd and the copy open at copyFd
+// holds as many bytes as it. True when it went; false, with errno set
+// (ESTALE: the name leads elsewhere now; EIO: the copy is not whole), when
+// it stays.
+bool RemoveMovedSource(int sourceFd, const std::string& source, int copyFd);
+
+// --- renames that never replace ----------------------------------------------
+
+// Renames source to target (the file system's spelling of both) unless
+// something is named target. Where the file system has no rename that
+// refuses to replace, the file takes target as a second name (a hard link,
+// which refuses too) and then loses source. On a file system with neither
+// (vfat, exFAT, some FUSE) the rename is refused with EOPNOTSUPP rather than
+// done in a way that could replace what appeared meanwhile. False with errno
+// set: EEXIST when something is named target, EXDEV for another file
+// system, EOPNOTSUPP as said.
+bool RenameNativeWithoutReplacing(const std::string& source, const std::string& target);
+// The same with code-page paths.
+bool RenameWithoutReplacing(const std::string& from, const std::string& to);
+// What a log line says of a rename without replacing that failed with err.
+std::string RenameFailureText(int err);
+
+} // namespace rt

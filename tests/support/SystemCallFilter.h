@@ -1,0 +1,16 @@
+#pragma once
+// Makes this process's system calls answer as they do on another file system
+// (one without the no-replace rename, hard links or locks): each call named
+// fails with its errno from then on. For a forked process (OtherProcess),
+// since the filter cannot be taken back.
+#include <vector>
+
+struct RefusedCall {
+    long number; // the call's number (__NR_...)
+    int error;   // the errno it answers
+};
+
+// True when a filter is written for this processor.
+bool SystemCallFilterAvailable();
+// Installs the filter; false when the system would not take it.
+bool RefuseSystemCalls(const std::vector<RefusedCall>& calls);
