@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/AppPaths.h"
@@ -78,7 +79,29 @@ unsigned NewFileMode()
     return 0666 & ~mask;
 }
 
-std::string TemporaryPatternOf(const std::string& path) { return path + std::string(kTemporaryMarker) + "XXXXXX"; }
+std::string TemporaryPatternOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name) + "." + path.substr(name) + std::string(kTemporaryMarker) + "XXXXXX";
+}
+
+std::string TemporaryPatternIn(const std::string& folder)
+{
+    const std::string separator = !folder.empty() && folder.back() == '/' ? "" : "/";
+    return folder + separator + std::string(kTemporaryMarker) + "XXXXXX";
+}
+
+std::string FinalNameOfTemporary(const std::string& name)
+{
+    // ".", at least one character of the final name, the marker and six.
+    const size_t added = kTemporaryMarker.size() + 6;
+    if (name.size() < 2 + added || name[0] != '.' ||
+        name.compare(name.size() - added, kTemporaryMarker.size(), kTemporaryMarker) != 0 ||
+        !EndsInRandomPart(name, name.size() - 6))
+        return {};
+    return name.substr(1, name.size() - 1 - added);
+}
 
 bool IsQuirelleTemporary(const std::string& name)
 {
@@ -87,20 +110,12 @@ bool IsQuirelleTemporary(const std::string& name)
 
 bool IsTemporaryOf(const std::string& name, const std::string& finalName)
 {
-    const size_t random = finalName.size() + kTemporaryMarker.size();
-    return !finalName.empty() && name.size() == random + 6 && name.compare(0, finalName.size(), finalName) == 0 &&
-           name.compare(finalName.size(), kTemporaryMarker.size(), kTemporaryMarker) == 0 &&
-           EndsInRandomPart(name, random);
+    return !finalName.empty() && FinalNameOfTemporary(name) == finalName;
 }
 
 bool CarriesTemporaryMarker(const std::string& name)
 {
-    const size_t marker = name.rfind(kTemporaryMarker);
-    if (marker == std::string::npos)
-        return false;
-    if (EndsInRandomPart(name, marker + kTemporaryMarker.size()))
-        return true;
-    return std::string_view(name).starts_with(kNewFilePrefix) && EndsInRandomPart(name, kNewFilePrefix.size());
+    return IsQuirelleTemporary(name) || !FinalNameOfTemporary(name).empty();
 }
 
 HeldFile::HeldFile(const std::string& name, Naming naming) : HeldFile(name, naming, std::nothrow)
@@ -198,6 +213,33 @@ bool ReadingHold::Take(const std::string& path)
     return false;
 }
 
+bool ReadingHold::TakeFolder(const std::string& path)
+{
+    Release();
+    const size_t slash = path.rfind('/');
+    if (!IsQuirelleTemporary(slash == std::string::npos ? path : path.substr(slash + 1)))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISDIR(held.st_mode) && TryLock(fd, LOCK_SH) != EWOULDBLOCK &&
+        ::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
+        fd_ = fd;
+        return true;
+    }
+    ::close(fd);
+    return false;
+}
+
+void ReadingHold::TakeOver(ReadingHold& other)
+{
+    if (&other == this)
+        return;
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+}
+
 void ReadingHold::Release()
 {
     if (fd_ >= 0)
@@ -233,6 +275,117 @@ int RemoveUnheld(const std::string& folder, const std::function<bool(const std::
         ::close(fd);
     }
     ::closedir(listing);
+    return removed;
+}
+
+namespace {
+
+// Removes the folder of ours name in the folder open at parent (parentPath
+// its path, the file system's spelling), files first: the one place where
+// folders of ours go. They are ours by their marked name (mkdtemp's, which
+// only MakeHeldFolder makes) and by what they hold (regular files only, at
+// most one of them not of our marked form: the one file we put there); a
+// folder that any living process holds, that keep keeps, or that holds
+// anything else stays whole. The lock protocol is RemoveUnheldFolders'.
+bool RemoveFolderOfOurs(int parent, const std::string& parentPath, const std::string& name,
+                        const std::function<bool(const std::string& folder)>& keep)
+{
+    if (!IsQuirelleTemporary(name))
+        return false;
+    // Never through a link: only a folder of that name is looked at.
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat locked {}, named {};
+    if (::fstat(fd, &locked) == 0 && S_ISDIR(locked.st_mode) && TryLock(fd, LOCK_EX) == 0 &&
+        ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(locked, named) &&
+        !(keep && keep(parentPath + "/" + name))) {
+        std::vector<std::string> files;
+        bool onlyOurs = true;
+        int unmarked = 0;
+        const int listed = ::dup(fd);
+        DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (!listing) {
+            onlyOurs = false;
+            if (listed >= 0)
+                ::close(listed);
+        }
+        while (const struct dirent* entry = listing ? ::readdir(listing) : nullptr) {
+            const std::string file = entry->d_name;
+            if (file == "." || file == "..")
+                continue;
+            struct stat st {};
+            if (::fstatat(fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+                (!CarriesTemporaryMarker(file) && ++unmarked > 1)) {
+                onlyOurs = false;
+                break;
+            }
+            files.push_back(file);
+        }
+        if (listing)
+            ::closedir(listing);
+        if (onlyOurs) {
+            for (const std::string& file : files)
+                ::unlinkat(fd, file.c_str(), 0);
+            removed = ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+        }
+    }
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+std::string MakeHeldFolder(const std::string& parent, ReadingHold& hold)
+{
+    for (int attempt = 0; attempt < kCreateTries; ++attempt) {
+        std::string made = TemporaryPatternIn(parent);
+        if (!::mkdtemp(made.data()))
+            return {};
+        // A cleaner that took the new folder for a dead one removes it.
+        if (hold.TakeFolder(made))
+            return made;
+    }
+    errno = EEXIST;
+    return {};
+}
+
+int RemoveUnheldFolders(const std::string& parent, const std::function<bool(const std::string& folder)>& keep)
+{
+    if (parent.empty())
+        return 0;
+    const std::string native = NativePath(parent);
+    const int dir = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return 0;
+    }
+    std::vector<std::string> marked;
+    while (const struct dirent* entry = ::readdir(listing))
+        if ((entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) && IsQuirelleTemporary(entry->d_name))
+            marked.push_back(entry->d_name);
+    int removed = 0;
+    for (const std::string& name : marked)
+        removed += RemoveFolderOfOurs(dir, native, name, keep) ? 1 : 0;
+    ::closedir(listing);
+    return removed;
+}
+
+bool RemoveUnheldFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
+    const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return false;
+    const bool removed = RemoveFolderOfOurs(parent, parentPath, path.substr(slash + 1), {});
+    ::close(parent);
     return removed;
 }
 
