@@ -370,6 +370,9 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     // reader from the moment the folder is made: no other reader meets it
     // there, and no tidy takes it while it is written or read.
     rt::ReadingHold folderHold;
+    // A temporary folder removed since the start is made again; one that
+    // cannot be is told below, as no folder in it can be made.
+    rt::Guard("ArchiveMember", "frmMain", [&] { files.MkMissingDir(tempFolder); });
     const std::string madeFolder = rt::MakeHeldFolder(rt::NativePath(tempFolder), folderHold);
     if (madeFolder.empty()) {
         Log("No folder for " + member + " could be made in " + tempFolder + " (error " + std::to_string(errno) + ")");
