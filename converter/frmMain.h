@@ -18,7 +18,7 @@
 //   skipped.
 // - The first time a run converts a file of a folder, the temporary files
 //   of ours that writes which ended in the middle left there are removed:
-//   every name with our marker (".quirelle-", platform/HeldFiles.h) that no
+//   every name with our marker (".quirelle-tmp-", platform/HeldFiles.h) that no
 //   living process holds, and nothing else.
 // - A source is deleted only when its text file was written whole (read back
 //   and compared) and holds its text: not when its conversion is refused or

@@ -93,7 +93,7 @@ public:
     // written. A save that finds another program saving waits for it, at
     // most ten seconds (SetSaveWaitForTests), and then fails (error 55).
     // The file is written to a held temporary file beside it
-    // ("<name>.quirelle-XXXXXX", platform/HeldFiles.h) and renamed over the
+    // (".<name>.quirelle-tmp-XXXXXX", platform/HeldFiles.h) and renamed over the
     // old one once the disk holds it, so a failed save leaves the old file as
     // it was. A file that holds the proxy password is written readable by its
     // owner only. Failures: a file that cannot be written is made writable and

@@ -1,18 +1,18 @@
 #pragma once
 // The staging file of a move to another file system: the book is copied into
-// a hidden ".<name>.moving." plus six letters and digits beside the target,
-// a file its writer holds (platform/HeldFiles.h) for as long as the name
-// exists. A staging file that nobody holds is therefore left from a process
-// that died in the middle of a move; RemoveDead clears such files away.
+// a held temporary file beside the target (platform/HeldFiles.h: ".<name>"
+// followed by ".quirelle-tmp-" and six letters and digits), which its writer
+// holds for as long as the name exists. A staging file that nobody holds is
+// therefore left from a process that died in the middle of a move; RemoveDead
+// clears such files away.
 #include <string>
 
 #include "platform/HeldFiles.h"
 
 namespace movestaging {
 
-// True for a file name (no folder) of exactly the form the staging files have:
-// ".", the target's own name, ".moving." and six letters and digits. Takes the
-// name as the file system spells it.
+// True for a file name (no folder) of exactly the form the staging files have
+// (rt::TemporaryPatternOf). Takes the name as the file system spells it.
 bool IsStagingName(const std::string& name);
 
 // A new staging file beside target (a code-page path), created empty and

@@ -127,7 +127,7 @@ bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, co
     if (source.fd < 0)
         filesubs::RaiseErrno(errno);
 
-    // "<name>.quirelle-XXXXXX", held while it is written (platform/HeldFiles.h),
+    // ".<name>.quirelle-tmp-XXXXXX", held while it is written (platform/HeldFiles.h),
     // named only when whole.
     rt::HeldFile temp(rt::TemporaryPatternOf(rt::NativePath(DestFilename)));
     CopyContents(source.fd, temp.fd(), Sourcefilename, DestFilename, UseProgress);

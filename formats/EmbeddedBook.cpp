@@ -25,7 +25,7 @@ std::string ProgramFolderIfWritable()
     const std::string folder = rt::ProgramFolder();
     // Held while it is there (platform/HeldFiles.h): one left by a process
     // that died here goes as the other dead temporary files do.
-    const rt::HeldFile probe(rt::NativePath(folder) + "/" + std::string(rt::kTemporaryMarker) + "XXXXXX",
+    const rt::HeldFile probe(rt::TemporaryPatternIn(rt::NativePath(folder)),
                              rt::HeldFile::Naming::Pattern, std::nothrow);
     return probe.fd() >= 0 ? folder : std::string();
 }

@@ -145,7 +145,6 @@ int cSHAREDUnzip2::Unzip()
     rt::archive::ExtractOptions options;
     options.keepFolders = useFolderNames_;
     options.overwrite = overwriteExisting_;
-    options.freeName = freeNames_;
     options.limits = limits_;
     options.keepGoing = rt::archive::AskingCancel(CancelRequest);
     if (!all) {

@@ -26,9 +26,6 @@ public:
     // Replace files that exist; otherwise an existing file is left as it is.
     bool OverwriteExisting() const { return overwriteExisting_; }
     void OverwriteExisting(bool bState) { overwriteExisting_ = bState; }
-    // Leave files that exist as they are and give a member the first free
-    // form of its name (rt::archive::ExtractOptions::freeName).
-    void FreeNames(bool bState) { freeNames_ = bState; }
     // Where Unzip put the last member it wrote.
     const rt::archive::Placement& Placed() const { return placed_; }
     // What Unzip may write, in place of the archive layer's general limits.
@@ -97,7 +94,6 @@ private:
     std::string unzipFolder_;
     bool useFolderNames_ = false;
     bool overwriteExisting_ = false;
-    bool freeNames_ = false;
     rt::archive::Placement placed_;
     std::optional<rt::archive::Limits> limits_;
     rt::archive::Status unzipStatus_ = rt::archive::Status::Ok;

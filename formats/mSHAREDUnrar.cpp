@@ -79,7 +79,6 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
             return;
         rt::archive::ExtractOptions options;
         options.firstOnly = true;
-        options.freeName = true;
         options.limits = rt::archive::BookLimits();
         options.keepGoing = rt::archive::AskingCancel(cancelRequest);
         options.wanted = [chosen](const rt::archive::Member&, size_t index) {

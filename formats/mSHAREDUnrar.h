@@ -27,9 +27,7 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 // Extracts the first member whose stored name equals memberName (ignoring case
 // and trailing blanks), or, when none does, the first whose file name does, so
 // that a member inside a folder is found by the name the picker shows. It is
-// written into folder under its file name alone, or its first free form
-// where something holds that name already (nothing there is replaced; a form
-// that holds exactly the member's bytes is used as it is). The member is a
+// written into folder under its file name alone. The member is a
 // book to open: it is held to the book limits (rt::archive::BookLimits) and
 // streamed to disk. 0 for success and when no member matched; otherwise the
 // rar reader's number: 13 not a rar archive, 12 damaged, 16 a member refused

@@ -43,7 +43,6 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
     rt::Guard(procedure, module, [&] {
         zip.Zipfile(archivePath);
         zip.UnzipFolder(destination);
-        zip.FreeNames(true);
         zip.ExtractLimits(rt::archive::BookLimits());
         zip.Directory();
     });

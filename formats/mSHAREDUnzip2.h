@@ -17,15 +17,13 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
                      const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {});
 
 // Extracts the last member whose file name equals memberName (ignoring case
-// and trailing blanks) into folder, under its file name alone, or its first free
-// form where something holds that name already (nothing there is replaced; a
-// form that holds exactly the member's bytes is used as it is); creates the
-// folder when missing. The member is a book to open: it is held to the book
-// limits (rt::archive::BookLimits) and streamed to disk. 0 when nothing
-// matched; otherwise the result of cSHAREDUnzip2::Unzip. cancelRequest is
-// raised as a member is written (cancel ends the extraction, 80); status,
-// when given, receives how the extraction ended, and placed where the last
-// member went.
+// and trailing blanks) into folder, under its file name alone (a file of that
+// name there already is left as it is); creates the folder when missing. The
+// member is a book to open: it is held to the book limits
+// (rt::archive::BookLimits) and streamed to disk. 0 when nothing matched;
+// otherwise the result of cSHAREDUnzip2::Unzip. cancelRequest is raised as a
+// member is written (cancel ends the extraction, 80); status, when given,
+// receives how the extraction ended, and placed where the last member went.
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {},
                        rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr);

@@ -634,9 +634,11 @@ std::string fSHAREDInternet::CloseTarget(bool keep)
     if (!closed)
         return failed(closeError);
     if (CheckDownload) {
-        // The temporary name differs from the target's only by its ASCII ending.
+        // The temporary name differs from the target's only by its leading
+        // "." and its ASCII ending (rt::TemporaryPatternOf).
         const std::string native = rt::NativePath(targetFile_);
-        const std::string arrived = targetFile_ + held->path().substr(native.size());
+        const std::string arrived = rt::PathOnly(targetFile_) + "." + rt::FileOnly(targetFile_) +
+                                    held->path().substr(native.size() + 1);
         const std::string refusal = CheckDownload(arrived, Inet1().HttpStatus());
         if (!refusal.empty()) {
             cSharedLogging::Instance().AddAction("Download not kept: " + refusal, "inet1_StateChanged", kModule);

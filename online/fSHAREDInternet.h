@@ -8,7 +8,7 @@
 //
 // A download never touches its target until it has arrived whole: it is
 // written into a temporary file of its own beside the target,
-// "<name>.quirelle-" and six letters and digits, made and held by the window
+// ".<name>.quirelle-tmp-" and six letters and digits, made and held by the window
 // (platform/HeldFiles.h), and renamed over the target only when the whole
 // response has arrived (and CheckDownload, when set, accepts it). A transfer
 // that fails, times out, is refused or cancelled removes only that temporary

@@ -55,7 +55,7 @@ std::string PercentDecoded(const std::string& text)
 }
 
 // Longest name kept; file systems allow 255 bytes and the transfer's temporary
-// file beside it adds ".quirelle-" and six letters and digits.
+// file beside it adds a ".", ".quirelle-tmp-" and six letters and digits.
 constexpr size_t kLongestName = 200;
 
 } // namespace

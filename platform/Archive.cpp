@@ -284,26 +284,6 @@ Poured Pour(struct archive* a, struct archive_entry* e, const Member& m, const B
     }
 }
 
-// True when path is a regular file (not a link) holding exactly the bytes of
-// the file open at fd.
-bool HoldsSameBytes(int fd, const std::string& path)
-{
-    struct stat own {}, other {};
-    const int otherFd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (otherFd < 0)
-        return false;
-    bool same = ::fstat(fd, &own) == 0 && ::fstat(otherFd, &other) == 0 && S_ISREG(other.st_mode) &&
-                own.st_size == other.st_size;
-    char a[64 * 1024], b[64 * 1024];
-    for (off_t at = 0; same && at < own.st_size;) {
-        const ssize_t n = ::pread(fd, a, sizeof a, at);
-        same = n > 0 && ::pread(otherFd, b, static_cast<size_t>(n), at) == n && std::memcmp(a, b, static_cast<size_t>(n)) == 0;
-        at += n > 0 ? n : 0;
-    }
-    ::close(otherFd);
-    return same;
-}
-
 class Extraction {
 public:
     Extraction(struct archive* a, std::string base, const ExtractOptions& options)
@@ -343,7 +323,7 @@ public:
             return;
         }
         const std::string target = *folder + "/" + NativePath(steps->back());
-        if (Exists(target) && !options_.overwrite && !options_.freeName)
+        if (Exists(target) && !options_.overwrite)
             return;
         Write(m, e, *folder, target);
     }
@@ -367,13 +347,12 @@ private:
     }
 
     // Streams the member to a held temporary file beside target (its name
-    // hides the member's, ".quirelle-" and six letters and digits) and names
-    // it target only when it is whole; a failure leaves nothing of it.
+    // hides the member's, ".quirelle-tmp-" and six letters and digits) and
+    // names it target only when it is whole; a failure leaves nothing of it.
     void Write(const archive::Member& m, struct archive_entry* e, const std::string& folder,
                const std::string& target)
     {
-        HeldFile temp(folder + "/" + std::string(kTemporaryMarker) + "XXXXXX", HeldFile::Naming::Pattern,
-                      std::nothrow);
+        HeldFile temp(TemporaryPatternIn(folder), HeldFile::Naming::Pattern, std::nothrow);
         if (temp.fd() < 0) {
             Refuse(m, Status::WriteFailed);
             return;
@@ -387,14 +366,10 @@ private:
         if (failure == Status::Ok && fchmod(fd, 0644) != 0)
             failure = Status::WriteFailed;
         if (failure == Status::Ok) {
-            if (options_.freeName) {
-                if (!PlaceUnderFreeName(temp, folder, target.substr(folder.size() + 1)))
-                    failure = Status::WriteFailed;
-            } else if (temp.PutInPlace(target, false) != 0) {
+            if (temp.PutInPlace(target, false) != 0)
                 failure = Status::WriteFailed;
-            } else {
-                result.placed = {target, true};
-            }
+            else
+                result.placed = {target};
         }
         if (failure != Status::Ok) {
             Refuse(m, failure);
@@ -402,30 +377,6 @@ private:
         }
         written_ += poured.bytes;
         ++result.extracted;
-    }
-
-    // Names the whole member's temporary file with the first free form of
-    // name in folder, never replacing anything; a form that is a file holding
-    // the same bytes is used in its place.
-    bool PlaceUnderFreeName(HeldFile& temp, const std::string& folder, const std::string& name)
-    {
-        constexpr int kForms = 10000;
-        const std::string base = folder + "/";
-        for (int n = 1; n <= kForms; ++n) {
-            const std::string candidate = NameInSeries(base, name, n);
-            if (RenameNativeWithoutReplacing(temp.path(), candidate)) {
-                temp.LetNameGo();
-                result.placed = {candidate, true};
-                return true;
-            }
-            if (errno != EEXIST)
-                return false;
-            if (HoldsSameBytes(temp.fd(), candidate)) {
-                result.placed = {candidate, false};
-                return true;
-            }
-        }
-        return false;
     }
 
     struct archive* a_;

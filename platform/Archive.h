@@ -95,11 +95,6 @@ struct ExtractOptions {
     // lands directly in it under its file name alone.
     bool keepFolders = false;
     bool overwrite = true;
-    // A name that something holds already is left as it is: the member takes
-    // the first free form of its name, "<root> (2)<.ext>", ... (or the first
-    // form before it that is a file holding exactly the member's bytes, which
-    // is then used as it is). Goes before overwrite.
-    bool freeName = false;
     // Which members to extract (by member and its 0-based archive position);
     // none given means every member.
     std::function<bool(const Member&, size_t index)> wanted;
@@ -112,12 +107,9 @@ struct ExtractOptions {
     KeepGoing keepGoing;
 };
 
-// Where an extracted member went (the file system's spelling), and whether
-// the extraction made that file (false: with freeName, a file holding its
-// bytes was there already and is used as it is).
+// Where an extracted member went (the file system's spelling).
 struct Placement {
     std::string path;
-    bool made = false;
 };
 
 struct ExtractResult {
@@ -129,7 +121,7 @@ struct ExtractResult {
 
 // Extracts into folder (created when missing). Goes on past a refused or failed
 // member to the next one; the result names the first failure. Each member is
-// written to a held temporary file (".quirelle-" and six letters and digits:
+// written to a held temporary file (".quirelle-tmp-" and six letters and digits:
 // platform/HeldFiles.h) and named only when whole; first the temporary files
 // of that form that their process left in folder when it died go.
 ExtractResult Extract(const std::string& archivePath, const std::string& folder,

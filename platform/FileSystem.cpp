@@ -378,12 +378,8 @@ void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t 
     // What writes of the records left when their process died.
     const std::string tail = NativePath(std::string(suffix));
     RemoveUnheld(folder, [&](const std::string& name) {
-        // The temporary file's final name is name less its marker and random part.
-        const size_t added = kTemporaryMarker.size() + 6;
-        if (name.size() <= tail.size() + added)
-            return false;
-        const std::string finalName = name.substr(0, name.size() - added);
-        return finalName.ends_with(tail) && IsTemporaryOf(name, finalName);
+        const std::string finalName = FinalNameOfTemporary(name);
+        return finalName.size() > tail.size() && finalName.ends_with(tail);
     });
     std::vector<FolderEntry> entries = ReadFolder(folder);
     std::erase_if(entries, [&](const FolderEntry& e) {
@@ -418,12 +414,6 @@ std::string NameInSeries(const std::string& base, const std::string& name, int n
     return base + root + " (" + std::to_string(n) + ")" + ext;
 }
 
-namespace {
-
-// The temporary file of a new file: ".quirelle-new-" and six letters and digits.
-
-} // namespace
-
 std::string FreePathInFolder(const std::string& folder, const std::string& name)
 {
     const std::string base = AddSlashIfMissing(folder);
@@ -454,10 +444,7 @@ std::string FileHoldingInSeries(const std::string& folder, const std::string& na
     }
 }
 
-bool IsNewFileTemporary(const std::string& name)
-{
-    return std::string_view(name).starts_with(kNewFilePrefix) && EndsInRandomPart(name, kNewFilePrefix.size());
-}
+bool IsNewFileTemporary(const std::string& name) { return IsQuirelleTemporary(name); }
 
 int RemoveDeadNewFiles(const std::string& folder) { return RemoveUnheld(folder, IsNewFileTemporary); }
 
@@ -475,7 +462,7 @@ std::string WriteNewFile(const std::string& folder, const std::string& name,
     // a tidy (RemoveDeadMarkedFiles, RemoveDeadNewFiles) knows the file for a dead one.
     std::optional<HeldFile> temp;
     try {
-        temp.emplace(NativePath(AddSlashIfMissing(folder)) + std::string(kNewFilePrefix) + "XXXXXX");
+        temp.emplace(TemporaryPatternIn(NativePath(folder)));
     } catch (...) {
         return {};
     }

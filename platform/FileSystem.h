@@ -97,7 +97,7 @@ int WriteWhole(int fd, std::string_view bytes);
 void WriteWholeFile(const std::string& name, const std::string& text);
 void AppendWholeFile(const std::string& name, const std::string& text);
 // Writes text as the whole file through a temporary file beside it,
-// "<name>.quirelle-" and six letters and digits, held by the writer while it
+// ".<name>.quirelle-tmp-" and six letters and digits, held by the writer while it
 // is written and renamed over the old file once the disk holds it whole
 // (platform/HeldFiles.h), so on any failure the old file stays as it was. A
 // link is written through to its file; the file keeps the permissions of the
@@ -111,16 +111,16 @@ void ReplaceWholeFile(const std::string& name, const std::string& text);
 // empty or cut short, never half the old one. Raises as ReplaceWholeFile.
 void ReplaceRemakeableFile(const std::string& name, const std::string& text);
 // Removes the temporary files of name that writes of it left when their
-// process died: "<name>.quirelle-" and six letters and digits beside it, held
+// process died: ".<name>.quirelle-tmp-" and six letters and digits beside it, held
 // by no living writer. Only that marked form goes: the folder may be the
-// user's, where "<name>." and six other characters may be a file of the
-// user's ("out.brn.backup"). Answers how many went; never raises.
+// user's, where "<name>." and other characters may be a file of the user's
+// ("out.brn.backup", "out.brn.quirelle-backup"). Answers how many went; never raises.
 int RemoveDeadTemporariesOf(const std::string& name);
 // Gives the owner write access; false when the name is no file or that failed.
 bool MakeWritable(const std::string& name);
 // Leaves the newest count records of folder (by modification time) and
 // removes the older ones, and the temporary files of records that no living
-// writer holds ("<name><suffix>.quirelle-" and six letters and digits). A
+// writer holds (".<name><suffix>.quirelle-tmp-" and six letters and digits). A
 // record is a regular file whose name ends in suffix and whose bytes begin
 // with magic, as we write them: any other file there is left alone.
 void KeepNewestFiles(const std::string& folder, std::string_view suffix, size_t count, std::string_view magic);
@@ -143,7 +143,7 @@ std::string NameInSeries(const std::string& base, const std::string& name, int n
 // is: what WriteNewFile would write is already there.
 std::string FileHoldingInSeries(const std::string& folder, const std::string& name, std::string_view bytes);
 // Writes bytes as a new file in folder under the first free form of name: a
-// temporary file beside it (".quirelle-new-" and six letters and digits, held
+// temporary file beside it (".quirelle-tmp-" and six letters and digits, held
 // by the writer: platform/HeldFiles.h), written whole and flushed to the
 // disk, is renamed to that name without replacing anything (should another
 // file take the name first, the next free one is tried). Returns the full

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/AppPaths.h"
@@ -79,7 +80,29 @@ unsigned NewFileMode()
     return 0666 & ~mask;
 }
 
-std::string TemporaryPatternOf(const std::string& path) { return path + std::string(kTemporaryMarker) + "XXXXXX"; }
+std::string TemporaryPatternOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, name) + "." + path.substr(name) + std::string(kTemporaryMarker) + "XXXXXX";
+}
+
+std::string TemporaryPatternIn(const std::string& folder)
+{
+    const std::string separator = !folder.empty() && folder.back() == '/' ? "" : "/";
+    return folder + separator + std::string(kTemporaryMarker) + "XXXXXX";
+}
+
+std::string FinalNameOfTemporary(const std::string& name)
+{
+    // ".", at least one character of the final name, the marker and six.
+    const size_t added = kTemporaryMarker.size() + 6;
+    if (name.size() < 2 + added || name[0] != '.' ||
+        name.compare(name.size() - added, kTemporaryMarker.size(), kTemporaryMarker) != 0 ||
+        !EndsInRandomPart(name, name.size() - 6))
+        return {};
+    return name.substr(1, name.size() - 1 - added);
+}
 
 bool IsQuirelleTemporary(const std::string& name)
 {
@@ -88,20 +111,12 @@ bool IsQuirelleTemporary(const std::string& name)
 
 bool IsTemporaryOf(const std::string& name, const std::string& finalName)
 {
-    const size_t random = finalName.size() + kTemporaryMarker.size();
-    return !finalName.empty() && name.size() == random + 6 && name.compare(0, finalName.size(), finalName) == 0 &&
-           name.compare(finalName.size(), kTemporaryMarker.size(), kTemporaryMarker) == 0 &&
-           EndsInRandomPart(name, random);
+    return !finalName.empty() && FinalNameOfTemporary(name) == finalName;
 }
 
 bool CarriesTemporaryMarker(const std::string& name)
 {
-    const size_t marker = name.rfind(kTemporaryMarker);
-    if (marker == std::string::npos)
-        return false;
-    if (EndsInRandomPart(name, marker + kTemporaryMarker.size()))
-        return true;
-    return std::string_view(name).starts_with(kNewFilePrefix) && EndsInRandomPart(name, kNewFilePrefix.size());
+    return IsQuirelleTemporary(name) || !FinalNameOfTemporary(name).empty();
 }
 
 HeldFile::HeldFile(const std::string& name, Naming naming) : HeldFile(name, naming, std::nothrow)
@@ -199,11 +214,52 @@ bool ReadingHold::Take(const std::string& path)
     return false;
 }
 
+bool ReadingHold::TakeFolder(const std::string& path)
+{
+    Release();
+    const size_t slash = path.rfind('/');
+    if (!IsQuirelleTemporary(slash == std::string::npos ? path : path.substr(slash + 1)))
+        return false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) == 0 && S_ISDIR(held.st_mode) && TryLock(fd, LOCK_SH) != EWOULDBLOCK &&
+        ::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
+        fd_ = fd;
+        return true;
+    }
+    ::close(fd);
+    return false;
+}
+
+void ReadingHold::TakeOver(ReadingHold& other)
+{
+    if (&other == this)
+        return;
+    Release();
+    fd_ = std::exchange(other.fd_, -1);
+}
+
 void ReadingHold::Release()
 {
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+}
+
+std::string MakeHeldFolder(const std::string& parent, ReadingHold& hold)
+{
+    for (int attempt = 0; attempt < kCreateTries; ++attempt) {
+        std::string made = TemporaryPatternIn(parent);
+        if (!::mkdtemp(made.data()))
+            return {};
+        // A cleaner that took the new folder for a dead one removes it.
+        if (hold.TakeFolder(made))
+            return made;
+    }
+    errno = EEXIST;
+    return {};
 }
 
 } // namespace rt

@@ -13,18 +13,25 @@
 // file a running reader still uses is held too, with a shared lock
 // (ReadingHold), and stays.
 //
-// Names: each temporary file of this scheme carries the marker ".quirelle-"
-// and six letters and digits (mkstemp's): "<name>.quirelle-XXXXXX" beside the
-// file it becomes (TemporaryPatternOf), ".quirelle-XXXXXX" where the final
-// name is not known while it is written (an archive member's) or there is
-// none (a probe of a folder), ".quirelle-new-XXXXXX" for a new file beside
-// others (platform/FileSystem.h). A tidy takes only those marked forms, in
-// every folder: no folder is taken to be ours alone (the data folder may be
-// the user's home), so a file of the user's is never taken for one of ours
-// by the shape of its name. The unmarked forms that earlier builds left
-// ("<name>.XXXXXX", "<name>.ini.saving") cannot be told from a user's files
-// and stay. Files of ours under names that are not ours alone are recorded
-// when made instead (platform/MadeFiles.h).
+// Names: each temporary file or folder of this scheme carries the marker
+// ".quirelle-tmp-" and six letters and digits (mkstemp's, mkdtemp's) at the
+// end of a hidden name, a form no person types by accident:
+// ".<name>.quirelle-tmp-XXXXXX" beside the file it becomes
+// (TemporaryPatternOf), ".quirelle-tmp-XXXXXX" where there is no final name
+// (TemporaryPatternIn: an archive member's while it is written, a new file's
+// before its free name is known, a probe of a folder, a folder of ours). A
+// tidy takes only that form, in every folder: no folder is taken to be ours
+// alone (the data folder may be the user's home), so a file of the user's
+// ("x.quirelle-backup", "draft.quirelle-copy01") is never taken for one of
+// ours by the shape of its name. The forms that earlier builds left
+// ("<name>.quirelle-XXXXXX", ".quirelle-XXXXXX", ".quirelle-new-XXXXXX",
+// "<name>.XXXXXX", "<name>.ini.saving") cannot be told from a user's files
+// with certainty and stay.
+//
+// A file of ours that must keep a name of its own (an archive member, the
+// clipboard's text) is put alone in a folder of ours ("Temp/.quirelle-tmp-
+// XXXXXX/book.txt", MakeHeldFolder), which its reader holds: see
+// RemoveUnheldFolders (platform/Removal.h) for the folder's lock.
 //
 // The locks are flock's: they belong to the open file description, so two
 // opens of one file hold apart even within one process, as two processes do.
@@ -83,7 +90,7 @@ private:
 
 // Writes the whole file at path (the file system's spelling; a link there is
 // written through to its file) through a held temporary file beside it,
-// "<name>.quirelle-" and six letters and digits: write fills the temporary
+// ".<name>.quirelle-tmp-" and six letters and digits: write fills the temporary
 // file's descriptor and answers 0 or the errno of its failure (what it raises
 // goes through, the temporary file removed). The file keeps the permissions
 // of the one it replaces; a new one takes 0666 less the umask; a file there
@@ -95,31 +102,35 @@ int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int 
 // The permissions open() gives a new file: 0666 less the process's umask.
 unsigned NewFileMode();
 
-// The marker every temporary file of this scheme carries, followed by six
-// letters and digits.
-constexpr std::string_view kTemporaryMarker = ".quirelle-";
-// The name of a new file while it is written, before its random part.
-constexpr std::string_view kNewFilePrefix = ".quirelle-new-";
+// The marker every temporary file and folder of this scheme carries, at the
+// end of a hidden name, followed by six letters and digits.
+constexpr std::string_view kTemporaryMarker = ".quirelle-tmp-";
 
 // mkstemp's pattern for a temporary file beside path that becomes path:
-// "<path>.quirelle-XXXXXX".
+// ".<name>.quirelle-tmp-XXXXXX" in path's folder.
 std::string TemporaryPatternOf(const std::string& path);
 
+// mkstemp's (or mkdtemp's) pattern for a temporary file or folder in folder
+// that has no final name there: "<folder>/.quirelle-tmp-XXXXXX".
+std::string TemporaryPatternIn(const std::string& folder);
+
+// The final name (no folder) of a temporary file named name beside it
+// (TemporaryPatternOf): name less its leading "." and its marker and random
+// part; "" when name is not of that form.
+std::string FinalNameOfTemporary(const std::string& name);
+
 // True when name (no folder) is the form a temporary file beside its final
-// name finalName has (TemporaryPatternOf): finalName, ".quirelle-" and six
-// letters and digits.
+// name finalName has (TemporaryPatternOf): ".", finalName, ".quirelle-tmp-"
+// and six letters and digits.
 bool IsTemporaryOf(const std::string& name, const std::string& finalName);
 
-// True for a name (no folder) of exactly ".quirelle-" and six letters and
-// digits: a temporary file whose final name is not known while it is written
-// (an archive member's) or that has none (a probe of a folder). Earlier
-// builds left such files unheld; with no lock on them they go as the dead
-// ones do.
+// True for a name (no folder) of exactly ".quirelle-tmp-" and six letters and
+// digits: a temporary file or folder with no final name (TemporaryPatternIn).
 bool IsQuirelleTemporary(const std::string& name);
 
-// True for a name (no folder) that carries our marker as a temporary file
-// of this scheme does: "<name>.quirelle-XXXXXX", ".quirelle-XXXXXX" or
-// ".quirelle-new-XXXXXX", the X six letters and digits.
+// True for a name (no folder) that carries our marker as a temporary file of
+// this scheme does: a leading "." and a name ending in ".quirelle-tmp-" and
+// six letters and digits (either form above).
 bool CarriesTemporaryMarker(const std::string& name);
 
 // A file that a reader holds while it uses it: a shared lock on an open
@@ -137,11 +148,23 @@ public:
     // is there, a cleaner is removing it, or the name led to another file by
     // the time the lock was taken.
     bool Take(const std::string& path);
+    // The same for the folder of ours at path (MakeHeldFolder): a folder, not
+    // reached through a link, whose name is of our marked form.
+    bool TakeFolder(const std::string& path);
     void Release();
+    // Holds what other held, which holds nothing from then on; what this held
+    // before is let go.
+    void TakeOver(ReadingHold& other);
 
 private:
     int fd_ = -1;
 };
+
+// A new folder of ours in parent (the file system's spelling): mkdtemp's
+// ".quirelle-tmp-XXXXXX" (readable by its owner only), held by hold from the
+// moment it is made (TakeFolder), before anything is written into it.
+// Answers its path, or "" with errno telling why no folder could be made.
+std::string MakeHeldFolder(const std::string& parent, ReadingHold& hold);
 
 // True when name ends in six letters and digits from position from on, as
 // the names mkstemp makes from its six "X" do.

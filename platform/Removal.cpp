@@ -16,9 +16,11 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFiles.h"
 #include "platform/RtError.h"
 
 namespace rt {
@@ -51,14 +53,82 @@ bool HomeTrashReady()
     return trash.exists() ? trash.isDir() : QFileInfo(data).isWritable();
 }
 
-} // namespace
+// Takes the exclusive lock of the file or folder open at fd without waiting:
+// true once it is this process's.
+bool LockedHere(int fd)
+{
+    int lock = 0;
+    while ((lock = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    return lock == 0;
+}
 
-// --- an unheld name that carries our marker ----------------------------------
-
+// Removes name in the open folder dir while lockedFd, opened from that name
+// without following a link, holds the file's exclusive lock and the name
+// still leads to that file.
 bool RemoveUnheldEntry(int dir, const std::string& name, int lockedFd)
 {
     return NameLeadsTo(dir, name, lockedFd) && ::unlinkat(dir, name.c_str(), 0) == 0;
 }
+
+// Removes the folder of ours name in the folder open at parent (parentPath
+// its path, the file system's spelling), files first: the one place where
+// folders of ours go. They are ours by their marked name (mkdtemp's, which
+// only MakeHeldFolder makes) and by what they hold (regular files only, at
+// most one of them not of our marked form: the one file we put there); a
+// folder that any living process holds, that keep keeps, or that holds
+// anything else stays whole. The lock protocol is RemoveUnheldFolders'.
+bool RemoveFolderOfOurs(int parent, const std::string& parentPath, const std::string& name,
+                        const std::function<bool(const std::string& folder)>& keep)
+{
+    if (!IsQuirelleTemporary(name))
+        return false;
+    // Never through a link: only a folder of that name is looked at.
+    const int fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat locked {}, named {};
+    if (::fstat(fd, &locked) == 0 && S_ISDIR(locked.st_mode) && LockedHere(fd) &&
+        ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(locked, named) &&
+        !(keep && keep(parentPath + "/" + name))) {
+        std::vector<std::string> files;
+        bool onlyOurs = true;
+        int unmarked = 0;
+        const int listed = ::dup(fd);
+        DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (!listing) {
+            onlyOurs = false;
+            if (listed >= 0)
+                ::close(listed);
+        }
+        while (const struct dirent* entry = listing ? ::readdir(listing) : nullptr) {
+            const std::string file = entry->d_name;
+            if (file == "." || file == "..")
+                continue;
+            struct stat st {};
+            if (::fstatat(fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+                (!CarriesTemporaryMarker(file) && ++unmarked > 1)) {
+                onlyOurs = false;
+                break;
+            }
+            files.push_back(file);
+        }
+        if (listing)
+            ::closedir(listing);
+        if (onlyOurs) {
+            for (const std::string& file : files)
+                ::unlinkat(fd, file.c_str(), 0);
+            removed = ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+        }
+    }
+    ::close(fd);
+    return removed;
+}
+
+} // namespace
+
+// --- an unheld name that carries our marker ----------------------------------
 
 int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours)
 {
@@ -74,23 +144,57 @@ int RemoveUnheld(const std::string& folder, const std::function<bool(const std::
     int removed = 0;
     while (const struct dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
-        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !ours(name))
+        if ((entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN) || !CarriesTemporaryMarker(name) || !ours(name))
             continue;
         // Never through a link: only a regular file of that name is looked at.
         const int fd = ::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat locked {};
-        int lock = -1;
-        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode)) {
-            while ((lock = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
-            }
-        }
-        if (lock == 0 && RemoveUnheldEntry(dir, name, fd))
+        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && LockedHere(fd) &&
+            RemoveUnheldEntry(dir, name, fd))
             ++removed;
         ::close(fd);
     }
     ::closedir(listing);
+    return removed;
+}
+
+int RemoveUnheldFolders(const std::string& parent, const std::function<bool(const std::string& folder)>& keep)
+{
+    if (parent.empty())
+        return 0;
+    const std::string native = NativePath(parent);
+    const int dir = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing) {
+        ::close(dir);
+        return 0;
+    }
+    std::vector<std::string> marked;
+    while (const struct dirent* entry = ::readdir(listing))
+        if ((entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) && IsQuirelleTemporary(entry->d_name))
+            marked.push_back(entry->d_name);
+    int removed = 0;
+    for (const std::string& name : marked)
+        removed += RemoveFolderOfOurs(dir, native, name, keep) ? 1 : 0;
+    ::closedir(listing);
+    return removed;
+}
+
+bool RemoveUnheldFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string parentPath = slash == 0 ? "/" : path.substr(0, slash);
+    const int parent = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return false;
+    const bool removed = RemoveFolderOfOurs(parent, parentPath, path.substr(slash + 1), {});
+    ::close(parent);
     return removed;
 }
 

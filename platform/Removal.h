@@ -19,18 +19,39 @@ namespace rt {
 
 // The tidy rule of our temporary files (platform/HeldFiles.h): removes the
 // regular files directly in folder (a code-page path) whose name (as the file
-// system spells it) ours takes and that no living process holds; answers how
+// system spells it) carries our marker (CarriesTemporaryMarker), ours takes
+// too, and that no living process holds; answers how
 // many went. A file is removed only while this process holds its exclusive
 // lock and the name still leads to the file it locked; links and folders are
 // never touched. Never raises.
 int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
 
-// The last step of that rule for a caller that keeps its own list of what is
-// its own: removes name in the open folder dir while lockedFd, opened from
-// that name without following a link, holds the file's exclusive lock (taken
-// because nobody else held it) and the name still leads to that file. True
-// when it went.
-bool RemoveUnheldEntry(int dir, const std::string& name, int lockedFd);
+// The tidy rule for folders of ours. A folder of ours holds one file under a
+// name of its own (an archive member, the clipboard's text) and, while that
+// file is written or when its writer died, marked temporary files. Its
+// maker holds it with a shared flock on the folder itself from the moment
+// mkdtemp made it (MakeHeldFolder), and its reader holds it so for as long as
+// it uses the file (ReadingHold::TakeFolder). A cleaner takes an exclusive
+// flock on the folder without waiting, so a folder that any living process
+// holds (or is filling) is never touched; it works on the folder only while
+// the lock is its own and the name still leads to the folder it locked, and a
+// maker or reader uses a folder only once its shared lock is taken and the
+// name still leads to it, so neither can remove or use what the other has
+// just made (a maker whose new folder a cleaner took makes another).
+//
+// Removes, in parent (a code-page path), each folder named
+// ".quirelle-tmp-XXXXXX" that no living process holds and that keep (called
+// with the folder's path in the file system's spelling) does not keep: first
+// its files, then the folder. Only a folder that holds nothing but regular
+// files, at most one of them not of our marked form, goes; a folder with
+// anything else in it (a subfolder, a link, a second file a user put there)
+// stays whole. Links are never followed. Answers how many folders went;
+// never raises. An empty parent means none.
+int RemoveUnheldFolders(const std::string& parent, const std::function<bool(const std::string& folder)>& keep);
+
+// The same for the one folder of ours at path (the file system's spelling):
+// true when it went. For a maker that let go of its folder and wants it gone.
+bool RemoveUnheldFolder(const std::string& path);
 
 // --- a temporary file this program made and holds ----------------------------
 

@@ -34,23 +34,24 @@ std::string CoverPicturePath(const std::string& book);
 // "zip" or "rar" for the archive extensions (any case), else "".
 std::string ArchiveKind(const std::string& path);
 
-// The archive step: the path of the extracted member in the temporary folder,
-// or "" when the load stops (an archive that cannot be read or is empty,
-// Cancel, no book member, a member that could not be extracted, the window
-// closing while the archive is listed or the member extracted). The listing
-// lets the window's messages run every kMembersBetweenPumps members, the
-// extraction every rt::archive::kBytesBetweenAsks bytes of the member.
-// stopping, when given, runs before a message that tells why the load stops.
+// The archive step: the path of the extracted member, under its own name in
+// a new folder of ours in the temporary folder (platform/HeldFiles.h:
+// MakeHeldFolder), held by this reader until the next member; or "" when the
+// load stops (an archive that cannot be read or is empty, Cancel, no book
+// member, a member that could not be extracted, the window closing while the
+// archive is listed or the member extracted). The listing lets the window's
+// messages run every kMembersBetweenPumps members, the extraction every
+// rt::archive::kBytesBetweenAsks bytes of the member. stopping, when given,
+// runs before a message that tells why the load stops.
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
                           const std::function<void()>& stopping = {});
-// Lets go of the member of the temporary folder that the reader holds while
-// its book is open (its window has ended): a tidy may take it from then on,
-// when nothing opens it again.
+// Lets go of the member's folder in the temporary folder that the reader
+// holds while its book is open (its window has ended): a tidy may take it
+// from then on, when nothing opens it again.
 void ReleaseHeldMember();
 inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers, held to the book limits: true when the member is in
-// folder, under its name or, where something holds that name already, the
-// first free form of it (placed, when given, tells where). A member that
+// folder under its name (placed, when given, tells where). A member that
 // could not be extracted is said once, in a message that tells why, after
 // beforeTelling when given; one that cancelRequest ended is not.
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,

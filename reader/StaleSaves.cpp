@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -14,7 +13,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
-#include "platform/MadeFiles.h"
+#include "platform/Removal.h"
 #include "reader/clsRecentFiles.h"
 
 namespace fs = std::filesystem;
@@ -23,47 +22,32 @@ namespace reader {
 
 namespace {
 
-// The files (the file system's devices and inodes) that the reader of the
-// data folder maker opens again: those its recent list names (History) and
-// its last book, LastUsedFile of its settings, which its next start opens.
-std::vector<struct stat> OpenedAgainBy(const std::string& maker)
+// The folders (the file system's devices and inodes) of the files that this
+// data folder's reader opens again: those its recent list names (History)
+// and its last book, LastUsedFile of its settings, which its next start opens.
+std::vector<struct stat> FoldersOpenedAgain()
 {
     std::vector<std::string> paths;
-    clsRecentFiles list(maker);
+    clsRecentFiles list(rt::DataFolder());
     list.LoadRecentFilelist();
     for (const std::string& entry : list.RecentFiles())
         paths.push_back(entry);
-    // The reader's settings file in that data folder (frmMain::SetUpFolders).
+    // The reader's settings file in its data folder (frmMain::SetUpFolders).
     cSHAREDSettings settings;
-    settings.LoadSettings(maker + "/Quirelle.ini");
+    settings.LoadSettings(rt::DataFolder() + "/Quirelle.ini");
     paths.push_back(rt::CStr(settings.sGet("LastUsedFile", rt::Variant(""))));
-    std::vector<struct stat> files;
+    // A file that is not there is not opened again.
+    std::vector<struct stat> folders;
     for (const std::string& path : paths) {
         struct stat st {};
-        if (!path.empty() && ::stat(rt::NativePath(path).c_str(), &st) == 0)
-            files.push_back(st);
+        if (!path.empty() && ::stat(rt::NativePath(path).c_str(), &st) == 0 &&
+            ::stat(rt::NativePath(rt::PathOnly(path)).c_str(), &st) == 0)
+            folders.push_back(st);
     }
-    return files;
-}
-
-// True when the reader of the data folder maker opens the file at path (the
-// file system's spelling) again.
-bool OpenedAgain(const std::string& path, const std::string& maker,
-                 std::map<std::string, std::vector<struct stat>>& opened)
-{
-    auto found = opened.find(maker);
-    if (found == opened.end()) // each maker's files are read once a tidy
-        found = opened.emplace(maker, OpenedAgainBy(maker)).first;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    return std::any_of(found->second.begin(), found->second.end(),
-                       [&](const struct stat& named) { return named.st_dev == st.st_dev && named.st_ino == st.st_ino; });
+    return folders;
 }
 
 } // namespace
-
-void RecordBookInTemp(const std::string& path) { rt::RecordMadeFile(rt::NativePath(path), rt::DataFolder()); }
 
 int RemoveStaleSaveFiles(const std::vector<std::string>& recordFolders, const std::string& tempFolder)
 {
@@ -73,10 +57,18 @@ int RemoveStaleSaveFiles(const std::vector<std::string>& recordFolders, const st
             removed += rt::RemoveDeadMarkedFiles(folder);
     if (!tempFolder.empty()) {
         removed += rt::RemoveDeadMarkedFiles(tempFolder);
-        std::map<std::string, std::vector<struct stat>> opened;
-        removed += rt::RemoveUnheldMadeFiles(tempFolder, [&](const std::string& path, const std::string& maker) {
+        // Read once a tidy, when a folder of ours is there to be judged.
+        std::optional<std::vector<struct stat>> opened;
+        removed += rt::RemoveUnheldFolders(tempFolder, [&](const std::string& folder) {
             try {
-                return OpenedAgain(path, maker, opened);
+                if (!opened)
+                    opened = FoldersOpenedAgain();
+                struct stat st {};
+                if (::stat(folder.c_str(), &st) != 0)
+                    return true;
+                return std::any_of(opened->begin(), opened->end(), [&](const struct stat& named) {
+                    return named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+                });
             } catch (...) {
                 return true; // what cannot be checked stays
             }

@@ -23,6 +23,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
+#include "platform/Removal.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
 #include "platform/UnusableName.h"
@@ -79,33 +80,39 @@ ClipboardBookFile::ClipboardBookFile(const std::string& folder, const std::strin
 {
     static std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<int> number(0, 99999);
-    cSharedFileSubs::Instance().MkMissingDir(folder);
-    const std::string base = cSharedFileSubs::Instance().AddSlashIfMissing(folder) + "temp_";
-    // A name in use (or a link planted under it) is never opened; draw again.
-    for (int attempt = 0; attempt < 1000 && !file_; ++attempt) {
-        path_ = base + std::to_string(number(random)) + ".html";
-        auto made = std::make_unique<rt::HeldFile>(rt::NativePath(path_), rt::HeldFile::Naming::Exact, std::nothrow);
-        if (made->fd() >= 0)
-            file_ = std::move(made);
-        else if (made->error() != EEXIST)
-            break;
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    files.MkMissingDir(folder);
+    // A folder of ours, held from the moment it is made: should the reader
+    // die meanwhile, the next tidy knows the folder and its file for ours.
+    folder_ = rt::MakeHeldFolder(rt::NativePath(folder), hold_);
+    if (folder_.empty()) rt::Raise(errno == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
+    // Its name is of letters and digits alone: the code page spells it alike.
+    const std::string base = files.AddSlashIfMissing(folder) + files.FileOnly(folder_) + "/temp_";
+    path_ = base + std::to_string(number(random)) + ".html";
+    auto made = std::make_unique<rt::HeldFile>(rt::NativePath(path_), rt::HeldFile::Naming::Exact, std::nothrow);
+    int failure = made->fd() >= 0 ? 0 : made->error();
+    if (failure == 0) {
+        file_ = std::move(made);
+        failure = rt::WriteWhole(file_->fd(), text);
     }
-    if (!file_) {
-        path_.clear();
-        rt::Raise(rt::errPathFileAccess);
-    }
-    if (const int failure = rt::WriteWhole(file_->fd(), text); failure != 0) {
+    if (failure != 0) {
         file_.reset();
         path_.clear();
+        Remove();
         rt::Raise(failure == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
     }
-    // Held while it lives; should the reader die meanwhile, the record tells
-    // the next tidy that the file is ours.
-    RecordBookInTemp(path_);
 }
 
-// The held file removes its name as it goes.
-ClipboardBookFile::~ClipboardBookFile() = default;
+ClipboardBookFile::~ClipboardBookFile() { Remove(); }
+
+void ClipboardBookFile::Remove()
+{
+    // The held file removes its name as it goes; then the folder goes.
+    file_.reset();
+    hold_.Release();
+    if (!folder_.empty()) rt::RemoveUnheldFolder(folder_);
+    folder_.clear();
+}
 
 } // namespace reader
 

@@ -8,11 +8,9 @@
 #include <memory>
 #include <string>
 
-class QMimeData;
+#include "platform/HeldFiles.h"
 
-namespace rt {
-class HeldFile;
-}
+class QMimeData;
 
 namespace reader {
 
@@ -40,10 +38,11 @@ DropRequest ReadDrop(const QMimeData* data);
 Qt::DropAction DragOverEffect(const QMimeData* data, Qt::DropActions proposed);
 
 // The clipboard's text as a file for the loader: "temp_", a random number
-// below 100000 and ".html" in the folder, made new (never an existing file)
-// and readable by its owner only, holding the text unchanged. Held for as
-// long as the object lives (platform/HeldFiles.h), so that another reader's
-// tidy of the folder leaves it alone; erased when the object goes.
+// below 100000 and ".html", alone in a new folder of ours in the folder
+// (platform/HeldFiles.h: MakeHeldFolder), readable by its owner only, holding
+// the text unchanged. The file and its folder are held for as long as the
+// object lives, so that another reader's tidy leaves them alone; both are
+// erased when the object goes.
 class ClipboardBookFile {
 public:
     // Raises the runtime's file failure when no file can be made.
@@ -55,7 +54,11 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    void Remove();
+
     std::string path_;
+    std::string folder_; // the file system's spelling
+    rt::ReadingHold hold_;
     std::unique_ptr<rt::HeldFile> file_;
 };
 

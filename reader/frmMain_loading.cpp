@@ -4,6 +4,7 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -26,6 +27,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
+#include "platform/Removal.h"
 #include "platform/Interaction.h"
 #include "reader/BookPattern.h"
 #include "reader/CommandLine.h"
@@ -233,21 +235,28 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
     return done;
 }
 
-// The archive member this reader holds (platform/HeldFiles.h): the one it
-// extracted or opened from the temporary folder last, until the next one or
-// the end of the reader. No other reader's tidy takes it while its book
-// loads or is open; once let go it stays while the recent list or
-// LastUsedFile names it (History or the next start opens it from there), and
-// goes at a tidy of the temporary folder after that.
+// The folder of the archive member this reader holds (platform/HeldFiles.h):
+// the one it extracted or opened from the temporary folder last, until the
+// next one or the end of the reader. No other reader's tidy takes it while
+// its book loads or is open; once let go it stays while the recent list or
+// LastUsedFile names the member (History or the next start opens it from
+// there), and goes at a tidy of the temporary folder after that.
 rt::ReadingHold& HeldMember()
 {
     static rt::ReadingHold hold;
     return hold;
 }
 
-// A member gone between its extraction and this reader's hold is extracted
-// again.
-constexpr int kExtractTries = 3;
+// Holds the folder of ours in the temporary folder that holds file, when it is one.
+void HoldMemberFolderOf(const std::string& file)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string folder = files.PathOnly(file);
+    if (folder.size() < 2 || files.PathOnly(folder.substr(0, folder.size() - 1)) != WithSeparator(Options().TempFolder))
+        return;
+    const std::string native = rt::NativePath(folder.substr(0, folder.size() - 1));
+    if (rt::IsQuirelleTemporary(files.FileOnly(native))) HeldMember().TakeFolder(native);
+}
 
 } // namespace
 
@@ -357,35 +366,39 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
         closing = window.Closing();
         cancel = closing;
     };
-    // The extraction writes the member under its file name alone, inside the
-    // temporary folder; a name that another book (or a file of the user's)
-    // holds there already gets its first free form instead.
-    std::string path = WithSeparator(tempFolder) + files.FileOnly(member);
-    bool extracted = false;
-    bool held = false;
-    rt::archive::Placement placed;
-    for (int attempt = 0; attempt < kExtractTries && !held && !closing; ++attempt) {
-        placed = {};
-        extracted = kind == "zip" ? UnzipFile(archivePath, tempFolder, member, closeEnds, &placed, stopping)
-                                  : UnrarFile(archivePath, tempFolder, member, closeEnds, &placed, stopping);
-        if (!extracted) break;
-        if (const std::optional<std::string> spelt = rt::FromNativePath(placed.path); spelt && !placed.path.empty())
-            path = WithSeparator(tempFolder) + files.FileOnly(*spelt);
-        held = HeldMember().Take(rt::NativePath(path));
-    }
-    // Held first: no tidy takes it between its record and the hold. History
-    // opens it from here for as long as the recent list names it.
-    if (held && placed.made) RecordBookInTemp(path);
-    if (closing) {
-        Log("Extraction of " + member + " from " + archivePath + " ended: the window is closing");
-        return {};
-    }
-    if (!extracted) return {};
-    if (!held) {
-        Log(path + " was removed before the reader could hold it");
+    // The member goes into a new folder of ours under the temporary folder,
+    // under its own name (History and the title bar show it), held by this
+    // reader from the moment the folder is made: no other reader meets it
+    // there, and no tidy takes it while it is written or read.
+    rt::ReadingHold folderHold;
+    // A temporary folder removed since the start is made again; one that
+    // cannot be is told below, as no folder in it can be made.
+    rt::Guard("ArchiveMember", "frmMain", [&] { files.MkMissingDir(tempFolder); });
+    const std::string madeFolder = rt::MakeHeldFolder(rt::NativePath(tempFolder), folderHold);
+    if (madeFolder.empty()) {
+        Log("No folder for " + member + " could be made in " + tempFolder + " (error " + std::to_string(errno) + ")");
         tellStop(MemberNotOpened(member, tempFolder, rt::archive::Status::WriteFailed));
         return {};
     }
+    // Its name is of letters and digits alone: the code page spells it alike.
+    const std::string memberFolder = WithSeparator(tempFolder) + files.FileOnly(madeFolder);
+    std::string path = WithSeparator(memberFolder) + files.FileOnly(member);
+    rt::archive::Placement placed;
+    const bool extracted = kind == "zip"
+                               ? UnzipFile(archivePath, memberFolder, member, closeEnds, &placed, stopping)
+                               : UnrarFile(archivePath, memberFolder, member, closeEnds, &placed, stopping);
+    if (const std::optional<std::string> spelt = rt::FromNativePath(placed.path); spelt && !placed.path.empty())
+        path = WithSeparator(memberFolder) + files.FileOnly(*spelt);
+    if (closing || !extracted || placed.path.empty()) {
+        // Nothing of it is opened: the folder goes with what was written.
+        folderHold.Release();
+        rt::RemoveUnheldFolder(madeFolder);
+        if (closing) Log("Extraction of " + member + " from " + archivePath + " ended: the window is closing");
+        // Nothing matched the name: the loader tells that the member is not there.
+        return extracted && !closing ? path : std::string();
+    }
+    // History opens it from here for as long as the recent list names it.
+    HeldMember().TakeOver(folderHold);
     // The members this reader let go, and those of readers that ended, go.
     RemoveStaleSaveFiles({}, tempFolder);
     return path;
@@ -657,10 +670,11 @@ void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
     if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
     kept.Replaced();
     state.OpenBookFile = window.CurrentFile();
-    // A member opened again from the temporary folder (History) is held
-    // as an extracted one is: no tidy takes the book being read.
-    if (ArchiveKind(requested).empty() && files.PathOnly(Filename) == WithSeparator(Options().TempFolder))
-        HeldMember().Take(rt::NativePath(Filename));
+    // A member opened again from its folder in the temporary folder
+    // (History) is held as an extracted one is: no tidy takes the book
+    // being read. The clipboard's text is no current file: its file and
+    // folder go once it is read.
+    if (ArchiveKind(requested).empty() && window.CurrentFile() == requested) HoldMemberFolderOf(Filename);
     state.StartLastUsed.clear();
     window.EnableBookCommands();
 

@@ -447,17 +447,17 @@ TEST_F(ConverterRunTest, ARunAfterOneThatWasEndedTidiesUpAndWritesNothingTwice)
     Put("story.txt", "Story\r\n");
     Put("sub/inner.htm", "<p>Inner</p>");
     Put("quiet/notes.doc", "no book here");
-    const std::string dead[] = {".quirelle-new-Ab3xZ9", "sub/.quirelle-new-000000"};
+    const std::string dead[] = {".quirelle-tmp-Ab3xZ9", "sub/.quirelle-tmp-000000"};
     for (const std::string& name : dead)
         Put(name, "half a text");
-    const std::string kept[] = {".quirelle-new-Ab3xZ", "quirelle-new-Ab3xZ9", ".quirelle-new-Ab3xZ9.txt",
-                                "quiet/.quirelle-new-q1W2e3", "notes.txt"};
+    const std::string kept[] = {".quirelle-tmp-Ab3xZ", "quirelle-tmp-Ab3xZ9", ".quirelle-tmp-Ab3xZ9.txt",
+                                "quiet/.quirelle-tmp-q1W2e3", "notes.txt"};
     for (const std::string& name : kept)
         Put(name, "the user's");
-    const std::string held = ".quirelle-new-H0ld3r";
+    const std::string held = ".quirelle-tmp-H0ld3r";
     Put(held, "being written right now");
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path(".quirelle-new-F0ld3r"))));
-    ASSERT_EQ(::symlink(Path("notes.txt").c_str(), Path(".quirelle-new-L1nk3d").c_str()), 0);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path(".quirelle-tmp-F0ld3r"))));
+    ASSERT_EQ(::symlink(Path("notes.txt").c_str(), Path(".quirelle-tmp-L1nk3d").c_str()), 0);
 
     {
         const HeldLock lock(Path(held));
@@ -468,8 +468,8 @@ TEST_F(ConverterRunTest, ARunAfterOneThatWasEndedTidiesUpAndWritesNothingTwice)
     for (const std::string& name : kept)
         EXPECT_EQ(ReadBytes(Path(name)), "the user's") << name;
     EXPECT_TRUE(Exists(held));
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path(".quirelle-new-L1nk3d"))).isSymLink());
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path(".quirelle-new-F0ld3r"))).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path(".quirelle-tmp-L1nk3d"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(Path(".quirelle-tmp-F0ld3r"))).isDir());
     EXPECT_EQ(ReadBytes(Path("story.txt")), "Story\r\n");
     EXPECT_FALSE(Exists("story (2).txt"));
     EXPECT_TRUE(InTrash("story.htm"));
@@ -484,17 +484,22 @@ TEST_F(ConverterRunTest, ARunAfterOneThatWasEndedTidiesUpAndWritesNothingTwice)
 // The tidy of a converted folder takes every file of ours that no living
 // process holds, whichever write of ours left it (one beside its file, an
 // extraction's, a new file's): one another process holds stays, and so does
-// every file of the user's, whatever its name looks like.
+// every file of the user's, whatever its name looks like ("x.quirelle-backup").
 TEST_F(ConverterRunTest, TheTidyTakesEveryUnheldFileOfOursAndNothingElse)
 {
     Put("x.htm", "<p>X</p>");
-    const std::string dead[] = {".quirelle-ab12CD", "x.txt.quirelle-ab12CD", ".quirelle-new-ab12CD"};
+    const std::string dead[] = {".quirelle-tmp-ab12CD", ".x.txt.quirelle-tmp-ab12CD", ".notes.txt.quirelle-tmp-000000"};
     for (const std::string& name : dead)
         Put(name, "left by a process that died");
-    const std::string users[] = {"x.txt.backup", "x.txt.Ab3xZ9", "x.txt.quirelle-ab12CD.old", "quirelle-ab12CD"};
+    // A person's names, and the forms earlier builds left, which a person may
+    // have typed as well.
+    const std::string users[] = {"x.txt.backup",          "x.txt.Ab3xZ9",         "x.txt.quirelle-backup",
+                                 "draft.quirelle-copy01", "y.quirelle-backup",    "Quirelle.ini.quirelle-backup",
+                                 "quirelle-tmp-ab12CD",   ".x.txt.quirelle-tmp-ab12CD.old",
+                                 ".quirelle-ab12CD",      "x.txt.quirelle-ab12CD", ".quirelle-new-ab12CD"};
     for (const std::string& name : users)
         Put(name, "the user's");
-    const std::string held = "notes.txt.quirelle-H0ld3r";
+    const std::string held = ".notes.txt.quirelle-tmp-H0ld3r";
     Put(held, "being written right now");
     {
         const OtherProcessHolding writer(Path(held), LOCK_EX);

@@ -232,12 +232,12 @@ TEST_F(CopyTest, AMoveClearsWhatEndedMovesLeftInItsFolders)
     for (const bool into : {true, false}) {
         SCOPED_TRACE(into ? "into" : "out of");
         TempDir shelf;
-        const std::string dead = shelf.file(".Emma.txt.moving.Ab3xZ9");
-        const std::string held = shelf.file(".Persuasion.txt.moving.H0ld3r");
+        const std::string dead = shelf.file(".Emma.txt.quirelle-tmp-Ab3xZ9");
+        const std::string held = shelf.file(".Persuasion.txt.quirelle-tmp-H0ld3r");
         WriteBytes(dead, "half a book");
         WriteBytes(held, "being copied right now");
         const std::string alike[] = {shelf.file("Emma.txt.moving"), shelf.file(".Emma.txt.Ab3xZ9"),
-                                     shelf.file(".Emma.txt.moving.Ab3")};
+                                     shelf.file(".Emma.txt.moving.Ab3xZ9"), shelf.file("Emma.txt.quirelle-backup")};
         for (const std::string& path : alike)
             WriteBytes(path, "the user's");
         const HeldLock lock(held);
@@ -264,10 +264,10 @@ TEST_F(CopyTest, AMoveAcrossFileSystemsIsNotStoppedByWhatAnEndedMoveLeft)
     if (!other)
         GTEST_SKIP() << "no second file system";
     const std::string shelf = other->path().toStdString();
-    WriteBytes(shelf + "/.Emma.txt.moving.Ab3xZ9", "half a book");
+    WriteBytes(shelf + "/.Emma.txt.quirelle-tmp-Ab3xZ9", "half a book");
     WriteBytes(shelf + "/Emma.txt.moving", "the whole book, by an older move");
-    WriteBytes(shelf + "/.Emma.txt.moving.H0ld3r", "the same book, being moved by another reader");
-    const HeldLock lock(shelf + "/.Emma.txt.moving.H0ld3r");
+    WriteBytes(shelf + "/.Emma.txt.quirelle-tmp-H0ld3r", "the same book, being moved by another reader");
+    const HeldLock lock(shelf + "/.Emma.txt.quirelle-tmp-H0ld3r");
     const std::string book = Bytes(700000);
     WriteBytes(dir.file("Emma.txt"), book);
     const double date = rt::MakeDate({2019, 5, 6, 7, 8, 9});
@@ -277,13 +277,13 @@ TEST_F(CopyTest, AMoveAcrossFileSystemsIsNotStoppedByWhatAnEndedMoveLeft)
     EXPECT_EQ(ReadBytes(shelf + "/Emma.txt"), book);
     EXPECT_DOUBLE_EQ(files.FileDate(shelf + "/Emma.txt"), date);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("Emma.txt"))));
-    EXPECT_EQ(FilesIn(shelf), QStringList({".Emma.txt.moving.H0ld3r", "Emma.txt", "Emma.txt.moving"}));
+    EXPECT_EQ(FilesIn(shelf), QStringList({".Emma.txt.quirelle-tmp-H0ld3r", "Emma.txt", "Emma.txt.moving"}));
     EXPECT_TRUE(Leftovers().empty());
 
     // And back again, out of that folder.
     EXPECT_TRUE(files.MoveFile(shelf + "/Emma.txt", dir.file("Emma.txt")));
     EXPECT_EQ(ReadBytes(dir.file("Emma.txt")), book);
-    EXPECT_EQ(FilesIn(shelf), QStringList({".Emma.txt.moving.H0ld3r", "Emma.txt.moving"}));
+    EXPECT_EQ(FilesIn(shelf), QStringList({".Emma.txt.quirelle-tmp-H0ld3r", "Emma.txt.moving"}));
     EXPECT_TRUE(Leftovers().empty());
 }
 

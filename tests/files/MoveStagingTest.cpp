@@ -28,20 +28,19 @@ TEST(MoveStaging, OnlyTheStagingFormIsTaken)
         bool staging;
     };
     const Case cases[] = {
-        {".book.txt.moving.Ab3xZ9", true},
-        {".Austen, Jane - Emma.zip.moving.000000", true},
-        {".a.moving.zzzzzz", true},
-        {".book.txt.moving.Ab3xZ", false},   // five letters
-        {".book.txt.moving.Ab3xZ99", false}, // seven
-        {".book.txt.moving.Ab3x_9", false},  // not a letter or digit
-        {".book.txt.moving.Ab3xZ9.bak", false},
-        {"book.txt.moving.Ab3xZ9", false}, // not hidden
-        {"book.txt.moving", false},
-        {".book.txt.moving", false},
-        {".moving.Ab3xZ9", false}, // no target name
-        {"..moving.Ab3xZ9", false},
-        {".book.txt.Ab3xZ9", false}, // an earlier build's copy's temporary file, not a move's
-        {".book.txt.Moving.Ab3xZ9", false},
+        {".book.txt.quirelle-tmp-Ab3xZ9", true},
+        {".Austen, Jane - Emma.zip.quirelle-tmp-000000", true},
+        {".a.quirelle-tmp-zzzzzz", true},
+        {".book.txt.quirelle-tmp-Ab3xZ", false},   // five letters
+        {".book.txt.quirelle-tmp-Ab3xZ99", false}, // seven
+        {".book.txt.quirelle-tmp-Ab3x_9", false},  // not a letter or digit
+        {".book.txt.quirelle-tmp-Ab3xZ9.bak", false},
+        {"book.txt.quirelle-tmp-Ab3xZ9", false}, // not hidden
+        {".book.txt.quirelle-tmp", false},
+        {".quirelle-tmp-Ab3xZ9", false}, // no target name
+        {".book.txt.Ab3xZ9", false},        // an earlier build's copy's temporary file, not a move's
+        {".book.txt.moving.Ab3xZ9", false}, // an earlier build's move's: no longer tidied
+        {".book.txt.Quirelle-tmp-Ab3xZ9", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(movestaging::IsStagingName(c.name), c.staging) << c.name;
@@ -56,7 +55,7 @@ TEST(MoveStaging, ARunningMoveKeepsItsStagingFile)
     {
         const movestaging::Staging staging(dir.file("book.txt"));
         path = staging.path();
-        EXPECT_EQ(path.rfind(dir.file(".book.txt.moving."), 0), 0u) << path;
+        EXPECT_EQ(path.rfind(dir.file(".book.txt.quirelle-tmp-"), 0), 0u) << path;
         EXPECT_TRUE(movestaging::IsStagingName(path.substr(dir.path().size() + 1))) << path;
         const int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         ASSERT_GE(other, 0);
@@ -75,17 +74,18 @@ TEST(MoveStaging, ARunningMoveKeepsItsStagingFile)
 TEST(MoveStaging, OnlyDeadStagingFilesGo)
 {
     TempDir dir;
-    const std::string dead[] = {dir.file(".book.txt.moving.Ab3xZ9"), dir.file(".other.epub.moving.q1W2e3")};
+    const std::string dead[] = {dir.file(".book.txt.quirelle-tmp-Ab3xZ9"), dir.file(".other.epub.quirelle-tmp-q1W2e3")};
     for (const std::string& path : dead)
         WriteBytes(path, "half a book");
     const std::string kept[] = {dir.file("book.txt.moving"), dir.file(".book.txt.Ab3xZ9"),
-                                dir.file(".book.txt.moving.Ab3xZ9.bak"), dir.file("notes.txt")};
+                                dir.file(".book.txt.quirelle-tmp-Ab3xZ9.bak"), dir.file("notes.txt"),
+                                dir.file(".book.txt.moving.Ab3xZ9"), dir.file("book.txt.quirelle-backup")};
     for (const std::string& path : kept)
         WriteBytes(path, "the user's");
-    const std::string held = dir.file(".held.txt.moving.H0ld3r");
+    const std::string held = dir.file(".held.txt.quirelle-tmp-H0ld3r");
     WriteBytes(held, "being copied right now");
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file(".folder.moving.F0ld3r"))));
-    ASSERT_EQ(::symlink(dir.file("notes.txt").c_str(), dir.file(".link.txt.moving.L1nk3d").c_str()), 0);
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file(".folder.quirelle-tmp-F0ld3r"))));
+    ASSERT_EQ(::symlink(dir.file("notes.txt").c_str(), dir.file(".link.txt.quirelle-tmp-L1nk3d").c_str()), 0);
 
     {
         const HeldLock lock(held);
@@ -96,8 +96,8 @@ TEST(MoveStaging, OnlyDeadStagingFilesGo)
     }
     for (const std::string& path : kept)
         EXPECT_EQ(ReadBytes(path), "the user's") << path;
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file(".link.txt.moving.L1nk3d"))).isSymLink());
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file(".folder.moving.F0ld3r"))).isDir());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file(".link.txt.quirelle-tmp-L1nk3d"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file(".folder.quirelle-tmp-F0ld3r"))).isDir());
 
     // Its process ended: nobody holds it now.
     EXPECT_EQ(movestaging::RemoveDead(dir.path()), 1);

@@ -180,22 +180,14 @@ TEST(ZipAccess, SpecificMemberFoundByItsFileNameAndWrittenFlat)
     EXPECT_EQ(FilesIn(out).size(), 1);
     EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
     EXPECT_EQ(placed.path, out + "/book.txt");
-    EXPECT_TRUE(placed.made);
 
-    // Nothing there is replaced: another book of that name gets a free name;
-    // a file of the series holding the same bytes is used as it is.
+    // A file of that name there already is left as it is.
     MakeZip(dir.file("b.zip"), {{"book.txt", "third"}});
-    for (int time = 0; time < 2; ++time) {
-        EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("b.zip"), out, "book.txt", {}, nullptr, &placed), 0);
-        EXPECT_EQ(placed.path, out + "/book (2).txt");
-        EXPECT_EQ(placed.made, time == 0);
-    }
-    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), out, "book.txt", {}, nullptr, &placed), 0);
-    EXPECT_EQ(placed.path, out + "/book.txt");
-    EXPECT_FALSE(placed.made);
+    placed = {};
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("b.zip"), out, "book.txt", {}, nullptr, &placed), 0);
+    EXPECT_EQ(placed.path, "");
     EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
-    EXPECT_EQ(ReadBytes(out + "/book (2).txt"), "third");
-    EXPECT_EQ(FilesIn(out).size(), 2);
+    EXPECT_EQ(FilesIn(out).size(), 1);
 
     const std::string none = dir.file("none");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), none, "missing.txt"), 0);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <functional>
 
 #include "platform/FileSystem.h"
 #include "platform/Removal.h"
@@ -80,8 +81,8 @@ TEST(HeldFiles, AReplacedFileIsHeldWhileItIsWrittenAndNamedOnlyWhenWhole)
 TEST(HeldFiles, AFileAReaderHoldsStaysAtATidyAndGoesOnceLetGo)
 {
     TempDir dir;
-    const std::string book = dir.file("Book.txt");
-    WriteBytes(book, "a member being read");
+    const std::string book = dir.file(".Book.txt.quirelle-tmp-a1B2c3");
+    WriteBytes(book, "a file of ours being read");
     const auto any = [](const std::string&) { return true; };
     rt::ReadingHold hold;
     ASSERT_TRUE(hold.Take(book));
@@ -103,22 +104,90 @@ TEST(HeldFiles, NamesOfTemporaryFiles)
     };
     const Case cases[] = {
         // Files of the user's, whatever they look like, are never ours.
-        {"recent.txt.Ab3xZ9", false, false}, {"recent.txt.backup", false, false}, {"recent.txt.old123", false, false},
-        {"Quirelle.ini.saving", false, false}, {"mine.txt", false, false},        {"quirelle-q1W2e3", false, false},
-        {".quirelle-probe-1", false, false}, {".quirelle-made", false, false},    {".quirelle-q1W2e", false, false},
-        {".quirelle-q1W2e3", true, true},    {".quirelle-new-q1W2e3", true, false}, {"x.quirelle-new-q1W2e3", false, false},
-        {"recent.txt.quirelle-Ab3xZ9", true, false, true}, {"recent.txt.quirelle-000000", true, false, true},
-        {"recent.txt.quirelle-Ab3xZ", false, false},       {"recent.txt.quirelle-Ab3xZ99", false, false},
-        {"recent.txt.quirelle-Ab3x-9", false, false},      {"recent.txtquirelle-Ab3xZ9", false, false},
-        {"recent.txt.quirelle-new-Ab3xZ9", false, false},  {"old recent.txt.quirelle-Ab3xZ9", true, false},
-        {"Quirelle.ini.quirelle-Ab3xZ9", true, false},
+        {"recent.txt.Ab3xZ9", false, false}, {"recent.txt.backup", false, false}, {"Quirelle.ini.saving", false, false},
+        {"mine.txt", false, false}, {"x.quirelle-backup", false, false}, {"Quirelle.ini.quirelle-backup", false, false},
+        {"draft.quirelle-copy01", false, false}, {".quirelle-made", false, false}, {".quirelle-probe-1", false, false},
+        // The forms of earlier builds stay: a person may have typed them.
+        {"recent.txt.quirelle-Ab3xZ9", false, false}, {".quirelle-q1W2e3", false, false},
+        {".quirelle-new-q1W2e3", false, false},
+        // Ours: hidden, the marker and six letters and digits at the end.
+        {".recent.txt.quirelle-tmp-Ab3xZ9", true, false, true}, {".recent.txt.quirelle-tmp-000000", true, false, true},
+        {".quirelle-tmp-q1W2e3", true, true}, {".Quirelle.ini.quirelle-tmp-Ab3xZ9", true, false},
+        {".old recent.txt.quirelle-tmp-Ab3xZ9", true, false},
+        // Near misses.
+        {"recent.txt.quirelle-tmp-Ab3xZ9", false, false}, {"quirelle-tmp-q1W2e3", false, false},
+        {".recent.txt.quirelle-tmp-Ab3xZ", false, false}, {".recent.txt.quirelle-tmp-Ab3xZ99", false, false},
+        {".recent.txt.quirelle-tmp-Ab3x-9", false, false}, {".recent.txtquirelle-tmp-Ab3xZ9", false, false},
+        {".quirelle-tmp-q1W2e3.txt", false, false}, {".quirelle-tmp-", false, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(rt::CarriesTemporaryMarker(c.name), c.marked) << c.name;
         EXPECT_EQ(rt::IsQuirelleTemporary(c.name), c.quirelleOne) << c.name;
         EXPECT_EQ(rt::IsTemporaryOf(c.name, "recent.txt"), c.markedOfRecent) << c.name;
     }
-    EXPECT_EQ(rt::TemporaryPatternOf("/books/out.brn"), "/books/out.brn.quirelle-XXXXXX");
+    EXPECT_EQ(rt::TemporaryPatternOf("/books/out.brn"), "/books/.out.brn.quirelle-tmp-XXXXXX");
+    EXPECT_EQ(rt::TemporaryPatternIn("/books"), "/books/.quirelle-tmp-XXXXXX");
+}
+
+// A folder of ours goes, its files first, only when nobody holds it, the
+// caller does not keep it and it holds nothing but our one file and marked
+// temporary files; anything a user put there keeps it whole. A new one is
+// held from the moment it is made.
+TEST(HeldFiles, AFolderOfOursGoesOnlyWhenNobodyHoldsItAndItHoldsOnlyWhatWePutThere)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& folder)> fill;
+        bool goes;
+    };
+    const auto file = [](const char* name) {
+        return [name](const std::string& folder) { WriteBytes(folder + "/" + name, "bytes"); };
+    };
+    const Case cases[] = {
+        {"empty", [](const std::string&) {}, true},
+        {"our one file", file("book.txt"), true},
+        {"our file and a dead temporary file",
+         [&](const std::string& folder) {
+             file("book.txt")(folder);
+             file(".quirelle-tmp-Ab3xZ9")(folder);
+         },
+         true},
+        {"our file and a file a user put there",
+         [&](const std::string& folder) {
+             file("book.txt")(folder);
+             file("notes.txt")(folder);
+         },
+         false},
+        {"a subfolder", [](const std::string& folder) { ::mkdir((folder + "/sub").c_str(), 0700); }, false},
+        {"a link", [](const std::string& folder) { ::symlink("/etc/hostname", (folder + "/book.txt").c_str()); },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir parent;
+        rt::ReadingHold hold;
+        const std::string folder = rt::MakeHeldFolder(parent.path(), hold);
+        ASSERT_FALSE(folder.empty());
+        EXPECT_TRUE(rt::IsQuirelleTemporary(folder.substr(folder.rfind('/') + 1))) << folder;
+        EXPECT_TRUE(HeldAgainst(folder, LOCK_EX));
+        c.fill(folder);
+        EXPECT_EQ(rt::RemoveUnheldFolders(parent.path(), {}), 0) << "held by its maker";
+        hold.Release();
+        EXPECT_EQ(rt::RemoveUnheldFolders(parent.path(), [](const std::string&) { return true; }), 0) << "kept";
+        EXPECT_EQ(rt::RemoveUnheldFolders(parent.path(), {}), c.goes ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(folder)), !c.goes);
+    }
+
+    // Only a real folder of the marked name: not one of another name, not a
+    // link to a folder.
+    TempDir parent, elsewhere;
+    WriteBytes(elsewhere.file("book.txt"), "bytes");
+    ASSERT_EQ(::symlink(elsewhere.path().c_str(), parent.file(".quirelle-tmp-L1nk3d").c_str()), 0);
+    ASSERT_EQ(::mkdir(parent.file(".quirelle-Ab3xZ9").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(parent.file("quirelle-tmp-Ab3xZ9").c_str(), 0700), 0);
+    EXPECT_EQ(rt::RemoveUnheldFolders(parent.path(), {}), 0);
+    EXPECT_EQ(ReadBytes(elsewhere.file("book.txt")), "bytes");
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(parent.file(".quirelle-Ab3xZ9"))).isDir());
 }
 
 } // namespace

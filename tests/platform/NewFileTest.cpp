@@ -125,14 +125,14 @@ TEST(NewFile, WritesUnderTheNextFreeNameAndLeavesNothingElse)
 TEST(NewFile, ATemporaryFileIsHeldWhileItIsWrittenAndGoesOnceItsWriterIsGone)
 {
     TempDir dir;
-    WriteBytes(dir.file(".quirelle-new-Ab3xZ9"), "left by a process that died");
-    WriteBytes(dir.file(".quirelle-Ab3xZ9"), "an archive member's, held by no lock");
+    WriteBytes(dir.file(".quirelle-tmp-Ab3xZ9"), "left by a process that died");
+    WriteBytes(dir.file(".quirelle-new-Ab3xZ9"), "left by an earlier build, or a file of the user's");
     std::string during;
     int removedDuring = -1;
     bool lockedDuring = false;
     const std::string written = rt::WriteNewFile(dir.path(), "x.txt", [&](int fd) {
         for (const QString& name : FilesIn(dir.path()))
-            if (name != ".quirelle-new-Ab3xZ9" && rt::IsNewFileTemporary(name.toStdString()))
+            if (name != ".quirelle-tmp-Ab3xZ9" && rt::IsNewFileTemporary(name.toStdString()))
                 during = dir.file(name.toStdString());
         const int other = ::open(during.c_str(), O_RDONLY | O_CLOEXEC);
         lockedDuring = other >= 0 && ::flock(other, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
@@ -146,7 +146,7 @@ TEST(NewFile, ATemporaryFileIsHeldWhileItIsWrittenAndGoesOnceItsWriterIsGone)
     EXPECT_TRUE(lockedDuring);
     EXPECT_EQ(removedDuring, 1); // the dead one only
     EXPECT_EQ(ReadBytes(dir.file("x.txt")), "text");
-    EXPECT_EQ(FilesIn(dir.path()), (QStringList{".quirelle-Ab3xZ9", "x.txt"}));
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{".quirelle-new-Ab3xZ9", "x.txt"}));
     EXPECT_EQ(rt::RemoveDeadNewFiles(dir.path()), 0);
 
     struct Case {
@@ -154,16 +154,16 @@ TEST(NewFile, ATemporaryFileIsHeldWhileItIsWrittenAndGoesOnceItsWriterIsGone)
         bool ours;
     };
     const Case cases[] = {
-        {".quirelle-new-Ab3xZ9", true}, {".quirelle-new-000000", true}, {".quirelle-new-Ab3xZ", false},
-        {".quirelle-new-Ab3xZ99", false}, {".quirelle-new-Ab3x_9", false}, {"quirelle-new-Ab3xZ9", false},
-        {".quirelle-Ab3xZ9", false}, {".quirelle-new-Ab3xZ9.txt", false},
+        {".quirelle-tmp-Ab3xZ9", true}, {".quirelle-tmp-000000", true}, {".quirelle-tmp-Ab3xZ", false},
+        {".quirelle-tmp-Ab3xZ99", false}, {".quirelle-tmp-Ab3x_9", false}, {"quirelle-tmp-Ab3xZ9", false},
+        {".quirelle-new-Ab3xZ9", false}, {".quirelle-tmp-Ab3xZ9.txt", false}, {".x.txt.quirelle-tmp-Ab3xZ9", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rt::IsNewFileTemporary(c.name), c.ours) << c.name;
 }
 
 // Every marked form of our temporary files, and nothing a user may name: the
-// unmarked form of earlier builds and look-alikes stay the user's.
+// forms of earlier builds and look-alikes stay the user's.
 TEST(NewFile, TheMarkedFormsOfOurTemporaryFiles)
 {
     struct Case {
@@ -171,11 +171,15 @@ TEST(NewFile, TheMarkedFormsOfOurTemporaryFiles)
         bool ours;
     };
     const Case cases[] = {
-        {".quirelle-new-Ab3xZ9", true},       {".quirelle-ab12CD", true},          {"x.txt.quirelle-ab12CD", true},
-        {"out.brn.quirelle-000000", true},    {"x.txt.backup", false},             {"x.txt.Ab3xZ9", false},
-        {"x.txt.quirelle-ab12C", false},      {"x.txt.quirelle-ab12CDE", false},   {"x.txt.quirelle-ab1-CD", false},
-        {"x.txt.quirelle-ab12CD.txt", false}, {"x.txtquirelle-ab12CD", false},     {"quirelle-ab12CD", false},
-        {"x.quirelle-new-Ab3xZ9", false},     {".quirelle-new-Ab3xZ", false},      {".quirelle-", false},
+        {".quirelle-tmp-Ab3xZ9", true},           {".x.txt.quirelle-tmp-ab12CD", true},
+        {".out.brn.quirelle-tmp-000000", true},   {"x.txt.backup", false},
+        {"x.txt.Ab3xZ9", false},                  {".x.txt.quirelle-tmp-ab12C", false},
+        {".x.txt.quirelle-tmp-ab12CDE", false},   {".x.txt.quirelle-tmp-ab1-CD", false},
+        {".x.txt.quirelle-tmp-ab12CD.txt", false}, {".x.txtquirelle-tmp-ab12CD", false},
+        {"x.txt.quirelle-tmp-ab12CD", false},     {"quirelle-tmp-ab12CD", false},
+        {".quirelle-new-Ab3xZ9", false},          {".quirelle-ab12CD", false},
+        {"x.txt.quirelle-ab12CD", false},         {"y.quirelle-backup", false},
+        {".quirelle-tmp-", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(rt::CarriesTemporaryMarker(c.name), c.ours) << c.name;

@@ -1,10 +1,13 @@
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include "files/cSharedFileSubs.h"
+#include "platform/HeldFiles.h"
+#include "platform/Removal.h"
 #include "platform/RtError.h"
 #include "reader/frmMain_entrypoints.h"
 #include "support/TempDir.h"
@@ -21,7 +24,7 @@ TEST(ClipboardFile, PrivateUniqueFileHoldingTheTextUnchangedAndErasedAfterwards)
         reader::ClipboardBookFile file(folder, text);
         reader::ClipboardBookFile other(folder, "");
         first = file.path();
-        EXPECT_TRUE(QRegularExpression("^.*/made/on/demand/temp_[0-9]{1,5}\\.html$")
+        EXPECT_TRUE(QRegularExpression("^.*/made/on/demand/\\.quirelle-tmp-[A-Za-z0-9]{6}/temp_[0-9]{1,5}\\.html$")
                         .match(QString::fromStdString(first))
                         .hasMatch())
             << first;
@@ -31,8 +34,12 @@ TEST(ClipboardFile, PrivateUniqueFileHoldingTheTextUnchangedAndErasedAfterwards)
         struct stat st {};
         ASSERT_EQ(::stat(first.c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(rt::RemoveUnheldFolders(folder, {}), 0) << "held while it lives";
     }
     EXPECT_FALSE(cSharedFileSubs::Instance().FileExists(first));
+    const QDir made(QString::fromStdString(folder));
+    EXPECT_TRUE(made.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+        << "its folder goes with it";
 }
 
 TEST(ClipboardFile, AFolderThatCannotHoldItFails)

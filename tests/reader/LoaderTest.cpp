@@ -15,6 +15,7 @@
 #include "engine/ReaderOptions.h"
 #include "view/frmZipContents.h"
 #include "platform/AppPaths.h"
+#include "platform/HeldFiles.h"
 #include "platform/Cp1252.h"
 #include "platform/FileReadAhead.h"
 #include "platform/FileSystem.h"
@@ -481,6 +482,17 @@ TEST_F(Loader, EveryEntryPointIsRefusedWhileBusyOrPaginating)
 
 TEST_F(Loader, ArchiveCodePaths)
 {
+    // The newest path the recent list took: a member under its own name in a
+    // folder of ours directly in the temporary folder.
+    const auto extractedMember = [&] {
+        clsRecentFiles recent;
+        recent.LoadRecentFilelist();
+        const std::string path = recent.RecentFiles().Item(recent.RecentFiles().Count());
+        const std::string folder = path.substr(0, path.rfind('/'));
+        EXPECT_EQ(folder.substr(0, folder.rfind('/')), temp.path()) << path;
+        EXPECT_TRUE(rt::IsQuirelleTemporary(folder.substr(folder.rfind('/') + 1))) << path;
+        return path.substr(path.rfind('/') + 1);
+    };
 
     // Empty archive: a message, nothing loaded.
     const std::string empty = dir.file("empty.zip");
@@ -499,9 +511,7 @@ TEST_F(Loader, ArchiveCodePaths)
     EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty());
     EXPECT_NE(window.bookText.find("A single book."), std::string::npos);
     EXPECT_EQ(window.currentFile, one);
-    clsRecentFiles recent;
-    recent.LoadRecentFilelist();
-    EXPECT_EQ(recent.RecentFiles().Item(recent.RecentFiles().Count()), temp.path() + "/Book.txt");
+    EXPECT_EQ(extractedMember(), "Book.txt");
 
     // One member that is no book: the picker only informs.
     window.bookLoaded = false;
@@ -531,7 +541,7 @@ TEST_F(Loader, ArchiveCodePaths)
     Load(several);
     EXPECT_TRUE(window.bookLoaded);
     EXPECT_NE(window.bookText.find("Chapter one."), std::string::npos);
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(temp.path() + "/Chapter1.txt")));
+    EXPECT_EQ(extractedMember(), "Chapter1.txt");
     // OK without a click takes the first member, the one the list shows chosen.
     const std::string two = dir.file("two.zip");
     MakeZip(two, {{"First.txt", "The first book."}, {"Second.txt", "The second book."}});

@@ -278,9 +278,11 @@ TEST_F(ReaderEntryPoints, ClipboardTextIsReadAsHtmlFromAFileThatIsGoneAfterwards
     const rt::Collection<std::string>& recent = clsRecentFiles::Instance().RecentFiles();
     ASSERT_GE(recent.Count(), 2);
     const std::string temp = recent.Item(recent.Count());
-    EXPECT_EQ(temp.rfind(Options().TempFolder + "/temp_", 0), 0u) << temp;
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(temp)));
-    EXPECT_TRUE(QDir(QString::fromStdString(Options().TempFolder)).entryList({"temp_*"}, QDir::Files).isEmpty());
+    // In a folder of ours of its own, which went with it.
+    const std::string folder = temp.substr(0, temp.rfind('/'));
+    EXPECT_EQ(folder.rfind(Options().TempFolder + "/.quirelle-tmp-", 0), 0u) << temp;
+    EXPECT_EQ(temp.rfind(folder + "/temp_", 0), 0u) << temp;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(folder)));
 
     // A later page turn's bookmark goes nowhere: the book read before keeps its own.
     ReaderTestAccess::Book(*window).SetCurrentPage(1);

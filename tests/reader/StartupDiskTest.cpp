@@ -27,7 +27,7 @@
 #include "view/PageView.h"
 #include "view/PageViewBox.h"
 #include "platform/AppPaths.h"
-#include "platform/MadeFiles.h"
+#include "platform/HeldFiles.h"
 #include "platform/Variant.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
@@ -183,10 +183,12 @@ TEST_F(StartupDisk, BookOpensWhenNothingCanBeWrittenBesideTheData)
 
 // What a save that was cut short leaves goes at the next start, in the data
 // folder and its folders of kept reading pages and layouts, and so does a
-// book the reader made in its temporary folder that no History names; the
-// user's own files stay, whatever their names (the data folder may be the
-// user's home, its Temp the user's own folder), and so does a save still
-// being made.
+// folder of ours in its temporary folder with the book an ended reader put
+// there, which no History names; the user's own files stay, whatever their
+// names (the data folder may be the user's home, its Temp the user's own
+// folder: "x.quirelle-backup", the forms earlier builds left, a file of a
+// member's name, a folder of ours the user put a file into), and so does a
+// save still being made.
 TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
 {
     const std::string temp = rt::DataFolder() + "/Temp";
@@ -195,32 +197,54 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     const std::string layouts = Data("Layouts");
     for (const std::string& folder : {pages, layouts})
         QDir().mkpath(QString::fromStdString(folder));
-    const std::vector<std::string> stale = {Data("recent.txt.quirelle-Ab3xZ9"),
-                                            Data("Quirelle.ini.quirelle-Ab3xZ9"),
-                                            Data(".quirelle-q1W2e3"),
-                                            temp + "/.quirelle-q1W2e3",
-                                            temp + "/Member.txt",
-                                            pages + "/5f0c2a9e.page.quirelle-Ab3xZ9",
-                                            layouts + "/9f3a77c0.layout.quirelle-Ab3xZ9"};
+    const std::string endedReaders = temp + "/.quirelle-tmp-F0ld3r";
+    const std::vector<std::string> stale = {Data(".recent.txt.quirelle-tmp-Ab3xZ9"),
+                                            Data(".Quirelle.ini.quirelle-tmp-Ab3xZ9"),
+                                            Data(".quirelle-tmp-q1W2e3"),
+                                            temp + "/.quirelle-tmp-q1W2e3",
+                                            endedReaders + "/Member.txt",
+                                            endedReaders + "/.quirelle-tmp-Ab3xZ9",
+                                            pages + "/.5f0c2a9e.page.quirelle-tmp-Ab3xZ9",
+                                            layouts + "/.9f3a77c0.layout.quirelle-tmp-Ab3xZ9"};
     // recent.txt.v1-bak: a copy the user made of the list, six characters after the dot.
-    const std::vector<std::string> kept = {
-        Data("recent.txt.bak"),      Data("recent.txt.Ab3x"),      Data("recent.txt.v1-bak"),
-        Data("recent.txt.backup"),   Data("recent.txt.Ab3xZ9"),    Data("notes.saving"),
-        Data(".ini.saving"),         Data("Quirelle.ini.saving"),  Data("BookMarks.ini.saving"),
-        temp + "/.quirelle-probe-1", temp + "/mine.txt",           temp + "/page.html",
-        temp + "/mine.doc",          temp + "/temp_12345.html",    pages + "/notes.txt",
-        pages + "/5f0c2a9e.page.Ab3xZ9", layouts + "/9f3a77c0.layout.backup"};
+    const std::string usersFolder = temp + "/.quirelle-tmp-Us3rs1";
+    const std::vector<std::string> kept = {Data("recent.txt.bak"),
+                                           Data("recent.txt.Ab3x"),
+                                           Data("recent.txt.v1-bak"),
+                                           Data("recent.txt.backup"),
+                                           Data("recent.txt.Ab3xZ9"),
+                                           Data("notes.saving"),
+                                           Data(".ini.saving"),
+                                           Data("Quirelle.ini.saving"),
+                                           Data("BookMarks.ini.saving"),
+                                           Data("Quirelle.ini.quirelle-backup"),
+                                           Data("x.quirelle-backup"),
+                                           Data("recent.txt.quirelle-Ab3xZ9"),
+                                           Data(".quirelle-q1W2e3"),
+                                           temp + "/draft.quirelle-copy01",
+                                           temp + "/.quirelle-new-q1W2e3",
+                                           temp + "/.quirelle-probe-1",
+                                           temp + "/mine.txt",
+                                           temp + "/page.html",
+                                           temp + "/mine.doc",
+                                           temp + "/temp_12345.html",
+                                           temp + "/Member.txt",
+                                           usersFolder + "/Member.txt",
+                                           usersFolder + "/notes.txt",
+                                           pages + "/notes.txt",
+                                           pages + "/5f0c2a9e.page.Ab3xZ9",
+                                           layouts + "/9f3a77c0.layout.backup"};
+    QDir().mkpath(QString::fromStdString(endedReaders));
+    QDir().mkpath(QString::fromStdString(usersFolder));
     for (const std::string& path : stale) {
         WriteBytes(path, "half a save");
         MakeOld(path);
     }
-    // An archive member an ended reader extracted, which no History names.
-    rt::RecordMadeFile(temp + "/Member.txt", rt::DataFolder());
     for (const std::string& path : kept) {
         WriteBytes(path, "not ours");
         MakeOld(path);
     }
-    const std::string fresh = Data("recent.txt.quirelle-Fresh1");
+    const std::string fresh = Data(".recent.txt.quirelle-tmp-Fresh1");
     WriteBytes(fresh, "another reader is saving right now");
     // A save being made holds its file, as its writer does (a lock of
     // another open file description).
@@ -232,36 +256,52 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     ASSERT_TRUE(window.Form_Load());
     for (const std::string& path : stale)
         EXPECT_FALSE(fs::exists(path)) << path;
+    EXPECT_FALSE(fs::exists(endedReaders));
     for (const std::string& path : kept)
         EXPECT_EQ(ReadBytes(path), "not ours") << path;
     EXPECT_TRUE(fs::exists(fresh));
     ::close(saving);
     for (const std::string& path : kept)
         fs::remove(path);
+    fs::remove(usersFolder);
     fs::remove(fresh);
 }
 
+namespace {
+
+// The member of a book opened from an archive that the recent list of the
+// data folder names last, by its file name.
+std::string MemberInHistory(const std::string& data, const std::string& name)
+{
+    clsRecentFiles history(data);
+    history.LoadRecentFilelist();
+    std::string member;
+    for (const std::string& entry : history.RecentFiles())
+        if (entry.ends_with("/" + name)) member = entry;
+    return member;
+}
+
+} // namespace
+
 // A book opened from an archive stays in History across starts of the
-// program: the member the recent list names is still there at the next
-// start, after its tidy and after the next archive's extraction.
+// program: the member the recent list names, under its own name in a folder
+// of ours in the temporary folder, is still there at the next start, after
+// its tidy and after the next archive's extraction.
 TEST_F(StartupDisk, ABookFromAnArchiveStaysInHistoryAcrossARestart)
 {
     TempDir data;
     MakeZip(books.file("first.zip"), {{"First.txt", "The first book, from an archive."}});
     MakeZip(books.file("second.zip"), {{"Second.txt", "The second book, from another."}});
     const auto start = [&](const std::string& book) { RunReader(data.path(), xdg, {QString::fromStdString(book)}); };
-    const std::string member = data.file("Temp/First.txt");
     start(books.file("first.zip"));
+    const std::string member = MemberInHistory(data.path(), "First.txt");
     ASSERT_EQ(ReadBytes(member), "The first book, from an archive.");
+    const std::string folder = member.substr(0, member.rfind('/'));
+    EXPECT_EQ(folder.substr(0, folder.rfind('/')), data.file("Temp"));
+    EXPECT_TRUE(rt::IsQuirelleTemporary(folder.substr(folder.rfind('/') + 1))) << member;
     start(books.file("second.zip"));
-    EXPECT_EQ(ReadBytes(data.file("Temp/Second.txt")), "The second book, from another.");
+    EXPECT_EQ(ReadBytes(MemberInHistory(data.path(), "Second.txt")), "The second book, from another.");
     EXPECT_EQ(ReadBytes(member), "The first book, from an archive.") << "History names it";
-    clsRecentFiles history(data.path());
-    history.LoadRecentFilelist();
-    bool listed = false;
-    for (const std::string& entry : history.RecentFiles())
-        listed = listed || entry == member;
-    EXPECT_TRUE(listed);
 }
 
 // The book opened from History out of the temporary folder is the last book
@@ -272,14 +312,13 @@ TEST_F(StartupDisk, ABookFromAnArchiveStaysInHistoryAcrossARestart)
 // this test on the same data folder.
 TEST_F(StartupDisk, TheLastBookFromTheTemporaryFolderOpensAtTheNextStartAfterClearHistory)
 {
-    const std::string member = Data("Temp/Cleared.txt");
-    const std::string other = Data("Temp/Cleared (2).txt");
-    for (const std::string& path : {member, other})
-        fs::remove(path);
     MakeZip(books.file("first.zip"), {{"Cleared.txt", "The first book, from an archive."}});
     MakeZip(books.file("second.zip"), {{"Cleared.txt", "The second book, of the same name."}});
     RunReader(rt::DataFolder(), xdg, {QString::fromStdString(books.file("first.zip"))});
+    const std::string member = MemberInHistory(rt::DataFolder(), "Cleared.txt");
     RunReader(rt::DataFolder(), xdg, {QString::fromStdString(books.file("second.zip"))});
+    const std::string other = MemberInHistory(rt::DataFolder(), "Cleared.txt");
+    ASSERT_NE(member, other);
     ASSERT_EQ(ReadBytes(member), "The first book, from an archive.");
     ASSERT_EQ(ReadBytes(other), "The second book, of the same name.");
     const auto lastBook = [] {
@@ -295,9 +334,10 @@ TEST_F(StartupDisk, TheLastBookFromTheTemporaryFolderOpensAtTheNextStartAfterCle
         user.AnswerModal([&](QDialog& shown) {
             auto& chooser = dynamic_cast<frmPickFile&>(shown);
             QCoreApplication::processEvents();
+            // Both members keep their name; the older one is below the newer.
             const QList<QListWidgetItem*> found = chooser.lstFiles->findItems("Cleared.txt", Qt::MatchExactly);
-            ASSERT_EQ(found.size(), 1);
-            chooser.lstFiles->setCurrentItem(found[0]);
+            ASSERT_EQ(found.size(), 2);
+            chooser.lstFiles->setCurrentItem(found[1]);
             chooser.lstFiles_DblClick();
         });
         window.cmdLoad->click();
@@ -322,8 +362,8 @@ TEST_F(StartupDisk, TheLastBookFromTheTemporaryFolderOpensAtTheNextStartAfterCle
     const std::string log = ReadBytes(Data("log.txt"));
     EXPECT_NE(log.find(member + " present"), std::string::npos) << log;
     EXPECT_EQ(log.find("Cannot find"), std::string::npos) << log;
-    EXPECT_FALSE(fs::exists(other)) << "neither History nor the last book names it";
-    fs::remove(member);
+    EXPECT_FALSE(fs::exists(other.substr(0, other.rfind('/')))) << "neither History nor the last book names it";
+    fs::remove_all(member.substr(0, member.rfind('/')));
 }
 
 // What moves of My Books cut short by the end of their process left goes at
@@ -334,14 +374,15 @@ TEST_F(StartupDisk, StagingFilesOfEndedMovesGoAtTheNextStart)
 {
     const std::string author = books.file("Austen, Jane");
     QDir().mkpath(QString::fromStdString(author));
-    const std::vector<std::string> dead = {books.file(".Emma.txt.moving.Ab3xZ9"),
-                                           author + "/.Austen, Jane - Emma.txt.moving.q1W2e3"};
-    const std::vector<std::string> kept = {books.file("Emma.txt.moving"), author + "/.Emma.txt.Ab3xZ9"};
+    const std::vector<std::string> dead = {books.file(".Emma.txt.quirelle-tmp-Ab3xZ9"),
+                                           author + "/.Austen, Jane - Emma.txt.quirelle-tmp-q1W2e3"};
+    const std::vector<std::string> kept = {books.file("Emma.txt.moving"), author + "/.Emma.txt.Ab3xZ9",
+                                           books.file(".Emma.txt.moving.Ab3xZ9"), author + "/Emma.txt.quirelle-backup"};
     for (const std::string& path : dead)
         WriteBytes(path, "half a book");
     for (const std::string& path : kept)
         WriteBytes(path, "the user's");
-    const std::string held = author + "/.Austen, Jane - Persuasion.txt.moving.H0ld3r";
+    const std::string held = author + "/.Austen, Jane - Persuasion.txt.quirelle-tmp-H0ld3r";
     WriteBytes(held, "another reader is moving it right now");
     const int lock = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(lock, 0);

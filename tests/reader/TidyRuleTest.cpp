@@ -3,14 +3,15 @@
 // (a writer its temporary file, a reader the book it has open) stays. The
 // holder is another process, as another reader or writer would be. A file of
 // the user's stays, whatever its name: one that looks like a temporary file
-// of earlier builds, a book in the temporary folder that we never recorded.
-// And the reader's own hold on the archive member of its book, which History
-// opens for as long as the recent list names it.
+// of earlier builds or a user's backup, a book directly in the temporary
+// folder. And the reader's own hold on the folder of the archive member of
+// its book, which History opens for as long as the recent list names it.
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
 #include <sys/time.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -24,11 +25,12 @@
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
 #include "platform/FileSystem.h"
-#include "platform/MadeFiles.h"
+#include "platform/HeldFiles.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
+#include "support/OtherProcess.h"
 #include "support/OtherProcessHolding.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
@@ -58,33 +60,35 @@ TEST(TidyRule, WhatNoLivingProcessHoldsGoesAndWhatOneHoldsStays)
         int lock; // as its holder holds it
         std::function<void()> tidy; // the code path that tidies its folder
         bool ours = true; // false: a file of the user's, which stays held or not
-        bool recorded = false; // recorded as made by us when it was made
     };
     const Kind kinds[] = {
-        {"an extraction's temporary file of the old form, in the temporary folder", temp.file(".quirelle-q1W2e3"),
-         LOCK_EX, tidyTemp},
-        {"an extraction's temporary file in a folder extractions write to", extracted.file(".quirelle-q1W2e3"), LOCK_EX,
-         [&] { rt::archive::Extract(zip, extracted.path(), {}); }},
+        {"an extraction's temporary file in the temporary folder", temp.file(".quirelle-tmp-q1W2e3"), LOCK_EX,
+         tidyTemp},
+        {"an extraction's temporary file of an earlier build in the temporary folder", temp.file(".quirelle-q1W2e3"),
+         LOCK_EX, tidyTemp, false},
+        {"an extraction's temporary file in a folder extractions write to", extracted.file(".quirelle-tmp-q1W2e3"),
+         LOCK_EX, [&] { rt::archive::Extract(zip, extracted.path(), {}); }},
         {"a kept layout's unmarked temporary file of earlier builds", layouts.file("9f3a77c0.layout.Ab3xZ9"), LOCK_EX,
          [&] { rt::KeepNewestFiles(layouts.path(), ".layout", 8, "QRL1"); }, false},
-        {"a kept layout's marked temporary file", layouts.file("9f3a77c0.layout.quirelle-Ab3xZ9"), LOCK_EX,
+        {"a kept layout's marked temporary file of earlier builds", layouts.file("9f3a77c0.layout.quirelle-Ab3xZ9"),
+         LOCK_EX, [&] { rt::KeepNewestFiles(layouts.path(), ".layout", 8, "QRL1"); }, false},
+        {"a kept layout's marked temporary file", layouts.file(".9f3a77c0.layout.quirelle-tmp-Ab3xZ9"), LOCK_EX,
          [&] { rt::KeepNewestFiles(layouts.path(), ".layout", 8, "QRL1"); }},
-        {"an archive member the reader recorded in the temporary folder", temp.file("Book.txt"), LOCK_SH, tidyTemp,
-         true, true},
         {"a book of the user's in the temporary folder", temp.file("mine.txt"), LOCK_SH, tidyTemp, false},
         {"a page of the user's in the temporary folder", temp.file("page.html"), LOCK_SH, tidyTemp, false},
         {"a save's temporary file of earlier builds in the temporary folder", temp.file("recent.txt.backup"),
          LOCK_EX, tidyTemp, false},
-        {"a compiled book's temporary file", books.file("out.brn.quirelle-Ab3xZ9"), LOCK_EX, compile},
+        {"a user's backup that looks like ours in the temporary folder", temp.file("Quirelle.ini.quirelle-backup"),
+         LOCK_EX, tidyTemp, false},
+        {"a compiled book's temporary file", books.file(".out.brn.quirelle-tmp-Ab3xZ9"), LOCK_EX, compile},
         {"a file of the user's beside a compiled book", books.file("out.brn.backup"), LOCK_EX, compile, false},
-        {"another file of the user's beside a compiled book", books.file("out.brn.old123"), LOCK_EX, compile, false},
+        {"another file of the user's beside a compiled book", books.file("out.brn.quirelle-copy1"), LOCK_EX, compile,
+         false},
     };
     for (const Kind& kind : kinds) {
         for (const bool held : {false, true}) {
             SCOPED_TRACE(std::string(kind.what) + (held ? ", held" : ", held by nobody"));
             WriteBytes(kind.file, "left by a process");
-            if (kind.recorded)
-                rt::RecordMadeFile(kind.file, rt::DataFolder());
             std::optional<OtherProcessHolding> holder;
             if (held) {
                 holder.emplace(kind.file, kind.lock);
@@ -119,13 +123,29 @@ TEST(TidyRule, KeptRecordsGoOldestFirstAndOtherFilesStay)
     EXPECT_EQ(FilesIn(layouts.path()), QStringList({"mine.layout", "newest.layout", "short.layout"}));
 }
 
-// The member of the book a reader opened from an archive, or from the
-// temporary folder through History, is held by that reader: no tidy takes
-// it. Once the reader opens another member it lets the first one go; the recent list still names it, so it stays for History,
-// and it goes once the list no longer names it. A member of the same name
-// from another archive never takes the place of one that is there: it gets a
-// free name, while the same member opened again is found where it is.
-TEST(TidyRule, TheReaderHoldsTheArchiveMemberOfItsBookAndHistoryKeepsIt)
+// The newest entry of the recent list.
+std::string NewestInHistory()
+{
+    clsRecentFiles list;
+    list.LoadRecentFilelist();
+    std::string newest;
+    for (const std::string& entry : list.RecentFiles())
+        newest = entry;
+    return newest;
+}
+
+// The folder a file is in, and its name.
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// The member of the book a reader opened from an archive goes alone into a
+// new folder of ours in the temporary folder, under its own name (History
+// and the title bar show it), held by that reader, as is the one it opened
+// again from History: no tidy takes it. Once let go it stays while the recent
+// list names it, and goes with its folder once the list no longer does. A
+// file of the user's of the member's name in the temporary folder stays, and
+// so does a folder of ours that the user put a file of his own into.
+TEST(TidyRule, TheReaderHoldsTheFolderOfTheArchiveMemberOfItsBookAndHistoryKeepsIt)
 {
     rt::SetProgramFolder(QUIRELLE_BIN_DIR);
     ScriptedInteraction user;
@@ -138,54 +158,100 @@ TEST(TidyRule, TheReaderHoldsTheArchiveMemberOfItsBookAndHistoryKeepsIt)
     FakeReaderWindow window;
     clsRecentFiles& recent = clsRecentFiles::Instance();
     recent.ClearRecentFileList();
+    // Loads the book at path; answers the file the recent list took for it.
     const auto load = [&](const std::string& path) {
         window.currentFile = path;
         reader::LoadFile(state, window, path);
+        return NewestInHistory();
     };
     const auto tidy = [&] { return reader::RemoveStaleSaveFiles({}, temp.path()); };
     MakeZip(dir.file("first.zip"), {{"First.txt", "The first book."}});
     MakeZip(dir.file("second.zip"), {{"Second.txt", "The second book."}});
     MakeZip(dir.file("other.zip"), {{"First.txt", "Another book of that name."}});
-    WriteBytes(temp.file("Second.txt"), "the user's own file");
+    WriteBytes(temp.file("First.txt"), "the user's own file");
+    const std::string usersFolder = temp.file(".quirelle-tmp-Us3rs1");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(usersFolder)));
+    WriteBytes(usersFolder + "/Old.txt", "a member an ended reader left");
+    WriteBytes(usersFolder + "/notes.txt", "the user's notes");
 
-    load(dir.file("first.zip"));
+    const std::string first = load(dir.file("first.zip"));
     ASSERT_TRUE(window.bookLoaded);
     EXPECT_EQ(window.currentFile, dir.file("first.zip"));
+    EXPECT_EQ(NameOf(first), "First.txt");
+    EXPECT_EQ(FolderOf(FolderOf(first)), temp.path());
+    EXPECT_TRUE(rt::IsQuirelleTemporary(NameOf(FolderOf(first)))) << first;
+    EXPECT_EQ(window.caption.rfind("First.txt (", 0), 0u) << window.caption;
+    EXPECT_EQ(ReadBytes(first), "The first book.");
     EXPECT_EQ(tidy(), 0);
-    EXPECT_TRUE(Exists(temp.file("First.txt")));
-    EXPECT_FALSE(OtherProcessHolding(temp.file("First.txt"), LOCK_EX).held()) << "no other process removes it";
+    EXPECT_FALSE(OtherProcessHolding(FolderOf(first), LOCK_EX).held()) << "no other process removes it";
 
-    load(dir.file("second.zip"));
-    EXPECT_EQ(window.currentFile, dir.file("second.zip"));
-    EXPECT_NE(window.bookText.find("The second book."), std::string::npos);
-    EXPECT_EQ(ReadBytes(temp.file("Second.txt")), "the user's own file");
-    EXPECT_EQ(ReadBytes(temp.file("Second (2).txt")), "The second book.");
+    // Another archive's member of the same name: a folder of its own.
+    const std::string other = load(dir.file("other.zip"));
+    EXPECT_EQ(NameOf(other), "First.txt");
+    EXPECT_NE(FolderOf(other), FolderOf(first));
+    EXPECT_EQ(ReadBytes(other), "Another book of that name.");
     EXPECT_EQ(tidy(), 0);
-    EXPECT_EQ(ReadBytes(temp.file("First.txt")), "The first book.") << "History still names it";
-
-    // Another archive's member of the same name while the first one is there.
-    load(dir.file("other.zip"));
-    EXPECT_NE(window.bookText.find("Another book of that name."), std::string::npos);
-    EXPECT_EQ(ReadBytes(temp.file("First.txt")), "The first book.");
-    EXPECT_EQ(ReadBytes(temp.file("First (2).txt")), "Another book of that name.");
-    // The first member once more: the file that holds it is used again.
-    load(dir.file("first.zip"));
-    EXPECT_NE(window.bookText.find("The first book."), std::string::npos);
-    EXPECT_FALSE(Exists(temp.file("First (3).txt")));
+    EXPECT_EQ(ReadBytes(first), "The first book.") << "History still names it";
+    const std::string second = load(dir.file("second.zip"));
+    EXPECT_EQ(ReadBytes(second), "The second book.");
 
     // A member opened again from History is held as an extracted one is,
     // and the one held before is let go.
-    load(temp.file("Second (2).txt"));
-    EXPECT_NE(window.bookText.find("The second book."), std::string::npos);
+    load(first);
+    EXPECT_NE(window.bookText.find("The first book."), std::string::npos);
 
-    // Once History no longer names them, what nobody holds goes; the user's file stays.
+    // Once History no longer names them, the folders nobody holds go.
     recent.ClearRecentFileList();
     EXPECT_EQ(tidy(), 2);
-    EXPECT_TRUE(Exists(temp.file("Second (2).txt"))) << "held by this reader";
-    EXPECT_FALSE(Exists(temp.file("First.txt")));
-    EXPECT_FALSE(Exists(temp.file("First (2).txt")));
-    EXPECT_EQ(ReadBytes(temp.file("Second.txt")), "the user's own file");
+    EXPECT_EQ(ReadBytes(first), "The first book.") << "held by this reader";
+    EXPECT_FALSE(Exists(FolderOf(other)));
+    EXPECT_FALSE(Exists(FolderOf(second)));
+    reader::ReleaseHeldMember();
+    EXPECT_EQ(tidy(), 1);
+    EXPECT_FALSE(Exists(FolderOf(first)));
+    EXPECT_EQ(ReadBytes(temp.file("First.txt")), "the user's own file");
+    EXPECT_EQ(FilesIn(usersFolder), QStringList({"notes.txt", "Old.txt"}));
     recent.ClearRecentFileList();
+    ResetReaderOptions();
+}
+
+// Two readers (two processes) that open members of one name from two
+// archives at once each get a folder of their own: neither meets the other's
+// file, and neither's tidy takes the other's folder while the other lives.
+TEST(TidyRule, TwoReadersOpeningMembersOfOneNameNeverMeet)
+{
+    rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+    ScriptedInteraction user;
+    user.AcknowledgeMessages(true);
+    TempDir dir, temp;
+    ResetReaderOptions();
+    Options().TempFolder = temp.path();
+    reader::SetProgramCommandLine("");
+    clsRecentFiles::Instance().ClearRecentFileList();
+    MakeZip(dir.file("one.zip"), {{"book.txt", "The first reader's book."}});
+    MakeZip(dir.file("two.zip"), {{"book.txt", "The second reader's book."}});
+    const auto tidy = [&] { return reader::RemoveStaleSaveFiles({}, temp.path()); };
+
+    OtherProcess second([&](OtherProcess& self) {
+        FakeReaderWindow window;
+        const std::string path = reader::ArchiveMember(dir.file("two.zip"), window);
+        self.Tell();
+        self.AwaitGo();
+        return NameOf(path) == "book.txt" && ReadBytes(path) == "The second reader's book.";
+    });
+    ASSERT_TRUE(second.AwaitTold());
+    FakeReaderWindow window;
+    const std::string mine = reader::ArchiveMember(dir.file("one.zip"), window);
+    EXPECT_EQ(NameOf(mine), "book.txt");
+    EXPECT_EQ(ReadBytes(mine), "The first reader's book.");
+    EXPECT_EQ(tidy(), 0) << "each reader holds its own";
+    second.Go();
+    EXPECT_TRUE(second.Succeeded()) << "the second reader's book was its own to the end";
+    EXPECT_EQ(tidy(), 1) << "the ended reader's folder goes";
+    EXPECT_EQ(ReadBytes(mine), "The first reader's book.");
+    reader::ReleaseHeldMember();
+    EXPECT_EQ(tidy(), 1);
+    EXPECT_FALSE(Exists(FolderOf(mine)));
     ResetReaderOptions();
 }
 
