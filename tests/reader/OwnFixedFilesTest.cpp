@@ -51,9 +51,11 @@ TEST(OwnFixedFiles, EachLeavesAUsersFileOfAnotherNameAlone)
                 WriteBytes(dir.file(name), "the user's " + name);
         c.run(dir);
         EXPECT_EQ(QFile::exists(QString::fromStdString(dir.file(c.fixed))), c.fixedStays);
-        for (const std::string& name : users)
-            if (name != c.fixed)
+        for (const std::string& name : users) {
+            if (name != c.fixed) {
                 EXPECT_EQ(ReadBytes(dir.file(name)), "the user's " + name);
+            }
+        }
     }
     cSharedLogging::Instance().ResetForTests();
 }
