@@ -196,36 +196,29 @@ int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int 
     return temp.PutInPlace(target, waitForDisk);
 }
 
-bool ReadingHold::Take(const std::string& path)
+bool ReadingHold::Take(const std::string& path) { return Hold(path, false); }
+
+bool ReadingHold::TakeFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (!IsQuirelleTemporary(slash == std::string::npos ? path : path.substr(slash + 1))) {
+        Release();
+        return false;
+    }
+    return Hold(path, true);
+}
+
+bool ReadingHold::Hold(const std::string& path, bool folder)
 {
     Release();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | (folder ? O_DIRECTORY : O_NONBLOCK));
     if (fd < 0)
         return false;
     // A lock refused for want of locks on this file system holds as well: no
     // cleaner removes anything there.
     struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && TryLock(fd, LOCK_SH) != EWOULDBLOCK &&
-        ::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
-        fd_ = fd;
-        return true;
-    }
-    ::close(fd);
-    return false;
-}
-
-bool ReadingHold::TakeFolder(const std::string& path)
-{
-    Release();
-    const size_t slash = path.rfind('/');
-    if (!IsQuirelleTemporary(slash == std::string::npos ? path : path.substr(slash + 1)))
-        return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat held {}, named {};
-    if (::fstat(fd, &held) == 0 && S_ISDIR(held.st_mode) && TryLock(fd, LOCK_SH) != EWOULDBLOCK &&
-        ::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
+    if (::fstat(fd, &held) == 0 && (folder ? S_ISDIR(held.st_mode) : S_ISREG(held.st_mode)) &&
+        TryLock(fd, LOCK_SH) != EWOULDBLOCK && ::lstat(path.c_str(), &named) == 0 && SameFile(held, named)) {
         fd_ = fd;
         return true;
     }

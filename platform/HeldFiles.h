@@ -157,6 +157,9 @@ public:
     void TakeOver(ReadingHold& other);
 
 private:
+    // Holds the regular file (or, with folder, the folder) at path.
+    bool Hold(const std::string& path, bool folder);
+
     int fd_ = -1;
 };
 

@@ -53,6 +53,19 @@ bool HomeTrashReady()
     return trash.exists() ? trash.isDir() : QFileInfo(data).isWritable();
 }
 
+// The listing of the folder at native (the file system's spelling); none
+// when it cannot be read.
+DIR* OpenListing(const std::string& native)
+{
+    const int dir = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return nullptr;
+    DIR* listing = ::fdopendir(dir);
+    if (!listing)
+        ::close(dir);
+    return listing;
+}
+
 // Takes the exclusive lock of the file or folder open at fd without waiting:
 // true once it is this process's.
 bool LockedHere(int fd)
@@ -132,15 +145,10 @@ bool RemoveFolderOfOurs(int parent, const std::string& parentPath, const std::st
 
 int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours)
 {
-    const std::string native = NativePath(folder.empty() ? std::string(".") : folder);
-    const int dir = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    DIR* listing = OpenListing(NativePath(folder.empty() ? std::string(".") : folder));
+    if (!listing)
         return 0;
-    DIR* listing = ::fdopendir(dir);
-    if (!listing) {
-        ::close(dir);
-        return 0;
-    }
+    const int dir = ::dirfd(listing);
     int removed = 0;
     while (const struct dirent* entry = ::readdir(listing)) {
         const std::string name = entry->d_name;
@@ -165,14 +173,10 @@ int RemoveUnheldFolders(const std::string& parent, const std::function<bool(cons
     if (parent.empty())
         return 0;
     const std::string native = NativePath(parent);
-    const int dir = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
+    DIR* listing = OpenListing(native);
+    if (!listing)
         return 0;
-    DIR* listing = ::fdopendir(dir);
-    if (!listing) {
-        ::close(dir);
-        return 0;
-    }
+    const int dir = ::dirfd(listing);
     std::vector<std::string> marked;
     while (const struct dirent* entry = ::readdir(listing))
         if ((entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) && IsQuirelleTemporary(entry->d_name))

@@ -6,6 +6,7 @@
 # runs cmake/CheckRemovals.cmake of SOURCE over each.
 # Run as: cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -P PlantedRemovals.cmake
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Planted.cmake)
 
 set(removals
     "    ::unlink(path.c_str())<semicolon>"
@@ -42,12 +43,6 @@ set(lookalikes
     "    x = 1<semicolon> /* never ::rename(a, b) here */"
     "    using value_type = std::remove_const_t<V><semicolon>")
 
-function(make_tree root)
-  file(REMOVE_RECURSE ${root})
-  file(MAKE_DIRECTORY ${root}/cmake)
-  file(COPY ${SOURCE}/cmake/layers.txt DESTINATION ${root}/cmake)
-endfunction()
-
 # Writes lines into file under root, with ";" for each "<semicolon>".
 function(write_lines root file)
   list(JOIN ARGN "\n" text)
@@ -57,10 +52,7 @@ endfunction()
 
 # Runs the check over root; result and the lines it wrote come back.
 function(run_check root result lines)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -P ${SOURCE}/cmake/CheckRemovals.cmake
-                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  string(REPLACE ";" "<semicolon>" out "${out}")
-  string(REPLACE "\n" ";" out "${out}")
+  run_check_script(CheckRemovals.cmake ${root} code out)
   set(${result} ${code} PARENT_SCOPE)
   set(${lines} "${out}" PARENT_SCOPE)
 endfunction()

@@ -4,6 +4,7 @@
 # cmake/CheckLayers.cmake of SOURCE over each.
 # Run as: cmake -DSOURCE=<source folder> -DQT_HEADERS=<Qt's header folder> -DWORK=<scratch folder> -P PlantedWindows.cmake
 cmake_policy(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/Planted.cmake)
 
 set(window_includes
     "#include <QtWidgets/QWidget>"
@@ -30,18 +31,9 @@ set(planted platform/Planted.cpp=q_platform tests/platform/PlantedTest.cpp=q_pla
 
 # Runs the check over root; result and the lines it wrote come back.
 function(run_check root result lines)
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DQT_HEADERS=${QT_HEADERS}
-                          -P ${SOURCE}/cmake/CheckLayers.cmake
-                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  string(REPLACE "\n" ";" out "${out}")
+  run_check_script(CheckLayers.cmake ${root} code out -DQT_HEADERS=${QT_HEADERS})
   set(${result} ${code} PARENT_SCOPE)
   set(${lines} "${out}" PARENT_SCOPE)
-endfunction()
-
-function(make_tree root)
-  file(REMOVE_RECURSE ${root})
-  file(MAKE_DIRECTORY ${root}/cmake)
-  file(COPY ${SOURCE}/cmake/layers.txt DESTINATION ${root}/cmake)
 endfunction()
 
 # Writes text into the planted file of each windowless library under root.
