@@ -3,7 +3,7 @@
 // book's borders, spacing and paper; afterwards the tiles and the backdrop are
 // applied again whichever way it closed, the book takes the paper and the
 // borders OK chose (the page view puts the pages on a new paper as the book
-// tells it), and the book is paginated again only when OK changed a border or
+// notifies it), and the book is paginated again only when OK changed a border or
 // the spacing.
 #include "reader/frmMain.h"
 
@@ -71,7 +71,6 @@ void frmMain::ShowSettings()
     });
     SetDialogOpen(false);
 
-    step([&] { LoadTextures(); });
     const bool changed = dialog->ChangedBorder || (!older && dialog->ChangedSpacing);
     const bool paginate = changed && BookLoaded() && book.Numberpages() > 0;
     const PagePaper before = book.Paper();
@@ -81,7 +80,7 @@ void frmMain::ShowSettings()
         std::optional<OpenBook::BusySpan> held;
         if (paginate) held.emplace(book);
         // The page view puts the pages on the paper chosen and fits the
-        // geometry to the borders and spacing chosen, as the book tells it.
+        // geometry to the borders and spacing chosen, as the book notifies it.
         step([&] { book.SetPaper(dialog->Paper); });
         if (!older) {
             step([&] {
