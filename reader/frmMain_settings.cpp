@@ -114,8 +114,8 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     PagePaper paper = window.Book().Paper();
     colour("PaperColour", state.DefaultPaperColour, paper.PaperColour);
     colour("InkColour", state.DefaultInkColour, paper.InkColour);
-    colour("HLColour", 0x00B000, options.HLColour);
-    colour("PNColour", 0x808080, options.PNColour);
+    colour("HLColour", 0x00B000, paper.HighlightColour);
+    colour("PNColour", 0x808080, paper.PageNumberColour);
     Step("ReadSettings", [&] { window.Book().SetPaper(paper); });
 
     // The chosen borders and spacing, which the book makes its page geometry from.
@@ -187,8 +187,8 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     set("Path", state.EbookPath);
     set("PaperColour", static_cast<long>(window.Book().PaperColour()));
     set("InkColour", static_cast<long>(window.Book().InkColour()));
-    set("HLColour", static_cast<long>(options.HLColour));
-    set("PNColour", static_cast<long>(options.PNColour));
+    set("HLColour", static_cast<long>(window.Book().Paper().HighlightColour));
+    set("PNColour", static_cast<long>(window.Book().Paper().PageNumberColour));
 
     const bool single = window.Book().SinglePage();
     Step("StoreSettings", [&] { store.sSet(single ? "SingleWinWidth" : "WinWidth", rt::Variant(window.WindowWidth())); });

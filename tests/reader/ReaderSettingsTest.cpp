@@ -69,8 +69,8 @@ TEST_F(ReaderSettingsTest, FirstStartTakesTheDefaults)
     EXPECT_TRUE(window.CurrentFile().empty());
     EXPECT_EQ(window.book.Paper().PaperColour, 0xF0F0F0u);
     EXPECT_EQ(window.book.Paper().InkColour, 0x101010u);
-    EXPECT_EQ(o.HLColour, 0x00B000u);
-    EXPECT_EQ(o.PNColour, 0x808080u);
+    EXPECT_EQ(window.book.Paper().HighlightColour, 0x00B000u);
+    EXPECT_EQ(window.book.Paper().PageNumberColour, 0x808080u);
     EXPECT_EQ(o.PageSweepWidth, 2100);
     EXPECT_EQ(window.book.Paper().TextureNum, 1);
     EXPECT_FALSE(o.InstantPageTurn);

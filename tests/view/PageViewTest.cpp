@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <set>
 
 #include "PageViewFixture.h"
 #include "core/cSharedLogging.h"
@@ -244,6 +245,39 @@ TEST(PageViewNews, ChangesLayTheViewOutOnce)
     }
 }
 
+// Every part of the book's look is book state: a change of any one, with no
+// caller drawing, draws the shown pages once in it.
+TEST(PageViewNews, ALookChangeDrawsTheShownPagesOnceInIt)
+{
+    struct Case {
+        const char* look;
+        std::function<void(PagePaper&)> change;
+    };
+    const Case cases[] = {
+        {"the paper", [](PagePaper& p) { p.PaperColour = 0xD8F4FF; }},
+        {"the ink", [](PagePaper& p) { p.InkColour = 0x602000; }},
+        {"the texture", [](PagePaper& p) { p.TextureNum = 2; }},
+        {"the highlight", [](PagePaper& p) { p.HighlightColour = 0xC00000; }},
+        {"the page numbers", [](PagePaper& p) { p.PageNumberColour = 0x0000A0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        PageViewFixture f;
+        f.Open(NumberedWords(3000));
+        f.book.SetSearchTerm(f.FirstWord(2));
+        const int64_t before = PageViewTestAccess::PagesDrawn(f.view);
+        PagePaper paper = f.book.Paper();
+        c.change(paper);
+        f.book.SetPaper(paper);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(PageViewTestAccess::PagesDrawn(f.view) - before, 2);
+        std::set<uint32_t> colours;
+        for (const auto& p : f.view.Page(1).Recording()->prints)
+            colours.insert(p.colour);
+        EXPECT_EQ(colours, (std::set<uint32_t>{paper.InkColour, paper.HighlightColour, paper.PageNumberColour}));
+    }
+}
+
 // A load that drew pages of the book it was loading has stopped: the book
 // notifies that its own pages are shown again, and the view draws them, at
 // once or, while the book is held, once it is at rest.
@@ -392,7 +426,7 @@ TEST(PageViewDrawing, PageNumbersFollowThePageMode)
     f.view.ClearPage(0);
     f.view.PlotOnPage(0, 0, 5);
     EXPECT_EQ(numberOn(0), "4");
-    EXPECT_EQ(f.view.Page(0).Recording()->prints.back().colour, Options().PNColour);
+    EXPECT_EQ(f.view.Page(0).Recording()->prints.back().colour, f.book.Paper().PageNumberColour);
     f.view.ClearPage(0);
     f.view.PlotOnPage(0, 0, 1);
     EXPECT_TRUE(f.Holds(0, 1));
