@@ -86,7 +86,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < runs; ++run) {
         BenchWindow window;
         window.resize(900, 640);
-        window.DrawBook();
+        window.view->DrawBook();
         window.view->SetPageBorders();
         window.SetCurrentFile(book);
         mSharedBookmarks::storebookmark(book, 1500000);

@@ -114,7 +114,7 @@ OpenBook::~OpenBook() { cReindex.SetEvents(nullptr); }
 template <class F>
 void OpenBook::Tell(F&& hook)
 {
-    // A subscriber may leave while it is told; the others are still told.
+    // A subscriber may leave while it is notified; the others are still notified.
     const std::vector<OpenBookObserver*> observers = observers_;
     for (OpenBookObserver* o : observers)
         if (std::find(observers_.begin(), observers_.end(), o) != observers_.end())
@@ -237,6 +237,8 @@ void OpenBook::SetBarHidden(bool on)
     barHidden_ = on;
     Tell([&](OpenBookObserver& o) { o.BarHiddenChanged(on); });
 }
+
+void OpenBook::ShowBookAgain() { Tell([](OpenBookObserver& o) { o.BookShownAgain(); }); }
 
 void OpenBook::SetSinglePage(bool on) { SetPageMode(on, barHidden_); }
 
@@ -443,21 +445,6 @@ void OpenBook::SetBorders(double left, double right, double top, double bottom)
     topBorder_ = top;
     bottomBorder_ = bottom;
     TellGeometryUnless(before);
-}
-
-void OpenBook::ReadBorders()
-{
-    auto number = [this](const char* key, const char* fallback) {
-        return modSubs::LeadingNumber(settings_->sGet(key, fallback));
-    };
-    const double left = number("LeftBorder", "400");
-    const double right = number("RightBorder", "400");
-    const double top = number("TopBorder", "300");
-    const double bottom = number("BottomBorder", "550");
-    SetBorders(left, right, top, bottom);
-    // The stub reader has no spacing setting.
-    if (!modSubs::OlderForm())
-        SetSentenceSpacingPercent(number("SentenceSpacingPercent", "10"));
 }
 
 void OpenBook::SetSentenceSpacingPercent(double percent)

@@ -10,7 +10,7 @@
 // bookmark stores are handed in.
 //
 // Its state is read through const accessors and changes only through its own
-// operations: a setter that tells the subscribers what it changed, or a named
+// operations: a setter that notifies the subscribers of what it changed, or a named
 // operation (the pagination run, the geometry, the cache records, opening and
 // closing the book). The text never changes while a pagination runs over it.
 #include <array>
@@ -80,8 +80,8 @@ void ShowLampShape(BookLamp lamp, Shapes& shapes)
 // The font size as its label shows it.
 std::string FontSizeText(double size);
 
-// Told what happens to the open book. Every hook has an empty default, so a
-// subscriber overrides only what it follows. A setter tells once, and only
+// Notified of what happens to the open book. Every hook has an empty default,
+// so a subscriber overrides only what it follows. A setter notifies once, and only
 // when it changes what it sets; a subscriber that mirrors the book's state
 // takes it from the book as it subscribes.
 class OpenBookObserver {
@@ -89,7 +89,7 @@ public:
     virtual ~OpenBookObserver() = default;
     // Pagination has laid out the pages at the reading position, and the
     // current page shows it (in two-page mode it is the right-hand page of
-    // the spread that holds it; PageChanged was told first, once): the book
+    // the spread that holds it; PageChanged was notified first, once): the book
     // can be shown.
     virtual void BookSetUp() {}
     // The current page has changed (in two-page mode: the right-hand page of
@@ -100,7 +100,7 @@ public:
     // A pagination run: pages is -1 as it starts, then the pages counted so
     // far; finished once the run has ended, with the book's last page.
     virtual void PaginationProgress(int32_t pages, bool finished) {}
-    // The busy lamp; told at every change of step, also to the same colour
+    // The busy lamp; notified at every change of step, also to the same colour
     // (a subscriber that shows it lets pending messages run).
     virtual void LampChanged(BookLamp lamp) {}
     // The reading font or its size has been set.
@@ -128,6 +128,10 @@ public:
     virtual void PageModeChanged(bool singlePage) {}
     // The paper colour, the ink colour or the texture has changed.
     virtual void PaperChanged() {}
+    // The open book's own pages are to be shown again, in place of what a
+    // load that stopped drew for the book it was loading (a kept page, a
+    // first look).
+    virtual void BookShownAgain() {}
 };
 
 
@@ -145,7 +149,7 @@ public:
     IBookSettings& Settings() { return *settings_; }
     IBookmarkStore& Bookmarks() { return *bookmarks_; }
 
-    // Subscribers (not owned), told in the order they subscribed.
+    // Subscribers (not owned), notified in the order they subscribed.
     void AddObserver(OpenBookObserver* observer);
     void RemoveObserver(OpenBookObserver* observer);
 
@@ -161,21 +165,24 @@ public:
     // The one place the text changes: refused (false, nothing changed) while
     // a pagination runs over it, since the run reads it (its helpers beside
     // it) and the page table it fills names places in it. The subscribers
-    // are told the book changed when the text is another.
+    // are notified that the book changed when the text is another.
     bool SetText(std::string text);
     // A book just loaded: its text becomes the book's and the book is open
     // (its pages come from the pagination that follows). Refused as SetText;
-    // the subscribers are told once when the text or the open book changed.
+    // the subscribers are notified once when the text or the open book changed.
     bool OpenText(std::string text);
     // The book is closed: no book is open and it has no pages; its text stays
     // for Print and Create ebook. Refused while a pagination fills the pages.
-    // The subscribers are told when a book was open or had pages.
+    // The subscribers are notified when a book was open or had pages.
     bool CloseBook();
     // The file the book comes from, or the one to open next, and whether it
-    // has a cover page; the subscribers are told the book changed when either
+    // has a cover page; the subscribers are notified that the book changed when either
     // changes.
     void SetCurrentFile(const std::string& file);
     void SetCoverShown(bool on);
+    // A load that drew pages of the book it was loading has stopped: the
+    // subscribers are notified that the open book's pages are shown again.
+    void ShowBookAgain();
     // Whether a load, a page turn or a pagination is under way: the entry
     // points into the loader and the commands that take the text or its
     // pages wait.
@@ -192,7 +199,7 @@ public:
     int32_t WholePages() const { return Paginating() ? pages_.Numberpages - 1 : pages_.Numberpages; }
     // One-page mode: the page in box 0. Two-page mode: the right-hand page.
     int32_t CurrentPage() const { return currentPage_; }
-    // A new current page; subscribers are told when it differs.
+    // A new current page; subscribers are notified when it differs.
     void SetCurrentPage(int32_t page);
 
     // ---- the pages shown ----
@@ -207,7 +214,7 @@ public:
     void ShowSpreadFrom(int32_t first);
     // Turns one page, or one spread in two-page mode, forward or back: the
     // current page becomes TurnTarget's for the page mode, so no subscriber
-    // is told a page a turn cannot reach.
+    // is notified of a page a turn cannot reach.
     void TurnPage(bool forward);
     // The page box the context menu was opened on.
     int16_t ContextPageBox() const { return contextPageBox_; }
@@ -217,7 +224,7 @@ public:
     // Set while a book loads, a page turns, or pagination starts and the
     // reading position is not drawn yet.
     bool Busy() const { return busy_; }
-    // Raises or lowers the busy flag; subscribers are told when it moves.
+    // Raises or lowers the busy flag; subscribers are notified when it moves.
     void SetBusy(bool on);
     // Keeps the book busy for its life and lowers the flag on every way out.
     class BusySpan {
@@ -230,15 +237,15 @@ public:
     private:
         OpenBook& book_;
     };
-    // Tells the subscribers that a pagination run starts.
+    // Notifies the subscribers that a pagination run starts.
     void PaginationStarting();
-    // Tells the subscribers the busy lamp's colour.
+    // Notifies the subscribers of the busy lamp's colour.
     void ShowLamp(BookLamp lamp);
 
     // ---- the layout around the pages ----
     bool BlankDesktop() const { return blankDesktop_; } // the desktop backdrop is shown behind the reader
     bool BarHidden() const { return barHidden_; }       // the control bar is hidden
-    // The subscribers are told each when it changes.
+    // The subscribers are notified of each when it changes.
     void SetBlankDesktop(bool on);
     void SetBarHidden(bool on);
 
@@ -250,13 +257,13 @@ public:
     uint32_t PaperColour() const { return paper_.PaperColour; }
     uint32_t InkColour() const { return paper_.InkColour; }
     int32_t TextureNum() const { return paper_.TextureNum; }
-    // The page mode; the subscribers are told when it changes.
+    // The page mode; the subscribers are notified when it changes.
     void SetSinglePage(bool on);
     // The page mode and the bar at once, as a mode switch sets them: the
-    // subscribers are told once, PageModeChanged when the mode changed, else
+    // subscribers are notified once, PageModeChanged when the mode changed, else
     // BarHiddenChanged when only the bar did.
     void SetPageMode(bool singlePage, bool barHidden);
-    // The paper; the subscribers are told once when any of it changes.
+    // The paper; the subscribers are notified once when any of it changes.
     void SetPaper(const PagePaper& paper);
 
     // ---- the font and the text options ----
@@ -267,10 +274,10 @@ public:
     // The search term (the search label's caption).
     const std::string& SearchTerm() const { return searchTerm_; }
     // The reading font: the name, and the size when it is within 6 to 48;
-    // the subscribers are told the font now set when it changed.
+    // the subscribers are notified of the font now set when it changed.
     void SetFont(const std::string& name, double size);
     // The search term, the justification and the paragraph indent; the
-    // subscribers are told each when it changes.
+    // subscribers are notified of each when it changes.
     void SetSearchTerm(const std::string& term);
     void SetJustify(bool on);
     void SetIndented(bool on);
@@ -288,7 +295,7 @@ public:
     void MeasureWidthTables(Surface& measuring, uint8_t tables);
     // The pagination control: one run at a time, from the bookmark of the
     // open file (InitialReindex: the book has just been loaded). The book is
-    // busy through the run; the subscribers are told the lamp (red, then
+    // busy through the run; the subscribers are notified of the lamp (red, then
     // green), the run's start, its count and its end, and the book set up
     // once the pages at the reading position are laid out. Pending messages
     // run at its start, about once a frame while it counts, and at its end.
@@ -332,14 +339,12 @@ public:
     // above are the chosen ones until a geometry has shrunk them to a page box.
     void SetBorders(double left, double right, double top, double bottom);
     void SetSentenceSpacingPercent(double percent);
-    // Takes the chosen borders and spacing from the settings store.
-    void ReadBorders();
     // Geometry: the page text area, the line height and the lines on a page
     // for a page box of this size (twips), from the chosen borders and
     // spacing and the font. box is the page box's surface (its font is set
     // to the book's) and measuring measures as it does. Borders that leave
     // no text column or no text height shrink until they leave half the page
-    // box, and a page holds at least one line. Subscribers are told once when
+    // box, and a page holds at least one line. Subscribers are notified once when
     // the geometry comes out other than it was.
     void SetPageBorders(double boxWidth, double boxHeight, Surface& box, Surface& measuring);
     // Whether such a page box keeps a text column and at least one whole
@@ -435,8 +440,9 @@ public:
 
     // Pagination has passed the reading position CurrentLoc (or the reader
     // goes to a bookmark): the page or spread that holds it is shown (the
-    // current page becomes the spread's CurrentPageFrom(SpreadStart(its page)), told
-    // once), and the subscribers are told the book is set up. The book is
+    // current page becomes the spread's CurrentPageFrom(SpreadStart(its
+    // page)), notified once), and the subscribers are notified that the book
+    // is set up. The book is
     // busy until then (a load or a pagination holds it already, else it is
     // held here): the subscriber that sets the book up draws its pages.
     void cReindex_PassedPage(int32_t CurrentLoc);
@@ -469,7 +475,7 @@ private:
         bool operator==(const Geometry&) const = default;
     };
     Geometry CurrentGeometry() const;
-    // Tells GeometryChanged when the geometry is no longer before.
+    // Notifies GeometryChanged when the geometry is no longer before.
     void TellGeometryUnless(const Geometry& before);
     friend struct OpenBookTestAccess; // tests set up pages and texts as a run would leave them
 

@@ -12,8 +12,6 @@ struct ReaderOptions {
     bool SmartQuotes = false;        // straight double quotes become curly ones
     bool ExtraParagraphLine = false; // an empty line after every line end
     std::string TempFolder;          // where archive members are extracted
-    uint32_t HLColour = 0x00B000;    // search highlight on screen (0x00BBGGRR)
-    uint32_t PNColour = 0x808080;    // page numbers
     int32_t PageSweepWidth = 2100;   // twips per step of the animated turn
     bool InstantPageTurn = false;
     bool TexturesUnavailable = false; // the tiles could not be loaded

@@ -6,7 +6,6 @@
 
 #include "core/cSharedLang.h"
 #include "engine/EngineHost.h"
-#include "engine/ReaderOptions.h"
 #include "engine/clsFontMetrics.h"
 #include "engine/modSubs.h"
 #include "formats/BookText.h"
@@ -197,7 +196,7 @@ void clsPrintPage::NewPrintLine(const PageFormat& Format, std::string& Line)
                 }
                 if (onScreen) {
                     if (i == hlStart)
-                        output_->SetForeColor(Options().HLColour);
+                        output_->SetForeColor(highlightColour_);
                     if (i >= hlEnd)
                         output_->SetForeColor(ink);
                 }

@@ -33,6 +33,7 @@ struct PageFormat {
     int16_t LinesPerPage = 0; // the line store holds LinesPerPage + 10 lines
     double ExtraLineSpacing = 0;
     std::string SearchTerm;   // empty, blanks only or "Search Term" means none
+    uint32_t HighlightColour = 0x00B000; // of the search term, on the screen
 };
 
 class clsPrintPage {
@@ -87,6 +88,7 @@ private:
     bool justify_ = false;
     bool indent_ = false;
     std::string searchTerm_;
+    uint32_t highlightColour_ = 0x00B000;
     std::vector<std::string> lines_;
     int32_t lineCount_ = 0;
 };

@@ -53,6 +53,7 @@ void clsPrintPage::SetupFormatting(const PageFormat& Format)
     indent_ = Format.Indent == -1;
     justify_ = Format.Justify == -1;
     searchTerm_ = Format.SearchTerm;
+    highlightColour_ = Format.HighlightColour;
 }
 
 std::string clsPrintPage::Cleaned(std::string_view Text)

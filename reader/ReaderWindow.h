@@ -2,16 +2,16 @@
 // What the reader window's controllers (start-up, settings, loader, shutdown)
 // ask of the window: the open book it owns (engine/OpenBook.h), read through
 // its answers and changed only through its operations; the page view's half
-// (fonts, colours, textures, layout, the cover); and the window's own controls
-// (caption, menus, busy lamp, size). frmMain answers with its book, its page
-// view and its widgets; tests answer with a recording stand-in, so the
-// controllers run without any window.
+// (fonts, text options, the cover and the pages a load shows); and the
+// window's own controls (caption, menus, busy lamp, size). frmMain answers
+// with its book, its page view and its widgets; tests answer with a
+// recording stand-in, so the controllers run without any window.
 #include <QImage>
 
 #include <cstdint>
 #include <string>
 
-#include "engine/PagePaper.h"
+class OpenBook;
 
 namespace reader {
 
@@ -23,6 +23,9 @@ public:
     virtual ~IReaderWindow() = default;
 
     // ---- the open book, kept by the window ----
+    // The book itself: its page mode, its paper and the rest of its look are
+    // read and set on it, and the page view follows its notifications.
+    virtual OpenBook& Book() = 0;
     // Full path of the open book; empty when none. For an archive: the archive.
     virtual const std::string& CurrentFile() = 0;
     virtual void SetCurrentFile(const std::string& file) = 0;
@@ -61,22 +64,11 @@ public:
     virtual void SetIndent(bool on) = 0;
     virtual bool Indented() = 0;
     virtual double SentenceSpacingPercent() = 0;
-    // The open book's page mode and paper; the page view lays the pages out
-    // and puts them on the paper as the book tells it they changed.
-    virtual bool SinglePage() = 0;
-    virtual void SetSinglePage(bool on) = 0;
-    virtual const PagePaper& Paper() = 0;
-    virtual void SetPaper(const PagePaper& paper) = 0;
-    virtual void LoadTextures() = 0;
-    // The chosen tile repeated into the hidden texture box (TextureNum 0 to 3).
-    virtual void TileHiddenTexture() = 0;
     virtual void HideCover() = 0;
     // Whether the cover picture shows, and showing it again (where it showed
     // before a load hid it: the cover page is in its box).
     virtual bool CoverVisible() = 0;
     virtual void ShowCover() = 0;
-    // Lays the page boxes out afresh for the window.
-    virtual void DrawBook() = 0;
     // Keeps the page on the screen with the open book's bookmark, to be shown
     // at once when the book opens next (reader/KeptReadingPage.h).
     virtual void KeepShownPage() {}

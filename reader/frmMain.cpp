@@ -98,7 +98,7 @@ frmMain::frmMain()
 
     BuildControlBar();
     BuildMenus();
-    // The labels and checks start as the book is; its news keeps them so.
+    // The labels and checks start as the book is; its notifications keep them so.
     FontChanged(openBook.FontName(), openBook.FontSize());
     SearchTermChanged(openBook.SearchTerm());
     JustifyChanged(openBook.Justify());
@@ -128,6 +128,7 @@ frmMain::frmMain()
 // temporary folder is held no longer.
 frmMain::~frmMain()
 {
+    if (startLayoutHold_) startLayoutHold_->Drop();
     delete view;
     openBook.RemoveObserver(this);
     reader::ReleaseHeldMember();
@@ -422,7 +423,7 @@ void frmMain::SetCaption(const std::string& caption) { setWindowTitle(Q(caption)
 
 void frmMain::ShowPageCounter(const std::string& text, uint32_t colour)
 {
-    // Pagination tells every page it passes: the label is only touched for
+    // Pagination notifies every page it passes: the label is only touched for
     // what it shows differently, and its style (costly to set) for a new colour.
     const QString shown = Q(text);
     if (lblPageNum->text() != shown)
@@ -551,14 +552,6 @@ void frmMain::PrintOnFirstPage(const std::string& text)
     PageBox& box = view->Page(0);
     box.surface().Print(text, true);
     box.update();
-}
-
-void frmMain::RetextureAllPages()
-{
-    for (int b = 0; b < 8; ++b) {
-        rt::Guard("Form_Load", "frmMain", [&] { view->Page(b).surface().SetBackColor(openBook.PaperColour()); });
-        rt::Guard("Form_Load", "frmMain", [&] { view->SetTexture(b); });
-    }
 }
 
 // ---- settings and bookmarks for the page view ----

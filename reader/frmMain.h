@@ -202,7 +202,7 @@ public:
     // The last step of the shutdown ends the process; tests put a recorder there.
     static void SetProcessEndForTests(std::function<void()> end);
 
-    // ---- the busy lamp (told by the open book), the backdrop, the welcome page ----
+    // ---- the busy lamp (notified by the open book), the backdrop, the welcome page ----
     void RedShape() override;
     void OrangeShape() override;
     void GreenShape() override;
@@ -251,6 +251,7 @@ public:
     bool StartingUp() override { return startingUp_; }
 
     // ---- IReaderWindow ----
+    OpenBook& Book() override { return openBook; }
     const std::string& CurrentFile() override { return openBook.CurrentFile(); }
     void SetCurrentFile(const std::string& file) override { openBook.SetCurrentFile(file); }
     bool BookLoaded() override { return openBook.BookLoaded(); }
@@ -270,17 +271,10 @@ public:
     void SetIndent(bool on) override { view->SetIndent(on); }
     bool Indented() override { return openBook.Indented(); }
     double SentenceSpacingPercent() override { return openBook.SentenceSpacingPercent(); }
-    bool SinglePage() override { return openBook.SinglePage(); }
-    void SetSinglePage(bool on) override { openBook.SetSinglePage(on); }
-    const PagePaper& Paper() override { return openBook.Paper(); }
-    void SetPaper(const PagePaper& paper) override { openBook.SetPaper(paper); }
-    void LoadTextures() override { view->LoadTextures(); }
-    void TileHiddenTexture() override { view->TileHiddenTexture(); }
     void ResetCache() override { openBook.ResetCache(); }
     void HideCover() override { view->HideCover(); }
     bool CoverVisible() override { return view->CoverVisible(); }
     void ShowCover() override { view->ShowCover(); }
-    void DrawBook() override { view->DrawBook(); }
     int32_t CurrentPageStart() override;
     void KeepShownPage() override;
     bool ShowKeptPage(const std::string& file, bool coverShown) override;
@@ -335,10 +329,6 @@ public:
     double MaxWindowHeight();
 
 protected:
-    // The paper colour and the texture on each of the eight page boxes again,
-    // after the tiled paper was made afresh or the boxes laid out.
-    void RetextureAllPages();
-
     // ---- start-up steps (frmMain_startup.cpp), in the order Form_Load runs them ----
     // Each step guards its statements through StartupStep: a failure goes to
     // StartupFailure and the step's next statement runs. The virtual steps
@@ -380,7 +370,6 @@ protected:
     virtual void SetUpLanguages();
     virtual void MakeCatalogueBrowser();
     virtual void RegisterFileTypes();
-    void LoadPageTextures();
     // "Create ebook" is offered in developer mode only.
     void HideBuilderCommand();
     // Checks the command line; false when it names no book the reader can open.
@@ -389,9 +378,8 @@ protected:
     void ScanFonts();
     void SetUpImageList();
     void ReadStartSettings();
-    // The chosen texture on every page box.
-    virtual void ApplyTextures();
-    // No pages, the Reformat option, the empty book laid out.
+    // No pages, the Reformat option, the empty book laid out: the page view,
+    // held since the window was made, lays itself out for the first time.
     void DrawBlankBook();
     // The book to open, or the welcome page; false when the program must end.
     // It calls StartEntryPointChosen where its pages are the chosen code path's to draw.
@@ -431,6 +419,9 @@ private:
     KeptLayouts keptLayouts{&frmMain::LayoutsFolder};
     // Start-up or a relayout is in progress.
     bool startupResizing_ = false;
+    // Held from the start-up's beginning: the page view lays itself out for
+    // the first time once the start-up has read the settings (DrawBlankBook).
+    std::optional<PageView::LayoutHold> startLayoutHold_;
     // The window size at the last relayout (twips); 0 before the first.
     double LastResizeWidth = 0;
     double LastResizeHeight = 0;
@@ -466,9 +457,6 @@ private:
     void PlaceWhollyOnScreen(bool newWindow);
     // Records the present size as laid out, so the deferred relayout finds nothing to do.
     void KeepSizeAsLaidOut();
-    // The page boxes laid out for the window's size, the page geometry made
-    // for them and their paper put back; failures logged under procedure.
-    void LayOutPages(const char* procedure);
     // After the bar changed: the welcome page without a book, else a bookmark and a new pagination.
     void RepaginateAfterBar();
 

@@ -12,6 +12,7 @@
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "core/mSHAREDStatus.h"
+#include "engine/OpenBook.h"
 #include "engine/RaisedFlag.h"
 #include "engine/ReaderOptions.h"
 #include "files/cSharedFileSubs.h"
@@ -64,7 +65,7 @@ void StopLoad(ReaderState& state, IReaderWindow& window, const std::string& requ
     // the boxes: the open book's pages come back, or the welcome page.
     if (state.KeptPageShown) {
         state.KeptPageShown = false;
-        if (window.BookLoaded()) window.DrawBook();
+        if (window.BookLoaded()) window.Book().ShowBookAgain();
         else window.ShowWelcomePage();
     }
     window.SetBusy(false);
@@ -546,7 +547,7 @@ void FileLoad::Begin()
     // Reopened where it was left: its kept reading page is shown while it loads.
     if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile() && files.FileExists(Filename)) {
         const bool coverShown =
-            files.FileExists(CoverPicturePath(Filename)) || !window.SinglePage();
+            files.FileExists(CoverPicturePath(Filename)) || !window.Book().SinglePage();
         state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
     }
 }
@@ -616,7 +617,7 @@ std::optional<bookloaders::LoadedBook> FileLoad::LoadOrRefuse(std::optional<bool
     steps.FileFits = [&](const bookloaders::BookLoader& row) {
         state.Format = row.Format;
         Log("Looking for cover image");
-        cover = ReadCover(CoverPicturePath(Filename), window.SinglePage());
+        cover = ReadCover(CoverPicturePath(Filename), window.Book().SinglePage());
         // The book goes to the top of the recent list once it is on screen:
         // the list's safe rewrite waits for the disk, the reader need not.
         recentDue = Filename;

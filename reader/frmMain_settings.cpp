@@ -4,7 +4,9 @@
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
+#include "engine/OpenBook.h"
 #include "engine/ReaderOptions.h"
+#include "engine/modSubs.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
@@ -74,7 +76,8 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
 {
     ReaderOptions& options = Options();
 
-    Step("ReadSettings", [&] { window.SetSinglePage(rt::CBool(store.sGet("SinglePageMode", rt::Variant(false)))); });
+    Step("ReadSettings",
+         [&] { window.Book().SetSinglePage(rt::CBool(store.sGet("SinglePageMode", rt::Variant(false)))); });
 
     Step("ReadSettings", [&] {
         const std::string name = rt::CStr(store.sGet("FontName", rt::Variant("Times New Roman")));
@@ -108,16 +111,30 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
             target = static_cast<uint32_t>(rt::CLng(store.sGet(key, rt::Variant(static_cast<long>(defaultValue)))));
         });
     };
-    PagePaper paper = window.Paper();
+    PagePaper paper = window.Book().Paper();
     colour("PaperColour", state.DefaultPaperColour, paper.PaperColour);
     colour("InkColour", state.DefaultInkColour, paper.InkColour);
-    colour("HLColour", 0x00B000, options.HLColour);
-    colour("PNColour", 0x808080, options.PNColour);
-    Step("ReadSettings", [&] { window.SetPaper(paper); });
+    colour("HLColour", 0x00B000, paper.HighlightColour);
+    colour("PNColour", 0x808080, paper.PageNumberColour);
+    Step("ReadSettings", [&] { window.Book().SetPaper(paper); });
+
+    // The chosen borders and spacing, which the book makes its page geometry from.
+    auto number = [&](const char* key, const char* fallback) {
+        double value = 0;
+        Step("ReadSettings", [&] { value = modSubs::LeadingNumber(rt::CStr(store.sGet(key, rt::Variant(fallback)))); });
+        return value;
+    };
+    const double left = number("LeftBorder", "400");
+    const double right = number("RightBorder", "400");
+    const double top = number("TopBorder", "300");
+    const double bottom = number("BottomBorder", "550");
+    Step("ReadSettings", [&] { window.Book().SetBorders(left, right, top, bottom); });
+    if (!OlderForm())
+        Step("ReadSettings", [&] { window.Book().SetSentenceSpacingPercent(number("SentenceSpacingPercent", "10")); });
 
     Step("ReadSettings", [&] { options.PageSweepWidth = rt::CLng(store.sGet("PageSweepWidth", rt::Variant(2100))); });
 
-    const bool single = window.SinglePage();
+    const bool single = window.Book().SinglePage();
     const double width = ReadSize(store, single ? "SingleWinWidth" : "WinWidth", window.BarHidden() ? 3500 : 9500);
     const double height = ReadSize(store, single ? "SingleWinHeight" : "WinHeight", 6570);
     Step("ReadSettings", [&] {
@@ -135,9 +152,9 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
     options.InstantPageTurn = ReadFlag(store, "InstantPageTurn", false);
     // The e-book program's pages start on the first sheet, the reader's on the second.
     Step("ReadSettings", [&] {
-        PagePaper textured = window.Paper();
+        PagePaper textured = window.Book().Paper();
         textured.TextureNum = rt::CLng(store.sGet("TextureNum", rt::Variant(OlderForm() ? 0 : 1)));
-        window.SetPaper(textured);
+        window.Book().SetPaper(textured);
     });
 }
 
@@ -160,7 +177,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     const bool older = OlderForm();
     if (!older)
         Step("StoreSettings", [&] { store.sSet("SentenceSpacingPercent", rt::Variant(window.SentenceSpacingPercent())); });
-    set("SinglePageMode", window.SinglePage());
+    set("SinglePageMode", window.Book().SinglePage());
     if (!older) set("langID", cSharedLang::Instance().LangID);
     Step("StoreSettings", [&] { store.sSet("FontSize", rt::Variant(window.FontSize())); });
     set("BarHidden", window.BarHidden());
@@ -168,12 +185,12 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     Step("StoreSettings", [&] { store.sSet("Justify", rt::Variant(window.Justify())); });
     Step("StoreSettings", [&] { store.sSet("Indented", rt::Variant(window.Indented())); });
     set("Path", state.EbookPath);
-    set("PaperColour", static_cast<long>(window.Paper().PaperColour));
-    set("InkColour", static_cast<long>(window.Paper().InkColour));
-    set("HLColour", static_cast<long>(options.HLColour));
-    set("PNColour", static_cast<long>(options.PNColour));
+    set("PaperColour", static_cast<long>(window.Book().PaperColour()));
+    set("InkColour", static_cast<long>(window.Book().InkColour()));
+    set("HLColour", static_cast<long>(window.Book().Paper().HighlightColour));
+    set("PNColour", static_cast<long>(window.Book().Paper().PageNumberColour));
 
-    const bool single = window.SinglePage();
+    const bool single = window.Book().SinglePage();
     Step("StoreSettings", [&] { store.sSet(single ? "SingleWinWidth" : "WinWidth", rt::Variant(window.WindowWidth())); });
     Step("StoreSettings", [&] { store.sSet(single ? "SingleWinHeight" : "WinHeight", rt::Variant(window.WindowHeight())); });
 

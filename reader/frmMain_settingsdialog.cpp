@@ -1,10 +1,11 @@
 // The settings dialog's entry points in the window: "Settings" on the control
 // bar and "Page Setup" in the right-click menu open a fresh dialog on the open
-// book's borders, spacing and paper; afterwards the tiles and the backdrop are
-// applied again whichever way it closed, the book takes the paper and the
-// borders OK chose (the page view puts the pages on a new paper as the book
-// tells it), and the book is paginated again only when OK changed a border or
-// the spacing.
+// book's borders, spacing and paper (its colours, the highlight's and the
+// page numbers' among them); afterwards the backdrop is applied again
+// whichever way it closed, the book takes the paper and the borders OK chose
+// (the page view puts the pages on a new paper, once, as the book notifies
+// it), and the book is paginated again only when OK changed a border or the
+// spacing.
 #include "reader/frmMain.h"
 
 #include <QFile>
@@ -71,17 +72,15 @@ void frmMain::ShowSettings()
     });
     SetDialogOpen(false);
 
-    step([&] { LoadTextures(); });
     const bool changed = dialog->ChangedBorder || (!older && dialog->ChangedSpacing);
     const bool paginate = changed && BookLoaded() && book.Numberpages() > 0;
-    const PagePaper before = book.Paper();
     {
         // The pagination that follows a new border draws the pages on the
         // new paper; until then the page view leaves them to it.
         std::optional<OpenBook::BusySpan> held;
         if (paginate) held.emplace(book);
         // The page view puts the pages on the paper chosen and fits the
-        // geometry to the borders and spacing chosen, as the book tells it.
+        // geometry to the borders and spacing chosen, as the book notifies it.
         step([&] { book.SetPaper(dialog->Paper); });
         if (!older) {
             step([&] {
@@ -106,10 +105,6 @@ void frmMain::ShowSettings()
         // From the first page shown, so the reader stays at the same text.
         step([&] { book.StoreRelayoutBookmark(!book.SinglePage()); });
         step([&] { ReindexFile(false); });
-    } else if (book.Paper() == before) {
-        // The highlight and page number colours are drawn anew.
-        step([&] { ResetCache(); });
-        step([&] { view->RedrawShownPages(); });
     }
     dialog.reset();
 }

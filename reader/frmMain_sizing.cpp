@@ -1,4 +1,5 @@
-// The reader window's sizing: the immediate layout after each resize, the
+// The reader window's sizing (the page view lays itself out as its size
+// changes): the passage shown at once after a resize during a pagination, the
 // deferred relayout with its one pagination once the size is still and no
 // load or pagination is under way (or at once, when a command would show
 // pages before it), the size limits, the page mode switch
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/cSHAREDDelay.h"
 #include "core/cSHAREDSettings.h"
@@ -87,15 +89,11 @@ void frmMain::Form_Resize()
         bool minimised = false;
         rt::GuardDash(procedure, kModule, [&] { minimised = isMinimized(); });
         if (minimised || (WindowWidth() == LastResizeWidth && WindowHeight() == LastResizeHeight)) return;
-        if (!Paginating()) {
-            DrawBook();
-            return;
-        }
-        // A pagination runs for the old size: the pages shown are laid out
-        // afresh for the new one at once, from the first page's text; the
-        // pagination's own pages wait for the relayout after it.
-        LayOutPages(procedure);
-        rt::GuardDash(procedure, kModule, [&] { view->ShowPassage(); });
+        // The page view has laid itself out for the new size. A pagination
+        // runs for the old size: the pages shown are laid out afresh for the
+        // new one at once, from the first page's text; the pagination's own
+        // pages wait for the relayout after it.
+        if (Paginating()) rt::GuardDash(procedure, kModule, [&] { view->ShowPassage(); });
     });
     // Every resize restarts the countdown: the relayout follows the last one of a drag.
     rt::GuardDash(procedure, kModule, [&] {
@@ -168,8 +166,6 @@ void frmMain::ResizeForm()
         LastResizeWidth = WindowWidth();
     });
     rt::Guard(procedure, kModule, [&] { Pump(); });
-    LayOutPages(procedure);
-    rt::Guard(procedure, kModule, [&] { Pump(); });
     rt::Guard(procedure, kModule, [&] {
         if (!BookLoaded() || openBook.Numberpages() <= 0) {
             ShowWelcomePage();
@@ -180,23 +176,13 @@ void frmMain::ResizeForm()
     });
 }
 
-void frmMain::LayOutPages(const char* procedure)
-{
-    rt::Guard(procedure, kModule, [&] { DrawBook(); });
-    rt::Guard(procedure, kModule, [&] { view->SetPageBorders(); });
-    rt::Guard(procedure, kModule, [&] { RetextureAllPages(); });
-}
-
 void frmMain::ReindexFile(bool initialReindex)
 {
     // A book just loaded is paginated for the window as it is now: a resize
     // during its load has laid the boxes out, and its relayout, which waits
     // for the load, then finds the size laid out already.
     const bool resized = WindowWidth() != LastResizeWidth || WindowHeight() != LastResizeHeight;
-    if (initialReindex && resized && TimerRunResize->isActive() && !isMinimized()) {
-        KeepSizeAsLaidOut();
-        LayOutPages("ResizeForm");
-    }
+    if (initialReindex && resized && TimerRunResize->isActive() && !isMinimized()) KeepSizeAsLaidOut();
     openBook.ReindexFile(initialReindex);
 }
 
@@ -229,7 +215,6 @@ void frmMain::PlaceWhollyOnScreen(bool newWindow)
         SetStartupResizing(true);
         resize(std::max(1, width), std::max(1, height));
         SetStartupResizing(false);
-        DrawBook();
     }
     const int frameWidth = width + margins.width();
     const int frameHeight = height + margins.height();
@@ -265,6 +250,9 @@ void frmMain::UpdateBookMode(bool single, bool SaveSize)
         step([&] { store.sSet(leftHeight, rt::Variant(WindowHeight())); });
     }
     const bool fixed = isMaximized() || isMinimized();
+    // The window's size and the page mode change together: the page view
+    // lays itself out once, for both, as the hold ends.
+    std::optional<PageView::LayoutHold> hold(view->HoldLayout());
     if (!fixed) {
         // The size of the mode entered is kept within the limits of the bar
         // as it will be in that mode.
@@ -280,14 +268,11 @@ void frmMain::UpdateBookMode(bool single, bool SaveSize)
         SetStartupResizing(false);
         barHiddenAhead_.reset();
     }
-    // The window has its size for the mode: the view lays the boxes out
-    // once, as the book tells it the mode (and the bar) changed.
     step([&] { view->SwitchPageMode(single); });
     if (BookLoaded()) step([&] { view->FitCoverPageToMode(); });
     if (!fixed) step([&] { PlaceWhollyOnScreen(false); });
+    hold.reset();
     step([&] { Pump(); });
-    step([&] { view->SetPageBorders(); });
-    step([&] { RetextureAllPages(); });
     step([&] {
         if (BookLoaded()) ReindexFile(false);
         else ShowWelcomePage();
@@ -325,7 +310,7 @@ void frmMain::ToggleBar()
     else HideBar();
 }
 
-// The page view lays the boxes out again as the book tells it the bar is
+// The page view lays the boxes out again as the book notifies it that the bar is
 // hidden or shown; the window asks for the pagination.
 void frmMain::HideBar()
 {
@@ -340,14 +325,16 @@ void frmMain::HideBar()
 void frmMain::ShowBar()
 {
     // A window too narrow for the bar is widened to take it first, so the
-    // boxes are laid out once, for the new width, as the book tells the view
+    // boxes are laid out once, for the new width, as the book notifies the view that
     // the bar is shown.
+    std::optional<PageView::LayoutHold> hold(view->HoldLayout());
     if (WindowWidth() < kMinWidthWithBar) {
         SetStartupResizing(true);
         SetWindowWidth(kMinWidthWithBar);
         SetStartupResizing(false);
     }
     SetBarHidden(false);
+    hold.reset();
     Picture1->setFrameShape(QFrame::Box);
     Pump();
     RepaginateAfterBar();

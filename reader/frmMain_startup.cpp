@@ -145,7 +145,6 @@ bool frmMain::Form_Load()
     SetUpLanguages();
     MakeCatalogueBrowser();
     RegisterFileTypes();
-    LoadPageTextures();
     HideBuilderCommand();
     if (!ReadCommandLine())
         return false;
@@ -154,7 +153,6 @@ bool frmMain::Form_Load()
     SetUpImageList();
     StartupStep([&] { SetCaption("Quirelle"); });
     ReadStartSettings();
-    ApplyTextures();
     DrawBlankBook();
     if (!OpenStartBook()) {
         splash_.reset();
@@ -207,6 +205,8 @@ void frmMain::SetUpPageView()
     startupPhase_ = "Setting up";
     StartupStep([&] { mnuPrint->setEnabled(false); });
     StartupStep([&] { SetStartupResizing(true); });
+    // The page view lays itself out once the settings are read (DrawBlankBook).
+    StartupStep([&] { startLayoutHold_.emplace(view->HoldLayout()); });
     StartupStep([&] {
         state_.DefaultPaperColour = SystemWindowColour();
         state_.DefaultInkColour = SystemWindowTextColour();
@@ -227,8 +227,6 @@ void frmMain::ShowSplash()
 void frmMain::LoadStoredSettings()
 {
     StartupStep([&] { cSHAREDSettings::Instance().LoadSettings(state_.SettingsFile); });
-    // The book makes its page geometry from the borders and spacing stored.
-    StartupStep([&] { openBook.ReadBorders(); });
     RemoveStaleMoves();
 }
 
@@ -264,14 +262,6 @@ void frmMain::RegisterFileTypes()
         SetBlankDesktop(rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", rt::Variant(false))));
         for (const char* ext : {".text", ".qrtxt", ".qrhtm", ".bfl", ".brn", ".qrrtf", ".qrzip", ".qrrar"})
             RegisterExt(ext, "Quirelle.exe", "Quirelle");
-    });
-}
-
-void frmMain::LoadPageTextures()
-{
-    StartupStep([&] {
-        Log("Loading Textures");
-        LoadTextures();
     });
 }
 
@@ -340,15 +330,6 @@ void frmMain::ReadStartSettings()
     });
 }
 
-void frmMain::ApplyTextures()
-{
-    StartupStep([&] {
-        const int texture = openBook.TextureNum();
-        if (texture >= 0 && texture <= 3) TileHiddenTexture();
-        RetextureAllPages();
-    });
-}
-
 void frmMain::DrawBlankBook()
 {
     StartupStep([&] { CloseBook(); });
@@ -358,8 +339,7 @@ void frmMain::DrawBlankBook()
     });
     StartupStep([&] {
         Log("Drawing blank book");
-        DrawBook();
-        view->SetPageBorders();
+        startLayoutHold_.reset();
     });
 }
 

@@ -256,8 +256,8 @@ void frmSettings::Form_Load()
     step([&] {
         NewPaperColour = Paper.PaperColour;
         NewInkColour = Paper.InkColour;
-        NewHLColour = options.HLColour;
-        NewPNColour = options.PNColour;
+        NewHLColour = Paper.HighlightColour;
+        NewPNColour = Paper.PageNumberColour;
     });
     step([&] { SetTexture(Paper.TextureNum); });
     step([&] {
@@ -569,8 +569,8 @@ void frmSettings::cmdOK_Click()
     step([&] {
         Paper.PaperColour = NewPaperColour;
         Paper.InkColour = NewInkColour;
-        options.HLColour = NewHLColour;
-        options.PNColour = NewPNColour;
+        Paper.HighlightColour = NewHLColour;
+        Paper.PageNumberColour = NewPNColour;
     });
     step([&] { options.InstantPageTurn = chkInstant->isChecked(); });
     step([&] { Paper.TextureNum = NewTextureNum; });

@@ -50,7 +50,7 @@ public:
 
     // ---- public values: the caller sets the first six before Form_Load and
     // reads them and the flags after the dialog has closed ----
-    PagePaper Paper;                    // the page colours and texture
+    PagePaper Paper;                    // the page colours and texture, the highlight and page number colours
     double SentenceSpacingPercent = 10; // percent of the line height
     float LeftBorder = 400;             // twips
     float RightBorder = 400;

@@ -120,12 +120,6 @@ void frmStubMain::RegisterFileTypes() {}
 bool frmStubMain::ReadCommandLine() { return true; }
 void frmStubMain::LoadRecentFiles() {}
 
-// The paper colour and the texture on every page box, without a tiled texture.
-void frmStubMain::ApplyTextures()
-{
-    StartupStep([&] { RetextureAllPages(); });
-}
-
 bool frmStubMain::OpenStartBook()
 {
     // The stub's start-up always takes one code path: the welcome page, then

@@ -41,7 +41,6 @@ protected:
     void RegisterFileTypes() override;
     bool ReadCommandLine() override;
     void LoadRecentFiles() override;
-    void ApplyTextures() override;
     // The welcome page, then the book appended to the program's own file;
     // false for the bare stub, which ends the program.
     bool OpenStartBook() override;

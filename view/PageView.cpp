@@ -2,6 +2,7 @@
 // the book-edge lines, clearing and copying boxes, and the page cache.
 #include "view/PageView.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QPainter>
 #include <QTimer>
@@ -10,6 +11,7 @@
 #include <utility>
 
 #include "core/cSharedGraphicsAPI.h"
+#include "core/cSharedLogging.h"
 #include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
@@ -38,7 +40,7 @@ PageViewHostDefault::PageViewHostDefault(PageView* view) : view_(view)
         return;
     OpenBook& book = view_->Book();
     book.AddObserver(this);
-    // The labels and checks start as the book is; its news keeps them so.
+    // The labels and checks start as the book is; its notifications keep them so.
     FontChanged(book.FontName(), book.FontSize());
     SearchTermChanged(book.SearchTerm());
     JustifyChanged(book.Justify());
@@ -110,6 +112,8 @@ PageView::PageView(OpenBook& book, QWidget* parent, SurfaceKind kind)
         frame->move(0, static_cast<int>(std::nearbyint(kFrameTop / PageBox::TwipsPerPixel())));
     frameTop_ = {kFrameTop, kFrameTop};
     bookOpen_ = book_.BookLoaded();
+    if (parent)
+        parent->installEventFilter(this);
     book_.AddObserver(this);
     book_.SetFontTables([this](uint8_t tables) { FitFontTables(tables); });
     book_.ResetCache();
@@ -184,6 +188,7 @@ void PageView::DrawBook()
     if (turning_)
         relaidInTurn_ = true;
     ++Layouts;
+    Step("DrawBook", [&] { laidOutFor_ = WindowSize(); });
     if (book_.SinglePage())
         DrawSinglePageBook();
     else
@@ -244,12 +249,88 @@ void PageView::BarHiddenChanged(bool) { Relayout(); }
 
 void PageView::PageModeChanged(bool) { Relayout(); }
 
+// The window's size the boxes were laid out for.
+std::array<double, 3> PageView::WindowSize()
+{
+    const PageViewWindowMetrics m = host_->Metrics();
+    return {m.Width, m.Height, m.ScaleHeight};
+}
+
+// The view's own size follows the window that hosts it; the window's size
+// is watched too, since a window not on the screen resizes its children
+// without telling them. A size the view was laid out for already (the
+// window's resize that its system reports after the window took it) lays out
+// nothing.
+void PageView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (WindowSize() != laidOutFor_)
+        Relayout();
+}
+
+bool PageView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize && WindowSize() != laidOutFor_)
+        Relayout();
+    return QWidget::eventFilter(watched, event);
+}
+
+PageView::LayoutHold::LayoutHold(PageView& view) : view_(&view) { ++view.layoutHolds_; }
+
+PageView::LayoutHold::~LayoutHold()
+{
+    if (view_)
+        view_->EndLayoutHold();
+}
+
+void PageView::LayoutHold::Drop()
+{
+    if (view_)
+        --std::exchange(view_, nullptr)->layoutHolds_;
+}
+
+void PageView::EndLayoutHold()
+{
+    if (--layoutHolds_ > 0)
+        return;
+    if (std::exchange(layoutDue_, false) || !laidOut_)
+        rt::Guard("LayOut", "frmMain", [&] { LayOut(); });
+}
+
 void PageView::Relayout()
 {
-    if (!laidOut_)
-        return;
+    if (layoutHolds_ > 0)
+        layoutDue_ = true;
+    else if (laidOut_)
+        LayOut();
+}
+
+void PageView::LayOut()
+{
+    const char* proc = "LayOut";
+    if (!texturesLoaded_) {
+        Step(proc, [&] {
+            cSharedLogging::Instance().LogEvent("Loading Textures");
+            LoadTextures();
+        });
+        const int32_t texture = book_.TextureNum();
+        if (!modSubs::OlderForm() && texture >= 0 && texture <= 3)
+            Step(proc, [&] { TileHiddenTexture(); });
+    }
     DrawBook();
-    SetPageBorders();
+    Step(proc, [&] { SetPageBorders(); });
+    RetextureAllPages();
+}
+
+// A load that drew another book's pages (a kept page, a first look) has
+// stopped: the boxes are laid out afresh and show the open book's pages.
+void PageView::BookShownAgain()
+{
+    Relayout();
+    if (book_.Busy())
+        pageUndrawn_ = true;
+    else
+        DrawCurrentPage();
 }
 
 void PageView::SwitchPageMode(bool singlePage) { book_.SetPageMode(singlePage, BarHiddenInMode(singlePage)); }

@@ -7,10 +7,10 @@
 // book. The reader window owns the book and the view, forwards its keys to
 // Form_KeyUp and implements IPageViewHost for what is its own.
 //
-// The view follows the book's news: a page set while the book is at rest is
-// drawn, a closed book gives way to the welcome page, a change of the bar or
-// of the page mode lays the boxes out again, of the backdrop option shows or
-// hides it, of the chosen borders fits the geometry to the boxes again, of
+// The view follows the book's notifications: a page set while the book is at
+// rest is drawn, a closed book gives way to the welcome page, a change of the
+// bar, the page mode or the chosen borders lays the view out again (as does
+// a change of its own size), of the backdrop option shows or hides it, of
 // the paper puts every box on the new paper and draws the shown pages again,
 // and of the text options or the search term draws the shown pages again.
 // What a turn or a pagination sets while it holds the book busy, it draws
@@ -37,6 +37,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "engine/OpenBook.h"
 #include "engine/PageTable.h"
@@ -87,8 +88,31 @@ public:
     double FrameHeight(int frame) const { return frameHeight_[static_cast<size_t>(frame & 1)]; }
 
     // Layout and the cache boxes (the book keeps which page each holds).
-    // The layout news of the book (the bar, the page mode, the backdrop) is
-    // followed once the boxes have been laid out the first time.
+    // The view lays itself out: the boxes drawn for the window, the geometry
+    // fitted to them and every box put on the paper (LayOut), once, as the
+    // book notifies a change of the bar, the page mode or the chosen borders,
+    // and as the view's own size changes. A hold gathers the changes made
+    // under it into one layout when the last hold ends.
+    class LayoutHold {
+    public:
+        explicit LayoutHold(PageView& view);
+        LayoutHold(LayoutHold&& other) noexcept : view_(std::exchange(other.view_, nullptr)) {}
+        LayoutHold(const LayoutHold&) = delete;
+        LayoutHold& operator=(const LayoutHold&) = delete;
+        LayoutHold& operator=(LayoutHold&&) = delete;
+        ~LayoutHold();
+        // Ends the hold without a layout (the view is going).
+        void Drop();
+
+    private:
+        PageView* view_;
+    };
+    // Holds the layout for the life of the returned hold: a window whose size
+    // and page mode change together is laid out once, for both. A view never
+    // laid out is laid out as its last hold ends.
+    [[nodiscard]] LayoutHold HoldLayout() { return LayoutHold(*this); }
+    // The boxes laid out for the window (no geometry, no paper): a step of
+    // the layout, and of the tests that measure it.
     void DrawBook();
     // The book's page mode as the keys 1 and 2 switch it: the reader hides
     // its bar in one-page mode and shows it with the spread; the stub reader
@@ -234,6 +258,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The view's own size or its window's has changed: it lays itself out for it.
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend struct PageViewTestAccess; // tests read the edge lines, the counts and the paper
@@ -250,7 +277,7 @@ private:
     QImage picHiddenTex;
     QImage picTex;
 
-    // The book's news. BookSetUp: the reading pages drawn once pagination has
+    // The book's notifications. BookSetUp: the reading pages drawn once pagination has
     // passed them.
     void BookSetUp() override;
     void PageChanged(int32_t previous, int32_t current) override;
@@ -259,10 +286,24 @@ private:
     void BarHiddenChanged(bool hidden) override;
     void PageModeChanged(bool singlePage) override;
     void PaperChanged() override;
-    // The boxes laid out again for the bar or the page mode, and the
-    // geometry fitted to them; the pagination for them is the reader
-    // window's to ask for.
+    void BookShownAgain() override;
+    // The layout: the textures loaded and tiled the first time, the boxes
+    // laid out for the window, the geometry fitted to them and every box put
+    // on the paper; the pagination for them is the reader window's to ask for.
+    void LayOut();
+    // Lays the view out now, or once the holds end; nothing before the first
+    // layout, which a hold's end or the start of a stand-alone view brings.
     void Relayout();
+    void EndLayoutHold();
+    int layoutHolds_ = 0;
+    bool layoutDue_ = false;
+    // The window's size (width, height, inner height) the boxes were last laid out for.
+    std::array<double, 3> laidOutFor_{};
+    std::array<double, 3> WindowSize();
+    // The textures were loaded (LoadTextures) for the first layout; the
+    // stub reader's sheet, the number of the sheet loaded (-2: none).
+    bool texturesLoaded_ = false;
+    int32_t sheetLoaded_ = -2;
     // How many times the boxes were laid out (DrawBook).
     int64_t Layouts = 0;
     // Each box takes the book's paper and ink as the view subscribes.
@@ -282,7 +323,7 @@ private:
     bool pageUndrawn_ = false;
     // Draws the shown pages for the current page, when the book has pages.
     void DrawCurrentPage();
-    // A book was open when the book last told its news.
+    // A book was open when the book last notified a change.
     bool bookOpen_ = false;
     // The view fits the geometry itself (SetPageBorders).
     bool fittingGeometry_ = false;

@@ -88,7 +88,7 @@ struct PageCounterLabel {
     void Follow(int32_t pages, bool finished);
 };
 
-// The window caption through a pagination run (as PaginationProgress tells
+// The window caption through a pagination run (as PaginationProgress notifies
 // it): " - Reindexing..." is added as the run starts and taken away once it
 // has ended with pages counted; otherwise the caption is kept.
 std::string ReindexingCaption(const std::string& caption, int32_t pages, bool finished);
@@ -105,7 +105,7 @@ public:
     PageViewHostDefault(const PageViewHostDefault&) = delete;
     PageViewHostDefault& operator=(const PageViewHostDefault&) = delete;
 
-    // The busy lamp as the book tells it: red, orange, green, grey.
+    // The busy lamp as the book notifies it: red, orange, green, grey.
     virtual void RedShape() {}
     virtual void OrangeShape() {}
     virtual void GreenShape() {}

@@ -81,6 +81,7 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
         // The label's placeholder is no term: nothing is highlighted before
         // the user enters one.
         f.SearchTerm = book_.SearchTerm() == OpenBook::kPlaceholderTerm ? std::string() : book_.SearchTerm();
+        f.HighlightColour = book_.Paper().HighlightColour;
         f.StartBold = styles[0] ? -1 : 0;
         f.StartItalic = styles[1] ? -1 : 0;
         f.StartUnderline = styles[2] ? -1 : 0;
@@ -103,7 +104,7 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
         if (!s)
             return;
         const std::string digits = std::to_string(number);
-        step([&] { s->SetForeColor(Options().PNColour); });
+        step([&] { s->SetForeColor(book_.Paper().PageNumberColour); });
         step([&] { s->SetFontSize(8); });
         step([&] { s->SetFontBold(false); });
         step([&] { s->SetFontItalic(false); });
@@ -162,8 +163,8 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
 
 std::array<uint32_t, 5> PageView::PaperAndInk() const
 {
-    const ReaderOptions& o = Options();
-    return {book_.PaperColour(), book_.InkColour(), o.HLColour, o.PNColour, static_cast<uint32_t>(book_.TextureNum())};
+    const PagePaper& p = book_.Paper();
+    return {p.PaperColour, p.InkColour, p.HighlightColour, p.PageNumberColour, static_cast<uint32_t>(p.TextureNum)};
 }
 
 bool PageView::StillShows(const KeptDrawing& drawn, const std::string& layout, int box, int32_t page)

@@ -129,7 +129,7 @@ void PageView::SetIndent(bool flag)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("SetIndent", "sub setindent"), kModule, body); };
     step([&] { book_.SetIndented(flag); });
-    // The view follows the book's news once the boxes are laid out; before,
+    // The view follows the book's notifications once the boxes are laid out; before,
     // at the start, the boxes are cleared here as the settings are read.
     if (!laidOut_)
         step([&] { RedrawShownPages(); });

@@ -56,18 +56,23 @@ void PageView::SetPageBorders()
         geometryAheadOfRun_ = true;
 }
 
-// Borders or spacing chosen anew: the geometry is fitted to the boxes again
-// from the book's chosen borders and spacing.
+// Borders or spacing chosen anew: the view is laid out again, its geometry
+// fitted to the boxes from the book's chosen borders and spacing.
 void PageView::GeometryChanged()
 {
-    if (!fittingGeometry_ && laidOut_)
-        SetPageBorders();
+    if (!fittingGeometry_)
+        Relayout();
 }
 
 // A run starts: it draws the reading position it lays out (BookSetUp).
 void PageView::PaginationProgress(int32_t pages, bool finished)
 {
     if (pages < 0 && !finished) {
+        // The run lays its pages out for the boxes as they are: a window not
+        // on the screen, whose size changed without a word to its children,
+        // has the view laid out for it first.
+        if (WindowSize() != laidOutFor_)
+            Relayout();
         geometryAheadOfRun_ = false;
         pageUndrawn_ = false;
     }
@@ -128,7 +133,7 @@ void PageView::BookSetUp()
     for (int b = 0; b < boxes; ++b)
         if (!shown[static_cast<size_t>(b)] && !passage)
             step([&] { ClearPage(b); });
-    // The book is busy: the view draws the pages below, not as the page's news.
+    // The book is busy: the view draws the pages below, not as the page's notification.
     for (int b = 0; b < boxes; ++b) {
         if (passage)
             continue;

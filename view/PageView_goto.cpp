@@ -33,6 +33,6 @@ void PageView::GotoPage()
     }
     if (cancelled)
         return;
-    // The view draws the page or spread as the book's news.
+    // The view draws the page or spread as the book notifies it.
     step([&] { book_.ShowSpreadFrom(book_.GotoTarget(p, single, ownNumbers)); });
 }

@@ -112,7 +112,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
             } else if (book_.BlankDesktop()) {
                 host_->HideBlankDesktop();
             } else {
-                book_.SetBlankDesktop(true); // the view shows it as the book's news
+                book_.SetBlankDesktop(true); // the view shows it as the book notifies it
             }
         });
     }

@@ -1,7 +1,7 @@
 // Word search: the term (the search label's caption), Find Next and Find
 // Previous over the whole book text, ignoring letter case; matches on the
 // pages shown are skipped in both directions. The page found and the shown
-// pages under a new term are drawn as the book's news.
+// pages under a new term are drawn as the book notifies it.
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "view/PageView.h"

@@ -76,6 +76,7 @@ TextureLoad LoadTexture(const std::string& name, QImage& picture)
 
 void PageView::LoadTextures()
 {
+    texturesLoaded_ = true;
     if (Options().TexturesUnavailable)
         return;
     const char* proc = modSubs::ProcName("LoadTextures", "sub loadtextures");
@@ -85,19 +86,11 @@ void PageView::LoadTextures()
         Options().TexturesUnavailable = true;
     };
     if (modSubs::OlderForm()) {
-        // The stub reader: one whole sheet, chosen by its own setting. The
-        // book takes the choice once the sheet is loaded, so the pages are
-        // laid on the sheet chosen.
+        // The stub reader: one whole sheet, the one the book's paper names.
         TextureLoad result = TextureLoad::Missing;
-        PagePaper paper = book_.Paper();
-        rt::Guard(proc, kModule, [&] {
-            paper.TextureNum =
-                static_cast<int32_t>(std::nearbyint(modSubs::LeadingNumber(book_.Settings().sGet("TextureNum", "0"))));
-        });
-        rt::Guard(proc, kModule, [&] {
-            result = LoadTexture("/Paper" + std::to_string(paper.TextureNum + 1) + ".jpg", picTex);
-        });
-        book_.SetPaper(paper);
+        const int32_t sheet = book_.TextureNum();
+        sheetLoaded_ = sheet;
+        rt::Guard(proc, kModule, [&] { result = LoadTexture("/Paper" + std::to_string(sheet + 1) + ".jpg", picTex); });
         if (result == TextureLoad::OutOfMemory)
             outOfMemory();
         return;
@@ -234,6 +227,9 @@ void PageView::PaperChanged()
     const int32_t texture = book_.TextureNum();
     if (laidOut_ && !modSubs::OlderForm() && texture >= 0 && texture <= 3)
         rt::Guard(modSubs::ProcName("SetPageColours", "sub setpagecolours"), kModule, [&] { TileHiddenTexture(); });
+    // The stub reader lays its pages on the sheet the paper names.
+    if (texturesLoaded_ && modSubs::OlderForm() && texture != sheetLoaded_)
+        LoadTextures();
     SetPageColours();
     if (!laidOut_)
         return;

@@ -490,14 +490,10 @@ TEST(OpenBook, BusyIsToldWhenItMovesAndComesDownOnEveryWayOut)
     EXPECT_EQ(told.lines, (std::vector<std::string>{"busy", "idle"}));
 }
 
-TEST(OpenBook, GeometryComesFromTheStoredBordersAndKeepsSpaceForALine)
+TEST(OpenBook, GeometryComesFromTheChosenBordersAndKeepsSpaceForALine)
 {
     BookFixture f;
-    f.stores.sSet("LeftBorder", "1000");
-    f.stores.sSet("RightBorder", "500");
-    f.stores.sSet("TopBorder", "3000");
-    f.stores.sSet("BottomBorder", "3000");
-    f.book.ReadBorders();
+    f.book.SetBorders(1000, 500, 3000, 3000);
     f.book.SetFont(f.book.FontName(), 14);
     f.book.SetPageBorders(6000, 4000, f.box, f.measuring);
     EXPECT_EQ(f.book.PageTextWidth(), 4500);

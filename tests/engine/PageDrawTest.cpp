@@ -165,7 +165,6 @@ TEST(PageDrawTest, APageThatBeginsInsideAStyleIsLaidOutInThatStyle)
 
 TEST(PageDrawTest, SearchTermIsHighlightedOnScreenOnly)
 {
-    Options().HLColour = 0x00B000;
     auto colours = [](const SurfaceRecording& s) {
         std::string out;
         for (const auto& p : s.prints)

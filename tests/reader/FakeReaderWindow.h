@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/OpenBook.h"
 #include "platform/RtError.h"
 #include "reader/ReaderWindow.h"
 
-class FakeReaderWindow : public reader::IReaderWindow {
+class FakeReaderWindow : public reader::IReaderWindow, private OpenBookObserver {
 public:
+    FakeReaderWindow() { book.AddObserver(this); }
+    ~FakeReaderWindow() override { book.RemoveObserver(this); }
     std::vector<std::string> calls;
+    // The open book; its notifications that a page view follows are recorded.
+    OpenBook book;
+    OpenBook& Book() override { return book; }
     std::string fontName = "Times New Roman";
     double fontSize = 10;
     bool justify = true, indented = true;
@@ -75,18 +81,6 @@ public:
     void SetIndent(bool on) override { indented = on; }
     bool Indented() override { return indented; }
     double SentenceSpacingPercent() override { return spacing; }
-    bool SinglePage() override { return singlePage; }
-    void SetSinglePage(bool on) override { singlePage = on; }
-    const PagePaper& Paper() override { return paper; }
-    void SetPaper(const PagePaper& p) override
-    {
-        if (!(p == paper)) calls.push_back("SetPaper");
-        paper = p;
-    }
-    bool singlePage = false;
-    PagePaper paper;
-    void LoadTextures() override { calls.push_back("LoadTextures"); }
-    void TileHiddenTexture() override { calls.push_back("TileHiddenTexture"); }
     void ResetCache() override { calls.push_back("ResetCache"); }
     void HideCover() override
     {
@@ -100,7 +94,6 @@ public:
         coverVisible = true;
     }
     bool coverVisible = false;
-    void DrawBook() override { calls.push_back("DrawBook"); }
     int32_t CurrentPageStart() override
     {
         if (!hasPageTable) rt::Raise(rt::errSubscript);
@@ -167,4 +160,8 @@ public:
         if (onPump) onPump();
     }
     bool Closing() override { return closing; }
+
+private:
+    void PaperChanged() override { calls.push_back("PaperChanged"); }
+    void BookShownAgain() override { calls.push_back("BookShownAgain"); }
 };

@@ -421,7 +421,7 @@ TEST_F(Loader, CoverPictureBesideTheBook)
     EXPECT_TRUE(window.coverPresent);
     EXPECT_EQ(window.cover.size(), QSize(40, 60));
 
-    window.singlePage = true;
+    window.book.SetSinglePage(true);
     QFile::remove(QString::fromStdString(dir.file("Novel.jpg")));
     Load(path);
     EXPECT_FALSE(window.coverPresent) << "single-page mode has no empty cover page";
@@ -447,11 +447,11 @@ TEST_F(Loader, KeptReadingPageComesFirstAndGoesWhenTheLoadStops)
               std::find(window.calls.begin(), window.calls.end(), "ReindexFile(True)") - window.calls.begin());
 
     window.calls.clear();
-    window.singlePage = true;
+    window.book.SetSinglePage(true);
     WriteBytes(dir.file("Novel.jpg"), "not a picture");
     EXPECT_THROW(Load(path), rt::RtError);
     EXPECT_EQ(count("ShowKeptPage(cover)"), 1) << "a picture beside the book is its cover";
-    EXPECT_EQ(count("DrawBook"), 1) << "the book that stays open is drawn again";
+    EXPECT_EQ(count("BookShownAgain"), 1) << "the book that stays open is shown again";
     EXPECT_EQ(count("ShowWelcomePage"), 0);
     window.bookLoaded = false;
     window.calls.clear();

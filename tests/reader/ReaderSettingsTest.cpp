@@ -58,7 +58,7 @@ TEST_F(ReaderSettingsTest, FirstStartTakesTheDefaults)
     store.LoadSettings(state.SettingsFile);
     reader::ReadSettings(state, window, store);
     const ReaderOptions& o = Options();
-    EXPECT_FALSE(window.singlePage);
+    EXPECT_FALSE(window.book.SinglePage());
     EXPECT_EQ(window.fontName, "Times New Roman");
     EXPECT_EQ(window.fontSize, 10);
     EXPECT_TRUE(window.justify);
@@ -67,23 +67,23 @@ TEST_F(ReaderSettingsTest, FirstStartTakesTheDefaults)
     EXPECT_TRUE(state.AutoLoadMostRecent);
     EXPECT_TRUE(window.checks[MenuCheck::AutoLoadMostRecent]);
     EXPECT_TRUE(window.CurrentFile().empty());
-    EXPECT_EQ(window.paper.PaperColour, 0xF0F0F0u);
-    EXPECT_EQ(window.paper.InkColour, 0x101010u);
-    EXPECT_EQ(o.HLColour, 0x00B000u);
-    EXPECT_EQ(o.PNColour, 0x808080u);
+    EXPECT_EQ(window.book.Paper().PaperColour, 0xF0F0F0u);
+    EXPECT_EQ(window.book.Paper().InkColour, 0x101010u);
+    EXPECT_EQ(window.book.Paper().HighlightColour, 0x00B000u);
+    EXPECT_EQ(window.book.Paper().PageNumberColour, 0x808080u);
     EXPECT_EQ(o.PageSweepWidth, 2100);
-    EXPECT_EQ(window.paper.TextureNum, 1);
+    EXPECT_EQ(window.book.Paper().TextureNum, 1);
     EXPECT_FALSE(o.InstantPageTurn);
     EXPECT_EQ(window.width, 9500);
     EXPECT_EQ(window.height, 6570);
     // The width is set under the start-up flag, the height after it was lowered.
-    EXPECT_EQ(window.calls, (std::vector<std::string>{"SetPaper", "SetWidth(guarded)", "SetHeight"}));
+    EXPECT_EQ(window.calls, (std::vector<std::string>{"PaperChanged", "SetWidth(guarded)", "SetHeight"}));
     EXPECT_FALSE(window.startupResizing);
 }
 
 TEST_F(ReaderSettingsTest, StoredValuesAndTheirOddCases)
 {
-    const uint32_t paperBefore = window.paper.PaperColour;
+    const uint32_t paperBefore = window.book.Paper().PaperColour;
     Read("FONTNAME,DejaVu Sans\r\nFONTSIZE,12.5\r\nJUSTIFY,maybe\r\nINDENTED,0\r\nAUTOLOADMOSTRECENT,0\r\n"
          "LASTUSEDFILE,/books/Emma.txt\r\nUNDERSCORES,-1\r\nPAPERCOLOUR,red\r\nTEXTURENUM,-1\r\n"
          "WINWIDTH,30000\r\nWINHEIGHT,10000\r\n");
@@ -96,8 +96,8 @@ TEST_F(ReaderSettingsTest, StoredValuesAndTheirOddCases)
     EXPECT_FALSE(window.checks[MenuCheck::AutoLoadMostRecent]);
     EXPECT_TRUE(Options().UnderScores);
     EXPECT_TRUE(window.checks[MenuCheck::UnderScores]);
-    EXPECT_EQ(window.paper.PaperColour, paperBefore) << "an unreadable colour leaves the value as it was";
-    EXPECT_EQ(window.paper.TextureNum, -1);
+    EXPECT_EQ(window.book.Paper().PaperColour, paperBefore) << "an unreadable colour leaves the value as it was";
+    EXPECT_EQ(window.book.Paper().TextureNum, -1);
     EXPECT_FALSE(window.maximised) << "only one direction exceeds 91 % of the screen";
     EXPECT_EQ(window.width, 30000);
 }
@@ -118,7 +118,12 @@ TEST_F(ReaderSettingsTest, WindowSizeByModeAndScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ini);
         ResetReaderOptions();
-        window = FakeReaderWindow();
+        // A window as before any start.
+        window.maximised = false;
+        window.width = 9720;
+        window.height = 7548;
+        window.SetBarHidden(false);
+        window.book.SetSinglePage(false);
         window.SetCurrentFile("");
         Read(c.ini);
         EXPECT_EQ(window.maximised, c.maximised);

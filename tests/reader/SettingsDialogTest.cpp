@@ -43,8 +43,8 @@ protected:
     {
         ResetReaderOptions();
         cSharedLang::Instance().LangID = "English";
-        Options().HLColour = 0x778899;
-        Options().PNColour = 0xAABBCC;
+        paper.HighlightColour = 0x778899;
+        paper.PageNumberColour = 0xAABBCC;
         Options().PageSweepWidth = 2100;
     }
     void TearDown() override { ResetReaderOptions(); }
@@ -119,7 +119,7 @@ TEST_F(SettingsDialog, OkCommitsTheChoicesAndStoresTheKeysInOrder)
     EXPECT_TRUE(d.ChangedSpacing);
     EXPECT_EQ(dialog->Paper.PaperColour, 0x1122C8u);
     EXPECT_EQ(dialog->Paper.InkColour, 0x095566u);
-    EXPECT_EQ(Options().HLColour, 0x778899u);
+    EXPECT_EQ(dialog->Paper.HighlightColour, 0x778899u);
     EXPECT_TRUE(Options().InstantPageTurn);
     EXPECT_EQ(dialog->Paper.TextureNum, 3);
     EXPECT_EQ(Options().PageSweepWidth, 1800);
@@ -399,7 +399,8 @@ TEST_F(SettingsDialog, DefaultColoursKeepTheTextureAndSwitchInstantTurnsOff)
     EXPECT_FALSE(d.chkInstant->isChecked());
     EXPECT_TRUE(d.txtPageSweepWidth->isEnabled());
     d.cmdOK->click();
-    EXPECT_EQ(Options().HLColour, 0x00B000u);
+    EXPECT_EQ(dialog->Paper.HighlightColour, 0x00B000u);
+    EXPECT_EQ(dialog->Paper.PageNumberColour, 0x808080u);
     EXPECT_EQ(dialog->Paper.TextureNum, 2);
     EXPECT_FALSE(Options().InstantPageTurn);
 }

@@ -68,7 +68,8 @@ protected:
 } // namespace
 
 // "Settings" and "Page Setup" open the same dialog on the page view's values;
-// Cancel writes nothing and paginates nothing, and the shown pages are drawn again.
+// Cancel writes nothing, paginates nothing and, the look left as it was,
+// draws nothing again.
 TEST_F(SettingsFromWindow, BothEntriesOpenTheDialogAndCancelChangesNothing)
 {
     StartReading();
@@ -93,7 +94,7 @@ TEST_F(SettingsFromWindow, BothEntriesOpenTheDialogAndCancelChangesNothing)
         EXPECT_EQ(seen, "400/550/10");
         EXPECT_FALSE(window->DialogOpen());
         EXPECT_EQ(ReaderTestAccess::Book(*window).Paginations(), paginations);
-        EXPECT_GT(PageViewTestAccess::PagesDrawn(*window->view), drawn);
+        EXPECT_EQ(PageViewTestAccess::PagesDrawn(*window->view), drawn);
         EXPECT_EQ(FirstShown(), position);
         EXPECT_FALSE(Stored("LeftBorder"));
         EXPECT_EQ(ReaderTestAccess::Book(*window).PaperColour(), SystemWindowColour());

@@ -769,8 +769,8 @@ Shown Look(frmMain& window)
     };
     put("PaperColour", book.PaperColour());
     put("InkColour", book.InkColour());
-    put("HLColour", o.HLColour);
-    put("PNColour", o.PNColour);
+    put("HLColour", book.Paper().HighlightColour);
+    put("PNColour", book.Paper().PageNumberColour);
     put("TextureNum", book.TextureNum());
     put("PageSweepWidth", o.PageSweepWidth);
     put("InstantPageTurn", o.InstantPageTurn);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
+#include <set>
 
 #include "PageViewFixture.h"
 #include "core/cSharedLogging.h"
@@ -68,15 +70,14 @@ TEST(PageViewGeometry, MarginsSpacingAndLinesPerPage)
     EXPECT_EQ(f.book.LinesPerPage(), 21);
 
     struct Case {
-        const char* stored;
+        double chosen;
         double percent;
     };
-    for (const Case& c : {Case{"0", 10}, Case{"-80", -50}, Case{"300", 250}, Case{"25", 25}}) {
-        f.host.settings["SentenceSpacingPercent"] = c.stored;
-        f.book.ReadBorders();
+    for (const Case& c : {Case{0, 10}, Case{-80, -50}, Case{300, 250}, Case{25, 25}}) {
+        f.book.SetSentenceSpacingPercent(c.chosen);
         f.view.SetPageBorders();
-        EXPECT_EQ(f.book.SentenceSpacingPercent(), c.percent) << c.stored;
-        EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing(), 240 * c.percent / 100) << c.stored;
+        EXPECT_EQ(f.book.SentenceSpacingPercent(), c.percent) << c.chosen;
+        EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing(), 240 * c.percent / 100) << c.chosen;
     }
 }
 
@@ -97,30 +98,24 @@ TEST(PageViewGeometry, TinyLineHeightKeepsLinesPerPage)
 TEST(PageViewGeometry, BordersThatLeaveNoSpaceAreClamped)
 {
     struct Case {
-        const char* left;
-        const char* right;
-        const char* top;
-        const char* bottom;
-        double width;  // of the text column
+        double left, right, top, bottom;
+        double width; // of the text column
         int16_t lines;
     };
     const Case cases[] = {
-        {"400", "400", "300", "550", 3715, 21},
-        {"5000", "5000", "300", "550", 4515 / 2.0, 21},
-        {"4515", "0", "300", "550", 4515 / 2.0, 21},
-        {"400", "400", "3300", "3300", 3715, 1},  // 15 twips high: one line
-        {"400", "400", "9000", "1000", 3715, 12}, // shrunk to half the height
+        {400, 400, 300, 550, 3715, 21},
+        {5000, 5000, 300, 550, 4515 / 2.0, 21},
+        {4515, 0, 300, 550, 4515 / 2.0, 21},
+        {400, 400, 3300, 3300, 3715, 1},  // 15 twips high: one line
+        {400, 400, 9000, 1000, 3715, 12}, // shrunk to half the height
     };
     for (const Case& c : cases) {
         PageViewFixture f(2 * (4515 + 275) / 15, 100);
+        f.book.SetBorders(c.left, c.right, c.top, c.bottom);
         f.view.Page(0).SetWidth(4515);
         f.view.Page(0).SetHeight(6615);
-        f.host.settings["LeftBorder"] = c.left;
-        f.host.settings["RightBorder"] = c.right;
-        f.host.settings["TopBorder"] = c.top;
-        f.host.settings["BottomBorder"] = c.bottom;
-        f.book.ReadBorders();
-        const std::string what = std::string(c.left) + "/" + c.right + "/" + c.top + "/" + c.bottom;
+        const std::string what = std::to_string(c.left) + "/" + std::to_string(c.right) + "/" + std::to_string(c.top) + "/" +
+                                 std::to_string(c.bottom);
         f.Open(NumberedWords(600));
         EXPECT_DOUBLE_EQ(f.book.PageTextWidth(), c.width) << what;
         EXPECT_EQ(f.book.LinesPerPage(), c.lines) << what;
@@ -161,7 +156,7 @@ TEST(PageViewGeometry, SpaceForTextNeedsAColumnAndOneLine)
             << c.left << "/" << c.right << "/" << c.top << "/" << c.bottom << " " << c.spacing;
 }
 
-// The view follows the book's news: whoever sets the page, closes the book,
+// The view follows the book's notifications: whoever sets the page, closes the book,
 // hides the bar, chooses the backdrop or the borders, the view draws or lays
 // out what follows; a page set while the book is busy is its holder's to draw.
 TEST(PageViewNews, TheViewFollowsTheBook)
@@ -208,6 +203,101 @@ TEST(PageViewNews, TheViewFollowsTheBook)
         f.host.welcome = 0;
         c.tell(f);
         EXPECT_TRUE(c.followed(f));
+    }
+}
+
+// No caller lays the view out: a change of the page mode, the bar or the
+// chosen borders, or of the view's own size, lays it out once, with the
+// geometry fitted to its boxes; a hold makes one layout of what changed under it.
+TEST(PageViewNews, ChangesLayTheViewOutOnce)
+{
+    struct Case {
+        const char* change;
+        std::function<void(PageViewFixture&)> make;
+    };
+    const Case cases[] = {
+        {"the page mode", [](PageViewFixture& f) { f.book.SetSinglePage(true); }},
+        {"the bar", [](PageViewFixture& f) { f.book.SetBarHidden(false); }},
+        {"the borders chosen", [](PageViewFixture& f) { f.book.SetBorders(1000, 400, 300, 550); }},
+        {"the view's size", [](PageViewFixture& f) { f.view.resize(500, 400); }},
+        {"the size and the page mode under a hold",
+         [](PageViewFixture& f) {
+             const PageView::LayoutHold hold = f.view.HoldLayout();
+             f.view.resize(500, 400);
+             f.book.SetSinglePage(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        PageViewFixture f;
+        f.view.show();
+        f.Open(NumberedWords(3000));
+        const int64_t layouts = PageViewTestAccess::Layouts(f.view);
+        c.make(f);
+        EXPECT_EQ(PageViewTestAccess::Layouts(f.view) - layouts, 1);
+        EXPECT_EQ(f.book.PageTextWidth(), f.view.Page(0).Width() - f.book.LeftBorder() - f.book.RightBorder());
+        // Laid out for the view as it is: a layout now gives the same frames.
+        const double width = f.view.FrameWidth(0);
+        const double height = f.view.FrameHeight(0);
+        f.view.DrawBook();
+        EXPECT_EQ(f.view.FrameWidth(0), width);
+        EXPECT_EQ(f.view.FrameHeight(0), height);
+    }
+}
+
+// Every part of the book's look is book state: a change of any one, with no
+// caller drawing, draws the shown pages once in it.
+TEST(PageViewNews, ALookChangeDrawsTheShownPagesOnceInIt)
+{
+    struct Case {
+        const char* look;
+        std::function<void(PagePaper&)> change;
+    };
+    const Case cases[] = {
+        {"the paper", [](PagePaper& p) { p.PaperColour = 0xD8F4FF; }},
+        {"the ink", [](PagePaper& p) { p.InkColour = 0x602000; }},
+        {"the texture", [](PagePaper& p) { p.TextureNum = 2; }},
+        {"the highlight", [](PagePaper& p) { p.HighlightColour = 0xC00000; }},
+        {"the page numbers", [](PagePaper& p) { p.PageNumberColour = 0x0000A0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.look);
+        PageViewFixture f;
+        f.Open(NumberedWords(3000));
+        f.book.SetSearchTerm(f.FirstWord(2));
+        const int64_t before = PageViewTestAccess::PagesDrawn(f.view);
+        PagePaper paper = f.book.Paper();
+        c.change(paper);
+        f.book.SetPaper(paper);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(PageViewTestAccess::PagesDrawn(f.view) - before, 2);
+        std::set<uint32_t> colours;
+        for (const auto& p : f.view.Page(1).Recording()->prints)
+            colours.insert(p.colour);
+        EXPECT_EQ(colours, (std::set<uint32_t>{paper.InkColour, paper.HighlightColour, paper.PageNumberColour}));
+    }
+}
+
+// A load that drew pages of the book it was loading has stopped: the book
+// notifies that its own pages are shown again, and the view draws them, at
+// once or, while the book is held, once it is at rest.
+TEST(PageViewNews, TheOpenBooksPagesComeBackAfterAStoppedLoad)
+{
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "at rest");
+        PageViewFixture f;
+        f.Open(NumberedWords(3000));
+        f.book.SetCurrentPage(6);
+        f.view.DrawBook(); // the boxes cleared for the other book's pages
+        ASSERT_FALSE(f.Holds(0, 5));
+        {
+            std::optional<OpenBook::BusySpan> busy;
+            if (held)
+                busy.emplace(f.book);
+            f.book.ShowBookAgain();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.Holds(0, 5) && f.Holds(1, 6));
     }
 }
 
@@ -336,7 +426,7 @@ TEST(PageViewDrawing, PageNumbersFollowThePageMode)
     f.view.ClearPage(0);
     f.view.PlotOnPage(0, 0, 5);
     EXPECT_EQ(numberOn(0), "4");
-    EXPECT_EQ(f.view.Page(0).Recording()->prints.back().colour, Options().PNColour);
+    EXPECT_EQ(f.view.Page(0).Recording()->prints.back().colour, f.book.Paper().PageNumberColour);
     f.view.ClearPage(0);
     f.view.PlotOnPage(0, 0, 1);
     EXPECT_TRUE(f.Holds(0, 1));

@@ -52,7 +52,7 @@ TEST(Search, TheTermIsHighlightedOnTheDrawnPage)
     const auto& prints = f.view.Page(1).Recording()->prints;
     std::string highlighted;
     for (const auto& p : prints)
-        if (p.colour == Options().HLColour)
+        if (p.colour == f.book.Paper().HighlightColour)
             highlighted += p.text;
     EXPECT_EQ(highlighted, "Needle");
 }
@@ -102,7 +102,7 @@ std::vector<std::string> HighlightedRuns(const SurfaceRecording& page)
     std::vector<std::string> runs;
     bool inRun = false;
     for (const auto& p : page.prints) {
-        const bool lit = p.colour == Options().HLColour && !p.text.empty();
+        const bool lit = p.colour == PagePaper().HighlightColour && !p.text.empty();
         if (lit && !inRun)
             runs.emplace_back();
         if (lit)

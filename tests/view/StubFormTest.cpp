@@ -197,8 +197,9 @@ TEST(StubForms, LineSpacingIsATenthOfTheLineHeightInTheStub)
     for (LibraryForm form : kForms) {
         FormScope scope(form);
         PageViewFixture f;
-        f.host.settings["SentenceSpacingPercent"] = "50";
-        f.book.ReadBorders();
+        // The stub reader keeps no spacing of its own: it reads none at start.
+        if (form != LibraryForm::Older)
+            f.book.SetSentenceSpacingPercent(50);
         f.view.SetPageBorders();
         const double text = f.book.LineHeight() - f.book.ExtraLineSpacing();
         EXPECT_DOUBLE_EQ(f.book.ExtraLineSpacing(), form == LibraryForm::Older ? text / 10 : text / 2)
@@ -228,40 +229,39 @@ public:
     TempDir dir;
 };
 
-TEST(StubForms, OnePaperSheetChosenByTheStubsOwnSetting)
+TEST(StubForms, OnePaperSheetChosenByTheBooksPaper)
 {
     TextureFolder folder;
     for (LibraryForm form : kForms) {
         FormScope scope(form);
         const bool older = form == LibraryForm::Older;
         PageViewFixture f;
-        SetTextureNum(f.book, 3); // the reader's own start-up sets it; the stub reads it here
+        // As each program's start-up reads it: the stub's first sheet, the reader's fourth tile.
+        SetTextureNum(f.book, older ? 0 : 3);
         f.view.LoadTextures();
         EXPECT_EQ(f.view.Tile(0).isNull(), older) << Name(form);
         EXPECT_EQ(PageViewTestAccess::Sheet(f.view).isNull(), !older) << Name(form);
         if (!older)
             continue;
-        // No setting: sheet 1, laid at its own size from the top left.
-        EXPECT_EQ(f.book.TextureNum(), 0);
+        // Sheet 1, laid at its own size from the top left.
         EXPECT_EQ(PageViewTestAccess::Sheet(f.view).pixelColor(0, 0), QColor(0, 40, 0));
         f.view.SetTexture(0);
         ASSERT_TRUE(f.view.Page(0).HasPicture());
         EXPECT_EQ(f.view.Page(0).Picture().size(), QSize(30, 20));
         EXPECT_EQ(f.view.Page(0).Image().pixelColor(29, 19), QColor(0, 40, 0));
 
-        f.host.settings["TextureNum"] = "1";
-        f.view.LoadTextures();
+        // The paper names another sheet: the pages lie on it, whatever the store holds.
+        f.host.settings["TextureNum"] = "3";
+        SetTextureNum(f.book, 1);
         EXPECT_EQ(PageViewTestAccess::Sheet(f.view).pixelColor(0, 0), QColor(0, 80, 0));
+        EXPECT_EQ(f.view.Page(0).Image().pixelColor(29, 19), QColor(0, 80, 0));
         // A missing sheet loads nothing, quietly.
         cSharedLogging::Instance().AddAction("marker");
-        f.host.settings["TextureNum"] = "2";
-        f.view.LoadTextures();
+        SetTextureNum(f.book, 2);
         EXPECT_EQ(PageViewTestAccess::Sheet(f.view).pixelColor(0, 0), QColor(0, 80, 0));
         EXPECT_EQ(LastAction(), "marker");
         // Plain paper.
-        f.host.settings["TextureNum"] = "-1";
-        f.view.LoadTextures();
-        f.view.SetTexture(0);
+        SetTextureNum(f.book, -1);
         EXPECT_FALSE(f.view.Page(0).HasPicture());
     }
 }

@@ -105,10 +105,9 @@ int main(int argc, char** argv)
         s.view.NextPage();
         s.Save(out + "pageview-textured.png");
     }
-    Options().PNColour = 0x0000A0; // dark red page numbers
     {
-        // Pale yellow paper, dark blue ink (0x00BBGGRR).
-        Shot s(false, {0xD8F4FF, 0x602000, -1});
+        // Pale yellow paper, dark blue ink, dark red page numbers (0x00BBGGRR).
+        Shot s(false, {0xD8F4FF, 0x602000, -1, PagePaper().HighlightColour, 0x0000A0});
         s.view.NextPage();
         s.Save(out + "pageview-plain.png");
     }
