@@ -230,6 +230,12 @@ void OpenBook::SetBlankDesktop(bool on)
     Tell([&](OpenBookObserver& o) { o.BlankDesktopChanged(on); });
 }
 
+void OpenBook::ChooseBlankDesktop(bool on)
+{
+    blankDesktopChosen_ = on;
+    SetBlankDesktop(on);
+}
+
 void OpenBook::SetBarHidden(bool on)
 {
     if (on == barHidden_)

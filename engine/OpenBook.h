@@ -248,6 +248,15 @@ public:
     // The subscribers are notified of each when it changes.
     void SetBlankDesktop(bool on);
     void SetBarHidden(bool on);
+    // The backdrop as the settings choose it (the H key shows it for a
+    // while without choosing it).
+    bool BlankDesktopChosen() const { return blankDesktopChosen_; }
+    // Chooses the backdrop and shows or drops it with the choice; the
+    // subscribers are notified as for SetBlankDesktop.
+    void ChooseBlankDesktop(bool on);
+    // The one-page mode's hint has been given once, ever.
+    bool SinglePageHintGiven() const { return singlePageHintGiven_; }
+    void SetSinglePageHintGiven(bool on) { singlePageHintGiven_ = on; }
 
     // ---- the page look ----
     // One-page mode: one page box shows one page; else two show a spread.
@@ -480,6 +489,8 @@ private:
     friend struct OpenBookTestAccess; // tests set up pages and texts as a run would leave them
 
     bool blankDesktop_ = false;
+    bool blankDesktopChosen_ = false;
+    bool singlePageHintGiven_ = false;
     bool barHidden_ = false;
     double pageTextWidth_ = 0;
     double pageTextHeight_ = 0;

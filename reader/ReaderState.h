@@ -28,6 +28,10 @@ struct ReaderState {
     uint32_t DefaultInkColour = 0x000000;
     // Reopen the last book at the next start; its menu item shows it.
     bool AutoLoadMostRecent = true;
+    // The settings dialog's OK has chosen the look (the borders, the spacing,
+    // the texture, the page turns, the backdrop): the settings file keeps it
+    // from the book and the reader options as the reader saves its settings.
+    bool LookChosen = false;
 
     // The number of words of the last book loaded.
     int32_t WordCount = 0;

@@ -7,6 +7,7 @@
 #include "engine/OpenBook.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
+#include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
@@ -32,6 +33,18 @@ bool ReadFlag(cSHAREDSettings& store, const char* key, bool defaultValue)
 {
     bool value = true;
     Step("ReadSettings", [&] { value = rt::CBool(store.sGet(key, rt::Variant(defaultValue))); });
+    return value;
+}
+
+// A stored Boolean that counts only when set: -1 (or any other non-zero
+// number) or "True"; absent, empty or anything else is False.
+bool ReadSetFlag(cSHAREDSettings& store, const char* key)
+{
+    bool value = false;
+    Step("ReadSettings", [&] {
+        const std::string text = rt::CStr(store.sGet(key, rt::Variant("")));
+        value = cp1252::ToUpper(text) == "TRUE" || modSubs::LeadingNumber(text) != 0;
+    });
     return value;
 }
 
@@ -149,6 +162,13 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
         window.SetWindowHeight(height);
     });
 
+    window.Book().SetSinglePageHintGiven(ReadSetFlag(store, "WarnedSinglePage"));
+    if (!OlderForm()) {
+        bool blank = false;
+        Step("ReadSettings", [&] { blank = rt::CBool(store.sGet("BlankDesktop", rt::Variant(false))); });
+        Step("ReadSettings", [&] { window.Book().ChooseBlankDesktop(blank); });
+    }
+
     options.InstantPageTurn = ReadFlag(store, "InstantPageTurn", false);
     // The e-book program's pages start on the first sheet, the reader's on the second.
     Step("ReadSettings", [&] {
@@ -175,8 +195,19 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     }
 
     const bool older = OlderForm();
+    if (state.LookChosen) {
+        const OpenBook& book = window.Book();
+        set("LeftBorder", static_cast<float>(book.LeftBorder()));
+        set("RightBorder", static_cast<float>(book.RightBorder()));
+        set("TopBorder", static_cast<float>(book.TopBorder()));
+        set("BottomBorder", static_cast<float>(book.BottomBorder()));
+        set("PageSweepWidth", options.PageSweepWidth);
+        set("InstantPageTurn", options.InstantPageTurn);
+        set("TextureNum", book.TextureNum());
+    }
     if (!older)
         Step("StoreSettings", [&] { store.sSet("SentenceSpacingPercent", rt::Variant(window.SentenceSpacingPercent())); });
+    if (!older && state.LookChosen) set("BlankDesktop", window.Book().BlankDesktopChosen());
     set("SinglePageMode", window.Book().SinglePage());
     if (!older) set("langID", cSharedLang::Instance().LangID);
     Step("StoreSettings", [&] { store.sSet("FontSize", rt::Variant(window.FontSize())); });
@@ -201,6 +232,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
         set("LastUsedFile", window.CurrentFile().empty() ? state.StartLastUsed : window.CurrentFile());
     }
     set("ExtraParagraphLine", options.ExtraParagraphLine);
+    if (window.Book().SinglePageHintGiven()) set("WarnedSinglePage", std::string("-1"));
 
     SaveSettingsAndBookmarks(store, state.SettingsFile);
 }

@@ -1,11 +1,12 @@
 // The settings dialog's entry points in the window: "Settings" on the control
 // bar and "Page Setup" in the right-click menu open a fresh dialog on the open
-// book's borders, spacing and paper (its colours, the highlight's and the
-// page numbers' among them); afterwards the backdrop is applied again
-// whichever way it closed, the book takes the paper and the borders OK chose
-// (the page view puts the pages on a new paper, once, as the book notifies
-// it), and the book is paginated again only when OK changed a border or the
-// spacing.
+// book's borders, spacing, paper (its colours, the highlight's and the page
+// numbers' among them) and backdrop; afterwards the backdrop is applied again
+// whichever way it closed, the book takes the paper, the borders and the
+// backdrop OK chose (the page view puts the pages on a new paper, once, as the
+// book notifies it; the settings file takes them from the book as the reader
+// saves its settings), and the book is paginated again only when OK changed a
+// border or the spacing.
 #include "reader/frmMain.h"
 
 #include <QFile>
@@ -14,13 +15,11 @@
 #include <memory>
 #include <optional>
 
-#include "core/cSHAREDSettings.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
-#include "platform/Variant.h"
 #include "reader/frmSettings.h"
 
 namespace {
@@ -47,8 +46,7 @@ void frmMain::ShowSettings()
 
     std::unique_ptr<frmSettings> dialog;
     step([&] {
-        dialog = std::make_unique<frmSettings>(cSHAREDSettings::Instance(), state_.DefaultPaperColour,
-                                               state_.DefaultInkColour, this);
+        dialog = std::make_unique<frmSettings>(state_.DefaultPaperColour, state_.DefaultInkColour, this);
     });
     if (!dialog) return;
     step([&] {
@@ -58,6 +56,7 @@ void frmMain::ShowSettings()
         dialog->BottomBorder = static_cast<float>(book.BottomBorder());
         dialog->SentenceSpacingPercent = book.SentenceSpacingPercent();
         dialog->Paper = book.Paper();
+        dialog->BlankDesktop = book.BlankDesktopChosen();
         dialog->LeavesSpaceForText = [this](double left, double right, double top, double bottom, double spacing) {
             return view->LeavesSpaceForText(left, right, top, bottom, spacing);
         };
@@ -87,12 +86,13 @@ void frmMain::ShowSettings()
                 // The page view shows or hides the backdrop (on the paper
                 // chosen) as its option changes; an option left as it was is
                 // applied again, over the H key's.
-                const bool shown = BlankDesktop();
-                SetBlankDesktop(rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", false)));
-                if (BlankDesktop() == shown) view->ShowOrHideBackdrop();
+                const bool shown = book.BlankDesktop();
+                book.ChooseBlankDesktop(dialog->BlankDesktop);
+                if (book.BlankDesktop() == shown) view->ShowOrHideBackdrop();
             });
         }
         if (!dialog->bCancel) {
+            state_.LookChosen = true;
             step([&] {
                 book.SetBorders(dialog->LeftBorder, dialog->RightBorder, dialog->TopBorder, dialog->BottomBorder);
                 if (!older) book.SetSentenceSpacingPercent(dialog->SentenceSpacingPercent);

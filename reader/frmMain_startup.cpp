@@ -259,7 +259,6 @@ void frmMain::RegisterFileTypes()
 {
     StartupStep([&] {
         Log(Translate("Registering File Extensions"));
-        SetBlankDesktop(rt::CBool(cSHAREDSettings::Instance().sGet("BlankDesktop", rt::Variant(false))));
         for (const char* ext : {".text", ".qrtxt", ".qrhtm", ".bfl", ".brn", ".qrrtf", ".qrzip", ".qrrar"})
             RegisterExt(ext, "Quirelle.exe", "Quirelle");
     });

@@ -21,7 +21,6 @@
 
 #include "core/PictureBox.h"
 #include "core/WrappingButton.h"
-#include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedLang_forms.h"
 #include "engine/ReaderOptions.h"
@@ -110,9 +109,8 @@ std::string Text(const QLineEdit* box) { return cp1252::FromQString(box->text())
 
 } // namespace
 
-frmSettings::frmSettings(cSHAREDSettings& settings, uint32_t DefaultPaperColour, uint32_t DefaultInkColour,
-                         QWidget* parent)
-    : QDialog(parent), settings_(settings), defaultPaper_(DefaultPaperColour), defaultInk_(DefaultInkColour)
+frmSettings::frmSettings(uint32_t DefaultPaperColour, uint32_t DefaultInkColour, QWidget* parent)
+    : QDialog(parent), defaultPaper_(DefaultPaperColour), defaultInk_(DefaultInkColour)
 {
     setObjectName("frmSettings");
     setWindowTitle("Settings");
@@ -288,7 +286,7 @@ void frmSettings::Form_Load()
             cmbSpacing->addItem(Q(std::to_string(percent)));
         cmbSpacing->setEditText(Q(NumberText(SentenceSpacingPercent)));
     });
-    step([&] { chkBlankDesktop->setChecked(rt::CBool(settings_.sGet("BlankDesktop", false))); });
+    step([&] { chkBlankDesktop->setChecked(BlankDesktop); });
     bLoading = false;
 }
 
@@ -597,17 +595,7 @@ void frmSettings::cmdOK_Click()
             SentenceSpacingPercent = spacing;
         });
     }
-    step([&] { settings_.sSet("LeftBorder", LeftBorder); });
-    step([&] { settings_.sSet("RightBorder", RightBorder); });
-    step([&] { settings_.sSet("TopBorder", TopBorder); });
-    step([&] { settings_.sSet("BottomBorder", BottomBorder); });
-    step([&] { settings_.sSet("PageSweepWidth", options.PageSweepWidth); });
-    step([&] { settings_.sSet("InstantPageTurn", options.InstantPageTurn); });
-    step([&] { settings_.sSet("TextureNum", Paper.TextureNum); });
-    if (!older) {
-        step([&] { settings_.sSet("SentenceSpacingPercent", SentenceSpacingPercent); });
-        step([&] { settings_.sSet("BlankDesktop", chkBlankDesktop->isChecked()); });
-    }
+    if (!older) step([&] { BlankDesktop = chkBlankDesktop->isChecked(); });
     bCancel = false;
     step([&] { HideAndPump(); });
 }

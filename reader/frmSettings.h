@@ -10,11 +10,11 @@
 // sample and shows it modally; afterwards it reads the change flags and the
 // values. OK checks every number first and commits nothing while one is
 // refused; then it commits the colours, the instant turn and the texture to
-// the reader options and writes its keys into the settings store. Cancel and
-// the close box commit and write nothing.
+// the reader options and hands the rest back in the public values (the
+// caller keeps them). Cancel and the close box commit nothing.
 //
 // The stub reader (older library form) has no line spacing and no desktop
-// backdrop: those controls are hidden and their keys not written.
+// backdrop: those controls are hidden and their values left as they came.
 #include <QDialog>
 #include <QImage>
 
@@ -36,19 +36,16 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class cSHAREDSettings;
 
 class frmSettings : public QDialog {
     Q_OBJECT
 public:
-    // settings: the program's store (Quirelle.ini); DefaultPaperColour and
-    // DefaultInkColour: the system's window colours that "Default Colours"
-    // puts back (0x00BBGGRR).
-    frmSettings(cSHAREDSettings& settings, uint32_t DefaultPaperColour, uint32_t DefaultInkColour,
-                QWidget* parent = nullptr);
+    // DefaultPaperColour and DefaultInkColour: the system's window colours
+    // that "Default Colours" puts back (0x00BBGGRR).
+    frmSettings(uint32_t DefaultPaperColour, uint32_t DefaultInkColour, QWidget* parent = nullptr);
     ~frmSettings() override;
 
-    // ---- public values: the caller sets the first six before Form_Load and
+    // ---- public values: the caller sets the first seven before Form_Load and
     // reads them and the flags after the dialog has closed ----
     PagePaper Paper;                    // the page colours and texture, the highlight and page number colours
     double SentenceSpacingPercent = 10; // percent of the line height
@@ -56,6 +53,7 @@ public:
     float RightBorder = 400;
     float TopBorder = 300;
     float BottomBorder = 550;
+    bool BlankDesktop = false;  // the desktop is hidden behind the reader
     bool bCancel = false;       // closed by Cancel or the close box
     bool ChangedBorder = false; // OK stored a border other than its in-value
     bool ChangedSpacing = false; // OK stored another spacing
@@ -106,8 +104,8 @@ public:
     QPushButton* cmdCancel;
     QPushButton* cmdOK;
 
-    // Fills the controls from the public values, the reader options and the
-    // store; the sample is drawn from the first DisplaySample on.
+    // Fills the controls from the public values and the reader options; the
+    // sample is drawn from the first DisplaySample on.
     void Form_Load();
     // Thumbnail i (0 to 3) shows picture; the sample takes its texture from it.
     void SetThumbnail(int i, const QImage& picture);
@@ -158,7 +156,6 @@ private:
     void Refuse(const std::string& message);
     void HideAndPump();
 
-    cSHAREDSettings& settings_;
     const uint32_t defaultPaper_;
     const uint32_t defaultInk_;
     std::array<QImage, 4> thumbnails_;

@@ -9,7 +9,6 @@
 #include "view/PageViewBox.h"
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
-#include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
@@ -17,14 +16,6 @@
 namespace {
 
 const char* kModule = "frmMain";
-
-// A stored Boolean: -1 (or any other non-zero number) or "True".
-bool IsTrue(const std::string& value)
-{
-    if (cp1252::ToUpper(value) == "TRUE")
-        return true;
-    return modSubs::LeadingNumber(value) != 0;
-}
 
 bool IsTurnKey(int key)
 {
@@ -135,10 +126,10 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
         // boxes are laid out once, for the window as it will be.
         step([&] { host_->UpdateBookMode(true, true); });
         step([&] {
-            if (!older && !IsTrue(book_.Settings().sGet("WarnedSinglePage", ""))) {
+            if (!older && !book_.SinglePageHintGiven()) {
                 rt::Interaction().MsgBox("Press '2' to return to two-page mode. Press 'B' to toggle the menu bar",
                                          rt::vbOKOnly, "");
-                book_.Settings().sSet("WarnedSinglePage", "-1");
+                book_.SetSinglePageHintGiven(true);
             }
         });
         break;

@@ -693,6 +693,7 @@ TEST(OpenBook, EverySetterTellsOnceAndOnlyOnAChange)
         {"SetIndented", [](OpenBook& b, BookFixture&) { b.SetIndented(false); }, "indent"},
         {"SetBarHidden", [](OpenBook& b, BookFixture&) { b.SetBarHidden(true); }, "bar"},
         {"SetBlankDesktop", [](OpenBook& b, BookFixture&) { b.SetBlankDesktop(true); }, "backdrop"},
+        {"ChooseBlankDesktop", [](OpenBook& b, BookFixture&) { b.ChooseBlankDesktop(true); }, "backdrop"},
         {"SetBorders", [](OpenBook& b, BookFixture&) { b.SetBorders(500, 400, 300, 550); }, "geometry"},
         {"SetSentenceSpacingPercent", [](OpenBook& b, BookFixture&) { b.SetSentenceSpacingPercent(25); }, "geometry"},
         {"SetPageBorders", [](OpenBook& b, BookFixture& f) { b.SetPageBorders(5000, 4000, f.box, f.measuring); },

@@ -74,6 +74,7 @@ TEST_F(ReaderSettingsTest, FirstStartTakesTheDefaults)
     EXPECT_EQ(o.PageSweepWidth, 2100);
     EXPECT_EQ(window.book.Paper().TextureNum, 1);
     EXPECT_FALSE(o.InstantPageTurn);
+    EXPECT_FALSE(window.book.BlankDesktopChosen());
     EXPECT_EQ(window.width, 9500);
     EXPECT_EQ(window.height, 6570);
     // The width is set under the start-up flag, the height after it was lowered.
@@ -86,7 +87,7 @@ TEST_F(ReaderSettingsTest, StoredValuesAndTheirOddCases)
     const uint32_t paperBefore = window.book.Paper().PaperColour;
     Read("FONTNAME,DejaVu Sans\r\nFONTSIZE,12.5\r\nJUSTIFY,maybe\r\nINDENTED,0\r\nAUTOLOADMOSTRECENT,0\r\n"
          "LASTUSEDFILE,/books/Emma.txt\r\nUNDERSCORES,-1\r\nPAPERCOLOUR,red\r\nTEXTURENUM,-1\r\n"
-         "WINWIDTH,30000\r\nWINHEIGHT,10000\r\n");
+         "WINWIDTH,30000\r\nWINHEIGHT,10000\r\nBLANKDESKTOP,-1\r\n");
     EXPECT_EQ(window.fontName, "DejaVu Sans");
     EXPECT_EQ(window.fontSize, 12) << "12.5 is read as the nearest whole number, half to even";
     EXPECT_TRUE(window.justify) << "an unreadable truth value counts as True";
@@ -98,6 +99,8 @@ TEST_F(ReaderSettingsTest, StoredValuesAndTheirOddCases)
     EXPECT_TRUE(window.checks[MenuCheck::UnderScores]);
     EXPECT_EQ(window.book.Paper().PaperColour, paperBefore) << "an unreadable colour leaves the value as it was";
     EXPECT_EQ(window.book.Paper().TextureNum, -1);
+    EXPECT_TRUE(window.book.BlankDesktopChosen());
+    EXPECT_TRUE(window.book.BlankDesktop()) << "the backdrop chosen is shown";
     EXPECT_FALSE(window.maximised) << "only one direction exceeds 91 % of the screen";
     EXPECT_EQ(window.width, 30000);
 }
@@ -195,6 +198,29 @@ TEST_F(ReaderSettingsTest, QuitStoresTheReaderOptionsThemselves)
     EXPECT_EQ(rt::CStr(written.sGet("SmartQuotes")), "-1 ");
     EXPECT_EQ(rt::CStr(written.sGet("ExtraParagraphLine")), "-1 ");
     EXPECT_EQ(rt::CStr(written.sGet("AutoLoadMostRecent")), " 0 ");
+}
+
+TEST_F(ReaderSettingsTest, TheOnePageHintIsReadAtStartAndKeptAtQuit)
+{
+    struct Case {
+        const char* ini;
+        bool given;
+    };
+    const Case cases[] = {{"", false},
+                          {"WARNEDSINGLEPAGE,-1\r\n", true},
+                          {"WARNEDSINGLEPAGE,True\r\n", true},
+                          {"WARNEDSINGLEPAGE,0\r\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ini);
+        window.book.SetSinglePageHintGiven(!c.given);
+        Read(c.ini);
+        EXPECT_EQ(window.book.SinglePageHintGiven(), c.given);
+    }
+    window.book.SetSinglePageHintGiven(true); // given since the start
+    reader::StoreSettings(state, window, store);
+    cSHAREDSettings written;
+    written.LoadSettings(state.SettingsFile);
+    EXPECT_EQ(rt::CStr(written.sGet("WarnedSinglePage")), "-1");
 }
 
 TEST_F(ReaderSettingsTest, BookThatWasNeverPaginatedSkipsOnlyTheBookmark)

@@ -1,4 +1,4 @@
-// The settings dialog on its own: what OK stores and commits, what Cancel
+// The settings dialog on its own: what OK hands back and commits, what Cancel
 // leaves alone, the refused numbers and their messages, the page-turn speed,
 // the colour bars, the default colours and the textures.
 #include <QCheckBox>
@@ -19,11 +19,11 @@
 #include <memory>
 
 #include "core/PictureBox.h"
-#include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
 #include "core/cSharedLogging.h"
 #include "engine/ReaderOptions.h"
 #include "platform/LibraryForm.h"
+#include "platform/RtError.h"
 #include "platform/Variant.h"
 #include "reader/frmSettings.h"
 #include "support/ScriptedInteraction.h"
@@ -52,13 +52,14 @@ protected:
     // Opens the dialog as the reader does: values in, load, thumbnails, sample.
     frmSettings& Open()
     {
-        dialog = std::make_unique<frmSettings>(settings, kSystemPaper, kSystemInk);
+        dialog = std::make_unique<frmSettings>(kSystemPaper, kSystemInk);
         dialog->LeftBorder = 400;
         dialog->RightBorder = 400;
         dialog->TopBorder = 300;
         dialog->BottomBorder = 550;
         dialog->SentenceSpacingPercent = 10;
         dialog->Paper = paper;
+        dialog->BlankDesktop = blankDesktop;
         dialog->Form_Load();
         for (int i = 0; i < 4; ++i) {
             QImage tile(40, 40, QImage::Format_RGB32);
@@ -87,18 +88,19 @@ protected:
         return -1;
     }
 
-    cSHAREDSettings settings;
     ScriptedInteraction user;
     // The book's paper the dialog opens on.
     PagePaper paper{0x112233, 0x445566, 1};
+    bool blankDesktop = false;
     std::unique_ptr<frmSettings> dialog;
 };
 
 } // namespace
 
-TEST_F(SettingsDialog, OkCommitsTheChoicesAndStoresTheKeysInOrder)
+TEST_F(SettingsDialog, OkCommitsTheChoicesAndHandsThemBack)
 {
     frmSettings& d = Open();
+    EXPECT_FALSE(d.chkBlankDesktop->isChecked());
     d.HSRed->setValue(200); // the paper's red
     d.optInk->click();
     d.HSBlue->setValue(9);
@@ -126,16 +128,18 @@ TEST_F(SettingsDialog, OkCommitsTheChoicesAndStoresTheKeysInOrder)
     EXPECT_EQ(d.LeftBorder, 500.0f);
     EXPECT_EQ(d.BottomBorder, 800.5f);
     EXPECT_EQ(d.SentenceSpacingPercent, 20);
+    EXPECT_TRUE(d.BlankDesktop);
+}
 
-    const std::vector<std::pair<const char*, double>> stored = {
-        {"LeftBorder", 500}, {"RightBorder", 600}, {"TopBorder", 700}, {"BottomBorder", 800.5},
-        {"PageSweepWidth", 1800}, {"InstantPageTurn", -1}, {"TextureNum", 3}, {"SentenceSpacingPercent", 20},
-        {"BlankDesktop", -1}};
-    ASSERT_EQ(settings.SettingsCount(), static_cast<int32_t>(stored.size()));
-    for (size_t i = 0; i < stored.size(); ++i) {
-        EXPECT_EQ(settings.SettingNameByIndex(static_cast<int32_t>(i + 1)), stored[i].first);
-        EXPECT_EQ(rt::CDbl(settings.sGet(stored[i].first)), stored[i].second) << stored[i].first;
-    }
+// The backdrop's box opens on the value handed in.
+TEST_F(SettingsDialog, OpensOnTheBackdropHandedIn)
+{
+    blankDesktop = true;
+    frmSettings& d = Open();
+    EXPECT_TRUE(d.chkBlankDesktop->isChecked());
+    d.chkBlankDesktop->setChecked(false);
+    d.cmdOK->click();
+    EXPECT_FALSE(d.BlankDesktop);
 }
 
 // The same numbers typed again change nothing; "Default" on a spacing of 10 neither.
@@ -194,7 +198,7 @@ TEST_F(SettingsDialog, CancelLeavesEverythingAsItWas)
         EXPECT_EQ(dialog->Paper.PaperColour, 0x112233u) << c.name;
         EXPECT_FALSE(Options().InstantPageTurn) << c.name;
         EXPECT_EQ(dialog->Paper.TextureNum, 1) << c.name;
-        EXPECT_EQ(settings.SettingsCount(), 0) << c.name;
+        EXPECT_FALSE(d.BlankDesktop) << c.name;
     }
 }
 
@@ -230,7 +234,6 @@ TEST_F(SettingsDialog, RefusesNumbersOutOfRangeWithTheirMessage)
         {"300", "50", "300", "199", "400", spacing},
     };
     for (const Case& c : cases) {
-        settings.DeleteAllSettings();
         paper.PaperColour = 0x112233;
         const size_t before = Messages().size();
         frmSettings& d = Open();
@@ -247,14 +250,14 @@ TEST_F(SettingsDialog, RefusesNumbersOutOfRangeWithTheirMessage)
         if (c.message.empty()) {
             EXPECT_TRUE(shown.empty()) << what;
             EXPECT_FALSE(d.isVisible()) << what;
-            EXPECT_TRUE(settings.IsSettingPresent("LeftBorder")) << what;
+            EXPECT_EQ(d.LeftBorder, static_cast<float>(rt::Val(c.left))) << what;
         } else {
             ASSERT_EQ(shown.size(), 1u) << what;
             EXPECT_EQ(shown[0], c.message) << what;
             EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().style, rt::vbOKOnly) << what;
             EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().title, "") << what;
             EXPECT_TRUE(d.isVisible()) << what;
-            EXPECT_EQ(settings.SettingsCount(), 0) << what;
+            EXPECT_EQ(d.LeftBorder, 400.0f) << what;
             EXPECT_EQ(dialog->Paper.PaperColour, 0x112233u) << what;
             // The boxes stay as typed.
             EXPECT_EQ(d.txtLeftBorder->text().toStdString(), c.left) << what;
@@ -279,11 +282,11 @@ TEST_F(SettingsDialog, RefusesBordersThatLeaveNoText)
     EXPECT_EQ(asked, (std::vector<double>{800, 900, 300, 550, 30}));
     ASSERT_EQ(Messages().size(), 1u);
     EXPECT_EQ(Messages()[0], "These borders and this line spacing leave no room for text on the page");
-    EXPECT_EQ(settings.SettingsCount(), 0);
+    EXPECT_EQ(d.RightBorder, 400.0f);
     Type(d.txtRightBorder, "600");
     d.cmdOK->click();
     EXPECT_EQ(Messages().size(), 1u);
-    EXPECT_EQ(rt::CDbl(settings.sGet("RightBorder")), 600);
+    EXPECT_EQ(d.RightBorder, 600.0f);
 }
 
 // The box's number taken to the nearest whole number, halves to the even one,
@@ -462,12 +465,11 @@ TEST_F(SettingsDialog, TexturesAndPlainPaper)
             EXPECT_EQ(corner, Colour(0x112233)) << c.name;
         d.cmdOK->click();
         EXPECT_EQ(dialog->Paper.TextureNum, c.stored) << c.name;
-        EXPECT_EQ(rt::CLng(settings.sGet("TextureNum")), c.stored) << c.name;
     }
 }
 
-// The stub reader's dialog: no line spacing, no backdrop, seven keys, and its
-// failures logged under the lower-case names.
+// The stub reader's dialog: no line spacing, no backdrop (their values come
+// back as they went in), and its failures logged under the lower-case names.
 TEST_F(SettingsDialog, StubReaderFormHasNoSpacingAndNoBackdrop)
 {
     struct OlderForm {
@@ -481,11 +483,11 @@ TEST_F(SettingsDialog, StubReaderFormHasNoSpacingAndNoBackdrop)
     EXPECT_FALSE(d.chkBlankDesktop->isVisibleTo(&d));
     d.cmbSpacing->setEditText("999");
     d.txtLeftBorder->setText("500");
+    d.chkBlankDesktop->setChecked(true);
     d.cmdOK->click();
     EXPECT_NE(logged.find("sub displaysample"), std::string::npos) << logged;
     EXPECT_TRUE(d.ChangedBorder);
     EXPECT_FALSE(d.ChangedSpacing);
-    EXPECT_EQ(settings.SettingsCount(), 7);
-    EXPECT_FALSE(settings.IsSettingPresent("SentenceSpacingPercent"));
-    EXPECT_FALSE(settings.IsSettingPresent("BlankDesktop"));
+    EXPECT_EQ(d.SentenceSpacingPercent, 10);
+    EXPECT_FALSE(d.BlankDesktop);
 }

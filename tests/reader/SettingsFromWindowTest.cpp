@@ -259,6 +259,54 @@ TEST_F(SettingsFromWindow, HideDesktopShowsAndHidesTheBackdrop)
     EXPECT_TRUE(window->Backdrop()->Picture1->pixmap().isNull());
 }
 
+// The backdrop's box opens on the book's choice and a cancelled dialog leaves
+// it, whatever the settings store holds.
+TEST_F(SettingsFromWindow, TheBackdropIsTheBooksNotTheStores)
+{
+    StartReading();
+    window->show();
+    cSHAREDSettings::Instance().sSet("BlankDesktop", rt::Variant(true));
+    bool ticked = true;
+    Answer([&](frmSettings& d) { ticked = d.chkBlankDesktop->isChecked(); }, &frmSettings::cmdCancel);
+    window->cmdPageSetup->click();
+    EXPECT_FALSE(ticked);
+    EXPECT_FALSE(ReaderTestAccess::Book(*window).BlankDesktopChosen());
+    EXPECT_FALSE(window->BlankDesktopVisible());
+}
+
+// The look OK chose is the book's; the settings file takes it from the book
+// at the quit, whatever the store was told meanwhile, and the backdrop the H
+// key shows is not chosen.
+TEST_F(SettingsFromWindow, TheLookChosenReachesTheSettingsFileAtExit)
+{
+    StartReading();
+    window->show();
+    Answer([](frmSettings& d) {
+        d.picTexture_Click(3);
+        d.txtLeftBorder->setText("500");
+        d.txtTopBorder->setText("333.3");
+        d.cmbSpacing->setEditText("20");
+        d.txtPageSweepWidth->setText("1800");
+        d.chkInstant->setChecked(true);
+    });
+    window->cmdPageSetup->click();
+    Settle();
+    for (const char* key : {"LeftBorder", "TopBorder", "TextureNum", "SentenceSpacingPercent", "BlankDesktop"})
+        cSHAREDSettings::Instance().sSet(key, rt::Variant(-1));
+    window->view->Form_KeyUp(Qt::Key_H, Qt::NoModifier);
+    EXPECT_TRUE(window->BlankDesktopVisible());
+    window->Quit();
+
+    cSHAREDSettings written;
+    written.LoadSettings(rt::DataFolder() + "/Quirelle.ini");
+    const std::pair<const char*, double> kept[] = {
+        {"LeftBorder", 500},     {"RightBorder", 400},  {"TopBorder", 333.3},
+        {"BottomBorder", 550},   {"TextureNum", 3},     {"SentenceSpacingPercent", 20},
+        {"PageSweepWidth", 1800}, {"InstantPageTurn", -1}, {"BlankDesktop", 0}};
+    for (const auto& [key, value] : kept)
+        EXPECT_EQ(rt::CDbl(written.sGet(key, rt::Variant("absent"))), value) << key;
+}
+
 // The dialog does not open while a book loads or paginates.
 TEST_F(SettingsFromWindow, RefusedWhileLoadingOrPaginating)
 {

@@ -68,7 +68,7 @@ TEST(WindowTexts, CaptionsAndButtonsShowTheirWholeText)
         [&] {
             return std::make_unique<frmPickFile>(cSHAREDSettings::Instance(), clsRecentFiles::Instance(), ebookPath);
         },
-        [] { return std::make_unique<frmSettings>(cSHAREDSettings::Instance(), 0xFFFFFFu, 0u); },
+        [] { return std::make_unique<frmSettings>(0xFFFFFFu, 0u); },
     };
     for (const auto& make : windows) {
         const std::unique_ptr<QDialog> window = make();

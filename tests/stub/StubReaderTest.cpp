@@ -492,7 +492,10 @@ TEST_F(StubReader, SettingsDialogHasNoSpacingAndPaginatesForANewBorder)
     EXPECT_FALSE(backdrop);
     EXPECT_EQ(ReaderTestAccess::Book(window).Paginations() - paginations, 1);
     EXPECT_EQ(ReaderTestAccess::Book(window).RightBorder(), 900);
+    // The store takes the look from the book as the program saves its settings.
+    window.StoreSettings();
     cSHAREDSettings& store = cSHAREDSettings::Instance();
+    EXPECT_EQ(rt::CDbl(store.sGet("RightBorder")), 900);
     EXPECT_TRUE(store.IsSettingPresent("PageSweepWidth"));
     EXPECT_FALSE(store.IsSettingPresent("SentenceSpacingPercent"));
     EXPECT_FALSE(store.IsSettingPresent("BlankDesktop"));

@@ -130,6 +130,7 @@ TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
     PageViewFixture f;
     ScriptedInteraction user;
     user.AcknowledgeMessages(true);
+    f.host.settings["WarnedSinglePage"] = "-1"; // the book's flag counts, not the store
     f.view.Form_KeyUp(Qt::Key_1, Qt::KeypadModifier); // the keypad does not count
     EXPECT_FALSE(f.book.SinglePage());
     f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
@@ -144,7 +145,8 @@ TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
     const auto messages = user.Asked(QuestionKind::MsgBox);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Press '2' to return to two-page mode. Press 'B' to toggle the menu bar");
-    EXPECT_EQ(f.host.settings["WarnedSinglePage"], "-1");
+    EXPECT_TRUE(f.book.SinglePageHintGiven());
+    EXPECT_EQ(f.host.settings, (std::map<std::string, std::string>{{"WarnedSinglePage", "-1"}}));
 }
 
 TEST(Mouse, ClicksTurnPagesAndOpenTheMenu)
