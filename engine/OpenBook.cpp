@@ -82,19 +82,13 @@ std::string FontSizeText(double size)
     return buf;
 }
 
-std::string MemoryBookStores::sGet(const std::string& key, const std::string& defaultValue)
-{
-    const auto it = settings.find(key);
-    return it == settings.end() ? defaultValue : it->second;
-}
-
-int32_t MemoryBookStores::retrievebookmark(const std::string& file)
+int32_t MemoryBookmarkStore::retrievebookmark(const std::string& file)
 {
     const auto it = bookmarks.find(BookmarkKey(file));
     return it == bookmarks.end() ? 0 : it->second;
 }
 
-void MemoryBookStores::storebookmark(const std::string& file, int32_t position)
+void MemoryBookmarkStore::storebookmark(const std::string& file, int32_t position)
 {
     if (!file.empty())
         bookmarks[BookmarkKey(file)] = position;
@@ -425,11 +419,7 @@ void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
     });
 }
 
-void OpenBook::SetStores(IBookSettings* settings, IBookmarkStore* bookmarks)
-{
-    settings_ = settings ? settings : &memoryStores_;
-    bookmarks_ = bookmarks ? bookmarks : &memoryStores_;
-}
+void OpenBook::SetBookmarkStore(IBookmarkStore* bookmarks) { bookmarks_ = bookmarks ? bookmarks : &memoryBookmarks_; }
 
 void OpenBook::ResetCache()
 {

@@ -6,8 +6,8 @@
 // are shown: the reading page from a bookmark or a pagination position, go to
 // a chosen page, the next or previous page or spread, the search, and the
 // geometry fitted again to a new page size or font. It draws nothing and
-// needs no widget: the page view draws the pages it names. The settings and
-// bookmark stores are handed in.
+// needs no widget: the page view draws the pages it names. The bookmark store
+// is handed in; the settings store is the reader's alone.
 //
 // Its state is read through const accessors and changes only through its own
 // operations: a setter that notifies the subscribers of what it changed, or a named
@@ -32,14 +32,6 @@
 
 class Surface;
 
-// The settings store ("" = absent).
-class IBookSettings {
-public:
-    virtual ~IBookSettings() = default;
-    virtual std::string sGet(const std::string& key, const std::string& defaultValue) = 0;
-    virtual void sSet(const std::string& key, const std::string& value) = 0;
-};
-
 // The bookmark store: a character position per book file.
 class IBookmarkStore {
 public:
@@ -48,15 +40,12 @@ public:
     virtual void storebookmark(const std::string& file, int32_t position) = 0;
 };
 
-// Both stores kept in memory; bookmarks by file name without its folder.
-class MemoryBookStores : public IBookSettings, public IBookmarkStore {
+// The bookmark store kept in memory, by file name without its folder.
+class MemoryBookmarkStore : public IBookmarkStore {
 public:
-    std::string sGet(const std::string& key, const std::string& defaultValue) override;
-    void sSet(const std::string& key, const std::string& value) override { settings[key] = value; }
     int32_t retrievebookmark(const std::string& file) override;
     void storebookmark(const std::string& file, int32_t position) override;
 
-    std::map<std::string, std::string> settings;
     std::map<std::string, int32_t> bookmarks;
 };
 
@@ -144,9 +133,8 @@ public:
     OpenBook(const OpenBook&) = delete;
     OpenBook& operator=(const OpenBook&) = delete;
 
-    // The stores (not owned); nullptr puts the in-memory ones back.
-    void SetStores(IBookSettings* settings, IBookmarkStore* bookmarks);
-    IBookSettings& Settings() { return *settings_; }
+    // The bookmark store (not owned); nullptr puts the in-memory one back.
+    void SetBookmarkStore(IBookmarkStore* bookmarks);
     IBookmarkStore& Bookmarks() { return *bookmarks_; }
 
     // Subscribers (not owned), notified in the order they subscribed.
@@ -535,7 +523,6 @@ private:
     // When the page count last let pending messages run.
     double lastCountPump_ = -1e9; // rt::Clock().Steady() at the last pump
     std::vector<OpenBookObserver*> observers_;
-    MemoryBookStores memoryStores_;
-    IBookSettings* settings_ = &memoryStores_;
-    IBookmarkStore* bookmarks_ = &memoryStores_;
+    MemoryBookmarkStore memoryBookmarks_;
+    IBookmarkStore* bookmarks_ = &memoryBookmarks_;
 };

@@ -88,7 +88,7 @@ frmMain::frmMain()
     // The window hears of a pagination run before the view and before the
     // book lets pending messages run, so the count and caption it shows
     // reach the screen with them.
-    openBook.SetStores(this, this);
+    openBook.SetBookmarkStore(this);
     openBook.SetKeptLayouts(&keptLayouts);
     openBook.AddObserver(this);
     view = new PageView(openBook, this);
@@ -555,19 +555,6 @@ void frmMain::PrintOnFirstPage(const std::string& text)
 }
 
 // ---- settings and bookmarks for the page view ----
-
-std::string frmMain::sGet(const std::string& key, const std::string& defaultValue)
-{
-    std::string value = defaultValue;
-    rt::Guard("sGet", "frmMain",
-              [&] { value = rt::CStr(cSHAREDSettings::Instance().sGet(key, rt::Variant(defaultValue))); });
-    return value;
-}
-
-void frmMain::sSet(const std::string& key, const std::string& value)
-{
-    cSHAREDSettings::Instance().sSet(key, rt::Variant(value));
-}
 
 int32_t frmMain::retrievebookmark(const std::string& file) { return mSharedBookmarks::retrievebookmark(file); }
 

@@ -50,7 +50,6 @@ class Variant;
 
 class frmMain : public QWidget,
                 public IPageViewHost,
-                public IBookSettings,
                 public IBookmarkStore,
                 private OpenBookObserver,
                 public reader::IReaderWindow {
@@ -231,8 +230,6 @@ public:
     void ChooseFile() override;
     void PopupContextMenu(const QPoint& globalPos) override;
     std::string PickFont(const std::string& defaultFont, double currentSize) override;
-    std::string sGet(const std::string& key, const std::string& defaultValue) override;
-    void sSet(const std::string& key, const std::string& value) override;
     int32_t retrievebookmark(const std::string& file) override;
     void storebookmark(const std::string& file, int32_t position) override;
     PageViewWindowMetrics Metrics() override;

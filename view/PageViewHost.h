@@ -5,7 +5,7 @@
 // shows of the book (the busy lamp, the caption during a pagination run, the
 // page counter, the font size and search labels, the text option checks) it
 // learns as a subscriber of the open book (OpenBookObserver), and the
-// settings and bookmark stores go to the book itself. PageViewHostDefault
+// bookmark store goes to the book itself. PageViewHostDefault
 // answers quietly, so the page view works and is tested without a reader
 // window.
 #include <QPoint>
@@ -93,12 +93,12 @@ struct PageCounterLabel {
 // has ended with pages counted; otherwise the caption is kept.
 std::string ReindexingCaption(const std::string& caption, int32_t pages, bool finished);
 
-// The quiet host: remembers settings and bookmarks in memory (it is a pair of
-// book stores for whoever hands it to a book), takes its metrics from the page
+// The quiet host: remembers bookmarks in memory (it is a bookmark store for
+// whoever hands it to a book), takes its metrics from the page
 // view's own size, follows what a window would show of the view's book (the
 // lamp through its own overridable hooks, the caption, the page counter and
 // the labels) in memory, and does nothing else.
-class PageViewHostDefault : public IPageViewHost, public MemoryBookStores, private OpenBookObserver {
+class PageViewHostDefault : public IPageViewHost, public MemoryBookmarkStore, private OpenBookObserver {
 public:
     explicit PageViewHostDefault(PageView* view = nullptr);
     ~PageViewHostDefault() override;
@@ -128,7 +128,7 @@ public:
     void PlaceBar(bool, double, double) override {}
     std::string ProgramTitle() override { return "Quirelle"; }
 
-    // What the quiet host remembers (settings and bookmarks: MemoryBookStores).
+    // What the quiet host remembers (its bookmarks: MemoryBookmarkStore).
     bool desktopVisible = false;
     std::string caption = "Quirelle";
     std::string pageCounter;

@@ -73,7 +73,7 @@ public:
     {
         ResetReaderOptions();
         book.SetSinglePage(singlePage);
-        book.SetStores(&stores, &stores);
+        book.SetBookmarkStore(&stores);
         book.SetCurrentFile("/books/book.txt");
         book.OpenText(NumberedWords(words));
         OpenBookTestAccess::Engine(book).MakeWidthTables(measuring, book.FontName(), book.FontSize());
@@ -99,7 +99,7 @@ public:
         return word;
     }
 
-    MemoryBookStores stores;
+    MemoryBookmarkStore stores;
     SurfaceRecording box;
     SurfaceRecording measuring;
     OpenBook book;

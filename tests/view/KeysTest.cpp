@@ -130,7 +130,6 @@ TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
     PageViewFixture f;
     ScriptedInteraction user;
     user.AcknowledgeMessages(true);
-    f.host.settings["WarnedSinglePage"] = "-1"; // the book's flag counts, not the store
     f.view.Form_KeyUp(Qt::Key_1, Qt::KeypadModifier); // the keypad does not count
     EXPECT_FALSE(f.book.SinglePage());
     f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
@@ -146,7 +145,19 @@ TEST(Keys, OnePageModeHintOnlyOnTheFirstSwitch)
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, "Press '2' to return to two-page mode. Press 'B' to toggle the menu bar");
     EXPECT_TRUE(f.book.SinglePageHintGiven());
-    EXPECT_EQ(f.host.settings, (std::map<std::string, std::string>{{"WarnedSinglePage", "-1"}}));
+}
+
+// A book whose hint was given before (its flag read at start) gives none.
+TEST(Keys, OnePageModeHintOnceEver)
+{
+    PageViewFixture f;
+    ScriptedInteraction user;
+    user.AcknowledgeMessages(true);
+    f.book.SetSinglePageHintGiven(true);
+    f.view.Form_KeyUp(Qt::Key_1, Qt::NoModifier);
+    EXPECT_TRUE(f.book.SinglePageHintGiven());
+    EXPECT_TRUE(f.book.SinglePage());
+    EXPECT_TRUE(user.Asked(QuestionKind::MsgBox).empty());
 }
 
 TEST(Mouse, ClicksTurnPagesAndOpenTheMenu)

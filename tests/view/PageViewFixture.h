@@ -77,7 +77,7 @@ inline bool ShowOnScreen(PageView& view, PageViewHostDefault& host, bool singleP
     SetTextureNum(view.Book(), -1);
     view.Book().SetSinglePage(singlePage);
     view.SetHost(&host);
-    view.Book().SetStores(&host, &host);
+    view.Book().SetBookmarkStore(&host);
     view.resize(648, 466);
     view.Book().SetBarHidden(true);
     view.show();
@@ -115,7 +115,7 @@ public:
         Options().InstantPageTurn = true;
         SetTextureNum(book, -1);
         view.SetHost(&host);
-        book.SetStores(&host, &host);
+        book.SetBookmarkStore(&host);
         view.resize(widthPx, heightPx);
         book.SetBarHidden(true);
         view.DrawBook();

@@ -188,11 +188,7 @@ TEST(PageViewNews, TheViewFollowsTheBook)
          }},
         {"the backdrop chosen", [](PageViewFixture& f) { f.book.SetBlankDesktop(true); },
          [](PageViewFixture& f) { return f.host.desktopVisible; }},
-        {"the borders chosen",
-         [](PageViewFixture& f) {
-             f.host.settings["LeftBorder"] = "1000";
-             f.book.SetBorders(1000, 400, 300, 550);
-         },
+        {"the borders chosen", [](PageViewFixture& f) { f.book.SetBorders(1000, 400, 300, 550); },
          [](PageViewFixture& f) { return f.book.PageTextWidth() == f.view.Page(0).Width() - 1400; }},
     };
     for (const Case& c : cases) {

@@ -31,7 +31,7 @@ public:
 };
 
 // A bookmark store that fails.
-class FailingBookmarks : public MemoryBookStores {
+class FailingBookmarks : public MemoryBookmarkStore {
 public:
     int32_t retrievebookmark(const std::string&) override { rt::Raise(rt::errFileNotFound); }
 };
@@ -91,9 +91,9 @@ TEST(StubForms, FailureLinesNameTheProcedureOfEachForm)
         {"ReadBookmark", "function lastbookmark",
          [](PageViewFixture& f) {
              FailingBookmarks failing;
-             f.book.SetStores(&failing, &failing);
+             f.book.SetBookmarkStore(&failing);
              f.book.ReadBookmark();
-             f.book.SetStores(&f.host, &f.host);
+             f.book.SetBookmarkStore(&f.host);
          }},
         {"Form_KeyUp", "sub form_keyup",
          [](PageViewFixture& f) {
@@ -250,8 +250,7 @@ TEST(StubForms, OnePaperSheetChosenByTheBooksPaper)
         EXPECT_EQ(f.view.Page(0).Picture().size(), QSize(30, 20));
         EXPECT_EQ(f.view.Page(0).Image().pixelColor(29, 19), QColor(0, 40, 0));
 
-        // The paper names another sheet: the pages lie on it, whatever the store holds.
-        f.host.settings["TextureNum"] = "3";
+        // The paper names another sheet: the pages lie on it.
         SetTextureNum(f.book, 1);
         EXPECT_EQ(PageViewTestAccess::Sheet(f.view).pixelColor(0, 0), QColor(0, 80, 0));
         EXPECT_EQ(f.view.Page(0).Image().pixelColor(29, 19), QColor(0, 80, 0));
