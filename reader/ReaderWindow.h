@@ -32,8 +32,6 @@ public:
     virtual bool BookLoaded() = 0;
     virtual bool BarHidden() = 0;
     virtual void SetBarHidden(bool hidden) = 0;
-    virtual bool BlankDesktop() = 0;
-    virtual void SetBlankDesktop(bool shown) = 0;
     // The book text of the open book.
     virtual const std::string& BookText() = 0;
     // The text of a book just loaded becomes the open book. Refused (false,

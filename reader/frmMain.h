@@ -254,8 +254,6 @@ public:
     bool BookLoaded() override { return openBook.BookLoaded(); }
     bool BarHidden() override { return openBook.BarHidden(); }
     void SetBarHidden(bool hidden) override { openBook.SetBarHidden(hidden); }
-    bool BlankDesktop() override { return openBook.BlankDesktop(); }
-    void SetBlankDesktop(bool shown) override { openBook.SetBlankDesktop(shown); }
     const std::string& BookText() override { return openBook.BookText(); }
     bool OpenBookText(std::string text) override { return openBook.OpenText(std::move(text)); }
     bool SetBookText(std::string text) override { return openBook.SetText(std::move(text)); }

@@ -43,14 +43,12 @@ public:
     bool busyAtReindex = true;
 
     std::string currentFile;
-    bool bookLoaded = false, barHidden = false, blankDesktop = false;
+    bool bookLoaded = false, barHidden = false;
     const std::string& CurrentFile() override { return currentFile; }
     void SetCurrentFile(const std::string& file) override { currentFile = file; }
     bool BookLoaded() override { return bookLoaded; }
     bool BarHidden() override { return barHidden; }
     void SetBarHidden(bool on) override { barHidden = on; }
-    bool BlankDesktop() override { return blankDesktop; }
-    void SetBlankDesktop(bool on) override { blankDesktop = on; }
     // As the open book: no change of the text while a pagination runs.
     const std::string& BookText() override { return bookText; }
     bool SetBookText(std::string text) override

@@ -248,7 +248,7 @@ TEST_F(SettingsFromWindow, HideDesktopShowsAndHidesTheBackdrop)
     for (bool hide : {true, false, true}) {
         Answer([hide](frmSettings& d) { d.chkBlankDesktop->setChecked(hide); });
         window->cmdPageSetup->click();
-        EXPECT_EQ(window->BlankDesktop(), hide);
+        EXPECT_EQ(ReaderTestAccess::Book(*window).BlankDesktop(), hide);
         EXPECT_EQ(window->BlankDesktopVisible(), hide);
     }
     // Plain paper leaves the backdrop plain.

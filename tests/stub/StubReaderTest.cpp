@@ -783,7 +783,7 @@ Shown Look(frmMain& window)
     put("TopBorder", book.TopBorder());
     put("BottomBorder", book.BottomBorder());
     put("SentenceSpacingPercent", book.SentenceSpacingPercent());
-    put("BlankDesktop", window.BlankDesktop());
+    put("BlankDesktop", book.BlankDesktop());
     put("Numberpages", book.Numberpages());
     put("FirstShownPage", FirstShownPage(window));
     const int boxes = book.SinglePage() ? 1 : 2;
