@@ -53,6 +53,30 @@ bool HomeTrashReady()
     return trash.exists() ? trash.isDir() : QFileInfo(data).isWritable();
 }
 
+// Removes the regular file at path (a code-page path; never through a link)
+// when ours, handed the file open for reading, answers true for it, and only
+// while the name still leads to the file ours looked at. True when it went;
+// raises the system's failure of the removal.
+bool RemoveRegularFileIf(const std::string& path, const std::function<bool(int fd)>& ours)
+{
+    const std::string native = NativePath(path);
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool removed = false;
+    int failure = 0;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ours(fd) && NameLeadsTo(AT_FDCWD, native, fd)) {
+        removed = ::unlink(native.c_str()) == 0;
+        if (!removed && errno != ENOENT)
+            failure = errno;
+    }
+    ::close(fd);
+    if (failure != 0)
+        RaiseErrno(failure);
+    return removed;
+}
+
 // The listing of the folder at native (the file system's spelling); none
 // when it cannot be read.
 DIR* OpenListing(const std::string& native)
@@ -222,26 +246,10 @@ bool RemoveRecord(const std::string& path, std::string_view suffix, std::string_
 {
     if (!std::string_view(path).ends_with(suffix))
         return false;
-    const std::string native = NativePath(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    std::string head(magic.size(), '\0');
-    const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                      ::read(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) && head == magic;
-    bool removed = false;
-    int failure = 0;
-    if (ours) {
-        // The name must still lead to the record that was read.
-        removed = NameLeadsTo(AT_FDCWD, native, fd) && ::unlink(native.c_str()) == 0;
-        if (!removed && errno != ENOENT)
-            failure = errno;
-    }
-    ::close(fd);
-    if (failure != 0)
-        RaiseErrno(failure);
-    return removed;
+    return RemoveRegularFileIf(path, [&](int fd) {
+        std::string head(magic.size(), '\0');
+        return ::read(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) && head == magic;
+    });
 }
 
 // --- one of the program's own fixed files ------------------------------------
@@ -266,22 +274,7 @@ void RemoveOwnFixedFile(const std::string& path)
 
 bool RemoveRefusedDownload(const std::string& path, const std::function<bool(const std::string& path)>& refused)
 {
-    const std::string native = NativePath(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool removed = false;
-    int failure = 0;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && refused(path) && NameLeadsTo(AT_FDCWD, native, fd)) {
-        removed = ::unlink(native.c_str()) == 0;
-        if (!removed && errno != ENOENT)
-            failure = errno;
-    }
-    ::close(fd);
-    if (failure != 0)
-        RaiseErrno(failure);
-    return removed;
+    return RemoveRegularFileIf(path, [&](int) { return refused(path); });
 }
 
 // --- what the user asked to discard ------------------------------------------
