@@ -1,49 +1,133 @@
-# Fails when a source file of the programs (the folders of cmake/layers.txt;
-# not the tests, not the benchmarks) removes a file or folder, or renames in a
-# way that may replace a file, anywhere but in platform/Removal.cpp, the one
-# module whose operations each say why the file may go. Each call is named by
-# file and line. Taken for such a call: unlink, unlinkat, rmdir, remove,
-# remove_all, rename, renameat, renameat2 called bare, through "::" or "std::"
-# (never as a member: list.remove(x) and QString::remove are other things);
-# std::filesystem:: or fs:: remove, remove_all and rename; QFile::remove,
-# QFile::rename, QDir::remove, QDir::rmdir, QDir::rmpath, and those called on
-# a QFile(...) or QDir(...) made in place; removeRecursively and moveToTrash
-# anywhere. The text of comments ("//" to the end of the line, "/* */" within
-# a line) and of string and character literals is not looked at.
-# Run as: cmake -DROOT=<source folder> -P CheckRemovals.cmake
+# Fails when an object of the programs or their libraries, other than the one
+# compiled from platform/Removal.cpp (the module whose operations each say why
+# a file may go), imports a function that removes a file or folder or renames
+# in a way that may replace a file. What counts is what the compiler made, not
+# how the call is spelled: a macro, an alias, a pointer to the function or a
+# call split over lines all leave the same undefined symbol in the object,
+# while a member of our own named remove, the std::remove algorithm or
+# QString::remove leave none of these. Refused imports (as nm -C shows them):
+# unlink, unlinkat, rmdir, remove, rename, renameat, renameat2; QFile::remove,
+# QFile::rename and QFile::moveToTrash (member and static); QDir::remove,
+# QDir::rename, QDir::rmdir, QDir::rmpath and QDir::removeRecursively; remove,
+# remove_all and rename of std::filesystem in any of their overloads and in
+# the namespaces the standard libraries put them in. Each is named with its
+# object. The check fails too when it reads no object, or an object listed is
+# missing (the check runs after the build).
+#
+# A call through syscall or a command run by system leaves no such import, so
+# the sources of the programs (the folders of cmake/layers.txt) are also read
+# for "syscall(" and "system(" called bare, through "::" or "std::", outside
+# comments ("//" to the end of the line, "/* */" within a line) and string and
+# character literals; each is named by file and line.
+#
+# Run as: cmake -DROOT=<source folder> -DBUILD=<build folder>
+#   -DOBJECTS=<file listing the objects, one a line> -DNM=<nm> -P CheckRemovals.cmake
 cmake_policy(VERSION 3.25)
-if(NOT ROOT)
-  message(FATAL_ERROR "ROOT is not set")
-endif()
+foreach(setting ROOT BUILD OBJECTS NM)
+  if(NOT ${setting})
+    message(FATAL_ERROR "${setting} is not set")
+  endif()
+endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 quirelle_read_layers(${ROOT})
 
-set(allowed platform/Removal.cpp)
-set(call "[ \t]*\\(")
-set(forms
-  "(^|[^A-Za-z0-9_.>:])(::|std::)?(unlink|unlinkat|rmdir|remove|remove_all|rename|renameat|renameat2)${call}"
-  "(^|[^A-Za-z0-9_])(std::)?(filesystem|fs)::(remove|remove_all|rename)${call}"
-  "(^|[^A-Za-z0-9_])(QFile|QDir)::(remove|rename|rmdir|rmpath)${call}"
-  "(^|[^A-Za-z0-9_])(QFile|QDir)[ \t]*(\\([^()]*(\\([^()]*\\)[^()]*)*\\))?[ \t]*\\.[ \t]*(remove|rename|rmdir|rmpath)${call}"
-  "(^|[^A-Za-z0-9_])(removeRecursively|moveToTrash)${call}")
-# A quick look for files worth reading line by line.
+set(allowed_source platform/Removal.cpp)
+string(REPLACE "." "\\." allowed_object "/${allowed_source}.o$")
+set(failures 0)
+
+# --- the objects ----------------------------------------------------------
+
+set(refused_symbols
+  "^(unlink|unlinkat|rmdir|remove|rename|renameat|renameat2)(@.*)?$"
+  "^QFile::(remove|rename|moveToTrash)\\("
+  "^QDir::(remove|rename|rmdir|rmpath|removeRecursively)\\("
+  # libstdc++: std::filesystem::remove(...), std::experimental::filesystem::v1::...;
+  # libc++: std::__1::__fs::filesystem::__remove(...).
+  "^std::([A-Za-z0-9_]+::)*filesystem::([A-Za-z0-9_]+::)*(__)?(remove|remove_all|rename)\\(")
+# A quick look for the lines worth matching one by one.
 set(candidate "(unlink|rmdir|remove|rename|rmpath|Recursively|moveToTrash)")
 
-set(failures 0)
+if(NOT EXISTS ${OBJECTS})
+  message(FATAL_ERROR "The list of objects ${OBJECTS} is missing: configure the build first")
+endif()
+file(STRINGS ${OBJECTS} listed)
+list(REMOVE_DUPLICATES listed)
+set(objects "")
+foreach(object IN LISTS listed)
+  if(object STREQUAL "")
+    continue()
+  endif()
+  cmake_path(NORMAL_PATH object)
+  file(RELATIVE_PATH rel ${BUILD} ${object})
+  if(NOT EXISTS ${object})
+    message("${rel}: not built")
+    math(EXPR failures "${failures} + 1")
+  elseif(NOT object MATCHES "${allowed_object}")
+    list(APPEND objects ${rel})
+  endif()
+endforeach()
+
+# nm names each object before its symbols (-A); the objects are read a batch
+# at a time, by their names below BUILD, which hold no blank or colon.
+set(read 0)
+while(objects)
+  list(SUBLIST objects 0 200 batch)
+  list(LENGTH batch taken)
+  list(LENGTH objects left)
+  if(left GREATER taken)
+    list(SUBLIST objects ${taken} -1 objects)
+  else()
+    set(objects "")
+  endif()
+  execute_process(COMMAND ${NM} -u -C -A ${batch} WORKING_DIRECTORY ${BUILD}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "${NM} could not read the objects:\n${errors}")
+  endif()
+  math(EXPR read "${read} + ${taken}")
+  # One list element per line, the list's own separators and brackets kept
+  # apart from the text first.
+  string(REPLACE "[" "<open>" out "${out}")
+  string(REPLACE "]" "<close>" out "${out}")
+  string(REPLACE ";" "<semicolon>" out "${out}")
+  string(REPLACE "\n" ";" out "${out}")
+  foreach(line IN LISTS out)
+    if(NOT line MATCHES "${candidate}" OR NOT line MATCHES "^([^ :]+): +U (.+)$")
+      continue()
+    endif()
+    set(object ${CMAKE_MATCH_1})
+    set(symbol "${CMAKE_MATCH_2}")
+    foreach(form IN LISTS refused_symbols)
+      if(symbol MATCHES "${form}")
+        string(REPLACE "<semicolon>" ";" shown "${symbol}")
+        string(REPLACE "<open>" "[" shown "${shown}")
+        string(REPLACE "<close>" "]" shown "${shown}")
+        message("${object}: imports ${shown} outside ${allowed_source}")
+        math(EXPR failures "${failures} + 1")
+        break()
+      endif()
+    endforeach()
+  endforeach()
+endwhile()
+if(read EQUAL 0)
+  message(FATAL_ERROR "No object was read from the list in ${OBJECTS}: nothing was checked")
+endif()
+
+# --- the sources: syscall and system --------------------------------------
+
+set(call_form "(^|[^A-Za-z0-9_.>:])(::|std::)?(syscall|system)[ \t]*\\(")
 foreach(folder IN LISTS QUIRELLE_FOLDERS)
   file(GLOB_RECURSE sources ${ROOT}/${folder}/*.h ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.c)
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH rel ${ROOT} ${source})
-    if(rel IN_LIST allowed)
+    if(rel STREQUAL allowed_source)
       continue()
     endif()
-    file(STRINGS ${source} hits REGEX "${candidate}")
+    file(STRINGS ${source} hits REGEX "(syscall|system)[ \t]*\\(")
     if(NOT hits)
       continue()
     endif()
     file(READ ${source} text)
-    # One list element per line: the list's own separators and brackets are
-    # kept apart from the text first.
     string(REPLACE "\\" "<backslash>" text "${text}")
     string(REPLACE "[" "<open>" text "${text}")
     string(REPLACE "]" "<close>" text "${text}")
@@ -52,7 +136,7 @@ foreach(folder IN LISTS QUIRELLE_FOLDERS)
     set(number 0)
     foreach(line IN LISTS text)
       math(EXPR number "${number} + 1")
-      if(NOT line MATCHES "${candidate}")
+      if(NOT line MATCHES "(syscall|system)")
         continue()
       endif()
       string(REGEX REPLACE "<backslash>(<backslash>|.)" "" code "${line}")
@@ -60,23 +144,20 @@ foreach(folder IN LISTS QUIRELLE_FOLDERS)
       string(REGEX REPLACE "'[^']*'" "''" code "${code}")
       string(REGEX REPLACE "/\\*([^*]|\\*+[^*/])*\\*+/" " " code "${code}")
       string(REGEX REPLACE "//.*$" "" code "${code}")
-      string(REPLACE "<semicolon>" ";" code "${code}")
-      foreach(form IN LISTS forms)
-        if(code MATCHES "${form}")
-          string(REPLACE "<semicolon>" ";" shown "${line}")
-          string(REPLACE "<backslash>" "\\" shown "${shown}")
-          string(REPLACE "<open>" "[" shown "${shown}")
-          string(REPLACE "<close>" "]" shown "${shown}")
-          string(STRIP "${shown}" shown)
-          message("${rel}:${number}: removes or renames outside platform/Removal.cpp: ${shown}")
-          math(EXPR failures "${failures} + 1")
-          break()
-        endif()
-      endforeach()
+      if(code MATCHES "${call_form}")
+        string(REPLACE "<semicolon>" ";" shown "${line}")
+        string(REPLACE "<backslash>" "\\" shown "${shown}")
+        string(REPLACE "<open>" "[" shown "${shown}")
+        string(REPLACE "<close>" "]" shown "${shown}")
+        string(STRIP "${shown}" shown)
+        message("${rel}:${number}: calls ${CMAKE_MATCH_3} outside ${allowed_source}: ${shown}")
+        math(EXPR failures "${failures} + 1")
+      endif()
     endforeach()
   endforeach()
 endforeach()
+
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} removal(s) or rename(s) outside platform/Removal.cpp: call its operations, which say why the file may go")
+  message(FATAL_ERROR "${failures} removal(s), rename(s), system calls or commands outside ${allowed_source}: call its operations, which say why the file may go")
 endif()
-message("Every removal and rename goes through platform/Removal.cpp")
+message("Every removal and rename of the ${read} objects other than ${allowed_source}'s goes through it")

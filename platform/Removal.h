@@ -4,8 +4,11 @@
 // operation says why the file may go: a program removes only what it can name
 // as its own (a temporary file it holds, a marked name no person types, a
 // record that begins with its mark, one of its own fixed files) or what the
-// user asked to discard. Nothing else in the programs calls unlink, rmdir,
-// remove or rename; a check of the build (cmake/CheckRemovals.cmake) holds it.
+// user asked to discard. No other object of the programs or their libraries
+// imports unlink, rmdir, remove, rename or their kin from the C library, Qt's
+// QFile and QDir or std::filesystem: the "removals" test
+// (cmake/CheckRemovals.cmake) reads the undefined symbols of every object the
+// build made and names any such import outside this module's object.
 //
 // Paths are the file system's spelling where a parameter says so, else
 // code-page text (platform/AppPaths.h).

@@ -1,47 +1,234 @@
-# The removals check catches every form of a removal or replacing rename
-# planted outside platform/Removal.cpp, by file and line, and lets a tree
-# pass whose only such calls are in that module, beside look-alikes that
-# remove no file (a container's remove, QString::remove, the words in a
-# comment or a message). It builds two small source trees under WORK and
-# runs cmake/CheckRemovals.cmake of SOURCE over each.
-# Run as: cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -P PlantedRemovals.cmake
+# The removals check refuses every object that imports a removal or a
+# replacing rename, however its source spells the call, naming the object and
+# the symbol, and passes objects whose look-alikes remove nothing (a member of
+# our own named remove, the std::remove algorithm, QString::remove,
+# QList::removeAll) and the object of platform/Removal.cpp itself. It compiles
+# small objects with the suite's compiler under WORK, laid out as the build
+# lays out the objects of the programs, writes their list, and runs
+# cmake/CheckRemovals.cmake of SOURCE over them; beside them a small source
+# tree holds calls of syscall and system for the check's reading of the text.
+# Run as: cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -DCXX=<compiler>
+#   [-DLAUNCHER=<compiler launcher>] -DQT_HEADERS=<Qt's include folder> -DNM=<nm>
+#   -P PlantedRemovals.cmake
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Planted.cmake)
 
-set(removals
-    "    ::unlink(path.c_str())<semicolon>"
-    "    unlink(path.c_str())<semicolon>"
-    "    ::unlinkat(dir, name.c_str(), 0)<semicolon>"
-    "    ::rmdir(folder.c_str())<semicolon>"
-    "    std::remove(path.c_str())<semicolon>"
-    "    if (remove(path.c_str()) != 0) return<semicolon>"
-    "    ::rename(from.c_str(), to.c_str())<semicolon>"
-    "    std::rename(from.c_str(), to.c_str())<semicolon>"
-    "    ::renameat(AT_FDCWD, from, AT_FDCWD, to)<semicolon>"
-    "    ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE)<semicolon>"
-    "    QFile::remove(name)<semicolon>"
-    "    QFile::rename(from, to)<semicolon>"
-    "    QDir::remove(name)<semicolon>"
-    "    QDir().rmdir(name)<semicolon>"
-    "    QDir(folder).removeRecursively()<semicolon>"
-    "    QFile(QString::fromStdString(path)).remove()<semicolon>"
-    "    std::filesystem::remove(path)<semicolon>"
-    "    std::filesystem::remove_all(path)<semicolon>"
-    "    std::filesystem::rename(from, to)<semicolon>"
-    "    fs::remove_all(path)<semicolon>"
-    "    QFile::moveToTrash(name)<semicolon>")
-set(lookalikes
-    "    list.remove(x)<semicolon>"
-    "    items->remove(1)<semicolon>"
-    "    text = QString::fromStdString(s).remove(QLatin1Char('x'))<semicolon>"
-    "    view.remove_prefix(2)<semicolon>"
-    "    std::erase(text, 'x')<semicolon>"
-    "    Curl().multi_remove_handle(multi, easy)<semicolon>"
-    "    rt::RemoveUnheld(folder, ours)<semicolon>"
-    "    Log(\"Cannot rename (the target is taken) or remove(it)\")<semicolon>"
-    "    // unlink(path) is left to platform/Removal.cpp"
-    "    x = 1<semicolon> /* never ::rename(a, b) here */"
-    "    using value_type = std::remove_const_t<V><semicolon>")
+set(failed FALSE)
+macro(fail text)
+  message("FAILED: ${text}")
+  set(failed TRUE)
+endmacro()
+
+if(NOT LAUNCHER)
+  set(LAUNCHER "")
+endif()
+file(REMOVE_RECURSE ${WORK})
+set(build ${WORK}/build)
+set(product_objects ${build}/CMakeFiles/q_reader.dir/reader)
+set(removal_object ${build}/CMakeFiles/q_platform.dir/platform/Removal.cpp.o)
+
+# Compiles text (a source) into the object ${product_objects}/<name>.cpp.o.
+function(compile_object name text)
+  set(source ${WORK}/sources/${name}.cpp)
+  file(WRITE ${source} "${text}")
+  file(MAKE_DIRECTORY ${product_objects})
+  execute_process(COMMAND ${LAUNCHER} ${CXX} -std=c++20 -fPIC -I${QT_HEADERS} -I${QT_HEADERS}/QtCore
+                          -c ${source} -o ${product_objects}/${name}.cpp.o
+                  RESULT_VARIABLE code OUTPUT_VARIABLE errors ERROR_VARIABLE errors)
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "Cannot compile the planted ${name}.cpp:\n${errors}")
+  endif()
+endfunction()
+
+# Plants text as the object <name>.cpp.o of a program's library; the check
+# must name it with each of the symbols listed after the text, and nothing else.
+set(objects "")
+set(expected "")
+function(plant name text)
+  compile_object(${name} "${text}")
+  set(objects ${objects} ${product_objects}/${name}.cpp.o PARENT_SCOPE)
+  foreach(symbol IN LISTS ARGN)
+    list(APPEND expected "CMakeFiles/q_reader.dir/reader/${name}.cpp.o: imports ${symbol} outside platform/Removal.cpp")
+  endforeach()
+  set(expected ${expected} PARENT_SCOPE)
+endfunction()
+
+# --- the C library, one object per form: each imports the same few names ---
+
+plant(unlink_call [=[
+#include <unistd.h>
+int Drop(const char* path) { return ::unlink(path); }
+]=] unlink)
+plant(unlink_macro [=[
+#include <unistd.h>
+#define discard ::unlink
+int Drop(const char* path) { return discard(path); }
+]=] unlink)
+plant(unlink_pointer [=[
+#include <unistd.h>
+using Dropper = int (*)(const char*);
+Dropper Chosen() { auto p = &::unlink; return p; }
+]=] unlink)
+plant(unlink_parenthesised [=[
+#include <unistd.h>
+int Drop(const char* path) { return (::unlink)(path); }
+]=] unlink)
+plant(unlink_split [=[
+#include <unistd.h>
+int Drop(const char* path)
+{
+    return ::
+        unlink
+        (path);
+}
+]=] unlink)
+plant(unlinkat [=[
+#include <fcntl.h>
+#include <unistd.h>
+int Drop(int folder, const char* name) { return ::unlinkat(folder, name, AT_REMOVEDIR); }
+]=] unlinkat)
+plant(rmdir [=[
+#include <unistd.h>
+int Drop(const char* path) { return rmdir(path); }
+]=] rmdir)
+plant(remove_global [=[
+#include <cstdio>
+int Drop(const char* path) { return ::remove(path); }
+]=] remove)
+plant(remove_std [=[
+#include <cstdio>
+int Drop(const char* path) { return std::remove(path); }
+]=] remove)
+plant(rename_std [=[
+#include <cstdio>
+int Move(const char* from, const char* to) { return std::rename(from, to); }
+]=] rename)
+plant(renameat [=[
+#include <cstdio>
+#include <fcntl.h>
+int Move(const char* from, const char* to) { return ::renameat(AT_FDCWD, from, AT_FDCWD, to); }
+]=] renameat)
+plant(renameat2 [=[
+#include <cstdio>
+#include <fcntl.h>
+int Move(const char* from, const char* to) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); }
+]=] renameat2)
+
+# --- Qt and std::filesystem in one object, each form its own symbol, beside
+# the look-alikes of Qt, which import names of their own --------------------
+
+plant(qt_and_filesystem [=[
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+void ThroughQt(const QString& x, const QString& d, const QString& n)
+{
+    QFile f(x);
+    f.remove();
+    QDir dir(d);
+    dir.remove(n);
+    QFile::moveToTrash(x);
+    f.moveToTrash();
+    QDir(d).removeRecursively();
+    QFile::remove(n);
+    QFile::rename(x, n);
+    f.rename(n);
+    dir.rmdir(n);
+    dir.rmpath(n);
+    dir.rename(x, n);
+}
+
+namespace f = std::filesystem;
+
+void ThroughFilesystem(const std::string& p, const std::string& q)
+{
+    f::remove(p);
+    std::error_code error;
+    std::filesystem::remove(p, error);
+    std::filesystem::remove_all(p);
+    f::remove_all(p, error);
+    std::filesystem::rename(p, q);
+    f::rename(p, q, error);
+}
+
+int LookAlikes(QString& text, QList<int>& list)
+{
+    text.remove(QLatin1Char('x'));
+    text.remove(0, 1);
+    return static_cast<int>(list.removeAll(4));
+}
+]=]
+  "QFile::remove()"
+  "QDir::remove(QString const&)"
+  "QFile::moveToTrash(QString const&, QString*)"
+  "QFile::moveToTrash()"
+  "QDir::removeRecursively()"
+  "QFile::remove(QString const&)"
+  "QFile::rename(QString const&, QString const&)"
+  "QFile::rename(QString const&)"
+  "QDir::rmdir(QString const&) const"
+  "QDir::rmpath(QString const&) const"
+  "QDir::rename(QString const&, QString const&)"
+  # As libstdc++ names them.
+  "std::filesystem::remove(std::filesystem::__cxx11::path const&)"
+  "std::filesystem::remove(std::filesystem::__cxx11::path const&, std::error_code&)"
+  "std::filesystem::remove_all(std::filesystem::__cxx11::path const&)"
+  "std::filesystem::remove_all(std::filesystem::__cxx11::path const&, std::error_code&)"
+  "std::filesystem::rename(std::filesystem::__cxx11::path const&, std::filesystem::__cxx11::path const&)"
+  "std::filesystem::rename(std::filesystem::__cxx11::path const&, std::filesystem::__cxx11::path const&, std::error_code&)")
+
+# --- an object of look-alikes only: members and functions of our own named
+# remove and rename (defined elsewhere, so imported), the std::remove algorithm
+
+plant(lookalikes [=[
+#include <algorithm>
+#include <string>
+#include <vector>
+
+class Shelf {
+public:
+    bool remove(int entry);
+    bool rename(int entry, const std::string& title);
+};
+bool remove(int entry);
+namespace ours {
+int rename(const char* from, const char* to);
+}
+
+int Tidy(Shelf& shelf, std::vector<int>& items)
+{
+    shelf.remove(1);
+    shelf.rename(1, "title");
+    items.erase(std::remove(items.begin(), items.end(), 3), items.end());
+    return remove(2) + ours::rename("a", "b");
+}
+]=])
+set(lookalikes_object ${product_objects}/lookalikes.cpp.o)
+
+# The object of platform/Removal.cpp imports every form and is let through.
+get_filename_component(folder ${removal_object} DIRECTORY)
+file(MAKE_DIRECTORY ${folder})
+file(COPY_FILE ${product_objects}/qt_and_filesystem.cpp.o ${removal_object})
+
+# --- syscall and system in the sources --------------------------------------
+
+set(calls
+    "    syscall(SYS_unlink, path.c_str())<semicolon>"
+    "    ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0)<semicolon>"
+    "    std::system(\"rm -rf folder\")<semicolon>"
+    "    if (system (command.c_str()) != 0) return<semicolon>")
+set(call_names syscall syscall system system)
+set(call_lookalikes
+    "    locale = QLocale::system()<semicolon>"
+    "    large = font->system() || ecosystem(1)<semicolon>"
+    "    Log(\"system(rm) is refused\")<semicolon>"
+    "    // syscall(SYS_unlink, path) is left to platform/Removal.cpp"
+    "    x = 1<semicolon> /* never system(\"rm\") here */")
 
 # Writes lines into file under root, with ";" for each "<semicolon>".
 function(write_lines root file)
@@ -50,58 +237,67 @@ function(write_lines root file)
   file(WRITE ${root}/${file} "${text}\n")
 endfunction()
 
-# Runs the check over root; result and the lines it wrote come back.
+# Runs the check over the objects of ARGN and the source tree root; its
+# result and the lines it wrote come back.
 function(run_check root result lines)
-  run_check_script(CheckRemovals.cmake ${root} code out)
+  list(JOIN ARGN "\n" listed)
+  file(WRITE ${WORK}/objects.txt "${listed}\n")
+  run_check_script(CheckRemovals.cmake ${root} code out
+                   -DBUILD=${build} -DOBJECTS=${WORK}/objects.txt -DNM=${NM})
   set(${result} ${code} PARENT_SCOPE)
   set(${lines} "${out}" PARENT_SCOPE)
 endfunction()
 
-set(failed FALSE)
-macro(fail text)
-  message("FAILED: ${text}")
-  set(failed TRUE)
-endmacro()
-
-# Each form planted in a file of the programs, beside the look-alikes: each
-# is refused by its file and line, and no look-alike is.
-set(planted_files reader/Planted.cpp platform/Planted.h formats/Markstrip/planted.c)
+# Every planted form is refused by its object and symbol, every call of
+# syscall and system by its file and line, an object the build did not make
+# is named, and nothing else is refused. The lines of the check come back
+# with "<semicolon>" for each ";", and so are the expected ones written.
 set(root ${WORK}/planted)
 make_tree(${root})
-foreach(file IN LISTS planted_files)
-  write_lines(${root} ${file} "// the lines below" ${removals} ${lookalikes})
+write_lines(${root} reader/Planted.cpp "// the lines below" ${calls} ${call_lookalikes})
+set(number 1)
+foreach(line name IN ZIP_LISTS calls call_names)
+  math(EXPR number "${number} + 1")
+  string(STRIP "${line}" shown)
+  list(APPEND expected "reader/Planted.cpp:${number}: calls ${name} outside platform/Removal.cpp: ${shown}")
 endforeach()
-run_check(${root} code lines)
+list(APPEND expected "CMakeFiles/q_reader.dir/reader/Missing.cpp.o: not built")
+run_check(${root} code lines ${objects} ${removal_object} ${product_objects}/Missing.cpp.o)
 if(code EQUAL 0)
-  fail("the check passed a tree with planted removals")
+  fail("the check passed planted removals")
 endif()
-foreach(file IN LISTS planted_files)
-  set(number 1)
-  foreach(line IN LISTS removals lookalikes)
-    math(EXPR number "${number} + 1")
-    string(STRIP "${line}" shown)
-    list(FIND lines "${file}:${number}: removes or renames outside platform/Removal.cpp: ${shown}" at)
-    if(line IN_LIST removals AND at EQUAL -1)
-      fail("${file}:${number}: not refused: ${shown}")
-    elseif(line IN_LIST lookalikes AND NOT at EQUAL -1)
-      fail("${file}:${number}: refused what removes nothing: ${shown}")
-    endif()
-  endforeach()
+foreach(line IN LISTS expected)
+  if(NOT line IN_LIST lines)
+    fail("not refused: ${line}")
+  endif()
+endforeach()
+foreach(line IN LISTS lines)
+  if(line MATCHES ": (imports .* outside|calls .* outside|not built)" AND NOT line IN_LIST expected)
+    fail("refused what removes nothing: ${line}")
+  endif()
 endforeach()
 
-# The same forms in the module itself, the look-alikes anywhere, and the
-# tests and benchmarks (which the check does not read) pass.
+# The object of platform/Removal.cpp, the look-alikes, and calls of syscall
+# and system in platform/Removal.cpp, the tests and the benchmarks pass.
 set(root ${WORK}/clean)
 make_tree(${root})
-write_lines(${root} platform/Removal.cpp ${removals})
-write_lines(${root} reader/Planted.cpp ${lookalikes})
-write_lines(${root} tests/reader/PlantedTest.cpp ${removals})
-write_lines(${root} bench/Planted.cpp ${removals})
-run_check(${root} code lines)
+write_lines(${root} platform/Removal.cpp ${calls})
+write_lines(${root} reader/Planted.cpp ${call_lookalikes})
+write_lines(${root} tests/reader/PlantedTest.cpp ${calls})
+write_lines(${root} bench/Planted.cpp ${calls})
+run_check(${root} code lines ${removal_object} ${lookalikes_object})
 if(NOT code EQUAL 0)
   list(JOIN lines "\n" out)
-  fail("the check refused a tree whose removals are all in platform/Removal.cpp:\n${out}")
+  fail("the check refused objects whose removals are all in platform/Removal.cpp:\n${out}")
 endif()
+
+# A list that leaves nothing to read is no pass.
+foreach(listed "" ${removal_object})
+  run_check(${root} code lines ${listed})
+  if(code EQUAL 0)
+    fail("the check passed having read no object (listed: '${listed}')")
+  endif()
+endforeach()
 
 if(failed)
   message(FATAL_ERROR "The removals check let a removal through, or refused what removes nothing")
