@@ -102,6 +102,7 @@ struct clsReindex::Run {
     int32_t lineCount = 0;
     int32_t countBeforeBreak = 0; // the line count before a page-break code forced it
     bool pageBreak = false;       // the word (or the piece of it placed) holds the page-break code
+    int64_t pageBreakAt = 0;      // where that code stands (1-based)
     // The line so far, as far as its codes and whether it is empty go (a
     // short plain word leaves only a blank: see PlaceShortWord), and its width.
     std::string lineText;
@@ -335,16 +336,15 @@ struct clsReindex::Run {
     }
 
     // Whether the page in progress draws anything in front of position at
-    // (1-based): a character other than a blank, a line feed or a code. Read
-    // back from at, so a page that draws at once costs a step or two.
+    // (1-based): a character other than a blank, a line feed or a style or
+    // layout code (an ellipsis is drawn). Read back from at, so a page that
+    // draws at once costs a step or two.
     bool PageDrawsBefore(int64_t at) const
     {
         const int64_t from = std::max<int64_t>(1, table.PageIndex[static_cast<size_t>(table.Numberpages)]);
-        for (int64_t i = std::min(at, Length() + 1) - 1; i >= from; --i) {
-            const char c = text[static_cast<size_t>(i - 1)];
-            if (c != ' ' && c != kLineFeed && !IsCode(c))
+        for (int64_t i = std::min(at, Length() + 1) - 1; i >= from; --i)
+            if (IsDrawn(text[static_cast<size_t>(i - 1)]))
                 return true;
-        }
         return false;
     }
 
@@ -693,6 +693,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 const int64_t code = r.wordStart + static_cast<int64_t>(wordAt + word.find(kPageBreak));
                 if (r.PageDrawsBefore(code)) {
                     r.pageBreak = true;
+                    r.pageBreakAt = code;
                     r.countBeforeBreak = r.lineCount;
                     r.lineCount = LinesPerPage - 1;
                 }
@@ -836,8 +837,15 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                         r.MarkLine(separator, own, false);
                     } else {
                         r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + 1;
-                        if (r.lineCount >= LinesPerPage)
+                        if (r.lineCount >= LinesPerPage) {
                             AddPage(r, r.NextStart(separator, own));
+                            // The closed page took all that was drawn in front
+                            // of the page-break code (a word wider than a line
+                            // whose last piece is the code alone): on the new
+                            // page the code only ends its line.
+                            if (r.pageBreak && !r.PageDrawsBefore(r.pageBreakAt))
+                                r.pageBreak = false;
+                        }
                     }
                     // The page break closes the page after the word's own line.
                     if (r.pageBreak)

@@ -29,11 +29,19 @@ constexpr std::string_view kMarkerR = "[npn=r]";
 constexpr std::string_view kMarkerN = "[npn=n]";
 constexpr std::string_view kMarkerD = "[npn=d]";
 
-// True for the style and layout codes 128 to 136.
+// True for the bytes 128 to 136: the style and layout codes, and the
+// ellipsis among them, which a line's text without codes leaves out too.
 constexpr bool IsCode(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return u >= 128 && u <= 136;
+}
+
+// True for a character a page draws: anything but a blank, a line feed and
+// the style and layout codes. The ellipsis is drawn as the font's glyph.
+constexpr bool IsDrawn(char c)
+{
+    return c != ' ' && c != kLineFeed && (c == kEllipsis || !IsCode(c));
 }
 
 } // namespace booktext

@@ -89,6 +89,15 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         pageText.clear();
         lineCount = 0;
     };
+    // Whether the page in progress draws anything in front of position at.
+    auto drawsBefore = [&](long at) {
+        for (long i = std::max<long>(1, t.PageIndex[t.Numberpages]); i < at; ++i) {
+            const auto c = static_cast<unsigned char>(text[static_cast<size_t>(i - 1)]);
+            if (c != ' ' && c != '\n' && (c == 133 || c < 128 || c > 136))
+                return true;
+        }
+        return false;
+    };
     double n = 0;
 
     while (!runOver) {
@@ -142,17 +151,13 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         if (Has(word, '\x82'))
             italic = true;
         bool pageBreak = Has(word, '\x86');
+        long pageBreakAt = 0;
         if (pageBreak) {
             // A page that draws nothing in front of the code (blanks, line
-            // feeds and codes only): the code ends its line and no page.
-            const long code = wordStart + longAt + static_cast<long>(word.find('\x86'));
-            bool draws = false;
-            for (long i = std::max<long>(1, t.PageIndex[t.Numberpages]); i < code; ++i) {
-                const auto c = static_cast<unsigned char>(text[static_cast<size_t>(i - 1)]);
-                if (c != ' ' && c != '\n' && !(c >= 128 && c <= 136))
-                    draws = true;
-            }
-            if (draws) {
+            // feeds and codes only; the ellipsis 133 is drawn): the code ends
+            // its line and no page.
+            pageBreakAt = wordStart + longAt + static_cast<long>(word.find('\x86'));
+            if (drawsBefore(pageBreakAt)) {
                 countBeforeBreak = lineCount;
                 lineCount = L - 1;
             } else {
@@ -231,6 +236,9 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                         addPage(pieceStart);
                     else
                         addPage(nextStart(separatorAt(wordStart - 1), wordStart));
+                    // Nothing drawn in front of the code on the new page.
+                    if (pageBreak && !drawsBefore(pageBreakAt))
+                        pageBreak = false;
                 }
                 if (pageBreak)
                     lineCount = L - 1;

@@ -274,45 +274,63 @@ TEST(ReindexTest, APageBreakGluedToAWordOpensTheNextPageWithIt)
 // Sections of one to a dozen one-line paragraphs, a page-break code behind
 // each in the forms the loaders leave (between line ends, glued to the next
 // section's first word after an empty line, glued to a centred bold
-// heading), also in front of the text: wherever the text before a code fills
-// its page exactly, or nothing comes before it, the code ends its line and
-// starts no page of its own. Every page draws something (but an empty last
-// page past the end of the text), page starts rise, the renderer lays each
-// page out in the lines counted for it and keeps a glued heading whole on its
-// line, a run shared with helpers makes the same pages, and so does the
-// literal rule.
+// heading, glued to the end of a word wider than a line where it is a piece
+// of its own, behind a line holding only an ellipsis), also in front of the
+// text: wherever the text before a code fills its page exactly, or nothing
+// comes before it, the code ends its line and starts no page of its own; a
+// code with anything drawn in front of it on its page, an ellipsis too,
+// closes that page right behind it. Every page draws something (but an
+// empty last page past the end of the text), page starts rise, the renderer
+// lays each page out in the lines counted for it and keeps a glued heading
+// whole on its line, a run shared with helpers makes the same pages, and so
+// does the literal rule.
 TEST(ReindexTest, APageBreakAfterAFullPageMakesNoEmptyPage)
 {
-    const char* forms[] = {"between line ends", "glued to a word", "glued to a heading"};
-    auto book = [](int form, bool codeFirst) {
-        std::string text = codeFirst ? std::string(form == 0 ? "\x86 \n " : "\x86") : std::string();
+    struct Form {
+        const char* what;
+        std::string opening;     // in front of the text when it opens with the code
+        std::string code;        // between two sections
+        std::string sectionEnd;  // behind a section's numbered lines
+        bool heading = false;    // each section opens with a centred bold heading
+    };
+    // 300 letters are six pieces of a 5000-twip line: the code behind them
+    // is a piece of its own.
+    const std::string longWord(300, 'a');
+    const Form forms[] = {
+        {"between line ends", "\x86 \n ", " \n \x86 \n ", ""},
+        {"glued to a word", "\x86", " \n  \n \x86", ""},
+        {"glued to a heading", "\x86", " \n  \n \x86", "", true},
+        {"glued to a word wider than a line", "\x86 \n ", "\x86 \n ", " \n " + longWord},
+        {"behind an ellipsis", "\x86 \n ", " \n \x86 \n ", " \n \x85"},
+    };
+    auto book = [](const Form& form, bool codeFirst) {
+        std::string text = codeFirst ? form.opening : std::string();
         for (int section = 1; section <= 12; ++section) {
-            if (section > 1) {
-                if (form == 0)
-                    text += " \n \x86 \n ";
-                else
-                    text += " \n  \n \x86";
-            }
-            if (form == 2)
+            if (section > 1)
+                text += form.code;
+            if (form.heading)
                 text += "\x84\x80" "CHAPTER " + std::to_string(section) + "\x81 \n ";
             for (int line = 1; line <= section; ++line)
                 text += (line > 1 ? " \n " : "") + std::string("Line ") + std::to_string(section) + "." +
                         std::to_string(line);
+            text += form.sectionEnd;
         }
         return text;
     };
-    auto draws = [](const std::string& page) {
+    // Anything but blanks, line feeds and the codes 128 to 136 other than
+    // the ellipsis.
+    auto draws = [](std::string_view page) {
         return std::any_of(page.begin(), page.end(), [](char c) {
-            return c != ' ' && c != '\n' && !booktext::IsCode(c);
+            return c != ' ' && c != '\n' && (c == '\x85' || !booktext::IsCode(c));
         });
     };
     const double lineWidth = 5000;
     const clsFontMetrics fm = RecordedMetrics();
-    for (int form = 0; form < 3; ++form) {
+    for (const Form& form : forms) {
         for (const bool codeFirst : {false, true}) {
             for (const int firstPage : {1, 2}) {
                 for (int lines = 3; lines <= 7; ++lines) {
-                    SCOPED_TRACE(std::string(forms[form]) + (codeFirst ? ", the text opening with the code" : "") +
+                    SCOPED_TRACE(std::string(form.what) + (codeFirst ? ", the text opening with the code" : "") +
                                  ", first page " + std::to_string(firstPage) + ", " + std::to_string(lines) +
                                  " lines a page");
                     const std::string text = book(form, codeFirst);
@@ -332,7 +350,20 @@ TEST(ReindexTest, APageBreakAfterAFullPageMakesNoEmptyPage)
                         EXPECT_LE(static_cast<int>(lineTexts.size()), lines) << "page " << p;
                         rendered.insert(rendered.end(), lineTexts.begin(), lineTexts.end());
                     }
-                    if (form == 2) {
+                    // Each code with anything drawn in front of it on its
+                    // page closes that page: the next starts right behind it.
+                    for (size_t at = r.text.find('\x86'); at != std::string::npos; at = r.text.find('\x86', at + 1)) {
+                        const auto code = static_cast<int32_t>(at) + 1;
+                        int32_t p = firstPage;
+                        while (p < t.Numberpages && t.PageIndex[static_cast<size_t>(p + 1)] <= code)
+                            ++p;
+                        const auto from = static_cast<size_t>(t.PageIndex[static_cast<size_t>(p)] - 1);
+                        if (draws(std::string_view(r.text).substr(from, at - from))) {
+                            EXPECT_TRUE(p < t.Numberpages && t.PageIndex[static_cast<size_t>(p + 1)] == code + 1)
+                                << "the code at " << code << " on page " << p << " closes no page";
+                        }
+                    }
+                    if (form.heading) {
                         for (int section = 1; section <= 12; ++section) {
                             const std::string heading = "CHAPTER " + std::to_string(section);
                             EXPECT_TRUE(std::any_of(rendered.begin(), rendered.end(), [&](std::string line) {
