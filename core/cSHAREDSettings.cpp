@@ -492,6 +492,22 @@ void cSHAREDSettings::ShowReadOnly()
                              "");
 }
 
+int cSHAREDSettings::AskDiskFull(const std::vector<std::string>& files)
+{
+    // "a", "a and b", "a, b and c".
+    std::string drives;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (i > 0)
+            drives += i + 1 == files.size() ? " and " : ", ";
+        drives += rt::DriveOnly(files[i]);
+    }
+    return rt::Interaction().MsgBox("You've run out of disk space on drive " + drives + ":\r" +
+                                        "Please clear some space and then click Retry, else click Cancel to abort.",
+                                    rt::vbRetryCancel, "") == rt::vbRetry
+               ? rt::vbRetry
+               : rt::vbCancel;
+}
+
 cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFile, bool callerTellsRefusals)
 {
     bool triedWritable = false;
@@ -513,11 +529,9 @@ cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFi
                     ShowReadOnly();
                 return SaveOutcome::ReadOnly;
             case rt::errDiskFull:
-                if (rt::Interaction().MsgBox("You've run out of disk space on drive " +
-                                                 rt::DriveOnly(SettingsFile) + ":\r" +
-                                                 "Please clear some space and then click Retry, else click "
-                                                 "Cancel to abort.",
-                                             rt::vbRetryCancel, "") == rt::vbRetry)
+                if (callerTellsRefusals)
+                    return SaveOutcome::DiskFull;
+                if (AskDiskFull({SettingsFile}) == rt::vbRetry)
                     continue;
                 return SaveOutcome::Failed;
             case rt::errFileAlreadyOpen:

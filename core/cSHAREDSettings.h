@@ -37,6 +37,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/cSHAREDSetting.h"
 #include "platform/Collection.h"
@@ -91,7 +92,8 @@ public:
     // save), the file is read again under the folder's lock and only this
     // store's changes since are applied to it; otherwise the whole store is
     // written. A save that finds another program saving waits for it, at
-    // most ten seconds (SetSaveWaitForTests), and then fails (error 55).
+    // most ten seconds (SetSaveWaitForTests; less under a OneLockWait,
+    // platform/FolderLock.h), and then fails (error 55).
     // The file is written to a held temporary file beside it
     // (".<name>.quirelle-tmp-XXXXXX", platform/HeldFiles.h) and renamed over the
     // old one once the disk holds it, so a failed save leaves the old file as
@@ -104,16 +106,22 @@ public:
 
     // What a save came to: written; refused because the file or its folder
     // stays read-only; given up because another program kept saving in the
-    // folder through the whole wait; failed otherwise (already shown).
-    enum class SaveOutcome { Saved, ReadOnly, Busy, Failed };
+    // folder through the whole wait; stopped by a full disk; failed
+    // otherwise (already shown).
+    enum class SaveOutcome { Saved, ReadOnly, Busy, DiskFull, Failed };
     // SaveSettings for a caller that saves several files as one step and
-    // tells the user once for all of them: a read-only file and another
-    // program's save that does not end are not shown but answered (ReadOnly,
-    // Busy; ShowReadOnly shows the first). A full disk is asked about and any
-    // other failure shown as SaveSettings does.
+    // tells the user once for all of them: a read-only file, another
+    // program's save that does not end and a full disk are not shown but
+    // answered (ReadOnly, Busy, DiskFull; ShowReadOnly shows the first,
+    // AskDiskFull asks about the last, and the caller saves again on Retry).
+    // Any other failure is shown as SaveSettings does.
     SaveOutcome SaveSettingsTellingCaller(const std::string& SettingsFile);
     // The message of a settings file that stays read-only.
     static void ShowReadOnly();
+    // The full-disk question, Retry or Cancel, naming every file given (one
+    // question for files that one step could not save); answers vbRetry or
+    // vbCancel.
+    static int AskDiskFull(const std::vector<std::string>& files);
     // Empties the store, then reads SettingsFile when it exists. Lines end at
     // CR LF or at a lone LF.
     void LoadSettings(const std::string& SettingsFile);

@@ -4,8 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <thread>
+#include <optional>
+
+#include "platform/Clock.h"
 
 namespace rt {
 
@@ -13,7 +16,27 @@ namespace {
 
 // How often a waiting process asks again: a save holds the lock for a few
 // milliseconds.
-constexpr std::chrono::milliseconds kPoll{10};
+constexpr int kPollMs = 10;
+
+// The OneLockWait of this thread: whether one lives, and its deadline (on the
+// steady clock, in seconds) once a Take has met a held lock.
+struct SharedWait {
+    bool active = false;
+    std::optional<double> deadline;
+};
+
+thread_local SharedWait t_sharedWait;
+
+// Until when a Take that met a held lock now waits for it.
+double DeadlineFor(std::chrono::milliseconds wait)
+{
+    const double own = rt::Clock().Steady() + std::chrono::duration<double>(wait).count();
+    if (!t_sharedWait.active)
+        return own;
+    if (!t_sharedWait.deadline)
+        t_sharedWait.deadline = own;
+    return std::min(own, *t_sharedWait.deadline);
+}
 
 // 0 once held, EWOULDBLOCK while another holder has it, else the failure.
 int TryLock(int fd)
@@ -48,9 +71,9 @@ int FolderLock::Take(std::chrono::milliseconds wait, const std::function<void()>
     if (failure == EWOULDBLOCK) {
         if (onBusy)
             onBusy();
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        while (failure == EWOULDBLOCK && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(kPoll);
+        const double deadline = DeadlineFor(wait);
+        while (failure == EWOULDBLOCK && rt::Clock().Steady() < deadline) {
+            rt::Clock().Sleep(kPollMs);
             failure = TryLock(fd_);
         }
     }
@@ -61,5 +84,19 @@ int FolderLock::Take(std::chrono::milliseconds wait, const std::function<void()>
     holdsNothing_ = failure != 0;
     return 0;
 }
+
+OneLockWait::OneLockWait() : outermost_(!t_sharedWait.active)
+{
+    if (outermost_)
+        t_sharedWait = SharedWait{.active = true, .deadline = std::nullopt};
+}
+
+OneLockWait::~OneLockWait()
+{
+    if (outermost_)
+        t_sharedWait = SharedWait{};
+}
+
+bool OneLockWait::Active() { return t_sharedWait.active; }
 
 } // namespace rt

@@ -17,8 +17,11 @@ class IReaderWindow;
 
 void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);
 // Stores the bookmark and the window's 20 keys (16 in the stub reader's older
-// form), then writes Quirelle.ini and BookMarks.ini, telling a refusal the
-// two saves share (a read-only data folder, another program saving) once.
+// form), then writes Quirelle.ini, BookMarks.ini and the History entries that
+// another program's lock kept back, as one step: they wait for another
+// program's lock once together, and a refusal they share (a full disk, a
+// read-only data folder, another program saving) is told once, naming what
+// could not be saved.
 void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);
 
 } // namespace reader

@@ -1,5 +1,6 @@
 #include "reader/clsRecentFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -9,6 +10,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "platform/Interaction.h"
 #include "platform/LineEnds.h"
 #include "platform/RtError.h"
 
@@ -32,12 +34,14 @@ void Step(clsRecentFiles::ChangeStep step)
         ChangeStepHook()(step);
 }
 
-// "<number> - <description> in <procedure>" straight into the log.
-void LogFailure(const char* procedure)
+// "<number> - <description> in <procedure>" straight into the log; answers
+// the failure's number.
+int LogFailure(const char* procedure)
 {
     const rt::RtError e = rt::ToRtError(std::current_exception());
     cSharedLogging::Instance().LogEvent(std::to_string(e.number()) + " - " + e.description() + " in " +
                                         procedure);
+    return e.number();
 }
 
 } // namespace
@@ -88,18 +92,41 @@ void clsRecentFiles::ReadList()
     }
 }
 
+void clsRecentFiles::AddKept()
+{
+    if (kept_.empty()) return;
+    const cSharedText& text = cSharedText::Instance();
+    for (const std::string& path : kept_) RemoveNewestEqual(path);
+    TidyList();
+    for (const std::string& path : kept_) {
+        const bool listed = std::any_of(recentFiles_.begin(), recentFiles_.end(),
+                                        [&](const std::string& entry) { return text.StringsEqual(entry, path); });
+        if (!listed) recentFiles_.Add(path);
+    }
+}
+
 void clsRecentFiles::WriteList()
 {
+    AddKept();
     std::string content;
     for (const std::string& entry : recentFiles_) content += entry + "\r\n";
     Step(ChangeStep::Write);
     rt::ReplaceWholeFile(recentListFile_, content);
+    kept_.clear();
+    toldKept_ = false;
+}
+
+void clsRecentFiles::KeepBack(const std::string& path)
+{
+    std::erase(kept_, path);
+    kept_.push_back(path);
 }
 
 void clsRecentFiles::LoadRecentFilelist()
 {
     try {
         ReadList();
+        AddKept();
     } catch (...) {
         LogFailure("LoadRecentFileList");
     }
@@ -161,6 +188,7 @@ void clsRecentFiles::RemoveFromRecentFileList(const std::string& FiletoFind)
     Locked([&] {
         LoadRecentFilelist();
         RemoveNewestEqual(FiletoFind);
+        std::erase(kept_, FiletoFind);
         try {
             TidyList();
             WriteList();
@@ -183,9 +211,11 @@ void clsRecentFiles::RemoveNewestEqual(const std::string& path)
 
 void clsRecentFiles::MoveToNewest(const std::string& path)
 {
+    // Kept back first: should the change fail, the book is written with the next one.
+    KeepBack(path);
     try {
         Locked([&] {
-            LoadRecentFilelist();
+            ReadList();
             const cSharedText& text = cSharedText::Instance();
             auto equalEntries = [&] {
                 long n = 0;
@@ -196,19 +226,48 @@ void clsRecentFiles::MoveToNewest(const std::string& path)
             // rewrite that changes no entry is left out (the blank lines a reading
             // passes over may stay).
             const long count = recentFiles_.Count();
-            if (count > 0 && count <= kMaxEntries && recentFiles_.Item(count) == path && equalEntries() == 1) return;
-            RemoveNewestEqual(path);
-            TidyList();
-            if (equalEntries() == 0) recentFiles_.Add(path);
+            if (kept_.size() == 1 && count > 0 && count <= kMaxEntries && recentFiles_.Item(count) == path &&
+                equalEntries() == 1) {
+                kept_.clear();
+                toldKept_ = false;
+                return;
+            }
             WriteList();
         });
     } catch (...) {
-        LogFailure("SaveRecentFileList");
+        const int number = LogFailure("SaveRecentFileList");
+        if (number == rt::errFileAlreadyOpen && !toldKept_ && !rt::OneLockWait::Active()) {
+            toldKept_ = true;
+            rt::Interaction().MsgBox("History could not be saved because another program is saving it. " +
+                                         rt::FileOnly(path) + " will be added to it when you open another book or quit.",
+                                     rt::vbOKOnly, "");
+        }
+    }
+}
+
+cSHAREDSettings::SaveOutcome clsRecentFiles::SaveKept()
+{
+    using Outcome = cSHAREDSettings::SaveOutcome;
+    if (kept_.empty()) return Outcome::Saved;
+    try {
+        Locked([&] {
+            ReadList();
+            WriteList();
+        });
+        return Outcome::Saved;
+    } catch (...) {
+        switch (LogFailure("SaveRecentFileList")) {
+        case rt::errFileAlreadyOpen: return Outcome::Busy;
+        case rt::errDiskFull: return Outcome::DiskFull;
+        default: return Outcome::Failed;
+        }
     }
 }
 
 void clsRecentFiles::ClearRecentFileList()
 {
     Locked([&] { cSharedFileSubs::Instance().EraseFile(recentListFile_, cSharedFileSubs::EraseReason::OwnFixedFile); });
+    kept_.clear();
+    toldKept_ = false;
     LoadRecentFilelist();
 }

@@ -10,10 +10,19 @@
 // folder's lock (platform/FolderLock.h), the lock the settings stores are
 // saved under, so what another program added in the meantime is kept. A
 // change that finds another program holding the lock waits for it, at most
-// ten seconds, and then fails (error 55).
+// ten seconds (less under a OneLockWait), and then fails (error 55).
+//
+// A book that MoveToNewest could not write is kept back in this instance and
+// written with the next change of the file or by SaveKept (the quit); the
+// list read meanwhile shows it as the newest entry. The first such book that
+// another program's lock kept back is told to the user, once until the list
+// is written again; a change under a OneLockWait leaves the telling to the
+// step that waits.
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "core/cSHAREDSettings.h"
 #include "platform/Collection.h"
 
 class clsRecentFiles {
@@ -22,7 +31,8 @@ public:
     clsRecentFiles();
     explicit clsRecentFiles(const std::string& folder);
 
-    // The paths in file order, as the last load found them.
+    // The paths in file order, as the last load found them, then the books
+    // kept back for the next change of the file.
     const rt::Collection<std::string>& RecentFiles() const { return recentFiles_; }
     const std::string& RecentListFile() const { return recentListFile_; }
 
@@ -39,7 +49,13 @@ public:
     // What RemoveFromRecentFileList then AddToRecentFileList leave (the path
     // made the newest entry), written once, and not at all when it already
     // is the newest entry, the only one equal to it, in a list within bounds.
+    // A path it cannot write is kept back (see above).
     void MoveToNewest(const std::string& path);
+    // Writes the books kept back, telling nobody: Saved (also when none is
+    // kept), Busy when another program kept the folder's lock, DiskFull, or
+    // Failed (logged). Those not written stay kept back.
+    cSHAREDSettings::SaveOutcome SaveKept();
+    bool KeepsBooksBack() const { return !kept_.empty(); }
 
     static constexpr long kMaxEntries = 200;
 
@@ -59,12 +75,21 @@ private:
     void RemoveNewestEqual(const std::string& path);
     // Drops blank entries and all but the newest kMaxEntries.
     void TidyList();
+    // The file's entries, without the books kept back.
     void ReadList();
+    // Makes each book kept back the newest entry (as MoveToNewest does).
+    void AddKept();
+    // Writes the list with the books kept back, which then are no longer kept.
     void WriteList();
+    // Keeps path back as the newest of the books kept back.
+    void KeepBack(const std::string& path);
     // Runs change with the list's folder locked; raises error 55 when another
     // program keeps the lock beyond the wait.
     void Locked(const std::function<void()>& change) const;
 
     rt::Collection<std::string> recentFiles_;
     std::string recentListFile_;
+    // Books not yet written, oldest first; whether the user was told.
+    std::vector<std::string> kept_;
+    bool toldKept_ = false;
 };

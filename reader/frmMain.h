@@ -25,6 +25,7 @@
 
 #include "view/PageView.h"
 #include "platform/FileReadAhead.h"
+#include "platform/FolderLock.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/ReaderState.h"
@@ -475,6 +476,10 @@ private:
     // screen: its reading page, drawn before that, waits for it.
     bool awaitingScreen_ = false;
     bool closing_ = false;
+    // From the quit on, every save of the window (the quit's own, and the
+    // recent list of a load that the quit ends) waits for another program's
+    // lock once together.
+    std::optional<rt::OneLockWait> quitLockWait_;
     // The window has been placed on the screen for its first showing.
     bool placed_ = false;
     int closeReason_ = -1;

@@ -1,6 +1,9 @@
 #include "reader/ReaderSettings.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
@@ -8,11 +11,13 @@
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
 #include "platform/Cp1252.h"
+#include "platform/FolderLock.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 #include "platform/LibraryForm.h"
 #include "platform/Variant.h"
 #include "reader/ReaderWindow.h"
+#include "reader/clsRecentFiles.h"
 #include "reader/mSharedBookmarks.h"
 
 namespace reader {
@@ -60,26 +65,64 @@ double ReadSize(cSHAREDSettings& store, const char* key, double defaultValue)
     return value;
 }
 
-// Writes Quirelle.ini and BookMarks.ini as one step: a refusal the two saves
-// share (a read-only data folder, another program saving) is told once.
-void SaveSettingsAndBookmarks(cSHAREDSettings& store, const std::string& settingsFile)
+// The quit's saves as one step: Quirelle.ini, BookMarks.ini and the History
+// entries a busy data folder kept back. They wait for another program's lock
+// once together, and what stops several of them is told once: a full disk by
+// one Retry/Cancel question naming every file it stopped (Retry saves those
+// again), a read-only data folder by its message, another program's save by
+// one message naming what could not be saved.
+void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile)
 {
     using Outcome = cSHAREDSettings::SaveOutcome;
-    auto settings = Outcome::Failed;
-    Step("StoreSettings", [&] { settings = store.SaveSettingsTellingCaller(settingsFile); });
-    // Both files are saved under the data folder's one lock: when another
-    // program kept it through the settings' wait, the bookmarks would only
-    // wait as long again.
-    auto bookmarks = Outcome::Failed;
-    if (settings != Outcome::Busy)
-        Step("StoreSettings", [&] { bookmarks = mSharedBookmarks::savebookmarkstellingcaller(); });
-    if (settings == Outcome::ReadOnly || bookmarks == Outcome::ReadOnly)
-        Step("StoreSettings", [] { cSHAREDSettings::ShowReadOnly(); });
-    if (settings == Outcome::Busy || bookmarks == Outcome::Busy)
-        Step("StoreSettings", [] {
-            rt::Interaction().MsgBox(
-                "Your settings and bookmarks could not be saved because another program is saving them.",
-                rt::vbOKOnly, "");
+    const rt::OneLockWait oneWait;
+    struct FileSave {
+        const char* what; // as the busy message names it
+        std::string file;
+        std::function<Outcome()> save;
+        Outcome outcome = Outcome::Failed;
+    };
+    std::vector<FileSave> saves;
+    saves.push_back({"settings", settingsFile, [&] { return store.SaveSettingsTellingCaller(settingsFile); }});
+    saves.push_back({"bookmarks", mSharedBookmarks::BookmarksFile(),
+                     [] { return mSharedBookmarks::savebookmarkstellingcaller(); }});
+    clsRecentFiles& recent = clsRecentFiles::Instance();
+    if (recent.KeepsBooksBack())
+        saves.push_back({"History", recent.RecentListFile(), [&] { return recent.SaveKept(); }});
+
+    for (FileSave& save : saves) Step("StoreSettings", [&] { save.outcome = save.save(); });
+    for (;;) {
+        std::vector<std::string> full;
+        for (const FileSave& save : saves)
+            if (save.outcome == Outcome::DiskFull) full.push_back(save.file);
+        if (full.empty()) break;
+        int answer = rt::vbCancel;
+        Step("StoreSettings", [&] { answer = cSHAREDSettings::AskDiskFull(full); });
+        for (FileSave& save : saves) {
+            if (save.outcome != Outcome::DiskFull) continue;
+            if (answer != rt::vbRetry) save.outcome = Outcome::Failed;
+            else Step("StoreSettings", [&] { save.outcome = save.save(); });
+        }
+    }
+
+    std::vector<std::string> busy;
+    bool readOnly = false;
+    for (const FileSave& save : saves) {
+        if (save.outcome == Outcome::Busy) busy.push_back(save.what);
+        readOnly = readOnly || save.outcome == Outcome::ReadOnly;
+    }
+    if (readOnly) Step("StoreSettings", [] { cSHAREDSettings::ShowReadOnly(); });
+    if (!busy.empty())
+        Step("StoreSettings", [&] {
+            // "settings", "settings and bookmarks", "settings, bookmarks and History".
+            std::string named;
+            for (size_t i = 0; i < busy.size(); ++i) {
+                if (i > 0) named += i + 1 == busy.size() ? " and " : ", ";
+                named += busy[i];
+            }
+            const bool one = busy.size() == 1 && busy[0] == std::string("History");
+            rt::Interaction().MsgBox("Your " + named + " could not be saved because another program is saving " +
+                                         (one ? "it." : "them."),
+                                     rt::vbOKOnly, "");
         });
 }
 
@@ -234,7 +277,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     set("ExtraParagraphLine", options.ExtraParagraphLine);
     if (window.Book().SinglePageHintGiven()) set("WarnedSinglePage", std::string("-1"));
 
-    SaveSettingsAndBookmarks(store, state.SettingsFile);
+    SaveQuitFiles(store, state.SettingsFile);
 }
 
 } // namespace reader

@@ -59,6 +59,8 @@ void frmMain::SetProcessEndForTests(std::function<void()> end)
 
 void frmMain::Quit()
 {
+    if (DialogOpen()) return;
+    if (!quitLockWait_) quitLockWait_.emplace();
     if (!reader::Quit(state_, *this, cSHAREDSettings::Instance())) return;
     ShutDown();
 }

@@ -17,9 +17,9 @@ namespace mSharedBookmarks {
 void initialiseifnecessary();
 void loadbookmarks();
 void savebookmarks();
-// The save of the reader's quit, which tells a read-only file or another
-// program's save that does not end together with the settings' save
-// (cSHAREDSettings::SaveSettingsTellingCaller).
+// The save of the reader's quit, which tells a read-only file, another
+// program's save that does not end or a full disk together with the
+// settings' save (cSHAREDSettings::SaveSettingsTellingCaller).
 cSHAREDSettings::SaveOutcome savebookmarkstellingcaller();
 // An empty path, or one that ends in a separator, changes nothing.
 void storebookmark(const std::string& BookPath, int32_t Position);

@@ -8,6 +8,7 @@
 #include "core/cSharedLang.h"
 #include "engine/ReaderOptions.h"
 #include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
 #include "reader/ReaderSettings.h"
 #include "reader/mSharedBookmarks.h"
 #include "support/HeldLock.h"
@@ -280,6 +281,54 @@ TEST_F(ReaderSettingsTest, AQuitWhoseSavesAreRefusedTellsTheUserOnce)
         EXPECT_EQ(ReadBytes(bookmarks), "EMMA.TXT, 10 \r\n");
         cSHAREDSettings::SetSaveFaultForTests(nullptr);
         cSHAREDSettings::SetSaveWaitForTests(std::nullopt);
+    }
+    for (const std::string& path : {state.SettingsFile, bookmarks}) QFile::remove(QString::fromStdString(path));
+}
+
+// A quit on a full data folder asks one Retry/Cancel question naming both
+// files it could not save; Retry saves both again, Cancel leaves both as they
+// were, and nothing else is shown.
+TEST_F(ReaderSettingsTest, AQuitOnAFullDiskAsksOnceNamingEveryFile)
+{
+    using Step = cSHAREDSettings::SaveStep;
+    state.SettingsFile = rt::DataFolder() + "/Quirelle.ini";
+    const std::string bookmarks = rt::DataFolder() + "/BookMarks.ini";
+    for (const int answer : {rt::vbRetry, rt::vbCancel}) {
+        SCOPED_TRACE(answer == rt::vbRetry ? "Retry" : "Cancel");
+        WriteBytes(state.SettingsFile, "FONTSIZE, 10 \r\n");
+        WriteBytes(bookmarks, "EMMA.TXT, 10 \r\n");
+        mSharedBookmarks::ResetForTests();
+        store.LoadSettings(state.SettingsFile);
+        reader::ReadSettings(state, window, store);
+        window.fontSize = 14;
+        window.SetCurrentFile("/books/Emma.txt");
+        window.hasPageTable = true;
+        window.pageStart = 4321;
+
+        // Each file's first write meets a full disk; what is tried after the question succeeds.
+        int fullWrites = 2;
+        cSHAREDSettings::SetSaveFaultForTests([&](Step step) {
+            if (step == Step::WriteLine && fullWrites > 0) {
+                --fullWrites;
+                rt::Raise(rt::errDiskFull);
+            }
+        });
+        ScriptedInteraction user;
+        user.AnswerMsgBox(answer);
+        reader::StoreSettings(state, window, store);
+        cSHAREDSettings::SetSaveFaultForTests(nullptr);
+
+        ASSERT_EQ(user.Asked().size(), 1u) << "one question for both files";
+        EXPECT_EQ(user.Asked()[0].text, "You've run out of disk space on drive " + rt::DriveOnly(state.SettingsFile) +
+                                            " and " + rt::DriveOnly(bookmarks) +
+                                            ":\rPlease clear some space and then click Retry, else click Cancel "
+                                            "to abort.");
+        EXPECT_EQ(rt::MsgBoxButtons(user.Asked()[0].style), rt::vbRetryCancel);
+        const bool saved = answer == rt::vbRetry;
+        EXPECT_EQ(ReadBytes(bookmarks), saved ? "EMMA.TXT, 4321 \r\n" : "EMMA.TXT, 10 \r\n");
+        cSHAREDSettings written;
+        written.LoadSettings(state.SettingsFile);
+        EXPECT_EQ(rt::CStr(written.sGet("FontSize")), saved ? " 14 " : " 10 ");
     }
     for (const std::string& path : {state.SettingsFile, bookmarks}) QFile::remove(QString::fromStdString(path));
 }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "reader/clsRecentFiles.h"
+#include "support/FakeClock.h"
+#include "support/HeldLock.h"
 #include "support/Lists.h"
 #include "support/OtherProcess.h"
+#include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -196,5 +202,54 @@ TEST(RecentFiles, TwoProgramsAddingAtOnceKeepBothBooks)
         list.LoadRecentFilelist();
         EXPECT_EQ(Items(list.RecentFiles()),
                   (std::vector<std::string>{"/books/Old.txt", "/books/Theirs.txt", "/books/Mine.txt"}));
+    }
+}
+
+// A book whose entry another program's lock kept out of the file through the
+// whole wait is shown as the newest entry meanwhile, told to the user once
+// for all such books, and written by the next change of the file or the
+// quit's save once the lock is free; Clear History drops it too.
+TEST(RecentFiles, ABookKeptOutByAnotherProgramsLockIsWrittenLaterAndToldOnce)
+{
+    struct Way {
+        const char* name;
+        std::function<void(clsRecentFiles&)> write;
+        std::string after;
+    };
+    const Way ways[] = {
+        {"the next book opened", [](clsRecentFiles& list) { list.MoveToNewest("/books/C.txt"); },
+         "/books/Old.txt\r\n/books/A.txt\r\n/books/B.txt\r\n/books/C.txt\r\n"},
+        {"the quit's save",
+         [](clsRecentFiles& list) { EXPECT_EQ(list.SaveKept(), cSHAREDSettings::SaveOutcome::Saved); },
+         "/books/Old.txt\r\n/books/A.txt\r\n/books/B.txt\r\n"},
+        {"Clear History", [](clsRecentFiles& list) { list.ClearRecentFileList(); }, ""},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        TempDir dir;
+        WriteBytes(dir.file("recent.txt"), "/books/Old.txt\r\n");
+        FakeClock clock; // the waits take no time
+        ScriptedInteraction user;
+        user.AcknowledgeMessages(true);
+        clsRecentFiles list(dir.path());
+        {
+            HeldLock other(dir.path());
+            list.MoveToNewest("/books/A.txt");
+            list.MoveToNewest("/books/B.txt");
+            EXPECT_EQ(list.SaveKept(), cSHAREDSettings::SaveOutcome::Busy);
+        }
+        EXPECT_EQ(ReadBytes(dir.file("recent.txt")), "/books/Old.txt\r\n");
+        list.LoadRecentFilelist();
+        EXPECT_EQ(Items(list.RecentFiles()),
+                  (std::vector<std::string>{"/books/Old.txt", "/books/A.txt", "/books/B.txt"}));
+        EXPECT_EQ(user.MessagesSince(0),
+                  std::vector<std::string>{"History could not be saved because another program is saving it. "
+                                           "A.txt will be added to it when you open another book or quit."});
+        way.write(list);
+        EXPECT_EQ(QFile::exists(QString::fromStdString(dir.file("recent.txt"))) ? ReadBytes(dir.file("recent.txt"))
+                                                                                  : std::string(),
+                  way.after);
+        EXPECT_FALSE(list.KeepsBooksBack());
+        EXPECT_EQ(user.Asked().size(), 1u);
     }
 }

@@ -1,0 +1,169 @@
+// The reader window while another program holds its data folder's lock: a
+// start says once that History could not be saved and keeps the book for it,
+// and a quit waits once for all of its saves and says once what it could not
+// save. The waits run on a test clock, so they take no time.
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/cSHAREDSettings.h"
+#include "platform/AppPaths.h"
+#include "platform/Clock.h"
+#include "platform/Variant.h"
+#include "reader/clsRecentFiles.h"
+#include "reader/frmMain.h"
+#include "ReaderStart.h"
+#include "support/FakeClock.h"
+#include "support/HeldLock.h"
+#include "support/Lists.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// The program's wait for another program's lock, in milliseconds of the test
+// clock, and the poll that may end it a little late.
+constexpr int kOneWait = 10000;
+constexpr int kPoll = 10;
+
+// Runs hook at each pump of the window's work (not inside the hook's own).
+class HookPump : public rt::IPump {
+public:
+    explicit HookPump(std::function<void()> hook) : hook_(std::move(hook)), real_(rt::Pump()) { rt::SetPump(this); }
+    ~HookPump() override { rt::SetPump(nullptr); }
+    void ProcessEvents() override
+    {
+        if (!inside_) {
+            inside_ = true;
+            hook_();
+            inside_ = false;
+        }
+        real_.ProcessEvents();
+    }
+    bool InputWaiting() override { return real_.InputWaiting(); }
+
+private:
+    std::function<void()> hook_;
+    rt::IPump& real_;
+    bool inside_ = false;
+};
+
+std::string Data(const std::string& name) { return rt::DataFolder() + "/" + name; }
+
+std::string FileText(const std::string& path)
+{
+    return QFile::exists(QString::fromStdString(path)) ? ReadBytes(path) : std::string();
+}
+
+class DataFolderLock : public ReaderWindowTest {
+protected:
+    void TearDown() override
+    {
+        // Nothing kept back for History reaches the next test.
+        clsRecentFiles::Instance().ClearRecentFileList();
+        ReaderWindowTest::TearDown();
+        QFile::remove(QString::fromStdString(Data("Quirelle.ini")));
+    }
+
+    TempDir books;
+};
+
+} // namespace
+
+// A start whose book cannot reach History because another program holds the
+// data folder's lock waits once, says so once and shows the book in History;
+// the quit then writes it once the lock is free, or, with the lock still
+// held, waits once for all its saves and says once what it could not save.
+TEST_F(DataFolderLock, AStartUnderTheLockSaysSoOnceAndTheQuitWaitsOnce)
+{
+    struct Case {
+        const char* what;
+        bool heldAtQuit;
+        std::vector<std::string> toldAtQuit;
+        int waitedAtQuit;
+    } cases[] = {
+        {"the lock freed before the quit", false, {}, 0},
+        {"the lock still held at the quit", true,
+         {"Your settings, bookmarks and History could not be saved because another program is saving them."},
+         kOneWait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ended = 0;
+        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+            QFile::remove(QString::fromStdString(Data(name)));
+        const std::string book = ParagraphBook(books, "Locked.txt", 40);
+        reader::SetProgramCommandLine("\"" + book + "\"");
+        std::optional<HeldLock> other(std::in_place, rt::DataFolder());
+        const size_t before = user.Asked().size();
+        {
+            FakeClock clock;
+            StartWindow();
+            EXPECT_GE(clock.Slept(), kOneWait) << "the start waited for the lock";
+            EXPECT_LE(clock.Slept(), kOneWait + kPoll) << "once";
+        }
+        ASSERT_TRUE(window->BookLoaded());
+        EXPECT_EQ(user.MessagesSince(before),
+                  std::vector<std::string>{"History could not be saved because another program is saving it. "
+                                           "Locked.txt will be added to it when you open another book or quit."});
+        clsRecentFiles::Instance().LoadRecentFilelist();
+        EXPECT_EQ(Items(clsRecentFiles::Instance().RecentFiles()), std::vector<std::string>{book})
+            << "History offers the book";
+
+        if (!c.heldAtQuit) other.reset();
+        const size_t atQuit = user.Asked().size();
+        {
+            FakeClock clock;
+            window->Quit();
+            EXPECT_GE(clock.Slept(), c.waitedAtQuit);
+            EXPECT_LE(clock.Slept(), c.waitedAtQuit + kPoll) << "one wait for all of the quit's saves";
+        }
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(user.MessagesSince(atQuit), c.toldAtQuit);
+        EXPECT_EQ(user.Asked().size(), atQuit + c.toldAtQuit.size()) << "nothing else is shown";
+        other.reset();
+        EXPECT_EQ(FileText(Data("recent.txt")), c.heldAtQuit ? "" : book + "\r\n");
+        cSHAREDSettings written;
+        written.LoadSettings(Data("Quirelle.ini"));
+        EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile", rt::Variant(""))), c.heldAtQuit ? "" : book);
+        window.reset();
+        clsRecentFiles::Instance().ClearRecentFileList();
+    }
+}
+
+// A quit taken while a book is paginated under another program's lock waits
+// once: the book's History entry, which the load writes after the quit has
+// ended its pagination, waits no second time and adds no second message.
+TEST_F(DataFolderLock, AQuitDuringALoadWaitsOnceForAllItsSaves)
+{
+    StartWindow();
+    ResizeWindow(*window, 700, 500);
+    SettleWindow(*window);
+    const std::string book = ParagraphBook(books, "Long.txt", 6000);
+    HeldLock other(rt::DataFolder());
+    const size_t before = user.Asked().size();
+    std::optional<FakeClock> clock;
+    bool quit = false;
+    {
+        HookPump pump([&] {
+            if (quit || !window->Paginating()) return;
+            quit = true;
+            clock.emplace();
+            window->Quit();
+        });
+        window->SetCurrentFile(book);
+        window->LoadFile(book);
+    }
+    ASSERT_TRUE(quit);
+    EXPECT_EQ(ended, 1);
+    EXPECT_GE(clock->Slept(), kOneWait);
+    EXPECT_LE(clock->Slept(), kOneWait + kPoll) << "one wait for all of the quit's saves";
+    EXPECT_EQ(user.MessagesSince(before),
+              std::vector<std::string>{
+                  "Your settings and bookmarks could not be saved because another program is saving them."});
+    EXPECT_EQ(FileText(Data("recent.txt")), "");
+}
