@@ -43,6 +43,8 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
     rt::Guard(procedure, module, [&] {
         zip.Zipfile(archivePath);
         zip.UnzipFolder(destination);
+        // The member replaces an earlier copy of it there, once it is whole.
+        zip.OverwriteExisting(true);
         zip.ExtractLimits(rt::archive::BookLimits());
         zip.Directory();
     });

@@ -17,8 +17,9 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
                      const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {});
 
 // Extracts the last member whose file name equals memberName (ignoring case
-// and trailing blanks) into folder, under its file name alone (a file of that
-// name there already is left as it is); creates the folder when missing. The
+// and trailing blanks) into folder, under its file name alone (a folder of
+// ours: an earlier copy of that name there is replaced once the new one is
+// whole); creates the folder when missing. The
 // member is a book to open: it is held to the book limits
 // (rt::archive::BookLimits) and streamed to disk. 0 when nothing matched;
 // otherwise the result of cSHAREDUnzip2::Unzip. cancelRequest is raised as a

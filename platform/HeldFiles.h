@@ -152,6 +152,9 @@ public:
     // reached through a link, whose name is of our marked form.
     bool TakeFolder(const std::string& path);
     void Release();
+    // The descriptor of what is held, -1 for nothing: a folder's files are
+    // made and read through it, never through the folder's name again.
+    int fd() const { return fd_; }
     // Holds what other held, which holds nothing from then on; what this held
     // before is let go.
     void TakeOver(ReadingHold& other);

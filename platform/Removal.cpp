@@ -21,6 +21,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "platform/RtError.h"
 
 namespace rt {
@@ -112,7 +113,8 @@ bool RemoveUnheldEntry(int dir, const std::string& name, int lockedFd)
 // its path, the file system's spelling), files first: the one place where
 // folders of ours go. They are ours by their marked name (mkdtemp's, which
 // only MakeHeldFolder makes) and by what they hold (regular files only, at
-// most one of them not of our marked form: the one file we put there); a
+// most one of them neither of our marked form nor our record: the one file
+// we put there); a
 // folder that any living process holds, that keep keeps, or that holds
 // anything else stays whole. The lock protocol is RemoveUnheldFolders'.
 bool RemoveFolderOfOurs(int parent, const std::string& parentPath, const std::string& name,
@@ -145,7 +147,7 @@ bool RemoveFolderOfOurs(int parent, const std::string& parentPath, const std::st
                 continue;
             struct stat st {};
             if (::fstatat(fd, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-                (!CarriesTemporaryMarker(file) && ++unmarked > 1)) {
+                (!CarriesTemporaryMarker(file) && file != kFolderRecordName && ++unmarked > 1)) {
                 onlyOurs = false;
                 break;
             }

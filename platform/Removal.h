@@ -46,7 +46,8 @@ int RemoveUnheld(const std::string& folder, const std::function<bool(const std::
 // ".quirelle-tmp-XXXXXX" that no living process holds and that keep (called
 // with the folder's path in the file system's spelling) does not keep: first
 // its files, then the folder. Only a folder that holds nothing but regular
-// files, at most one of them not of our marked form, goes; a folder with
+// files, at most one of them neither of our marked form nor the folder's
+// record (platform/OwnedFolders.h), goes; a folder with
 // anything else in it (a subfolder, a link, a second file a user put there)
 // stays whole. Links are never followed. Answers how many folders went;
 // never raises. An empty parent means none.

@@ -19,6 +19,10 @@
 #include "platform/FileReadAhead.h"
 #include "reader/ReaderState.h"
 
+namespace rt {
+class ReadingHold;
+}
+
 namespace reader {
 
 class IReaderWindow;
@@ -35,15 +39,18 @@ std::string CoverPicturePath(const std::string& book);
 std::string ArchiveKind(const std::string& path);
 
 // The archive step: the path of the extracted member, under its own name in
-// a new folder of ours in the temporary folder (platform/HeldFiles.h:
-// MakeHeldFolder), held by this reader until the next member; or "" when the
+// the folder of ours in the temporary folder that this data folder keeps for
+// that member of that archive (platform/OwnedFolders.h: HeldFolderFor; the
+// same path each time it is opened, the copy in it replaced once the new one
+// is whole), held by memberHold, which the caller moves to the reader once
+// the member's book replaced the open one; or "" when the
 // load stops (an archive that cannot be read or is empty, Cancel, no book
 // member, a member that could not be extracted, the window closing while the
 // archive is listed or the member extracted). The listing lets the window's
 // messages run every kMembersBetweenPumps members, the extraction every
 // rt::archive::kBytesBetweenAsks bytes of the member. stopping, when given,
 // runs before a message that tells why the load stops.
-std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
+std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window, rt::ReadingHold& memberHold,
                           const std::function<void()>& stopping = {});
 // Lets go of the member's folder in the temporary folder that the reader
 // holds while its book is open (its window has ended): a tidy may take it

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <system_error>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "platform/Removal.h"
 #include "reader/clsRecentFiles.h"
 
@@ -22,19 +24,20 @@ namespace reader {
 
 namespace {
 
-// The folders (the file system's devices and inodes) of the files that this
-// data folder's reader opens again: those its recent list names (History)
-// and its last book, LastUsedFile of its settings, which its next start opens.
-std::vector<struct stat> FoldersOpenedAgain()
+// The folders (the file system's devices and inodes) of the files that the
+// reader of dataFolder opens again: those its recent list names (History)
+// and its last book, LastUsedFile of its settings, which its next start
+// opens. A data folder that is gone opens nothing again.
+std::vector<struct stat> FoldersOpenedAgain(const std::string& dataFolder)
 {
     std::vector<std::string> paths;
-    clsRecentFiles list(rt::DataFolder());
+    clsRecentFiles list(dataFolder);
     list.LoadRecentFilelist();
     for (const std::string& entry : list.RecentFiles())
         paths.push_back(entry);
     // The reader's settings file in its data folder (frmMain::SetUpFolders).
     cSHAREDSettings settings;
-    settings.LoadSettings(rt::DataFolder() + "/Quirelle.ini");
+    settings.LoadSettings(dataFolder + "/Quirelle.ini");
     paths.push_back(rt::CStr(settings.sGet("LastUsedFile", rt::Variant(""))));
     // A file that is not there is not opened again.
     std::vector<struct stat> folders;
@@ -47,6 +50,14 @@ std::vector<struct stat> FoldersOpenedAgain()
     return folders;
 }
 
+// True when the folder at path (the file system's spelling) holds nothing.
+bool HoldsNothing(const std::string& path)
+{
+    std::error_code ec;
+    fs::directory_iterator it(fs::path(path), ec);
+    return !ec && it == fs::directory_iterator();
+}
+
 } // namespace
 
 int RemoveStaleSaveFiles(const std::vector<std::string>& recordFolders, const std::string& tempFolder)
@@ -57,17 +68,26 @@ int RemoveStaleSaveFiles(const std::vector<std::string>& recordFolders, const st
             removed += rt::RemoveDeadMarkedFiles(folder);
     if (!tempFolder.empty()) {
         removed += rt::RemoveDeadMarkedFiles(tempFolder);
-        // Read once a tidy, when a folder of ours is there to be judged.
-        std::optional<std::vector<struct stat>> opened;
+        // Each data folder's lists are read once a tidy, when a folder of
+        // its is there to be judged.
+        std::map<std::string, std::vector<struct stat>> opened;
         removed += rt::RemoveUnheldFolders(tempFolder, [&](const std::string& folder) {
             try {
-                if (!opened)
-                    opened = FoldersOpenedAgain();
+                // A folder that does not say whose it is (an earlier build's,
+                // or one whose maker died before it wrote its record) may be
+                // opened again by any data folder's History: it stays, unless
+                // nothing is in it.
+                const std::optional<rt::FolderOwner> owner = rt::ReadFolderOwner(folder);
+                if (!owner)
+                    return !HoldsNothing(folder);
+                auto named = opened.find(owner->dataFolder);
+                if (named == opened.end())
+                    named = opened.emplace(owner->dataFolder, FoldersOpenedAgain(owner->dataFolder)).first;
                 struct stat st {};
                 if (::stat(folder.c_str(), &st) != 0)
                     return true;
-                return std::any_of(opened->begin(), opened->end(), [&](const struct stat& named) {
-                    return named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+                return std::any_of(named->second.begin(), named->second.end(), [&](const struct stat& kept) {
+                    return kept.st_dev == st.st_dev && kept.st_ino == st.st_ino;
                 });
             } catch (...) {
                 return true; // what cannot be checked stays

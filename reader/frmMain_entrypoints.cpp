@@ -23,6 +23,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "platform/Removal.h"
 #include "platform/Interaction.h"
 #include "platform/RtError.h"
@@ -84,7 +85,7 @@ ClipboardBookFile::ClipboardBookFile(const std::string& folder, const std::strin
     files.MkMissingDir(folder);
     // A folder of ours, held from the moment it is made: should the reader
     // die meanwhile, the next tidy knows the folder and its file for ours.
-    folder_ = rt::MakeHeldFolder(rt::NativePath(folder), hold_);
+    folder_ = rt::MakeOwnedFolder(rt::NativePath(folder), rt::FolderOwner{rt::DataFolder(), {}, {}}, hold_);
     if (folder_.empty()) rt::Raise(errno == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
     // Its name is of letters and digits alone: the code page spells it alike.
     const std::string base = files.AddSlashIfMissing(folder) + files.FileOnly(folder_) + "/temp_";

@@ -39,7 +39,7 @@ Qt::DropAction DragOverEffect(const QMimeData* data, Qt::DropActions proposed);
 
 // The clipboard's text as a file for the loader: "temp_", a random number
 // below 100000 and ".html", alone in a new folder of ours in the folder
-// (platform/HeldFiles.h: MakeHeldFolder), readable by its owner only, holding
+// (platform/OwnedFolders.h: MakeOwnedFolder), readable by its owner only, holding
 // the text unchanged. The file and its folder are held for as long as the
 // object lives, so that another reader's tidy leaves them alone; both are
 // erased when the object goes.

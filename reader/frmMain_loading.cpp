@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "core/cSHAREDSettings.h"
@@ -28,6 +29,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "platform/Removal.h"
 #include "platform/Interaction.h"
 #include "reader/BookPattern.h"
@@ -248,15 +250,16 @@ rt::ReadingHold& HeldMember()
     return hold;
 }
 
-// Holds the folder of ours in the temporary folder that holds file, when it is one.
-void HoldMemberFolderOf(const std::string& file)
+// Holds the folder of ours in the temporary folder that holds file, when it
+// is one: true when the reader's hold moved to it.
+bool HoldMemberFolderOf(const std::string& file)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     const std::string folder = files.PathOnly(file);
     if (folder.size() < 2 || files.PathOnly(folder.substr(0, folder.size() - 1)) != WithSeparator(Options().TempFolder))
-        return;
+        return false;
     const std::string native = rt::NativePath(folder.substr(0, folder.size() - 1));
-    if (rt::IsQuirelleTemporary(files.FileOnly(native))) HeldMember().TakeFolder(native);
+    return rt::IsQuirelleTemporary(files.FileOnly(native)) && HeldMember().TakeFolder(native);
 }
 
 } // namespace
@@ -285,7 +288,24 @@ bool UnrarFile(const std::string& archive, const std::string& folder, const std:
                          });
 }
 
-std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window, const std::function<void()>& stopping)
+namespace {
+
+// The archive as the folder of its member's copy knows it: one spelling
+// whether it was named by a relative path or through a link.
+std::string ArchiveIdentity(const std::string& archivePath)
+{
+    char* resolved = ::realpath(rt::NativePath(archivePath).c_str(), nullptr);
+    if (!resolved)
+        return archivePath;
+    const std::optional<std::string> spelt = rt::FromNativePath(resolved);
+    std::free(resolved);
+    return spelt.value_or(archivePath);
+}
+
+} // namespace
+
+std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window, rt::ReadingHold& memberHold,
+                          const std::function<void()>& stopping)
 {
     // The load stops: what the caller does first, then the reason is told,
     // unless a quit was taken meanwhile.
@@ -367,22 +387,25 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
         closing = window.Closing();
         cancel = closing;
     };
-    // The member goes into a new folder of ours under the temporary folder,
-    // under its own name (History and the title bar show it), held by this
-    // reader from the moment the folder is made: no other reader meets it
-    // there, and no tidy takes it while it is written or read.
+    // The member goes into the folder of ours under the temporary folder
+    // that this data folder keeps for that member of that archive, under its
+    // own name (History and the title bar show it), held by this reader from
+    // the moment it is found or made: no other reader meets it there, no
+    // tidy takes it while it is written or read, and opening the member
+    // again finds the same folder and replaces only our own copy in it.
     rt::ReadingHold folderHold;
     // A temporary folder removed since the start is made again; one that
     // cannot be is told below, as no folder in it can be made.
     rt::Guard("ArchiveMember", "frmMain", [&] { files.MkMissingDir(tempFolder); });
-    const std::string madeFolder = rt::MakeHeldFolder(rt::NativePath(tempFolder), folderHold);
-    if (madeFolder.empty()) {
+    const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member};
+    const std::string memberFolderNative = rt::HeldFolderFor(rt::NativePath(tempFolder), owner, folderHold);
+    if (memberFolderNative.empty()) {
         Log("No folder for " + member + " could be made in " + tempFolder + " (error " + std::to_string(errno) + ")");
         tellStop(MemberNotOpened(member, tempFolder, rt::archive::Status::WriteFailed));
         return {};
     }
     // Its name is of letters and digits alone: the code page spells it alike.
-    const std::string memberFolder = WithSeparator(tempFolder) + files.FileOnly(madeFolder);
+    const std::string memberFolder = WithSeparator(tempFolder) + files.FileOnly(memberFolderNative);
     std::string path = WithSeparator(memberFolder) + files.FileOnly(member);
     rt::archive::Placement placed;
     const bool extracted = kind == "zip"
@@ -391,17 +414,16 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     if (const std::optional<std::string> spelt = rt::FromNativePath(placed.path); spelt && !placed.path.empty())
         path = WithSeparator(memberFolder) + files.FileOnly(*spelt);
     if (closing || !extracted || placed.path.empty()) {
-        // Nothing of it is opened: the folder goes with what was written.
+        // Nothing of it is opened. The folder is let go as it is: a copy
+        // made before stays for History, and a tidy takes a folder that
+        // nothing names.
         folderHold.Release();
-        rt::RemoveUnheldFolder(madeFolder);
         if (closing) Log("Extraction of " + member + " from " + archivePath + " ended: the window is closing");
         // Nothing matched the name: the loader tells that the member is not there.
         return extracted && !closing ? path : std::string();
     }
-    // History opens it from here for as long as the recent list names it.
-    HeldMember().TakeOver(folderHold);
-    // The members this reader let go, and those of readers that ended, go.
-    RemoveStaleSaveFiles({}, tempFolder);
+    // The reader takes the hold once the member's book has replaced the open one.
+    memberHold.TakeOver(folderHold);
     return path;
 }
 
@@ -485,6 +507,10 @@ struct FileLoad {
     OpenBookKept kept;
     // The book goes to the top of the recent list once it is on screen.
     std::string recentDue;
+    // The folder of the archive member being loaded, held by the load until
+    // its book replaces the open one; a refused member lets it go, and the
+    // open book's folder stays held.
+    rt::ReadingHold memberHold;
     BookCover cover;
     int32_t words = 0;
 
@@ -563,7 +589,7 @@ bool FileLoad::TakeArchiveMember()
             StopMissing(Filename);
             return false;
         }
-        Filename = ArchiveMember(Filename, window, [this] { Stop(); });
+        Filename = ArchiveMember(Filename, window, memberHold, [this] { Stop(); });
     }
     if (Filename.empty()) {
         Stop();
@@ -671,11 +697,18 @@ void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
     if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
     kept.Replaced();
     state.OpenBookFile = window.CurrentFile();
-    // A member opened again from its folder in the temporary folder
-    // (History) is held as an extracted one is: no tidy takes the book
-    // being read. The clipboard's text is no current file: its file and
-    // folder go once it is read.
-    if (ArchiveKind(requested).empty() && window.CurrentFile() == requested) HoldMemberFolderOf(Filename);
+    // The book being read keeps its folder in the temporary folder: an
+    // archive's member as it was extracted, and one opened again from its
+    // folder (History) alike, so no tidy takes it. The clipboard's text is
+    // no current file: its file and folder go once it is read. Only now
+    // that the open book is replaced are the folders this reader let go,
+    // and those of readers that ended, tidied.
+    if (!ArchiveKind(requested).empty()) {
+        HeldMember().TakeOver(memberHold);
+        RemoveStaleSaveFiles({}, Options().TempFolder);
+    } else if (window.CurrentFile() == requested && HoldMemberFolderOf(Filename)) {
+        RemoveStaleSaveFiles({}, Options().TempFolder);
+    }
     state.StartLastUsed.clear();
     window.EnableBookCommands();
 

@@ -26,6 +26,7 @@
 #include "collection/fSHAREDGut.h"
 #include "files/cSharedFileSubs.h"
 #include "formats/clsNewImages.h"
+#include "online/frmOpenUrl.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -191,8 +192,11 @@ void frmMain::SetUpTempFolder()
 void frmMain::RemoveStaleSaves()
 {
     StartupStep([&] {
-        reader::RemoveStaleSaveFiles({rt::DataFolder(), reader::KeptPagesFolder(), LayoutsFolder()},
-                                     Options().TempFolder);
+        // The download folder too: a reader that ended during Open URL left
+        // its download's hidden temporary file there.
+        reader::RemoveStaleSaveFiles(
+            {rt::DataFolder(), reader::KeptPagesFolder(), LayoutsFolder(), frmOpenUrl::DownloadFolder()},
+            Options().TempFolder);
     });
 }
 

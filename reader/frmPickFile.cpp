@@ -187,6 +187,12 @@ void frmPickFile::cmdCancel_Click()
     HideAndPump();
 }
 
+void frmPickFile::reject()
+{
+    Cancelled = true;
+    QDialog::reject();
+}
+
 void frmPickFile::closeEvent(QCloseEvent* event)
 {
     // A close from the title bar is a cancel.

@@ -60,6 +60,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape is Cancel: the chooser closes with nothing to open.
+    void reject() override;
 
 private:
     // Runs Form_Activate once pending events have passed, as the window system would.

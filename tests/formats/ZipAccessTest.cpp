@@ -181,12 +181,12 @@ TEST(ZipAccess, SpecificMemberFoundByItsFileNameAndWrittenFlat)
     EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
     EXPECT_EQ(placed.path, out + "/book.txt");
 
-    // A file of that name there already is left as it is.
+    // An earlier copy of that name there is replaced, whole.
     MakeZip(dir.file("b.zip"), {{"book.txt", "third"}});
     placed = {};
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("b.zip"), out, "book.txt", {}, nullptr, &placed), 0);
-    EXPECT_EQ(placed.path, "");
-    EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
+    EXPECT_EQ(placed.path, out + "/book.txt");
+    EXPECT_EQ(ReadBytes(out + "/book.txt"), "third");
     EXPECT_EQ(FilesIn(out).size(), 1);
 
     const std::string none = dir.file("none");

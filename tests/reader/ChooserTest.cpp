@@ -3,10 +3,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -136,19 +138,22 @@ TEST_F(ChooserTest, NoHistoryOpensTheFileDialogAtOnce)
     EXPECT_EQ(user.Asked(QuestionKind::OpenFile).back().file.initialFolder, modSubs::DefaultBookFolder());
 }
 
-TEST_F(ChooserTest, CancelAndTitleBarCloseKeepTheFolder)
+// Cancel, the title bar's close and Escape each leave the chooser cancelled:
+// nothing is opened, not even the current file the box was preset to.
+TEST_F(ChooserTest, CancelEscapeAndTitleBarCloseKeepTheFolder)
 {
     History({"Emma.txt"});
     settings.sSet("DefaultBookPath", "/books/");
-    for (bool titleBar : {false, true}) {
+    const std::pair<const char*, std::function<void(frmPickFile&)>> ways[] = {
+        {"Cancel", [](frmPickFile& c) { c.cmdCancel->click(); }},
+        {"the title bar", [](frmPickFile& c) { c.close(); }},
+        {"Escape", [](frmPickFile& c) { QTest::keyClick(&c, Qt::Key_Escape); }},
+    };
+    for (const auto& [way, play] : ways) {
         auto chooser = Chooser();
-        Show(*chooser, [titleBar](frmPickFile& c) {
-            if (titleBar)
-                c.close();
-            else
-                c.cmdCancel->click();
-        });
-        EXPECT_TRUE(chooser->Cancelled) << titleBar;
+        chooser->Filename(dir.file("Emma.txt"));
+        Show(*chooser, play);
+        EXPECT_TRUE(chooser->Cancelled) << way;
         EXPECT_EQ(rt::CStr(settings.sGet("DefaultBookPath")), "/books/");
     }
 }

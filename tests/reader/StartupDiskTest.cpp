@@ -198,7 +198,9 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     for (const std::string& folder : {pages, layouts})
         QDir().mkpath(QString::fromStdString(folder));
     const std::string endedReaders = temp + "/.quirelle-tmp-F0ld3r";
-    const std::vector<std::string> stale = {Data(".recent.txt.quirelle-tmp-Ab3xZ9"),
+    const std::string downloads = Data("Downloads");
+    QDir().mkpath(QString::fromStdString(downloads));
+    const std::vector<std::string> stale = {downloads + "/.book.txt.quirelle-tmp-Ab3xZ9",Data(".recent.txt.quirelle-tmp-Ab3xZ9"),
                                             Data(".Quirelle.ini.quirelle-tmp-Ab3xZ9"),
                                             Data(".quirelle-tmp-q1W2e3"),
                                             temp + "/.quirelle-tmp-q1W2e3",
@@ -208,7 +210,12 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
                                             layouts + "/.9f3a77c0.layout.quirelle-tmp-Ab3xZ9"};
     // recent.txt.v1-bak: a copy the user made of the list, six characters after the dot.
     const std::string usersFolder = temp + "/.quirelle-tmp-Us3rs1";
-    const std::vector<std::string> kept = {Data("recent.txt.bak"),
+    // A folder of an earlier build does not say whose it is: any data
+    // folder's History may open it.
+    const std::string earlierBuilds = temp + "/.quirelle-tmp-0ldB1d";
+    const std::vector<std::string> kept = {downloads + "/book.txt",
+                                           downloads + "/book.txt.quirelle-backup",
+                                           earlierBuilds + "/Member.txt",Data("recent.txt.bak"),
                                            Data("recent.txt.Ab3x"),
                                            Data("recent.txt.v1-bak"),
                                            Data("recent.txt.backup"),
@@ -236,6 +243,10 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
                                            layouts + "/9f3a77c0.layout.backup"};
     QDir().mkpath(QString::fromStdString(endedReaders));
     QDir().mkpath(QString::fromStdString(usersFolder));
+    QDir().mkpath(QString::fromStdString(earlierBuilds));
+    // The ended reader's folder says it is this data folder's.
+    WriteBytes(endedReaders + "/.quirelle-folder",
+               "Quirelle folder record\ndata=" + rt::DataFolder() + "\narchive=/books/a.zip\nmember=Member.txt\n");
     for (const std::string& path : stale) {
         WriteBytes(path, "half a save");
         MakeOld(path);
@@ -264,6 +275,7 @@ TEST_F(StartupDisk, StaleSaveFilesGoAtTheNextStart)
     for (const std::string& path : kept)
         fs::remove(path);
     fs::remove(usersFolder);
+    fs::remove(earlierBuilds);
     fs::remove(fresh);
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "FakeReaderWindow.h"
 #include "engine/ReaderOptions.h"
@@ -26,6 +27,7 @@
 #include "platform/Archive.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "reader/BookLoader.h"
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
@@ -234,14 +236,16 @@ TEST(TidyRule, TwoReadersOpeningMembersOfOneNameNeverMeet)
 
     OtherProcess second([&](OtherProcess& self) {
         FakeReaderWindow window;
-        const std::string path = reader::ArchiveMember(dir.file("two.zip"), window);
+        rt::ReadingHold held;
+        const std::string path = reader::ArchiveMember(dir.file("two.zip"), window, held);
         self.Tell();
         self.AwaitGo();
         return NameOf(path) == "book.txt" && ReadBytes(path) == "The second reader's book.";
     });
     ASSERT_TRUE(second.AwaitTold());
     FakeReaderWindow window;
-    const std::string mine = reader::ArchiveMember(dir.file("one.zip"), window);
+    rt::ReadingHold held;
+    const std::string mine = reader::ArchiveMember(dir.file("one.zip"), window, held);
     EXPECT_EQ(NameOf(mine), "book.txt");
     EXPECT_EQ(ReadBytes(mine), "The first reader's book.");
     EXPECT_EQ(tidy(), 0) << "each reader holds its own";
@@ -249,10 +253,139 @@ TEST(TidyRule, TwoReadersOpeningMembersOfOneNameNeverMeet)
     EXPECT_TRUE(second.Succeeded()) << "the second reader's book was its own to the end";
     EXPECT_EQ(tidy(), 1) << "the ended reader's folder goes";
     EXPECT_EQ(ReadBytes(mine), "The first reader's book.");
-    reader::ReleaseHeldMember();
+    held.Release();
     EXPECT_EQ(tidy(), 1);
     EXPECT_FALSE(Exists(FolderOf(mine)));
     ResetReaderOptions();
+}
+
+// The folders of ours in the temporary folder.
+QStringList FoldersIn(const std::string& parent)
+{
+    return QDir(QString::fromStdString(parent)).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// The entries of the recent list.
+std::vector<std::string> History()
+{
+    clsRecentFiles list;
+    list.LoadRecentFilelist();
+    std::vector<std::string> entries;
+    for (const std::string& entry : list.RecentFiles())
+        entries.push_back(entry);
+    return entries;
+}
+
+// A reader with its temporary folder, loading books as the window's code
+// paths do (the current file set first).
+struct ArchiveReader {
+    ArchiveReader()
+    {
+        rt::SetProgramFolder(QUIRELLE_BIN_DIR);
+        user.AcknowledgeMessages(true);
+        ResetReaderOptions();
+        Options().TempFolder = temp.path();
+        reader::SetProgramCommandLine("");
+        clsRecentFiles::Instance().ClearRecentFileList();
+    }
+    ~ArchiveReader()
+    {
+        reader::ReleaseHeldMember();
+        clsRecentFiles::Instance().ClearRecentFileList();
+        ResetReaderOptions();
+    }
+    // Loads the book at path; answers the file the recent list took for it.
+    std::string Load(const std::string& path)
+    {
+        window.currentFile = path;
+        reader::LoadFile(state, window, path);
+        return NewestInHistory();
+    }
+    int Tidy() { return reader::RemoveStaleSaveFiles({}, temp.path()); }
+
+    ScriptedInteraction user;
+    TempDir dir, temp;
+    reader::ReaderState state;
+    FakeReaderWindow window;
+};
+
+// Opening the same member of the same archive again, by any code path (the
+// archive again, at the next start, from History), finds the one folder made
+// for it: the same path and one History entry, with the copy in it replaced
+// by the member as the archive holds it now.
+TEST(TidyRule, AMemberOpenedAgainKeepsItsOneFolderAndOneHistoryEntry)
+{
+    ArchiveReader reader;
+    const std::string zip = reader.dir.file("novel.zip");
+    MakeZip(zip, {{"novel.txt", "The first edition."}});
+    const std::string first = reader.Load(zip);
+    ASSERT_TRUE(reader.window.bookLoaded);
+    EXPECT_EQ(NameOf(first), "novel.txt");
+    // The reader ends and starts again on its last book.
+    reader::ReleaseHeldMember();
+    EXPECT_EQ(reader.Tidy(), 0) << "History names it";
+    EXPECT_EQ(reader.Load(zip), first);
+    EXPECT_EQ(reader.Load(first), first) << "from History";
+    MakeZip(zip, {{"novel.txt", "The second edition."}});
+    EXPECT_EQ(reader.Load(zip), first);
+    EXPECT_EQ(ReadBytes(first), "The second edition.");
+    EXPECT_NE(reader.window.bookText.find("The second edition."), std::string::npos);
+    EXPECT_EQ(History(), std::vector<std::string>{first});
+    EXPECT_EQ(FoldersIn(reader.temp.path()), QStringList{QString::fromStdString(NameOf(FolderOf(first)))});
+    EXPECT_EQ(FilesIn(FolderOf(first)), QStringList({".quirelle-folder", "novel.txt"}))
+        << "its record and its copy, nothing else";
+}
+
+// A member whose book is refused opens nothing: the open book keeps its
+// folder and the reader's hold on it, and no tidy of the refused load takes
+// it, even when History no longer names it.
+TEST(TidyRule, ARefusedMemberLeavesTheOpenBooksFolderHeld)
+{
+    ArchiveReader reader;
+    MakeZip(reader.dir.file("a.zip"), {{"book.txt", "The open book."}});
+    MakeZip(reader.dir.file("bad.zip"), {{"empty.htm", "<html></html>"}});
+    const std::string open = reader.Load(reader.dir.file("a.zip"));
+    ASSERT_EQ(ReadBytes(open), "The open book.");
+    clsRecentFiles::Instance().ClearRecentFileList();
+    reader.Load(reader.dir.file("bad.zip"));
+    EXPECT_EQ(reader.user.MessagesSince(0), std::vector<std::string>{"empty.htm has no text to show."});
+    EXPECT_NE(reader.window.bookText.find("The open book."), std::string::npos);
+    EXPECT_EQ(ReadBytes(open), "The open book.");
+    EXPECT_FALSE(OtherProcessHolding(FolderOf(open), LOCK_EX).held()) << "the reader still holds it";
+    reader.Tidy();
+    EXPECT_EQ(ReadBytes(open), "The open book.");
+}
+
+// The temporary folder may serve the readers of several data folders: a
+// folder of ours goes only once the data folder its record names neither
+// lists it in History nor opens it as its last book, whichever data folder's
+// reader tidies.
+TEST(TidyRule, AFolderOfAnotherDataFolderGoesOnlyWhenThatFolderNoLongerOpensIt)
+{
+    TempDir temp, otherHome;
+    const auto make = [&](const std::string& home, const std::string& member) {
+        rt::ReadingHold hold;
+        const std::string folder =
+            rt::HeldFolderFor(temp.path(), {home, "/books/" + member + ".zip", member}, hold);
+        WriteBytes(folder + "/" + member, "a copy");
+        return folder + "/" + member;
+    };
+    const std::string inHistory = make(otherHome.path(), "history.txt");
+    const std::string last = make(otherHome.path(), "last.txt");
+    const std::string forgotten = make(otherHome.path(), "forgotten.txt");
+    const std::string ofNoFolder = make(otherHome.path() + "/gone", "gone.txt");
+    WriteBytes(otherHome.file("recent.txt"), inHistory + "\r\n");
+    WriteBytes(otherHome.file("Quirelle.ini"), "LASTUSEDFILE," + last + "\r\n");
+    ASSERT_NE(rt::DataFolder(), otherHome.path());
+    EXPECT_EQ(reader::RemoveStaleSaveFiles({}, temp.path()), 2);
+    EXPECT_TRUE(Exists(inHistory));
+    EXPECT_TRUE(Exists(last));
+    EXPECT_FALSE(Exists(FolderOf(forgotten)));
+    EXPECT_FALSE(Exists(FolderOf(ofNoFolder)));
+    WriteBytes(otherHome.file("recent.txt"), "");
+    EXPECT_EQ(reader::RemoveStaleSaveFiles({}, temp.path()), 1);
+    EXPECT_FALSE(Exists(FolderOf(inHistory)));
+    EXPECT_TRUE(Exists(last));
 }
 
 } // namespace

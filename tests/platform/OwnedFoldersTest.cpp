@@ -1,0 +1,118 @@
+// A folder of ours says whose it is, and a member's copy has one home: the
+// same owner finds the same folder again, another owner never meets it.
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <string>
+
+#include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
+#include "platform/Removal.h"
+#include "support/OtherProcessHolding.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string NameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+QStringList FoldersIn(const std::string& parent)
+{
+    return QDir(QString::fromStdString(parent)).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+TEST(OwnedFolders, TheSameOwnerFindsItsFolderAgainAndNoOtherOwnerMeetsIt)
+{
+    TempDir temp;
+    const rt::FolderOwner novel{"/home/a/Quirelle", "/books/novel.zip", "novel.txt"};
+    std::string first;
+    {
+        rt::ReadingHold hold;
+        first = rt::HeldFolderFor(temp.path(), novel, hold);
+        ASSERT_FALSE(first.empty());
+        EXPECT_TRUE(rt::IsQuirelleTemporary(NameOf(first))) << first;
+        EXPECT_FALSE(OtherProcessHolding(first, LOCK_EX).held()) << "held from the moment it has its name";
+        WriteBytes(first + "/novel.txt", "our copy");
+    }
+    EXPECT_EQ(rt::ReadFolderOwner(first), novel);
+
+    struct Case {
+        const char* what;
+        rt::FolderOwner owner;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the same member of the same archive", novel, true},
+        {"a member of that name from another archive", {"/home/a/Quirelle", "/books/other.zip", "novel.txt"}, false},
+        {"another member of that archive", {"/home/a/Quirelle", "/books/novel.zip", "notes.txt"}, false},
+        {"that member for another data folder", {"/home/b/Quirelle", "/books/novel.zip", "novel.txt"}, false},
+        {"names that need escaping in the record", {"/home/a\n%0A", "/books/x\r.zip", "a%25b"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rt::ReadingHold hold;
+        const std::string found = rt::HeldFolderFor(temp.path(), c.owner, hold);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found == first, c.same);
+        EXPECT_EQ(rt::ReadFolderOwner(found), c.owner);
+        // Found again by the same owner.
+        rt::ReadingHold again;
+        EXPECT_EQ(rt::HeldFolderFor(temp.path(), c.owner, again), found);
+    }
+    EXPECT_EQ(ReadBytes(first + "/novel.txt"), "our copy") << "the caller replaces the copy, not the finder";
+    EXPECT_EQ(FoldersIn(temp.path()).size(), 5);
+}
+
+// A folder of that name that is not this owner's (a user's, another owner's
+// whose hash met it, one without a record) is passed over, whole.
+TEST(OwnedFolders, AFolderOfTheNameThatIsNotTheOwnersIsPassedOver)
+{
+    TempDir temp;
+    const rt::FolderOwner owner{"/home/a/Quirelle", "/books/novel.zip", "novel.txt"};
+    std::string named;
+    {
+        rt::ReadingHold hold;
+        named = rt::HeldFolderFor(temp.path(), owner, hold);
+    }
+    ASSERT_FALSE(named.empty());
+    // The folder at the owner's name becomes someone else's.
+    ASSERT_TRUE(QDir().rename(QString::fromStdString(named), QString::fromStdString(temp.file("moved"))));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(named)));
+    WriteBytes(named + "/" + rt::kFolderRecordName, "not a record of ours");
+    WriteBytes(named + "/novel.txt", "the user's");
+    rt::ReadingHold hold;
+    const std::string found = rt::HeldFolderFor(temp.path(), owner, hold);
+    ASSERT_FALSE(found.empty());
+    EXPECT_NE(found, named);
+    EXPECT_EQ(rt::ReadFolderOwner(found), owner);
+    EXPECT_EQ(ReadBytes(named + "/novel.txt"), "the user's");
+    EXPECT_EQ(rt::ReadFolderOwner(named), std::nullopt);
+}
+
+// The folder tidy takes our record for ours: a folder of ours with its
+// record and its one file goes once nobody holds it, and stays whole with a
+// user's file beside them.
+TEST(OwnedFolders, TheTidyTakesAFolderWithItsRecordAndNothingElse)
+{
+    TempDir temp;
+    std::string mine, withUsers;
+    {
+        rt::ReadingHold a, b;
+        mine = rt::MakeOwnedFolder(temp.path(), {"/home/a/Quirelle", {}, {}}, a);
+        withUsers = rt::MakeOwnedFolder(temp.path(), {"/home/a/Quirelle", {}, {}}, b);
+        ASSERT_FALSE(mine.empty());
+        ASSERT_FALSE(withUsers.empty());
+        WriteBytes(mine + "/temp_1.html", "the clipboard's text");
+        WriteBytes(withUsers + "/temp_2.html", "the clipboard's text");
+        WriteBytes(withUsers + "/notes.txt", "the user's");
+        EXPECT_EQ(rt::RemoveUnheldFolders(temp.path(), {}), 0) << "held";
+    }
+    EXPECT_EQ(rt::RemoveUnheldFolders(temp.path(), {}), 1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(mine)));
+    EXPECT_EQ(ReadBytes(withUsers + "/notes.txt"), "the user's");
+}
+
+} // namespace
