@@ -151,6 +151,12 @@ void OpenBook::RemoveObserver(OpenBookObserver* observer)
 
 void OpenBook::SetCurrentPage(int32_t page)
 {
+    EndRelayoutRun();
+    ShowPage(page);
+}
+
+void OpenBook::ShowPage(int32_t page)
+{
     const int32_t previous = currentPage_;
     currentPage_ = page;
     if (previous != page)
@@ -172,6 +178,7 @@ bool OpenBook::SetText(std::string text)
     if (text == bookText_)
         return true;
     bookText_ = std::move(text);
+    EndRelayoutRun();
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
     return true;
 }
@@ -184,6 +191,7 @@ bool OpenBook::OpenText(std::string text)
         return true;
     bookText_ = std::move(text);
     bookLoaded_ = true;
+    EndRelayoutRun();
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
     return true;
 }
@@ -196,6 +204,7 @@ bool OpenBook::CloseBook()
         return true;
     bookLoaded_ = false;
     pages_.Numberpages = 0;
+    EndRelayoutRun();
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
     return true;
 }
@@ -205,6 +214,7 @@ void OpenBook::SetCurrentFile(const std::string& file)
     if (file == currentFile_)
         return;
     currentFile_ = file;
+    EndRelayoutRun();
     Tell([](OpenBookObserver& o) { o.BookChanged(); });
 }
 
@@ -406,6 +416,12 @@ void OpenBook::cReindex_FinishedReindex()
 
 void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
 {
+    EndRelayoutRun();
+    ShowReadingPosition(CurrentLoc);
+}
+
+void OpenBook::ShowReadingPosition(int32_t CurrentLoc)
+{
     HeldBusy([&] {
         rt::Guard(modSubs::ProcName("cReindex_PassedPage", "sub creindex_passedpage"), kModule, [&] {
             int32_t page = Whichpage(CurrentLoc);
@@ -413,7 +429,8 @@ void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
                 page = Numberpages();
             if (page <= 0)
                 page = 1;
-            ShowSpreadFrom(ShownSpread().SpreadStart(page));
+            const Spread spread = ShownSpread();
+            ShowPage(spread.CurrentPageFrom(spread.SpreadStart(page)));
         });
         Tell([](OpenBookObserver& o) { o.BookSetUp(); });
     });
@@ -563,37 +580,25 @@ int32_t OpenBook::CurrentPageStart() const
 
 void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(currentFile_, CurrentPageStart()); }
 
-int32_t OpenBook::RelayoutPosition(bool spread, bool firstLine)
+int32_t OpenBook::RelayoutAnchor()
 {
+    if (relayoutAnchor_ >= 0)
+        return relayoutAnchor_;
     const PageTable& t = pages_;
     const int32_t n = Numberpages();
-    // In two-page mode CurrentPage is the right-hand page; the spread begins
-    // on the odd page before it, and the left-hand page shown is the page
-    // before it (an odd page a search stopped on shows on the right).
-    int32_t first = spread ? Spread::OddPageOfPair(currentPage_) : currentPage_;
-    if (firstLine && spread && currentPage_ > 1)
-        first = currentPage_ - 1;
-    if (first < 1 || first > t.UBound() || first > n)
+    const Spread spread = ShownSpread();
+    // A search that stops on page 1 in two-page mode shows it on the right,
+    // with no page on its left: the first page shown is page 1.
+    const int32_t first = std::max(spread.FirstShownPage(), 1);
+    if (first > t.UBound() || first > n)
         rt::Raise(rt::errSubscript);
-    const int32_t last = spread ? std::min(first + 1, n) : first;
-    auto start = [&t](int32_t page) { return t.PageIndex[static_cast<size_t>(page)]; };
     // The cover beside the first text page is not what the reader reads.
-    int32_t position = first == 1 && spread && coverShown_ && n >= 2 ? start(2) : start(first);
-    const bool keptStillShown = keptFile_ == currentFile_ && keptPosition_ >= position &&
-                                (last >= n || last + 1 > t.UBound() || keptPosition_ < start(last + 1));
-    if (keptStillShown && !firstLine)
-        position = keptPosition_;
-    keptFile_ = currentFile_;
-    keptPosition_ = position;
-    return position;
+    const bool coverBeside = first == 1 && spread.ShownSides() == 2 && coverShown_ && n >= 2;
+    relayoutAnchor_ = t.PageIndex[static_cast<size_t>(coverBeside ? 2 : first)];
+    return relayoutAnchor_;
 }
 
-void OpenBook::StoreRelayoutBookmark(bool spread) { bookmarks_->storebookmark(currentFile_, RelayoutPosition(spread)); }
-
-void OpenBook::StoreFirstLineBookmark()
-{
-    bookmarks_->storebookmark(currentFile_, RelayoutPosition(!singlePage_, true));
-}
+void OpenBook::StoreRelayoutBookmark() { bookmarks_->storebookmark(currentFile_, RelayoutAnchor()); }
 
 int32_t OpenBook::GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) const
 {

@@ -187,7 +187,8 @@ public:
     int32_t WholePages() const { return Paginating() ? pages_.Numberpages - 1 : pages_.Numberpages; }
     // One-page mode: the page in box 0. Two-page mode: the right-hand page.
     int32_t CurrentPage() const { return currentPage_; }
-    // A new current page; subscribers are notified when it differs.
+    // A new current page (the reader moves: it ends the run of relayouts,
+    // see RelayoutAnchor); subscribers are notified when it differs.
     void SetCurrentPage(int32_t page);
 
     // ---- the pages shown ----
@@ -369,26 +370,21 @@ public:
     int32_t CurrentPageStart() const;
     // Bookmarks the start of the current page for the open file.
     void StoreBookmarkHere();
-    // The text position a relayout keeps on the screen (spread: the pages
-    // shown are a two-page spread): the start of the first page shown that
-    // holds text, an empty or picture cover beside the first text page not
-    // counted. A position kept by the relayout before stays while it is still
-    // shown: the first page shown after a relayout may begin before it, and
-    // taking that page's start anew would move the reader back a page with
-    // every relayout (the bar hidden and shown, a mode switch and back).
-    // firstLine: the start of the first page shown itself, in two-page mode
-    // the left-hand page, whatever was kept (it is kept from then on).
-    // Raises 9 when no page is shown.
-    int32_t RelayoutPosition(bool spread, bool firstLine = false);
-    // Bookmarks RelayoutPosition for the open file, so that the next
-    // pagination (page borders, window size or page mode) shows the passage
-    // that was shown first.
-    void StoreRelayoutBookmark(bool spread);
-    // Bookmarks the first line of the first page shown (in two-page mode the
-    // left-hand page) for the open file: a new font or size shows the page or
-    // spread that holds it, which a position kept from earlier relayouts,
-    // perhaps further on the spread, would not ensure.
-    void StoreFirstLineBookmark();
+    // The text position a run of relayouts keeps on the screen (a new font
+    // or size, a resize, the bar hidden or shown, a page mode switch, new
+    // borders): the start of the first page shown when the run began, in
+    // two-page mode the left-hand page, an empty or picture cover beside the
+    // first text page not counted. Every relayout of the run shows the page
+    // or spread that holds it, so steps there and back (a larger font, then
+    // a smaller) come back to the same pages; taking the first page shown
+    // anew at each step would move the reader back by up to a spread each
+    // time. Any change of the current page (a turn, Go to, a search, a
+    // bookmark jump) and another book or text end the run: the next relayout
+    // takes the position anew. Raises 9 when no page is shown.
+    int32_t RelayoutAnchor();
+    // Bookmarks RelayoutAnchor for the open file, so that the next
+    // pagination shows the passage the run began on.
+    void StoreRelayoutBookmark();
 
     // Go to page: the page to show for the number chosen in the navigator
     // (ownNumbers: the navigator showed each page's own number in one-page
@@ -435,25 +431,33 @@ public:
     std::string LayoutKey(bool coverShown, double box0Width, double box0Height, double box1Width,
                           double box1Height) const;
 
-    // Pagination has passed the reading position CurrentLoc (or the reader
-    // goes to a bookmark): the page or spread that holds it is shown (the
-    // current page becomes the spread's CurrentPageFrom(SpreadStart(its
-    // page)), notified once), and the subscribers are notified that the book
-    // is set up. The book is
-    // busy until then (a load or a pagination holds it already, else it is
-    // held here): the subscriber that sets the book up draws its pages.
+    // The reader goes to a bookmark at CurrentLoc: shown as a pagination
+    // shows its reading position (ShowReadingPosition), and, as any move of
+    // the current page, it ends the run of relayouts.
     void cReindex_PassedPage(int32_t CurrentLoc);
 
 private:
     // The pagination engine's events, passed on to the subscribers.
     struct EngineEvents : clsReindex::Events {
         explicit EngineEvents(OpenBook& book) : book_(book) {}
-        void PassedPage(int32_t CurrentLoc) override { book_.cReindex_PassedPage(CurrentLoc); }
+        void PassedPage(int32_t CurrentLoc) override { book_.ShowReadingPosition(CurrentLoc); }
         void FinishedReindex() override { book_.cReindex_FinishedReindex(); }
         void CurrentPage(int32_t CurrentLoc) override { book_.cReindex_CurrentPage(CurrentLoc); }
         OpenBook& book_;
     };
     void cReindex_FinishedReindex();
+    // Pagination has passed the reading position CurrentLoc: the page or
+    // spread that holds it is shown (the current page becomes the spread's
+    // CurrentPageFrom(SpreadStart(its page)), notified once), and the
+    // subscribers are notified that the book is set up. The book is busy
+    // until then (a load or a pagination holds it already, else it is held
+    // here): the subscriber that sets the book up draws its pages. The run
+    // of relayouts goes on: this is where it shows its position.
+    void ShowReadingPosition(int32_t CurrentLoc);
+    // The current page becomes page without ending the run of relayouts.
+    void ShowPage(int32_t page);
+    // Ends the run of relayouts: the next one takes its position anew.
+    void EndRelayoutRun() { relayoutAnchor_ = -1; }
     // Lays text out quietly from a table whose first page is firstPage and
     // takes the sides from page firstPage on, numbered from number; whole:
     // the text runs to the book's end, so its last page is whole too.
@@ -511,9 +515,9 @@ private:
     int64_t paginations_ = 0;
     bool reindexing_ = false; // ReindexFile is under way
     std::string searchTerm_ = kPlaceholderTerm;
-    // The position the last relayout kept, and the book it was kept in.
-    std::string keptFile_;
-    int32_t keptPosition_ = -1;
+    // The position the run of relayouts keeps (RelayoutAnchor); -1 when no
+    // run goes on.
+    int32_t relayoutAnchor_ = -1;
     // The pagination engine; it answers whether a run is going on.
     clsReindex cReindex;
 

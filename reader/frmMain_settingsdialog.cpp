@@ -103,7 +103,7 @@ void frmMain::ShowSettings()
         step([&] { ShowWelcomePage(); });
     } else if (paginate) {
         // From the first page shown, so the reader stays at the same text.
-        step([&] { book.StoreRelayoutBookmark(!book.SinglePage()); });
+        step([&] { book.StoreRelayoutBookmark(); });
         step([&] { ReindexFile(false); });
     }
     dialog.reset();

@@ -171,7 +171,7 @@ void frmMain::ResizeForm()
             ShowWelcomePage();
             return;
         }
-        rt::Guard(procedure, kModule, [&] { openBook.StoreRelayoutBookmark(!openBook.SinglePage()); });
+        rt::Guard(procedure, kModule, [&] { openBook.StoreRelayoutBookmark(); });
         ReindexFile(false);
     });
 }
@@ -244,7 +244,7 @@ void frmMain::UpdateBookMode(bool single, bool SaveSize)
 
     // The first page shown in the mode being left (a spread when single-page
     // mode is entered) is the reading position.
-    if (BookLoaded()) step([&] { openBook.StoreRelayoutBookmark(single); });
+    if (BookLoaded()) step([&] { openBook.StoreRelayoutBookmark(); });
     if (SaveSize) {
         step([&] { store.sSet(leftWidth, rt::Variant(WindowWidth())); });
         step([&] { store.sSet(leftHeight, rt::Variant(WindowHeight())); });
@@ -347,6 +347,6 @@ void frmMain::RepaginateAfterBar()
         ShowWelcomePage();
         return;
     }
-    openBook.StoreRelayoutBookmark(!openBook.SinglePage());
+    openBook.StoreRelayoutBookmark();
     ReindexFile(false);
 }

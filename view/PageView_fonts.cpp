@@ -1,6 +1,7 @@
 // The reading font, its size and the two text options. A new font or size
-// paginates again from the first page shown, which rebuilds the width tables; the
-// text options only redraw what is shown, since they move no line break.
+// rebuilds the width tables and paginates again from the passage a run of
+// relayouts keeps; the text options only redraw what is shown, since they
+// move no line break.
 #include <cmath>
 
 #include "view/PageView.h"
@@ -62,9 +63,9 @@ void PageView::RepaginateForNewFont(const char* proc)
         step([&] { host_->ShowWelcomePage(); });
         return;
     }
-    // The first line of the page shown first, in two-page mode the
-    // left-hand page's, is what the new pagination shows again.
-    step([&] { book_.StoreFirstLineBookmark(); });
+    // The new pagination shows the passage the run of relayouts began on:
+    // a step back to the old size comes back to the same pages.
+    step([&] { book_.StoreRelayoutBookmark(); });
     step([&] { book_.ReindexFile(false); });
 }
 

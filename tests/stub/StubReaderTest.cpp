@@ -882,18 +882,14 @@ TEST_F(StubReader, SettingsOkWithNothingChangedChangesNothing)
 }
 
 // Font + and Font - in the reader and in the e-book program, in both page
-// modes: the text that began the pages shown (in two-page mode the left-hand
-// page) is on the pages shown after the new pagination, on the left or the
-// right. Each change is made on a spread further on, so that a larger font
-// takes some spreads' beginnings onto a right-hand page and others onto a
-// left-hand one; a smaller font right after a larger one comes back to the
-// passage the larger one kept rather than to the start of the page before.
-// Font + and Font - from a page or spread deep in the book, four steps up
-// and four down, and a turn between steps: after each step the page or
-// spread shown holds the first line of the page that was shown first before
-// it (in two-page mode the old left-hand page), in the reader and in the
-// e-book program.
-TEST_F(StubReader, FontStepsShowTheFirstLineOfTheOldFirstPage)
+// modes, with the bar as the program starts and toggled: a run of steps with
+// no turn between them keeps the first line of the page shown first when the
+// run began (in two-page mode the left-hand page), each step shows the page
+// or spread that holds it, and four steps up and four down come back to the
+// same pages. Hiding or showing the bar within a run keeps the same line. A
+// turn begins a new run: a step up and one down come back to the pages
+// turned to.
+TEST_F(StubReader, FontStepsKeepTheLineTheirRunBeganOn)
 {
     // Long paragraphs, so that pages begin inside them.
     std::string text;
@@ -906,49 +902,80 @@ TEST_F(StubReader, FontStepsShowTheFirstLineOfTheOldFirstPage)
     WriteBytes(book, text);
     Program("Tale", AppendedBook(text));
     struct Step {
-        int turns; // spreads turned before the step
-        QPushButton* frmMain::* button;
+        int turns; // spreads turned before the step: a new run
+        std::function<void(frmMain&)> run;
         const char* name;
+        bool back; // the run's font and bar are back: its first pages are shown
     };
-    const Step bigger{0, &frmMain::cmdBiggerFont, "Font +"};
-    const Step smaller{0, &frmMain::cmdSmallerFont, "Font -"};
-    std::vector<Step> steps = {bigger, bigger, bigger, bigger, smaller, smaller, smaller, smaller,
-                               bigger, smaller};
-    steps.front().turns = 6;
-    steps[8].turns = 1;
+    const auto bigger = [](frmMain& w) { w.cmdBiggerFont->click(); };
+    const auto smaller = [](frmMain& w) { w.cmdSmallerFont->click(); };
+    const auto bar = [](frmMain& w) { w.Picture1_Click(); };
+    const Step steps[] = {
+        {6, bigger, "Font +", false},
+        {0, bigger, "Font +", false},
+        {0, bigger, "Font +", false},
+        {0, bigger, "Font +", false},
+        {0, smaller, "Font -", false},
+        {0, smaller, "Font -", false},
+        {0, smaller, "Font -", false},
+        {0, smaller, "Font -", true},
+        {1, bigger, "Font +", false},
+        {0, smaller, "Font -", true},
+        {1, bigger, "Font +", false},
+        {0, bar, "the bar", false},
+        {0, smaller, "Font -", false},
+        {0, bar, "the bar", false},
+    };
     for (const LibraryForm form : {LibraryForm::Current, LibraryForm::Older}) {
         const bool older = form == LibraryForm::Older;
         rt::SetLibraryForm(form);
         reader::SetProgramCommandLine(older ? "" : "\"" + book + "\"");
         for (const bool single : {false, true}) {
-            SCOPED_TRACE(std::string(older ? "e-book" : "reader") + (single ? ", one page" : ", two pages"));
-            for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
-                QFile::remove(QString::fromStdString(Data(name)));
-            if (single) WriteBytes(Data("Quirelle.ini"), "SINGLEPAGEMODE,True\r\n");
-            std::unique_ptr<frmMain> window = StartSettled(older);
-            ASSERT_TRUE(window);
-            ASSERT_TRUE(window->BookLoaded());
-            Options().InstantPageTurn = true;
-            OpenBook& opened = ReaderTestAccess::Book(*window);
-            ASSERT_GT(opened.Numberpages(), 30);
-            for (size_t s = 0; s < steps.size(); ++s) {
-                const Step& step = steps[s];
-                for (int turn = 0; turn < step.turns; ++turn) window->view->NextPage();
-                SettleAll(*window);
-                const int32_t before = FirstShownPage(*window);
-                const int32_t firstLine = opened.Pages().StartOf(before);
-                const double size = opened.FontSize();
-                SCOPED_TRACE("step " + std::to_string(s + 1) + ", " + step.name + " on page " +
-                             std::to_string(before) + " at font size " + std::to_string(size));
-                (window.get()->*step.button)->click();
-                SettleAll(*window);
-                ASSERT_NE(opened.FontSize(), size);
-                const int32_t first = FirstShownPage(*window);
-                const int32_t at = opened.Whichpage(firstLine);
-                EXPECT_TRUE(at == first || (!single && at == first + 1))
-                    << "the old first line on page " << at << ", shown from page " << first;
+            for (const bool toggleBar : {false, true}) {
+                SCOPED_TRACE(std::string(older ? "e-book" : "reader") + (single ? ", one page" : ", two pages") +
+                             (toggleBar ? ", the bar toggled" : ""));
+                for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+                    QFile::remove(QString::fromStdString(Data(name)));
+                if (single) WriteBytes(Data("Quirelle.ini"), "SINGLEPAGEMODE,True\r\n");
+                std::unique_ptr<frmMain> window = StartSettled(older);
+                ASSERT_TRUE(window);
+                ASSERT_TRUE(window->BookLoaded());
+                Options().InstantPageTurn = true;
+                OpenBook& opened = ReaderTestAccess::Book(*window);
+                if (toggleBar) {
+                    const bool hidden = window->BarHidden();
+                    window->Picture1_Click();
+                    SettleAll(*window);
+                    ASSERT_NE(window->BarHidden(), hidden);
+                }
+                ASSERT_GT(opened.Numberpages(), 30);
+                int32_t runFirst = 0;
+                int32_t anchor = 0;
+                for (size_t s = 0; s < std::size(steps); ++s) {
+                    const Step& step = steps[s];
+                    for (int turn = 0; turn < step.turns; ++turn) window->view->NextPage();
+                    SettleAll(*window);
+                    if (step.turns > 0) {
+                        runFirst = FirstShownPage(*window);
+                        anchor = opened.Pages().StartOf(runFirst);
+                    }
+                    SCOPED_TRACE("step " + std::to_string(s + 1) + ", " + step.name + " on page " +
+                                 std::to_string(FirstShownPage(*window)) + " at font size " +
+                                 std::to_string(opened.FontSize()));
+                    const int64_t paginations = opened.Paginations();
+                    step.run(*window);
+                    SettleAll(*window);
+                    ASSERT_EQ(opened.Paginations(), paginations + 1);
+                    const int32_t first = FirstShownPage(*window);
+                    const int32_t at = opened.Whichpage(anchor);
+                    EXPECT_TRUE(at == first || (!single && at == first + 1))
+                        << "the run's first line on page " << at << ", shown from page " << first;
+                    if (step.back) {
+                        EXPECT_EQ(first, runFirst);
+                    }
+                }
+                window->mnuExit->trigger();
             }
-            window->mnuExit->trigger();
         }
     }
     reader::SetProgramCommandLine("");

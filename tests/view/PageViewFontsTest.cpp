@@ -2,7 +2,10 @@
 // being read; the options only redraw the pages shown.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "PageViewFixture.h"
+#include "platform/LibraryForm.h"
 #include "support/BookTestAccess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/ViewTestAccess.h"
@@ -37,6 +40,88 @@ TEST(Fonts, BiggerFontPaginatesAgainFromTheFirstPageShown)
     EXPECT_EQ((f.book.Whichpage(start) - 1) | 1, c - 1); // the left page of its spread
     EXPECT_EQ(f.book.Numberpages(), pagesBefore); // recorded widths do not depend on size
     EXPECT_FALSE(f.view.DialogOpen());
+}
+
+// A run of font steps with no move between them keeps one passage: the
+// first line of the page shown first (in two-page mode the left-hand page)
+// when the run began. Each step shows the page or spread that holds it, and
+// as many steps down as up come back to the same pages. A move of the
+// reader (a turn, Go to, a search, a bookmark jump) begins a new run, so a
+// step up and one down come back to where it went. In the reader's and the
+// e-book program's forms, both page modes, with the bar shown and hidden
+// (which changes the page size).
+TEST(Fonts, StepsUpAndDownComeBackToTheSameSpread)
+{
+    struct Form {
+        LibraryForm form;
+        const char* name;
+    };
+    struct CurrentFormAfter {
+        ~CurrentFormAfter() { rt::SetLibraryForm(LibraryForm::Current); }
+    } currentFormAfter;
+    for (const Form form : {Form{LibraryForm::Current, "reader"}, Form{LibraryForm::Older, "e-book"}}) {
+        rt::SetLibraryForm(form.form);
+        for (const bool single : {false, true}) {
+            for (const bool barHidden : {true, false}) {
+                SCOPED_TRACE(std::string(form.name) + (single ? ", one page" : ", two pages") +
+                             (barHidden ? ", bar hidden" : ", bar shown"));
+                // On the screen: the measures of a recording do not follow the size.
+                OpenBook book;
+                PageView view(book);
+                RecordingHost host(&view);
+                ASSERT_TRUE(ShowOnScreen(view, host, single));
+                book.SetBarHidden(barHidden);
+                // Paragraphs of uneven length, so that pages begin inside them.
+                LoadAndPaginate(view, NumberedWords(60000, 53));
+                ASSERT_GT(book.Numberpages(), 200);
+                const auto firstWord = [&](int32_t page) {
+                    const size_t at = book.BookText().find('w', static_cast<size_t>(book.Pages().StartOf(page)));
+                    return book.BookText().substr(at, 6);
+                };
+                const auto shownFrom = [&] { return book.ShownSpread().FirstShownPage(); };
+                const auto holdsShown = [&](int32_t position) {
+                    const int32_t page = book.Whichpage(position);
+                    return page == shownFrom() || page == book.CurrentPage();
+                };
+                // Up and down from a spread deep in the book.
+                book.ShowSpreadFrom(book.GotoTarget(single ? 120 : 119, single, false));
+                const int32_t first = shownFrom();
+                const int32_t anchor = book.Pages().StartOf(first);
+                for (int step = 1; step <= 8; ++step) {
+                    if (step <= 4)
+                        view.cmdBiggerFont_Click();
+                    else
+                        view.cmdSmallerFont_Click();
+                    EXPECT_TRUE(holdsShown(anchor)) << "step " << step << ": shown from page " << shownFrom();
+                }
+                EXPECT_EQ(book.FontSize(), 10);
+                EXPECT_EQ(shownFrom(), first);
+
+                // Each move begins a new run: a step up and one down come
+                // back to the pages it showed, not to the run before.
+                struct Move {
+                    const char* name;
+                    std::function<void()> go;
+                };
+                const Move moves[] = {
+                    {"a turn", [&] { view.NextPage(); }},
+                    {"Go to", [&] { book.ShowSpreadFrom(book.GotoTarget(shownFrom() + 9, single, false)); }},
+                    {"a search", [&] { book.FindMatch(firstWord(shownFrom() + 13), true); }},
+                    {"a bookmark jump",
+                     [&] { book.cReindex_PassedPage(book.Pages().StartOf(shownFrom() - 17) + 3); }},
+                };
+                for (const Move& move : moves) {
+                    const int32_t before = shownFrom();
+                    move.go();
+                    const int32_t moved = shownFrom();
+                    ASSERT_NE(moved, before) << move.name;
+                    view.cmdBiggerFont_Click();
+                    view.cmdSmallerFont_Click();
+                    EXPECT_EQ(shownFrom(), moved) << "after " << move.name;
+                }
+            }
+        }
+    }
 }
 
 TEST(Fonts, SizeLimitsGuardsAndThePrompt)
