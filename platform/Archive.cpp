@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/Trail.h"
 #include "platform/AppPaths.h"
@@ -145,26 +146,67 @@ bool IsRealFolder(const std::string& nativePath)
     return lstat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool Exists(const std::string& nativePath)
+// An open descriptor that closes itself.
+class OwnedFd {
+public:
+    explicit OwnedFd(int fd = -1) : fd_(fd) {}
+    ~OwnedFd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    OwnedFd& operator=(OwnedFd&& other) noexcept
+    {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// The folder named step in the folder open at parent, opened (and made when
+// missing) without following a link: a step that is a link or a file is
+// refused, so nothing is followed out of the destination.
+OwnedFd OpenFolderStep(int parent, const std::string& step)
 {
-    struct stat st {};
-    return lstat(nativePath.c_str(), &st) == 0;
+    constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(parent, step.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT && ::mkdirat(parent, step.c_str(), 0755) == 0)
+        fd = ::openat(parent, step.c_str(), kFlags);
+    return OwnedFd(fd);
 }
 
-// Creates (or finds) the folders of steps below base; a step that exists as a
-// link or a file is refused, so nothing is followed out of base.
-std::optional<std::string> MakeFolders(const std::string& base, const std::vector<std::string>& steps,
-                                       size_t count)
+// A folder below the destination: its descriptor and its path (the file
+// system's spelling) for messages and the placement.
+struct Folder {
+    OwnedFd fd;
+    std::string path;
+};
+
+// Opens (or makes) the folders of the first count steps below the folder
+// open at base, whose path is basePath; nothing when one cannot be.
+std::optional<Folder> MakeFolders(int base, const std::string& basePath, const std::vector<std::string>& steps,
+                                  size_t count)
 {
-    std::string path = base;
+    Folder folder{OwnedFd(::fcntl(base, F_DUPFD_CLOEXEC, 0)), basePath};
+    if (folder.fd.get() < 0)
+        return std::nullopt;
     for (size_t i = 0; i < count; ++i) {
-        path += "/" + NativePath(steps[i]);
-        if (IsRealFolder(path))
-            continue;
-        if (Exists(path) || mkdir(path.c_str(), 0755) != 0)
+        const std::string step = NativePath(steps[i]);
+        OwnedFd next = OpenFolderStep(folder.fd.get(), step);
+        if (next.get() < 0)
             return std::nullopt;
+        folder.fd = std::move(next);
+        folder.path += "/" + step;
     }
-    return path;
+    return folder;
 }
 
 // What the member being read may still unpack to: its own limit, what is
@@ -286,8 +328,11 @@ Poured Pour(struct archive* a, struct archive_entry* e, const Member& m, const B
 
 class Extraction {
 public:
-    Extraction(struct archive* a, std::string base, const ExtractOptions& options)
-        : a_(a), base_(std::move(base)), options_(options), limits_(options.limits.value_or(g_limits))
+    // Writes below the folder open at base (basePath: its path, for messages
+    // and the placement).
+    Extraction(struct archive* a, int base, std::string basePath, const ExtractOptions& options)
+        : a_(a), base_(base), basePath_(std::move(basePath)), options_(options),
+          limits_(options.limits.value_or(g_limits))
     {
     }
 
@@ -306,7 +351,7 @@ public:
             return;
         }
         if (m.folder) {
-            if (options_.keepFolders && !MakeFolders(base_, *steps, steps->size()))
+            if (options_.keepFolders && !MakeFolders(base_, basePath_, *steps, steps->size()))
                 Refuse(m, "folder cannot be created", Status::WriteFailed);
             return;
         }
@@ -315,17 +360,18 @@ public:
             stop = unfit == Status::TooLarge && written_ + std::max(m.size, 0LL) > limits_.totalBytes;
             return;
         }
-        std::optional<std::string> folder = base_;
-        if (options_.keepFolders)
-            folder = MakeFolders(base_, *steps, steps->size() - 1);
+        std::optional<Folder> folder = MakeFolders(base_, basePath_, *steps, options_.keepFolders ? steps->size() - 1 : 0);
         if (!folder) {
             Refuse(m, "folder cannot be created", Status::WriteFailed);
             return;
         }
-        const std::string target = *folder + "/" + NativePath(steps->back());
-        if (Exists(target) && !options_.overwrite)
+        const std::string name = NativePath(steps->back());
+        struct stat st {};
+        if (!options_.overwrite && ::fstatat(folder->fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            Skip(m, folder->path + "/" + name);
             return;
-        Write(m, e, *folder, target);
+        }
+        Write(m, e, *folder, name);
     }
 
     void Fail(Status status)
@@ -346,13 +392,20 @@ private:
         Fail(status);
     }
 
-    // Streams the member to a held temporary file beside target (its name
-    // hides the member's, ".quirelle-tmp-" and six letters and digits) and
-    // names it target only when it is whole; a failure leaves nothing of it.
-    void Write(const archive::Member& m, struct archive_entry* e, const std::string& folder,
-               const std::string& target)
+    // A member that would take a name something already holds, with
+    // overwrite off: what is there stays, and the member is not written.
+    void Skip(const archive::Member& m, const std::string& target)
     {
-        HeldFile temp(TemporaryPatternIn(folder), HeldFile::Naming::Pattern, std::nothrow);
+        Log("Skipped archive member " + m.name + ": " + target + " is there already");
+    }
+
+    // Streams the member to a held temporary file in its folder (".quirelle-
+    // tmp-" and six letters and digits) and names it name only when it is
+    // whole: over an earlier copy of ours with overwrite on, else only while
+    // the name is free. A failure leaves nothing of it.
+    void Write(const archive::Member& m, struct archive_entry* e, const Folder& folder, const std::string& name)
+    {
+        HeldFile temp(folder.fd.get(), std::nothrow);
         if (temp.fd() < 0) {
             Refuse(m, Status::WriteFailed);
             return;
@@ -365,22 +418,33 @@ private:
         stop = poured.fatal;
         if (failure == Status::Ok && fchmod(fd, 0644) != 0)
             failure = Status::WriteFailed;
-        if (failure == Status::Ok) {
-            if (temp.PutInPlace(target, false) != 0)
-                failure = Status::WriteFailed;
-            else
-                result.placed = {target};
-        }
         if (failure != Status::Ok) {
             Refuse(m, failure);
             return;
         }
+        const std::string target = folder.path + "/" + name;
+        // With overwrite on the folder is a folder of ours (the reader's copy
+        // of a member in Temp), so what is named there is an earlier copy of
+        // ours; with it off, the name was free a moment ago and is taken
+        // only while it still is.
+        const int placed = options_.overwrite ? temp.PutInPlace(name, false, ReplaceReason::OwnCopy)
+                                              : temp.TakeFreeName(name, false);
+        if (placed == EEXIST && !options_.overwrite) {
+            Skip(m, target);
+            return;
+        }
+        if (placed != 0) {
+            Refuse(m, placed == EOPNOTSUPP ? RenameFailureText(placed) : Reason(Status::WriteFailed), Status::WriteFailed);
+            return;
+        }
+        result.placed = {target};
         written_ += poured.bytes;
         ++result.extracted;
     }
 
     struct archive* a_;
-    std::string base_;
+    int base_;
+    std::string basePath_;
     const ExtractOptions& options_;
     const Limits limits_;
     long long written_ = 0;
@@ -562,24 +626,39 @@ ExtractResult Extract(const std::string& archivePath, const std::string& folder,
     std::string base = NativePath(folder);
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    if (base.empty()) {
-        failed.status = Status::WriteFailed;
-        return failed;
-    }
-    if (!IsRealFolder(base) && mkdir(base.c_str(), 0755) != 0) {
-        // Missing levels above it are created too.
-        std::string level;
-        for (size_t at = 0; at != std::string::npos;) {
-            at = base.find('/', at + 1);
-            level = base.substr(0, at);
-            if (!IsRealFolder(level))
-                mkdir(level.c_str(), 0755);
+    OwnedFd opened;
+    int held = options.folderFd;
+    if (held >= 0) {
+        struct stat st {};
+        if (::fstat(held, &st) != 0 || !S_ISDIR(st.st_mode)) {
+            Log("Cannot write into folder " + folder);
+            failed.status = Status::WriteFailed;
+            return failed;
         }
-        if (!IsRealFolder(base)) {
+    } else {
+        if (base.empty()) {
+            failed.status = Status::WriteFailed;
+            return failed;
+        }
+        if (!IsRealFolder(base) && mkdir(base.c_str(), 0755) != 0) {
+            // Missing levels above it are created too.
+            std::string level;
+            for (size_t at = 0; at != std::string::npos;) {
+                at = base.find('/', at + 1);
+                level = base.substr(0, at);
+                if (!IsRealFolder(level))
+                    mkdir(level.c_str(), 0755);
+            }
+        }
+        // Opened once, never through a link: every member is written below
+        // this descriptor.
+        opened = OwnedFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (opened.get() < 0) {
             Log("Cannot create folder " + folder);
             failed.status = Status::WriteFailed;
             return failed;
         }
+        held = opened.get();
     }
     Reader a = OpenReader(archivePath);
     if (!a) {
@@ -587,8 +666,8 @@ ExtractResult Extract(const std::string& archivePath, const std::string& folder,
         return failed;
     }
     // What extractions (or other writers of ours) left here when their process died.
-    RemoveUnheld(folder, IsQuirelleTemporary);
-    Extraction x(a.get(), base, options);
+    RemoveUnheldIn(held, IsQuirelleTemporary);
+    Extraction x(a.get(), held, base, options);
     struct archive_entry* e = nullptr;
     for (size_t index = 0; !x.stop; ++index) {
         const int r = Lib().read_next_header(a.get(), &e);

@@ -5,7 +5,8 @@
 // refused and logged; a member larger than the size limit is refused (also when
 // its declared size lies); encrypted members fail cleanly. Every member is
 // written to a temporary file beside its target and renamed into place only
-// when it is complete.
+// when it is complete, replacing what is there only when the caller says the
+// folder's files are our own copies (ExtractOptions::overwrite).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -94,7 +95,18 @@ struct ExtractOptions {
     // Keep the stored folders below the destination; otherwise every member
     // lands directly in it under its file name alone.
     bool keepFolders = false;
+    // A member takes its name over what is there: only for a folder of ours,
+    // whose files are our own copies (the reader's copy of a member in Temp).
+    // Off, a member whose name something already holds, or takes while the
+    // member is written, is skipped (logged) and what is there stays.
     bool overwrite = true;
+    // When >= 0, an open descriptor (O_DIRECTORY) of the destination folder
+    // that the caller holds: every folder, temporary file and rename is made
+    // relative to it, never through the folder's name again, so a folder
+    // swapped for a link meanwhile is not written through. The folder path
+    // then serves the messages, the log and the placement's path alone. The
+    // descriptor stays the caller's to close.
+    int folderFd = -1;
     // Which members to extract (by member and its 0-based archive position);
     // none given means every member.
     std::function<bool(const Member&, size_t index)> wanted;
@@ -119,11 +131,13 @@ struct ExtractResult {
     Placement placed; // of the last member written
 };
 
-// Extracts into folder (created when missing). Goes on past a refused or failed
-// member to the next one; the result names the first failure. Each member is
-// written to a held temporary file (".quirelle-tmp-" and six letters and digits:
-// platform/HeldFiles.h) and named only when whole; first the temporary files
-// of that form that their process left in folder when it died go.
+// Extracts into folder (created when missing, unless options.folderFd holds
+// it; never a link). Goes on past a refused or failed member to the next one;
+// the result names the first failure. Each member is written to a held
+// temporary file (".quirelle-tmp-" and six letters and digits:
+// platform/HeldFiles.h) in its folder and named only when whole; first the
+// temporary files of that form that their process left in folder when it
+// died go.
 ExtractResult Extract(const std::string& archivePath, const std::string& folder,
                       const ExtractOptions& options);
 

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,30 @@ std::string FileBehindLink(const std::string& path)
     std::free(resolved);
     return file;
 }
+
+// Six letters and digits drawn at random, as mkstemp puts in place of its
+// six "X".
+std::string RandomPart()
+{
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char bytes[6] = {};
+    size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            break;
+    }
+    std::string part(6, 'a');
+    for (size_t i = 0; i < part.size(); ++i)
+        part[i] = kLetters[bytes[i] % (sizeof kLetters - 1)];
+    return part;
+}
+
+// How many random names a new file in a folder descriptor tries before it
+// gives up on a folder that seems full of them (mkstemp's own bound).
+constexpr int kNameTries = 238328;
 
 } // namespace
 
@@ -157,13 +182,53 @@ HeldFile::HeldFile(const std::string& name, Naming naming, std::nothrow_t)
     error_ = EEXIST;
 }
 
+HeldFile::HeldFile(int folderFd, std::nothrow_t)
+{
+    folder_ = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (folder_ < 0) {
+        error_ = errno;
+        return;
+    }
+    for (int attempt = 0, taken = 0; attempt < kCreateTries && taken < kNameTries;) {
+        const std::string name = std::string(kTemporaryMarker) + RandomPart();
+        const int fd = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                ++taken;
+                continue;
+            }
+            error_ = errno;
+            return;
+        }
+        ++attempt;
+        const int lockError = TryLock(fd, LOCK_EX);
+        if (lockError == EWOULDBLOCK) {
+            // A cleaner took the new file for a dead one and removes it.
+            ::close(fd);
+            continue;
+        }
+        struct stat own {}, named {};
+        if (lockError != 0 || (::fstat(fd, &own) == 0 &&
+                               ::fstatat(folder_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                               SameFile(own, named))) {
+            fd_ = fd;
+            path_ = name;
+            return;
+        }
+        ::close(fd);
+    }
+    error_ = EEXIST;
+}
+
 HeldFile::~HeldFile()
 {
-    if (fd_ < 0)
-        return;
-    if (!path_.empty())
-        RemoveHeldTemporary(fd_, path_);
-    ::close(fd_);
+    if (fd_ >= 0) {
+        if (!path_.empty())
+            RemoveHeldTemporaryAt(folder_ >= 0 ? folder_ : AT_FDCWD, fd_, path_);
+        ::close(fd_);
+    }
+    if (folder_ >= 0)
+        ::close(folder_);
 }
 
 int HeldFile::PutInPlace(const std::string& target, bool waitForDisk)
@@ -171,6 +236,28 @@ int HeldFile::PutInPlace(const std::string& target, bool waitForDisk)
     if (waitForDisk && ::fdatasync(fd_) != 0)
         return errno;
     if (const int failure = PutHeldTemporaryInPlace(fd_, path_, target); failure != 0)
+        return failure;
+    LetNameGo();
+    return 0;
+}
+
+int HeldFile::PutInPlace(const std::string& target, bool waitForDisk, ReplaceReason why)
+{
+    if (waitForDisk && ::fdatasync(fd_) != 0)
+        return errno;
+    const int folder = folder_ >= 0 ? folder_ : AT_FDCWD;
+    if (const int failure = PutHeldTemporaryInPlaceAt(folder, fd_, path_, target, why); failure != 0)
+        return failure;
+    LetNameGo();
+    return 0;
+}
+
+int HeldFile::TakeFreeName(const std::string& target, bool waitForDisk)
+{
+    if (waitForDisk && ::fdatasync(fd_) != 0)
+        return errno;
+    const int folder = folder_ >= 0 ? folder_ : AT_FDCWD;
+    if (const int failure = PutHeldTemporaryUnderFreeNameAt(folder, fd_, path_, target); failure != 0)
         return failure;
     LetNameGo();
     return 0;

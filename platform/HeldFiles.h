@@ -46,6 +46,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Removal.h"
+
 namespace rt {
 
 class HeldFile {
@@ -63,6 +65,13 @@ public:
     // The same without raising: fd() is -1 and error() the failure's errno
     // when no file could be made.
     HeldFile(const std::string& name, Naming naming, std::nothrow_t);
+    // A new empty file ".quirelle-tmp-XXXXXX" (six letters and digits drawn
+    // at random until a free name turns up) in the folder open at folderFd,
+    // as the constructors above make theirs: made, named, put in place and
+    // removed relative to that descriptor alone, never through the folder's
+    // name. The descriptor is duplicated, so the caller may close its own.
+    // fd() is -1 and error() the failure's errno when no file could be made.
+    HeldFile(int folderFd, std::nothrow_t);
     // Removes the name (unless it was let go) while the lock is still held,
     // then closes the file.
     ~HeldFile();
@@ -71,7 +80,8 @@ public:
 
     int fd() const { return fd_; }
     int error() const { return error_; }
-    // The file system's spelling of the file's path.
+    // The file system's spelling of the file's path; for a file made in a
+    // folder descriptor, its name in that folder.
     const std::string& path() const { return path_; }
     // The name no longer leads to this file (it was renamed): the destructor
     // leaves it alone. The lock is kept until the file is closed.
@@ -81,8 +91,21 @@ public:
     // disk holds the file when waitForDisk. Answers 0 or the failure's errno;
     // once renamed, the name is let go.
     int PutInPlace(const std::string& target, bool waitForDisk);
+    // The same, for the reason why (platform/Removal.h) that what is named
+    // target may be replaced. For a file made in a folder descriptor, target
+    // is a name in that folder.
+    int PutInPlace(const std::string& target, bool waitForDisk, ReplaceReason why);
+    // Gives the whole file the name target, which was free when it was
+    // chosen, without replacing anything that took it meanwhile
+    // (PutHeldTemporaryUnderFreeName): EEXIST when something is named target
+    // now, EOPNOTSUPP where the file system cannot refuse to replace. Waits
+    // for the disk first when waitForDisk. For a file made in a folder
+    // descriptor, target is a name in that folder. Answers 0 or the
+    // failure's errno; once renamed, the name is let go.
+    int TakeFreeName(const std::string& target, bool waitForDisk);
 
 private:
+    int folder_ = -1; // the folder descriptor the file was made in; -1: path_ is a path
     int fd_ = -1;
     int error_ = 0;
     std::string path_;

@@ -165,15 +165,56 @@ bool RemoveFolderOfOurs(int parent, const std::string& parentPath, const std::st
     return removed;
 }
 
+// Renames source to target, two names in the folder open at dir (AT_FDCWD:
+// two paths), unless something is named target: the contract of
+// RenameNativeWithoutReplacing.
+bool RenameWithoutReplacingAt(int dir, const std::string& source, const std::string& target)
+{
+    if (::renameat2(dir, source.c_str(), dir, target.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a second name, then the
+    // first one goes (the file keeps the other).
+    if (::linkat(dir, source.c_str(), dir, target.c_str(), 0) == 0) {
+        ::unlinkat(dir, source.c_str(), 0);
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+        return false;
+    // No hard links either: any rename left could replace what appears
+    // under target meanwhile, so none is made.
+    struct stat st {};
+    errno = ::fstatat(dir, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : EOPNOTSUPP;
+    return false;
+}
+
 } // namespace
 
 // --- an unheld name that carries our marker ----------------------------------
 
 int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours)
 {
-    DIR* listing = OpenListing(NativePath(folder.empty() ? std::string(".") : folder));
-    if (!listing)
+    const int dir = ::open(NativePath(folder.empty() ? std::string(".") : folder).c_str(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
         return 0;
+    const int removed = RemoveUnheldIn(dir, ours);
+    ::close(dir);
+    return removed;
+}
+
+int RemoveUnheldIn(int folderFd, const std::function<bool(const std::string& name)>& ours)
+{
+    const int listed = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
+        return 0;
+    }
+    // The listing's own position starts at the beginning, whatever the caller read.
+    ::rewinddir(listing);
     const int dir = ::dirfd(listing);
     int removed = 0;
     while (const struct dirent* entry = ::readdir(listing)) {
@@ -230,9 +271,11 @@ bool RemoveUnheldFolder(const std::string& path)
 
 // --- a temporary file this program made and holds ----------------------------
 
-bool RemoveHeldTemporary(int heldFd, const std::string& path)
+bool RemoveHeldTemporary(int heldFd, const std::string& path) { return RemoveHeldTemporaryAt(AT_FDCWD, heldFd, path); }
+
+bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name)
 {
-    return NameLeadsTo(AT_FDCWD, path, heldFd) && ::unlink(path.c_str()) == 0;
+    return NameLeadsTo(folderFd, name, heldFd) && ::unlinkat(folderFd, name.c_str(), 0) == 0;
 }
 
 int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target)
@@ -240,6 +283,35 @@ int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::stri
     if (!NameLeadsTo(AT_FDCWD, path, heldFd))
         return ESTALE;
     return ::rename(path.c_str(), target.c_str()) == 0 ? 0 : errno;
+}
+
+// --- a whole file of ours over one that may be replaced ----------------------
+
+int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target, ReplaceReason why)
+{
+    return PutHeldTemporaryInPlaceAt(AT_FDCWD, heldFd, path, target, why);
+}
+
+int PutHeldTemporaryInPlaceAt(int folderFd, int heldFd, const std::string& name, const std::string& target,
+                              ReplaceReason)
+{
+    if (!NameLeadsTo(folderFd, name, heldFd))
+        return ESTALE;
+    return ::renameat(folderFd, name.c_str(), folderFd, target.c_str()) == 0 ? 0 : errno;
+}
+
+// --- a name that was free ----------------------------------------------------
+
+int PutHeldTemporaryUnderFreeName(int heldFd, const std::string& path, const std::string& target)
+{
+    return PutHeldTemporaryUnderFreeNameAt(AT_FDCWD, heldFd, path, target);
+}
+
+int PutHeldTemporaryUnderFreeNameAt(int folderFd, int heldFd, const std::string& name, const std::string& target)
+{
+    if (!NameLeadsTo(folderFd, name, heldFd))
+        return ESTALE;
+    return RenameWithoutReplacingAt(folderFd, name, target) ? 0 : errno;
 }
 
 // --- a record of ours, known by its mark -------------------------------------
@@ -317,23 +389,7 @@ bool RemoveMovedSource(int sourceFd, const std::string& source, int copyFd)
 
 bool RenameNativeWithoutReplacing(const std::string& source, const std::string& target)
 {
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace rename: a second name, then the
-    // first one goes (the file keeps the other).
-    if (::link(source.c_str(), target.c_str()) == 0) {
-        ::unlink(source.c_str());
-        return true;
-    }
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
-        return false;
-    // No hard links either: any rename left could replace what appears
-    // under target meanwhile, so none is made.
-    struct stat st {};
-    errno = ::lstat(target.c_str(), &st) == 0 ? EEXIST : EOPNOTSUPP;
-    return false;
+    return RenameWithoutReplacingAt(AT_FDCWD, source, target);
 }
 
 bool RenameWithoutReplacing(const std::string& from, const std::string& to)

@@ -28,6 +28,9 @@ namespace rt {
 // lock and the name still leads to the file it locked; links and folders are
 // never touched. Never raises.
 int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
+// The same in the folder open at folderFd, which is read and written through
+// that descriptor alone.
+int RemoveUnheldIn(int folderFd, const std::function<bool(const std::string& name)>& ours);
 
 // The tidy rule for folders of ours. A folder of ours holds one file under a
 // name of its own (an archive member, the clipboard's text) and, while that
@@ -64,12 +67,61 @@ bool RemoveUnheldFolder(const std::string& path);
 // staging file), while the name still leads to that file: a name that now
 // leads elsewhere is left alone. True when it went.
 bool RemoveHeldTemporary(int heldFd, const std::string& path);
+// The same for name in the folder open at folderFd (AT_FDCWD: name is a path).
+bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name);
 
 // Gives the whole file open at heldFd, made and held by this process under
 // path (the file system's spelling), its final name target, replacing what
 // is there: only a file written whole replaces another. Answers 0, or the
 // errno of the failure (ESTALE when path no longer leads to that file).
 int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target);
+
+// --- a whole file of ours over one that may be replaced ----------------------
+
+// Why a whole file that this process made and holds may be renamed over what
+// is named target. Nothing else is replaced: a name taken because it was
+// free is taken with PutHeldTemporaryUnderFreeName.
+enum class ReplaceReason {
+    // One of the program's own fixed files (the settings, bookmarks, lists,
+    // catalogues, the update package): a name the program gives a file of
+    // its own in its data folder, which only its own writes make; each new
+    // whole version takes the place of the one before.
+    OwnFixedFile,
+    // Our own copy in a folder of ours (an archive member's copy in
+    // "Temp/.quirelle-tmp-XXXXXX/", which its maker holds): nobody but us
+    // puts a file there, so what is named target is an earlier copy of ours.
+    OwnCopy,
+    // A target the user named and confirmed: the destination of a copy the
+    // user asked for, which the copy replaces by its contract; the file in
+    // Downloads named by the address the user typed and opened, which the
+    // next download of that name replaces.
+    UserNamedTarget,
+};
+
+// Gives the whole file open at heldFd, made and held by this process under
+// path (the file system's spelling), its final name target, replacing what
+// is there for the reason why. Answers 0, or the errno of the failure
+// (ESTALE when path no longer leads to that file).
+int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target, ReplaceReason why);
+// The same for name and target, two names in the folder open at folderFd
+// (AT_FDCWD: both are paths).
+int PutHeldTemporaryInPlaceAt(int folderFd, int heldFd, const std::string& name, const std::string& target,
+                              ReplaceReason why);
+
+// --- a name that was free ----------------------------------------------------
+
+// Gives the whole file open at heldFd, made and held by this process under
+// path (the file system's spelling), the name target, which was chosen
+// because it was free, without replacing anything that took it meanwhile:
+// the rename refuses to replace (RenameNativeWithoutReplacing, with its
+// hard-link form and its refusal where the file system has neither).
+// Answers 0, or the errno of the failure: EEXIST when something is named
+// target, ESTALE when path no longer leads to that file, EOPNOTSUPP where
+// the file system cannot refuse to replace.
+int PutHeldTemporaryUnderFreeName(int heldFd, const std::string& path, const std::string& target);
+// The same for name and target, two names in the folder open at folderFd
+// (AT_FDCWD: both are paths).
+int PutHeldTemporaryUnderFreeNameAt(int folderFd, int heldFd, const std::string& name, const std::string& target);
 
 // --- a record of ours, known by its mark -------------------------------------
 

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -297,6 +299,72 @@ TEST(ArchiveAccess, ChosenMembersOnlyAndExistingFilesKeptWhenAsked)
     options.overwrite = true;
     r = Extract(dir.file("a.zip"), dir.file("out"), options);
     EXPECT_EQ(ReadBytes(dir.file("out/a.txt")), "new a");
+}
+
+// With overwrite off a member takes only a free name: a file that takes the
+// name while the member is written stays byte for byte, and the member is
+// skipped and logged, leaving no temporary file behind.
+TEST(ArchiveAccess, AFileThatTakesTheNameWhileAMemberIsWrittenStays)
+{
+    const std::string text(2 * kBytesBetweenAsks, 'm');
+    for (const char* member : {"book.txt", "sub/book.txt"}) {
+        cSharedLogging::Instance().ResetForTests();
+        TempDir dir;
+        MakeZip(dir.file("a.zip"), {{member, text}}, {.password = "", .stored = true});
+        const std::string target = dir.file("out/") + member;
+        ExtractOptions options;
+        options.keepFolders = true;
+        options.overwrite = false;
+        options.keepGoing = [&](const Member&) {
+            if (!Exists(target))
+                WriteBytes(target, "the user's file");
+            return true;
+        };
+        const ExtractResult r = Extract(dir.file("a.zip"), dir.file("out"), options);
+        EXPECT_EQ(r.status, Status::Ok) << member;
+        EXPECT_EQ(r.extracted, 0) << member;
+        EXPECT_EQ(ReadBytes(target), "the user's file") << member;
+        EXPECT_EQ(Everything(dir.file("out")).filter(".quirelle-tmp-"), QStringList{}) << member;
+        EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("Skipped archive member " + std::string(member)),
+                  std::string::npos)
+            << member;
+    }
+}
+
+// A caller that holds the destination's descriptor has every member written
+// below it: the folder's name swapped for a link to another folder while the
+// first member is written leads nowhere the extraction goes.
+TEST(ArchiveAccess, AHeldFolderIsWrittenThroughItsDescriptorNotItsName)
+{
+    TempDir dir;
+    QDir().mkpath(QString::fromStdString(dir.file("held")));
+    QDir().mkpath(QString::fromStdString(dir.file("elsewhere")));
+    WriteBytes(dir.file("elsewhere/book.txt"), "keep me");
+    const std::string first(2 * kBytesBetweenAsks, 'f');
+    MakeZip(dir.file("a.zip"), {{"first.txt", first}, {"book.txt", "the book"}, {"sub/notes.txt", "notes"}},
+            {.password = "", .stored = true});
+    const int fd = ::open(dir.file("held").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    bool swapped = false;
+    ExtractOptions options;
+    options.keepFolders = true;
+    options.folderFd = fd;
+    options.keepGoing = [&](const Member&) {
+        if (!swapped)
+            swapped = ::rename(dir.file("held").c_str(), dir.file("moved").c_str()) == 0 &&
+                      ::symlink(dir.file("elsewhere").c_str(), dir.file("held").c_str()) == 0;
+        return true;
+    };
+    const ExtractResult r = Extract(dir.file("a.zip"), dir.file("held"), options);
+    ::close(fd);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(r.status, Status::Ok);
+    EXPECT_EQ(r.extracted, 3);
+    EXPECT_TRUE(ReadBytes(dir.file("moved/first.txt")) == first);
+    EXPECT_EQ(ReadBytes(dir.file("moved/book.txt")), "the book");
+    EXPECT_EQ(ReadBytes(dir.file("moved/sub/notes.txt")), "notes");
+    EXPECT_EQ(ReadBytes(dir.file("elsewhere/book.txt")), "keep me");
+    EXPECT_EQ(Everything(dir.file("elsewhere")), QStringList{"book.txt"});
 }
 
 // The contents of the generated members of the rar 5 fixtures: little-endian
