@@ -145,6 +145,7 @@ int cSHAREDUnzip2::Unzip()
     rt::archive::ExtractOptions options;
     options.keepFolders = useFolderNames_;
     options.overwrite = overwriteExisting_;
+    options.folderFd = unzipFolderFd_;
     options.limits = limits_;
     options.keepGoing = rt::archive::AskingCancel(CancelRequest);
     if (!all) {

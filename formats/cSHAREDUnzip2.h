@@ -68,6 +68,9 @@ public:
 
     void UnzipFolder(const std::string& sFolder) { unzipFolder_ = sFolder; }
     const std::string& UnzipFolder() const { return unzipFolder_; }
+    // An open descriptor of UnzipFolder that the caller holds (-1 for none):
+    // the members are written through it, never through the folder's name.
+    void UnzipFolderFd(int fd) { unzipFolderFd_ = fd; }
     const std::string& Zipfile() const { return zipfile_; }
     // Sets the archive and empties the member table.
     void Zipfile(const std::string& sFIle);
@@ -92,6 +95,7 @@ private:
 
     std::string zipfile_;
     std::string unzipFolder_;
+    int unzipFolderFd_ = -1;
     bool useFolderNames_ = false;
     bool overwriteExisting_ = false;
     rt::archive::Placement placed_;

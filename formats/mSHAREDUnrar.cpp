@@ -55,7 +55,7 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const CancelRequestHandler& cancelRequest,
-                       rt::archive::Status* status, rt::archive::Placement* placed)
+                       rt::archive::Status* status, rt::archive::Placement* placed, int folderFd)
 {
     long result = 0;
     rt::archive::Status ended = rt::archive::Status::Ok;
@@ -80,6 +80,7 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
         rt::archive::ExtractOptions options;
         options.firstOnly = true;
         options.limits = rt::archive::BookLimits();
+        options.folderFd = folderFd;
         options.keepGoing = rt::archive::AskingCancel(cancelRequest);
         options.wanted = [chosen](const rt::archive::Member&, size_t index) {
             return static_cast<long>(index) == chosen;

@@ -33,9 +33,12 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 // rar reader's number: 13 not a rar archive, 12 damaged, 16 a member refused
 // (unsafe name or link), 19 too large or not writable, 21 cancelled
 // (cancelRequest), 22 encrypted. status, when given, receives how the
-// extraction ended, and placed where the member went.
+// extraction ended, and placed where the member went. folderFd, when not -1,
+// is an open descriptor of folder that the caller holds: the member is
+// written through it, never through the folder's name.
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const CancelRequestHandler& cancelRequest = {},
-                       rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr);
+                       rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr,
+                       int folderFd = -1);
 
 } // namespace mSHAREDUnrar

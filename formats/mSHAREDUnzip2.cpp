@@ -28,7 +28,7 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
 
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest,
-                       rt::archive::Status* status, rt::archive::Placement* placed)
+                       rt::archive::Status* status, rt::archive::Placement* placed, int folderFd)
 {
     const char* procedure = "sub UnzipSpecificFile";
     const char* module = "mSHAREDUnzip2";
@@ -38,11 +38,12 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
     std::string destination = folder;
     rt::Guard(procedure, module, [&] {
         destination = cSharedFileSubs::Instance().AddSlashIfMissing(folder);
-        cSharedFileSubs::Instance().MkMissingDir(destination);
+        if (folderFd < 0) cSharedFileSubs::Instance().MkMissingDir(destination);
     });
     rt::Guard(procedure, module, [&] {
         zip.Zipfile(archivePath);
         zip.UnzipFolder(destination);
+        zip.UnzipFolderFd(folderFd);
         // The member replaces an earlier copy of it there, once it is whole.
         zip.OverwriteExisting(true);
         zip.ExtractLimits(rt::archive::BookLimits());

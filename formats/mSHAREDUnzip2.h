@@ -25,8 +25,11 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
 // otherwise the result of cSHAREDUnzip2::Unzip. cancelRequest is raised as a
 // member is written (cancel ends the extraction, 80); status, when given,
 // receives how the extraction ended, and placed where the last member went.
+// folderFd, when not -1, is an open descriptor of folder that the caller
+// holds: the member is written through it, never through the folder's name.
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {},
-                       rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr);
+                       rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr,
+                       int folderFd = -1);
 
 } // namespace mSHAREDUnzip2

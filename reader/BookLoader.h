@@ -58,15 +58,16 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
 void ReleaseHeldMember();
 inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers, held to the book limits: true when the member is in
-// folder under its name (placed, when given, tells where). A member that
+// folder under its name (placed, when given, tells where; folderFd, when not
+// -1, is the folder's descriptor that the caller holds, written through). A member that
 // could not be extracted is said once, in a message that tells why, after
 // beforeTelling when given; one that cancelRequest ended is not.
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
-               const std::function<void()>& beforeTelling = {});
+               const std::function<void()>& beforeTelling = {}, int folderFd = -1);
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
-               const std::function<void()>& beforeTelling = {});
+               const std::function<void()>& beforeTelling = {}, int folderFd = -1);
 // The message for a member that was not extracted, by how its extraction ended.
 std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status);
 

@@ -268,23 +268,23 @@ void ReleaseHeldMember() { HeldMember().Release(); }
 
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed,
-               const std::function<void()>& beforeTelling)
+               const std::function<void()>& beforeTelling, int folderFd)
 {
     return ExtractMember("UnzipFile", "unzipping", folder, member, cancelRequest, beforeTelling,
                          [&](rt::archive::Status& status) {
                              return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status,
-                                                                     placed);
+                                                                     placed, folderFd);
                          });
 }
 
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed,
-               const std::function<void()>& beforeTelling)
+               const std::function<void()>& beforeTelling, int folderFd)
 {
     return ExtractMember("UnrarFile", "unraring", folder, member, cancelRequest, beforeTelling,
                          [&](rt::archive::Status& status) {
                              return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status,
-                                                                    placed);
+                                                                    placed, folderFd);
                          });
 }
 
@@ -409,8 +409,10 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     std::string path = WithSeparator(memberFolder) + files.FileOnly(member);
     rt::archive::Placement placed;
     const bool extracted = kind == "zip"
-                               ? UnzipFile(archivePath, memberFolder, member, closeEnds, &placed, stopping)
-                               : UnrarFile(archivePath, memberFolder, member, closeEnds, &placed, stopping);
+                               ? UnzipFile(archivePath, memberFolder, member, closeEnds, &placed, stopping,
+                                           folderHold.fd())
+                               : UnrarFile(archivePath, memberFolder, member, closeEnds, &placed, stopping,
+                                           folderHold.fd());
     if (const std::optional<std::string> spelt = rt::FromNativePath(placed.path); spelt && !placed.path.empty())
         path = WithSeparator(memberFolder) + files.FileOnly(*spelt);
     if (closing || !extracted || placed.path.empty()) {
