@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     for (int run = 0; run < kRuns; ++run) {
         const std::string file = dir.filePath("window.bin").toStdString();
         fSHAREDInternet w;
+        w.Replacing = rt::ReplaceReason::OwnFixedFile; // the same file each run
         bool ended = false;
         bool ok = false;
         w.DownloadFinished = [&] { ended = ok = true; };

@@ -94,10 +94,13 @@ void ParseLSLR(const std::string& folder)
             crlf += c;
         }
         listing.swap(crlf);
-        rt::Guard(kProcedure, kModule, [&] { rt::ReplaceWholeFile(listingName, listing); });
+        rt::Guard(kProcedure, kModule,
+                  [&] { rt::ReplaceWholeFile(listingName, listing, rt::ReplaceReason::OwnFixedFile); });
     }
     const std::string files = FilesFromListing(listing);
-    rt::Guard(kProcedure, kModule, [&] { rt::ReplaceWholeFile(InFolder(folder, "GutFiles.txt"), files); });
+    rt::Guard(kProcedure, kModule, [&] {
+        rt::ReplaceWholeFile(InFolder(folder, "GutFiles.txt"), files, rt::ReplaceReason::OwnFixedFile);
+    });
 }
 
 bool CodeUnitLess(std::string_view a, std::string_view b)

@@ -299,7 +299,9 @@ void ParseGutindexAll(const std::string& folder, const StatusSink& status)
         return;
     const std::string catalogue = CatalogueFromIndex(index, files, status);
     index = {};
-    rt::Guard(kProcedure, kModule, [&] { rt::ReplaceWholeFile(InFolder(folder, "GutIndex.txt"), catalogue); });
+    rt::Guard(kProcedure, kModule, [&] {
+        rt::ReplaceWholeFile(InFolder(folder, "GutIndex.txt"), catalogue, rt::ReplaceReason::OwnFixedFile);
+    });
     if (status)
         status("Catalogue created");
 }

@@ -7,11 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cerrno>
+
 #include "collection/GutDownloads.h"
 #include "collection/fSHAREDGut.h"
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "files/cSharedFileSubs.h"
+#include "online/fSHAREDInternet.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -75,8 +78,10 @@ void fSHAREDGut::StartBookDownload(bool bGetSize)
             transferState_ = 0;
             return;
         }
-        // The download never replaces a file of the folder: it takes the next free name.
-        TransferFile = rt::FreePathInFolder(SaveFolder, BookFileName);
+        // The download never replaces a file of the folder: once it has
+        // arrived it takes the first free name of this one's series
+        // (fSHAREDInternet::Replacing), which DownloadCompleted reads back.
+        TransferFile = SaveFolder + BookFileName;
         bookFile_.clear();
         BookUnpacked = false;
     } catch (...) {
@@ -119,6 +124,7 @@ void fSHAREDGut::DownloadCompleted()
     cSharedFileSubs& files = cSharedFileSubs::Instance();
 
     if (book && !TransferFailed) {
+        step([&] { TransferFile = Inet().SavedFile(); });
         step([&] {
             SetStatus("Unpacking file");
             rt::Pump().ProcessEvents();
@@ -131,15 +137,23 @@ void fSHAREDGut::DownloadCompleted()
         step([&] {
             if (IsZip(TransferFile) || !files.FileExists(TransferFile))
                 return;
-            // The final name, or the next free one: an existing file stays as it is.
-            const std::string target = rt::FreePathInFolder(SaveFolder, BookFinalName);
-            if (rt::RenameWithoutReplacing(TransferFile, target)) {
-                TransferFile = target;
-                bookFile_ = target;
-            } else {
+            // The final name, or the next free one: an existing file stays as
+            // it is, also one that takes the name first.
+            constexpr int kTries = 100;
+            for (int attempt = 0; attempt < kTries; ++attempt) {
+                const std::string target = rt::FreePathInFolder(SaveFolder, BookFinalName);
+                if (rt::RenameWithoutReplacing(TransferFile, target)) {
+                    TransferFile = target;
+                    bookFile_ = target;
+                    return;
+                }
                 const int err = errno;
-                rt::RecordInTrail("Cannot rename " + TransferFile + " to " + target + ": " + rt::RenameFailureText(err),
-                                  "DownloadCompleted", kModule);
+                if (err != EEXIST || attempt + 1 == kTries) {
+                    rt::RecordInTrail("Cannot rename " + TransferFile + " to " + target + ": " +
+                                          rt::RenameFailureText(err),
+                                      "DownloadCompleted", kModule);
+                    return;
+                }
             }
         });
     }

@@ -82,6 +82,13 @@ void fSHAREDGut::StartTransfer(bool bGetSize)
         if (inet.Connected())
             inet.Cancel();
         inet.ApplyProxy();
+        // A catalogue file is the program's own and replaces the earlier
+        // run's copy; a book takes the first free name of its file's series
+        // when it has arrived, replacing nothing.
+        if (transferState_ == 4)
+            inet.Replacing.reset();
+        else
+            inet.Replacing = rt::ReplaceReason::OwnFixedFile;
         inet.DownloadFile(TransferURL, TransferFile, bGetSize);
         // Neither running nor reported: nothing will ever report it.
         if (!TransferDone && !TransferFailed && !inet.Connected())

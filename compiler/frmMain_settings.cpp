@@ -57,7 +57,7 @@ void frmMain::SaveConfig(const std::string& ConfigFile)
     const Entries e = CurrentEntries();
     const std::string text = e.author + "\r\n" + e.title + "\r\n" + e.input + "\r\n" + e.output + "\r\n";
     // Written beside the old file and renamed over it, so a failed save keeps it.
-    rt::ReplaceWholeFile(ConfigFile, text);
+    rt::ReplaceWholeFile(ConfigFile, text, rt::ReplaceReason::UserNamedTarget);
 }
 
 void frmMain::cmdLoad_Click()

@@ -460,7 +460,7 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
         ::fchmod(held.fd(), mode);
     }
     Step(SaveStep::Replace);
-    if (const int failure = held.PutInPlace(native, true); failure != 0)
+    if (const int failure = held.PutInPlace(native, true, rt::ReplaceReason::OwnFixedFile); failure != 0)
         RaiseFromErrno(failure);
     boundFile_ = SettingsFile;
     asBound_ = Written();

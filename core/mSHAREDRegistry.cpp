@@ -145,7 +145,7 @@ bool WriteIfDifferent(const QString& file, const QByteArray& text)
     const QByteArray native = QFile::encodeName(file);
     const int failure = rt::ReplaceThroughHeldFile(native.toStdString(), [&text](int fd) {
         return rt::WriteWhole(fd, std::string_view(text.constData(), static_cast<size_t>(text.size())));
-    }, true);
+    }, true, rt::ReplaceReason::OwnFixedFile);
     if (failure != 0)
         rt::Raise(75);
     return true;

@@ -131,8 +131,11 @@ bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, co
     // named only when whole.
     rt::HeldFile temp(rt::TemporaryPatternOf(rt::NativePath(DestFilename)));
     CopyContents(source.fd, temp.fd(), Sourcefilename, DestFilename, UseProgress);
-    // CopyContents has waited for the disk to hold the copy.
-    if (const int failure = temp.PutInPlace(rt::NativePath(DestFilename), false); failure != 0)
+    // CopyContents has waited for the disk to hold the copy. The destination
+    // is the one the copy was asked for, which a copy replaces.
+    const int failure =
+        temp.PutInPlace(rt::NativePath(DestFilename), false, rt::ReplaceReason::UserNamedTarget);
+    if (failure != 0)
         filesubs::RaiseErrno(failure);
     return true;
 }

@@ -81,7 +81,7 @@ void clsMakeBook::MakeBookFile(clsBookDetails& BookDetails)
         if (TextToBoolean(BookDetails.WriteToFile)) {
             // What writes of this book left beside it when their process died.
             rt::RemoveDeadTemporariesOf(BookDetails.BookOutputFile);
-            rt::ReplaceWholeFile(BookDetails.BookOutputFile, work);
+            rt::ReplaceWholeFile(BookDetails.BookOutputFile, work, rt::ReplaceReason::UserNamedTarget);
         } else {
             BookDetails.CompiledText = work;
         }

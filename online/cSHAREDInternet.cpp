@@ -130,6 +130,8 @@ void cSHAREDInternet::CheckDownload(std::function<std::string(const std::string&
     fInet->CheckDownload = std::move(check);
 }
 
+void cSHAREDInternet::Replacing(std::optional<rt::ReplaceReason> why) { fInet->Replacing = why; }
+
 bool cSHAREDInternet::ResponseComplete() const { return fInet->ResponseComplete(); }
 
 bool cSHAREDInternet::ResponseTooLarge() const { return fInet->ResponseTooLarge(); }

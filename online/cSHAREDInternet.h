@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/Removal.h"
 
 class fSHAREDInternet;
 
@@ -40,6 +43,10 @@ public:
     // The window's check of a whole download before it replaces its target
     // (fSHAREDInternet::CheckDownload), for every later GetFile.
     void CheckDownload(std::function<std::string(const std::string& arrived, long httpStatus)> check);
+    // Why a whole download may replace what is named its target
+    // (fSHAREDInternet::Replacing), for every later GetFile; none: it takes
+    // the first free name of the target's series instead.
+    void Replacing(std::optional<rt::ReplaceReason> why);
     // The latest OpenURL or GetFile read its whole response.
     bool ResponseComplete() const;
     // The latest OpenURL or GetFile was refused for a response longer than

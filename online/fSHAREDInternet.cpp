@@ -219,8 +219,10 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     rt::Guard("DownloadFile", kModule, [&] { lblFile->setText(cp1252::ToQString(Filename)); });
     expectedFilesize_ = 0;
     saveToFile_ = true;
-    // The target is left alone until a whole download replaces it.
+    // The target is left alone until a whole download takes its name.
     targetFile_ = Filename;
+    replacing_ = Replacing;
+    savedFile_.clear();
     Inet1().RequestTimeout = 60;
     Inet1().LowSpeedTime = g_stallSeconds;
     Inet1().AddressAllowed = AddressAllowed;
@@ -648,9 +650,38 @@ std::string fSHAREDInternet::CloseTarget(bool keep)
     // A download is a new file, with the permissions any new file gets.
     if (::fchmod(held->fd(), static_cast<mode_t>(rt::NewFileMode())) != 0)
         return failed(errno);
-    if (const int err = held->PutInPlace(rt::NativePath(targetFile_), true); err != 0)
+    const int err = replacing_ ? held->PutInPlace(rt::NativePath(targetFile_), true, *replacing_) : TakeFreeName(*held);
+    if (err != 0)
         return failed(err);
+    if (replacing_)
+        savedFile_ = targetFile_;
     return "";
+}
+
+int fSHAREDInternet::TakeFreeName(rt::HeldFile& held)
+{
+    if (::fdatasync(held.fd()) != 0)
+        return errno;
+    // Another file may take the free name first: the next one is tried.
+    constexpr int kTries = 100;
+    const std::string folder = rt::PathOnly(targetFile_);
+    const std::string name = rt::FileOnly(targetFile_);
+    int err = EEXIST;
+    for (int attempt = 0; attempt < kTries && err == EEXIST; ++attempt) {
+        const std::string candidate = rt::FreePathInFolder(folder, name);
+        err = held.TakeFreeName(rt::NativePath(candidate), false);
+        if (err == 0)
+            savedFile_ = candidate;
+        else if (err == EEXIST)
+            cSharedLogging::Instance().AddAction(
+                candidate + " was taken while the download ran: the next free name is tried", "inet1_StateChanged",
+                kModule);
+    }
+    if (err != 0)
+        cSharedLogging::Instance().AddAction("The download cannot be saved as " + targetFile_ + ": " +
+                                                 rt::RenameFailureText(err),
+                                             "inet1_StateChanged", kModule);
+    return err;
 }
 
 void fSHAREDInternet::RaiseProgress(const std::function<std::string()>& makeText, float percent)

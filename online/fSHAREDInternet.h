@@ -9,8 +9,10 @@
 // A download never touches its target until it has arrived whole: it is
 // written into a temporary file of its own beside the target,
 // ".<name>.quirelle-tmp-" and six letters and digits, made and held by the window
-// (platform/HeldFiles.h), and renamed over the target only when the whole
-// response has arrived (and CheckDownload, when set, accepts it). A transfer
+// (platform/HeldFiles.h), and given its name only when the whole response
+// has arrived (and CheckDownload, when set, accepts it): renamed over the
+// target when the caller names a reason to replace it (Replacing), else under
+// the first free name of the target's series, replacing nothing. A transfer
 // that fails, times out, is refused or cancelled removes only that temporary
 // file: a file already there under the target's name, or under any other
 // name beside it, stays as it was. The watchdog counts seconds without any sign of
@@ -24,8 +26,11 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Removal.h"
 
 class InetControl;
 namespace rt {
@@ -63,6 +68,16 @@ public:
     // refused download is removed, the target stays as it was, and the
     // transfer ends with DownloadError(that answer).
     std::function<std::string(const std::string& arrived, long httpStatus)> CheckDownload;
+    // How a DownloadFile that arrives whole takes its target's name, as it
+    // stands when the download starts. Set: the download replaces what is
+    // named target, for the reason given (platform/Removal.h). Unset: the
+    // target names a series of free names in its folder (the name itself,
+    // then "<root> (2)<.ext>", ...: rt::FreePathInFolder), and the download
+    // takes the first name of it that is free when it arrives without
+    // replacing anything, also when a file took a name of it while the
+    // download ran; SavedFile tells which name it took. Where no name can
+    // be taken so, the transfer ends with DownloadError.
+    std::optional<rt::ReplaceReason> Replacing;
 
     // Starts fetching sUrl into Filename and returns; the end comes as
     // DownloadFinished or DownloadError. bGetSize reads the announced length.
@@ -80,6 +95,9 @@ public:
     std::string ProxyUser();
     std::string ProxyPassword();
 
+    // The file (code-page path) the latest DownloadFile that arrived whole
+    // was saved as; "" until one has.
+    const std::string& SavedFile() const { return savedFile_; }
     // 0 before a response, -1 when none was announced, else its length in bytes.
     std::int32_t ExpectedFilesize() const { return expectedFilesize_; }
     // A transfer is running.
@@ -158,6 +176,9 @@ private:
     // CheckDownload accepts it, else (or when that fails) it is removed.
     // The failure's description or the refusal when it was not kept, else "".
     std::string CloseTarget(bool keep);
+    // Gives held, the whole download, the first free name of the target's
+    // series, replacing nothing; 0 or the failure's errno.
+    int TakeFreeName(rt::HeldFile& held);
     // Reports progress at most four times a second; makeText gives the report's text.
     void RaiseProgress(const std::function<std::string()>& makeText, float percent);
     void Raise(const std::function<void()>& event) { if (event) event(); }
@@ -166,6 +187,8 @@ private:
     bool controlMissing_ = false;
     std::string currentUrl_;
     std::string targetFile_;
+    std::optional<rt::ReplaceReason> replacing_; // Replacing, as the running download started
+    std::string savedFile_;
     bool saveToFile_ = false;
     bool getSizeFlag_ = false;
     std::int32_t expectedFilesize_ = 0;

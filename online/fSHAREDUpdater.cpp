@@ -190,6 +190,8 @@ fSHAREDUpdater::fSHAREDUpdater(QWidget* parent)
     cInternet->MaxResponseSize(kLargestTextFile);
     // A package replaces an earlier one of its name only once it passed its checks.
     cInternet->CheckDownload([this](const std::string& arrived, long) { return CheckPackage(arrived); });
+    // The package is a file of the program's own, under the name the reader gives it.
+    cInternet->Replacing(rt::ReplaceReason::OwnFixedFile);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));

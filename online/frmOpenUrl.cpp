@@ -151,6 +151,9 @@ void frmOpenUrl::cmdOpen_Click()
     cInet->CheckDownload([](const std::string&, long httpStatus) {
         return httpStatus >= 400 ? "The server answered with status " + std::to_string(httpStatus) : std::string();
     });
+    // The address the user typed and opened names the file in Downloads: the
+    // next download of that name replaces it.
+    cInet->Replacing(rt::ReplaceReason::UserNamedTarget);
     cSharedFileSubs::Instance().MkMissingDir(DownloadFolder());
     const std::string file = DownloadFolder() + "/" + DownloadName(typed);
     Cancelled = false;

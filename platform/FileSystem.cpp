@@ -322,13 +322,13 @@ namespace {
 // and raises the runtime's failure: 70 when the folder refuses the temporary
 // file or the file there may not be written, 61 when the disk takes no more,
 // 75 otherwise.
-void ReplaceWith(const std::string& name, const std::string& text, bool waitForDisk)
+void ReplaceWith(const std::string& name, const std::string& text, bool waitForDisk, ReplaceReason why)
 {
     bool made = false;
     const int failure = ReplaceThroughHeldFile(NativePath(name), [&](int fd) {
         made = true;
         return WriteWhole(fd, text);
-    }, waitForDisk);
+    }, waitForDisk, why);
     if (failure == 0)
         return;
     if (!made)
@@ -338,9 +338,15 @@ void ReplaceWith(const std::string& name, const std::string& text, bool waitForD
 
 } // namespace
 
-void ReplaceWholeFile(const std::string& name, const std::string& text) { ReplaceWith(name, text, true); }
+void ReplaceWholeFile(const std::string& name, const std::string& text, ReplaceReason why)
+{
+    ReplaceWith(name, text, true, why);
+}
 
-void ReplaceRemakeableFile(const std::string& name, const std::string& text) { ReplaceWith(name, text, false); }
+void ReplaceRemakeableFile(const std::string& name, const std::string& text)
+{
+    ReplaceWith(name, text, false, ReplaceReason::OwnFixedFile);
+}
 
 int RemoveDeadTemporariesOf(const std::string& name)
 {

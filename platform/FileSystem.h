@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Removal.h"
+
 namespace rt {
 
 // --- names (both "/" and "\" separate folders) ----------------------------
@@ -96,7 +98,8 @@ int WriteWhole(int fd, std::string_view bytes);
 // Writes text as the whole file (replacing it) or appends it.
 void WriteWholeFile(const std::string& name, const std::string& text);
 void AppendWholeFile(const std::string& name, const std::string& text);
-// Writes text as the whole file through a temporary file beside it,
+// Writes text as the whole file name, which may be replaced for the reason
+// why (platform/Removal.h), through a temporary file beside it,
 // ".<name>.quirelle-tmp-" and six letters and digits, held by the writer while it
 // is written and renamed over the old file once the disk holds it whole
 // (platform/HeldFiles.h), so on any failure the old file stays as it was. A
@@ -104,11 +107,12 @@ void AppendWholeFile(const std::string& name, const std::string& text);
 // one it replaces. Raises 70 when the folder refuses the temporary file or the
 // file there may not be written, 61 when the text cannot all be written, 75
 // otherwise.
-void ReplaceWholeFile(const std::string& name, const std::string& text);
-// The same for a file the program can make again and checks whole when it
-// reads it (a record kept to save work): the file is renamed over the old one
-// without waiting for the disk to hold it, so a crash soon after may leave it
-// empty or cut short, never half the old one. Raises as ReplaceWholeFile.
+void ReplaceWholeFile(const std::string& name, const std::string& text, ReplaceReason why);
+// The same for a file of the program's own that it can make again and checks
+// whole when it reads it (a record kept to save work): the file is renamed
+// over the old one without waiting for the disk to hold it, so a crash soon
+// after may leave it empty or cut short, never half the old one. Raises as
+// ReplaceWholeFile.
 void ReplaceRemakeableFile(const std::string& name, const std::string& text);
 // Removes the temporary files of name that writes of it left when their
 // process died: ".<name>.quirelle-tmp-" and six letters and digits beside it, held

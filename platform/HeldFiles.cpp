@@ -231,16 +231,6 @@ HeldFile::~HeldFile()
         ::close(folder_);
 }
 
-int HeldFile::PutInPlace(const std::string& target, bool waitForDisk)
-{
-    if (waitForDisk && ::fdatasync(fd_) != 0)
-        return errno;
-    if (const int failure = PutHeldTemporaryInPlace(fd_, path_, target); failure != 0)
-        return failure;
-    LetNameGo();
-    return 0;
-}
-
 int HeldFile::PutInPlace(const std::string& target, bool waitForDisk, ReplaceReason why)
 {
     if (waitForDisk && ::fdatasync(fd_) != 0)
@@ -263,7 +253,8 @@ int HeldFile::TakeFreeName(const std::string& target, bool waitForDisk)
     return 0;
 }
 
-int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk)
+int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk,
+                           ReplaceReason why)
 {
     if (path.empty())
         return ENOENT;
@@ -280,7 +271,7 @@ int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int 
     const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : static_cast<mode_t>(NewFileMode());
     if (::fchmod(temp.fd(), mode) != 0)
         return errno;
-    return temp.PutInPlace(target, waitForDisk);
+    return temp.PutInPlace(target, waitForDisk, why);
 }
 
 bool ReadingHold::Take(const std::string& path) { return Hold(path, false); }

@@ -87,13 +87,11 @@ public:
     // leaves it alone. The lock is kept until the file is closed.
     void LetNameGo() { path_.clear(); }
     // Gives the whole file its final name: renames it over target (the file
-    // system's spelling), replacing what is there, after waiting until the
-    // disk holds the file when waitForDisk. Answers 0 or the failure's errno;
-    // once renamed, the name is let go.
-    int PutInPlace(const std::string& target, bool waitForDisk);
-    // The same, for the reason why (platform/Removal.h) that what is named
-    // target may be replaced. For a file made in a folder descriptor, target
-    // is a name in that folder.
+    // system's spelling), replacing what is there for the reason why
+    // (platform/Removal.h), after waiting until the disk holds the file when
+    // waitForDisk. For a file made in a folder descriptor, target is a name
+    // in that folder. Answers 0 or the failure's errno; once renamed, the
+    // name is let go.
     int PutInPlace(const std::string& target, bool waitForDisk, ReplaceReason why);
     // Gives the whole file the name target, which was free when it was
     // chosen, without replacing anything that took it meanwhile
@@ -112,7 +110,8 @@ private:
 };
 
 // Writes the whole file at path (the file system's spelling; a link there is
-// written through to its file) through a held temporary file beside it,
+// written through to its file), which may be replaced for the reason why
+// (platform/Removal.h), through a held temporary file beside it,
 // ".<name>.quirelle-tmp-" and six letters and digits: write fills the temporary
 // file's descriptor and answers 0 or the errno of its failure (what it raises
 // goes through, the temporary file removed). The file keeps the permissions
@@ -120,7 +119,8 @@ private:
 // that may not be written is not replaced (EACCES). Answers 0 or the errno of
 // the failure; on any failure the file at path is as it was and no temporary
 // file is left.
-int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk);
+int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk,
+                           ReplaceReason why);
 
 // The permissions open() gives a new file: 0666 less the process's umask.
 unsigned NewFileMode();

@@ -278,13 +278,6 @@ bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name)
     return NameLeadsTo(folderFd, name, heldFd) && ::unlinkat(folderFd, name.c_str(), 0) == 0;
 }
 
-int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target)
-{
-    if (!NameLeadsTo(AT_FDCWD, path, heldFd))
-        return ESTALE;
-    return ::rename(path.c_str(), target.c_str()) == 0 ? 0 : errno;
-}
-
 // --- a whole file of ours over one that may be replaced ----------------------
 
 int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target, ReplaceReason why)

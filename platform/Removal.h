@@ -70,12 +70,6 @@ bool RemoveHeldTemporary(int heldFd, const std::string& path);
 // The same for name in the folder open at folderFd (AT_FDCWD: name is a path).
 bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name);
 
-// Gives the whole file open at heldFd, made and held by this process under
-// path (the file system's spelling), its final name target, replacing what
-// is there: only a file written whole replaces another. Answers 0, or the
-// errno of the failure (ESTALE when path no longer leads to that file).
-int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target);
-
 // --- a whole file of ours over one that may be replaced ----------------------
 
 // Why a whole file that this process made and holds may be renamed over what
@@ -83,18 +77,20 @@ int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::stri
 // free is taken with PutHeldTemporaryUnderFreeName.
 enum class ReplaceReason {
     // One of the program's own fixed files (the settings, bookmarks, lists,
-    // catalogues, the update package): a name the program gives a file of
-    // its own in its data folder, which only its own writes make; each new
-    // whole version takes the place of the one before.
+    // catalogues, the update package, a record kept to save work, the
+    // desktop's entries for our programs): a name the program gives a file
+    // of its own in a folder where it keeps such files, which only its own
+    // writes make; each new whole version takes the place of the one before.
     OwnFixedFile,
     // Our own copy in a folder of ours (an archive member's copy in
     // "Temp/.quirelle-tmp-XXXXXX/", which its maker holds): nobody but us
     // puts a file there, so what is named target is an earlier copy of ours.
     OwnCopy,
-    // A target the user named and confirmed: the destination of a copy the
-    // user asked for, which the copy replaces by its contract; the file in
-    // Downloads named by the address the user typed and opened, which the
-    // next download of that name replaces.
+    // A target the user named and confirmed: the file a save dialog chose
+    // (an exported text, a made e-book), the destination of a copy, which
+    // the copy replaces by its contract; the file in Downloads named by the
+    // address the user typed and opened, which the next download of that
+    // name replaces.
     UserNamedTarget,
 };
 

@@ -111,7 +111,7 @@ void clsRecentFiles::WriteList()
     std::string content;
     for (const std::string& entry : recentFiles_) content += entry + "\r\n";
     Step(ChangeStep::Write);
-    rt::ReplaceWholeFile(recentListFile_, content);
+    rt::ReplaceWholeFile(recentListFile_, content, rt::ReplaceReason::OwnFixedFile);
     kept_.clear();
     toldKept_ = false;
 }
@@ -176,7 +176,7 @@ void clsRecentFiles::AddToRecentFileList(const std::string& NewFilename)
                 rt::Raise(rt::errPathFileAccess);
             if (!content.empty() && content.back() != '\n' && content.back() != '\r') content += "\r\n";
             Step(ChangeStep::Write);
-            rt::ReplaceWholeFile(recentListFile_, content + NewFilename + "\r\n");
+            rt::ReplaceWholeFile(recentListFile_, content + NewFilename + "\r\n", rt::ReplaceReason::OwnFixedFile);
         });
     } catch (...) {
         LogFailure("AddToRecentFileList");

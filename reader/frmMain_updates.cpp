@@ -119,7 +119,7 @@ void frmMain::Updater_InstallFile()
         if (updater_)
             updater_->hide();
         const std::string folder = rt::DataFolder();
-        rt::ReplaceWholeFile(folder + "/updater.ini", kPackageName);
+        rt::ReplaceWholeFile(folder + "/updater.ini", kPackageName, rt::ReplaceReason::OwnFixedFile);
         const std::string program = rt::ProgramFolder() + "/Updater";
         if (rt::FileExists(program)) {
             handedOver = ProgramStarter()(program, {Caption()}, folder);

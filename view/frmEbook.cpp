@@ -201,7 +201,7 @@ void frmEbook::Build()
         put(bookMarker.data(), bookMarker.size());
         put(details.CompiledText.data(), details.CompiledText.size());
         return 0;
-    }, true);
+    }, true, rt::ReplaceReason::UserNamedTarget);
     if (failure != 0)
         rt::Raise(rt::errPathFileAccess);
     // The e-book is a program of its own.

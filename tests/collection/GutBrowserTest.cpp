@@ -276,6 +276,34 @@ TEST_F(GutBrowser, ABookIsFetchedAndNamedAndAnErrorPageDeleted)
     EXPECT_EQ(FilesIn(books.path()).size(), 3) << "no file left of the error page";
 }
 
+// A book takes its names only once it has arrived, and without replacing
+// anything: files that take the server's name and the final name while the
+// download runs (another reader's copy, a file the user saves there) keep
+// their bytes, and the book takes the next free name of each.
+TEST_F(GutBrowser, FilesThatTakeTheBooksNamesDuringTheDownloadStay)
+{
+    WriteCatalogue("/1/4/0/1404/1404.txt, The Federalist Papers\r\n");
+    const std::string text(20000, 'f');
+    HttpReply slow = Body(text);
+    slow.stallAfter = 100;
+    mirror.replies["/dirs/1/4/0/1404/1404.txt"] = slow;
+    auto w = Open();
+    w->txtDownloadPath->setText(QString::fromStdString(books.path()));
+    w->txtSearch->setText("federalist");
+    w->cmdFind->click();
+    w->cmdDownload->click();
+    ASSERT_TRUE(WaitFor([&] { return !mirror.server.requests.empty(); }));
+    WriteBytes(books.file("1404.txt"), "saved by the user meanwhile");
+    WriteBytes(books.file("The Federalist Papers - 1404.txt"), "another reader's copy");
+    mirror.server.ResumeStalled();
+    ASSERT_TRUE(WaitFor([&] { return S(w->lblStatus->text()) == "Download finished"; }));
+    EXPECT_EQ(ReadBytes(books.file("1404.txt")), "saved by the user meanwhile");
+    EXPECT_EQ(ReadBytes(books.file("The Federalist Papers - 1404.txt")), "another reader's copy");
+    EXPECT_TRUE(ReadBytes(books.file("The Federalist Papers - 1404 (2).txt")) == text);
+    EXPECT_EQ(FilesIn(books.path()), (QStringList{"1404.txt", "The Federalist Papers - 1404 (2).txt",
+                                                  "The Federalist Papers - 1404.txt"}));
+}
+
 TEST_F(GutBrowser, AZippedBookIsUnpackedAndOneThatUnpacksToTooMuchIsRefused)
 {
     WriteCatalogue("/1/2/3/123/123.zip, A Zipped Bomb, by Nobody\r\n"

@@ -61,6 +61,7 @@ TEST_F(BlockingTransfer, AnswersWhetherTheFileArrived)
         {"", false, ""},
     };
     cSHAREDInternet inet;
+    inet.Replacing(rt::ReplaceReason::UserNamedTarget);
     int progress = 0;
     inet.Progress = [&](float, const std::string&) { ++progress; };
     for (const Case& c : cases) {

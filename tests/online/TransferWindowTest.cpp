@@ -321,6 +321,7 @@ TEST_F(TransferWindow, OnlyAWholeDownloadReplacesItsTarget)
         WriteBytes(target, "the user's book");
         WriteBytes(target + ".part", "the user's partial file");
         Window w = std::make_unique<fSHAREDInternet>();
+        w->Replacing = rt::ReplaceReason::UserNamedTarget;
         log = {};
         log.Attach(*w);
         long checkedStatus = -1;
@@ -715,6 +716,7 @@ TEST_F(TransferWindow, ProxyChoicesReachTheRequest)
         proxy.requests.clear();
         challenge = c.withCredentials;
         fSHAREDInternet w;
+        w.Replacing = rt::ReplaceReason::UserNamedTarget; // one file for every case
         log = {};
         log.Attach(w);
         w.ApplyProxy();

@@ -55,7 +55,7 @@ TEST(HeldFiles, AReplacedFileIsHeldWhileItIsWrittenAndNamedOnlyWhenWhole)
         removedDuring = rt::RemoveDeadTemporariesOf(book);
         targetDuring = ReadBytes(book);
         return rt::WriteWhole(fd, "new text");
-    }, true);
+    }, true, rt::ReplaceReason::OwnFixedFile);
     EXPECT_EQ(failure, 0);
     EXPECT_FALSE(temporary.empty());
     EXPECT_TRUE(heldDuring);
@@ -67,11 +67,12 @@ TEST(HeldFiles, AReplacedFileIsHeldWhileItIsWrittenAndNamedOnlyWhenWhole)
 
     // A failed write leaves the old file and nothing else; a link is written
     // through to its file.
-    EXPECT_EQ(rt::ReplaceThroughHeldFile(book, [](int) { return ENOSPC; }, true), ENOSPC);
+    EXPECT_EQ(rt::ReplaceThroughHeldFile(book, [](int) { return ENOSPC; }, true, rt::ReplaceReason::OwnFixedFile),
+              ENOSPC);
     EXPECT_EQ(ReadBytes(book), "new text");
     ASSERT_TRUE(QFile::link(QString::fromStdString(book), QString::fromStdString(dir.file("link.txt"))));
     EXPECT_EQ(rt::ReplaceThroughHeldFile(dir.file("link.txt"), [](int fd) { return rt::WriteWhole(fd, "via link"); },
-                                         false),
+                                         false, rt::ReplaceReason::OwnFixedFile),
               0);
     EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file("link.txt"))).isSymLink());
     EXPECT_EQ(ReadBytes(book), "via link");
