@@ -2,7 +2,8 @@
 // author, title and extension, a "Given Surname - Title" name and an author
 // folder "Surname, Given" are suggested, and the files are renamed and moved.
 // A rename or move never replaces a file that is already there, and an edit of
-// a name changes the file name only, never the folders above it.
+// a name changes the file name only, never the folders above it. A rename or
+// move that cannot be made says why, and a move takes back the folders it made.
 #include "collection/frmMyBooks.h"
 
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
 
 #include "core/cSharedLogging.h"
 #include "core/cSharedText.h"
@@ -24,6 +27,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "platform/Removal.h"
 #include "platform/ReplaceAll.h"
 
 namespace {
@@ -43,6 +47,49 @@ std::string Without(std::string text, char c)
 bool IsPlainName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
+// Tells the user why a file stayed where it was: err is the reason the move
+// handed back (a file system that cannot rename without replacing, say).
+void SayNotMoved(const char* verb, const std::string& source, const std::string& target, int err)
+{
+    rt::Interaction().MsgBox(std::string("Cannot ") + verb + " " + source + " to " + target + ": " +
+                                 rt::RenameFailureText(err) + ".",
+                             rt::vbOKOnly, "");
+}
+
+// Makes folder with every missing level and answers the levels this made,
+// deepest first, so that a move that then fails can take them back.
+std::vector<rt::MadeFolder> MakeTargetFolder(const std::string& folder)
+{
+    auto& files = cSharedFileSubs::Instance();
+    std::vector<std::string> missing;
+    std::string level = folder;
+    while (level.size() > 1 && level.back() == '/')
+        level.pop_back();
+    while (!level.empty() && level != "/" && !files.FolderExists(level)) {
+        missing.push_back(level);
+        const size_t slash = level.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            break;
+        level.resize(slash);
+    }
+    files.MkMissingDir(folder);
+    std::vector<rt::MadeFolder> made;
+    for (const std::string& path : missing) {
+        rt::MadeFolder one;
+        if (rt::NoteMadeFolder(path, one))
+            made.push_back(one);
+    }
+    return made;
+}
+
+// Takes back the folders a failed move made, deepest first, while each is empty.
+void TakeBackFolders(const std::vector<rt::MadeFolder>& made)
+{
+    for (const rt::MadeFolder& folder : made)
+        if (!rt::RemoveMadeFolderWhileEmpty(folder))
+            break;
 }
 
 } // namespace
@@ -285,8 +332,10 @@ void frmMyBooks::cmdRename_Click()
         rt::Interaction().MsgBox("New filename already exists", rt::vbOKOnly, "");
         return;
     }
-    if (!files.MoveFile(Tag(item), target))
+    if (!files.MoveFile(Tag(item), target)) {
+        SayNotMoved("rename", files.FileOnly(Tag(item)), files.FileOnly(target), errno);
         return;
+    }
     const QSignalBlocker block(ListFiles);
     SetTag(item, target);
     item->setText(Q(files.FileOnly(target)));
@@ -321,15 +370,23 @@ void frmMyBooks::cmdMoveHere_Click()
     const std::string target = S(lblAltFilename1->text());
     if (target.empty() || target == Tag(item))
         return;
-    files.MkMissingDir(files.PathOnly(target));
+    const std::vector<rt::MadeFolder> made = MakeTargetFolder(files.PathOnly(target));
     if (files.FileExists(target)) {
         if (rt::Interaction().MsgBox("Destination file already exists. Overwrite?", rt::vbOKCancel, "") != rt::vbOK)
             return;
         files.EraseFile(target, cSharedFileSubs::EraseReason::UserDiscards);
     }
-    // A file that could not be moved stays in the list.
-    if (!files.MoveFile(Tag(item), target))
+    // A file that could not be moved stays in the list, and no folder the
+    // move made stays behind.
+    if (!files.MoveFile(Tag(item), target)) {
+        const int err = errno;
+        TakeBackFolders(made);
+        std::string folder = files.PathOnly(target);
+        if (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        SayNotMoved("move", files.FileOnly(Tag(item)), folder, err);
         return;
+    }
     const int i = ListFiles->row(item);
     const int n = ListFiles->count();
     QListWidgetItem* next = i < n - 1 ? ListFiles->item(i + 1) : (i >= 1 ? ListFiles->item(i - 1) : nullptr);
@@ -397,8 +454,10 @@ bool frmMyBooks::ListFiles_AfterLabelEdit(QListWidgetItem* item, const std::stri
         rt::Interaction().MsgBox("New filename already exists", rt::vbOKOnly, "");
         return false;
     }
-    if (!files.MoveFile(Tag(item), target))
+    if (!files.MoveFile(Tag(item), target)) {
+        SayNotMoved("rename", files.FileOnly(Tag(item)), NewString, errno);
         return false;
+    }
     const QSignalBlocker block(ListFiles);
     SetTag(item, target);
     item->setText(Q(files.FileOnly(target)));

@@ -5,7 +5,13 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <string_view>
 
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedOSInfo.h"
@@ -72,6 +78,123 @@ std::string EntryText(const std::string& text, const std::string& subname, const
     return out;
 }
 
+constexpr std::string_view kCreatedText = "Log file created ";
+
+// Reads the digits at pos (at least one, at most max); false when there are none.
+bool SkipDigits(std::string_view s, size_t& pos, size_t max)
+{
+    size_t n = 0;
+    while (pos < s.size() && n < max && s[pos] >= '0' && s[pos] <= '9') {
+        ++pos;
+        ++n;
+    }
+    return n > 0;
+}
+
+bool SkipText(std::string_view s, size_t& pos, std::string_view text)
+{
+    if (s.substr(pos, text.size()) != text)
+        return false;
+    pos += text.size();
+    return true;
+}
+
+// "HH:MM:SS" at pos.
+bool SkipTime(std::string_view s, size_t& pos)
+{
+    for (int part = 0; part < 3; ++part) {
+        const size_t from = pos;
+        if (!SkipDigits(s, pos, 2) || pos - from != 2 || (part < 2 && !SkipText(s, pos, ":")))
+            return false;
+    }
+    return true;
+}
+
+// True when head begins with the first header line as either form writes it:
+// "<n> HH:MM:SS, Log file created " and CR LF, or "HH:MM:SS #<n>", blanks up
+// to the next print zone, "Log file created ", the date and CR LF.
+bool BeginsAsOurLog(std::string_view head)
+{
+    size_t pos = 0;
+    if (SkipDigits(head, pos, 5) && SkipText(head, pos, " ") && SkipTime(head, pos) && SkipText(head, pos, ", ") &&
+        SkipText(head, pos, kCreatedText) && SkipText(head, pos, "\r\n"))
+        return true;
+    pos = 0;
+    if (!SkipTime(head, pos) || !SkipText(head, pos, " #") || !SkipDigits(head, pos, 5))
+        return false;
+    const size_t zone = (pos / kPrintZone + 1) * kPrintZone;
+    while (pos < zone)
+        if (!SkipText(head, pos, " "))
+            return false;
+    if (!SkipText(head, pos, kCreatedText))
+        return false;
+    const size_t end = head.find("\r\n", pos);
+    return end != std::string_view::npos && head.substr(pos, end - pos).find('\n') == std::string_view::npos;
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+enum class LogFileState {
+    Ours,     // a log of ours (emptied when asked and it could be)
+    Made,     // it was missing and is now made, empty
+    NotOurs,  // a file that is not our log, or one that cannot be read
+    NotAFile, // a folder, a device, or a name that cannot be made: written as it is, which may fail
+};
+
+// What name (a code-page path) holds, as a log file; known: a regular file
+// there is one this run made or started. A missing file is made (never
+// replacing one that appears meanwhile). With fresh, a log of ours is emptied
+// in place, on the file just read, and made writable first.
+LogFileState InspectLogFile(const std::string& name, bool known, bool fresh, bool& emptied)
+{
+    emptied = false;
+    const std::string native = rt::NativePath(name);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Fd file {::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+        if (file.fd < 0) {
+            if (errno != ENOENT)
+                return errno == EISDIR ? LogFileState::NotAFile : LogFileState::NotOurs;
+            Fd made {::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666)};
+            if (made.fd >= 0) {
+                emptied = true;
+                return LogFileState::Made;
+            }
+            if (errno == EEXIST)
+                continue; // something took the name meanwhile (or a link leads nowhere)
+            return LogFileState::NotAFile;
+        }
+        struct stat st {};
+        if (::fstat(file.fd, &st) != 0)
+            return LogFileState::NotOurs;
+        if (!S_ISREG(st.st_mode))
+            return LogFileState::NotAFile;
+        if (!known) {
+            char head[256];
+            const ssize_t got = ::read(file.fd, head, sizeof head);
+            if (got <= 0 || !BeginsAsOurLog(std::string_view(head, static_cast<size_t>(got))))
+                return LogFileState::NotOurs;
+        }
+        if (!fresh)
+            return LogFileState::Ours;
+        // Ours, so it may be made writable (a copy from a read-only medium).
+        if ((st.st_mode & S_IWUSR) == 0)
+            ::fchmod(file.fd, (st.st_mode & 07777) | S_IWUSR);
+        Fd writer {::open(native.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
+        struct stat same {};
+        emptied = writer.fd >= 0 && ::fstat(writer.fd, &same) == 0 && same.st_dev == st.st_dev &&
+                  same.st_ino == st.st_ino && ::ftruncate(writer.fd, 0) == 0;
+        return LogFileState::Ours;
+    }
+    return LogFileState::NotOurs;
+}
+
 } // namespace
 
 namespace {
@@ -116,6 +239,7 @@ void cSharedLogging::ResetForTests()
     ring_ = {};
     ringCount_ = 0;
     currentLogFilename_.clear();
+    ownLogFiles_.clear();
     noLogging_ = false;
     flushing_ = false;
     pausedUntil_ = -1;
@@ -145,6 +269,51 @@ cSharedOSInfo& cSharedLogging::OS()
     if (!os_)
         os_ = std::make_unique<cSharedOSInfo>();
     return *os_;
+}
+
+std::string cSharedLogging::CurrentLogFilename() const
+{
+    const auto own = ownLogFiles_.find(currentLogFilename_);
+    return own == ownLogFiles_.end() ? currentLogFilename_ : own->second;
+}
+
+std::string cSharedLogging::OtherLogFilename(const std::string& logFilename)
+{
+    const size_t slash = logFilename.find_last_of('/');
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const size_t dot = logFilename.rfind('.');
+    if (dot == std::string::npos || dot <= start)
+        return logFilename + ".quirelle";
+    return logFilename.substr(0, dot) + ".quirelle" + logFilename.substr(dot);
+}
+
+std::string cSharedLogging::OwnLogFile(const std::string& name, bool fresh, bool& header)
+{
+    header = false;
+    if (!fresh) {
+        const auto own = ownLogFiles_.find(name);
+        if (own != ownLogFiles_.end())
+            return own->second;
+    }
+    std::string used;
+    for (const std::string& candidate : {name, OtherLogFilename(name)}) {
+        const bool known = madeLogFiles_.contains(candidate);
+        if (known && !fresh) {
+            used = candidate;
+            break;
+        }
+        bool emptied = false;
+        const LogFileState state = InspectLogFile(candidate, known, fresh, emptied);
+        if (state == LogFileState::NotOurs)
+            continue;
+        used = candidate;
+        if (state != LogFileState::NotAFile)
+            madeLogFiles_.insert(candidate);
+        header = fresh && emptied;
+        break;
+    }
+    ownLogFiles_[name] = used;
+    return used;
 }
 
 void cSharedLogging::SetDefaultLogFilename()
@@ -210,20 +379,15 @@ void cSharedLogging::LogToFile(const std::string& logFilename, const std::string
         return;
     int n = 0;
     try {
+        // The log starts afresh in place rather than being removed, and only
+        // when it is ours; when it cannot be emptied the line goes after its
+        // content. The file is empty when it gets the header.
         bool header = false;
-        if (deleteFirst) {
-            // The log starts afresh in place rather than being removed (its
-            // name may be one the user gave); when the old file cannot be
-            // emptied the line goes after its content.
-            try {
-                rt::MakeWritable(logFilename);
-                rt::WriteWholeFile(logFilename, "");
-                header = true;
-            } catch (...) {
-            }
-        }
+        const std::string file = OwnLogFile(logFilename, deleteFirst, header);
+        if (file.empty())
+            return;
         n = rt::FreeFile();
-        rt::Open(n, logFilename, header ? rt::OpenMode::Output : rt::OpenMode::Append);
+        rt::Open(n, file, rt::OpenMode::Append);
         if (header)
             WriteHeader(n);
         rt::PrintLine(n, FormatLogLine(n, logMessage, rt::Clock().Now()));
@@ -311,6 +475,13 @@ void cSharedLogging::WriteActionsToLog()
     }
     if (currentLogFilename_.empty())
         SetDefaultLogFilename();
+    bool header = false;
+    const std::string file = OwnLogFile(currentLogFilename_, false, header);
+    if (file.empty()) {
+        while (static_cast<int>(trail_.size()) > kTrailKept)
+            trail_.pop_front();
+        return;
+    }
     flushing_ = true;
     struct Reset {
         bool& flag;
@@ -319,7 +490,7 @@ void cSharedLogging::WriteActionsToLog()
     int n = 0;
     try {
         n = rt::FreeFile();
-        rt::Open(n, currentLogFilename_, rt::OpenMode::Append);
+        rt::Open(n, file, rt::OpenMode::Append);
     } catch (...) {
         // Recorded as the file service's opener records it; the trail keeps
         // its entries for the next flush, once the pause is over.

@@ -10,13 +10,26 @@
 //   print zone of 14 columns, then the text; the trail is a ring of 40
 //   entries listed into the log when it wraps and by WriteActionsToLog.
 //
+// The log writes only to a file of its own: a file that begins with the
+// first header line of either form, or one it made or started in this run.
+// A file of the log's name that is something else (a user's notes beside an
+// e-book program that keeps its data beside itself) is left as it is, and the
+// log goes to its other name beside it, "<stem>.quirelle<.ext>"
+// ("log.quirelle.txt"), under the same rule; when that one is not ours
+// either, nothing is logged to a file. A folder or a device under the name is
+// written to as it is (which fails, or goes where the device sends it). A
+// start of the file empties it in place, making it writable first when it is
+// read-only: it is ours.
+//
 // Logging never throws: a line that cannot be written (a full disk, a
 // read-only folder) is dropped, and the log then pauses: nothing is tried for
 // a minute, or until a fresh start of the file or another file name is asked
 // for. The trail keeps its newest entries meanwhile for the next flush.
 #include <array>
 #include <deque>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 class cSHAREDSubs;
@@ -34,13 +47,19 @@ public:
     bool NOLOGGING() const { return noLogging_; }
     void NOLOGGING(bool value) { noLogging_ = value; }
 
-    // "" before the first LogEvent or OverrideLogFilename.
-    std::string CurrentLogFilename() const { return currentLogFilename_; }
+    // The file the log is written to: "" before the first LogEvent or
+    // OverrideLogFilename, and when neither the log's name nor its other name
+    // is a file of ours.
+    std::string CurrentLogFilename() const;
+    // The other name beside logFilename that the log takes when a file not
+    // of ours holds logFilename: "<folder>/<stem>.quirelle<.ext>".
+    static std::string OtherLogFilename(const std::string& logFilename);
     // Takes NewFilename when its folder exists, else its file name in the data folder.
     void OverrideLogFilename(const std::string& newFilename);
 
     // Writes one line to the log at once; deleteFirst starts the file afresh
-    // with the header block.
+    // with the header block. Both write to the file of ours for the name
+    // (above).
     void LogEvent(const std::string& logMessage, bool deleteFirst = false);
     void LogToFile(const std::string& logFilename, const std::string& logMessage, bool deleteFirst);
     // "Error <n> (<description>) in <subname> of <module>" at once, then the trail.
@@ -61,7 +80,8 @@ public:
     cSharedLogging(const cSharedLogging&) = delete;
     cSharedLogging& operator=(const cSharedLogging&) = delete;
 
-    // Test seam: forget the trail, the ring and the file name, as a fresh process would.
+    // Test seam: forget the trail, the ring and the file name, as a fresh
+    // process would; the files the log made stay known as its own.
     void ResetForTests();
 
 private:
@@ -82,6 +102,10 @@ private:
     void SetDefaultLogFilename();
     std::string FormatLogLine(int fileNumber, const std::string& text, double time) const;
     void WriteHeader(int fileNumber);
+    // The file of ours that lines meant for name go to ("" when there is
+    // none), as above; fresh starts it afresh, and header then says whether
+    // it was emptied and wants the header block.
+    std::string OwnLogFile(const std::string& name, bool fresh, bool& header);
     void Record(std::string text, bool debug);
     void ListRing();
     // True while a failed write keeps the log paused.
@@ -93,7 +117,9 @@ private:
     std::deque<Entry> trail_;
     std::array<RingSlot, kRingSize> ring_;
     int ringCount_ = 0; // slots used since the ring last started over
-    std::string currentLogFilename_;
+    std::string currentLogFilename_; // the name asked for (the default or an override)
+    std::map<std::string, std::string> ownLogFiles_; // a name asked for -> the file of ours used ("" none)
+    std::set<std::string> madeLogFiles_; // files the log made or started in this run
     bool noLogging_ = false;
     bool flushing_ = false;
     double pausedUntil_ = -1; // date value; -1 when not paused

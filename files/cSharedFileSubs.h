@@ -57,6 +57,8 @@ public:
     // Bar: the progress bar the copy draws, or nothing.
     bool CopyFile(const std::string& Sourcefilename, const std::string& DestFilename, CopyBar Bar = nullptr);
     bool CopyFileIfNewer(const std::string& Sourcefilename, const std::string& DestFilename);
+    // Never replaces a file at DestFilename, nor changes it. False, with
+    // errno set to the reason, when the file was not moved.
     bool MoveFile(const std::string& Sourcefilename, const std::string& DestFilename);
 
     // --- existence, folders and attributes ----------------------------------

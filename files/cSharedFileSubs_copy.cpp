@@ -207,22 +207,26 @@ bool cSharedFileSubs::CopyFileIfNewer(const std::string& Sourcefilename, const s
 bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::string& DestFilename)
 {
     bool result = false;
+    int failure = EIO; // the reason handed back when the move fails
     // What a move cut short by the end of its process left in either folder.
     movestaging::RemoveDead(PathOnly(Sourcefilename));
     if (PathOnly(DestFilename) != PathOnly(Sourcefilename))
         movestaging::RemoveDead(PathOnly(DestFilename));
-    rt::Guard("MoveFile", filesubs::Module(), [&] { MakeReadWrite(DestFilename); });
+    // The destination is never replaced, so a file there keeps its mode too.
     rt::Guard("MoveFile", filesubs::Module(), [&] {
         const std::string from = rt::NativePath(Sourcefilename);
         const std::string to = rt::NativePath(DestFilename);
         struct stat st {};
-        if (::lstat(from.c_str(), &st) != 0)
+        if (::lstat(from.c_str(), &st) != 0) {
+            failure = errno;
             return;
+        }
         if (rt::RenameNativeWithoutReplacing(from, to)) {
             result = true;
             return;
         }
         const int err = errno;
+        failure = err;
         if (err == EOPNOTSUPP)
             cSharedLogging::Instance().LogEvent("Cannot move " + Sourcefilename + " to " + DestFilename + ": " +
                                                 rt::RenameFailureText(err));
@@ -231,21 +235,32 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
         // Another file system: copy into a staging file beside the target,
         // put it in place without replacing anything, then erase the source.
         struct stat existing {};
-        if (::lstat(to.c_str(), &existing) == 0)
+        if (::lstat(to.c_str(), &existing) == 0) {
+            failure = EEXIST;
             return;
+        }
         Fd source;
         source.fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (source.fd < 0)
+        if (source.fd < 0) {
+            failure = errno;
             return;
+        }
+        failure = EIO;
         const movestaging::Staging staging(DestFilename);
         CopyContents(source.fd, staging.fd(), Sourcefilename, DestFilename, false);
-        if (::link(staging.path().c_str(), to.c_str()) != 0)
+        if (::link(staging.path().c_str(), to.c_str()) != 0) {
+            failure = errno;
             return;
-        if (rt::RemoveMovedSource(source.fd, from, staging.fd()))
+        }
+        if (rt::RemoveMovedSource(source.fd, from, staging.fd())) {
             result = true;
-        else
+        } else {
+            failure = errno;
             rt::RemoveHeldTemporary(staging.fd(), to); // the source stays: take the copy back
+        }
     });
+    if (!result)
+        errno = failure;
     return result;
 }
 

@@ -362,6 +362,38 @@ int RemoveDiscardedFolder(const std::string& path)
     return ::rmdir(NativePath(path).c_str()) == 0 ? 0 : errno;
 }
 
+bool NoteMadeFolder(const std::string& path, MadeFolder& made)
+{
+    struct stat st {};
+    if (::lstat(NativePath(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    made = {path, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+    return true;
+}
+
+bool RemoveMadeFolderWhileEmpty(const MadeFolder& made)
+{
+    std::string native = NativePath(made.path);
+    while (native.size() > 1 && native.back() == '/')
+        native.pop_back();
+    const size_t slash = native.rfind('/');
+    const std::string parent = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const int dir = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return false;
+    struct stat st {};
+    const bool same = ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode) &&
+                      static_cast<unsigned long long>(st.st_dev) == made.device &&
+                      static_cast<unsigned long long>(st.st_ino) == made.inode;
+    // Removing a folder takes only an empty one.
+    const bool gone = same && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) == 0;
+    ::close(dir);
+    return gone;
+}
+
 bool RemoveMovedSource(int sourceFd, const std::string& source, int copyFd)
 {
     struct stat original {}, copy {};

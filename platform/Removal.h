@@ -175,6 +175,26 @@ int RemoveDiscardedFolder(const std::string& path);
 // it stays.
 bool RemoveMovedSource(int sourceFd, const std::string& source, int copyFd);
 
+// --- a folder an operation just made -----------------------------------------
+
+// A folder that an operation (a move into a new author folder) has just made,
+// known by its place on the disk, so that the operation can take it back when
+// it fails, and nothing that took its name meanwhile.
+struct MadeFolder {
+    std::string path; // a code-page path
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+
+// Notes the folder at path (a code-page path; never through a link) that the
+// caller has just made. False when no folder is there.
+bool NoteMadeFolder(const std::string& path, MadeFolder& made);
+
+// Removes a folder this operation just made and that is still empty: it goes
+// only while its name still leads (not through a link) to the folder noted,
+// and only when it holds nothing. True when it went.
+bool RemoveMadeFolderWhileEmpty(const MadeFolder& made);
+
 // --- renames that never replace ----------------------------------------------
 
 // Renames source to target (the file system's spelling of both) unless

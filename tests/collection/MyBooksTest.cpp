@@ -15,14 +15,22 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 
 #include "collection/frmMyBooks.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
+#include "support/OtherProcess.h"
 #include "support/ScriptedInteraction.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 #include "support/UseLocale.h"
 #include "support/ZipWriter.h"
@@ -248,6 +256,78 @@ TEST_F(MyBooks, MoveToAnAuthorFolderSelectsTheNeighbourAndNeverReplacesUnasked)
     w->cmdMoveHere_Click();
     EXPECT_EQ(rt::ReadWholeFile(root.file("Austen, Jane/Jane Austen - Emma.txt")), "kept");
     EXPECT_TRUE(rt::FileExists(root.file("Austen, Jane - Emma.txt")));
+}
+
+// On a file system with neither a rename that refuses to replace nor hard
+// links (the calls are refused in another process, as such a file system
+// answers them), Move To, Rename and a rename in place each say why the file
+// stays, and Move To takes back the author folder it made.
+TEST_F(MyBooks, WithoutANoReplaceRenameMovesAndRenamesSayWhyAndLeaveNoFolder)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const std::string book = root.file("Wells, H. G. - Kipps.txt");
+    rt::WriteWholeFile(book, "kipps");
+    auto w = Open();
+    Select(*w, {0});
+    w->ShowPreview(book);
+    TempDir out;
+    OtherProcess other([&](OtherProcess&) {
+        std::vector<RefusedCall> refused = {{__NR_renameat2, EINVAL}, {__NR_linkat, EPERM}};
+#ifdef __NR_link
+        refused.push_back({__NR_link, EPERM});
+#endif
+        if (!RefuseSystemCalls(refused))
+            return false;
+        const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+        w->cmdMoveHere_Click();
+        std::ofstream(out.file("folder")) << QDir(QString::fromStdString(root.file("Wells, H. G."))).exists();
+        w->txtAuthor->setText("H. G. Wells");
+        w->txtTitle->setText("Kipps");
+        w->txtExt->setText("txt");
+        w->cmdRename_Click();
+        const bool renamed = w->ListFiles_AfterLabelEdit(w->ListFiles->item(0), "Kipps.txt");
+        std::ofstream said(out.file("said"));
+        const std::vector<Question> messages = user.Asked(QuestionKind::MsgBox);
+        for (size_t i = asked; i < messages.size(); ++i)
+            said << messages[i].text << "\n";
+        return !renamed;
+    });
+    EXPECT_TRUE(other.Succeeded());
+    const std::string why = ": this file system cannot rename without replacing.\n";
+    EXPECT_EQ(ReadBytes(out.file("said")),
+              "Cannot move Wells, H. G. - Kipps.txt to " + root.file("Wells, H. G.") + why +
+                  "Cannot rename Wells, H. G. - Kipps.txt to H. G. Wells - Kipps.txt" + why +
+                  "Cannot rename Wells, H. G. - Kipps.txt to Kipps.txt" + why);
+    EXPECT_EQ(ReadBytes(out.file("folder")), "0") << "the folder is gone before the message";
+    EXPECT_EQ(QDir(QString::fromStdString(root.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList {"Wells, H. G. - Kipps.txt"});
+    EXPECT_EQ(rt::ReadWholeFile(book), "kipps");
+}
+
+// A move that fails after making its author folder takes back only that
+// folder, and only while it is empty; a folder that was there stays.
+TEST_F(MyBooks, AFailedMoveTakesBackOnlyAnEmptyFolderItMade)
+{
+    const std::string book = root.file("Wells, H. G. - Kipps.txt");
+    rt::WriteWholeFile(book, "kipps");
+    auto w = Open();
+    Select(*w, {0});
+    w->ShowPreview(book);
+    // The book goes away before the move: the move fails after the folder is made.
+    for (const bool folderThere : {false, true}) {
+        SCOPED_TRACE(folderThere);
+        if (folderThere)
+            QDir().mkpath(QString::fromStdString(root.file("Wells, H. G.")));
+        const std::string kept = root.file("kept.txt");
+        ASSERT_TRUE(QFile::rename(QString::fromStdString(book), QString::fromStdString(kept)));
+        w->cmdMoveHere_Click();
+        EXPECT_EQ(QDir(QString::fromStdString(root.file("Wells, H. G."))).exists(), folderThere);
+        EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().text,
+                  "Cannot move Wells, H. G. - Kipps.txt to " + root.file("Wells, H. G.") + ": " +
+                      std::strerror(ENOENT) + ".");
+        ASSERT_TRUE(QFile::rename(QString::fromStdString(kept), QString::fromStdString(book)));
+    }
 }
 
 TEST_F(MyBooks, RenamesRefuseAnExistingNameAndChangeOnlyTheFileName)

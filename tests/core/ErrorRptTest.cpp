@@ -138,6 +138,22 @@ TEST_F(ErrorRptTest, WindowShowsTheErrorAndTheLogOnRequest)
     EXPECT_TRUE(user.Opened().empty());
 }
 
+// Where a user's file holds the log's name, the window shows the log the
+// program writes beside it, not the user's file.
+TEST_F(ErrorRptTest, TheLogShownIsTheOneWrittenBesideAUsersFileOfItsName)
+{
+    WriteBytes(logDir.file("log.txt"), "my own notes" + kCrLf);
+    cSharedLogging::Instance().LogEvent("Startup", true);
+    fSHAREDErrorRpt window;
+    Show(window, "Failed", std::nullopt, [&](QDialog& w) {
+        EXPECT_EQ(Child<QGroupBox>(w, "Frame2")->title().toStdString(), logDir.file("log.quirelle.txt"));
+        const std::string shown = Child<QPlainTextEdit>(w, "txtLog")->toPlainText().toStdString();
+        EXPECT_NE(shown.find(", Startup"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("my own notes"), std::string::npos) << shown;
+    });
+    EXPECT_NE(Body(window.MailLink()).find("add the file log.quirelle.txt"), std::string::npos);
+}
+
 TEST_F(ErrorRptTest, MailLinkCarriesCommentsBeforeTheEncodedErrorAndLog)
 {
     const std::string error = "Line one" + kCrLf + "Line two" + kCrLf + kCrLf + "Line four & more? #5 at 100%";

@@ -4,6 +4,9 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+#include <utime.h>
+
 #include <string>
 #include <vector>
 
@@ -63,7 +66,7 @@ std::string Lines(const std::vector<std::string>& lines)
 
 TEST_F(LoggingTest, StartupWritesTheSixLineHeaderAndTheMessage)
 {
-    WriteBytes(logName, "previous run\r\n");
+    WriteBytes(logName, "1 09:00:00, Log file created \r\n1 09:00:00, Startup\r\n"); // the previous run's
     log().LogEvent("Startup", true);
     const std::string version = cSHAREDSubs::Instance().AppVersion();
     const std::string os = cSharedOSInfo::Instance().fOSName();
@@ -77,6 +80,104 @@ TEST_F(LoggingTest, StartupWritesTheSixLineHeaderAndTheMessage)
     clock.Advance(61);
     log().LogEvent("Shutdown");
     EXPECT_TRUE(content().ends_with("\r\n1 14:06:10, Shutdown\r\n"));
+}
+
+struct FileState {
+    std::string bytes;
+    mode_t mode = 0;
+    time_t mtime = 0;
+    bool operator==(const FileState&) const = default;
+};
+
+FileState StateOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return {ReadBytes(path), st.st_mode & 07777, st.st_mtime};
+}
+
+// A start empties the log only when it is ours: a file of the log's name that
+// begins otherwise (a user's notes where an e-book program keeps its data)
+// stays byte for byte, with its mode and time, even when read-only, and the
+// log goes to its other name beside it, which the error report then shows.
+TEST_F(LoggingTest, AStartEmptiesOnlyALogOfOursAndLeavesAnyOtherFileAsItIs)
+{
+    EXPECT_EQ(cSharedLogging::OtherLogFilename(logName), dir.file("log.quirelle.txt"));
+    struct Case {
+        const char* bytes;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"1 09:00:00, Log file created \r\n1 09:00:00, Startup\r\n", true},
+        {"12 23:59:59, Log file created \r\n", true},
+        {"09:00:00 #1   Log file created 22/11/2026 09:00:00\r\n09:00:00 #1   Startup\r\n", true},
+        {"my own notes\r\n", false},
+        {"", false},
+        {"Log file created \r\n", false},
+        {"1 09:00:00, Log file created by hand\r\n", false},
+        {"1 9:00:00, Log file created \r\n", false},
+        {"09:00:00 #1 Log file created 22/11/2026\r\n", false},
+        {"09:00:00 #1   Log file created 22/11/2026", false},
+    };
+    for (const LibraryForm form : {LibraryForm::Current, LibraryForm::Older}) {
+        rt::SetLibraryForm(form);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(form == LibraryForm::Older ? "older: " : "current: ") + c.bytes);
+            const TempDir data;
+            const std::string name = data.file("log.txt");
+            const std::string other = data.file("log.quirelle.txt");
+            WriteBytes(name, c.bytes);
+            ::chmod(name.c_str(), 0444);
+            const struct utimbuf old {1000000000, 1000000000};
+            ::utime(name.c_str(), &old);
+            const FileState before = StateOf(name);
+            log().ResetForTests(); // a new process
+            log().OverrideLogFilename(name);
+            log().LogEvent("Startup", true);
+            log().AddAction("step");
+            log().WriteActionsToLog();
+            log().LogEvent("Shutdown");
+            const std::string used = c.ours ? name : other;
+            EXPECT_EQ(log().CurrentLogFilename(), used);
+            const std::string text = ReadBytes(used);
+            EXPECT_EQ(Count(text, "Log file created "), 1u) << text;
+            EXPECT_EQ(text.find(form == LibraryForm::Older ? "14:05:09 #1   Log file created "
+                                                           : "1 14:05:09, Log file created \r\n"),
+                      0u)
+                << text;
+            EXPECT_NE(text.find("Shutdown"), std::string::npos) << text;
+            if (c.ours) {
+                // Ours: started afresh, made writable first.
+                EXPECT_TRUE(StateOf(name).mode & S_IWUSR);
+                EXPECT_FALSE(QFile::exists(QString::fromStdString(other)));
+            } else {
+                EXPECT_EQ(StateOf(name), before);
+            }
+        }
+    }
+    // The other name is itself started afresh at the next start, and kept
+    // apart from a user's file there too.
+    rt::SetLibraryForm(LibraryForm::Current);
+    const TempDir data;
+    const std::string name = data.file("log.txt");
+    const std::string other = data.file("log.quirelle.txt");
+    WriteBytes(name, "my own notes\r\n");
+    for (int start = 0; start < 2; ++start) {
+        log().ResetForTests();
+        log().OverrideLogFilename(name);
+        log().LogEvent("Startup", true);
+    }
+    EXPECT_EQ(Count(ReadBytes(other), "Log file created "), 1u);
+    const TempDir another;
+    WriteBytes(another.file("log.txt"), "my own notes\r\n");
+    WriteBytes(another.file("log.quirelle.txt"), "more notes\r\n");
+    log().ResetForTests();
+    log().OverrideLogFilename(another.file("log.txt"));
+    log().LogEvent("Startup", true);
+    log().LogEvent("Shutdown");
+    EXPECT_EQ(ReadBytes(another.file("log.txt")), "my own notes\r\n");
+    EXPECT_EQ(ReadBytes(another.file("log.quirelle.txt")), "more notes\r\n");
+    EXPECT_EQ(log().CurrentLogFilename(), "");
 }
 
 TEST_F(LoggingTest, OlderFormWritesFourHeaderLinesInPrintZones)

@@ -170,13 +170,20 @@ TEST_F(CopyTest, CopyIfNewerNeedsALaterSource)
     EXPECT_TRUE(files.CopyFileIfNewer(dir.file("src.txt"), dir.file("fresh.txt")));
 }
 
+// A move never replaces a file, nor changes one: a user's read-only file at
+// the target keeps its mode.
 TEST_F(CopyTest, MoveNeverReplaces)
 {
     WriteBytes(dir.file("a.txt"), "a");
     WriteBytes(dir.file("b.txt"), "b");
+    ::chmod(dir.file("b.txt").c_str(), 0444);
     EXPECT_FALSE(files.MoveFile(dir.file("a.txt"), dir.file("b.txt")));
+    EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(ReadBytes(dir.file("a.txt")), "a");
     EXPECT_EQ(ReadBytes(dir.file("b.txt")), "b");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("b.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
     EXPECT_TRUE(files.MoveFile(dir.file("a.txt"), dir.file("c.txt")));
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("a.txt"))));
     EXPECT_EQ(ReadBytes(dir.file("c.txt")), "a");

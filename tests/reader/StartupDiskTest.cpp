@@ -4,7 +4,9 @@
 // away.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,46 @@ TEST_F(StartupDisk, ProgramOnAFullOrReadOnlyDataFolderStartsAndEndsCleanly)
         ASSERT_TRUE(reader.waitForFinished(30000));
         EXPECT_EQ(reader.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    }
+}
+
+// The reader's data kept where a user's read-only log.txt holds the user's
+// notes (an e-book program in the user's folder keeps its data beside
+// itself): each start leaves that file byte for byte, with its mode and time,
+// and logs to log.quirelle.txt beside it, started afresh at each start; where
+// log.txt is the reader's own log of an earlier start, it is started afresh.
+TEST_F(StartupDisk, EachStartLeavesAUsersLogFileAsItIsAndStartsOnlyItsOwnLogAfresh)
+{
+    const std::string book = ParagraphBook(books, "Book.txt", 40);
+    TempDir users, own;
+    const std::string notes = users.file("log.txt");
+    WriteBytes(notes, "my own notes\r\n");
+    ::chmod(notes.c_str(), 0444);
+    const struct utimbuf old {1000000000, 1000000000};
+    ::utime(notes.c_str(), &old);
+    struct stat before {};
+    ASSERT_EQ(::stat(notes.c_str(), &before), 0);
+    auto starts = [](const std::string& log) {
+        size_t n = 0;
+        for (size_t p = log.find("Log file created "); p != std::string::npos; p = log.find("Log file created ", p + 1))
+            ++n;
+        return n;
+    };
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        RunReader(users.path(), xdg, {QString::fromStdString(book)});
+        RunReader(own.path(), xdg, {QString::fromStdString(book)});
+        struct stat after {};
+        ASSERT_EQ(::stat(notes.c_str(), &after), 0);
+        EXPECT_EQ(ReadBytes(notes), "my own notes\r\n");
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_mtime, before.st_mtime);
+        for (const std::string& log : {users.file("log.quirelle.txt"), own.file("log.txt")}) {
+            const std::string text = ReadBytes(log);
+            EXPECT_EQ(starts(text), 1u) << log << "\n" << text;
+            EXPECT_NE(text.find(", Startup\r\n"), std::string::npos) << log << "\n" << text;
+        }
+        EXPECT_FALSE(QFile::exists(QString::fromStdString(own.file("log.quirelle.txt"))));
     }
 }
 
