@@ -34,30 +34,10 @@
 #include "support/ReaderTestAccess.h"
 #include "support/TempDir.h"
 #include "support/ViewTestAccess.h"
+#include "support/HookPump.h"
 
 namespace {
 
-// Runs hook at each pump of the window's work (not inside the hook's own).
-class HookPump : public rt::IPump {
-public:
-    explicit HookPump(std::function<void()> hook) : hook_(std::move(hook)), real_(rt::Pump()) { rt::SetPump(this); }
-    ~HookPump() override { rt::SetPump(nullptr); }
-    void ProcessEvents() override
-    {
-        if (!inside_) {
-            inside_ = true;
-            hook_();
-            inside_ = false;
-        }
-        real_.ProcessEvents();
-    }
-    bool InputWaiting() override { return real_.InputWaiting(); }
-
-private:
-    std::function<void()> hook_;
-    rt::IPump& real_;
-    bool inside_ = false;
-};
 
 class CommandsDuringWork : public ReaderWindowTest {
 protected:

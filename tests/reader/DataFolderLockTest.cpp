@@ -22,6 +22,7 @@
 #include "support/HeldLock.h"
 #include "support/Lists.h"
 #include "support/TempDir.h"
+#include "support/HookPump.h"
 
 namespace {
 
@@ -30,27 +31,6 @@ namespace {
 constexpr int kOneWait = 10000;
 constexpr int kPoll = 10;
 
-// Runs hook at each pump of the window's work (not inside the hook's own).
-class HookPump : public rt::IPump {
-public:
-    explicit HookPump(std::function<void()> hook) : hook_(std::move(hook)), real_(rt::Pump()) { rt::SetPump(this); }
-    ~HookPump() override { rt::SetPump(nullptr); }
-    void ProcessEvents() override
-    {
-        if (!inside_) {
-            inside_ = true;
-            hook_();
-            inside_ = false;
-        }
-        real_.ProcessEvents();
-    }
-    bool InputWaiting() override { return real_.InputWaiting(); }
-
-private:
-    std::function<void()> hook_;
-    rt::IPump& real_;
-    bool inside_ = false;
-};
 
 std::string Data(const std::string& name) { return rt::DataFolder() + "/" + name; }
 
