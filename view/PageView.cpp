@@ -319,7 +319,7 @@ void PageView::LayOut()
     }
     DrawBook();
     Step(proc, [&] { SetPageBorders(); });
-    RetextureAllPages();
+    RetextureChangedPages();
 }
 
 // A load that drew another book's pages (a kept page, a first look) has
@@ -371,18 +371,16 @@ void PageView::DrawSinglePageBook()
     Step(proc, [&] { Freeze(); });
     Step(proc, [&] { ShowOrHideBackdrop(); });
     const double allowance = book_.BarHidden() ? 225 : 800;
-    for (int b = 0; b < 8; ++b)
-        Step(proc, [&] { Page(b).Erase(); });
     Step(proc, [&] { SetFrameHeight(0, m.ScaleHeight - allowance); });
     Step(proc, [&] { SetFrameWidth(0, m.Width - 385); });
     Step(proc, [&] { frames_[1]->hide(); });
+    CoverBoxesWithTexture();
     SizeBoxesToFrame(proc);
     Step(proc, [&] { SetFrameLeft(0, 155); });
     Step(proc, [&] { frames_[0]->show(); });
     Step(proc, [&] { PlaceBar(m); });
     for (int b : {1, 2, 3})
         Step(proc, [&] { Page(b).hide(); });
-    CoverBoxesWithTexture();
     Step(proc, [&] { DrawLines(); });
     Step(proc, [&] { Release(); });
 }
@@ -399,13 +397,12 @@ void PageView::DrawDoublePageBook()
         const double base = m.CaptionHeight + 2 * m.FrameWidth + 250;
         allowance = book_.BarHidden() ? base : std::nearbyint(m.BarHeight + base);
     });
-    for (int b = 0; b < 8; ++b)
-        Step(proc, [&] { Page(b).Erase(); });
     Step(proc, [&] { frames_[1]->show(); });
     for (int f = 0; f < 2; ++f) {
         Step(proc, [&] { SetFrameHeight(f, m.Height - allowance); });
         Step(proc, [&] { SetFrameWidth(f, m.Width / 2 - 275); });
     }
+    CoverBoxesWithTexture();
     SizeBoxesToFrame(proc);
     Step(proc, [&] { SetFrameLeft(0, 185); });
     Step(proc, [&] { SetFrameLeft(1, m.Width / 2 - 65); });
@@ -414,18 +411,20 @@ void PageView::DrawDoublePageBook()
     Step(proc, [&] { Page(1).show(); });
     for (int b : {2, 3})
         Step(proc, [&] { Page(b).hide(); });
-    CoverBoxesWithTexture();
     Step(proc, [&] { DrawLines(); });
     Step(proc, [&] { Release(); });
 }
 
-// Every page box takes frame 0's size (in the two-page layout both frames
-// have it) and its top left corner; each step guarded under proc.
+// Every page box is erased and takes frame 0's size (in the two-page layout
+// both frames have it) and its top left corner; each step guarded under proc.
 void PageView::SizeBoxesToFrame(const char* proc)
 {
     for (int b = 0; b < 8; ++b) {
-        // The box's image is made once, at its new width and height.
+        // The box's image is made once, at its new width and height, and
+        // erased at that size: nothing of the old drawing is painted or
+        // copied on the way.
         Page(b).HoldSize(true);
+        Step(proc, [&] { Page(b).Erase(); });
         Step(proc, [&] { Page(b).SetHeight(frameHeight_[0]); });
         Step(proc, [&] { Page(b).SetWidth(frameWidth_[0]); });
         Page(b).HoldSize(false);

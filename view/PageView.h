@@ -230,11 +230,14 @@ public:
     void TileTexture(QImage& target);
     // Tiles the current texture into picHiddenTex, the page boxes' paper:
     // the screen-sized canvas cut to what the boxes and frames cover now (its
-    // pixels are the canvas's own there). A layout that makes the boxes larger
-    // tiles it afresh to their size (CoverBoxesWithTexture).
+    // pixels are the canvas's own there). A layout that makes the frames
+    // larger tiles it afresh to their size (CoverBoxesWithTexture).
     void TileHiddenTexture();
     void SetTexture(int box);
     void RetextureAllPages();
+    // The boxes whose background is not the paper SetTexture gives take it;
+    // the others keep theirs (a layout has erased every box on it already).
+    void RetextureChangedPages();
     void SetPageColours();
     void ShowCover();
     void HideCover();
@@ -351,7 +354,9 @@ private:
     // guarded under proc.
     void RepaginateForNewFont(const char* proc);
     void SetFrameWidth(int frame, double twips);
-    // After a layout: the boxes' paper covers their new size.
+    // Once the frames have their new size, before the boxes take it: the
+    // boxes' paper covers the frames, so the boxes are erased on paper of
+    // their new size.
     void CoverBoxesWithTexture();
     QSize TextureNeeded();
     void TileTextureSized(QImage& target, QSize size);

@@ -155,8 +155,17 @@ PageBox::PageBox(int index, bool recording, QWidget* parent) : QWidget(parent), 
 void PageBox::HoldSize(bool hold)
 {
     held_ = hold;
-    if (!held_)
+    if (!held_) {
         Ready();
+        if (std::exchange(erasedHeld_, false) && eraseDue_)
+            eraseSize_ = size_;
+    }
+}
+
+QSize PageBox::ImagePixels(QSize screenPixels) const
+{
+    return QSize(static_cast<int>(std::ceil(screenPixels.width() * ratio_)),
+                 static_cast<int>(std::ceil(screenPixels.height() * ratio_)));
 }
 
 void PageBox::Ready()
@@ -165,10 +174,9 @@ void PageBox::Ready()
         return;
     rebuildDue_ = false;
     // A box laid out again at the size it has, with nothing cut off on the
-    // way, keeps its picture as it is.
+    // way, keeps its picture as it is (or the erase it is yet to be made with).
     if (kept_ == size_ && ratio_ == std::max(devicePixelRatioF(), 1.0) &&
-        image_.size() == QSize(static_cast<int>(std::ceil(size_.width() * ratio_)),
-                               static_cast<int>(std::ceil(size_.height() * ratio_))))
+        (unfilled_ ? eraseSize_ == size_ : image_.size() == ImagePixels(size_)))
         return;
     Rebuild(size_.width(), size_.height());
 }
@@ -240,17 +248,21 @@ void PageBox::EraseNow(bool toDrawOn)
     const uint32_t back = eraseBack_;
     const QImage picture = std::exchange(erasePicture_, QImage());
     const bool unfilled = std::exchange(unfilled_, false);
+    // An image not filled yet may be one of an earlier size: the erase is
+    // made at the size the box had when it was erased or laid out.
+    const QSize pixels = unfilled ? ImagePixels(eraseSize_) : image_.size();
     if (picture.isNull()) {
         if (unfilled && !toDrawOn) {
-            image_ = BlankImages::Get(image_.size(), back, image_.dotsPerMeterX(), image_.dotsPerMeterY());
+            image_ = BlankImages::Get(pixels, back, image_.dotsPerMeterX(), image_.dotsPerMeterY());
             return;
         }
         if (!unfilled && BlankImages::IsBlank(image_, back))
             return;
     }
-    // A shared image is refilled whole: a new one of its kind, not a copy.
-    if (!image_.isDetached()) {
-        QImage fresh(image_.size(), image_.format());
+    // A shared image, or one of another size, is refilled whole: a new one of
+    // its kind, not a copy.
+    if (!image_.isDetached() || image_.size() != pixels) {
+        QImage fresh(pixels, image_.format());
         fresh.setDotsPerMeterX(image_.dotsPerMeterX());
         fresh.setDotsPerMeterY(image_.dotsPerMeterY());
         image_ = fresh;
@@ -301,11 +313,13 @@ void PageBox::Rebuild(int widthPx, int heightPx)
     widthPx = std::max(widthPx, 1);
     heightPx = std::max(heightPx, 1);
     const uint32_t back = screen_ ? screen_->BackColor() : 0xFFFFFF;
-    // What the old image showed stays, unless it was as blank as the new one
-    // or the box was never laid out (its one pixel shows nothing).
+    // What the old image showed stays, unless it was as blank as the new one,
+    // the box was never laid out (its one pixel shows nothing) or it was
+    // erased for the new size (its erase stays due, at that size).
     const bool laidOut = kept_.width() > 1 || kept_.height() > 1;
     const bool blankDue = unfilled_ && erasePicture_.isNull() && eraseBack_ == back;
-    bool keepOld = !image_.isNull() && laidOut && !blankDue;
+    const bool erasedForSize = eraseDue_ && erasedHeld_;
+    bool keepOld = !image_.isNull() && laidOut && !blankDue && !erasedForSize;
     if (keepOld) {
         EraseNow();
         keepOld = !BlankImages::IsBlank(image_, back);
@@ -323,14 +337,38 @@ void PageBox::Rebuild(int widthPx, int heightPx)
             old = std::move(screen_);
     }
     size_ = QSize(widthPx, heightPx);
-    // The surface measures in twips at the image's resolution: ratio_ times
-    // the screen's, so a twip covers as much of the screen as before.
-    const int dotsPerMeter = static_cast<int>(std::nearbyint(SurfaceScreen::ScreenDotsPerMeter() * ratio_));
-    QImage image(static_cast<int>(std::ceil(widthPx * ratio_)), static_cast<int>(std::ceil(heightPx * ratio_)),
-                 QImage::Format_RGB32);
-    image.setDotsPerMeterX(dotsPerMeter);
-    image.setDotsPerMeterY(dotsPerMeter);
-    if (keepOld) {
+    ++changes_;
+    if (record_) {
+        record_->scaleWidth = width_;
+        record_->scaleHeight = height_;
+    }
+    if (!keepOld) {
+        // Nothing to keep: the box shows the back colour (or the erase made
+        // for it) and its pixels wait for whatever needs them, which makes
+        // the image at the box's size then; an erase before that replaces
+        // them. A box laid out again and again before anything looks at it
+        // (a hidden box while the window is resized) makes no image.
+        unfilled_ = true;
+        eraseDue_ = true;
+        if (!erasedForSize) {
+            eraseBack_ = back;
+            erasePicture_ = QImage();
+        }
+        eraseSize_ = size_;
+        kept_ = size_;
+        // The image waiting stays the one the surface measures with, at the
+        // same resolution; another resolution has a surface of its own.
+        if (old || !screen_ || image_.isNull()) {
+            image_ = NewImage(ImagePixels(size_));
+            if (!screen_)
+                screen_ = std::make_unique<ScreenSurface>(image_, *this);
+            if (old)
+                CopySettings(*old, *screen_);
+        }
+        return;
+    }
+    QImage image = NewImage(ImagePixels(size_));
+    {
         const QSize keptPixels(static_cast<int>(std::ceil(kept_.width() * ratio_)),
                                static_cast<int>(std::ceil(kept_.height() * ratio_)));
         // At the same resolution the old pixels are copied over the kept part
@@ -342,26 +380,24 @@ void PageBox::Rebuild(int widthPx, int heightPx)
             p.drawImage(0, 0, image_);
         else
             p.drawImage(QRectF(0, 0, image_.width() * ratio_ / oldRatio, image_.height() * ratio_ / oldRatio), image_);
-    } else {
-        // Nothing to keep: the new image shows the back colour, and its pixels
-        // wait for whatever needs them (an erase before that replaces them).
-        unfilled_ = true;
-        eraseDue_ = true;
-        eraseBack_ = back;
-        erasePicture_ = QImage();
-        eraseSize_ = size_;
     }
     image_ = image;
-    ++changes_;
     kept_ = size_;
     if (!screen_)
         screen_ = std::make_unique<ScreenSurface>(image_, *this);
     if (old)
         CopySettings(*old, *screen_);
-    if (record_) {
-        record_->scaleWidth = width_;
-        record_->scaleHeight = height_;
-    }
+}
+
+QImage PageBox::NewImage(QSize pixels) const
+{
+    // The surface measures in twips at the image's resolution: ratio_ times
+    // the screen's, so a twip covers as much of the screen as before.
+    const int dotsPerMeter = static_cast<int>(std::nearbyint(SurfaceScreen::ScreenDotsPerMeter() * ratio_));
+    QImage image(pixels, QImage::Format_RGB32);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    return image;
 }
 
 void PageBox::Place()
@@ -412,6 +448,7 @@ void PageBox::Erase()
     // it is drawn on, shown or copied (a hidden turning box, a page box laid
     // out once more) is not painted for nothing.
     eraseDue_ = true;
+    erasedHeld_ = held_;
     eraseBack_ = surface().BackColor();
     erasePicture_ = picture_;
     eraseSize_ = size_;

@@ -51,7 +51,9 @@ public:
     // While held, a new width or height changes the box's place and size at
     // once but its image only when the hold ends: a layout that sets both
     // makes one image, once, with the same pixels as two in turn. Nothing
-    // may draw into or copy from a held box.
+    // may draw into or copy from a held box. An erase while held erases the
+    // box at the size the hold ends with: nothing of the old drawing is
+    // painted or copied into the new image.
     void HoldSize(bool hold);
     // Size of the box in the screen's (logical) pixels.
     int PixelWidth() const { return size_.width(); }
@@ -107,6 +109,10 @@ private:
     // toDrawOn: then the image is filled as the box's own, to be drawn on.
     void EraseNow(bool toDrawOn = false);
     void Rebuild(int widthPx, int heightPx);
+    // Image pixels for a size in screen pixels, at the box's resolution.
+    QSize ImagePixels(QSize screenPixels) const;
+    // A new image of that many pixels at the box's resolution, not filled.
+    QImage NewImage(QSize pixels) const;
     void Resize(int widthPx, int heightPx);
     void Ready();
     void EndPainting();
@@ -123,9 +129,10 @@ private:
     bool repaintAsked_ = false; // since the last paint
     uint64_t changes_ = 0;
     bool held_ = false;
+    bool erasedHeld_ = false;   // the erase due was made while the size was held
     bool rebuildDue_ = false;   // size_ changed since the image was made
     QSize kept_{1, 1};          // the part of the image that the sizes since have left
-    bool unfilled_ = false;     // image_ has its size but no pixels yet (an erase is due)
+    bool unfilled_ = false;     // image_ has no pixels yet, nor perhaps its size (an erase is due)
     bool eraseDue_ = false;     // the image is yet to be erased with these:
     uint32_t eraseBack_ = 0;
     QImage erasePicture_;

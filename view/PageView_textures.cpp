@@ -132,10 +132,17 @@ void PageView::CoverBoxesWithTexture()
     const QSize needed = TextureNeeded();
     if (picHiddenTex.width() >= needed.width() && picHiddenTex.height() >= needed.height())
         return;
+    // Once the view has been laid out, the paper is tiled afresh with room for
+    // a quarter more each way, within the canvas: a window dragged larger
+    // tiles it a few times, not at every size it passes through. The first
+    // layout tiles no more than it covers.
+    const QSize room = laidOut_ ? QSize(needed.width() + needed.width() / 4, needed.height() + needed.height() / 4)
+                                      .boundedTo(CanvasPixels())
+                                : needed;
     const qint64 old = picHiddenTex.cacheKey();
     QImage wider;
     try {
-        TileTextureSized(wider, needed.expandedTo(picHiddenTex.size()));
+        TileTextureSized(wider, room.expandedTo(picHiddenTex.size()));
     } catch (...) {
         return; // the tiles that made the paper made it before: nothing new fails here
     }
@@ -206,6 +213,17 @@ void PageView::RetextureAllPages()
 {
     for (int b = 0; b < 8; ++b)
         SetTexture(b);
+}
+
+void PageView::RetextureChangedPages()
+{
+    const bool plain = book_.TextureNum() == -1;
+    const QImage& paper = modSubs::OlderForm() ? picTex : picHiddenTex;
+    for (int b = 0; b < 8; ++b) {
+        const QImage& has = Page(b).Picture();
+        if (plain ? !has.isNull() : has.cacheKey() != paper.cacheKey())
+            SetTexture(b);
+    }
 }
 
 void PageView::SetPageColours()

@@ -167,6 +167,43 @@ TEST_F(ShownBox, EachBoxShowsItsOwnDrawingAndErasesAsItStoodThen)
     EXPECT_EQ(other.Image().pixel(10, 10), qRgb(255, 255, 255));
 }
 
+// A box erased while its size is held (a layout) is erased at the size the
+// hold ends with: the back colour and picture of the erase fill the new size,
+// and nothing of the old drawing stays, whether the box grows or shrinks, and
+// however often it is laid out before anything looks at it.
+TEST_F(ShownBox, AnEraseWhileTheSizeIsHeldIsOfTheNewSize)
+{
+    const double tpp = PageBox::TwipsPerPixel();
+    QImage picture(240, 240, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 255));
+    const std::vector<int> layouts[] = {{260}, {120}, {260, 120}, {120, 260}, {150, 250, 260}};
+    for (const std::vector<int>& sides : layouts) {
+        const int side = sides.back();
+        SCOPED_TRACE(::testing::Message() << sides.size() << " layouts to " << side);
+        box.ClearPicture();
+        box.surface().FillRect(0, 0, 200 * tpp, 200 * tpp, 0x0000FF);
+        ASSERT_EQ(box.Image().pixel(10, 10), qRgb(255, 0, 0));
+        box.surface().SetBackColor(0x00FF00);
+        box.SetPicture(picture);
+        for (const int s : sides) {
+            box.HoldSize(true);
+            box.Erase();
+            box.SetWidth(s * tpp);
+            box.SetHeight(s * tpp);
+            box.HoldSize(false);
+        }
+        box.surface().SetBackColor(0xFFFFFF);
+        const QImage shown = box.Image();
+        ASSERT_EQ(shown.size(), QSize(side, side));
+        EXPECT_EQ(shown.pixel(10, 10), qRgb(0, 0, 255));
+        EXPECT_EQ(shown.pixel(side - 30, 10), qRgb(0, 0, 255));
+        // Beyond the picture, the back colour of the erase.
+        EXPECT_EQ(shown.pixel(side - 1, side - 1), side > 240 ? qRgb(0, 255, 0) : qRgb(0, 0, 255));
+        box.SetWidth(200 * tpp);
+        box.SetHeight(200 * tpp);
+    }
+}
+
 // Once a book's pages are drawn every box has an image of its own; the last
 // box that still shared a blank then keeps the blank itself, not a copy.
 TEST(PageBox, TheLastBoxThatSharesABlankKeepsIt)

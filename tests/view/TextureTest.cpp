@@ -65,6 +65,8 @@ TEST(Textures, TilingCoversTheScreenWithAbuttingTiles)
     EXPECT_THROW(f.view.TileTexture(PageViewTestAccess::HiddenTexture(f.view)), rt::RtError);
 }
 
+// A layout leaves every box on its paper at its new size, and an erase puts
+// it back; a window made larger a little at a time tiles the paper once.
 TEST(Textures, ThePagesPaperIsTheCanvasCutToTheBoxesAlsoAfterTheyGrow)
 {
     PageViewFixture f(400, 300);
@@ -77,9 +79,10 @@ TEST(Textures, ThePagesPaperIsTheCanvasCutToTheBoxesAlsoAfterTheyGrow)
     f.view.TileTexture(canvas);
     EXPECT_LT(PageViewTestAccess::HiddenTexture(f.view).width(), canvas.width()) << "only what the boxes cover";
     auto paperIsCanvas = [&](const char* when) {
-        for (int b = 0; b < 8; ++b) {
-            PageBox& box = f.view.Page(b);
-            box.Erase();
+        for (int b = 0; b < 16; ++b) {
+            PageBox& box = f.view.Page(b % 8);
+            if (b >= 8)
+                box.Erase();
             const QImage drawn = box.Image().convertToFormat(QImage::Format_RGB32);
             ASSERT_LE(drawn.width(), canvas.width());
             const QImage cut = canvas.copy(drawn.rect());
@@ -89,14 +92,22 @@ TEST(Textures, ThePagesPaperIsTheCanvasCutToTheBoxesAlsoAfterTheyGrow)
                 for (int x = 0; x < drawn.width(); ++x)
                     if (drawn.pixel(x, y) != cut.pixel(x, y) && differ++ == 0)
                         first = QPoint(x, y);
-            EXPECT_EQ(differ, 0) << when << ", box " << b << ": first at " << first.x() << "," << first.y() << " of "
-                                 << drawn.width() << "x" << drawn.height();
+            EXPECT_EQ(differ, 0) << when << (b >= 8 ? ", erased" : ", as laid out") << ", box " << b % 8
+                                 << ": first at " << first.x() << "," << first.y() << " of " << drawn.width() << "x"
+                                 << drawn.height();
         }
     };
-    paperIsCanvas("as laid out");
+    paperIsCanvas("at first");
     f.view.resize(760, 560);
     f.view.DrawBook();
     paperIsCanvas("grown");
+    const qint64 paper = PageViewTestAccess::HiddenTexture(f.view).cacheKey();
+    for (int step = 1; step <= 10; ++step) {
+        f.view.resize(760 + 6 * step, 560 + 4 * step);
+        f.view.DrawBook();
+    }
+    EXPECT_EQ(PageViewTestAccess::HiddenTexture(f.view).cacheKey(), paper) << "tiled again while growing";
+    paperIsCanvas("grown step by step");
     f.view.resize(300, 200);
     f.view.DrawBook();
     paperIsCanvas("shrunk");
