@@ -35,7 +35,7 @@ set(QUIRELLE_WINDOWLESS formats engine)
 # when one of its files includes a window (see QUIRELLE_WINDOWLESS); the
 # headers of these count as windows even where they include none themselves.
 set(QUIRELLE_WINDOW_MODULES
-    ModalStepAside PictureBox StatusLabel WrappingButton cSHAREDShowError cSharedGraphicsAPI cSharedHelp
+    HandBackActivation ModalStepAside PictureBox StatusLabel WrappingButton cSHAREDShowError cSharedGraphicsAPI cSharedHelp
     cSharedLang_controls cSharedLang_forms cSharedLang_templates cSharedProgress cSharedText_widgets fSHAREDErrorRpt fSHAREDStatus
     mSHAREDFillFonts mSHAREDStatus
     CommonDialogs RuntimePrinter SystemColours cSHAREDcDlg cSHAREDcDlg_more cSHAREDcDlgG cSHAREDcDlgG_print

@@ -23,6 +23,9 @@ fSHAREDStatus::fSHAREDStatus() : QDialog(nullptr, Qt::Tool | Qt::FramelessWindow
 {
     setObjectName(QStringLiteral("fSHAREDStatus"));
     setModal(false);
+    // It only reports a load's steps: the keyboard stays with the window the
+    // user works in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(Px(4308, true), Px(2400, false));
 
     pb = new PictureBox(this);

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 
 #include <memory>
 
+#include "core/HandBackActivation.h"
 #include "core/PictureBox.h"
 #include "core/fSHAREDStatus.h"
 #include "platform/Clock.h"
@@ -20,6 +22,9 @@ const char* const kModule = "mStatus";
 constexpr double kBottomMargin = 65;
 
 std::unique_ptr<fSHAREDStatus> g_window;
+// The window that was active when the status window showed: it has the
+// activation back should the status window have taken it.
+QPointer<QWidget> g_activeBefore;
 // When LetStatusPaint last let messages through.
 double g_lastPaint = -1e9; // rt::Clock().Steady() then
 
@@ -54,8 +59,11 @@ void DisplayStatus(const std::string& text)
     if (QApplication::activeModalWidget())
         return;
     rt::Guard("DisplayStatus", kModule, [&] {
-        if (g_window)
-            g_window->show();
+        if (!g_window)
+            return;
+        if (QWidget* active = QApplication::activeWindow(); active && active != g_window.get())
+            g_activeBefore = active;
+        g_window->show();
     });
     rt::Pump().ProcessEvents();
     g_lastPaint = rt::Clock().Steady();
@@ -100,7 +108,8 @@ void UnloadStatus()
 {
     if (!g_window)
         return;
-    rt::Guard("UnloadStatus", kModule, [&] { g_window->hide(); });
+    rt::Guard("UnloadStatus", kModule, [&] { HideAndHandBackActivation(*g_window, g_activeBefore); });
     g_window.reset();
+    g_activeBefore = nullptr;
     rt::Pump().ProcessEvents();
 }

@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/HandBackActivation.h"
 #include "core/PictureBox.h"
 #include "core/cSharedLogging.h"
 #include "core/cSharedProgress.h"
@@ -179,7 +180,8 @@ void frmOpenUrl::cmdOpen_Click()
         return;
     }
     RetrievedFile = ok && rt::FileExists(file) ? file : "";
-    hide();
+    // The window the dialog was opened over has the keyboard again.
+    HideAndHandBackActivation(*this, parentWidget());
     rt::Pump().ProcessEvents();
 }
 
@@ -189,7 +191,7 @@ void frmOpenUrl::cmdCancel_Click()
     Cancelled = true;
     if (cInet)
         cInet->Cancel();
-    hide();
+    HideAndHandBackActivation(*this, parentWidget());
     rt::Pump().ProcessEvents();
 }
 

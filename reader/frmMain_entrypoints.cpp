@@ -140,8 +140,8 @@ void frmMain::KeepOpenBookmark()
 
 // The Load command: the chooser with the history; an existing file it returns is opened.
 // The dialog-open flag stands while the chooser does: what follows it (a
-// message, the load) runs as any other road's does, so a close taken
-// meanwhile quits in order.
+// message, the load) runs without it, as after a drop or any other way of
+// opening a book, so a close taken meanwhile quits in order.
 void frmMain::ChooseFile()
 {
     if (DialogOpen() || OpenEntryPointsBlocked()) return;
@@ -268,8 +268,8 @@ void frmMain::Page_OLEDragDrop(int, const QMimeData* data)
 // erased once loaded. The text has no file of its own to keep a bookmark
 // under, so no book is current afterwards: neither the book read before nor
 // the erased file receives its reading position. The dialog-open flag stands
-// while the text is taken; the message and the load run without it, as on
-// any other road, so a close taken meanwhile quits in order.
+// while the text is taken; the message and the load run without it, as after
+// any other way of opening a book, so a close taken meanwhile quits in order.
 void frmMain::mnuReadFromClipboard_Click()
 {
     if (DialogOpen() || OpenEntryPointsBlocked()) return;

@@ -1,19 +1,23 @@
 // The settings dialog's entry points in the window: "Settings" on the control
 // bar and "Page Setup" in the right-click menu open a fresh dialog on the open
 // book's borders, spacing, paper (its colours, the highlight's and the page
-// numbers' among them) and backdrop; afterwards the backdrop is applied again
-// whichever way it closed, the book takes the paper, the borders and the
-// backdrop OK chose (the page view puts the pages on a new paper, once, as the
-// book notifies it; the settings file takes them from the book as the reader
-// saves its settings), and the book is paginated again only when OK changed a
-// border or the spacing.
+// numbers' among them) and backdrop. The backdrop is applied again whichever
+// way it closed, and the book takes the paper, the borders and the backdrop
+// OK chose (the page view puts the pages on a new paper, once, as the book
+// notifies it; the settings file takes them from the book as the reader
+// saves its settings): as OK closes the dialog, before it hides, so the window
+// shows the new look from its first frame after it; after a cancel once it
+// has gone. The book is paginated again, once the dialog has gone, only when
+// OK changed a border or the spacing.
 #include "reader/frmMain.h"
 
 #include <QFile>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "engine/ReaderOptions.h"
 #include "engine/modSubs.h"
@@ -65,17 +69,22 @@ void frmMain::ShowSettings()
     for (int i = 0; i < 4; ++i)
         step([&] { dialog->SetThumbnail(i, older ? PaperSheet(i) : view->Tile(i)); });
     step([&] { dialog->DisplaySample(); });
-    step([&] {
-        SetDialogOpen(true);
-        rt::Interaction().ShowModal(*dialog);
-    });
-    SetDialogOpen(false);
 
-    const bool changed = dialog->ChangedBorder || (!older && dialog->ChangedSpacing);
-    const bool paginate = changed && BookLoaded() && book.Numberpages() > 0;
-    {
-        // The pagination that follows a new border draws the pages on the
-        // new paper; until then the page view leaves them to it.
+    const bool loaded = BookLoaded() && book.Numberpages() > 0;
+    bool applied = false;
+    bool paginate = false;
+    // The look the dialog closed with goes on the book once: from OK before
+    // the dialog hides, so the window's first frame after it shows the new
+    // look; after a cancel or the close box once the dialog has gone.
+    auto applyLook = [&] {
+        if (std::exchange(applied, true)) return;
+        paginate = loaded && (dialog->ChangedBorder || (!older && dialog->ChangedSpacing));
+        // The page view paints nothing while the look goes on (its drawing
+        // lets messages run): its first paint after shows the new look whole.
+        view->setUpdatesEnabled(false);
+        const auto painted = qScopeGuard([this] { view->setUpdatesEnabled(true); });
+        // The pagination that follows a new border draws the book's own
+        // pages on the new paper; until then the page view leaves them to it.
         std::optional<OpenBook::BusySpan> held;
         if (paginate) held.emplace(book);
         // The page view puts the pages on the paper chosen and fits the
@@ -98,7 +107,23 @@ void frmMain::ShowSettings()
                 if (!older) book.SetSentenceSpacingPercent(dialog->SentenceSpacingPercent);
             });
         }
-    }
+        // The layout for the new borders emptied the boxes: the passage shown
+        // is drawn at once in the new look, laid out afresh from its text (or,
+        // where it cannot be, the pages shown drawn again), so that no frame
+        // shows a page without its text before the pagination has drawn its own.
+        if (paginate)
+            step([&] {
+                if (!view->ShowPassage()) view->RedrawShownPages();
+            });
+    };
+    dialog->Chosen = applyLook;
+    step([&] {
+        SetDialogOpen(true);
+        rt::Interaction().ShowModal(*dialog);
+    });
+    SetDialogOpen(false);
+    applyLook();
+
     if (!BookLoaded() || book.Numberpages() <= 0) {
         step([&] { ShowWelcomePage(); });
     } else if (paginate) {

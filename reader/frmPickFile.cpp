@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/HandBackActivation.h"
 #include "core/cSHAREDSettings.h"
 #include "files/cSharedFileSelect.h"
 #include "files/cSharedFileSubs.h"
@@ -248,6 +249,7 @@ void frmPickFile::cmdSetPath_Click()
 
 void frmPickFile::HideAndPump()
 {
-    hide();
+    // The window the chooser was opened from has the keyboard again.
+    HideAndHandBackActivation(*this, parentWidget());
     rt::Pump().ProcessEvents();
 }

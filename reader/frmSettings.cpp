@@ -597,6 +597,8 @@ void frmSettings::cmdOK_Click()
     }
     if (!older) step([&] { BlankDesktop = chkBlankDesktop->isChecked(); });
     bCancel = false;
+    if (Chosen)
+        Chosen();
     step([&] { HideAndPump(); });
 }
 

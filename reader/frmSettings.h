@@ -62,6 +62,11 @@ public:
     // least one line with these borders (twips) and spacing (percent); OK
     // refuses the values when it answers false. Unset: every value fits.
     std::function<bool(double left, double right, double top, double bottom, double spacing)> LeavesSpaceForText;
+    // Called by OK once it has handed the values back, before the dialog
+    // hides: the caller puts the look chosen on its window while the dialog
+    // is still up, so that the window shows the new look from its first
+    // frame after the dialog and never the old one. Unset: nothing.
+    std::function<void()> Chosen;
 
     // ---- controls ----
     QGroupBox* Frame2;

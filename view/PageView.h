@@ -394,6 +394,19 @@ private:
     void Release();
     void PumpMessages();
     void Pause();
+    // While it lives, the shown page boxes (0 and 1) paint the drawing they
+    // showed as it began (PageBox::HoldShownDrawing): the pages drawn again
+    // under it, whose drawing lets messages run, reach the screen whole.
+    class ShownDrawingHold {
+    public:
+        explicit ShownDrawingHold(PageView& view);
+        ShownDrawingHold(const ShownDrawingHold&) = delete;
+        ShownDrawingHold& operator=(const ShownDrawingHold&) = delete;
+        ~ShownDrawingHold();
+
+    private:
+        PageView& view_;
+    };
     // Repaints the shown page boxes at once, and tells the host when their
     // drawing has reached the screen.
     void ShowDrawnPages();

@@ -548,9 +548,31 @@ void PageBox::Drawn()
     update();
 }
 
+void PageBox::HoldShownDrawing(bool hold)
+{
+    if (hold) {
+        if (shownHolds_++ > 0)
+            return;
+        EndPainting();
+        // An erase still due has left the pixels the screen shows in place.
+        if (!unfilled_ && !held_ && !rebuildDue_)
+            heldDrawing_ = image_;
+        return;
+    }
+    if (shownHolds_ == 0 || --shownHolds_ > 0)
+        return;
+    heldDrawing_ = QImage();
+    update();
+}
+
 void PageBox::paintEvent(QPaintEvent*)
 {
     repaintAsked_ = false;
+    if (!heldDrawing_.isNull() && heldDrawing_.size() == image_.size()) {
+        QPainter p(this);
+        p.drawImage(QRectF(0, 0, size_.width(), size_.height()), heldDrawing_);
+        return;
+    }
     EraseNow();
     EndPainting();
     {

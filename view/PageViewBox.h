@@ -77,6 +77,13 @@ public:
     bool HasPicture() const { return !picture_.isNull(); }
     const QImage& Picture() const { return picture_; }
 
+    // While held, the box's paints show its drawing as it stood when the
+    // hold began (a page being drawn again, erased and then written, reaches
+    // the screen only whole); the box is painted again as the last hold
+    // ends. Holds nest. A box whose image changes size meanwhile paints as
+    // it is.
+    void HoldShownDrawing(bool hold);
+
     // Copies the top left of source, as much as fits this box, pixel for pixel.
     void CopyFrom(PageBox& source);
     // Copies the whole of source scaled into the whole of this box.
@@ -127,6 +134,8 @@ private:
     QImage picture_;
     std::unique_ptr<ScreenSurface> screen_;
     bool repaintAsked_ = false; // since the last paint
+    int shownHolds_ = 0;
+    QImage heldDrawing_;        // what the box shows while held
     uint64_t changes_ = 0;
     bool held_ = false;
     bool erasedHeld_ = false;   // the erase due was made while the size was held

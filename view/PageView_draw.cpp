@@ -132,6 +132,18 @@ std::optional<ShownPages> PageView::ShownPagesNow()
     return shown;
 }
 
+PageView::ShownDrawingHold::ShownDrawingHold(PageView& view) : view_(view)
+{
+    for (int b : {0, 1})
+        view_.Page(b).HoldShownDrawing(true);
+}
+
+PageView::ShownDrawingHold::~ShownDrawingHold()
+{
+    for (int b : {0, 1})
+        view_.Page(b).HoldShownDrawing(false);
+}
+
 bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
 {
     const size_t boxes = book_.ShownSpread().ShownSides();
@@ -143,15 +155,18 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
     for (const ShownPages::Side& side : pages.Sides)
         tables |= clsFontMetrics::TablesFor(side.Text, side.Bold, side.Italic);
     book_.FitFontTables(tables);
-    for (size_t b = 0; b < boxes; ++b) {
-        const ShownPages::Side& side = pages.Sides[b];
-        const int box = static_cast<int>(b);
-        ClearPage(box);
-        // The cover page of a first look shows the cover picture, when there is one.
-        if (box == 0 && side.Page == 1 && coverShown)
-            ShowCover();
-        if (side.Page > 0)
-            PlotText(box, box, side.Page, side.Text, {side.Bold, side.Italic, side.Underline});
+    {
+        const ShownDrawingHold hold(*this);
+        for (size_t b = 0; b < boxes; ++b) {
+            const ShownPages::Side& side = pages.Sides[b];
+            const int box = static_cast<int>(b);
+            ClearPage(box);
+            // The cover page of a first look shows the cover picture, when there is one.
+            if (box == 0 && side.Page == 1 && coverShown)
+                ShowCover();
+            if (side.Page > 0)
+                PlotText(box, box, side.Page, side.Text, {side.Bold, side.Italic, side.Underline});
+        }
     }
     KeptDrawing drawn{pages, coverShown, book_.SearchTerm(), PaperAndInk(), {}};
     for (size_t b = 0; b < boxes && b < drawn.Changes.size(); ++b)

@@ -49,6 +49,7 @@ void PageView::RedrawShownPages()
 {
     pageUndrawn_ = false;
     const int boxes = static_cast<int>(book_.ShownSpread().ShownSides());
+    const ShownDrawingHold hold(*this);
     for (int b = 0; b < boxes; ++b)
         ClearPage(b);
     for (int b = 0; b < boxes; ++b)

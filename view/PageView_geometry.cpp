@@ -86,7 +86,11 @@ bool PageView::ShowPassage()
     if (!look)
         return false;
     look->Layout = LayoutKey(book_.CoverShown());
-    return DrawKeptPages(*look, book_.CoverShown());
+    if (!DrawKeptPages(*look, book_.CoverShown()))
+        return false;
+    // The pages shown are drawn for the current page until its own are.
+    pageUndrawn_ = false;
+    return true;
 }
 
 bool PageView::LeavesSpaceForText(double left, double right, double top, double bottom, double spacingPercent)
@@ -130,25 +134,28 @@ void PageView::BookSetUp()
     // The boxes were given another size while the run lays out for the old
     // one: the reading pages are laid out afresh for the boxes.
     const bool passage = geometryAheadOfRun_;
-    for (int b = 0; b < boxes; ++b)
-        if (!shown[static_cast<size_t>(b)] && !passage)
-            step([&] { ClearPage(b); });
-    // The book is busy: the view draws the pages below, not as the page's notification.
-    for (int b = 0; b < boxes; ++b) {
-        if (passage)
-            continue;
-        if (shown[static_cast<size_t>(b)])
-            step([&] { PlaceCover(b, pages[static_cast<size_t>(b)]); });
-        else
-            step([&] { PlotOnPage(b, b, pages[static_cast<size_t>(b)]); });
+    if (!passage) {
+        const ShownDrawingHold hold(*this);
+        for (int b = 0; b < boxes; ++b)
+            if (!shown[static_cast<size_t>(b)])
+                step([&] { ClearPage(b); });
+        // The book is busy: the view draws the pages below, not as the page's notification.
+        for (int b = 0; b < boxes; ++b) {
+            if (shown[static_cast<size_t>(b)])
+                step([&] { PlaceCover(b, pages[static_cast<size_t>(b)]); });
+            else
+                step([&] { PlotOnPage(b, b, pages[static_cast<size_t>(b)]); });
+        }
     }
     if (passage)
         step([&] {
-            if (!ShowPassage())
+            if (!ShowPassage()) {
+                const ShownDrawingHold hold(*this);
                 for (int b = 0; b < boxes; ++b) {
                     ClearPage(b);
                     PlotOnPage(b, b, pages[static_cast<size_t>(b)]);
                 }
+            }
         });
     // The reading position reaches the screen now, not when pagination ends.
     step([&] { ShowDrawnPages(); });

@@ -101,7 +101,7 @@ TEST(PrintEntryPoint, ThePrintDialogOpensOnTheBookAndPrintsItsFirstPageToPdf)
     EndReaderTest();
 }
 
-// Both roads to the font picker, the print dialog's font button and the
+// Both ways to the font picker, the print dialog's font button and the
 // reader's own font change, show its preview on the paper and in the ink the
 // open book has at that moment: the stored ones at first, then a new paper.
 TEST(PrintEntryPoint, TheFontPickerPreviewsInTheBooksPaperAndInkOnEveryRoad)
@@ -154,7 +154,7 @@ TEST(PrintEntryPoint, TheFontPickerPreviewsInTheBooksPaperAndInkOnEveryRoad)
         struct Road {
             const char* name;
             const std::function<void(Seen&)>& open;
-            PagePaper paper; // set on the book before the road opens the picker
+            PagePaper paper; // set on the book before this way opens the picker
         };
         const PagePaper stored = book.Paper();
         PagePaper green = stored;

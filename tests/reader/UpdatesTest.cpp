@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -236,6 +237,45 @@ TEST_F(ChooserOpenUrl, ARetrievedFileIsOpenedAsTheBook)
     EXPECT_TRUE(Questions().empty());
 }
 
+// The book the chooser opens, from its history or from a web address, has
+// the keyboard: the reader window is the active window once it shows the
+// book, though the chooser, the address dialog over it and the load's status
+// window each held the activation meanwhile.
+TEST_F(ChooserOpenUrl, TheBookOpenedHasTheKeyboard)
+{
+    WriteBytes(books.file("Old.txt"), "An old tale.\r\n\r\nIt ends here.");
+    WriteBytes(rt::DataFolder() + "/recent.txt", books.file("Old.txt") + "\r\n");
+    clsRecentFiles::Instance().LoadRecentFilelist();
+    struct Way {
+        const char* name;
+        bool fromAddress;
+        std::string opened;
+    };
+    const Way ways[] = {
+        {"the history", false, books.file("Old.txt")},
+        {"a web address", true, frmOpenUrl::DownloadFolder() + "/tale.txt"},
+    };
+    window->show();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), window.get());
+        user.AnswerModal([&](QDialog& shown) {
+            QCoreApplication::processEvents();
+            auto& chooser = dynamic_cast<frmPickFile&>(shown);
+            if (way.fromAddress) chooser.cmdOpenUrl_Click();
+            else chooser.lstFiles_DblClick();
+        });
+        if (way.fromAddress) UrlDialog(server.url("/books/tale.txt"));
+        window->ChooseFile();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->CurrentFile(), way.opened);
+        EXPECT_TRUE(window->BookLoaded());
+        EXPECT_EQ(QApplication::activeWindow(), window.get());
+    }
+}
+
 TEST_F(ChooserOpenUrl, AFailedOrCancelledDownloadKeepsTheChooserOpen)
 {
     auto chooser = Chooser();
@@ -245,6 +285,8 @@ TEST_F(ChooserOpenUrl, AFailedOrCancelledDownloadKeepsTheChooserOpen)
     EXPECT_TRUE(chooser->isVisible());
     ASSERT_EQ(Questions().size(), 1u);
     EXPECT_EQ(Questions()[0].text, "Unable to retrieve the file from the specified URL");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), chooser.get()) << "the chooser has the keyboard again";
 
     UrlDialog("");
     chooser->cmdOpenUrl_Click();

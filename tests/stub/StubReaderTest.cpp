@@ -17,6 +17,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -98,16 +99,18 @@ int32_t FirstShownPage(frmMain& window)
     return ReaderTestAccess::Book(window).SinglePage() ? current : current - 1;
 }
 
-// Pixels of a page box dark enough to be ink: letters, not the paper's grain.
-int InkPixels(frmMain& window, int box)
+// Pixels of a page's drawing dark enough to be ink: letters, not the paper's grain.
+int InkPixels(const QImage& drawing)
 {
-    const QImage page = window.view->Page(box).Image().convertToFormat(QImage::Format_RGB32);
+    const QImage page = drawing.convertToFormat(QImage::Format_RGB32);
     int ink = 0;
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
             if (qGray(page.pixel(x, y)) < 96) ++ink;
     return ink;
 }
+
+int InkPixels(frmMain& window, int box) { return InkPixels(window.view->Page(box).Image()); }
 
 // A drop of one local file.
 std::unique_ptr<QMimeData> FileDrop(const std::string& path)
@@ -879,6 +882,136 @@ TEST_F(StubReader, SettingsOkWithNothingChangedChangesNothing)
         reader::SetProgramCommandLine("");
         stub::SetOwnProgramFileForTests("");
     }
+}
+
+namespace {
+
+// What the shown page boxes put on the screen, one picture per paint, in
+// the order painted.
+class PaintedFrames : public QObject {
+public:
+    PaintedFrames(frmMain& window, int boxes)
+    {
+        for (int box = 0; box < boxes; ++box) window.view->Page(box).installEventFilter(this);
+    }
+    struct Frame {
+        int box;
+        QImage shown;
+    };
+    std::vector<Frame> frames;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = dynamic_cast<PageBox*>(watched);
+        if (event->type() != QEvent::Paint || !box || grabbing_) return false;
+        // The box painted once more, into a picture: what this paint shows.
+        grabbing_ = true;
+        frames.push_back({box->Index(), box->grab().toImage().convertToFormat(QImage::Format_RGB32)});
+        grabbing_ = false;
+        return false;
+    }
+
+private:
+    bool grabbing_ = false;
+};
+
+// As a dialog goes, the window under it is painted again at once where the
+// dialog covered it, as a window system may have it painted.
+class ExposedAsItHides : public QObject {
+public:
+    ExposedAsItHides(QWidget& dialog, QWidget& under) : under_(under) { dialog.installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide) under_.repaint();
+        return false;
+    }
+
+private:
+    QWidget& under_;
+};
+
+// The top left corner of a page's drawing, inside every border: the paper alone.
+QImage PaperCorner(const QImage& drawing) { return drawing.copy(0, 0, 12, 12); }
+
+} // namespace
+
+// A look chosen in the settings dialog (a texture alone, or a border, the
+// paper's colour and a texture together) reaches the pages shown at once:
+// from OK on, every frame the page boxes paint, as the dialog goes and while
+// a new border's pagination runs, shows the page's text on the new paper, in
+// the e-book program and in the reader.
+TEST_F(StubReader, ALookChangeDrawsOnlyTheNewLookWithTheText)
+{
+    const std::string bookFile = dir.file("Book.txt");
+    WriteBytes(bookFile, Paragraphs(150, "plain"));
+    struct Case {
+        const char* name;
+        LibraryForm form;
+        bool borderAndPaper; // else the texture alone
+    };
+    const Case cases[] = {
+        {"e-book, border, paper and texture", LibraryForm::Older, true},
+        {"e-book, texture alone", LibraryForm::Older, false},
+        {"reader, border, paper and texture", LibraryForm::Current, true},
+        {"reader, texture alone", LibraryForm::Current, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool older = c.form == LibraryForm::Older;
+        rt::SetLibraryForm(c.form);
+        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+            QFile::remove(QString::fromStdString(Data(name)));
+        if (older) Program("Tale", AppendedBook(Paragraphs(150, "embedded")));
+        else reader::SetProgramCommandLine("\"" + bookFile + "\"");
+        std::unique_ptr<frmMain> window = StartSettled(older);
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(window->BookLoaded());
+        OpenBook& book = ReaderTestAccess::Book(*window);
+        // A spread inside the book.
+        OpenBookTestAccess::PassedPage(book, book.Pages().PageIndex[static_cast<size_t>(book.Numberpages() / 2)] + 5);
+        QCoreApplication::processEvents();
+        const int boxes = book.SinglePage() ? 1 : 2;
+        const int texture = book.TextureNum() == 2 ? 3 : 2;
+        const int64_t paginations = book.Paginations();
+        const QImage oldPaper = PaperCorner(window->view->Page(0).Image().convertToFormat(QImage::Format_RGB32));
+        std::unique_ptr<PaintedFrames> painted;
+        user.AnswerModal([&](QDialog& shown) {
+            auto& d = static_cast<frmSettings&>(shown);
+            d.picTexture_Click(texture);
+            if (c.borderAndPaper) {
+                d.HSRed->setValue((d.HSRed->value() + 128) % 256);
+                d.txtLeftBorder->setText("1000");
+            }
+            const ExposedAsItHides exposed(d, *window);
+            painted = std::make_unique<PaintedFrames>(*window, boxes);
+            d.cmdOK->click();
+        });
+        window->cmdPageSetup->click();
+        SettleAll(*window);
+        ASSERT_TRUE(painted);
+        EXPECT_EQ(book.TextureNum(), texture);
+        EXPECT_EQ(book.Paginations() - paginations, c.borderAndPaper ? 1 : 0);
+        std::vector<QImage> paper;
+        for (int box = 0; box < boxes; ++box)
+            paper.push_back(PaperCorner(window->view->Page(box).Image().convertToFormat(QImage::Format_RGB32)));
+        EXPECT_FALSE(paper[0] == oldPaper) << "the new look has another paper";
+        ASSERT_FALSE(painted->frames.empty());
+        for (size_t f = 0; f < painted->frames.size(); ++f) {
+            const PaintedFrames::Frame& frame = painted->frames[f];
+            EXPECT_GT(InkPixels(frame.shown), 200) << "frame " << f << " of box " << frame.box << " shows no text";
+            EXPECT_TRUE(PaperCorner(frame.shown) == paper[static_cast<size_t>(frame.box)])
+                << "frame " << f << " of box " << frame.box << " shows the old paper";
+        }
+        painted.reset();
+        window->mnuExit->trigger();
+        window.reset();
+        reader::SetProgramCommandLine("");
+        stub::SetOwnProgramFileForTests("");
+    }
+    EXPECT_TRUE(Messages().empty());
 }
 
 // Font + and Font - in the reader and in the e-book program, in both page
