@@ -188,11 +188,7 @@ void frmPickFile::cmdCancel_Click()
     HideAndPump();
 }
 
-void frmPickFile::reject()
-{
-    Cancelled = true;
-    QDialog::reject();
-}
+void frmPickFile::reject() { cmdCancel_Click(); }
 
 void frmPickFile::closeEvent(QCloseEvent* event)
 {
