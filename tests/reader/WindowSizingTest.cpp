@@ -85,6 +85,24 @@ TEST_F(WindowSizing, ABurstOfResizesPaginatesOnceAtTheSameText)
     EXPECT_DOUBLE_EQ(ReaderTestAccess::LastResizeWidth(*window), window->WindowWidth());
 }
 
+// A drag that ends at the size the book is laid out for paginates nothing,
+// and the pages shown come back in the boxes the view laid out on the way.
+TEST_F(WindowSizing, ADragBackToTheSizeLaidOutShowsThePagesAgain)
+{
+    StartReading();
+    const int32_t position = FirstShown();
+    const int64_t before = Paginations();
+    const int width = window->width();
+    const int height = window->height();
+    Resize(width - 60, height - 40);
+    Resize(width, height);
+    const int64_t drawn = PageViewTestAccess::PagesDrawn(*window->view);
+    Settle();
+    EXPECT_EQ(Paginations(), before);
+    EXPECT_GT(PageViewTestAccess::PagesDrawn(*window->view), drawn) << "the pages shown are drawn again";
+    EXPECT_TRUE(Shows(position));
+}
+
 // A resize while a pagination runs waits for it, ticking, and then relays once.
 TEST_F(WindowSizing, AResizeDuringPaginationWaitsForIt)
 {
