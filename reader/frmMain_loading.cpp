@@ -705,12 +705,10 @@ void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
     // no current file: its file and folder go once it is read. Only now
     // that the open book is replaced are the folders this reader let go,
     // and those of readers that ended, tidied.
-    if (!ArchiveKind(requested).empty()) {
-        HeldMember().TakeOver(memberHold);
+    const bool fromArchive = !ArchiveKind(requested).empty();
+    if (fromArchive) HeldMember().TakeOver(memberHold);
+    if (fromArchive || (window.CurrentFile() == requested && HoldMemberFolderOf(Filename)))
         RemoveStaleSaveFiles({}, Options().TempFolder);
-    } else if (window.CurrentFile() == requested && HoldMemberFolderOf(Filename)) {
-        RemoveStaleSaveFiles({}, Options().TempFolder);
-    }
     state.StartLastUsed.clear();
     window.EnableBookCommands();
 
