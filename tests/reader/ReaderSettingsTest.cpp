@@ -45,6 +45,18 @@ protected:
         store.LoadSettings(state.SettingsFile);
         reader::ReadSettings(state, window, store);
     }
+    // Font size 10 and Emma's place 10 on disk; the window has since moved to
+    // size 14 and place 4321, which a quit would save.
+    void ReadSavedThenChangeFontAndPlace(const std::string& bookmarks)
+    {
+        WriteBytes(bookmarks, "EMMA.TXT, 10 \r\n");
+        mSharedBookmarks::ResetForTests();
+        Read("FONTSIZE, 10 \r\n");
+        window.fontSize = 14;
+        window.SetCurrentFile("/books/Emma.txt");
+        window.hasPageTable = true;
+        window.pageStart = 4321;
+    }
 
     TempDir dir;
     reader::ReaderState state;
@@ -248,15 +260,7 @@ TEST_F(ReaderSettingsTest, AQuitWhoseSavesAreRefusedTellsTheUserOnce)
     const std::string bookmarks = rt::DataFolder() + "/BookMarks.ini";
     for (const bool otherSaving : {false, true}) {
         SCOPED_TRACE(otherSaving ? "another program saving" : "a read-only data folder");
-        WriteBytes(state.SettingsFile, "FONTSIZE, 10 \r\n");
-        WriteBytes(bookmarks, "EMMA.TXT, 10 \r\n");
-        mSharedBookmarks::ResetForTests();
-        store.LoadSettings(state.SettingsFile);
-        reader::ReadSettings(state, window, store);
-        window.fontSize = 14;
-        window.SetCurrentFile("/books/Emma.txt");
-        window.hasPageTable = true;
-        window.pageStart = 4321;
+        ReadSavedThenChangeFontAndPlace(bookmarks);
 
         std::optional<HeldLock> other;
         if (otherSaving) {
@@ -295,15 +299,7 @@ TEST_F(ReaderSettingsTest, AQuitOnAFullDiskAsksOnceNamingEveryFile)
     const std::string bookmarks = rt::DataFolder() + "/BookMarks.ini";
     for (const int answer : {rt::vbRetry, rt::vbCancel}) {
         SCOPED_TRACE(answer == rt::vbRetry ? "Retry" : "Cancel");
-        WriteBytes(state.SettingsFile, "FONTSIZE, 10 \r\n");
-        WriteBytes(bookmarks, "EMMA.TXT, 10 \r\n");
-        mSharedBookmarks::ResetForTests();
-        store.LoadSettings(state.SettingsFile);
-        reader::ReadSettings(state, window, store);
-        window.fontSize = 14;
-        window.SetCurrentFile("/books/Emma.txt");
-        window.hasPageTable = true;
-        window.pageStart = 4321;
+        ReadSavedThenChangeFontAndPlace(bookmarks);
 
         // Each file's first write meets a full disk; what is tried after the question succeeds.
         int fullWrites = 2;

@@ -140,6 +140,22 @@ protected:
         return path;
     }
 
+    // A first start's data folder (no settings, bookmarks or History) for
+    // the program of form: the reader opening readerBook from its command
+    // line, or the e-book program carrying the book embedded.
+    void FirstStartOf(LibraryForm form, const std::string& readerBook, const std::string& embedded)
+    {
+        rt::SetLibraryForm(form);
+        ForgetTheDataFolder();
+        if (form == LibraryForm::Older) Program("Tale", AppendedBook(embedded));
+        else reader::SetProgramCommandLine("\"" + readerBook + "\"");
+    }
+    static void ForgetTheDataFolder()
+    {
+        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+            QFile::remove(QString::fromStdString(Data(name)));
+    }
+
     std::vector<std::string> Messages() const
     {
         std::vector<std::string> texts;
@@ -845,12 +861,8 @@ TEST_F(StubReader, SettingsOkWithNothingChangedChangesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool older = c.form == LibraryForm::Older;
-        rt::SetLibraryForm(c.form);
-        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
-            QFile::remove(QString::fromStdString(Data(name)));
+        FirstStartOf(c.form, book, Paragraphs(80, "embedded"));
         if (!c.settings.empty()) WriteBytes(Data("Quirelle.ini"), c.settings);
-        if (older) Program("Tale", AppendedBook(Paragraphs(80, "embedded")));
-        else reader::SetProgramCommandLine("\"" + book + "\"");
         auto start = [&] { return StartSettled(older); };
 
         Shown before;
@@ -961,11 +973,7 @@ TEST_F(StubReader, ALookChangeDrawsOnlyTheNewLookWithTheText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool older = c.form == LibraryForm::Older;
-        rt::SetLibraryForm(c.form);
-        for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
-            QFile::remove(QString::fromStdString(Data(name)));
-        if (older) Program("Tale", AppendedBook(Paragraphs(150, "embedded")));
-        else reader::SetProgramCommandLine("\"" + bookFile + "\"");
+        FirstStartOf(c.form, bookFile, Paragraphs(150, "embedded"));
         std::unique_ptr<frmMain> window = StartSettled(older);
         ASSERT_TRUE(window);
         ASSERT_TRUE(window->BookLoaded());
@@ -1067,8 +1075,7 @@ TEST_F(StubReader, FontStepsKeepTheLineTheirRunBeganOn)
             for (const bool toggleBar : {false, true}) {
                 SCOPED_TRACE(std::string(older ? "e-book" : "reader") + (single ? ", one page" : ", two pages") +
                              (toggleBar ? ", the bar toggled" : ""));
-                for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
-                    QFile::remove(QString::fromStdString(Data(name)));
+                ForgetTheDataFolder();
                 if (single) WriteBytes(Data("Quirelle.ini"), "SINGLEPAGEMODE,True\r\n");
                 std::unique_ptr<frmMain> window = StartSettled(older);
                 ASSERT_TRUE(window);
@@ -1152,8 +1159,7 @@ TEST_F(StubReader, TwoProgramsOnAFreshDataFolderKeepEachOthersSettingChange)
         for (const bool largerFirst : {true, false}) {
             SCOPED_TRACE(std::string(older ? "e-book" : "reader") +
                          (largerFirst ? ", the larger font quits first" : ", one-page mode quits first"));
-            for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
-                QFile::remove(QString::fromStdString(Data(name)));
+            ForgetTheDataFolder();
             OtherProcess a(program(older, dir.file("a.txt"), larger));
             ASSERT_TRUE(a.AwaitTold()) << "A started";
             OtherProcess b(program(older, dir.file("b.txt"), onePage));
