@@ -27,11 +27,14 @@ namespace {
 // The folders (the file system's devices and inodes) of the files that the
 // reader of dataFolder opens again: those its recent list names (History)
 // and its last book, LastUsedFile of its settings, which its next start
-// opens. A data folder that is gone opens nothing again.
+// opens. A data folder that is gone opens nothing again. This reader's own
+// list also names the books it keeps back for the next write of the file.
 std::vector<struct stat> FoldersOpenedAgain(const std::string& dataFolder)
 {
     std::vector<std::string> paths;
-    clsRecentFiles list(dataFolder);
+    clsRecentFiles other(dataFolder);
+    clsRecentFiles& own = clsRecentFiles::Instance();
+    clsRecentFiles& list = own.RecentListFile() == other.RecentListFile() ? own : other;
     list.LoadRecentFilelist();
     for (const std::string& entry : list.RecentFiles())
         paths.push_back(entry);

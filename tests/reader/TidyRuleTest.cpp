@@ -32,6 +32,8 @@
 #include "reader/CommandLine.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
+#include "support/FakeClock.h"
+#include "support/HeldLock.h"
 #include "support/OtherProcess.h"
 #include "support/OtherProcessHolding.h"
 #include "support/ScriptedInteraction.h"
@@ -354,6 +356,37 @@ TEST(TidyRule, ARefusedMemberLeavesTheOpenBooksFolderHeld)
     EXPECT_FALSE(OtherProcessHolding(FolderOf(open), LOCK_EX).held()) << "the reader still holds it";
     reader.Tidy();
     EXPECT_EQ(ReadBytes(open), "The open book.");
+}
+
+// A book whose History entry another program's lock kept out of the file
+// is in History all the same: the tidy after the next book keeps its folder,
+// and the entry written then opens its copy.
+TEST(TidyRule, AMemberKeptOutOfTheFileByAnotherProgramsLockKeepsItsFolder)
+{
+    ArchiveReader reader;
+    MakeZip(reader.dir.file("a.zip"), {{"a.txt", "The first book."}});
+    MakeZip(reader.dir.file("b.zip"), {{"b.txt", "The second book."}});
+    MakeZip(reader.dir.file("c.zip"), {{"c.txt", "The third book."}});
+    reader.Load(reader.dir.file("a.zip"));
+    std::string kept;
+    {
+        FakeClock clock; // the wait for the lock takes no time
+        HeldLock other(rt::DataFolder());
+        reader.Load(reader.dir.file("b.zip"));
+    }
+    // This reader's list shows the book kept back as its newest entry.
+    clsRecentFiles& own = clsRecentFiles::Instance();
+    ASSERT_TRUE(own.KeepsBooksBack());
+    own.LoadRecentFilelist();
+    for (const std::string& entry : own.RecentFiles())
+        kept = entry;
+    ASSERT_EQ(ReadBytes(kept), "The second book.");
+    const std::string third = reader.Load(reader.dir.file("c.zip"));
+    EXPECT_EQ(NameOf(third), "c.txt");
+    const std::vector<std::string> history = History();
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_EQ(history[1], kept);
+    EXPECT_EQ(ReadBytes(kept), "The second book.");
 }
 
 // The temporary folder may serve the readers of several data folders: a
