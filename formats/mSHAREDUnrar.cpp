@@ -79,6 +79,8 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
             return;
         rt::archive::ExtractOptions options;
         options.firstOnly = true;
+        // The member replaces an earlier copy of it there, once it is whole.
+        options.overwrite = true;
         options.limits = rt::archive::BookLimits();
         options.folderFd = folderFd;
         options.keepGoing = rt::archive::AskingCancel(cancelRequest);

@@ -99,7 +99,7 @@ struct ExtractOptions {
     // whose files are our own copies (the reader's copy of a member in Temp).
     // Off, a member whose name something already holds, or takes while the
     // member is written, is skipped (logged) and what is there stays.
-    bool overwrite = true;
+    bool overwrite = false;
     // When >= 0, an open descriptor (O_DIRECTORY) of the destination folder
     // that the caller holds: every folder, temporary file and rename is made
     // relative to it, never through the folder's name again, so a folder

@@ -128,6 +128,7 @@ TEST(ArchiveAccess, UnsafeMembersAreRefusedAndLogged)
     for (bool keepFolders : {true, false}) {
         ExtractOptions options;
         options.keepFolders = keepFolders;
+        options.overwrite = true; // the second pass replaces the first's copy
         const ExtractResult r = Extract(dir.file("bad.zip"), out, options);
         EXPECT_EQ(r.status, Status::Refused);
         EXPECT_EQ(r.extracted, 1);
@@ -461,7 +462,9 @@ TEST(ArchiveAccess, ExistingLinkAtTheTargetNameIsReplacedNotFollowed)
     WriteBytes(dir.file("outside.txt"), "keep me");
     ASSERT_EQ(symlink(dir.file("outside.txt").c_str(), dir.file("out/book.txt").c_str()), 0);
     MakeZip(dir.file("a.zip"), {{"book.txt", "the book"}});
-    EXPECT_EQ(Extract(dir.file("a.zip"), dir.file("out"), {}).status, Status::Ok);
+    ExtractOptions ours; // a folder of our own copies
+    ours.overwrite = true;
+    EXPECT_EQ(Extract(dir.file("a.zip"), dir.file("out"), ours).status, Status::Ok);
     EXPECT_EQ(ReadBytes(dir.file("outside.txt")), "keep me");
     EXPECT_FALSE(QFileInfo(QString::fromStdString(dir.file("out/book.txt"))).isSymLink());
     EXPECT_EQ(ReadBytes(dir.file("out/book.txt")), "the book");
