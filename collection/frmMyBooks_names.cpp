@@ -58,32 +58,6 @@ void SayNotMoved(const char* verb, const std::string& source, const std::string&
                              rt::vbOKOnly, "");
 }
 
-// Makes folder with every missing level and answers the levels this made,
-// deepest first, so that a move that then fails can take them back.
-std::vector<rt::MadeFolder> MakeTargetFolder(const std::string& folder)
-{
-    auto& files = cSharedFileSubs::Instance();
-    std::vector<std::string> missing;
-    std::string level = folder;
-    while (level.size() > 1 && level.back() == '/')
-        level.pop_back();
-    while (!level.empty() && level != "/" && !files.FolderExists(level)) {
-        missing.push_back(level);
-        const size_t slash = level.rfind('/');
-        if (slash == std::string::npos || slash == 0)
-            break;
-        level.resize(slash);
-    }
-    files.MkMissingDir(folder);
-    std::vector<rt::MadeFolder> made;
-    for (const std::string& path : missing) {
-        rt::MadeFolder one;
-        if (rt::NoteMadeFolder(path, one))
-            made.push_back(one);
-    }
-    return made;
-}
-
 // Takes back the folders a failed move made, deepest first, while each is empty.
 void TakeBackFolders(const std::vector<rt::MadeFolder>& made)
 {
@@ -333,7 +307,8 @@ void frmMyBooks::cmdRename_Click()
         return;
     }
     if (!files.MoveFile(Tag(item), target)) {
-        SayNotMoved("rename", files.FileOnly(Tag(item)), files.FileOnly(target), errno);
+        const int err = errno;
+        SayNotMoved("rename", files.FileOnly(Tag(item)), files.FileOnly(target), err);
         return;
     }
     const QSignalBlocker block(ListFiles);
@@ -370,7 +345,7 @@ void frmMyBooks::cmdMoveHere_Click()
     const std::string target = S(lblAltFilename1->text());
     if (target.empty() || target == Tag(item))
         return;
-    const std::vector<rt::MadeFolder> made = MakeTargetFolder(files.PathOnly(target));
+    const std::vector<rt::MadeFolder> made = rt::MakeFolderLevels(files.PathOnly(target));
     if (files.FileExists(target)) {
         if (rt::Interaction().MsgBox("Destination file already exists. Overwrite?", rt::vbOKCancel, "") != rt::vbOK)
             return;
@@ -455,7 +430,8 @@ bool frmMyBooks::ListFiles_AfterLabelEdit(QListWidgetItem* item, const std::stri
         return false;
     }
     if (!files.MoveFile(Tag(item), target)) {
-        SayNotMoved("rename", files.FileOnly(Tag(item)), NewString, errno);
+        const int err = errno;
+        SayNotMoved("rename", files.FileOnly(Tag(item)), NewString, err);
         return false;
     }
     const QSignalBlocker block(ListFiles);

@@ -362,13 +362,27 @@ int RemoveDiscardedFolder(const std::string& path)
     return ::rmdir(NativePath(path).c_str()) == 0 ? 0 : errno;
 }
 
-bool NoteMadeFolder(const std::string& path, MadeFolder& made)
+std::vector<MadeFolder> MakeFolderLevels(const std::string& path)
 {
-    struct stat st {};
-    if (::lstat(NativePath(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return false;
-    made = {path, static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
-    return true;
+    std::vector<MadeFolder> made;
+    size_t end = 0;
+    while (end != std::string::npos) {
+        end = path.find('/', end + 1);
+        const std::string level = path.substr(0, end);
+        if (level.empty() || level == "/" || level.back() == '/')
+            continue;
+        const std::string native = NativePath(level);
+        if (::mkdir(native.c_str(), 0777) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        struct stat st {};
+        if (::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            made.insert(made.begin(), {level, static_cast<unsigned long long>(st.st_dev),
+                                       static_cast<unsigned long long>(st.st_ino)});
+    }
+    return made;
 }
 
 bool RemoveMadeFolderWhileEmpty(const MadeFolder& made)

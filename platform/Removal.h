@@ -14,6 +14,7 @@
 // code-page text (platform/AppPaths.h).
 #include <functional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace rt {
@@ -186,9 +187,12 @@ struct MadeFolder {
     unsigned long long inode = 0;
 };
 
-// Notes the folder at path (a code-page path; never through a link) that the
-// caller has just made. False when no folder is there.
-bool NoteMadeFolder(const std::string& path, MadeFolder& made);
+// Makes the folder at path (a code-page path) with every level that is
+// missing, parents first, and answers the levels this call's own mkdir made,
+// deepest first: a level that was there, or that another process made
+// meanwhile, is not among them. Stops at the first level it can neither find
+// nor make (errno set).
+std::vector<MadeFolder> MakeFolderLevels(const std::string& path);
 
 // Removes a folder this operation just made and that is still empty: it goes
 // only while its name still leads (not through a link) to the folder noted,

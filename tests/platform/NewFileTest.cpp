@@ -212,4 +212,28 @@ TEST(NewFile, AFileHoldingTheBytesIsFoundAmongTheNamesFormsBeforeTheFirstFreeOne
         EXPECT_EQ(rt::FileHoldingInSeries(dir.path(), c.name, c.bytes), c.found) << c.name << " " << c.bytes;
 }
 
+// The levels of a new folder that the call made are the ones it answers,
+// deepest first; a level that was there (the user's, or one another process
+// made first) is not among them, and taking back what it answers leaves that
+// level and what is in it.
+TEST(NewFile, FolderLevelsAnswerOnlyWhatThisCallMade)
+{
+    TempDir dir;
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("Austen"))));
+    const std::vector<rt::MadeFolder> made = rt::MakeFolderLevels(dir.file("Austen/Novels/Early/"));
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].path, dir.file("Austen/Novels/Early"));
+    EXPECT_EQ(made[1].path, dir.file("Austen/Novels"));
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.file("Austen/Novels/Early"))).exists());
+    EXPECT_TRUE(rt::MakeFolderLevels(dir.file("Austen/Novels/Early")).empty()) << "every level is there now";
+    for (const rt::MadeFolder& folder : made)
+        EXPECT_TRUE(rt::RemoveMadeFolderWhileEmpty(folder));
+    EXPECT_TRUE(QDir(QString::fromStdString(dir.file("Austen"))).exists());
+
+    // A file where a level should be: nothing below it is made.
+    WriteBytes(dir.file("Austen/Notes"), "the user's notes");
+    EXPECT_TRUE(rt::MakeFolderLevels(dir.file("Austen/Notes/More")).empty());
+    EXPECT_EQ(ReadBytes(dir.file("Austen/Notes")), "the user's notes");
+}
+
 } // namespace
