@@ -139,22 +139,18 @@ void fSHAREDGut::DownloadCompleted()
                 return;
             // The final name, or the next free one: an existing file stays as
             // it is, also one that takes the name first.
-            constexpr int kTries = 100;
-            for (int attempt = 0; attempt < kTries; ++attempt) {
-                const std::string target = rt::FreePathInFolder(SaveFolder, BookFinalName);
-                if (rt::RenameWithoutReplacing(TransferFile, target)) {
-                    TransferFile = target;
-                    bookFile_ = target;
-                    return;
-                }
-                const int err = errno;
-                if (err != EEXIST || attempt + 1 == kTries) {
-                    rt::RecordInTrail("Cannot rename " + TransferFile + " to " + target + ": " +
-                                          rt::RenameFailureText(err),
-                                      "DownloadCompleted", kModule);
-                    return;
-                }
+            const rt::FreeNameTaken taken =
+                rt::TakeFreeNameInFolder(SaveFolder, BookFinalName, [&](const std::string& target) {
+                    return rt::RenameWithoutReplacing(TransferFile, target) ? 0 : errno;
+                });
+            if (taken.error != 0) {
+                rt::RecordInTrail("Cannot rename " + TransferFile + " to " + taken.path + ": " +
+                                      rt::RenameFailureText(taken.error),
+                                  "DownloadCompleted", kModule);
+                return;
             }
+            TransferFile = taken.path;
+            bookFile_ = taken.path;
         });
     }
     // A failed transfer left nothing under TransferFile; an empty book that

@@ -662,22 +662,19 @@ int fSHAREDInternet::TakeFreeName(rt::HeldFile& held)
 {
     if (::fdatasync(held.fd()) != 0)
         return errno;
-    // Another file may take the free name first: the next one is tried.
-    constexpr int kTries = 100;
-    const std::string folder = rt::PathOnly(targetFile_);
-    const std::string name = rt::FileOnly(targetFile_);
-    int err = EEXIST;
-    for (int attempt = 0; attempt < kTries && err == EEXIST; ++attempt) {
-        const std::string candidate = rt::FreePathInFolder(folder, name);
-        err = held.TakeFreeName(rt::NativePath(candidate), false);
-        if (err == 0)
-            savedFile_ = candidate;
-        else if (err == EEXIST)
-            cSharedLogging::Instance().AddAction(
-                candidate + " was taken while the download ran: the next free name is tried", "inet1_StateChanged",
-                kModule);
-    }
-    if (err != 0)
+    const rt::FreeNameTaken taken =
+        rt::TakeFreeNameInFolder(rt::PathOnly(targetFile_), rt::FileOnly(targetFile_), [&](const std::string& candidate) {
+            const int err = held.TakeFreeName(rt::NativePath(candidate), false);
+            if (err == EEXIST)
+                cSharedLogging::Instance().AddAction(
+                    candidate + " was taken while the download ran: the next free name is tried",
+                    "inet1_StateChanged", kModule);
+            return err;
+        });
+    const int err = taken.error;
+    if (err == 0)
+        savedFile_ = taken.path;
+    else
         cSharedLogging::Instance().AddAction("The download cannot be saved as " + targetFile_ + ": " +
                                                  rt::RenameFailureText(err),
                                              "inet1_StateChanged", kModule);

@@ -478,23 +478,29 @@ std::string WriteNewFile(const std::string& folder, const std::string& name,
     written = written && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     if (!written)
         return {};
-    // Another file may take the free name first: try the next one.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string target = FreePathInFolder(folder, name);
-        if (RenameNativeWithoutReplacing(temp->path(), NativePath(target))) {
-            temp->LetNameGo();
-            return target;
-        }
-        if (errno == EOPNOTSUPP) {
-            // Said to the caller through errno, once the temporary file is gone.
-            temp.reset();
-            errno = EOPNOTSUPP;
-            return {};
-        }
-        if (!NameTaken(target))
-            break;
+    const FreeNameTaken taken = TakeFreeNameInFolder(folder, name, [&](const std::string& target) {
+        return RenameNativeWithoutReplacing(temp->path(), NativePath(target)) ? 0 : errno;
+    });
+    if (taken.error == 0) {
+        temp->LetNameGo();
+        return taken.path;
     }
+    // Said to the caller through errno, once the temporary file is gone.
+    temp.reset();
+    errno = taken.error;
     return {};
+}
+
+FreeNameTaken TakeFreeNameInFolder(const std::string& folder, const std::string& name,
+                                   const std::function<int(const std::string& candidate)>& take)
+{
+    constexpr int kTries = 100;
+    FreeNameTaken taken{{}, EEXIST};
+    for (int attempt = 0; attempt < kTries && taken.error == EEXIST; ++attempt) {
+        taken.path = FreePathInFolder(folder, name);
+        taken.error = take(taken.path);
+    }
+    return taken;
 }
 
 } // namespace rt

@@ -139,6 +139,17 @@ void RemoveRecords(const std::string& folder, std::string_view suffix, std::stri
 // folder + name when nothing of that name (no file, folder or link) is in
 // folder, else the first free "<root> (2)<.ext>", "<root> (3)<.ext>", ...
 std::string FreePathInFolder(const std::string& folder, const std::string& name);
+// Gives something the first free form of name in folder: take(candidate)
+// answers 0 once it has that name, else the errno of its no-replace rename.
+// Should another file take the free name first (EEXIST), the next free one is
+// tried, at most 100 in all. Answers the name taken and 0, or the last
+// candidate and its error.
+struct FreeNameTaken {
+    std::string path;
+    int error = 0;
+};
+FreeNameTaken TakeFreeNameInFolder(const std::string& folder, const std::string& name,
+                                   const std::function<int(const std::string& candidate)>& take);
 // The n-th form of name in a folder (base, ending in its separator): the
 // name itself for 1, else "<root> (n)<.ext>".
 std::string NameInSeries(const std::string& base, const std::string& name, int n);
