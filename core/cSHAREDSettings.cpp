@@ -492,16 +492,36 @@ void cSHAREDSettings::ShowReadOnly()
                              "");
 }
 
+namespace {
+
+// "a", "a and b", "a, b and c".
+std::string InWords(const std::vector<std::string>& items)
+{
+    std::string words;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i > 0)
+            words += i + 1 == items.size() ? " and " : ", ";
+        words += items[i];
+    }
+    return words;
+}
+
+} // namespace
+
+void cSHAREDSettings::ShowBusy(const std::vector<std::string>& what)
+{
+    const bool it = what.size() == 1 && what[0] == "History";
+    rt::Interaction().MsgBox("Your " + InWords(what) + " could not be saved because another program is saving " +
+                                 (it ? "it." : "them."),
+                             rt::vbOKOnly, "");
+}
+
 int cSHAREDSettings::AskDiskFull(const std::vector<std::string>& files)
 {
-    // "a", "a and b", "a, b and c".
-    std::string drives;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (i > 0)
-            drives += i + 1 == files.size() ? " and " : ", ";
-        drives += rt::DriveOnly(files[i]);
-    }
-    return rt::Interaction().MsgBox("You've run out of disk space on drive " + drives + ":\r" +
+    std::vector<std::string> drives;
+    for (const std::string& file : files)
+        drives.push_back(rt::DriveOnly(file));
+    return rt::Interaction().MsgBox("You've run out of disk space on drive " + InWords(drives) + ":\r" +
                                         "Please clear some space and then click Retry, else click Cancel to abort.",
                                     rt::vbRetryCancel, "") == rt::vbRetry
                ? rt::vbRetry

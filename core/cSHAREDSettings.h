@@ -113,11 +113,16 @@ public:
     // tells the user once for all of them: a read-only file, another
     // program's save that does not end and a full disk are not shown but
     // answered (ReadOnly, Busy, DiskFull; ShowReadOnly shows the first,
-    // AskDiskFull asks about the last, and the caller saves again on Retry).
+    // ShowBusy the second, AskDiskFull asks about the last, and the caller
+    // saves again on Retry).
     // Any other failure is shown as SaveSettings does.
     SaveOutcome SaveSettingsTellingCaller(const std::string& SettingsFile);
     // The message of a settings file that stays read-only.
     static void ShowReadOnly();
+    // The message of saves that another program's save kept out, naming
+    // what was not saved ("settings", "bookmarks", "History"), one message
+    // for all of them.
+    static void ShowBusy(const std::vector<std::string>& what);
     // The full-disk question, Retry or Cancel, naming every file given (one
     // question for files that one step could not save); answers vbRetry or
     // vbCancel.

@@ -112,18 +112,7 @@ void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile)
     }
     if (readOnly) Step("StoreSettings", [] { cSHAREDSettings::ShowReadOnly(); });
     if (!busy.empty())
-        Step("StoreSettings", [&] {
-            // "settings", "settings and bookmarks", "settings, bookmarks and History".
-            std::string named;
-            for (size_t i = 0; i < busy.size(); ++i) {
-                if (i > 0) named += i + 1 == busy.size() ? " and " : ", ";
-                named += busy[i];
-            }
-            const bool one = busy.size() == 1 && busy[0] == std::string("History");
-            rt::Interaction().MsgBox("Your " + named + " could not be saved because another program is saving " +
-                                         (one ? "it." : "them."),
-                                     rt::vbOKOnly, "");
-        });
+        Step("StoreSettings", [&] { cSHAREDSettings::ShowBusy(busy); });
 }
 
 } // namespace
