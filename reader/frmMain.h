@@ -314,9 +314,7 @@ public:
     // once when a command would show pages before then (RunPendingRelayout).
     void Form_Resize();
     void TimerRunResize_Timer();
-    // afterDrag: run by the relayout that follows resizes, which shows the
-    // pages again when the size came back to the one laid out.
-    void ResizeForm(bool afterDrag = false);
+    void ResizeForm();
     void HideBar();
     void ShowBar();
     // The outer size in twips the window keeps to: at least the minimum for

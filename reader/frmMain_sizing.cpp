@@ -110,7 +110,7 @@ void frmMain::TimerRunResize_Timer()
     // pagination would then start again from the place it had read before.
     if (LoadingOrPaginating() || StartupResizing()) return;
     TimerRunResize->stop();
-    ResizeForm(true);
+    ResizeForm();
 }
 
 bool frmMain::RunPendingRelayout()
@@ -118,11 +118,11 @@ bool frmMain::RunPendingRelayout()
     // Not inside a load, a page turn, a pagination or a relayout, as the timer.
     if (!TimerRunResize->isActive() || LoadingOrPaginating() || StartupResizing()) return false;
     TimerRunResize->stop();
-    ResizeForm(true);
+    ResizeForm();
     return true;
 }
 
-void frmMain::ResizeForm(bool afterDrag)
+void frmMain::ResizeForm()
 {
     const char* procedure = "ResizeForm";
     if (StartupResizing()) return;
@@ -163,7 +163,7 @@ void frmMain::ResizeForm(bool afterDrag)
         // A drag that ended at the size the book is laid out for paginates
         // nothing, but the page view laid its boxes out at each size on the
         // way: the book's pages are shown again.
-        if (afterDrag && BookLoaded() && openBook.Numberpages() > 0)
+        if (BookLoaded() && openBook.Numberpages() > 0)
             rt::Guard(procedure, kModule, [&] { openBook.ShowBookAgain(); });
         return;
     }
