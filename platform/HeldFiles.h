@@ -30,7 +30,7 @@
 //
 // A file of ours that must keep a name of its own (an archive member, the
 // clipboard's text) is put alone in a folder of ours ("Temp/.quirelle-tmp-
-// XXXXXX/book.txt", MakeHeldFolder), which its reader holds: see
+// XXXXXX/book.txt", MakeHeldFolder or HeldFolderFor), which its reader holds: see
 // RemoveUnheldFolders (platform/Removal.h) for the folder's lock.
 //
 // The locks are flock's: they belong to the open file description, so two

@@ -47,9 +47,9 @@ std::string MakeOwnedFolder(const std::string& parent, const FolderOwner& owner,
 // The folder of ours in parent for owner's member copy, held by hold: the
 // one made for it before when it is there (what it holds stays for the
 // caller to replace), else a new one given the name of that owner. Answers
-// its path, or "" with errno telling why none could be made. Where the file
-// system cannot give a folder a name without replacing, the new folder keeps
-// its fresh name.
+// its path, or "" with errno telling why none could be made. Where the new
+// folder cannot take that name (the file system has no rename that refuses
+// to replace, or the rename fails otherwise), it keeps its fresh name.
 std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, ReadingHold& hold);
 
 // The record of the folder of ours at path; none when it has none (a folder

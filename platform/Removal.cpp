@@ -111,8 +111,9 @@ bool RemoveUnheldEntry(int dir, const std::string& name, int lockedFd)
 
 // Removes the folder of ours name in the folder open at parent (parentPath
 // its path, the file system's spelling), files first: the one place where
-// folders of ours go. They are ours by their marked name (mkdtemp's, which
-// only MakeHeldFolder makes) and by what they hold (regular files only, at
+// folders of ours go. They are ours by their marked name (".quirelle-tmp-"
+// and six letters and digits, which only MakeHeldFolder and HeldFolderFor
+// give a folder) and by what they hold (regular files only, at
 // most one of them neither of our marked form nor our record: the one file
 // we put there); a
 // folder that any living process holds, that keep keeps, or that holds

@@ -37,7 +37,8 @@ int RemoveUnheldIn(int folderFd, const std::function<bool(const std::string& nam
 // name of its own (an archive member, the clipboard's text) and, while that
 // file is written or when its writer died, marked temporary files. Its
 // maker holds it with a shared flock on the folder itself from the moment
-// mkdtemp made it (MakeHeldFolder), and its reader holds it so for as long as
+// mkdtemp made it (MakeHeldFolder; HeldFolderFor then gives it its owner's
+// name), and its reader holds it so for as long as
 // it uses the file (ReadingHold::TakeFolder). A cleaner takes an exclusive
 // flock on the folder without waiting, so a folder that any living process
 // holds (or is filling) is never touched; it works on the folder only while

@@ -132,17 +132,17 @@ void PageView::CoverBoxesWithTexture()
     const QSize needed = TextureNeeded();
     if (picHiddenTex.width() >= needed.width() && picHiddenTex.height() >= needed.height())
         return;
-    // Once the view has been laid out, the paper is tiled afresh with room for
-    // a quarter more each way, within the canvas: a window dragged larger
+    // Once the view has been laid out, the paper is tiled afresh a quarter
+    // larger each way than needed, within the canvas: a window dragged larger
     // tiles it a few times, not at every size it passes through. The first
     // layout tiles no more than it covers.
-    const QSize room = laidOut_ ? QSize(needed.width() + needed.width() / 4, needed.height() + needed.height() / 4)
+    const QSize tiled = laidOut_ ? QSize(needed.width() + needed.width() / 4, needed.height() + needed.height() / 4)
                                       .boundedTo(CanvasPixels())
                                 : needed;
     const qint64 old = picHiddenTex.cacheKey();
     QImage wider;
     try {
-        TileTextureSized(wider, room.expandedTo(picHiddenTex.size()));
+        TileTextureSized(wider, tiled.expandedTo(picHiddenTex.size()));
     } catch (...) {
         return; // the tiles that made the paper made it before: nothing new fails here
     }
