@@ -5,10 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
 #include "platform/Removal.h"
@@ -25,7 +24,7 @@ constexpr int kNamesInSeries = 16;
 // How often a folder that a cleaner has locked is looked at again, and how
 // long apart: a cleaner holds a folder only while it judges and removes it.
 constexpr int kLockTries = 50;
-constexpr auto kLockPause = std::chrono::milliseconds(2);
+constexpr int kLockPauseMs = 2;
 
 // A field of the record on one line: "%" and line ends are written as
 // "%25", "%0A" and "%0D".
@@ -125,7 +124,7 @@ int WriteRecordAt(int folderFd, const FolderOwner& owner)
 // The n-th name of owner's series: the marker and six letters and digits
 // made from a hash of the owner (FNV-1a), so the same owner finds the same
 // name again.
-std::string NameInSeries(const FolderOwner& owner, int n)
+std::string SeriesFolderName(const FolderOwner& owner, int n)
 {
     std::uint64_t hash = 14695981039346656037ULL;
     const auto add = [&](std::string_view text) {
@@ -168,7 +167,7 @@ std::string MakeOwnedFolder(const std::string& parent, const FolderOwner& owner,
 std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, ReadingHold& hold)
 {
     for (int n = 0; n < kNamesInSeries; ++n) {
-        const std::string named = parent + "/" + NameInSeries(owner, n);
+        const std::string named = parent + "/" + SeriesFolderName(owner, n);
         for (int attempt = 0; attempt < kLockTries; ++attempt) {
             struct stat st {};
             if (::lstat(named.c_str(), &st) != 0) {
@@ -192,7 +191,7 @@ std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, R
                 break;
             if (!hold.TakeFolder(named)) {
                 // A cleaner is judging or removing it.
-                std::this_thread::sleep_for(kLockPause);
+                Clock().Sleep(kLockPauseMs);
                 continue;
             }
             if (ReadRecordAt(hold.fd()) == owner)
