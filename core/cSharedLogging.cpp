@@ -22,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileTable.h"
 #include "platform/Trail.h"
+#include "platform/UniqueFd.h"
 #include "platform/Guard.h"
 #include "platform/LibraryForm.h"
 
@@ -132,15 +133,6 @@ bool BeginsAsOurLog(std::string_view head)
     return end != std::string_view::npos && head.substr(pos, end - pos).find('\n') == std::string_view::npos;
 }
 
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 enum class LogFileState {
     Ours,     // a log of ours (emptied when asked and it could be)
     Made,     // it was missing and is now made, empty
@@ -157,12 +149,12 @@ LogFileState InspectLogFile(const std::string& name, bool known, bool fresh, boo
     emptied = false;
     const std::string native = rt::NativePath(name);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Fd file {::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-        if (file.fd < 0) {
+        const rt::UniqueFd file(::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (file.get() < 0) {
             if (errno != ENOENT)
                 return errno == EISDIR ? LogFileState::NotAFile : LogFileState::NotOurs;
-            Fd made {::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666)};
-            if (made.fd >= 0) {
+            const rt::UniqueFd made(::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666));
+            if (made.get() >= 0) {
                 emptied = true;
                 return LogFileState::Made;
             }
@@ -171,13 +163,13 @@ LogFileState InspectLogFile(const std::string& name, bool known, bool fresh, boo
             return LogFileState::NotAFile;
         }
         struct stat st {};
-        if (::fstat(file.fd, &st) != 0)
+        if (::fstat(file.get(), &st) != 0)
             return LogFileState::NotOurs;
         if (!S_ISREG(st.st_mode))
             return LogFileState::NotAFile;
         if (!known) {
             char head[256];
-            const ssize_t got = ::read(file.fd, head, sizeof head);
+            const ssize_t got = ::read(file.get(), head, sizeof head);
             if (got <= 0 || !BeginsAsOurLog(std::string_view(head, static_cast<size_t>(got))))
                 return LogFileState::NotOurs;
         }
@@ -185,11 +177,11 @@ LogFileState InspectLogFile(const std::string& name, bool known, bool fresh, boo
             return LogFileState::Ours;
         // Ours, so it may be made writable (a copy from a read-only medium).
         if ((st.st_mode & S_IWUSR) == 0)
-            ::fchmod(file.fd, (st.st_mode & 07777) | S_IWUSR);
-        Fd writer {::open(native.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)};
+            ::fchmod(file.get(), (st.st_mode & 07777) | S_IWUSR);
+        const rt::UniqueFd writer(::open(native.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
         struct stat same {};
-        emptied = writer.fd >= 0 && ::fstat(writer.fd, &same) == 0 && same.st_dev == st.st_dev &&
-                  same.st_ino == st.st_ino && ::ftruncate(writer.fd, 0) == 0;
+        emptied = writer.get() >= 0 && ::fstat(writer.get(), &same) == 0 && same.st_dev == st.st_dev &&
+                  same.st_ino == st.st_ino && ::ftruncate(writer.get(), 0) == 0;
         return LogFileState::Ours;
     }
     return LogFileState::NotOurs;

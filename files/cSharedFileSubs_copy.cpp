@@ -27,6 +27,7 @@
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
 #include "platform/Removal.h"
+#include "platform/UniqueFd.h"
 
 namespace {
 
@@ -38,16 +39,6 @@ std::int32_t Clamp32(long long v)
     return v > std::numeric_limits<std::int32_t>::max() ? std::numeric_limits<std::int32_t>::max()
                                                          : static_cast<std::int32_t>(v);
 }
-
-// Closes a descriptor when it goes out of scope.
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 void WriteAll(int fd, const char* data, long long size)
 {
@@ -122,15 +113,14 @@ bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, co
 {
     CopyFileSize = 0;
     CopyFileProgress = 0;
-    Fd source;
-    source.fd = ::open(rt::NativePath(Sourcefilename).c_str(), O_RDONLY | O_CLOEXEC);
-    if (source.fd < 0)
+    const rt::UniqueFd source(::open(rt::NativePath(Sourcefilename).c_str(), O_RDONLY | O_CLOEXEC));
+    if (source.get() < 0)
         filesubs::RaiseErrno(errno);
 
     // ".<name>.quirelle-tmp-XXXXXX", held while it is written (platform/HeldFiles.h),
     // named only when whole.
     rt::HeldFile temp(rt::TemporaryPatternOf(rt::NativePath(DestFilename)));
-    CopyContents(source.fd, temp.fd(), Sourcefilename, DestFilename, UseProgress);
+    CopyContents(source.get(), temp.fd(), Sourcefilename, DestFilename, UseProgress);
     // CopyContents has waited for the disk to hold the copy. The destination
     // is the one the copy was asked for, which a copy replaces.
     const int failure =
@@ -239,20 +229,19 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
             failure = EEXIST;
             return;
         }
-        Fd source;
-        source.fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-        if (source.fd < 0) {
+        const rt::UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        if (source.get() < 0) {
             failure = errno;
             return;
         }
         failure = EIO;
         const movestaging::Staging staging(DestFilename);
-        CopyContents(source.fd, staging.fd(), Sourcefilename, DestFilename, false);
+        CopyContents(source.get(), staging.fd(), Sourcefilename, DestFilename, false);
         if (::link(staging.path().c_str(), to.c_str()) != 0) {
             failure = errno;
             return;
         }
-        if (rt::RemoveMovedSource(source.fd, from, staging.fd())) {
+        if (rt::RemoveMovedSource(source.get(), from, staging.fd())) {
             result = true;
         } else {
             failure = errno;

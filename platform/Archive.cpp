@@ -24,6 +24,7 @@
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
 #include "platform/Removal.h"
+#include "platform/UniqueFd.h"
 #include "platform/ZipDirectory.h"
 
 namespace rt::archive {
@@ -146,47 +147,22 @@ bool IsRealFolder(const std::string& nativePath)
     return lstat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// An open descriptor that closes itself.
-class OwnedFd {
-public:
-    explicit OwnedFd(int fd = -1) : fd_(fd) {}
-    ~OwnedFd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    OwnedFd(OwnedFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    OwnedFd& operator=(OwnedFd&& other) noexcept
-    {
-        if (this != &other) {
-            if (fd_ >= 0)
-                ::close(fd_);
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 // The folder named step in the folder open at parent, opened (and made when
 // missing) without following a link: a step that is a link or a file is
 // refused, so nothing is followed out of the destination.
-OwnedFd OpenFolderStep(int parent, const std::string& step)
+UniqueFd OpenFolderStep(int parent, const std::string& step)
 {
     constexpr int kFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(parent, step.c_str(), kFlags);
     if (fd < 0 && errno == ENOENT && ::mkdirat(parent, step.c_str(), 0755) == 0)
         fd = ::openat(parent, step.c_str(), kFlags);
-    return OwnedFd(fd);
+    return UniqueFd(fd);
 }
 
 // A folder below the destination: its descriptor and its path (the file
 // system's spelling) for messages and the placement.
 struct Folder {
-    OwnedFd fd;
+    UniqueFd fd;
     std::string path;
 };
 
@@ -195,12 +171,12 @@ struct Folder {
 std::optional<Folder> MakeFolders(int base, const std::string& basePath, const std::vector<std::string>& steps,
                                   size_t count)
 {
-    Folder folder{OwnedFd(::fcntl(base, F_DUPFD_CLOEXEC, 0)), basePath};
+    Folder folder{UniqueFd(::fcntl(base, F_DUPFD_CLOEXEC, 0)), basePath};
     if (folder.fd.get() < 0)
         return std::nullopt;
     for (size_t i = 0; i < count; ++i) {
         const std::string step = NativePath(steps[i]);
-        OwnedFd next = OpenFolderStep(folder.fd.get(), step);
+        UniqueFd next = OpenFolderStep(folder.fd.get(), step);
         if (next.get() < 0)
             return std::nullopt;
         folder.fd = std::move(next);
@@ -626,7 +602,7 @@ ExtractResult Extract(const std::string& archivePath, const std::string& folder,
     std::string base = NativePath(folder);
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
-    OwnedFd opened;
+    UniqueFd opened;
     int held = options.folderFd;
     if (held >= 0) {
         struct stat st {};
@@ -652,7 +628,7 @@ ExtractResult Extract(const std::string& archivePath, const std::string& folder,
         }
         // Opened once, never through a link: every member is written below
         // this descriptor.
-        opened = OwnedFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        opened = UniqueFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (opened.get() < 0) {
             Log("Cannot create folder " + folder);
             failed.status = Status::WriteFailed;
