@@ -79,6 +79,25 @@ std::string RandomPart()
 // gives up on a folder that seems full of them (mkstemp's own bound).
 constexpr int kNameTries = 238328;
 
+// Takes the writer's lock on the file just made at fd, named name in the
+// folder open at dir (AT_FDCWD for a path): true when the lock is held and
+// the name still leads to the file, or when the file system has no locks (no
+// cleaner removes anything there). Otherwise fd is closed: a cleaner took the
+// new file for a dead one and removes it, or the name was taken away before
+// the lock was ours.
+bool HoldNewFile(int fd, int dir, const char* name)
+{
+    const int lockError = TryLock(fd, LOCK_EX);
+    struct stat own {}, named {};
+    const bool held = lockError == 0 ? ::fstat(fd, &own) == 0 &&
+                                           ::fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                           SameFile(own, named)
+                                     : lockError != EWOULDBLOCK;
+    if (!held)
+        ::close(fd);
+    return held;
+}
+
 } // namespace
 
 bool EndsInRandomPart(const std::string& name, size_t from)
@@ -162,22 +181,11 @@ HeldFile::HeldFile(const std::string& name, Naming naming, std::nothrow_t)
             error_ = errno;
             return;
         }
-        const int lockError = TryLock(fd, LOCK_EX);
-        if (lockError == EWOULDBLOCK) {
-            // A cleaner took the new file for a dead one and removes it.
-            ::close(fd);
-            continue;
-        }
-        // Without locks on this file system no cleaner removes anything here.
-        struct stat own {}, named {};
-        if (lockError != 0 ||
-            (::fstat(fd, &own) == 0 && ::lstat(made.data(), &named) == 0 && SameFile(own, named))) {
+        if (HoldNewFile(fd, AT_FDCWD, made.data())) {
             fd_ = fd;
             path_ = made.data();
             return;
         }
-        // The name was taken away before the lock was ours.
-        ::close(fd);
     }
     error_ = EEXIST;
 }
@@ -201,21 +209,11 @@ HeldFile::HeldFile(int folderFd, std::nothrow_t)
             return;
         }
         ++attempt;
-        const int lockError = TryLock(fd, LOCK_EX);
-        if (lockError == EWOULDBLOCK) {
-            // A cleaner took the new file for a dead one and removes it.
-            ::close(fd);
-            continue;
-        }
-        struct stat own {}, named {};
-        if (lockError != 0 || (::fstat(fd, &own) == 0 &&
-                               ::fstatat(folder_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-                               SameFile(own, named))) {
+        if (HoldNewFile(fd, folder_, name.c_str())) {
             fd_ = fd;
             path_ = name;
             return;
         }
-        ::close(fd);
     }
     error_ = EEXIST;
 }
