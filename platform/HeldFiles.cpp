@@ -310,6 +310,8 @@ void ReadingHold::TakeOver(ReadingHold& other)
     fd_ = std::exchange(other.fd_, -1);
 }
 
+bool ReadingHold::MarkUsedNow() { return fd_ >= 0 && ::futimens(fd_, nullptr) == 0; }
+
 void ReadingHold::Release()
 {
     if (fd_ >= 0)

@@ -181,6 +181,11 @@ public:
     // Holds what other held, which holds nothing from then on; what this held
     // before is let go.
     void TakeOver(ReadingHold& other);
+    // Gives what is held the time of now as its last change, as a reader
+    // does to the folder of the book it opens: a tidy that cannot ask the
+    // folder's own reader judges it by that time. False when nothing is held
+    // or the time cannot be set.
+    bool MarkUsedNow();
 
 private:
     // Holds the regular file (or, with folder, the folder) at path.

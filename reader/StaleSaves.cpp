@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "core/cSHAREDSettings.h"
+#include "files/FileDates.h"
 #include "files/MoveStaging.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
 #include "platform/OwnedFolders.h"
@@ -53,6 +55,27 @@ std::vector<struct stat> FoldersOpenedAgain(const std::string& dataFolder)
     return folders;
 }
 
+// True when the data folder (code-page text) is there to be asked: a folder
+// that can be reached. One on a disk that is not mounted, or behind a folder
+// this user may not enter, is not.
+bool CanReach(const std::string& dataFolder)
+{
+    struct stat st {};
+    return !dataFolder.empty() && ::stat(rt::NativePath(dataFolder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// True when the folder of ours at path (the file system's spelling) changed
+// last, or was last marked used by the reader that opened its book, within
+// the days that the copies of a data folder out of reach are kept.
+bool UsedWithinUnreachableKeep(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    const double changed = filedates::FileTimeToDate(st.st_mtime);
+    return changed != 0 && rt::Clock().Now() - changed < kUnreachableDataFolderKeepDays;
+}
+
 // True when the folder at path (the file system's spelling) holds nothing.
 bool HoldsNothing(const std::string& path)
 {
@@ -83,6 +106,11 @@ int RemoveStaleSaveFiles(const std::vector<std::string>& recordFolders, const st
                 const std::optional<rt::FolderOwner> owner = rt::ReadFolderOwner(folder);
                 if (!owner)
                     return !HoldsNothing(folder);
+                // A data folder out of reach (a portable copy on a disk that
+                // is not mounted) cannot say whether its History names the
+                // copy: the copy waits for it, but not for ever.
+                if (!CanReach(owner->dataFolder))
+                    return UsedWithinUnreachableKeep(folder);
                 auto named = opened.find(owner->dataFolder);
                 if (named == opened.end())
                     named = opened.emplace(owner->dataFolder, FoldersOpenedAgain(owner->dataFolder)).first;

@@ -11,7 +11,11 @@
 // data folder their record names (platform/OwnedFolders.h; the temporary
 // folder may serve several data folders) will not open what is in them
 // again: neither its recent list names a file in them (History opens it from
-// there) nor its LastUsedFile (its next start does). A folder without a
+// there) nor its LastUsedFile (its next start does). A data folder that
+// cannot be reached (a portable copy on a disk not mounted now) cannot be
+// asked: its folders stay until kUnreachableDataFolderKeepDays have passed
+// since the folder last changed or its reader last opened the book in it,
+// so the copies of a data folder gone for good go in the end. A folder without a
 // record stays unless it is empty. Nothing else goes, whatever its name: a
 // data folder or a temporary folder may be the user's own, and books that
 // earlier builds put directly into the temporary folder stay.
@@ -19,6 +23,10 @@
 #include <vector>
 
 namespace reader {
+
+// How long, in days, the folders of ours whose data folder cannot be reached
+// are kept.
+constexpr double kUnreachableDataFolderKeepDays = 90;
 
 // Removes those files from the folders of records (the data folder, its
 // folders of kept records and its download folder; none when empty) and from the temporary folder

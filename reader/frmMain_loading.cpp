@@ -707,8 +707,12 @@ void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
     // and those of readers that ended, tidied.
     const bool fromArchive = !ArchiveKind(requested).empty();
     if (fromArchive) HeldMember().TakeOver(memberHold);
-    if (fromArchive || (window.CurrentFile() == requested && HoldMemberFolderOf(Filename)))
+    if (fromArchive || (window.CurrentFile() == requested && HoldMemberFolderOf(Filename))) {
+        // Its folder was used now: a reader that cannot reach this data
+        // folder keeps it for a while from this reading on.
+        HeldMember().MarkUsedNow();
         RemoveStaleSaveFiles({}, Options().TempFolder);
+    }
     state.StartLastUsed.clear();
     window.EnableBookCommands();
 

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <QDir>
 #include <QFile>
 
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -43,6 +45,14 @@
 namespace {
 
 bool Exists(const std::string& path) { return QFile::exists(QString::fromStdString(path)); }
+
+// Sets the last change of the file or folder at path to days ago.
+void AgeBy(const std::string& path, double days)
+{
+    const struct timeval then[2] = {{time(nullptr) - static_cast<time_t>(days * 86400), 0},
+                                    {time(nullptr) - static_cast<time_t>(days * 86400), 0}};
+    ASSERT_EQ(::utimes(path.c_str(), then), 0) << path;
+}
 
 TEST(TidyRule, WhatNoLivingProcessHoldsGoesAndWhatOneHoldsStays)
 {
@@ -407,6 +417,8 @@ TEST(TidyRule, AFolderOfAnotherDataFolderGoesOnlyWhenThatFolderNoLongerOpensIt)
     const std::string last = make(otherHome.path(), "last.txt");
     const std::string forgotten = make(otherHome.path(), "forgotten.txt");
     const std::string ofNoFolder = make(otherHome.path() + "/gone", "gone.txt");
+    // A data folder gone for good: its copy has waited past the limit.
+    AgeBy(FolderOf(ofNoFolder), reader::kUnreachableDataFolderKeepDays + 1);
     WriteBytes(otherHome.file("recent.txt"), inHistory + "\r\n");
     WriteBytes(otherHome.file("Quirelle.ini"), "LASTUSEDFILE," + last + "\r\n");
     ASSERT_NE(rt::DataFolder(), otherHome.path());
@@ -419,6 +431,63 @@ TEST(TidyRule, AFolderOfAnotherDataFolderGoesOnlyWhenThatFolderNoLongerOpensIt)
     EXPECT_EQ(reader::RemoveStaleSaveFiles({}, temp.path()), 1);
     EXPECT_FALSE(Exists(FolderOf(inHistory)));
     EXPECT_TRUE(Exists(last));
+}
+
+} // namespace
+
+namespace {
+
+
+// A data folder that cannot be reached (a portable copy on a disk that is not
+// mounted) cannot say whether its History names a copy: its copies stay
+// while they are younger than the days the tidy names, and go after; a data
+// folder that is there and names nothing takes its copies at once.
+TEST(TidyRule, TheCopiesOfADataFolderOutOfReachWaitForItForALimitedTime)
+{
+    TempDir temp, otherHome;
+    const std::string unmounted = otherHome.path() + "/unmounted disk/Quirelle";
+    struct Row {
+        const char* what;
+        std::string dataFolder;
+        double ageDays;
+        bool stays;
+    } rows[] = {
+        {"out of reach, used lately", unmounted, 3, true},
+        {"out of reach, used just inside the limit", unmounted, reader::kUnreachableDataFolderKeepDays - 1, true},
+        {"out of reach, unused past the limit", unmounted, reader::kUnreachableDataFolderKeepDays + 1, false},
+        {"there, naming nothing", otherHome.path(), 0, false},
+    };
+    std::vector<std::string> copies;
+    int member = 0;
+    for (const Row& row : rows) {
+        const std::string name = "book" + std::to_string(++member) + ".txt";
+        rt::ReadingHold hold;
+        const std::string folder = rt::HeldFolderFor(temp.path(), {row.dataFolder, "/books/b.zip", name}, hold);
+        ASSERT_FALSE(folder.empty());
+        WriteBytes(folder + "/" + name, "a copy");
+        AgeBy(folder, row.ageDays);
+        copies.push_back(folder + "/" + name);
+    }
+    reader::RemoveStaleSaveFiles({}, temp.path());
+    for (size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(Exists(copies[i]), rows[i].stays) << rows[i].what;
+}
+
+// Opening a member's copy again, from History, marks its folder used now, so
+// a reader that cannot reach this data folder counts its time from there.
+TEST(TidyRule, OpeningAMembersCopyMarksItsFolderUsed)
+{
+    ArchiveReader reader;
+    const std::string zip = reader.dir.file("novel.zip");
+    MakeZip(zip, {{"novel.txt", "A book read now and then."}});
+    const std::string copy = reader.Load(zip);
+    ASSERT_TRUE(reader.window.bookLoaded);
+    reader::ReleaseHeldMember();
+    AgeBy(FolderOf(copy), reader::kUnreachableDataFolderKeepDays + 5);
+    EXPECT_EQ(reader.Load(copy), copy) << "from History";
+    struct stat st {};
+    ASSERT_EQ(::stat(FolderOf(copy).c_str(), &st), 0);
+    EXPECT_LT(time(nullptr) - st.st_mtime, 3600);
 }
 
 } // namespace
