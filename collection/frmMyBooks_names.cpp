@@ -1,9 +1,12 @@
 // The name clean-up editor of the My Books window: a file name is split into
 // author, title and extension, a "Given Surname - Title" name and an author
 // folder "Surname, Given" are suggested, and the files are renamed and moved.
-// A rename or move never replaces a file that is already there, and an edit of
-// a name changes the file name only, never the folders above it. A rename or
-// move that cannot be made says why, and a move takes back the folders it made.
+// A rename or move never replaces a file that is already there, except a file
+// the user agreed Move To may overwrite, which goes only by the rename that
+// puts the moved book in its place; an edit of a name changes the file name
+// only, never the folders above it. A rename or move that cannot be made says
+// why, and a move takes back the folders it made; a batch of renames names,
+// once it is done, the files that kept their names.
 #include "collection/frmMyBooks.h"
 
 #include <QCheckBox>
@@ -17,6 +20,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cSharedLogging.h"
@@ -57,6 +62,29 @@ void SayNotMoved(const char* verb, const std::string& source, const std::string&
                                  rt::RenameFailureText(err) + ".",
                              rt::vbOKOnly, "");
 }
+
+// The files of a batch of renames that kept their names, each with the reason
+// its rename failed; told in one message once the batch is done.
+class KeptNames {
+public:
+    void Add(const std::string& name, int err) { kept_.push_back({name, err}); }
+    void Say() const
+    {
+        if (kept_.empty())
+            return;
+        std::string text = "These files kept their names:\n";
+        for (size_t i = 0; i < kept_.size() && i < kMaxNamed; ++i)
+            text += "\n" + kept_[i].first + ": " + rt::RenameFailureText(kept_[i].second) + ".";
+        if (kept_.size() > kMaxNamed)
+            text += "\n... and " + std::to_string(kept_.size() - kMaxNamed) + " more.";
+        rt::Interaction().MsgBox(text, rt::vbOKOnly, "");
+    }
+
+private:
+    // A message box taller than the screen would hide its own button.
+    static constexpr size_t kMaxNamed = 20;
+    std::vector<std::pair<std::string, int>> kept_;
+};
 
 // Takes back the folders a failed move made, deepest first, while each is empty.
 void TakeBackFolders(const std::vector<rt::MadeFolder>& made)
@@ -319,6 +347,7 @@ void frmMyBooks::cmdRename_Click()
 void frmMyBooks::cmdRenameToSuggested_Click()
 {
     auto& files = cSharedFileSubs::Instance();
+    KeptNames kept;
     for (int i = 0; i < ListFiles->count(); ++i) {
         QListWidgetItem* item = ListFiles->item(i);
         if (!item->isSelected())
@@ -328,12 +357,18 @@ void frmMyBooks::cmdRenameToSuggested_Click()
         if (suggestion.empty())
             continue;
         const std::string target = files.PathOnly(Tag(item)) + suggestion;
-        if (files.FileExists(target) || !files.MoveFile(Tag(item), target))
+        if (files.FileExists(target))
             continue;
+        if (!files.MoveFile(Tag(item), target)) {
+            const int err = errno;
+            kept.Add(files.FileOnly(Tag(item)), err);
+            continue;
+        }
         const QSignalBlocker block(ListFiles);
         SetTag(item, target);
         item->setText(Q(files.FileOnly(suggestion)));
     }
+    kept.Say();
 }
 
 void frmMyBooks::cmdMoveHere_Click()
@@ -346,14 +381,16 @@ void frmMyBooks::cmdMoveHere_Click()
     if (target.empty() || target == Tag(item))
         return;
     const std::vector<rt::MadeFolder> made = rt::MakeFolderLevels(files.PathOnly(target));
+    bool replace = false;
     if (files.FileExists(target)) {
         if (rt::Interaction().MsgBox("Destination file already exists. Overwrite?", rt::vbOKCancel, "") != rt::vbOK)
             return;
-        files.EraseFile(target, cSharedFileSubs::EraseReason::UserDiscards);
+        replace = true;
     }
-    // A file that could not be moved stays in the list, and no folder the
-    // move made stays behind.
-    if (!files.MoveFile(Tag(item), target)) {
+    // The file the user agreed to replace goes only as the book takes its
+    // name. A file that could not be moved stays in the list, and no folder
+    // the move made stays behind.
+    if (!(replace ? files.MoveFileOver(Tag(item), target) : files.MoveFile(Tag(item), target))) {
         const int err = errno;
         TakeBackFolders(made);
         std::string folder = files.PathOnly(target);
@@ -378,6 +415,7 @@ void frmMyBooks::cmdSetAll_Click()
 {
     auto& files = cSharedFileSubs::Instance();
     const std::string author = S(txtAuthor->text());
+    KeptNames kept;
     for (int i = 0; i < ListFiles->count(); ++i) {
         QListWidgetItem* item = ListFiles->item(i);
         if (!item->isSelected())
@@ -391,13 +429,16 @@ void frmMyBooks::cmdSetAll_Click()
             const std::string target = files.PathOnly(old) + newName;
             if (!IsPlainName(newName) || files.FileExists(target))
                 return;
-            if (!files.MoveFile(old, target))
+            if (!files.MoveFile(old, target)) {
+                kept.Add(find, errno);
                 rt::Raise(rt::errPathFileAccess);
+            }
             const QSignalBlocker block(ListFiles);
             SetTag(item, target);
             item->setText(Q(newName));
         });
     }
+    kept.Say();
 }
 
 void frmMyBooks::cmdRemoveText_Click()
@@ -406,6 +447,7 @@ void frmMyBooks::cmdRemoveText_Click()
     if (remove.empty())
         return;
     auto& files = cSharedFileSubs::Instance();
+    KeptNames kept;
     for (int i = 0; i < ListFiles->count(); ++i) {
         const std::string tag = Tag(ListFiles->item(i));
         // Only the file's own name loses the text; the folders above it stay.
@@ -414,9 +456,13 @@ void frmMyBooks::cmdRemoveText_Click()
         const std::string target = files.PathOnly(tag) + name;
         if (!IsPlainName(name) || target == tag || files.FileExists(target))
             continue;
-        files.MoveFile(tag, target);
+        if (!files.MoveFile(tag, target)) {
+            const int err = errno;
+            kept.Add(files.FileOnly(tag), err);
+        }
     }
     ListFolderFiles();
+    kept.Say();
 }
 
 bool frmMyBooks::ListFiles_AfterLabelEdit(QListWidgetItem* item, const std::string& NewString)

@@ -60,6 +60,14 @@ public:
     // Never replaces a file at DestFilename, nor changes it. False, with
     // errno set to the reason, when the file was not moved.
     bool MoveFile(const std::string& Sourcefilename, const std::string& DestFilename);
+    // Moves the file onto DestFilename, whose file the user confirmed may be
+    // overwritten: that file goes only as the moved one takes its name (one
+    // rename on the same file system; on another, a whole copy renamed over
+    // it, then the source erased). False, with errno set to the reason, when
+    // the file was not moved: DestFilename is then as it was, unless only the
+    // source could not be erased (the copy then stands there and the source
+    // stays too).
+    bool MoveFileOver(const std::string& Sourcefilename, const std::string& DestFilename);
 
     // --- existence, folders and attributes ----------------------------------
     // Read-only: the file has none of its write permission bits.

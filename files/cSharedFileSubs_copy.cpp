@@ -4,8 +4,10 @@
 // destination only when complete, so a failed copy leaves an existing
 // destination as it was. A move never replaces an existing file and works
 // across file systems (copy into a locked staging file, link it in place,
-// then erase the source); each move first clears the staging files that
-// moves of ended processes left in its two folders.
+// then erase the source); a move over a file the user confirmed may go
+// replaces it only by the rename that puts the moved file in its place. Each
+// move first clears the staging files that moves of ended processes left in
+// its two folders.
 #include "files/cSharedFileSubs.h"
 
 #include <fcntl.h>
@@ -239,6 +241,13 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
         CopyContents(source.get(), staging.fd(), Sourcefilename, DestFilename, false);
         if (::link(staging.path().c_str(), to.c_str()) != 0) {
             failure = errno;
+            // A file system without hard links (vfat, exFAT, some FUSE) has no
+            // way to take the name without replacing: the reason a rename on
+            // that file system gives.
+            if (failure == EPERM || failure == EOPNOTSUPP || failure == ENOSYS) {
+                struct stat taken {};
+                failure = ::lstat(to.c_str(), &taken) == 0 ? EEXIST : EOPNOTSUPP;
+            }
             return;
         }
         if (rt::RemoveMovedSource(source.get(), from, staging.fd())) {
@@ -247,6 +256,55 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
             failure = errno;
             rt::RemoveHeldTemporary(staging.fd(), to); // the source stays: take the copy back
         }
+    });
+    if (!result)
+        errno = failure;
+    return result;
+}
+
+bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const std::string& DestFilename)
+{
+    bool result = false;
+    int failure = EIO; // the reason handed back when the move fails
+    movestaging::RemoveDead(PathOnly(Sourcefilename));
+    if (PathOnly(DestFilename) != PathOnly(Sourcefilename))
+        movestaging::RemoveDead(PathOnly(DestFilename));
+    rt::Guard("MoveFileOver", filesubs::Module(), [&] {
+        const std::string from = rt::NativePath(Sourcefilename);
+        const std::string to = rt::NativePath(DestFilename);
+        const rt::UniqueFd moved(::open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st {};
+        if (moved.get() < 0 || ::fstat(moved.get(), &st) != 0) {
+            failure = errno;
+            return;
+        }
+        // The same file system: one rename takes the name from the file there.
+        failure = rt::MoveOverConfirmedTarget(moved.get(), from, to);
+        if (failure == 0) {
+            result = true;
+            return;
+        }
+        if (failure != EXDEV || !S_ISREG(st.st_mode))
+            return;
+        // Another file system: a whole copy beside the target takes its name,
+        // and only then does the source go.
+        const rt::UniqueFd source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        if (source.get() < 0) {
+            failure = errno;
+            return;
+        }
+        failure = EIO;
+        const movestaging::Staging staging(DestFilename);
+        CopyContents(source.get(), staging.fd(), Sourcefilename, DestFilename, false);
+        failure = rt::MoveOverConfirmedTarget(staging.fd(), staging.path(), to);
+        if (failure != 0)
+            return;
+        // The copy now stands where the user's replaced file was, so it stays
+        // even when the source cannot go: the book is then in both places.
+        if (rt::RemoveMovedSource(source.get(), from, staging.fd()))
+            result = true;
+        else
+            failure = errno;
     });
     if (!result)
         errno = failure;

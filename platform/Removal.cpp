@@ -358,6 +358,13 @@ void RemoveDiscardedFile(const std::string& path)
         RaiseErrno(errno);
 }
 
+int MoveOverConfirmedTarget(int sourceFd, const std::string& source, const std::string& target)
+{
+    if (!NameLeadsTo(AT_FDCWD, source, sourceFd))
+        return ESTALE;
+    return ::renameat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str()) == 0 ? 0 : errno;
+}
+
 int RemoveDiscardedFolder(const std::string& path)
 {
     return ::rmdir(NativePath(path).c_str()) == 0 ? 0 : errno;

@@ -165,6 +165,16 @@ bool MoveDiscardedToTrash(const std::string& path);
 // Raises the system's failure.
 void RemoveDiscardedFile(const std::string& path);
 
+// Moves the file that source (the file system's spelling) names, open at
+// sourceFd, onto target on the same file system, where the user confirmed
+// that the file there may be overwritten: one rename, so the file at target
+// goes only as the moved one takes its name, and a rename that fails leaves
+// both names as they were. Made only while source still leads (not through a
+// link) to the file open at sourceFd. Answers 0, or the errno of the failure
+// (ESTALE: source leads elsewhere now; EXDEV: target is on another file
+// system).
+int MoveOverConfirmedTarget(int sourceFd, const std::string& source, const std::string& target);
+
 // Removes a folder the user asked to erase; only an empty one goes. Answers
 // 0 or the errno of the failure (ENOTEMPTY or EEXIST while it holds entries).
 int RemoveDiscardedFolder(const std::string& path);

@@ -12,16 +12,21 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <memory>
 
 #include "collection/frmMyBooks.h"
 #include "core/cSHAREDSettings.h"
@@ -328,6 +333,193 @@ TEST_F(MyBooks, AFailedMoveTakesBackOnlyAnEmptyFolderItMade)
                       std::strerror(ENOENT) + ".");
         ASSERT_TRUE(QFile::rename(QString::fromStdString(kept), QString::fromStdString(book)));
     }
+}
+
+// The calls a FAT file system through FUSE refuses: the rename that refuses
+// to replace, and hard links.
+std::vector<RefusedCall> FatRefuses()
+{
+    std::vector<RefusedCall> refused = {{__NR_renameat2, EINVAL}, {__NR_linkat, EPERM}};
+#ifdef __NR_link
+    refused.push_back({__NR_link, EPERM});
+#endif
+    return refused;
+}
+
+// What the other process was asked after asked questions, one a line.
+void WriteMessagesSince(const ScriptedInteraction& user, size_t asked, const std::string& path)
+{
+    std::ofstream said(path);
+    const std::vector<Question> messages = user.Asked(QuestionKind::MsgBox);
+    for (size_t i = asked; i < messages.size(); ++i)
+        said << messages[i].text << "\n";
+}
+
+// Move To onto an existing name on a FAT file system through FUSE. The file
+// the user agreed to replace goes only as the book takes its name; when even
+// the replacing rename is refused, both files stay and the message says why.
+TEST_F(MyBooks, MoveToOverAConfirmedFileOnFatReplacesItOnlyByTheMove)
+{
+#ifndef __NR_renameat
+    GTEST_SKIP() << "a replacing rename here is the call the filter refuses";
+#else
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    struct Row {
+        const char* name;
+        int renameRefused; // errno of the replacing rename, 0: it works
+        bool moved;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"the replacing rename works", 0, true, "Destination file already exists. Overwrite?\n"},
+        {"the replacing rename is refused", EACCES, false, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir shelf;
+        cSHAREDSettings::Instance().sSet("MyBookPath", shelf.path());
+        const std::string book = shelf.file("Wells, H. G. - Kipps.txt");
+        const std::string target = shelf.file("Wells, H. G./H. G. Wells - Kipps.txt");
+        rt::WriteWholeFile(book, "kipps");
+        QDir().mkpath(QString::fromStdString(shelf.file("Wells, H. G.")));
+        rt::WriteWholeFile(target, "the old kipps");
+        auto w = Open();
+        Select(*w, {0});
+        w->ShowPreview(book);
+        TempDir out;
+        OtherProcess other([&](OtherProcess&) {
+            std::vector<RefusedCall> refused = FatRefuses();
+            if (row.renameRefused != 0) {
+                refused.push_back({__NR_renameat, row.renameRefused});
+#ifdef __NR_rename
+                refused.push_back({__NR_rename, row.renameRefused});
+#endif
+            }
+            if (!RefuseSystemCalls(refused))
+                return false;
+            const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+            user.AnswerMsgBox(rt::vbOK);
+            w->cmdMoveHere_Click();
+            WriteMessagesSince(user, asked, out.file("said"));
+            std::ofstream(out.file("listed")) << w->ListFiles->count();
+            return true;
+        });
+        EXPECT_TRUE(other.Succeeded());
+        const std::string said =
+            row.said ? row.said
+                     : "Destination file already exists. Overwrite?\nCannot move Wells, H. G. - Kipps.txt to " +
+                           shelf.file("Wells, H. G.") + ": " + std::strerror(row.renameRefused) + ".\n";
+        EXPECT_EQ(ReadBytes(out.file("said")), said);
+        EXPECT_EQ(rt::ReadWholeFile(target), row.moved ? "kipps" : "the old kipps");
+        EXPECT_EQ(rt::FileExists(book), !row.moved);
+        EXPECT_EQ(ReadBytes(out.file("listed")), row.moved ? "0" : "1");
+        EXPECT_EQ(QDir(QString::fromStdString(shelf.file("Wells, H. G.")))
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList {"H. G. Wells - Kipps.txt"});
+    }
+#endif
+}
+
+// Move To into an author folder on another file system, one that has neither
+// hard links nor a rename that refuses to replace (a FAT through FUSE): onto
+// a free name the move is refused with the reason a move on that disk gives,
+// and nothing of it stays there; onto a name whose file the user agreed to
+// replace, the whole copy takes that name and only then the source goes.
+TEST_F(MyBooks, MoveToOntoAFatOnAnotherDiskSaysWhyOrReplacesOnlyWhenWhole)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    for (const bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "onto a confirmed name" : "onto a free name");
+        auto disk = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/quirelle-XXXXXX"));
+        struct stat here {}, there {};
+        if (!disk->isValid() || ::stat(root.path().c_str(), &here) != 0 ||
+            ::stat(disk->path().toStdString().c_str(), &there) != 0 || here.st_dev == there.st_dev)
+            GTEST_SKIP() << "no second file system";
+        const std::string folder = disk->path().toStdString();
+        TempDir shelf;
+        cSHAREDSettings::Instance().sSet("MyBookPath", shelf.path());
+        ASSERT_EQ(::symlink(folder.c_str(), shelf.file("Wells, H. G.").c_str()), 0);
+        const std::string book = shelf.file("Wells, H. G. - Kipps.txt");
+        rt::WriteWholeFile(book, "kipps");
+        if (taken)
+            rt::WriteWholeFile(folder + "/H. G. Wells - Kipps.txt", "the old kipps");
+        auto w = Open();
+        Select(*w, {0});
+        w->ShowPreview(book);
+        TempDir out;
+        OtherProcess other([&](OtherProcess&) {
+            // The move between the disks is refused by the kernel itself; on
+            // the FAT, the copy can take its name only by a link.
+            std::vector<RefusedCall> refused = {{__NR_linkat, EPERM}};
+#ifdef __NR_link
+            refused.push_back({__NR_link, EPERM});
+#endif
+            if (!RefuseSystemCalls(refused))
+                return false;
+            const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+            if (taken)
+                user.AnswerMsgBox(rt::vbOK);
+            w->cmdMoveHere_Click();
+            WriteMessagesSince(user, asked, out.file("said"));
+            return true;
+        });
+        EXPECT_TRUE(other.Succeeded());
+        const QStringList onDisk =
+            QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (taken) {
+            EXPECT_EQ(ReadBytes(out.file("said")), "Destination file already exists. Overwrite?\n");
+            EXPECT_EQ(rt::ReadWholeFile(folder + "/H. G. Wells - Kipps.txt"), "kipps");
+            EXPECT_FALSE(rt::FileExists(book));
+            EXPECT_EQ(onDisk, QStringList {"H. G. Wells - Kipps.txt"});
+        } else {
+            EXPECT_EQ(ReadBytes(out.file("said")), "Cannot move Wells, H. G. - Kipps.txt to " +
+                                                         shelf.file("Wells, H. G.") +
+                                                         ": this file system cannot rename without replacing.\n");
+            EXPECT_EQ(rt::ReadWholeFile(book), "kipps");
+            EXPECT_TRUE(onDisk.isEmpty()) << onDisk.join(", ").toStdString();
+        }
+    }
+}
+
+// On a file system without a rename that refuses to replace, each batch of
+// renames (Rename To, Set On All, Remove text) ends with one message that
+// names the files that kept their names and why; a file skipped because its
+// new name is taken stays unnamed, as before.
+TEST_F(MyBooks, ABatchOfRenamesNamesTheFilesThatKeptTheirNames)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const char* names[] = {"Austen, Jane - Emma (old).txt", "Emma.txt", "Kipps (old).txt", "Kipps .txt",
+                           "Wells, H. G. - Kipps.txt"};
+    for (const char* name : names)
+        rt::WriteWholeFile(root.file(name), name);
+    auto w = Open();
+    ASSERT_EQ(Listed(w->ListFiles), std::vector<std::string>(std::begin(names), std::end(names)));
+    TempDir out;
+    OtherProcess other([&](OtherProcess&) {
+        if (!RefuseSystemCalls(FatRefuses()))
+            return false;
+        const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+        Select(*w, {0, 4});
+        w->cmdRenameToSuggested_Click();
+        Select(*w, {1, 2});
+        w->txtAuthor->setText("Jane Austen");
+        w->cmdSetAll_Click();
+        w->txtToRemove->setText("(OLD)");
+        w->cmdRemoveText_Click();
+        WriteMessagesSince(user, asked, out.file("said"));
+        return true;
+    });
+    EXPECT_TRUE(other.Succeeded());
+    const std::string why = ": this file system cannot rename without replacing.";
+    EXPECT_EQ(ReadBytes(out.file("said")),
+              "These files kept their names:\n\nAusten, Jane - Emma (old).txt" + why + "\nWells, H. G. - Kipps.txt" +
+                  why + "\n" + "These files kept their names:\n\nEmma.txt" + why + "\nKipps (old).txt" + why +
+                  "\n" + "These files kept their names:\n\nAusten, Jane - Emma (old).txt" + why + "\n");
+    for (const char* name : names)
+        EXPECT_EQ(rt::ReadWholeFile(root.file(name)), name);
 }
 
 TEST_F(MyBooks, RenamesRefuseAnExistingNameAndChangeOnlyTheFileName)
