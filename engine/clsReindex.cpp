@@ -348,6 +348,22 @@ struct clsReindex::Run {
         return false;
     }
 
+    // Whether a page-break code at position at (1-based) opens the page in
+    // progress: no line of the page is closed yet and nothing but blanks
+    // stands on it in front of the code (the page starts at the code, or at
+    // the blank in front of it). The line the code ends is then empty, and
+    // the renderer draws no line for a page's first empty line.
+    bool CodeOpensPage(int64_t at) const
+    {
+        if (lineCount != 0)
+            return false;
+        const int64_t from = std::max<int64_t>(1, table.PageIndex[static_cast<size_t>(table.Numberpages)]);
+        for (int64_t i = from; i < at; ++i)
+            if (text[static_cast<size_t>(i - 1)] != ' ')
+                return false;
+        return true;
+    }
+
     void TakeLongWord(std::string_view word)
     {
         longWord.assign(word);
@@ -856,6 +872,9 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 // text's first character.
                 int64_t separator = 0;
                 int64_t own = 0;
+                // A page-break code that only ends its line, opening the page,
+                // takes no line of it: the renderer drops that empty line.
+                bool uncounted = false;
                 if (r.runOver) {
                     appendJoined(r.lineText);
                     commit();
@@ -882,10 +901,12 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                     // where it stands: the next page starts at it.
                     own = r.remainderPending ? r.wordStart + static_cast<int64_t>(r.remainderAt) : r.BehindWord();
                     separator = r.pageBreak ? own : r.LastSeparator(r.WordEnd());
+                    if (const size_t code = word.find(kPageBreak); !r.pageBreak && code != std::string_view::npos)
+                        uncounted = r.CodeOpensPage(r.wordStart + static_cast<int64_t>(wordAt + code));
                 }
                 if constexpr (Record) {
                     r.MarkLine(separator, own, true);
-                } else {
+                } else if (!uncounted) {
                     ++r.lineCount;
                     if (r.lineCount >= LinesPerPage)
                         AddPage(r, r.NextStart(separator, own));

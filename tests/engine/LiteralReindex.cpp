@@ -98,6 +98,16 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         }
         return false;
     };
+    // Whether a code at position at opens the page in progress: no line of
+    // it closed, only blanks in front of the code on it.
+    auto opensPage = [&](long at) {
+        if (lineCount != 0)
+            return false;
+        for (long i = std::max<long>(1, t.PageIndex[t.Numberpages]); i < at; ++i)
+            if (text[static_cast<size_t>(i - 1)] != ' ')
+                return false;
+        return true;
+    };
     double n = 0;
 
     while (!runOver) {
@@ -244,6 +254,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                     lineCount = L - 1;
             }
             long start = 0; // where the next page starts if this line closes the page
+            bool counted = true;
             if (runOver) {
                 lineText += joined;
                 pageText += lineText;
@@ -268,10 +279,14 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 else if (text[static_cast<size_t>(blankPos - 1)] == ' ')
                     behind = blankPos;
                 start = pageBreak ? behind : nextStart(separatorAt(scan - 2), behind);
+                // The empty line a code opening its page ends is not drawn.
+                counted = pageBreak || !Has(word, '\x86') || !opensPage(pageBreakAt);
             }
-            ++lineCount;
-            if (lineCount >= L)
-                addPage(start);
+            if (counted) {
+                ++lineCount;
+                if (lineCount >= L)
+                    addPage(start);
+            }
             lineW = fm.WordWidth(bold, italic, lineText);
             closing();
         } else {

@@ -155,6 +155,28 @@ std::string Breaks(uint32_t seed, int words)
     return text + " " + std::string(400, 'z');
 }
 
+// A text that opens with the page-break code, then sections of prose lines
+// each closed by a word wider than a line with the code glued to its end.
+// 231 letters 'm' are three whole pieces of a one-page line, so there the
+// code is a piece of its own, and where the pieces fill a page it opens the
+// next one.
+std::string Sections(uint32_t seed, int sections)
+{
+    Draw draw(seed);
+    std::string text = std::string(1, booktext::kPageBreak) + std::string(booktext::kBreakToken);
+    for (int section = 0; section < sections; ++section) {
+        const int lines = 1 + static_cast<int>(draw.Below(30));
+        for (int line = 0; line < lines; ++line) {
+            const int words = 3 + static_cast<int>(draw.Below(12));
+            for (int word = 0; word < words; ++word)
+                text += (word > 0 ? " " : "") + std::string(kWords[draw.Below(sizeof kWords / sizeof *kWords)]);
+            text += booktext::kBreakToken;
+        }
+        text += std::string(231, 'm') + booktext::kPageBreak + std::string(booktext::kBreakToken);
+    }
+    return text + "The end.";
+}
+
 struct Book {
     const char* name;
     std::string text;
@@ -192,6 +214,7 @@ std::vector<std::string> MadePages()
         {"styled", Styled(2, 2500)},
         {"short-lines", ShortLines(3, 1200)},
         {"breaks", Breaks(4, 2500)},
+        {"sections", Sections(5, 120)},
     };
     const Mode modes[] = {{"one-page", 1, 5200, 24}, {"two-page", 2, 3600, 19}};
     std::vector<std::string> lines;
@@ -271,7 +294,7 @@ TEST(PaginationOutput, TheKeptPagesChangeOnlyWithTheRulesNumber)
 TEST(PaginationOutput, TheBooksReachEveryRuleTheRecordPins)
 {
     const std::vector<std::string> made = MadePages();
-    ASSERT_EQ(made.size(), 8u);
+    ASSERT_EQ(made.size(), 10u);
     for (const std::string& line : made)
         EXPECT_GT(std::stoi(line.substr(line.find(": ") + 2)), 10) << line;
     const std::string& styled = made[2];
@@ -295,6 +318,21 @@ TEST(PaginationOutput, TheBooksReachEveryRuleTheRecordPins)
     EXPECT_NE(breaks.find(std::string(1, booktext::kPageBreak) + std::string(booktext::kBreakToken)),
               std::string::npos)
         << "the page-break code as a word of its own";
+    // Pages that the page-break code opens: the text's first in both modes,
+    // and in one-page mode one behind the pieces of a word that filled the
+    // page before.
+    const std::string sections = Sections(5, 120);
+    auto codeOpened = [&](const std::string& line) {
+        std::vector<int64_t> starts;
+        std::istringstream in(line.substr(line.find("pages:") + 6));
+        for (std::string start; in >> start;)
+            starts.push_back(std::stoll(start));
+        return std::count_if(starts.begin() + 1, starts.end(), [&](int64_t start) {
+            return start >= 1 && sections[static_cast<size_t>(start - 1)] == booktext::kPageBreak;
+        });
+    };
+    ASSERT_EQ(sections[0], booktext::kPageBreak);
+    EXPECT_GT(codeOpened(made[8]), 0) << made[8];
 }
 
 } // namespace

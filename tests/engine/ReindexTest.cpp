@@ -397,6 +397,94 @@ TEST(ReindexTest, APageBreakAfterAFullPageMakesNoEmptyPage)
     EXPECT_EQ(Starts(Paginate(three, lineWidth, 3).table), (std::vector<int32_t>{1, 11, 19}));
 }
 
+// A page that a page-break code opens, with nothing but blanks in front of
+// the code on it: the code behind a word wider than a line whose pieces
+// filled the page before, the code opening the text, the code that no longer
+// fits behind a full last line. The code only ends its line there, an empty
+// line the renderer does not draw, and pagination leaves no line of the page
+// for it: a page it opens that is closed by its line count lays out in all
+// its lines, and the line that fills it is on it, not on the page after. The
+// literal rule makes the same pages.
+TEST(ReindexTest, APageThatAPageBreakCodeOpensIsLaidOutInAllItsLines)
+{
+    // 100 twips a letter, 50 a blank: 50 letters fill a 5000-twip line, so
+    // 300 letters are six pieces and the code behind them a piece of its own.
+    const double lineWidth = 5000;
+    auto piecesWord = [](char letter) { return std::string(300, letter); };
+    {
+        // Section 1 fills page 1: three lines, the empty line in front of
+        // the word and its six pieces. Page 2 opens with the code, then the
+        // empty line of the break token behind it, seven lines, the empty
+        // line in front of the next word and that word's first piece.
+        std::string text;
+        for (int line = 1; line <= 3; ++line)
+            text += "Line 1." + std::to_string(line) + " \n ";
+        text += piecesWord('a') + "\x86 \n ";
+        for (int line = 1; line <= 7; ++line)
+            text += "Line 2." + std::to_string(line) + " \n ";
+        text += piecesWord('b') + "\x86 \n End";
+        const Result r = Paginate(text, lineWidth, 10);
+        const auto code = static_cast<int32_t>(text.find('\x86')) + 1;
+        const auto secondPiece = static_cast<int32_t>(text.find('b')) + 1 + 50;
+        ASSERT_GE(r.table.Numberpages, 3);
+        EXPECT_EQ(r.table.PageIndex[2], code);
+        EXPECT_EQ(r.table.PageIndex[3], secondPiece) << "the first piece of the next word is not on page 2";
+        const std::vector<std::string> page2 = RenderedLines(r, 2, lineWidth, 10);
+        EXPECT_EQ(page2.size(), 10u);
+        EXPECT_EQ(page2.empty() ? "" : page2.back(), std::string(50, 'b'));
+    }
+
+    struct Form {
+        const char* what;
+        std::string opening;   // in front of the first section
+        std::string close;     // behind each section's lines
+    };
+    // After the indent's 150 twips, nine "Full " (450 each) and "Fullest "
+    // (750) leave 50 twips of the line: no room for the code and its blank.
+    std::string fullLine;
+    for (int word = 0; word < 9; ++word)
+        fullLine += "Full ";
+    fullLine += "Fullest";
+    const Form forms[] = {
+        {"behind a word wider than a line", "", piecesWord('a') + "\x86 \n "},
+        {"opening the text", "\x86 \n ", piecesWord('a') + " \n "},
+        {"behind a full line", "", fullLine + " \x86 \n "},
+    };
+    const clsFontMetrics fm = RecordedMetrics();
+    for (const Form& form : forms) {
+        // Sections of one to thirteen lines, as in a long book of them.
+        std::string text = form.opening;
+        for (int section = 1; section <= 60; ++section) {
+            for (int line = 1; line <= 1 + (section * 7) % 13; ++line)
+                text += "Line " + std::to_string(section) + "." + std::to_string(line) + " \n ";
+            text += form.close;
+        }
+        text += "End";
+        int opened = 0;
+        for (int lines = 8; lines <= 30; ++lines) {
+            SCOPED_TRACE(std::string(form.what) + ", " + std::to_string(lines) + " lines a page");
+            const Result r = Paginate(text, lineWidth, lines);
+            const PageTable& t = r.table;
+            for (int32_t p = 1; p < t.Numberpages; ++p) {
+                const auto start = static_cast<size_t>(t.PageIndex[static_cast<size_t>(p)]);
+                const size_t first = r.text.find_first_not_of(' ', start - 1);
+                const auto next = static_cast<size_t>(t.PageIndex[static_cast<size_t>(p + 1)]);
+                // Opened by a code, closed by its line count (not by a code).
+                if (first == std::string::npos || r.text[first] != '\x86' || r.text[next - 2] == '\x86')
+                    continue;
+                ++opened;
+                EXPECT_EQ(static_cast<int>(RenderedLines(r, p, lineWidth, lines).size()), lines)
+                    << "page " << p << " starts at " << start << ", the next at " << next;
+            }
+            std::string literalText = text;
+            PageTable literal;
+            LiteralReindex(fm, literalText, false, literal, lineWidth, lines, 240, [](int) { return -1.0; });
+            EXPECT_EQ(Starts(literal), Starts(t));
+        }
+        EXPECT_GT(opened, 0) << form.what << ": no page opened by the code and filled";
+    }
+}
+
 TEST(ReindexTest, PicturesReserveTheirHeightInSpacerLines)
 {
     ScriptedHost host;
