@@ -38,6 +38,7 @@
 #include "reader/ReaderWindow.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
+#include "reader/mSharedBookmarks.h"
 
 namespace reader {
 
@@ -592,6 +593,9 @@ bool FileLoad::TakeArchiveMember()
             return false;
         }
         Filename = ArchiveMember(Filename, window, memberHold, [this] { Stop(); });
+        // The archive's place is also looked for under its member's name,
+        // where History opened the member's copy before (mSharedBookmarks.h).
+        if (!Filename.empty()) mSharedBookmarks::openingarchivemember(requested, Filename);
     }
     if (Filename.empty()) {
         Stop();

@@ -5,7 +5,10 @@
 #include "core/cSHAREDSettings.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
 #include "platform/Guard.h"
+#include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "platform/Variant.h"
 
 namespace mSharedBookmarks {
@@ -17,6 +20,9 @@ const char* const kModule = "mSHAREDBookmarks";
 bool g_ready = false;
 std::unique_ptr<cSHAREDSettings> g_settings;
 std::string g_file;
+// The archive opened last at a member, and that member's name.
+std::string g_archiveOpened;
+std::string g_memberOpened;
 
 // The store exists once initialiseifnecessary has run; a step before that
 // fails as an object that is not set.
@@ -24,6 +30,44 @@ cSHAREDSettings& Store()
 {
     if (!g_settings) rt::Raise(rt::errObjectNotSet);
     return *g_settings;
+}
+
+// The archive whose member's copy is at path, as the record of the copy's
+// folder names it; "" for any other path.
+std::string ArchiveOfMemberCopy(const std::string& path)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string folder = files.ExtractPath(path);
+    if (folder.size() < 2)
+        return {};
+    const std::string native = rt::NativePath(folder.substr(0, folder.size() - 1));
+    // Only a folder of ours has a record: any other path is its own book.
+    if (!rt::IsQuirelleTemporary(files.FileOnly(native)))
+        return {};
+    const std::optional<rt::FolderOwner> owner = rt::ReadFolderOwner(native);
+    return owner ? owner->archive : std::string();
+}
+
+bool SameName(const std::string& a, const std::string& b) { return cp1252::ToUpper(a) == cp1252::ToUpper(b); }
+
+// The name the book's place is kept under: the archive's for a member's copy.
+std::string BookName(const std::string& path)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string archive = ArchiveOfMemberCopy(path);
+    return files.FileOnly(archive.empty() ? path : archive);
+}
+
+// The name an earlier build kept the place of the book at path under, when
+// that is another than its own: the member's, for a member's copy and for
+// the archive just opened at that member.
+std::string MemberName(const std::string& path, const std::string& name)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    std::string member;
+    if (!SameName(files.FileOnly(path), name)) member = files.FileOnly(path);
+    else if (!g_archiveOpened.empty() && SameName(name, g_archiveOpened)) member = g_memberOpened;
+    return SameName(member, name) ? std::string() : member;
 }
 
 } // namespace
@@ -62,7 +106,8 @@ void storebookmark(const std::string& BookPath, int32_t Position)
     if (BookPath.empty()) return;
     initialiseifnecessary();
     rt::Guard("sub storebookmark", kModule, [&] {
-        const std::string name = cSharedFileSubs::Instance().FileOnly(BookPath);
+        if (cSharedFileSubs::Instance().FileOnly(BookPath).empty()) return;
+        const std::string name = BookName(BookPath);
         if (name.empty()) return;
         Store().StoreSetting(name, rt::Variant(static_cast<long>(Position)));
     });
@@ -73,11 +118,20 @@ int32_t retrievebookmark(const std::string& BookPath)
     initialiseifnecessary();
     int32_t position = 0;
     rt::Guard("function retrievebookmark", kModule, [&] {
-        const std::string name = cSharedFileSubs::Instance().FileOnly(BookPath);
-        const rt::Variant value = Store().RetrieveSetting(name);
+        const std::string name = BookName(BookPath);
+        rt::Variant value = Store().RetrieveSetting(name);
+        if (const std::string member = MemberName(BookPath, name); value.IsEmpty() && !member.empty())
+            value = Store().RetrieveSetting(member);
         position = value.IsEmpty() ? 0 : rt::CLng(value);
     });
     return position;
+}
+
+void openingarchivemember(const std::string& ArchivePath, const std::string& MemberPath)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    g_archiveOpened = files.FileOnly(ArchivePath);
+    g_memberOpened = files.FileOnly(MemberPath);
 }
 
 void eraseallbookmarks()
@@ -104,6 +158,8 @@ void ResetForTests()
     g_ready = false;
     g_settings.reset();
     g_file.clear();
+    g_archiveOpened.clear();
+    g_memberOpened.clear();
 }
 
 } // namespace mSharedBookmarks

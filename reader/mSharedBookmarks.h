@@ -7,6 +7,19 @@
 // orderly exit) and eraseallbookmarks; a save changes in it only the
 // bookmarks this reader changed, so readers on one data folder keep each
 // other's (cSHAREDSettings::SaveSettings).
+//
+// A book read from an archive has one place whichever way it is reached: the
+// archive named on the command line, in the chooser or as the last book, or
+// its History entry, which names the member's copy in a folder of ours in the
+// temporary folder. That copy's place is kept under the name of the archive
+// its folder's record names (platform/OwnedFolders.h), as the archive's own;
+// the members of one archive share its place, as they do through the archive.
+// Earlier builds kept the copy's place under the member's name: that place is
+// still read, by either way in, while the archive has none of its own. Where
+// both are stored the archive's wins: the store keeps no time of a store, and
+// the member's name may be shared by any other book of that name, so only
+// the archive's is surely this book's. The member's place is never changed or
+// removed here, as it may be that other book's.
 #include <cstdint>
 #include <string>
 
@@ -25,6 +38,10 @@ cSHAREDSettings::SaveOutcome savebookmarkstellingcaller();
 void storebookmark(const std::string& BookPath, int32_t Position);
 // 0 when the book has no bookmark or its value is no number.
 int32_t retrievebookmark(const std::string& BookPath);
+// The archive at ArchivePath is being opened at its member, whose copy is
+// MemberPath: until another archive is opened, the archive's place is looked
+// for under the member's name too while the archive has none of its own.
+void openingarchivemember(const std::string& ArchivePath, const std::string& MemberPath);
 // Deletes every bookmark, also those other readers saved, and writes the
 // empty file.
 void eraseallbookmarks();

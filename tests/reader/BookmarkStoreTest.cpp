@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
+#include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "reader/mSharedBookmarks.h"
 #include "support/OtherProcess.h"
 #include "support/TempDir.h"
@@ -84,4 +88,58 @@ TEST_F(BookmarkStore, TwoReadersOnOneDataFolderKeepEachOthersBookmarks)
     ASSERT_TRUE(a.Succeeded()) << "A quits first";
     bm::savebookmarks();
     EXPECT_EQ(ReadBytes(File()), "EMMA.TXT, 1500 \r\nA.TXT, 4100 \r\nB.TXT, 2700 \r\n");
+}
+
+// The copy of an archive's member, in a folder of ours whose record names
+// the archive, keeps its place under the archive's name: the archive and the
+// copy find one place. Only a folder of ours with its record makes a copy;
+// any other file keeps its own name.
+TEST_F(BookmarkStore, AMembersCopyKeepsItsPlaceUnderItsArchivesName)
+{
+    TempDir temp;
+    rt::ReadingHold hold;
+    const std::string folder = rt::MakeOwnedFolder(temp.path(), {rt::DataFolder(), "/books/Novel.zip", "novel.txt"}, hold);
+    ASSERT_FALSE(folder.empty());
+    const std::string copy = folder + "/novel.txt";
+    WriteBytes(copy, "The novel.");
+    // Our marked name without our record, and a record-less folder of another name.
+    const std::string unmarked = temp.file(".quirelle-tmp-n0rec0");
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(unmarked)));
+
+    bm::storebookmark(copy, 900);
+    EXPECT_EQ(bm::retrievebookmark("/elsewhere/NOVEL.ZIP"), 900);
+    EXPECT_EQ(bm::retrievebookmark(copy), 900);
+    EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 0) << "another book of the member's name";
+    bm::storebookmark(unmarked + "/novel.txt", 40);
+    EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 40);
+    bm::storebookmark("/books/Novel.zip", 950);
+    EXPECT_EQ(bm::retrievebookmark(copy), 950);
+    bm::savebookmarks();
+    EXPECT_EQ(ReadBytes(File()), "NOVEL.ZIP, 950 \r\nNOVEL.TXT, 40 \r\n");
+}
+
+// A place kept under the member's name by an earlier build is read by the
+// copy, and by the archive once it is being opened at that member, while the
+// archive has none; the archive's own place wins over it and it stays as it was.
+TEST_F(BookmarkStore, AnEarlierPlaceUnderTheMembersNameIsReadWhileTheArchiveHasNone)
+{
+    TempDir temp;
+    rt::ReadingHold hold;
+    const std::string folder = rt::MakeOwnedFolder(temp.path(), {rt::DataFolder(), "/books/Novel.zip", "novel.txt"}, hold);
+    ASSERT_FALSE(folder.empty());
+    const std::string copy = folder + "/novel.txt";
+    WriteBytes(File(), "NOVEL.TXT, 700 \r\n");
+
+    EXPECT_EQ(bm::retrievebookmark(copy), 700);
+    EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 0) << "no member known for the archive yet";
+    bm::openingarchivemember("/books/Novel.zip", copy);
+    EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 700);
+    EXPECT_EQ(bm::retrievebookmark("/books/Other.zip"), 0);
+
+    bm::storebookmark("/books/Novel.zip", 300);
+    EXPECT_EQ(bm::retrievebookmark(copy), 300);
+    EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 300);
+    EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 700);
+    bm::savebookmarks();
+    EXPECT_EQ(ReadBytes(File()), "NOVEL.TXT, 700 \r\nNOVEL.ZIP, 300 \r\n");
 }
