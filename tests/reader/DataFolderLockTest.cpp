@@ -250,6 +250,8 @@ TEST_F(DataFolderLock, AQuitAskedWhileHistoryWaitsForTheLockFollowsItsMessage)
                 window->LoadFile(book);
             }
             clsRecentFiles::SetChangeStepForTests(nullptr);
+            // The answer's user acts on this round's window and lock only.
+            ASSERT_EQ(user.PendingAnswers(), 0u) << "the message was said";
             EXPECT_TRUE(pressed) << "the load waited for the lock";
             EXPECT_TRUE(window->Closing()) << "the program ends here";
             EXPECT_EQ(ended, 1) << "one quit";
