@@ -123,6 +123,11 @@ public:
     // True once the window has begun to close: a long step that lets
     // messages run ends there.
     virtual bool Closing() { return false; }
+    // While held, a quit the user asks for is remembered instead of run; the
+    // end of the hold carries it out, once. A step that may tell the user
+    // something in the middle of a load holds it, so the quit follows the
+    // answer instead of being lost behind the message.
+    virtual void HoldQuit(bool /*on*/) {}
 };
 
 } // namespace reader

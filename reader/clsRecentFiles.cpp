@@ -8,6 +8,7 @@
 #include "core/cSharedText.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/Interaction.h"
@@ -238,6 +239,10 @@ void clsRecentFiles::MoveToNewest(const std::string& path)
         const int number = LogFailure("SaveRecentFileList");
         if (number == rt::errFileAlreadyOpen && !toldKept_ && !rt::OneLockWait::Active()) {
             toldKept_ = true;
+            // What the user pressed while the change waited for the lock
+            // reaches the window first: once the message is up, input meant
+            // for the window behind it is dropped.
+            rt::Pump().ProcessEvents();
             rt::Interaction().MsgBox("History could not be saved because another program is saving it. " +
                                          rt::FileOnly(path) + " will be added to it when you open another book or quit.",
                                      rt::vbOKOnly, "");

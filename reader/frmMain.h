@@ -303,6 +303,7 @@ public:
     double ScreenHeight() override;
     void Pump() override;
     bool Closing() override { return closing_; }
+    void HoldQuit(bool on) override;
 
     reader::ReaderState& State() { return state_; }
 
@@ -480,6 +481,11 @@ private:
     // recent list of a load that the quit ends) waits for another program's
     // lock once together.
     std::optional<rt::OneLockWait> quitLockWait_;
+    // A quit asked while the quit is held, carried out when the hold ends;
+    // meanwhile the Q key is watched for in a message shown (QuitKeyInMessage).
+    bool quitHeld_ = false;
+    bool quitAsked_ = false;
+    std::unique_ptr<QObject> quitKeyWatch_;
     // The window has been placed on the screen for its first showing.
     bool placed_ = false;
     int closeReason_ = -1;

@@ -533,7 +533,11 @@ struct FileLoad {
         if (recentDue.empty())
             return;
         clsRecentFiles& recent = clsRecentFiles::Instance();
+        // The change may wait for another program's lock and then say so: a
+        // quit the user asks for meanwhile follows the answer.
+        window.HoldQuit(true);
         recent.MoveToNewest(std::exchange(recentDue, {}));
+        window.HoldQuit(false);
         recent.LoadRecentFilelist();
     }
 

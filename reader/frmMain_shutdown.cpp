@@ -2,6 +2,9 @@
 // a close from outside ends the window without storing anything.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+
+#include <utility>
 
 #include "collection/fSHAREDGut.h"
 #include "core/cSHAREDSettings.h"
@@ -60,9 +63,54 @@ void frmMain::SetProcessEndForTests(std::function<void()> end)
 void frmMain::Quit()
 {
     if (DialogOpen()) return;
+    if (quitHeld_) {
+        quitAsked_ = true;
+        return;
+    }
     if (!quitLockWait_) quitLockWait_.emplace();
     if (!reader::Quit(state_, *this, cSHAREDSettings::Instance())) return;
     ShutDown();
+}
+
+namespace {
+
+// While the quit is held, the Q key in a message shown meanwhile asks for the
+// quit as it does in the window, which the message keeps from the keys: the
+// message stays until it is answered, and the quit follows.
+class QuitKeyInMessage : public QObject {
+public:
+    QuitKeyInMessage(const QWidget& window, bool& asked) : window_(window), asked_(asked)
+    {
+        qApp->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyRelease) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_Q && !key->isAutoRepeat() && widget && widget->window() != &window_ &&
+            widget->window() == QApplication::activeModalWidget())
+            asked_ = true;
+        return false;
+    }
+
+private:
+    const QWidget& window_;
+    bool& asked_;
+};
+
+} // namespace
+
+void frmMain::HoldQuit(bool on)
+{
+    quitHeld_ = on;
+    if (on) {
+        quitKeyWatch_ = std::make_unique<QuitKeyInMessage>(*this, quitAsked_);
+        return;
+    }
+    quitKeyWatch_.reset();
+    if (std::exchange(quitAsked_, false)) Quit();
 }
 
 void frmMain::cmdExit_Click() { Quit(); }

@@ -4,18 +4,26 @@
 // save. The waits run on a test clock, so they take no time.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cSHAREDSettings.h"
 #include "platform/AppPaths.h"
+#include "platform/Interaction.h"
 #include "platform/Clock.h"
 #include "platform/Variant.h"
 #include "reader/clsRecentFiles.h"
+#include "reader/ReaderShutdown.h"
 #include "reader/frmMain.h"
 #include "ReaderStart.h"
 #include "support/FakeClock.h"
@@ -146,4 +154,122 @@ TEST_F(DataFolderLock, AQuitDuringALoadWaitsOnceForAllItsSaves)
               std::vector<std::string>{
                   "Your settings and bookmarks could not be saved because another program is saving them."});
     EXPECT_EQ(FileText(Data("recent.txt")), "");
+}
+
+namespace {
+
+// The message box as the user meets it: a modal window over the reader while
+// it is up, whose event loop takes the input waiting; Qt hands none of it to
+// the reader window behind the box.
+void WhileABoxIsUp(QWidget& behind, const std::function<void()>& user)
+{
+    QDialog box(&behind);
+    box.setModal(true);
+    box.show();
+    QCoreApplication::processEvents();
+    user();
+    QCoreApplication::processEvents();
+    box.hide();
+}
+
+// A key the user presses while the program is busy: the window system hands
+// it to the reader window at the next look at the event queue, whoever looks.
+void PressWhileBusy(frmMain& window, Qt::Key key)
+{
+    QTimer::singleShot(0, &window, [&window, key] { QTest::keyClick(window.windowHandle(), key); });
+}
+
+} // namespace
+
+// A quit asked while a book's History entry waits for another program's lock
+// on the data folder (the start's book, or one opened later), or while the
+// message about it is up, is not lost: the message is said, and once it is
+// answered the program quits, its saves waiting once together for the lock
+// (or not at all once it is free).
+TEST_F(DataFolderLock, AQuitAskedWhileHistoryWaitsForTheLockFollowsItsMessage)
+{
+    const std::string historyTold = "History could not be saved because another program is saving it. "
+                                    "Asked.txt will be added to it when you open another book or quit.";
+    const std::string quitTold =
+        "Your settings, bookmarks and History could not be saved because another program is saving them.";
+    struct Case {
+        const char* what;
+        int qsDuringTheWait;
+        // What the user does while the message is up.
+        std::function<void(frmMain&)> whileTold;
+        bool heldAtQuit;
+        std::vector<std::string> toldAtQuit;
+        int waitedAtQuit;
+    } cases[] = {
+        {"Q during the wait, the lock still held at the quit", 1, nullptr, true, {quitTold}, kOneWait},
+        {"Q during the wait, the lock freed while the message is up", 1, nullptr, false, {}, 0},
+        {"Q twice during the wait", 2, nullptr, true, {quitTold}, kOneWait},
+        {"Q while the message is up", 0,
+         [](frmMain&) { QTest::keyClick(QApplication::activeModalWidget()->windowHandle(), Qt::Key_Q); }, true,
+         {quitTold}, kOneWait},
+        {"the close box while the message is up", 0,
+         [](frmMain& w) { w.CloseFromOutside(reader::CloseByUser); }, true, {quitTold}, kOneWait},
+    };
+    for (const bool atStart : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(atStart ? "the start's book" : "a book opened later");
+            SCOPED_TRACE(c.what);
+            ended = 0;
+            for (const char* name : {"Quirelle.ini", "BookMarks.ini", "recent.txt"})
+                QFile::remove(QString::fromStdString(Data(name)));
+            const std::string book = ParagraphBook(books, "Asked.txt", 40);
+            reader::SetProgramCommandLine(atStart ? "\"" + book + "\"" : "");
+            std::optional<HeldLock> other(std::in_place, rt::DataFolder());
+            window = std::make_unique<frmMain>();
+            window->resize(700, 500);
+            if (!atStart) {
+                ASSERT_TRUE(window->Form_Load());
+                window->show();
+            }
+            bool pressed = false;
+            clsRecentFiles::SetChangeStepForTests([&](clsRecentFiles::ChangeStep step) {
+                if (step != clsRecentFiles::ChangeStep::WaitForLock || std::exchange(pressed, true))
+                    return;
+                for (int i = 0; i < c.qsDuringTheWait; ++i) PressWhileBusy(*window, Qt::Key_Q);
+            });
+            const size_t before = user.Asked().size();
+            FakeClock clock;
+            int sleptAtAnswer = -1;
+            user.AnswerMsgBox(rt::vbOK, [&] {
+                WhileABoxIsUp(*window, [&] {
+                    if (c.whileTold) c.whileTold(*window);
+                    if (!c.heldAtQuit) other.reset();
+                });
+                EXPECT_EQ(ended, 0) << "the quit follows the answer";
+                sleptAtAnswer = clock.Slept();
+            });
+            if (atStart) {
+                EXPECT_TRUE(window->Form_Load());
+            } else {
+                window->SetCurrentFile(book);
+                window->LoadFile(book);
+            }
+            clsRecentFiles::SetChangeStepForTests(nullptr);
+            // The answer's user acts on this round's window and lock only.
+            ASSERT_EQ(user.PendingAnswers(), 0u) << "the message was said";
+            EXPECT_TRUE(pressed) << "the load waited for the lock";
+            EXPECT_TRUE(window->Closing()) << "the program ends here";
+            EXPECT_EQ(ended, 1) << "one quit";
+            EXPECT_GE(sleptAtAnswer, kOneWait) << "the load waited for the lock";
+            EXPECT_LE(sleptAtAnswer, kOneWait + kPoll) << "once";
+            EXPECT_GE(clock.Slept() - sleptAtAnswer, c.waitedAtQuit);
+            EXPECT_LE(clock.Slept() - sleptAtAnswer, c.waitedAtQuit + kPoll) << "one wait for all of the quit's saves";
+            std::vector<std::string> told{historyTold};
+            told.insert(told.end(), c.toldAtQuit.begin(), c.toldAtQuit.end());
+            EXPECT_EQ(user.MessagesSince(before), told);
+            EXPECT_EQ(user.Asked().size(), before + told.size()) << "nothing else is shown";
+            other.reset();
+            EXPECT_EQ(FileText(Data("recent.txt")), c.heldAtQuit ? "" : book + "\r\n");
+            cSHAREDSettings written;
+            written.LoadSettings(Data("Quirelle.ini"));
+            EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile", rt::Variant(""))), c.heldAtQuit ? "" : book);
+            window.reset();
+            clsRecentFiles::Instance().ClearRecentFileList();
+        }
+    }
 }

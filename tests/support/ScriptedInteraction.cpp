@@ -52,11 +52,14 @@ ScriptedInteraction::~ScriptedInteraction()
     }
 }
 
-void ScriptedInteraction::AnswerMsgBox(int result)
+void ScriptedInteraction::AnswerMsgBox(int result) { AnswerMsgBox(result, nullptr); }
+
+void ScriptedInteraction::AnswerMsgBox(int result, std::function<void()> user)
 {
     Answer a;
     a.family = Family::MsgBox;
     a.msgBox = result;
+    a.whileShown = std::move(user);
     answers_.push_back(std::move(a));
 }
 
@@ -202,6 +205,8 @@ int ScriptedInteraction::MsgBox(const std::string& prompt, int style, const std:
         const auto offered = rt::MsgBoxButtonResults(style);
         if (std::find(offered.begin(), offered.end(), a->msgBox) == offered.end())
             ADD_FAILURE() << "Answer " << a->msgBox << " is no button of a message box of style " << style;
+        if (a->whileShown)
+            a->whileShown();
         return a->msgBox;
     }
     const int escape = rt::MsgBoxEscapeResult(style);

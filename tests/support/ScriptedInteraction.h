@@ -56,6 +56,8 @@ public:
 
     // Prepared answers, used in the order given.
     void AnswerMsgBox(int result);
+    // The callback plays the user while the box is up, before the answer.
+    void AnswerMsgBox(int result, std::function<void()> user);
     void AnswerInput(const std::string& text);
     void CancelInput();
     // Open or save dialog.
@@ -108,6 +110,7 @@ private:
     struct Answer {
         Family family = Family::MsgBox;
         int msgBox = 0;
+        std::function<void()> whileShown;
         std::string text;
         rt::FileDialogResult files;
         rt::ColorResult color;
