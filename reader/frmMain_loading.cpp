@@ -536,7 +536,12 @@ struct FileLoad {
         // The change may wait for another program's lock and then say so: a
         // quit the user asks for meanwhile follows the answer.
         window.HoldQuit(true);
-        recent.MoveToNewest(std::exchange(recentDue, {}));
+        try {
+            recent.MoveToNewest(std::exchange(recentDue, {}));
+        } catch (...) {
+            window.HoldQuit(false);
+            throw;
+        }
         window.HoldQuit(false);
         recent.LoadRecentFilelist();
     }
