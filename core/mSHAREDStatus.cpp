@@ -22,8 +22,9 @@ const char* const kModule = "mStatus";
 constexpr double kBottomMargin = 65;
 
 std::unique_ptr<fSHAREDStatus> g_window;
-// The window that was active when the status window showed: it has the
-// activation back should the status window have taken it.
+// The window that had the activation (or was being handed it) when the
+// status window showed: it has the activation back should the status window
+// have taken it.
 QPointer<QWidget> g_activeBefore;
 // When LetStatusPaint last let messages through.
 double g_lastPaint = -1e9; // rt::Clock().Steady() then
@@ -61,7 +62,7 @@ void DisplayStatus(const std::string& text)
     rt::Guard("DisplayStatus", kModule, [&] {
         if (!g_window)
             return;
-        if (QWidget* active = QApplication::activeWindow(); active && active != g_window.get())
+        if (QWidget* active = WindowWithActivation(); active && active != g_window.get())
             g_activeBefore = active;
         g_window->show();
     });

@@ -15,6 +15,8 @@ frmBlank::frmBlank() : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool)
     // Plain backdrop: a quiet dark grey.
     setStyleSheet("frmBlank { background: #3c3c3c; }");
     setAttribute(Qt::WA_StyledBackground);
+    // It lies behind the reader: showing it leaves the keyboard where it is.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     Picture1 = new QLabel(this);
     Picture1->setObjectName("Picture1");
     Picture1->setToolTip("Click this backdrop to hide it. To get it back, press H.");

@@ -597,6 +597,25 @@ void frmMain::ShowBlankDesktop()
         blank_->Picture1->setGeometry(blank_->rect());
     }
     blank_->raise();
+    PutInFrontOfBackdrop();
+}
+
+void frmMain::PutInFrontOfBackdrop()
+{
+    // A window manager keeps a modal dialog above the window it blocks and
+    // gives that dialog the keyboard: the reader asking for the front and the
+    // activation now (the settings dialog's OK shows the backdrop before the
+    // dialog hides) would leave the backdrop over it, or holding the keyboard,
+    // once the dialog has gone. So the reader asks as the dialog hides.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != this) {
+        if (frontAfter_ != modal) {
+            if (frontAfter_) frontAfter_->removeEventFilter(this);
+            frontAfter_ = modal;
+            modal->installEventFilter(this);
+        }
+        return;
+    }
     raise();
     activateWindow();
 }

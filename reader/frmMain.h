@@ -14,6 +14,7 @@
 // points into the loader: the chooser, a drop on a page, the clipboard),
 // frmMain_sizing.cpp (window sizing, the deferred relayout, page mode and
 // the control bar).
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -456,9 +457,14 @@ private:
     void KeepSizeAsLaidOut();
     // After the bar changed: the welcome page without a book, else a bookmark and a new pagination.
     void RepaginateAfterBar();
+    // The reader comes in front of the shown backdrop and takes the keyboard:
+    // at once, or, while a modal dialog is over it, as that dialog hides.
+    void PutInFrontOfBackdrop();
 
     reader::ReaderState state_;
     std::unique_ptr<frmBlank> blank_;
+    // The modal dialog whose hiding puts the reader in front of the backdrop.
+    QPointer<QWidget> frontAfter_;
     std::unique_ptr<frmFontSel> fontSel_;
     std::unique_ptr<frmMyBooks> myBooks_; // made on first use, kept to the end
     std::unique_ptr<fSHAREDGut> gut_;     // made at start-up, kept to the shutdown

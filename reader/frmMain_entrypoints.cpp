@@ -208,6 +208,14 @@ void frmMain::ChooseFile()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == frontAfter_ && event->type() == QEvent::Hide) {
+        // The modal dialog the backdrop was shown under has gone (its window
+        // unmapped before this event): the reader's turn for the front.
+        frontAfter_->removeEventFilter(this);
+        frontAfter_ = nullptr;
+        if (BlankDesktopVisible()) PutInFrontOfBackdrop();
+        return false;
+    }
     const auto* box = dynamic_cast<PageBox*>(watched);
     if (!box) return QWidget::eventFilter(watched, event);
     switch (event->type()) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -16,9 +17,13 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLang.h"
@@ -63,6 +68,43 @@ protected:
     bool Stored(const char* key) { return cSHAREDSettings::Instance().IsSettingPresent(key); }
 
     TempDir books;
+};
+
+// The stacking of the top-level windows as a window manager keeps it, front
+// last: a window shown goes to the front; a window that asks for the front
+// while a modal dialog blocks it does not get it (the window manager keeps
+// the dialog, which has the keyboard, above the windows it blocks); a hidden
+// window leaves the stacking.
+class WindowStacking : public QObject {
+public:
+    WindowStacking() { qApp->installEventFilter(this); }
+    ~WindowStacking() override { qApp->removeEventFilter(this); }
+    std::vector<std::string> order;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (!w || !w->isWindow()) return false;
+        const std::string name = w->objectName().toStdString();
+        const QWidget* modal = QApplication::activeModalWidget();
+        switch (event->type()) {
+        case QEvent::Show: ToFront(name); break;
+        case QEvent::ZOrderChange:
+            if (!modal || modal == w) ToFront(name);
+            break;
+        case QEvent::Hide: std::erase(order, name); break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    void ToFront(const std::string& name)
+    {
+        std::erase(order, name);
+        order.push_back(name);
+    }
 };
 
 } // namespace
@@ -322,5 +364,69 @@ TEST_F(SettingsFromWindow, RefusedWhileLoadingOrPaginating)
         window->mnuColours->trigger();
         flag(false);
         EXPECT_TRUE(user.Asked(QuestionKind::Modal).empty()) << name;
+    }
+}
+
+
+// OK with "Hide desktop" ticked shows the backdrop behind the reader, whichever
+// look changes with it: the dialog is modal, so the reader comes in front of
+// the backdrop as the dialog goes, is then the active window, and its keys
+// turn the page and hide the backdrop.
+TEST_F(SettingsFromWindow, AfterOkTheBackdropIsBehindTheReaderThatHasTheKeyboard)
+{
+    struct Case {
+        const char* name;
+        std::function<void(frmSettings&)> play;
+    };
+    const Case cases[] = {
+        {"the backdrop alone", [](frmSettings&) {}},
+        {"a new texture",
+         [](frmSettings& d) {
+             d.chkTextured->setChecked(true);
+             d.picTexture_Click(2);
+         }},
+        {"plain paper in a new colour",
+         [](frmSettings& d) {
+             d.chkTextured->setChecked(false);
+             d.optPaper->click();
+             d.HSGreen->setValue(0x70);
+         }},
+        {"a new border", [](frmSettings& d) { d.txtLeftBorder->setText("700"); }},
+        {"new spacing", [](frmSettings& d) { d.cmbSpacing->setEditText("40"); }},
+    };
+    StartReading();
+    window->show();
+    OpenBook& book = ReaderTestAccess::Book(*window);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book.ChooseBlankDesktop(false);
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(window->BlankDesktopVisible());
+
+        WindowStacking stacking;
+        stacking.order = {"frmMain"};
+        Answer([&](frmSettings& d) {
+            EXPECT_EQ(QApplication::activeModalWidget(), &d);
+            c.play(d);
+            d.chkBlankDesktop->setChecked(true);
+        });
+        window->cmdPageSetup->click();
+        Settle();
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(window->BlankDesktopVisible());
+        EXPECT_EQ(stacking.order, (std::vector<std::string>{"frmBlank", "frmMain"}));
+        EXPECT_EQ(QApplication::activeWindow(), window.get());
+        // Keys go where the window system sends them: to the active window.
+        QWindow* keyboard = QGuiApplication::focusWindow();
+        ASSERT_NE(keyboard, nullptr);
+        EXPECT_EQ(keyboard, window->windowHandle());
+        const int32_t page = book.CurrentPage();
+        QTest::keyClick(keyboard, Qt::Key_Right);
+        Settle();
+        EXPECT_GT(book.CurrentPage(), page);
+        QTest::keyClick(keyboard, Qt::Key_H);
+        EXPECT_FALSE(window->BlankDesktopVisible());
     }
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWindow>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "online/frmOpenUrl.h"
 #include "support/TestServers.h"
 #include "platform/AppPaths.h"
+#include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Variant.h"
 #include "reader/clsRecentFiles.h"
@@ -276,6 +278,69 @@ TEST_F(ChooserOpenUrl, TheBookOpenedHasTheKeyboard)
     }
 }
 
+// The window system answers an activation some time after it was asked (a
+// window manager's round trip). Here none of its answers comes while the
+// chooser and the address dialog close, and all come once both have gone: the
+// chooser goes before it learns that the address dialog handed it the
+// activation, and the load's status window comes and goes meanwhile. The
+// book opened has the keyboard all the same, whichever way it came.
+TEST_F(ChooserOpenUrl, TheBookOpenedHasTheKeyboardWhenTheWindowSystemAnswersLate)
+{
+    // While a modal dialog is up each pump runs the program's own posted
+    // work but finds no answer of the window system yet.
+    class LateAnswers : public rt::IPump {
+    public:
+        LateAnswers() : real_(rt::Pump()) { rt::SetPump(this); }
+        ~LateAnswers() override { rt::SetPump(nullptr); }
+        void ProcessEvents() override
+        {
+            if (QApplication::activeModalWidget())
+                QCoreApplication::sendPostedEvents();
+            else
+                real_.ProcessEvents();
+        }
+        bool InputWaiting() override { return real_.InputWaiting(); }
+
+    private:
+        rt::IPump& real_;
+    };
+    WriteBytes(books.file("Old.txt"), "An old tale.\r\n\r\nIt ends here.");
+    WriteBytes(rt::DataFolder() + "/recent.txt", books.file("Old.txt") + "\r\n");
+    clsRecentFiles::Instance().LoadRecentFilelist();
+    struct Way {
+        const char* name;
+        bool fromAddress;
+        std::string opened;
+    };
+    const Way ways[] = {
+        {"the history", false, books.file("Old.txt")},
+        {"a web address", true, frmOpenUrl::DownloadFolder() + "/tale.txt"},
+    };
+    window->show();
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        window->activateWindow();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), window.get());
+        user.AnswerModal([&](QDialog& shown) {
+            QCoreApplication::processEvents();
+            auto& chooser = dynamic_cast<frmPickFile&>(shown);
+            if (way.fromAddress) chooser.cmdOpenUrl_Click();
+            else chooser.lstFiles_DblClick();
+        });
+        if (way.fromAddress) UrlDialog(server.url("/books/tale.txt"));
+        {
+            LateAnswers late;
+            window->ChooseFile();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->CurrentFile(), way.opened);
+        EXPECT_TRUE(window->BookLoaded());
+        EXPECT_EQ(QApplication::activeWindow(), window.get());
+        EXPECT_EQ(QGuiApplication::focusWindow(), window->windowHandle());
+    }
+}
+
 TEST_F(ChooserOpenUrl, AFailedOrCancelledDownloadKeepsTheChooserOpen)
 {
     auto chooser = Chooser();
@@ -342,3 +407,4 @@ TEST_F(ChooserOpenUrl, AFileTooLargeForABookIsSaidOnce)
 }
 
 } // namespace
+

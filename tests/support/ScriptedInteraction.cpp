@@ -316,10 +316,15 @@ int ScriptedInteraction::ShowModal(QDialog& dialog)
     dialog.setResult(QDialog::Rejected);
     if (!a || !a->modal)
         return QDialog::Rejected;
+    // Shown modally, as QDialog::exec shows it: the windows it blocks are
+    // blocked while the answer plays on it.
+    const bool wasModal = dialog.testAttribute(Qt::WA_ShowModal);
+    dialog.setAttribute(Qt::WA_ShowModal, true);
     dialog.show();
     a->modal(dialog);
     if (dialog.isVisible())
         dialog.reject();
+    dialog.setAttribute(Qt::WA_ShowModal, wasModal);
     return dialog.result();
 }
 #endif
