@@ -103,12 +103,14 @@ public:
     ReplaceReason(Kind kind) : kind_(kind) {} // NOLINT: a kind is a reason
 
     // A target the user named and confirmed: the file a save dialog chose
-    // (an exported text, a made e-book, a settings file), the destination of
-    // a copy, which the copy replaces by its contract; the file in Downloads
-    // named by the address the user typed and opened, which the next
-    // download of that name replaces. Proof: target is the path named (or
-    // the file that path leads to through a link), reached by path, not in
-    // a folder descriptor.
+    // (an exported text, a settings file), the compiler's output the user
+    // typed or picked, the destination of a copy, which the copy replaces by
+    // its contract; the file in Downloads named by the address the user
+    // typed and opened, which the next download of that name replaces. The
+    // naming is a UserNamedPath, which only the dialogs and the fields where
+    // the user types a name make (platform/UserNamedPath.h). Proof: target
+    // is the path named (or the file that path leads to through a link),
+    // reached by path, not in a folder descriptor.
     static ReplaceReason UserNamedTarget(const UserNamedPath& named);
 
     // This reason for the file a link at asked (the file system's spelling)
