@@ -79,9 +79,10 @@ int main(int argc, char** argv)
 
     double window = 0;
     for (int run = 0; run < kRuns; ++run) {
-        const std::string file = dir.filePath("window.bin").toStdString();
+        // The update package: a file of the program's own, the same each run.
+        const std::string file = dir.filePath("QuirelleEXE.exe").toStdString();
         fSHAREDInternet w;
-        w.Replacing = rt::ReplaceReason::OwnFixedFile; // the same file each run
+        w.Replacing = rt::ReplaceReason::OwnFixedFile;
         bool ended = false;
         bool ok = false;
         w.DownloadFinished = [&] { ended = ok = true; };

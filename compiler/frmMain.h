@@ -16,6 +16,7 @@
 #include <string>
 
 #include "compiler/CompilerChecks.h"
+#include "platform/UserNamedPath.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -98,7 +99,8 @@ public:
     // file cannot be opened or ends before its fourth line.
     void LoadConfig(const std::string& ConfigFile);
     // Writes the four boxes as lines ended by CR LF; raises on failure.
-    void SaveConfig(const std::string& ConfigFile);
+    // The settings file the user named in the save dialog.
+    void SaveConfig(const rt::UserNamedPath& ConfigFile);
 
     // The boxes' texts as code-page text.
     Entries CurrentEntries() const;

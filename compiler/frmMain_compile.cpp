@@ -203,6 +203,9 @@ void frmMain::FillBookDetails(clsBookDetails& BookDetails)
     BookDetails.Author = e.author;
     BookDetails.BookInputFile = e.input;
     BookDetails.BookOutputFile = e.output;
+    // The output box holds the name the user typed or picked (the command
+    // line fills it too): the book may replace a file of that name.
+    BookDetails.NamedOutput = rt::UserNamedPath(e.output);
 }
 
 void frmMain::MakeBook_Progress(short CUrrent, short Max, const std::string& msg)

@@ -4,6 +4,8 @@
 
 #include <QLineEdit>
 
+#include <optional>
+
 #include "files/cSHAREDcDlg.h"
 #include "platform/FileSystem.h"
 #include "platform/AppPaths.h"
@@ -20,7 +22,8 @@ namespace {
 constexpr const char* kPattern = "*.cfg";
 
 // The name the user picked in a settings-file dialog; "" after a cancel.
-std::string PickSettingsFile(QWidget* owner, bool save)
+// named, when given, receives it as the user named it.
+std::string PickSettingsFile(QWidget* owner, bool save, std::optional<rt::UserNamedPath>* named = nullptr)
 {
     cSHAREDcDlg dialog;
     dialog.hWnd(owner);
@@ -31,6 +34,8 @@ std::string PickSettingsFile(QWidget* owner, bool save)
         dialog.ShowSave();
     else
         dialog.ShowOpen();
+    if (named)
+        *named = dialog.NamedFile();
     return dialog.Filename();
 }
 
@@ -39,11 +44,12 @@ std::string PickSettingsFile(QWidget* owner, bool save)
 void frmMain::cmdSave_Click()
 {
     std::string name;
-    rt::Guard("cmdSave_Click", "frmMain", [&] { name = PickSettingsFile(this, true); });
-    if (name.empty() || name == kPattern)
+    std::optional<rt::UserNamedPath> named;
+    rt::Guard("cmdSave_Click", "frmMain", [&] { name = PickSettingsFile(this, true, &named); });
+    if (name.empty() || name == kPattern || !named)
         return;
     try {
-        SaveConfig(name);
+        SaveConfig(*named);
     } catch (...) {
         const rt::RtError e = rt::ToRtError(std::current_exception());
         rt::RecordFailure(e, "cmdSave_Click", "frmMain");
@@ -52,12 +58,12 @@ void frmMain::cmdSave_Click()
     }
 }
 
-void frmMain::SaveConfig(const std::string& ConfigFile)
+void frmMain::SaveConfig(const rt::UserNamedPath& ConfigFile)
 {
     const Entries e = CurrentEntries();
     const std::string text = e.author + "\r\n" + e.title + "\r\n" + e.input + "\r\n" + e.output + "\r\n";
     // Written beside the old file and renamed over it, so a failed save keeps it.
-    rt::ReplaceWholeFile(ConfigFile, text, rt::ReplaceReason::UserNamedTarget);
+    rt::ReplaceWholeFile(ConfigFile.path(), text, rt::ReplaceReason::UserNamedTarget(ConfigFile));
 }
 
 void frmMain::cmdLoad_Click()

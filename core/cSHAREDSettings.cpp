@@ -415,7 +415,7 @@ void SayUnprotectedFolder(const std::string& folder)
 
 } // namespace
 
-void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
+void cSHAREDSettings::WriteFile(const std::string& SettingsFile, const rt::ReplaceReason& why)
 {
     const std::string native = rt::NativePath(SettingsFile);
     // Reading, merging and replacing the file is one step for every process
@@ -460,7 +460,7 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile)
         ::fchmod(held.fd(), mode);
     }
     Step(SaveStep::Replace);
-    if (const int failure = held.PutInPlace(native, true, rt::ReplaceReason::OwnFixedFile); failure != 0)
+    if (const int failure = held.PutInPlace(native, true, why); failure != 0)
         RaiseFromErrno(failure);
     boundFile_ = SettingsFile;
     asBound_ = Written();
@@ -476,14 +476,14 @@ bool cSHAREDSettings::MakeWritable(const std::string& SettingsFile)
     return rt::MakeWritable(SettingsFile);
 }
 
-bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile)
+bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile, const rt::ReplaceReason& why)
 {
-    return Save(SettingsFile, false) == SaveOutcome::Saved;
+    return Save(SettingsFile, false, why) == SaveOutcome::Saved;
 }
 
 cSHAREDSettings::SaveOutcome cSHAREDSettings::SaveSettingsTellingCaller(const std::string& SettingsFile)
 {
-    return Save(SettingsFile, true);
+    return Save(SettingsFile, true, rt::ReplaceReason::OwnFixedFile);
 }
 
 void cSHAREDSettings::ShowReadOnly()
@@ -528,12 +528,13 @@ int cSHAREDSettings::AskDiskFull(const std::vector<std::string>& files)
                : rt::vbCancel;
 }
 
-cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFile, bool callerTellsRefusals)
+cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFile, bool callerTellsRefusals,
+                                                   const rt::ReplaceReason& why)
 {
     bool triedWritable = false;
     for (;;) {
         try {
-            WriteFile(SettingsFile);
+            WriteFile(SettingsFile, why);
             return SaveOutcome::Saved;
         } catch (...) {
             const rt::RtError e = rt::ToRtError(std::current_exception());

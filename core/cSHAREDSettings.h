@@ -42,6 +42,7 @@
 #include "core/cSHAREDSetting.h"
 #include "platform/Collection.h"
 #include "platform/LibraryForm.h"
+#include "platform/Removal.h"
 #include "platform/Variant.h"
 
 class cSharedDateSubs;
@@ -102,7 +103,11 @@ public:
     // the save tried once more, else "read-only" is shown; a full disk asks
     // Retry/Cancel; anything else opens the error report window. False when a
     // failure ended the save.
-    bool SaveSettings(const std::string& SettingsFile);
+    // why: the reason the file may be replaced (platform/Removal.h); the
+    // program's own settings files by default, a file the user named in a
+    // dialog for settings saved there.
+    bool SaveSettings(const std::string& SettingsFile,
+                      const rt::ReplaceReason& why = rt::ReplaceReason::OwnFixedFile);
 
     // What a save came to: written; refused because the file or its folder
     // stays read-only; given up because another program kept saving in the
@@ -181,9 +186,9 @@ private:
     // What SettingsFile is to become: the file as it is now with this store's
     // changes applied, or the whole store when it is not bound to that file.
     void MergeInto(cSHAREDSettings& merged, const std::string& SettingsFile) const;
-    void WriteFile(const std::string& SettingsFile);
+    void WriteFile(const std::string& SettingsFile, const rt::ReplaceReason& why);
     // The save; refusals (read-only, busy) are shown unless they are the caller's.
-    SaveOutcome Save(const std::string& SettingsFile, bool callerTellsRefusals);
+    SaveOutcome Save(const std::string& SettingsFile, bool callerTellsRefusals, const rt::ReplaceReason& why);
     bool MakeWritable(const std::string& SettingsFile);
     void DeleteFromSetByIndex(const std::string& SetName, std::int32_t index);
     std::string MemberName(const std::string& SetName, std::int32_t index) const;

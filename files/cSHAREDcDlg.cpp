@@ -87,6 +87,13 @@ void cSHAREDcDlg::TakeFileArgs(const cSHAREDcDlgG::FileArgs& a)
     flags_ = a.flags;
 }
 
+std::optional<rt::UserNamedPath> cSHAREDcDlg::NamedFile() const
+{
+    if (!confirmed_ || confirmed_->empty() || *confirmed_ != filename_)
+        return std::nullopt;
+    return rt::UserNamedPath(*confirmed_);
+}
+
 void cSHAREDcDlg::ShowOpen()
 {
     fileDialog_ = true;
@@ -98,9 +105,12 @@ void cSHAREDcDlg::ShowOpen()
     if (filterIndex_ == 0)
         filterIndex_ = 1;
     PutFileArgs(a);
+    confirmed_.reset();
     const bool confirmed = Calls().VBGetOpenFileName2(a);
     // The read-only answer comes back in the final flags.
     TakeFileArgs(a);
+    if (confirmed)
+        confirmed_ = filename_;
     if (!confirmed)
         CommonDialogError(rt::ProgramName() + ".cSHAREDcDlg");
     BackToProgramFolder();
@@ -113,8 +123,11 @@ void cSHAREDcDlg::ShowSave()
         cSHAREDcDlgG::SaveArgs a;
         a.OverwritePrompt = FlagSet(flags_, cdlOFNOverwritePrompt);
         PutFileArgs(a);
+        confirmed_.reset();
         const bool confirmed = Calls().VBGetSaveFileName2(a);
         TakeFileArgs(a);
+        if (confirmed)
+            confirmed_ = filename_;
         if (!confirmed)
             CommonDialogError(rt::ProgramName() + ".cSHAREDcDlg");
         BackToProgramFolder();

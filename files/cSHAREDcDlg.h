@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "files/cSHAREDcDlgG.h"
 #include "platform/RtError.h"
+#include "platform/UserNamedPath.h"
 
 class QWidget;
 
@@ -93,6 +95,11 @@ public:
     void CancelError(bool bCancelError) { cancelError_ = bCancelError; }
     const std::string& Filename() const { return filename_; }
     void Filename(const std::string& sFileName) { filename_ = sFileName; }
+    // The file the last open or save-as dialog of this object was confirmed
+    // with, as the user named it there: a file it may replace for that
+    // (platform/Removal.h). None before a dialog was confirmed, and none once
+    // Filename was set again by the caller.
+    std::optional<rt::UserNamedPath> NamedFile() const;
     const std::string& Filter() const { return filter_; }
     void Filter(const std::string& sFilter) { filter_ = sFilter; }
     std::int32_t FilterIndex() const { return filterIndex_; }
@@ -189,6 +196,7 @@ private:
 
     bool cancelError_ = false;
     std::string filename_;
+    std::optional<std::string> confirmed_; // the name a dialog was confirmed with
     std::string filter_;
     std::int32_t filterIndex_ = 1;
     std::int32_t color_ = 0;

@@ -65,6 +65,7 @@ void cSharedFileSel::DefaultExt(const std::string& ExtensionMask) { Dialog().Def
 
 void cSharedFileSel::DisplayDialog(bool save)
 {
+    named_.reset();
     try {
         cSHAREDcDlg& dlg = Dialog();
         dlg.CancelError(true);
@@ -94,6 +95,7 @@ void cSharedFileSel::DisplayDialog(bool save)
         }
         SelectedFilename = name;
         SelectedPath = path;
+        named_ = rt::UserNamedPath(fs.AddSlashIfMissing(path) + name);
         Cancelled = false;
     } catch (...) {
         rt::RecordFailure(rt::ToRtError(std::current_exception()), ProcName("DisplayDialog", "displaydialog"),

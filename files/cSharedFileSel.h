@@ -5,8 +5,11 @@
 // Cancelled. Made for one selection and dropped after the results are read.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/UserNamedPath.h"
 
 class cSHAREDcDlg;
 
@@ -30,6 +33,10 @@ public:
 
     void SetCaption(const std::string& Title) { WindowTitle = Title; }
     std::string PathPlusFilename();
+    // The file the open or save-as dialog chose (SelectedPath with
+    // SelectedFilename), as the user named it: a file that may be replaced
+    // for that (platform/Removal.h). None after a cancel or before a dialog.
+    const std::optional<rt::UserNamedPath>& NamedFile() const { return named_; }
     // An open dialog with multiple selection; Directory, Files and Counter are
     // filled as the wrapper's ParseMultiFileName does (Files[k] is entry k + 1).
     void GetMultiFiles(std::string& Directory, std::vector<std::string>& Files, std::int32_t& Counter,
@@ -50,5 +57,6 @@ private:
     void DisplayDialog(bool save);
 
     std::string defaultPath_;
+    std::optional<rt::UserNamedPath> named_;
     std::unique_ptr<cSHAREDcDlg> dialog_;
 };

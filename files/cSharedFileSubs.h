@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/cSHAREDDelay.h"
+#include "platform/UserNamedPath.h"
 
 class cSHAREDFiletype;
 namespace rt {
@@ -54,9 +55,11 @@ public:
     // (files/cSharedFileSubs_bar.h).
     using CopyBar = std::function<void(double done, double whole, const std::string& text)>;
 
-    // Bar: the progress bar the copy draws, or nothing.
-    bool CopyFile(const std::string& Sourcefilename, const std::string& DestFilename, CopyBar Bar = nullptr);
-    bool CopyFileIfNewer(const std::string& Sourcefilename, const std::string& DestFilename);
+    // Bar: the progress bar the copy draws, or nothing. A copy replaces the
+    // file at its destination, so the destination is one the user named
+    // (platform/UserNamedPath.h): a folder there takes the source's name in it.
+    bool CopyFile(const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename, CopyBar Bar = nullptr);
+    bool CopyFileIfNewer(const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename);
     // Never replaces a file at DestFilename, nor changes it. False, with
     // errno set to the reason, when the file was not moved.
     bool MoveFile(const std::string& Sourcefilename, const std::string& DestFilename);
@@ -169,11 +172,11 @@ public:
     bool SetFileDateTime(const std::string& Filename, double TheDate);
 
     // --- copying ------------------------------------------------------------
-    void CopyFolder(const std::string& SourceFolder, const std::string& DestFolder,
+    void CopyFolder(const std::string& SourceFolder, const rt::UserNamedPath& DestFolder,
                     const std::string& ExtensionList, double AfterDate);
     // 0 copied, 53 no source, 75 read-only destination, 1 system copy failed,
     // else the failure's number.
-    std::int32_t CopyFileWithRetCode(const std::string& Sourcefilename, const std::string& DestFilename,
+    std::int32_t CopyFileWithRetCode(const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename,
                                      CopyBar Bar = nullptr);
 
     std::string RemoveSlashFromEnd(const std::string& Path);
@@ -204,7 +207,7 @@ private:
     // The instance's own message pacer, created on first use.
     cSHAREDDelay& Pacer() { return pacer_; }
 
-    bool CopyFileWithProgress(const std::string& Sourcefilename, const std::string& DestFilename,
+    bool CopyFileWithProgress(const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename,
                               bool UseProgress);
     // Copies the whole of the open Source into the open Target in chunks,
     // gives it the source's permissions and date and flushes it to the disk;

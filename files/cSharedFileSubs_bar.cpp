@@ -18,14 +18,14 @@ cSharedFileSubs::CopyBar BarIn(QWidget* StatusBar)
 
 } // namespace
 
-bool CopyFile(cSharedFileSubs& Files, const std::string& Sourcefilename, const std::string& DestFilename,
+bool CopyFile(cSharedFileSubs& Files, const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename,
               QWidget* StatusBar)
 {
     return Files.CopyFile(Sourcefilename, DestFilename, BarIn(StatusBar));
 }
 
 std::int32_t CopyFileWithRetCode(cSharedFileSubs& Files, const std::string& Sourcefilename,
-                                 const std::string& DestFilename, QWidget* StatusBar)
+                                 const rt::UserNamedPath& DestFilename, QWidget* StatusBar)
 {
     return Files.CopyFileWithRetCode(Sourcefilename, DestFilename, BarIn(StatusBar));
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/UserNamedPath.h"
+
 class QWidget;
 class cSharedFileSubs;
 
@@ -13,9 +15,9 @@ namespace filesubs {
 
 // cSharedFileSubs::CopyFile and CopyFileWithRetCode, drawing into StatusBar
 // when one is given.
-bool CopyFile(cSharedFileSubs& Files, const std::string& Sourcefilename, const std::string& DestFilename,
+bool CopyFile(cSharedFileSubs& Files, const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename,
               QWidget* StatusBar);
 std::int32_t CopyFileWithRetCode(cSharedFileSubs& Files, const std::string& Sourcefilename,
-                                 const std::string& DestFilename, QWidget* StatusBar);
+                                 const rt::UserNamedPath& DestFilename, QWidget* StatusBar);
 
 } // namespace filesubs

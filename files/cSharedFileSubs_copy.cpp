@@ -84,13 +84,14 @@ bool SameFile(const std::string& a, const std::string& b)
 double cSharedFileSubs::ReadCopyFileSize() { return CopyFileSize; }
 double cSharedFileSubs::ReadCopyFileProgress() { return CopyFileProgress; }
 
-std::int32_t cSharedFileSubs::CopyFileWithRetCode(const std::string& Sourcefilename, const std::string& DestFilename,
-                                                  CopyBar Bar)
+std::int32_t cSharedFileSubs::CopyFileWithRetCode(const std::string& Sourcefilename,
+                                                  const rt::UserNamedPath& DestFilename, CopyBar Bar)
 {
     copyBar_ = std::move(Bar);
-    std::string dest = DestFilename;
-    if (FileOnly(dest).empty() && !dest.empty())
-        dest = AddSlashIfMissing(dest) + FileOnly(Sourcefilename);
+    rt::UserNamedPath named = DestFilename;
+    if (FileOnly(named.path()).empty() && !named.path().empty())
+        named = named.Within(FileOnly(Sourcefilename));
+    const std::string dest = named.path();
     if (!FileExists(Sourcefilename)) {
         cSharedLogging::Instance().LogEvent(Sourcefilename + " doesn't exist, can't copy it");
         return 53;
@@ -102,7 +103,7 @@ std::int32_t cSharedFileSubs::CopyFileWithRetCode(const std::string& Sourcefilen
     if (SameFile(Sourcefilename, dest))
         return 0; // copying a file onto itself changes nothing
     try {
-        return CopyFileWithProgress(Sourcefilename, dest, true) ? 0 : 1;
+        return CopyFileWithProgress(Sourcefilename, named, true) ? 0 : 1;
     } catch (...) {
         return rt::ToRtError(std::current_exception()).number();
     }
@@ -110,9 +111,10 @@ std::int32_t cSharedFileSubs::CopyFileWithRetCode(const std::string& Sourcefilen
 
 // The chunked copy into a temporary file beside the destination; raises the
 // runtime failure of a read or write. The temporary file never outlives it.
-bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, const std::string& DestFilename,
+bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, const rt::UserNamedPath& Dest,
                                            bool UseProgress)
 {
+    const std::string& DestFilename = Dest.path();
     CopyFileSize = 0;
     CopyFileProgress = 0;
     const rt::UniqueFd source(::open(rt::NativePath(Sourcefilename).c_str(), O_RDONLY | O_CLOEXEC));
@@ -124,9 +126,9 @@ bool cSharedFileSubs::CopyFileWithProgress(const std::string& Sourcefilename, co
     rt::HeldFile temp(rt::TemporaryPatternOf(rt::NativePath(DestFilename)));
     CopyContents(source.get(), temp.fd(), Sourcefilename, DestFilename, UseProgress);
     // CopyContents has waited for the disk to hold the copy. The destination
-    // is the one the copy was asked for, which a copy replaces.
+    // is the one the user named for the copy, which a copy replaces.
     const int failure =
-        temp.PutInPlace(rt::NativePath(DestFilename), false, rt::ReplaceReason::UserNamedTarget);
+        temp.PutInPlace(rt::NativePath(DestFilename), false, rt::ReplaceReason::UserNamedTarget(Dest));
     if (failure != 0)
         filesubs::RaiseErrno(failure);
     return true;
@@ -176,7 +178,7 @@ void cSharedFileSubs::CopyContents(int Source, int Target, const std::string& So
         filesubs::RaiseErrno(errno);
 }
 
-bool cSharedFileSubs::CopyFile(const std::string& Sourcefilename, const std::string& DestFilename, CopyBar Bar)
+bool cSharedFileSubs::CopyFile(const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename, CopyBar Bar)
 {
     bool result = false;
     rt::Guard("CopyFile", filesubs::Module(),
@@ -184,11 +186,11 @@ bool cSharedFileSubs::CopyFile(const std::string& Sourcefilename, const std::str
     return result;
 }
 
-bool cSharedFileSubs::CopyFileIfNewer(const std::string& Sourcefilename, const std::string& DestFilename)
+bool cSharedFileSubs::CopyFileIfNewer(const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename)
 {
     bool result = false;
     rt::Guard("CopyFileIfNewer", filesubs::Module(), [&] {
-        const double destDate = FileDate(DestFilename);
+        const double destDate = FileDate(DestFilename.path());
         const double sourceDate = FileDate(Sourcefilename);
         if (sourceDate > destDate)
             result = CopyFile(Sourcefilename, DestFilename, nullptr);
@@ -311,7 +313,7 @@ bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const std:
     return result;
 }
 
-void cSharedFileSubs::CopyFolder(const std::string& SourceFolder, const std::string& DestFolder,
+void cSharedFileSubs::CopyFolder(const std::string& SourceFolder, const rt::UserNamedPath& DestFolder,
                                  const std::string& ExtensionList, double AfterDate)
 {
     const std::string base = AddSlashIfMissing(SourceFolder);
@@ -320,8 +322,9 @@ void cSharedFileSubs::CopyFolder(const std::string& SourceFolder, const std::str
     for (long i = 1; i <= files.Count(); ++i) {
         const std::string entry = files.Item(i);
         const bool nested = entry.find_first_of("/\\") != std::string::npos;
-        const std::string target = AddSlashIfMissing(AddSlashIfMissing(DestFolder) + (nested ? PathOnly(entry) : ""));
-        MkMissingDir(target);
-        CopyFile(base + entry, target + FileOnly(entry), nullptr);
+        const std::string within = nested ? AddSlashIfMissing(PathOnly(entry)) : "";
+        MkMissingDir(AddSlashIfMissing(AddSlashIfMissing(DestFolder.path()) + within));
+        // Each file lands in the folder the user named, below it.
+        CopyFile(base + entry, DestFolder.Within(within + FileOnly(entry)), nullptr);
     }
 }

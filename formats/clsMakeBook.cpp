@@ -4,12 +4,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <new>
+
+#include <sys/stat.h>
 
 #include "core/cSHAREDSubs.h"
 #include "core/cSharedLang.h"
 #include "formats/BookText.h"
 #include "formats/modBookMakingSubs.h"
 #include "platform/FileSystem.h"
+#include "platform/HeldFiles.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
@@ -51,6 +55,33 @@ bool TextToBoolean(const std::string& text)
     rt::Raise(rt::errTypeMismatch);
 }
 
+namespace {
+
+// Writes the compiled book to its output file: over a file there only when
+// the user named that file, else only while the name is free (58 when it is
+// taken). Raises 70 or 75 as ReplaceWholeFile does, 61 for a full disk.
+void WriteBook(const clsBookDetails& details, const std::string& work)
+{
+    const std::string& output = details.BookOutputFile;
+    if (details.NamedOutput && rt::NativePath(details.NamedOutput->path()) == rt::NativePath(output)) {
+        rt::ReplaceWholeFile(output, work, rt::ReplaceReason::UserNamedTarget(*details.NamedOutput));
+        return;
+    }
+    const std::string native = rt::NativePath(output);
+    rt::HeldFile temp(rt::TemporaryPatternOf(native), rt::HeldFile::Naming::Pattern, std::nothrow);
+    if (temp.fd() < 0)
+        rt::Raise(temp.error() == EACCES || temp.error() == EPERM || temp.error() == EROFS ? rt::errPermissionDenied
+                                                                                          : rt::errPathFileAccess);
+    if (const int failure = rt::WriteWhole(temp.fd(), work); failure != 0)
+        rt::Raise(failure == ENOSPC || failure == EDQUOT ? rt::errDiskFull : rt::errPathFileAccess);
+    if (::fchmod(temp.fd(), static_cast<mode_t>(rt::NewFileMode())) != 0)
+        rt::Raise(rt::errPathFileAccess);
+    if (const int failure = temp.TakeFreeName(native, true); failure != 0)
+        rt::Raise(failure == EEXIST ? rt::errFileExists : rt::errPathFileAccess);
+}
+
+} // namespace
+
 void clsMakeBook::RaiseProgress(short current, const std::string& msg)
 {
     if (Progress)
@@ -81,7 +112,7 @@ void clsMakeBook::MakeBookFile(clsBookDetails& BookDetails)
         if (TextToBoolean(BookDetails.WriteToFile)) {
             // What writes of this book left beside it when their process died.
             rt::RemoveDeadTemporariesOf(BookDetails.BookOutputFile);
-            rt::ReplaceWholeFile(BookDetails.BookOutputFile, work, rt::ReplaceReason::UserNamedTarget);
+            WriteBook(BookDetails, work);
         } else {
             BookDetails.CompiledText = work;
         }

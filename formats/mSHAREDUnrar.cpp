@@ -79,8 +79,10 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
             return;
         rt::archive::ExtractOptions options;
         options.firstOnly = true;
-        // The member replaces an earlier copy of it there, once it is whole.
-        options.overwrite = true;
+        // In the folder of ours the caller holds, the member replaces an
+        // earlier copy of it there, once it is whole; elsewhere it takes
+        // its name only while that is free.
+        options.overwrite = folderFd >= 0;
         options.limits = rt::archive::BookLimits();
         options.folderFd = folderFd;
         options.keepGoing = rt::archive::AskingCancel(cancelRequest);

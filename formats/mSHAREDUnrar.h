@@ -35,7 +35,10 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 // (cancelRequest), 22 encrypted. status, when given, receives how the
 // extraction ended, and placed where the member went. folderFd, when not -1,
 // is an open descriptor of folder that the caller holds: the member is
-// written through it, never through the folder's name.
+// written through it, never through the folder's name, and replaces an
+// earlier copy of ours there (the folder must carry our record for that
+// member, platform/OwnedFolders.h). Without it, the member takes its name
+// only while that is free.
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const CancelRequestHandler& cancelRequest = {},
                        rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr,

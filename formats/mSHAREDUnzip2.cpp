@@ -44,8 +44,10 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
         zip.Zipfile(archivePath);
         zip.UnzipFolder(destination);
         zip.UnzipFolderFd(folderFd);
-        // The member replaces an earlier copy of it there, once it is whole.
-        zip.OverwriteExisting(true);
+        // In the folder of ours the caller holds, the member replaces an
+        // earlier copy of it there, once it is whole; elsewhere it takes
+        // its name only while that is free.
+        zip.OverwriteExisting(folderFd >= 0);
         zip.ExtractLimits(rt::archive::BookLimits());
         zip.Directory();
     });

@@ -17,16 +17,18 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
                      const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {});
 
 // Extracts the last member whose file name equals memberName (ignoring case
-// and trailing blanks) into folder, under its file name alone (a folder of
-// ours: an earlier copy of that name there is replaced once the new one is
-// whole); creates the folder when missing. The
+// and trailing blanks) into folder, under its file name alone; creates the
+// folder when missing. The
 // member is a book to open: it is held to the book limits
 // (rt::archive::BookLimits) and streamed to disk. 0 when nothing matched;
 // otherwise the result of cSHAREDUnzip2::Unzip. cancelRequest is raised as a
 // member is written (cancel ends the extraction, 80); status, when given,
 // receives how the extraction ended, and placed where the last member went.
 // folderFd, when not -1, is an open descriptor of folder that the caller
-// holds: the member is written through it, never through the folder's name.
+// holds: the member is written through it, never through the folder's name,
+// and replaces an earlier copy of ours there once the new one is whole (the
+// folder must carry our record for that member, platform/OwnedFolders.h).
+// Without it, the member takes its name only while that is free.
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {},
                        rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr,

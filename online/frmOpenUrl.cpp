@@ -28,6 +28,7 @@
 #include "platform/HexDigit.h"
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
+#include "platform/UserNamedPath.h"
 
 namespace {
 
@@ -152,11 +153,11 @@ void frmOpenUrl::cmdOpen_Click()
     cInet->CheckDownload([](const std::string&, long httpStatus) {
         return httpStatus >= 400 ? "The server answered with status " + std::to_string(httpStatus) : std::string();
     });
-    // The address the user typed and opened names the file in Downloads: the
-    // next download of that name replaces it.
-    cInet->Replacing(rt::ReplaceReason::UserNamedTarget);
     cSharedFileSubs::Instance().MkMissingDir(DownloadFolder());
     const std::string file = DownloadFolder() + "/" + DownloadName(typed);
+    // The address the user typed and opened names the file in Downloads: the
+    // next download of that name replaces it.
+    cInet->Replacing(rt::ReplaceReason::UserNamedTarget(rt::UserNamedPath(file)));
     Cancelled = false;
     cmdOpen->setEnabled(false);
     const bool ok = cInet->GetFile(typed, file, true, false, false, false);

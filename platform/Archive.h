@@ -96,7 +96,10 @@ struct ExtractOptions {
     // lands directly in it under its file name alone.
     bool keepFolders = false;
     // A member takes its name over what is there: only for a folder of ours,
-    // whose files are our own copies (the reader's copy of a member in Temp).
+    // whose files are our own copies (the reader's copy of a member in Temp),
+    // and only where that folder carries our record naming the member
+    // (platform/OwnedFolders.h): elsewhere the member is refused (the
+    // replacement proves its reason, platform/Removal.h).
     // Off, a member whose name something already holds, or takes while the
     // member is written, is skipped (logged) and what is there stays.
     bool overwrite = false;

@@ -322,7 +322,7 @@ namespace {
 // and raises the runtime's failure: 70 when the folder refuses the temporary
 // file or the file there may not be written, 61 when the disk takes no more,
 // 75 otherwise.
-void ReplaceWith(const std::string& name, const std::string& text, bool waitForDisk, ReplaceReason why)
+void ReplaceWith(const std::string& name, const std::string& text, bool waitForDisk, const ReplaceReason& why)
 {
     bool made = false;
     const int failure = ReplaceThroughHeldFile(NativePath(name), [&](int fd) {
@@ -338,7 +338,7 @@ void ReplaceWith(const std::string& name, const std::string& text, bool waitForD
 
 } // namespace
 
-void ReplaceWholeFile(const std::string& name, const std::string& text, ReplaceReason why)
+void ReplaceWholeFile(const std::string& name, const std::string& text, const ReplaceReason& why)
 {
     ReplaceWith(name, text, true, why);
 }

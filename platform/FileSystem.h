@@ -107,7 +107,7 @@ void AppendWholeFile(const std::string& name, const std::string& text);
 // one it replaces. Raises 70 when the folder refuses the temporary file or the
 // file there may not be written, 61 when the text cannot all be written, 75
 // otherwise.
-void ReplaceWholeFile(const std::string& name, const std::string& text, ReplaceReason why);
+void ReplaceWholeFile(const std::string& name, const std::string& text, const ReplaceReason& why);
 // The same for a file of the program's own that it can make again and checks
 // whole when it reads it (a record kept to save work): the file is renamed
 // over the old one without waiting for the disk to hold it, so a crash soon

@@ -229,7 +229,7 @@ HeldFile::~HeldFile()
         ::close(folder_);
 }
 
-int HeldFile::PutInPlace(const std::string& target, bool waitForDisk, ReplaceReason why)
+int HeldFile::PutInPlace(const std::string& target, bool waitForDisk, const ReplaceReason& why)
 {
     if (waitForDisk && ::fdatasync(fd_) != 0)
         return errno;
@@ -252,7 +252,7 @@ int HeldFile::TakeFreeName(const std::string& target, bool waitForDisk)
 }
 
 int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk,
-                           ReplaceReason why)
+                           const ReplaceReason& why)
 {
     if (path.empty())
         return ENOENT;
@@ -269,7 +269,7 @@ int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int 
     const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : static_cast<mode_t>(NewFileMode());
     if (::fchmod(temp.fd(), mode) != 0)
         return errno;
-    return temp.PutInPlace(target, waitForDisk, why);
+    return temp.PutInPlace(target, waitForDisk, target == path ? why : why.ReachedThrough(path));
 }
 
 bool ReadingHold::Take(const std::string& path) { return Hold(path, false); }

@@ -92,7 +92,7 @@ public:
     // waitForDisk. For a file made in a folder descriptor, target is a name
     // in that folder. Answers 0 or the failure's errno; once renamed, the
     // name is let go.
-    int PutInPlace(const std::string& target, bool waitForDisk, ReplaceReason why);
+    int PutInPlace(const std::string& target, bool waitForDisk, const ReplaceReason& why);
     // Gives the whole file the name target, which was free when it was
     // chosen, without replacing anything that took it meanwhile
     // (PutHeldTemporaryUnderFreeName): EEXIST when something is named target
@@ -116,11 +116,12 @@ private:
 // file's descriptor and answers 0 or the errno of its failure (what it raises
 // goes through, the temporary file removed). The file keeps the permissions
 // of the one it replaces; a new one takes 0666 less the umask; a file there
-// that may not be written is not replaced (EACCES). Answers 0 or the errno of
-// the failure; on any failure the file at path is as it was and no temporary
-// file is left.
+// that may not be written is not replaced (EACCES), nor one that why does
+// not prove may be (EPERM; through a link, the proof is made on path, which
+// must still lead to the file). Answers 0 or the errno of the failure; on any
+// failure the file at path is as it was and no temporary file is left.
 int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk,
-                           ReplaceReason why);
+                           const ReplaceReason& why);
 
 // The permissions open() gives a new file: 0666 less the process's umask.
 unsigned NewFileMode();

@@ -213,4 +213,6 @@ std::optional<FolderOwner> ReadFolderOwner(const std::string& path)
     return owner;
 }
 
+std::optional<FolderOwner> ReadFolderOwnerAt(int folderFd) { return ReadRecordAt(folderFd); }
+
 } // namespace rt

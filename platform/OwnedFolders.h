@@ -56,5 +56,7 @@ std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, R
 // of an earlier build, or one whose maker died before writing it) or the
 // record is not ours.
 std::optional<FolderOwner> ReadFolderOwner(const std::string& path);
+// The same for the folder open at folderFd, read through that descriptor.
+std::optional<FolderOwner> ReadFolderOwnerAt(int folderFd);
 
 } // namespace rt

@@ -15,7 +15,10 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/AppPaths.h"
@@ -23,6 +26,7 @@
 #include "platform/HeldFiles.h"
 #include "platform/OwnedFolders.h"
 #include "platform/RtError.h"
+#include "platform/UserNamedPath.h"
 
 namespace rt {
 
@@ -40,6 +44,111 @@ bool NameLeadsTo(int dir, const std::string& name, int fd)
 }
 
 constexpr std::array<std::string_view, 1> kOwnFixedFiles = {"recent.txt"};
+
+// The program's own fixed files that a new whole version replaces, by name
+// (any case, as the program has always spelt them): in the data folder the
+// settings, bookmarks, shared print settings, recent list and update note;
+// the catalogues and listings of the collection's folder; the update
+// package; the e-book the builder makes ("NewBook", beside the stub); the
+// desktop's entries for the reader.
+constexpr std::array<std::string_view, 14> kOwnReplacedFiles = {
+    "Quirelle.ini", "BookMarks.ini", "PageSet.ini", "updater.ini",  "recent.txt",
+    "GutIndex.txt", "GutFiles.txt",  "ls-R",        "GUTINDEX.ALL", "catalogue.txt",
+    "QuirelleEXE.exe", "NewBook", "quirelle.desktop", "quirelle.xml",
+};
+
+// Records kept to save work: so many lower-case hexadecimal digits (a hash),
+// then the record's ending.
+struct RecordForm {
+    size_t digits;
+    std::string_view ending;
+};
+constexpr std::array<RecordForm, 2> kOwnRecordForms = {{{32, ".layout"}, {40, ".page"}}};
+
+bool SameLetters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsRecordName(std::string_view name)
+{
+    for (const RecordForm& form : kOwnRecordForms) {
+        if (name.size() != form.digits + form.ending.size() || !name.ends_with(form.ending))
+            continue;
+        bool hex = true;
+        for (size_t i = 0; i < form.digits && hex; ++i)
+            hex = (name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f');
+        if (hex)
+            return true;
+    }
+    return false;
+}
+
+// The folder and the name of a path (the file system's spelling).
+std::pair<std::string, std::string> FolderAndName(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {"", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// The file a path leads to: through a link to the file it names.
+std::string LinkedFile(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string file = resolved;
+    std::free(resolved);
+    return file;
+}
+
+// True when the member named in a folder's record is the copy named name.
+bool RecordNamesCopy(const FolderOwner& owner, const std::string& name)
+{
+    const size_t slash = owner.member.find_last_of("/\\");
+    const std::string member = slash == std::string::npos ? owner.member : owner.member.substr(slash + 1);
+    return !name.empty() && SameLetters(NativePath(member), name);
+}
+
+// 0 when why holds for target in the folder open at folderFd (AT_FDCWD:
+// target is a path), else EPERM.
+int ProofOf(int folderFd, const std::string& target, const ReplaceReason& why)
+{
+    if (target.empty())
+        return EPERM;
+    if (why.IsUserNamedTarget()) {
+        if (folderFd != AT_FDCWD || why.named().empty())
+            return EPERM;
+        return target == why.named() || target == LinkedFile(why.named()) ? 0 : EPERM;
+    }
+    if (why.IsOwnCopy()) {
+        if (folderFd == AT_FDCWD || target.find('/') != std::string::npos)
+            return EPERM;
+        const std::optional<FolderOwner> owner = ReadFolderOwnerAt(folderFd);
+        return owner && RecordNamesCopy(*owner, target) ? 0 : EPERM;
+    }
+    // One of our fixed files, by the name asked: its own, or a link's that
+    // still leads to it.
+    const std::string& asked = why.asked().empty() ? target : why.asked();
+    if (!why.asked().empty() && (folderFd != AT_FDCWD || LinkedFile(asked) != target))
+        return EPERM;
+    const auto [folder, name] = FolderAndName(asked);
+    return IsOwnFixedFileToReplace(name, folderFd == AT_FDCWD ? std::string_view(folder) : std::string_view())
+               ? 0
+               : EPERM;
+}
 
 // True when the trash in the user's data folder can be used. Qt's trash
 // hand-over puts the file into "files" and "info" below the current folder
@@ -281,14 +390,51 @@ bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name)
 
 // --- a whole file of ours over one that may be replaced ----------------------
 
-int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target, ReplaceReason why)
+ReplaceReason ReplaceReason::UserNamedTarget(const UserNamedPath& named)
+{
+    ReplaceReason why(OwnFixedFile);
+    why.userNamed_ = true;
+    why.named_ = NativePath(named.path());
+    return why;
+}
+
+ReplaceReason ReplaceReason::ReachedThrough(const std::string& asked) const
+{
+    ReplaceReason why = *this;
+    why.asked_ = asked;
+    return why;
+}
+
+bool IsOwnFixedFileToReplace(std::string_view name, std::string_view folder)
+{
+    for (const std::string_view fixed : kOwnReplacedFiles)
+        if (SameLetters(name, fixed))
+            return true;
+    if (IsRecordName(name))
+        return true;
+    // A book's own print settings, named after the book, live in the data
+    // folder beside the shared ones.
+    if (folder.empty() || name.size() <= 4 || !SameLetters(name.substr(name.size() - 4), ".ini"))
+        return false;
+    std::string data = NativePath(DataFolder());
+    while (data.size() > 1 && data.back() == '/')
+        data.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.remove_suffix(1);
+    return !data.empty() && folder == data;
+}
+
+int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target,
+                            const ReplaceReason& why)
 {
     return PutHeldTemporaryInPlaceAt(AT_FDCWD, heldFd, path, target, why);
 }
 
 int PutHeldTemporaryInPlaceAt(int folderFd, int heldFd, const std::string& name, const std::string& target,
-                              ReplaceReason)
+                              const ReplaceReason& why)
 {
+    if (const int refused = ProofOf(folderFd, target, why); refused != 0)
+        return refused;
     if (!NameLeadsTo(folderFd, name, heldFd))
         return ESTALE;
     return ::renameat(folderFd, name.c_str(), folderFd, target.c_str()) == 0 ? 0 : errno;

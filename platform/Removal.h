@@ -74,37 +74,89 @@ bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name);
 
 // --- a whole file of ours over one that may be replaced ----------------------
 
+class UserNamedPath;
+
 // Why a whole file that this process made and holds may be renamed over what
-// is named target. Nothing else is replaced: a name taken because it was
-// free is taken with PutHeldTemporaryUnderFreeName.
-enum class ReplaceReason {
-    // One of the program's own fixed files (the settings, bookmarks, lists,
-    // catalogues, the update package, a record kept to save work, the
-    // desktop's entries for our programs): a name the program gives a file
-    // of its own in a folder where it keeps such files, which only its own
-    // writes make; each new whole version takes the place of the one before.
-    OwnFixedFile,
-    // Our own copy in a folder of ours (an archive member's copy in
-    // "Temp/.quirelle-tmp-XXXXXX/", which its maker holds): nobody but us
-    // puts a file there, so what is named target is an earlier copy of ours.
-    OwnCopy,
+// is named target, and the proof of it, which the rename checks before it
+// replaces anything: a reason that does not hold for target is refused
+// (EPERM) and nothing is renamed. Nothing else is replaced: a name taken
+// because it was free is taken with PutHeldTemporaryUnderFreeName.
+class ReplaceReason {
+public:
+    enum Kind {
+        // One of the program's own fixed files (the settings, bookmarks,
+        // lists, catalogues, the update package, a record kept to save work,
+        // the desktop's entries for our programs, the e-book the builder
+        // makes): a name the program gives a file of its own in a folder
+        // where it keeps such files, which only its own writes make; each
+        // new whole version takes the place of the one before. Proof: the
+        // name is one of IsOwnFixedFileToReplace's.
+        OwnFixedFile,
+        // Our own copy in a folder of ours (an archive member's copy in
+        // "Temp/.quirelle-tmp-XXXXXX/", which its maker holds): nobody but us
+        // puts a file there, so what is named target is an earlier copy of
+        // ours. Proof: target is a name in the folder open at the descriptor
+        // given (never a path), and that folder holds our record
+        // (platform/OwnedFolders.h) naming a member of that file name.
+        OwnCopy,
+    };
+    ReplaceReason(Kind kind) : kind_(kind) {} // NOLINT: a kind is a reason
+
     // A target the user named and confirmed: the file a save dialog chose
-    // (an exported text, a made e-book), the destination of a copy, which
-    // the copy replaces by its contract; the file in Downloads named by the
-    // address the user typed and opened, which the next download of that
-    // name replaces.
-    UserNamedTarget,
+    // (an exported text, a settings file), the compiler's output the user
+    // typed or picked, the destination of a copy, which the copy replaces by
+    // its contract; the file in Downloads named by the address the user
+    // typed and opened, which the next download of that name replaces. The
+    // naming is a UserNamedPath, which only the dialogs and the fields where
+    // the user types a name make (platform/UserNamedPath.h). Proof: target
+    // is the path named (or the file that path leads to through a link),
+    // reached by path, not in a folder descriptor.
+    static ReplaceReason UserNamedTarget(const UserNamedPath& named);
+
+    // This reason for the file a link at asked (the file system's spelling)
+    // leads to: a writer that writes through a link puts its file in place
+    // over the link's file, and the proof is then made on the name asked,
+    // which must still lead to target.
+    ReplaceReason ReachedThrough(const std::string& asked) const;
+
+    bool IsOwnFixedFile() const { return kind_ == OwnFixedFile && !userNamed_; }
+    bool IsOwnCopy() const { return kind_ == OwnCopy && !userNamed_; }
+    bool IsUserNamedTarget() const { return userNamed_; }
+    // The path the user named (the file system's spelling); "" for the
+    // other reasons.
+    const std::string& named() const { return named_; }
+    // The name asked before a link was followed (ReachedThrough); "" when
+    // target was asked by its own name.
+    const std::string& asked() const { return asked_; }
+
+private:
+    Kind kind_ = OwnFixedFile;
+    bool userNamed_ = false;
+    std::string named_;
+    std::string asked_;
 };
+
+// True when name (no folder) is one of the program's own fixed files that a
+// new whole version replaces (the table in Removal.cpp): the data folder's
+// settings, bookmarks, print settings, recent list and update note, the
+// catalogues and their listings, the update package, the e-book the builder
+// makes, the desktop's entries for our programs, and the records kept to
+// save work (hexadecimal names with their own endings). A book's own print
+// settings file ("<book>.ini") is one where its folder is the data folder
+// (folder: the file system's spelling, "" when unknown).
+bool IsOwnFixedFileToReplace(std::string_view name, std::string_view folder = {});
 
 // Gives the whole file open at heldFd, made and held by this process under
 // path (the file system's spelling), its final name target, replacing what
-// is there for the reason why. Answers 0, or the errno of the failure
-// (ESTALE when path no longer leads to that file).
-int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target, ReplaceReason why);
+// is there for the reason why once its proof holds (ReplaceReason). Answers
+// 0, or the errno of the failure (ESTALE when path no longer leads to that
+// file, EPERM when the reason does not hold for target: nothing is renamed).
+int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target,
+                            const ReplaceReason& why);
 // The same for name and target, two names in the folder open at folderFd
 // (AT_FDCWD: both are paths).
 int PutHeldTemporaryInPlaceAt(int folderFd, int heldFd, const std::string& name, const std::string& target,
-                              ReplaceReason why);
+                              const ReplaceReason& why);
 
 // --- a name that was free ----------------------------------------------------
 

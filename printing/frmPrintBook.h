@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/PageTable.h"
@@ -22,6 +23,8 @@
 #include "engine/clsReindex.h"
 #include "printing/Imposition.h"
 #include "printing/PrintGeometry.h"
+#include "platform/Removal.h"
+#include "platform/UserNamedPath.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -185,6 +188,11 @@ private:
     std::string bookText_;
     std::string bookFileName_;
     std::string printSettingsFile_;
+    // printSettingsFile_ as the user named it in the Load or Save dialog:
+    // then, and only then, a file outside the program's own may be replaced.
+    std::optional<rt::UserNamedPath> printSettingsNamed_;
+    // Why the settings file may be replaced by a save (platform/Removal.h).
+    rt::ReplaceReason PrintSettingsReason() const;
     bool paperbackMode_ = true;
     std::string keyPrefix_ = "PB_";
     int paperType_ = 9;

@@ -42,8 +42,17 @@ constexpr ProfileDefaults kFitToPage{1.5, 1.5, 1.9, 1.5, 1};
 
 } // namespace
 
+rt::ReplaceReason frmPrintBook::PrintSettingsReason() const
+{
+    if (printSettingsNamed_ && rt::NativePath(printSettingsNamed_->path()) == rt::NativePath(printSettingsFile_))
+        return rt::ReplaceReason::UserNamedTarget(*printSettingsNamed_);
+    // The shared file, or the book's own one in the data folder.
+    return rt::ReplaceReason::OwnFixedFile;
+}
+
 void frmPrintBook::ChooseSettingsFile()
 {
+    printSettingsNamed_.reset();
     const std::string folder = rt::DataFolder();
     const std::string own = printing::BookSettingsFile(folder, bookFileName_);
     if (!own.empty() && cSharedFileSubs::Instance().FileExists(own)) {
@@ -225,6 +234,7 @@ void frmPrintBook::cmdLoadSettings_Click()
     if (sel.Cancelled)
         return;
     printSettingsFile_ = sel.SelectedPath + "/" + sel.SelectedFilename;
+    printSettingsNamed_ = sel.NamedFile();
     printSettings_->LoadSettings(printSettingsFile_);
     ReadSettings();
     DisplayPages();
@@ -240,8 +250,9 @@ void frmPrintBook::cmdSaveSettings_Click()
     sel.GetOutputFile("Save to which file?", cSharedFileSubs::Instance().FileOnly(printSettingsFile_), 0);
     if (!sel.Cancelled) {
         printSettingsFile_ = sel.SelectedPath + "/" + sel.OutputFile;
+        printSettingsNamed_ = sel.NamedFile();
         StoreSettings();
-        printSettings_->SaveSettings(printSettingsFile_);
+        printSettings_->SaveSettings(printSettingsFile_, PrintSettingsReason());
     }
     ShowSettingsCaption();
 }

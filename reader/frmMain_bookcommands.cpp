@@ -55,7 +55,9 @@ void frmMain::mnuSave_Click()
     std::string target;
     const bool written = step([&] {
         target = fs.AddSlashIfMissing(selection->SelectedPath) + selection->OutputFile;
-        rt::ReplaceWholeFile(target, reader::ExportedText(std::move(text)), rt::ReplaceReason::UserNamedTarget);
+        // The file the user named in the dialog, and no other, may be replaced.
+        rt::ReplaceWholeFile(target, reader::ExportedText(std::move(text)),
+                             rt::ReplaceReason::UserNamedTarget(selection->NamedFile().value()));
     });
     // The user chose a file and expects it there: say so when it is not.
     if (!written && !target.empty())

@@ -514,6 +514,12 @@ struct FileLoad {
     // its book replaces the open one; a refused member lets it go, and the
     // open book's folder stays held.
     rt::ReadingHold memberHold;
+    // The path the book's bytes are read through: Filename, or for an
+    // archive's member its name in the folder memberHold holds, reached
+    // through that descriptor ("/proc/self/fd/<n>/<name>"), so a folder
+    // swapped for a link while the member was written opens the member as it
+    // was written, never what the name leads to now.
+    std::string opened;
     BookCover cover;
     int32_t words = 0;
 
@@ -563,6 +569,7 @@ struct FileLoad {
 
     void Begin();
     bool TakeArchiveMember();
+    std::string ShownFolder(const std::string& folder) const;
     std::optional<bool> StartReadAhead();
     std::optional<bookloaders::LoadedBook> LoadOrRefuse(std::optional<bool> fits);
     void OpenMadeBook(bookloaders::LoadedBook book);
@@ -605,12 +612,26 @@ bool FileLoad::TakeArchiveMember()
         // The archive's place is also looked for under its member's name,
         // where History opened the member's copy before (mSharedBookmarks.h).
         if (!Filename.empty()) mSharedBookmarks::openingarchivemember(requested, Filename);
+        if (!Filename.empty() && memberHold.fd() >= 0)
+            opened = "/proc/self/fd/" + std::to_string(memberHold.fd()) + "/" + files.FileOnly(Filename);
     }
     if (Filename.empty()) {
         Stop();
         return false;
     }
+    if (opened.empty())
+        opened = Filename;
     return true;
+}
+
+// A folder a loader names from the path it read (a Palm book's), as the user
+// knows it: the member's folder by its name, not the held descriptor's.
+std::string FileLoad::ShownFolder(const std::string& folder) const
+{
+    const std::string through = files.PathOnly(opened);
+    if (opened == Filename || folder.compare(0, through.size(), through) != 0)
+        return folder;
+    return files.PathOnly(Filename) + folder.substr(through.size());
 }
 
 // A large book's bytes are read by a worker thread while the status window
@@ -620,10 +641,10 @@ bool FileLoad::TakeArchiveMember()
 // else the book load's, which is handed the answer returned.
 std::optional<bool> FileLoad::StartReadAhead()
 {
-    std::optional<bool> fits = read.FitsFor(Filename);
-    if (!readAhead && !state.KeptPageShown && IsLargeBookFile(Filename)) {
-        read = ReadBookAhead(Filename, fits);
-        fits = read.FitsFor(Filename);
+    std::optional<bool> fits = read.FitsFor(opened);
+    if (!readAhead && !state.KeptPageShown && IsLargeBookFile(opened)) {
+        read = ReadBookAhead(opened, fits);
+        fits = read.FitsFor(opened);
     }
     return fits;
 }
@@ -634,7 +655,7 @@ std::optional<bookloaders::LoadedBook> FileLoad::LoadOrRefuse(std::optional<bool
 {
     DisplayStatus(kProductTitle);
     Log("Testing for " + Filename);
-    if (!files.FileExists(Filename)) {
+    if (!files.FileExists(opened)) {
         StopMissing(Filename);
         return std::nullopt;
     }
@@ -658,7 +679,7 @@ std::optional<bookloaders::LoadedBook> FileLoad::LoadOrRefuse(std::optional<bool
     steps.FileFits = [&](const bookloaders::BookLoader& row) {
         state.Format = row.Format;
         Log("Looking for cover image");
-        cover = ReadCover(CoverPicturePath(Filename), window.Book().SinglePage());
+        cover = ReadCover(CoverPicturePath(opened), window.Book().SinglePage());
         // The book goes to the top of the recent list once it is on screen:
         // the list's safe rewrite waits for the disk, the reader need not.
         recentDue = Filename;
@@ -674,9 +695,9 @@ std::optional<bookloaders::LoadedBook> FileLoad::LoadOrRefuse(std::optional<bool
     // run, ends the load at its next piece: nothing of the book is kept.
     steps.Report.StopRequested = [&window = window] { return window.Closing(); };
     try {
-        return bookloaders::LoadBookFile(Filename, firstLook, std::move(readAhead), steps, fits);
+        return bookloaders::LoadBookFile(opened, firstLook, std::move(readAhead), steps, fits);
     } catch (const bookloaders::LoadStopped& stopped) {
-        KeepBookFolder(stopped.BookFolder);
+        KeepBookFolder(ShownFolder(stopped.BookFolder));
         EndForClose();
         Stop();
         return std::nullopt;
@@ -684,7 +705,7 @@ std::optional<bookloaders::LoadedBook> FileLoad::LoadOrRefuse(std::optional<bool
         // A file whose bytes are not of its format, or that its loader
         // could not read, opens nothing: the book that was open stays, as
         // after an archive stop, and nothing is recorded for the file.
-        KeepBookFolder(refused.BookFolder);
+        KeepBookFolder(ShownFolder(refused.BookFolder));
         Log("Refused " + Filename + ": " + refused.description());
         state.Format = BookFormat::None;
         recentDue.clear();
@@ -700,7 +721,7 @@ std::optional<bookloaders::LoadedBook> FileLoad::LoadOrRefuse(std::optional<bool
 // The book made replaces the open one and is paginated.
 void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
 {
-    KeepBookFolder(book.BookFolder);
+    KeepBookFolder(ShownFolder(book.BookFolder));
 
     // The book made replaces the open one: its cover, its caption, its
     // text; the pages cached for the open one go. The book refuses a new

@@ -180,7 +180,9 @@ void frmEbook::Build()
         rt::Raise(rt::errPathFileAccess);
 
     // The program is written whole into a held temporary file and only then
-    // renamed over an earlier e-book (platform/HeldFiles.h).
+    // renamed over an earlier e-book (platform/HeldFiles.h). Its name is the
+    // builder's own, which the user never names: one of the program's fixed
+    // files, which each build replaces.
     const int failure = rt::ReplaceThroughHeldFile(rt::NativePath(output), [&](int fd) {
         auto put = [fd](const char* data, size_t size) {
             if (rt::WriteWhole(fd, std::string_view(data, size)) != 0)
@@ -201,7 +203,7 @@ void frmEbook::Build()
         put(bookMarker.data(), bookMarker.size());
         put(details.CompiledText.data(), details.CompiledText.size());
         return 0;
-    }, true, rt::ReplaceReason::UserNamedTarget);
+    }, true, rt::ReplaceReason::OwnFixedFile);
     if (failure != 0)
         rt::Raise(rt::errPathFileAccess);
     // The e-book is a program of its own.

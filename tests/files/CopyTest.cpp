@@ -27,6 +27,7 @@
 #include "support/OtherProcess.h"
 #include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
+#include "support/UserNamed.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(CopyTest, ChunkSizesProgressEventsAndTheSourceDate)
             EXPECT_EQ(total, static_cast<std::int32_t>(c.size));
             reports.push_back(done);
         };
-        EXPECT_EQ(files.CopyFileWithRetCode(dir.file("src.bin"), dir.file("dst.bin")), 0) << c.size;
+        EXPECT_EQ(files.CopyFileWithRetCode(dir.file("src.bin"), UserNamed(dir.file("dst.bin"))), 0) << c.size;
         EXPECT_EQ(ReadBytes(dir.file("dst.bin")), data) << c.size;
         EXPECT_EQ(reports, c.reports) << c.size;
         EXPECT_DOUBLE_EQ(files.FileDate(dir.file("dst.bin")), date);
@@ -102,20 +103,20 @@ TEST_F(CopyTest, AFolderDestinationTakesTheSourceName)
 {
     QDir().mkpath(QString::fromStdString(dir.file("out")));
     WriteBytes(dir.file("book.txt"), "text");
-    EXPECT_TRUE(files.CopyFile(dir.file("book.txt"), dir.file("out/")));
+    EXPECT_TRUE(files.CopyFile(dir.file("book.txt"), UserNamed(dir.file("out/"))));
     EXPECT_EQ(ReadBytes(dir.file("out/book.txt")), "text");
 }
 
 TEST_F(CopyTest, MissingSourceAndReadOnlyDestination)
 {
-    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("none.txt"), dir.file("dst.txt")), 53);
+    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("none.txt"), UserNamed(dir.file("dst.txt"))), 53);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("dst.txt"))));
     EXPECT_NE(Log().find(dir.file("none.txt") + " doesn't exist, can't copy it"), std::string::npos);
 
     WriteBytes(dir.file("src.txt"), "new");
     WriteBytes(dir.file("ro.txt"), "old");
     ASSERT_EQ(::chmod(dir.file("ro.txt").c_str(), 0444), 0);
-    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("src.txt"), dir.file("ro.txt")), 0);
+    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("src.txt"), UserNamed(dir.file("ro.txt"))), 0);
     EXPECT_EQ(ReadBytes(dir.file("ro.txt")), "new");
 }
 
@@ -124,10 +125,10 @@ TEST_F(CopyTest, AnInterruptedCopyLeavesTheOldTargetIntact)
     WriteBytes(dir.file("big.bin"), Bytes(2000000));
     WriteBytes(dir.file("dst.bin"), "the old file");
     files.Progress = [](const std::string&, std::int32_t, std::int32_t) { rt::Raise(rt::errDiskFull); };
-    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("big.bin"), dir.file("dst.bin")), 61);
+    EXPECT_EQ(files.CopyFileWithRetCode(dir.file("big.bin"), UserNamed(dir.file("dst.bin"))), 61);
     EXPECT_EQ(ReadBytes(dir.file("dst.bin")), "the old file");
     EXPECT_TRUE(Leftovers().empty());
-    EXPECT_FALSE(files.CopyFile(dir.file("big.bin"), dir.file("dst.bin")));
+    EXPECT_FALSE(files.CopyFile(dir.file("big.bin"), UserNamed(dir.file("dst.bin"))));
 }
 
 TEST_F(CopyTest, ACopyGivenABoxDrawsItsProgressBarThere)
@@ -145,13 +146,13 @@ TEST_F(CopyTest, ACopyGivenABoxDrawsItsProgressBarThere)
 
     // One report at 1536000 of 3100000 bytes draws; the next waits for the redraw time.
     WriteBytes(dir.file("src.bin"), Bytes(3100000));
-    EXPECT_TRUE(filesubs::CopyFile(files, dir.file("src.bin"), dir.file("dst.bin"), &box));
+    EXPECT_TRUE(filesubs::CopyFile(files, dir.file("src.bin"), UserNamed(dir.file("dst.bin")), &box));
     EXPECT_TRUE(barAt(0.45));
     EXPECT_FALSE(barAt(0.55));
 
     cSharedProgress::Instance().ShowProgressStringForced(&box, 0, 1, "");
     clock.timer += 1;
-    EXPECT_EQ(filesubs::CopyFileWithRetCode(files, dir.file("src.bin"), dir.file("dst.bin"), nullptr), 0);
+    EXPECT_EQ(filesubs::CopyFileWithRetCode(files, dir.file("src.bin"), UserNamed(dir.file("dst.bin")), nullptr), 0);
     EXPECT_FALSE(barAt(0.1));
 }
 
@@ -162,12 +163,12 @@ TEST_F(CopyTest, CopyIfNewerNeedsALaterSource)
     const double date = rt::MakeDate({2020, 1, 1, 12, 0, 0});
     files.SetFileDateTime(dir.file("src.txt"), date);
     files.SetFileDateTime(dir.file("dst.txt"), date);
-    EXPECT_FALSE(files.CopyFileIfNewer(dir.file("src.txt"), dir.file("dst.txt")));
+    EXPECT_FALSE(files.CopyFileIfNewer(dir.file("src.txt"), UserNamed(dir.file("dst.txt"))));
     EXPECT_EQ(ReadBytes(dir.file("dst.txt")), "old");
     files.SetFileDateTime(dir.file("src.txt"), date + 1.0 / 86400);
-    EXPECT_TRUE(files.CopyFileIfNewer(dir.file("src.txt"), dir.file("dst.txt")));
+    EXPECT_TRUE(files.CopyFileIfNewer(dir.file("src.txt"), UserNamed(dir.file("dst.txt"))));
     EXPECT_EQ(ReadBytes(dir.file("dst.txt")), "new");
-    EXPECT_TRUE(files.CopyFileIfNewer(dir.file("src.txt"), dir.file("fresh.txt")));
+    EXPECT_TRUE(files.CopyFileIfNewer(dir.file("src.txt"), UserNamed(dir.file("fresh.txt"))));
 }
 
 // A move never replaces a file, nor changes one: a user's read-only file at
@@ -300,7 +301,7 @@ TEST_F(CopyTest, CopyFolderCopiesTheWholeTree)
     WriteBytes(dir.file("src/a/b/y.txt"), "y");
     WriteBytes(dir.file("src/a/x.txt"), "x");
     WriteBytes(dir.file("src/z.htm"), "z");
-    files.CopyFolder(dir.file("src"), dir.file("dst"), ".txt", 0);
+    files.CopyFolder(dir.file("src"), UserNamed(dir.file("dst")), ".txt", 0);
     EXPECT_EQ(ReadBytes(dir.file("dst/a/b/y.txt")), "y");
     EXPECT_EQ(ReadBytes(dir.file("dst/a/x.txt")), "x");
     EXPECT_EQ(ReadBytes(dir.file("dst/z.htm")), "z");

@@ -15,6 +15,8 @@
 
 #include "core/cSharedLogging.h"
 #include "platform/Archive.h"
+#include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
@@ -114,21 +116,20 @@ TEST(ArchiveAccess, FoldersKeptOrFlattened)
 TEST(ArchiveAccess, UnsafeMembersAreRefusedAndLogged)
 {
     cSharedLogging::Instance().ResetForTests();
-    TempDir dir;
-    MakeZip(dir.file("bad.zip"), {
-                                     {"../evil1.txt", "x"},
-                                     {"/tmp/evil2.txt", "x"},
-                                     {"a/../../evil3.txt", "x"},
-                                     {"a\\..\\..\\evil4.txt", "x"},
-                                     {"C:evil5.txt", "x"},
-                                     {ZipItem::Symlink, "link", "/etc/passwd"},
-                                     {"fine.txt", "fine"},
-                                 });
-    const std::string out = dir.file("box/out");
     for (bool keepFolders : {true, false}) {
+        TempDir dir;
+        MakeZip(dir.file("bad.zip"), {
+                                         {"../evil1.txt", "x"},
+                                         {"/tmp/evil2.txt", "x"},
+                                         {"a/../../evil3.txt", "x"},
+                                         {"a\\..\\..\\evil4.txt", "x"},
+                                         {"C:evil5.txt", "x"},
+                                         {ZipItem::Symlink, "link", "/etc/passwd"},
+                                         {"fine.txt", "fine"},
+                                     });
+        const std::string out = dir.file("box/out");
         ExtractOptions options;
         options.keepFolders = keepFolders;
-        options.overwrite = true; // the second pass replaces the first's copy
         const ExtractResult r = Extract(dir.file("bad.zip"), out, options);
         EXPECT_EQ(r.status, Status::Refused);
         EXPECT_EQ(r.extracted, 1);
@@ -297,9 +298,20 @@ TEST(ArchiveAccess, ChosenMembersOnlyAndExistingFilesKeptWhenAsked)
     EXPECT_EQ(r.matched, 1);
     EXPECT_EQ(ReadBytes(dir.file("out/a.txt")), "old a");
     EXPECT_FALSE(Exists(dir.file("out/b.txt")));
+    // Replacing is for a folder of ours, held through its descriptor, whose
+    // record names the member: a plain folder refuses it and keeps its file.
     options.overwrite = true;
     r = Extract(dir.file("a.zip"), dir.file("out"), options);
-    EXPECT_EQ(ReadBytes(dir.file("out/a.txt")), "new a");
+    EXPECT_EQ(r.status, Status::WriteFailed);
+    EXPECT_EQ(ReadBytes(dir.file("out/a.txt")), "old a");
+    rt::ReadingHold hold;
+    const std::string ours = rt::MakeOwnedFolder(dir.path(), {dir.path(), dir.file("a.zip"), "a.txt"}, hold);
+    ASSERT_FALSE(ours.empty());
+    WriteBytes(ours + "/a.txt", "old a");
+    options.folderFd = hold.fd();
+    r = Extract(dir.file("a.zip"), ours, options);
+    EXPECT_EQ(r.status, Status::Ok);
+    EXPECT_EQ(ReadBytes(ours + "/a.txt"), "new a");
 }
 
 // With overwrite off a member takes only a free name: a file that takes the
@@ -458,16 +470,19 @@ TEST(ArchiveAccess, RealZipWithADamagedMember)
 TEST(ArchiveAccess, ExistingLinkAtTheTargetNameIsReplacedNotFollowed)
 {
     TempDir dir;
-    QDir().mkpath(QString::fromStdString(dir.file("out")));
+    rt::ReadingHold hold; // a folder of our own copies
+    const std::string out = rt::MakeOwnedFolder(dir.path(), {dir.path(), dir.file("a.zip"), "book.txt"}, hold);
+    ASSERT_FALSE(out.empty());
     WriteBytes(dir.file("outside.txt"), "keep me");
-    ASSERT_EQ(symlink(dir.file("outside.txt").c_str(), dir.file("out/book.txt").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("outside.txt").c_str(), (out + "/book.txt").c_str()), 0);
     MakeZip(dir.file("a.zip"), {{"book.txt", "the book"}});
-    ExtractOptions ours; // a folder of our own copies
+    ExtractOptions ours;
     ours.overwrite = true;
-    EXPECT_EQ(Extract(dir.file("a.zip"), dir.file("out"), ours).status, Status::Ok);
+    ours.folderFd = hold.fd();
+    EXPECT_EQ(Extract(dir.file("a.zip"), out, ours).status, Status::Ok);
     EXPECT_EQ(ReadBytes(dir.file("outside.txt")), "keep me");
-    EXPECT_FALSE(QFileInfo(QString::fromStdString(dir.file("out/book.txt"))).isSymLink());
-    EXPECT_EQ(ReadBytes(dir.file("out/book.txt")), "the book");
+    EXPECT_FALSE(QFileInfo(QString::fromStdString(out + "/book.txt")).isSymLink());
+    EXPECT_EQ(ReadBytes(out + "/book.txt"), "the book");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "formats/modBookMakingSubs.h"
 #include "platform/AppPaths.h"
 #include "support/TempDir.h"
+#include "support/UserNamed.h"
 #include "support/TestProgram.h"
 
 namespace {
@@ -49,6 +50,7 @@ TEST(MakeBook, FileReplacedByExactlyTheEncodedText)
     const std::string out = dir.file("book.bfl");
     WriteBytes(out, std::string(5000, 'o'));
     clsBookDetails d = Job("Short\xA9.", "True", out);
+    d.NamedOutput = UserNamed(out); // the output the user named
     d.CompiledText = "kept";
     clsMakeBook().MakeBookFile(d);
     EXPECT_EQ(ReadBytes(out), Encoded("Short(c)."));
@@ -134,6 +136,7 @@ TEST(MakeBook, FailuresAreRaisedWithTheirSource)
         {"perhaps", out, 13},
         {"True", dir.file("no/such/folder/b.brn"), 0},
         {"True", dir.path(), 0}, // a folder cannot become a book
+        {"True", out, 58},       // a file there that the user did not name stays
     };
     for (const Case& c : cases) {
         clsBookDetails d = Job("text", c.writeToFile, c.output);

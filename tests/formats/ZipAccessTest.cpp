@@ -7,6 +7,8 @@
 #include "formats/mSHAREDUnzip2.h"
 #include "platform/Archive.h"
 #include "platform/RtError.h"
+#include "platform/HeldFiles.h"
+#include "platform/OwnedFolders.h"
 #include "support/BookLimits.h"
 #include "support/Fixtures.h"
 #include "support/Lists.h"
@@ -181,13 +183,24 @@ TEST(ZipAccess, SpecificMemberFoundByItsFileNameAndWrittenFlat)
     EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
     EXPECT_EQ(placed.path, out + "/book.txt");
 
-    // An earlier copy of that name there is replaced, whole.
+    // A file of that name in a folder that is not ours stays: the member
+    // takes its name only while it is free.
     MakeZip(dir.file("b.zip"), {{"book.txt", "third"}});
-    placed = {};
-    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("b.zip"), out, "book.txt", {}, nullptr, &placed), 0);
-    EXPECT_EQ(placed.path, out + "/book.txt");
-    EXPECT_EQ(ReadBytes(out + "/book.txt"), "third");
+    mSHAREDUnzip2::UnzipSpecificFile(dir.file("b.zip"), out, "book.txt");
+    EXPECT_EQ(ReadBytes(out + "/book.txt"), "second");
     EXPECT_EQ(FilesIn(out).size(), 1);
+
+    // In the folder of ours that the caller holds, an earlier copy of that
+    // name is replaced, whole.
+    rt::ReadingHold hold;
+    const std::string ours = rt::MakeOwnedFolder(dir.path(), {dir.path(), dir.file("b.zip"), "book.txt"}, hold);
+    ASSERT_FALSE(ours.empty());
+    WriteBytes(ours + "/book.txt", "an earlier copy");
+    placed = {};
+    EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("b.zip"), ours, "book.txt", {}, nullptr, &placed, hold.fd()),
+              0);
+    EXPECT_EQ(placed.path, ours + "/book.txt");
+    EXPECT_EQ(ReadBytes(ours + "/book.txt"), "third");
 
     const std::string none = dir.file("none");
     EXPECT_EQ(mSHAREDUnzip2::UnzipSpecificFile(dir.file("a.zip"), none, "missing.txt"), 0);
@@ -201,7 +214,6 @@ TEST(ZipAccess, UnzipWithEmptyTableTakesEverything)
     cSHAREDUnzip2 zip;
     zip.Zipfile(dir.file("a.zip"));
     zip.UnzipFolder(dir.file("save"));
-    zip.OverwriteExisting(true);
     zip.UseFolderNames(true);
     EXPECT_EQ(zip.Unzip(), 0);
     EXPECT_EQ(ReadBytes(dir.file("save/a/b.txt")), "b");

@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string folder = fuzz::FreshFolder("settings");
     const std::string first = folder + "/Quirelle.ini";
-    const std::string second = folder + "/Again.ini";
+    // Saved under another of the program's own settings files.
+    const std::string second = folder + "/BookMarks.ini";
     fuzz::WriteFile(first, fuzz::AsString(data, size));
     cSHAREDSettings& store = cSHAREDSettings::Instance();
     store.LoadSettings(first);

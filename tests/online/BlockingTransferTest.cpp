@@ -17,6 +17,7 @@
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TestServers.h"
+#include "support/UserNamed.h"
 #include "TransferFixture.h"
 
 namespace {
@@ -61,11 +62,11 @@ TEST_F(BlockingTransfer, AnswersWhetherTheFileArrived)
         {"", false, ""},
     };
     cSHAREDInternet inet;
-    inet.Replacing(rt::ReplaceReason::UserNamedTarget);
+    const std::string file = dir.file("target.txt");
+    inet.Replacing(rt::ReplaceReason::UserNamedTarget(UserNamed(file)));
     int progress = 0;
     inet.Progress = [&](float, const std::string&) { ++progress; };
     for (const Case& c : cases) {
-        const std::string file = dir.file("target.txt");
         WriteBytes(file, "an older copy");
         EXPECT_EQ(inet.GetFile(c.address, file, true, false, false, false), c.arrives) << c.address;
         EXPECT_EQ(ReadBytes(file), c.arrives ? c.content : "an older copy") << c.address;

@@ -25,6 +25,7 @@
 #include "support/TempDir.h"
 #include "support/UseLocale.h"
 #include "support/TestServers.h"
+#include "support/UserNamed.h"
 #include "TransferFixture.h"
 
 namespace {
@@ -321,7 +322,7 @@ TEST_F(TransferWindow, OnlyAWholeDownloadReplacesItsTarget)
         WriteBytes(target, "the user's book");
         WriteBytes(target + ".part", "the user's partial file");
         Window w = std::make_unique<fSHAREDInternet>();
-        w->Replacing = rt::ReplaceReason::UserNamedTarget;
+        w->Replacing = rt::ReplaceReason::UserNamedTarget(UserNamed(target));
         log = {};
         log.Attach(*w);
         long checkedStatus = -1;
@@ -716,11 +717,11 @@ TEST_F(TransferWindow, ProxyChoicesReachTheRequest)
         proxy.requests.clear();
         challenge = c.withCredentials;
         fSHAREDInternet w;
-        w.Replacing = rt::ReplaceReason::UserNamedTarget; // one file for every case
+        const std::string file = dir.file("proxied.txt");
+        w.Replacing = rt::ReplaceReason::UserNamedTarget(UserNamed(file)); // one file for every case
         log = {};
         log.Attach(w);
         w.ApplyProxy();
-        const std::string file = dir.file("proxied.txt");
         Fetch(w, origin.url("/book.txt"), file);
         EXPECT_EQ(ReadBytes(file), c.viaProxy ? "from the proxy" : "from the origin") << c.label;
         EXPECT_EQ(origin.requests.size(), c.viaProxy ? 0u : 1u) << c.label;

@@ -198,21 +198,23 @@ TEST(FileSystem, AReadAheadEndsAtItsNextPieceOnceCancelled)
 TEST(FileSystem, ARemakeableFileIsReplacedWholeOrNotAtAll)
 {
     TempDir dir;
-    const std::string path = dir.file("table.layout");
+    // A kept record's name: a hash, then its ending.
+    const std::string recordName = "0123456789abcdef0123456789abcdef.layout";
+    const std::string path = dir.file(recordName);
     WriteBytes(path, "old record");
     const std::string record(300000, 'r');
     rt::ReplaceRemakeableFile(path, record);
     EXPECT_TRUE(ReadBytes(path) == record);
-    EXPECT_EQ(FilesIn(dir.path()), QStringList{"table.layout"});
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QString::fromStdString(recordName)});
 
     struct Case {
         const char* what;
         std::string name;
     } const cases[] = {
-        {"a folder that is not there", dir.file("gone/table.layout")},
-        {"a folder in the file's place", dir.file("folder")},
+        {"a folder that is not there", dir.file("gone/" + recordName)},
+        {"a folder in the file's place", dir.file("fedcba9876543210fedcba9876543210.layout")},
     };
-    ASSERT_EQ(::mkdir(dir.file("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.file("fedcba9876543210fedcba9876543210.layout").c_str(), 0755), 0);
     for (const Case& c : cases) {
         int raised = 0;
         try {
@@ -223,7 +225,7 @@ TEST(FileSystem, ARemakeableFileIsReplacedWholeOrNotAtAll)
         EXPECT_EQ(raised, rt::errPathFileAccess) << c.what;
     }
     EXPECT_TRUE(ReadBytes(path) == record);
-    EXPECT_EQ(FilesIn(dir.path()), QStringList{"table.layout"});
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{QString::fromStdString(recordName)});
 }
 
 } // namespace

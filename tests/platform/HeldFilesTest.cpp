@@ -40,7 +40,8 @@ int Mode(const std::string& path)
 TEST(HeldFiles, AReplacedFileIsHeldWhileItIsWrittenAndNamedOnlyWhenWhole)
 {
     TempDir dir;
-    const std::string book = dir.file("notes.txt");
+    // One of the program's own fixed files, which a new version replaces.
+    const std::string book = dir.file("Quirelle.ini");
     WriteBytes(book, "old text");
     ASSERT_EQ(::chmod(book.c_str(), 0640), 0);
     std::string temporary;
@@ -49,7 +50,7 @@ TEST(HeldFiles, AReplacedFileIsHeldWhileItIsWrittenAndNamedOnlyWhenWhole)
     std::string targetDuring;
     const int failure = rt::ReplaceThroughHeldFile(book, [&](int fd) {
         for (const QString& name : FilesIn(dir.path()))
-            if (rt::IsTemporaryOf(name.toStdString(), "notes.txt"))
+            if (rt::IsTemporaryOf(name.toStdString(), "Quirelle.ini"))
                 temporary = dir.file(name.toStdString());
         heldDuring = HeldAgainst(temporary, LOCK_EX);
         removedDuring = rt::RemoveDeadTemporariesOf(book);
@@ -63,20 +64,20 @@ TEST(HeldFiles, AReplacedFileIsHeldWhileItIsWrittenAndNamedOnlyWhenWhole)
     EXPECT_EQ(targetDuring, "old text");
     EXPECT_EQ(ReadBytes(book), "new text");
     EXPECT_EQ(Mode(book), 0640) << "the permissions of the file it replaced";
-    EXPECT_EQ(FilesIn(dir.path()), QStringList{"notes.txt"});
+    EXPECT_EQ(FilesIn(dir.path()), QStringList{"Quirelle.ini"});
 
     // A failed write leaves the old file and nothing else; a link is written
-    // through to its file.
+    // through to its file (the link has a fixed file's name of its own).
     EXPECT_EQ(rt::ReplaceThroughHeldFile(book, [](int) { return ENOSPC; }, true, rt::ReplaceReason::OwnFixedFile),
               ENOSPC);
     EXPECT_EQ(ReadBytes(book), "new text");
-    ASSERT_TRUE(QFile::link(QString::fromStdString(book), QString::fromStdString(dir.file("link.txt"))));
-    EXPECT_EQ(rt::ReplaceThroughHeldFile(dir.file("link.txt"), [](int fd) { return rt::WriteWhole(fd, "via link"); },
+    ASSERT_TRUE(QFile::link(QString::fromStdString(book), QString::fromStdString(dir.file("BookMarks.ini"))));
+    EXPECT_EQ(rt::ReplaceThroughHeldFile(dir.file("BookMarks.ini"), [](int fd) { return rt::WriteWhole(fd, "via link"); },
                                          false, rt::ReplaceReason::OwnFixedFile),
               0);
-    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file("link.txt"))).isSymLink());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dir.file("BookMarks.ini"))).isSymLink());
     EXPECT_EQ(ReadBytes(book), "via link");
-    EXPECT_EQ(FilesIn(dir.path()), (QStringList{"link.txt", "notes.txt"}));
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{"BookMarks.ini", "Quirelle.ini"}));
 }
 
 TEST(HeldFiles, AFileAReaderHoldsStaysAtATidyAndGoesOnceLetGo)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -549,6 +551,66 @@ TEST_F(Loader, ArchiveCodePaths)
     Load(two);
     EXPECT_NE(window.bookText.find("The first book."), std::string::npos);
     EXPECT_EQ(user.PendingAnswers(), 0u);
+}
+
+// The reader's zip and rar steps write an archive's member into the folder of
+// ours that it holds and open it through that folder. Opened again, the member
+// replaces our copy there (which only that held folder allows); a folder
+// swapped for a link while the member is written leaves the link's folder as
+// it was, and the book opened is the one written.
+TEST_F(Loader, AMemberIsWrittenAndOpenedThroughTheFolderTheReaderHolds)
+{
+    // The rar step reads what the archive library reads: a zip under a rar name is one.
+    for (const std::string kind : {"zip", "rar"}) {
+        SCOPED_TRACE(kind);
+        const std::string archive = dir.file("novel." + kind);
+        MakeZip(archive, {{"Book.txt", "The first edition."}});
+        Load(archive);
+        ASSERT_TRUE(window.bookLoaded);
+        EXPECT_NE(window.bookText.find("The first edition."), std::string::npos);
+        MakeZip(archive, {{"Book.txt", "The second edition."}});
+        Load(archive);
+        EXPECT_NE(window.bookText.find("The second edition."), std::string::npos);
+        EXPECT_EQ(window.bookText.find("The first edition."), std::string::npos);
+
+        // Large enough that the window's messages run while it is written.
+        std::string third;
+        while (third.size() < 3 * rt::archive::kBytesBetweenAsks)
+            third += "The third edition, line " + std::to_string(third.size()) + ".\r\n";
+        MakeZip(archive, {{"Book.txt", third}}, {.password = "", .stored = true});
+        TempDir decoy;
+        WriteBytes(decoy.file("Book.txt"), "Not the book.");
+        const std::string moved = temp.file("moved-" + kind);
+        bool swappedWhileWritten = false;
+        window.onPump = [&] {
+            if (swappedWhileWritten) return;
+            const QDir folders(QString::fromStdString(temp.path()));
+            for (const QFileInfo& info : folders.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                if (info.isSymLink() || !rt::IsQuirelleTemporary(info.fileName().toStdString())) continue;
+                const QStringList inside = QDir(info.filePath()).entryList(QDir::Files | QDir::Hidden);
+                const bool writing = std::any_of(inside.begin(), inside.end(), [](const QString& name) {
+                    return rt::IsQuirelleTemporary(name.toStdString());
+                });
+                if (!writing) continue;
+                const std::string folder = info.filePath().toStdString();
+                ASSERT_TRUE(QDir().rename(info.filePath(), QString::fromStdString(moved)));
+                ASSERT_EQ(::symlink(decoy.path().c_str(), folder.c_str()), 0);
+                swappedWhileWritten = true;
+                return;
+            }
+        };
+        Load(archive);
+        window.onPump = nullptr;
+        ASSERT_TRUE(swappedWhileWritten);
+        EXPECT_EQ(ReadBytes(decoy.file("Book.txt")), "Not the book.");
+        EXPECT_EQ(QDir(QString::fromStdString(decoy.path())).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"Book.txt"})
+            << "nothing is written through the link";
+        EXPECT_EQ(ReadBytes(moved + "/Book.txt"), third);
+        EXPECT_TRUE(window.bookLoaded);
+        EXPECT_NE(window.bookText.find("The third edition, line 0."), std::string::npos);
+        EXPECT_EQ(window.bookText.find("Not the book."), std::string::npos);
+    }
 }
 
 // A load that stops while a book is open leaves that book open and current

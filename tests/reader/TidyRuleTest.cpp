@@ -40,6 +40,7 @@
 #include "support/OtherProcessHolding.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
+#include "support/UserNamed.h"
 #include "support/ZipWriter.h"
 
 namespace {
@@ -65,6 +66,7 @@ TEST(TidyRule, WhatNoLivingProcessHoldsGoesAndWhatOneHoldsStays)
         job.RawText = "A compiled book.";
         job.WriteToFile = "True";
         job.BookOutputFile = books.file("out.brn");
+        job.NamedOutput = UserNamed(job.BookOutputFile); // as the compiler's output box names it
         job.UseBRNMode = true;
         clsMakeBook().MakeBookFile(job);
     };

@@ -1,0 +1,12 @@
+#pragma once
+// A path as the user would have named it in a dialog or a field, for tests
+// that stand in for the user (platform/UserNamedPath.h names this maker).
+#include <string>
+
+#include "platform/UserNamedPath.h"
+
+struct UserNamedPathForTests {
+    static rt::UserNamedPath Make(const std::string& path) { return rt::UserNamedPath(path); }
+};
+
+inline rt::UserNamedPath UserNamed(const std::string& path) { return UserNamedPathForTests::Make(path); }
