@@ -272,7 +272,17 @@ void OpenBook::SetPaper(const PagePaper& paper)
     Tell([](OpenBookObserver& o) { o.PaperChanged(); });
 }
 
-void OpenBook::ShowSpreadFrom(int32_t first) { SetCurrentPage(ShownSpread().CurrentPageFrom(first)); }
+void OpenBook::ShowSpreadFrom(int32_t first)
+{
+    SetCurrentPage(ShownSpread().CurrentPageFrom(first));
+    // Go to names the place it went to; a page the table does not hold yet
+    // (the book is being paginated) names none.
+    try {
+        relayoutAnchor_ = FirstShownTextStart();
+    } catch (...) {
+        EndRelayoutRun();
+    }
+}
 
 void OpenBook::TurnPage(bool forward) { SetCurrentPage(TurnTarget(forward, singlePage_)); }
 
@@ -418,6 +428,7 @@ void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
 {
     EndRelayoutRun();
     ShowReadingPosition(CurrentLoc);
+    relayoutAnchor_ = std::max(CurrentLoc, 0);
 }
 
 void OpenBook::ShowReadingPosition(int32_t CurrentLoc)
@@ -580,10 +591,8 @@ int32_t OpenBook::CurrentPageStart() const
 
 void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(currentFile_, CurrentPageStart()); }
 
-int32_t OpenBook::RelayoutAnchor()
+int32_t OpenBook::FirstShownTextStart() const
 {
-    if (relayoutAnchor_ >= 0)
-        return relayoutAnchor_;
     const PageTable& t = pages_;
     const int32_t n = Numberpages();
     const Spread spread = ShownSpread();
@@ -594,11 +603,21 @@ int32_t OpenBook::RelayoutAnchor()
         rt::Raise(rt::errSubscript);
     // The cover beside the first text page is not what the reader reads.
     const bool coverBeside = first == 1 && spread.ShownSides() == 2 && coverShown_ && n >= 2;
-    relayoutAnchor_ = t.PageIndex[static_cast<size_t>(coverBeside ? 2 : first)];
+    return t.PageIndex[static_cast<size_t>(coverBeside ? 2 : first)];
+}
+
+int32_t OpenBook::RelayoutAnchor(RunStart start)
+{
+    if (relayoutAnchor_ >= 0)
+        return relayoutAnchor_;
+    relayoutAnchor_ = start == RunStart::CurrentPage ? CurrentPageStart() : FirstShownTextStart();
     return relayoutAnchor_;
 }
 
-void OpenBook::StoreRelayoutBookmark() { bookmarks_->storebookmark(currentFile_, RelayoutAnchor()); }
+void OpenBook::StoreRelayoutBookmark(RunStart start)
+{
+    bookmarks_->storebookmark(currentFile_, RelayoutAnchor(start));
+}
 
 int32_t OpenBook::GotoTarget(int32_t chosen, bool singlePage, bool ownNumbers) const
 {
@@ -761,6 +780,7 @@ std::string OpenBook::LayoutKey(bool coverShown, double box0Width, double box0He
 bool OpenBook::FindMatch(const std::string& find, bool forward)
 {
     bool found = true;
+    int32_t match = 0;
     try {
         const PageTable& t = pages_;
         const int32_t current = currentPage_;
@@ -793,15 +813,19 @@ bool OpenBook::FindMatch(const std::string& find, bool forward)
                 found = false;
                 break;
             }
-            if (page != current)
+            if (page != current) {
+                match = static_cast<int32_t>(pos);
                 break;
+            }
             page += forward ? 1 : -1;
         }
     } catch (...) {
         // A failure ends the search as "not found".
         found = false;
     }
-    if (found)
+    if (found) {
         SetCurrentPage(searchPage_);
+        relayoutAnchor_ = match;
+    }
     return found;
 }

@@ -197,9 +197,10 @@ public:
     Spread ShownSpread() const { return Spread(singlePage_, currentPage_); }
     // The last page a search looked at.
     int32_t SearchPage() const { return searchPage_; }
-    // Shows the page, or in two-page mode the spread, that begins with page
-    // first: the current page becomes Spread::CurrentPageFrom(first), and
-    // subscribers see the final page once.
+    // Go to: shows the page, or in two-page mode the spread, that begins
+    // with page first: the current page becomes Spread::CurrentPageFrom(first),
+    // and subscribers see the final page once. The start of the first text
+    // page shown is what the relayouts keep from then on (RelayoutAnchor).
     void ShowSpreadFrom(int32_t first);
     // Turns one page, or one spread in two-page mode, forward or back: the
     // current page becomes TurnTarget's for the page mode, so no subscriber
@@ -370,21 +371,28 @@ public:
     int32_t CurrentPageStart() const;
     // Bookmarks the start of the current page for the open file.
     void StoreBookmarkHere();
+    // What the first relayout of a run keeps when no move has named a place:
+    // the start of the first page shown (in two-page mode the left-hand
+    // page, an empty or picture cover beside the first text page not
+    // counted), or for a page mode switch the start of the current page (in
+    // two-page mode the right-hand page), the page that mode switch keeps.
+    enum class RunStart { FirstPageShown, CurrentPage };
     // The text position a run of relayouts keeps on the screen (a new font
     // or size, a resize, the bar hidden or shown, a page mode switch, new
-    // borders): the start of the first page shown when the run began, in
-    // two-page mode the left-hand page, an empty or picture cover beside the
-    // first text page not counted. Every relayout of the run shows the page
-    // or spread that holds it, so steps there and back (a larger font, then
-    // a smaller) come back to the same pages; taking the first page shown
+    // borders): every relayout of the run shows the page or spread that
+    // holds it, so steps there and back (a larger font, then a smaller, one
+    // page and two) come back to the same pages; taking the first page shown
     // anew at each step would move the reader back by up to a spread each
-    // time. Any change of the current page (a turn, Go to, a search, a
-    // bookmark jump) and another book or text end the run: the next relayout
-    // takes the position anew. Raises 9 when no page is shown.
-    int32_t RelayoutAnchor();
+    // time. A move names it: a search the match it found, Go to the start of
+    // the page gone to (the first text page shown), a bookmark jump the
+    // bookmark's position, so that what the move went to stays on the
+    // screen. A turn, another book or text end the run without naming a
+    // place; the first relayout after them takes one as start says. Raises 9
+    // when no page is shown.
+    int32_t RelayoutAnchor(RunStart start = RunStart::FirstPageShown);
     // Bookmarks RelayoutAnchor for the open file, so that the next
-    // pagination shows the passage the run began on.
-    void StoreRelayoutBookmark();
+    // pagination shows the passage the run keeps.
+    void StoreRelayoutBookmark(RunStart start = RunStart::FirstPageShown);
 
     // Go to page: the page to show for the number chosen in the navigator
     // (ownNumbers: the navigator showed each page's own number in one-page
@@ -397,7 +405,8 @@ public:
 
     // Search: the first page after (forward) or the last page before the
     // current one that holds term, ignoring letter case. Found, it becomes
-    // the current page; SearchPage keeps the last page looked at.
+    // the current page and the match is what the relayouts keep from then on
+    // (RelayoutAnchor); SearchPage keeps the last page looked at.
     bool FindMatch(const std::string& term, bool forward);
 
     // Kept pages: the page or spread the book shows now as text that can be
@@ -432,8 +441,9 @@ public:
                           double box1Height) const;
 
     // The reader goes to a bookmark at CurrentLoc: shown as a pagination
-    // shows its reading position (ShowReadingPosition), and, as any move of
-    // the current page, it ends the run of relayouts.
+    // shows its reading position (ShowReadingPosition); as any move it ends
+    // the run of relayouts, and CurrentLoc is what the relayouts keep from
+    // then on (RelayoutAnchor).
     void cReindex_PassedPage(int32_t CurrentLoc);
 
 private:
@@ -458,6 +468,10 @@ private:
     void ShowPage(int32_t page);
     // Ends the run of relayouts: the next one takes its position anew.
     void EndRelayoutRun() { relayoutAnchor_ = -1; }
+    // The start of the first page shown that holds text: in two-page mode
+    // the left-hand page, the cover beside the first text page passed over.
+    // Raises 9 when no page is shown.
+    int32_t FirstShownTextStart() const;
     // Lays text out quietly from a table whose first page is firstPage and
     // takes the sides from page firstPage on, numbered from number; whole:
     // the text runs to the book's end, so its last page is whole too.
@@ -516,7 +530,7 @@ private:
     bool reindexing_ = false; // ReindexFile is under way
     std::string searchTerm_ = kPlaceholderTerm;
     // The position the run of relayouts keeps (RelayoutAnchor); -1 when no
-    // run goes on.
+    // run goes on and no move has named one.
     int32_t relayoutAnchor_ = -1;
     // The pagination engine; it answers whether a run is going on.
     clsReindex cReindex;

@@ -249,9 +249,10 @@ void frmMain::UpdateBookMode(bool single, bool SaveSize)
     const char* enteredWidth = single ? "SingleWinWidth" : "WinWidth";
     const char* enteredHeight = single ? "SingleWinHeight" : "WinHeight";
 
-    // The first page shown in the mode being left (a spread when single-page
-    // mode is entered) is the reading position.
-    if (BookLoaded()) step([&] { openBook.StoreRelayoutBookmark(); });
+    // The new mode shows the place the run of relayouts keeps: what the last
+    // move went to, or, when the switch begins the run, the current page of
+    // the mode being left (in two-page mode the right-hand page).
+    if (BookLoaded()) step([&] { openBook.StoreRelayoutBookmark(OpenBook::RunStart::CurrentPage); });
     if (SaveSize) {
         step([&] { store.sSet(leftWidth, rt::Variant(WindowWidth())); });
         step([&] { store.sSet(leftHeight, rt::Variant(WindowHeight())); });

@@ -119,13 +119,18 @@ protected:
         window->resize(700, 500);
         ASSERT_TRUE(window->Form_Load());
     }
-    // The book at path opened in a new window, turned to a later spread.
+    // The book at path opened in a new window, turned to a later spread by
+    // a bookmark jump to ReadPlace.
     void ReadLaterSpread(const std::string& path)
     {
         ASSERT_TRUE(OpenInNewWindow(window, path));
         ASSERT_GT(Pages().Numberpages, 20);
-        ReaderTestAccess::Book(*window).cReindex_PassedPage(Pages().PageIndex[12] + 5);
+        readPlace_ = Pages().PageIndex[12] + 5;
+        ReaderTestAccess::Book(*window).cReindex_PassedPage(readPlace_);
     }
+    // The place ReadLaterSpread went to: what relayouts keep on the screen
+    // until the reader moves.
+    int32_t ReadPlace() const { return readPlace_; }
     const PageTable& Pages() { return ReaderTestAccess::Book(*window).Pages(); }
     // The text position at the start of the first page shown.
     int32_t FirstShown()
@@ -149,4 +154,7 @@ protected:
     ScriptedInteraction user;
     std::unique_ptr<frmMain> window;
     int ended = 0;
+
+private:
+    int32_t readPlace_ = 0;
 };

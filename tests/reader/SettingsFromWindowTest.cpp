@@ -228,7 +228,7 @@ TEST_F(SettingsFromWindow, OnlyNewBordersOrSpacingPaginateAgain)
     StartReading();
     for (const Case& c : cases) {
         const int64_t paginations = ReaderTestAccess::Book(*window).Paginations();
-        const int32_t position = FirstShown();
+        const int32_t position = ReadPlace();
         const double width = ReaderTestAccess::Book(*window).PageTextWidth();
         const int16_t lines = ReaderTestAccess::Book(*window).LinesPerPage();
         Answer(c.play);

@@ -71,7 +71,7 @@ protected:
 TEST_F(WindowSizing, ABurstOfResizesPaginatesOnceAtTheSameText)
 {
     StartReading();
-    const int32_t position = FirstShown();
+    const int32_t position = ReadPlace();
     const int64_t before = Paginations();
     for (int step = 0; step < 6; ++step) {
         Resize(640 + 20 * step, 450 + 15 * step);
@@ -90,7 +90,7 @@ TEST_F(WindowSizing, ABurstOfResizesPaginatesOnceAtTheSameText)
 TEST_F(WindowSizing, ADragBackToTheSizeLaidOutShowsThePagesAgain)
 {
     StartReading();
-    const int32_t position = FirstShown();
+    const int32_t position = ReadPlace();
     const int64_t before = Paginations();
     const int width = window->width();
     const int height = window->height();
@@ -107,7 +107,7 @@ TEST_F(WindowSizing, ADragBackToTheSizeLaidOutShowsThePagesAgain)
 TEST_F(WindowSizing, AResizeDuringPaginationWaitsForIt)
 {
     StartReading();
-    const int32_t position = FirstShown();
+    const int32_t position = ReadPlace();
     const int64_t before = Paginations();
     OpenBookTestAccess::SetPaginating(ReaderTestAccess::Book(*window), true);
     Resize(760, 540);
@@ -196,7 +196,8 @@ TEST_F(WindowSizing, ThePageModeSwitchKeepsTheTextAndEachModesSize)
     const double spreadWidth = window->WindowWidth();
     const double spreadHeight = window->WindowHeight();
 
-    int32_t position = FirstShown();
+    // The place the start went to, on the right-hand page of its spread.
+    int32_t position = ReadPlace();
     int64_t before = Paginations();
     PressKey(Qt::Key_1);
     EXPECT_TRUE(ReaderTestAccess::Book(*window).SinglePage());
@@ -306,7 +307,7 @@ TEST_F(WindowSizing, ASwitchOrTheBarLaysThePagesOutOnce)
 TEST_F(WindowSizing, TheBarHidesAndShowsAtTheSameText)
 {
     StartReading();
-    int32_t position = FirstShown();
+    int32_t position = ReadPlace();
     int64_t before = Paginations();
     window->Picture1_Click();
     EXPECT_TRUE(window->BarHidden());
@@ -319,7 +320,7 @@ TEST_F(WindowSizing, TheBarHidesAndShowsAtTheSameText)
     Settle();
     EXPECT_LT(window->WindowWidth(), 9500) << "without the bar the window may be narrow";
 
-    position = FirstShown();
+    position = ReadPlace();
     before = Paginations();
     window->mnuToggleBar_Click();
     EXPECT_FALSE(window->BarHidden());

@@ -647,7 +647,7 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
 {
     const std::string text = Paragraphs(150, "relaid");
     Program("Tale", AppendedBook(text));
-    // The passage kept: the start of the first page shown.
+    // The passage kept: the place a bookmark jump went to.
     struct Relayout {
         const char* name;
         std::function<void(frmStubMain&)> run;
@@ -686,10 +686,10 @@ TEST_F(StubReader, ARelayoutPaginatesForTheNewPageAndKeepsThePassageShown)
         const int boxes = single ? 1 : 2;
         for (const Relayout& relayout : relayouts) {
             SCOPED_TRACE(relayout.name);
-            // A passage inside the book, its page the first one shown.
-            OpenBookTestAccess::PassedPage(book, book.Pages().PageIndex[static_cast<size_t>(book.Numberpages() / 2)] + 5);
+            // A passage inside the book, gone to by a bookmark jump.
+            const int32_t passage = book.Pages().PageIndex[static_cast<size_t>(book.Numberpages() / 2)] + 5;
+            OpenBookTestAccess::PassedPage(book, passage);
             QCoreApplication::processEvents();
-            const int32_t passage = book.Pages().PageIndex[static_cast<size_t>(FirstShownPage(window))];
             const int32_t pagesBefore = book.Numberpages();
             const int64_t paginations = book.Paginations();
             relayout.run(window);
