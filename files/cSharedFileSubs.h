@@ -209,6 +209,9 @@ private:
 
     bool CopyFileWithProgress(const std::string& Sourcefilename, const rt::UserNamedPath& DestFilename,
                               bool UseProgress);
+    // Clears what moves cut short by the end of their process left in the
+    // folders of a move's source and destination.
+    void RemoveDeadStaging(const std::string& Sourcefilename, const std::string& DestFilename);
     // Copies the whole of the open Source into the open Target in chunks,
     // gives it the source's permissions and date and flushes it to the disk;
     // raises the runtime failure of a read or write.

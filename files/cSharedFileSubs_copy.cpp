@@ -198,14 +198,18 @@ bool cSharedFileSubs::CopyFileIfNewer(const std::string& Sourcefilename, const r
     return result;
 }
 
+void cSharedFileSubs::RemoveDeadStaging(const std::string& Sourcefilename, const std::string& DestFilename)
+{
+    movestaging::RemoveDead(PathOnly(Sourcefilename));
+    if (PathOnly(DestFilename) != PathOnly(Sourcefilename))
+        movestaging::RemoveDead(PathOnly(DestFilename));
+}
+
 bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::string& DestFilename)
 {
     bool result = false;
     int failure = EIO; // the reason handed back when the move fails
-    // What a move cut short by the end of its process left in either folder.
-    movestaging::RemoveDead(PathOnly(Sourcefilename));
-    if (PathOnly(DestFilename) != PathOnly(Sourcefilename))
-        movestaging::RemoveDead(PathOnly(DestFilename));
+    RemoveDeadStaging(Sourcefilename, DestFilename);
     // The destination is never replaced, so a file there keeps its mode too.
     rt::Guard("MoveFile", filesubs::Module(), [&] {
         const std::string from = rt::NativePath(Sourcefilename);
@@ -268,9 +272,7 @@ bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const std:
 {
     bool result = false;
     int failure = EIO; // the reason handed back when the move fails
-    movestaging::RemoveDead(PathOnly(Sourcefilename));
-    if (PathOnly(DestFilename) != PathOnly(Sourcefilename))
-        movestaging::RemoveDead(PathOnly(DestFilename));
+    RemoveDeadStaging(Sourcefilename, DestFilename);
     rt::Guard("MoveFileOver", filesubs::Module(), [&] {
         const std::string from = rt::NativePath(Sourcefilename);
         const std::string to = rt::NativePath(DestFilename);

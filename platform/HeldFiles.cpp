@@ -40,21 +40,6 @@ int TryLock(int fd, int how)
     return 0;
 }
 
-// The file a path leads to: through a link to the file it names (a link
-// that leads nowhere is replaced as it is).
-std::string FileBehindLink(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string file = resolved;
-    std::free(resolved);
-    return file;
-}
-
 // Six letters and digits drawn at random, as mkstemp puts in place of its
 // six "X".
 std::string RandomPart()
@@ -99,6 +84,21 @@ bool HoldNewFile(int fd, int dir, const char* name)
 }
 
 } // namespace
+
+// The file a path leads to: through a link to the file it names (a link
+// that leads nowhere: the path itself).
+std::string FileBehindLink(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string file = resolved;
+    std::free(resolved);
+    return file;
+}
 
 bool EndsInRandomPart(const std::string& name, size_t from)
 {

@@ -195,6 +195,11 @@ private:
     int fd_ = -1;
 };
 
+// The file path (the file system's spelling) leads to: through a link, the
+// file the link names; the path itself for anything else, and for a link
+// that leads nowhere.
+std::string FileBehindLink(const std::string& path);
+
 // A new folder of ours in parent (the file system's spelling): mkdtemp's
 // ".quirelle-tmp-XXXXXX" (readable by its owner only), held by hold from the
 // moment it is made (TakeFolder), before anything is written into it.

@@ -100,20 +100,6 @@ std::pair<std::string, std::string> FolderAndName(const std::string& path)
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// The file a path leads to: through a link to the file it names.
-std::string LinkedFile(const std::string& path)
-{
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string file = resolved;
-    std::free(resolved);
-    return file;
-}
-
 // True when the member named in a folder's record is the copy named name.
 bool RecordNamesCopy(const FolderOwner& owner, const std::string& name)
 {
@@ -131,7 +117,7 @@ int ProofOf(int folderFd, const std::string& target, const ReplaceReason& why)
     if (why.IsUserNamedTarget()) {
         if (folderFd != AT_FDCWD || why.named().empty())
             return EPERM;
-        return target == why.named() || target == LinkedFile(why.named()) ? 0 : EPERM;
+        return target == why.named() || target == FileBehindLink(why.named()) ? 0 : EPERM;
     }
     if (why.IsOwnCopy()) {
         if (folderFd == AT_FDCWD || target.find('/') != std::string::npos)
@@ -142,7 +128,7 @@ int ProofOf(int folderFd, const std::string& target, const ReplaceReason& why)
     // One of our fixed files, by the name asked: its own, or a link's that
     // still leads to it.
     const std::string& asked = why.asked().empty() ? target : why.asked();
-    if (!why.asked().empty() && (folderFd != AT_FDCWD || LinkedFile(asked) != target))
+    if (!why.asked().empty() && (folderFd != AT_FDCWD || FileBehindLink(asked) != target))
         return EPERM;
     const auto [folder, name] = FolderAndName(asked);
     return IsOwnFixedFileToReplace(name, folderFd == AT_FDCWD ? std::string_view(folder) : std::string_view())

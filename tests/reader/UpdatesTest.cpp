@@ -3,6 +3,7 @@
 // update", the hand-over of a downloaded package, About, the book search, and
 // the chooser's "Open URL" against files served on 127.0.0.1.
 #include <filesystem>
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -239,10 +240,33 @@ TEST_F(ChooserOpenUrl, ARetrievedFileIsOpenedAsTheBook)
     EXPECT_TRUE(Questions().empty());
 }
 
+// While a modal dialog is up each pump runs the program's own posted work but
+// finds no answer of the window system yet (a window manager's round trip):
+// all its answers come once the dialogs have gone.
+class LateWindowSystemAnswers : public rt::IPump {
+public:
+    LateWindowSystemAnswers() : real_(rt::Pump()) { rt::SetPump(this); }
+    ~LateWindowSystemAnswers() override { rt::SetPump(nullptr); }
+    void ProcessEvents() override
+    {
+        if (QApplication::activeModalWidget())
+            QCoreApplication::sendPostedEvents();
+        else
+            real_.ProcessEvents();
+    }
+    bool InputWaiting() override { return real_.InputWaiting(); }
+
+private:
+    rt::IPump& real_;
+};
+
 // The book the chooser opens, from its history or from a web address, has
 // the keyboard: the reader window is the active window once it shows the
 // book, though the chooser, the address dialog over it and the load's status
-// window each held the activation meanwhile.
+// window each held the activation meanwhile. So it is when the window system
+// answers an activation late: the chooser then goes before it learns that the
+// address dialog handed it the activation, and the load's status window comes
+// and goes meanwhile.
 TEST_F(ChooserOpenUrl, TheBookOpenedHasTheKeyboard)
 {
     WriteBytes(books.file("Old.txt"), "An old tale.\r\n\r\nIt ends here.");
@@ -251,70 +275,16 @@ TEST_F(ChooserOpenUrl, TheBookOpenedHasTheKeyboard)
     struct Way {
         const char* name;
         bool fromAddress;
+        bool lateAnswers;
         std::string opened;
     };
+    const std::string downloaded = frmOpenUrl::DownloadFolder() + "/tale.txt";
+    // The history rows come first: a download becomes the newest entry.
     const Way ways[] = {
-        {"the history", false, books.file("Old.txt")},
-        {"a web address", true, frmOpenUrl::DownloadFolder() + "/tale.txt"},
-    };
-    window->show();
-    for (const Way& way : ways) {
-        SCOPED_TRACE(way.name);
-        window->activateWindow();
-        QCoreApplication::processEvents();
-        ASSERT_EQ(QApplication::activeWindow(), window.get());
-        user.AnswerModal([&](QDialog& shown) {
-            QCoreApplication::processEvents();
-            auto& chooser = dynamic_cast<frmPickFile&>(shown);
-            if (way.fromAddress) chooser.cmdOpenUrl_Click();
-            else chooser.lstFiles_DblClick();
-        });
-        if (way.fromAddress) UrlDialog(server.url("/books/tale.txt"));
-        window->ChooseFile();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(window->CurrentFile(), way.opened);
-        EXPECT_TRUE(window->BookLoaded());
-        EXPECT_EQ(QApplication::activeWindow(), window.get());
-    }
-}
-
-// The window system answers an activation some time after it was asked (a
-// window manager's round trip). Here none of its answers comes while the
-// chooser and the address dialog close, and all come once both have gone: the
-// chooser goes before it learns that the address dialog handed it the
-// activation, and the load's status window comes and goes meanwhile. The
-// book opened has the keyboard all the same, whichever way it came.
-TEST_F(ChooserOpenUrl, TheBookOpenedHasTheKeyboardWhenTheWindowSystemAnswersLate)
-{
-    // While a modal dialog is up each pump runs the program's own posted
-    // work but finds no answer of the window system yet.
-    class LateAnswers : public rt::IPump {
-    public:
-        LateAnswers() : real_(rt::Pump()) { rt::SetPump(this); }
-        ~LateAnswers() override { rt::SetPump(nullptr); }
-        void ProcessEvents() override
-        {
-            if (QApplication::activeModalWidget())
-                QCoreApplication::sendPostedEvents();
-            else
-                real_.ProcessEvents();
-        }
-        bool InputWaiting() override { return real_.InputWaiting(); }
-
-    private:
-        rt::IPump& real_;
-    };
-    WriteBytes(books.file("Old.txt"), "An old tale.\r\n\r\nIt ends here.");
-    WriteBytes(rt::DataFolder() + "/recent.txt", books.file("Old.txt") + "\r\n");
-    clsRecentFiles::Instance().LoadRecentFilelist();
-    struct Way {
-        const char* name;
-        bool fromAddress;
-        std::string opened;
-    };
-    const Way ways[] = {
-        {"the history", false, books.file("Old.txt")},
-        {"a web address", true, frmOpenUrl::DownloadFolder() + "/tale.txt"},
+        {"the history", false, false, books.file("Old.txt")},
+        {"the history, the window system answering late", false, true, books.file("Old.txt")},
+        {"a web address", true, false, downloaded},
+        {"a web address, the window system answering late", true, true, downloaded},
     };
     window->show();
     for (const Way& way : ways) {
@@ -330,7 +300,8 @@ TEST_F(ChooserOpenUrl, TheBookOpenedHasTheKeyboardWhenTheWindowSystemAnswersLate
         });
         if (way.fromAddress) UrlDialog(server.url("/books/tale.txt"));
         {
-            LateAnswers late;
+            std::optional<LateWindowSystemAnswers> late;
+            if (way.lateAnswers) late.emplace();
             window->ChooseFile();
         }
         QCoreApplication::processEvents();
