@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "platform/Interaction.h"
 #include "platform/Removal.h"
 #include "platform/ReplaceAll.h"
+#include "platform/UserNamedPath.h"
 
 namespace {
 
@@ -381,16 +383,16 @@ void frmMyBooks::cmdMoveHere_Click()
     if (target.empty() || target == Tag(item))
         return;
     const std::vector<rt::MadeFolder> made = rt::MakeFolderLevels(files.PathOnly(target));
-    bool replace = false;
+    std::optional<rt::ConfirmedOverwrite> replace;
     if (files.FileExists(target)) {
         if (rt::Interaction().MsgBox("Destination file already exists. Overwrite?", rt::vbOKCancel, "") != rt::vbOK)
             return;
-        replace = true;
+        replace = rt::ConfirmedOverwrite(target);
     }
     // The file the user agreed to replace goes only as the book takes its
     // name. A file that could not be moved stays in the list, and no folder
     // the move made stays behind.
-    if (!(replace ? files.MoveFileOver(Tag(item), target) : files.MoveFile(Tag(item), target))) {
+    if (!(replace ? files.MoveFileOver(Tag(item), *replace) : files.MoveFile(Tag(item), target))) {
         const int err = errno;
         TakeBackFolders(made);
         std::string folder = files.PathOnly(target);

@@ -70,7 +70,7 @@ public:
     // the file was not moved: DestFilename is then as it was, unless only the
     // source could not be erased (the copy then stands there and the source
     // stays too).
-    bool MoveFileOver(const std::string& Sourcefilename, const std::string& DestFilename);
+    bool MoveFileOver(const std::string& Sourcefilename, const rt::ConfirmedOverwrite& Dest);
 
     // --- existence, folders and attributes ----------------------------------
     // Read-only: the file has none of its write permission bits.

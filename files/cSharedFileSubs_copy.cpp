@@ -268,8 +268,9 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
     return result;
 }
 
-bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const std::string& DestFilename)
+bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const rt::ConfirmedOverwrite& Dest)
 {
+    const std::string& DestFilename = Dest.path();
     bool result = false;
     int failure = EIO; // the reason handed back when the move fails
     RemoveDeadStaging(Sourcefilename, DestFilename);
@@ -283,7 +284,7 @@ bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const std:
             return;
         }
         // The same file system: one rename takes the name from the file there.
-        failure = rt::MoveOverConfirmedTarget(moved.get(), from, to);
+        failure = rt::MoveOverConfirmedTarget(moved.get(), from, Dest);
         if (failure == 0) {
             result = true;
             return;
@@ -300,7 +301,7 @@ bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const std:
         failure = EIO;
         const movestaging::Staging staging(DestFilename);
         CopyContents(source.get(), staging.fd(), Sourcefilename, DestFilename, false);
-        failure = rt::MoveOverConfirmedTarget(staging.fd(), staging.path(), to);
+        failure = rt::MoveOverConfirmedTarget(staging.fd(), staging.path(), Dest);
         if (failure != 0)
             return;
         // The copy now stands where the user's replaced file was, so it stays

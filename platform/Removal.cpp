@@ -490,10 +490,11 @@ void RemoveDiscardedFile(const std::string& path)
         RaiseErrno(errno);
 }
 
-int MoveOverConfirmedTarget(int sourceFd, const std::string& source, const std::string& target)
+int MoveOverConfirmedTarget(int sourceFd, const std::string& source, const ConfirmedOverwrite& confirmed)
 {
     if (!NameLeadsTo(AT_FDCWD, source, sourceFd))
         return ESTALE;
+    const std::string target = NativePath(confirmed.path());
     return ::renameat(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str()) == 0 ? 0 : errno;
 }
 

@@ -74,6 +74,7 @@ bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name);
 
 // --- a whole file of ours over one that may be replaced ----------------------
 
+class ConfirmedOverwrite;
 class UserNamedPath;
 
 // Why a whole file that this process made and holds may be renamed over what
@@ -218,14 +219,14 @@ bool MoveDiscardedToTrash(const std::string& path);
 void RemoveDiscardedFile(const std::string& path);
 
 // Moves the file that source (the file system's spelling) names, open at
-// sourceFd, onto target on the same file system, where the user confirmed
-// that the file there may be overwritten: one rename, so the file at target
-// goes only as the moved one takes its name, and a rename that fails leaves
-// both names as they were. Made only while source still leads (not through a
-// link) to the file open at sourceFd. Answers 0, or the errno of the failure
-// (ESTALE: source leads elsewhere now; EXDEV: target is on another file
-// system).
-int MoveOverConfirmedTarget(int sourceFd, const std::string& source, const std::string& target);
+// sourceFd, onto the path the user confirmed may be overwritten, on the same
+// file system: one rename, so the file there goes only as the moved one takes
+// its name, and a rename that fails leaves both names as they were. Its proof
+// is the confirmation, which names the one path it may replace. Made only
+// while source still leads (not through a link) to the file open at sourceFd.
+// Answers 0, or the errno of the failure (ESTALE: source leads elsewhere now;
+// EXDEV: the confirmed path is on another file system).
+int MoveOverConfirmedTarget(int sourceFd, const std::string& source, const ConfirmedOverwrite& confirmed);
 
 // Removes a folder the user asked to erase; only an empty one goes. Answers
 // 0 or the errno of the failure (ENOTEMPTY or EEXIST while it holds entries).

@@ -17,9 +17,11 @@
 //   UserNamedPathForTests (tests/support/), for the tests alone.
 // A new maker is added here, beside the others, and nowhere else.
 #include <string>
+#include <utility>
 
 class cSharedFileSel;
 class cSHAREDcDlg;
+class frmMyBooks;
 class frmOpenUrl;
 struct UserNamedPathForTests;
 namespace pressling {
@@ -46,6 +48,26 @@ private:
     friend class ::cSHAREDcDlg;
     friend class ::frmOpenUrl;
     friend class ::pressling::frmMain;
+    friend struct ::UserNamedPathForTests;
+
+    std::string path_;
+};
+
+// The user's yes to the question whether the file at a path may be
+// overwritten ("Destination file already exists. Overwrite?"): only the window
+// that asks it makes one, for the path it asked about, so a move may replace
+// that file (MoveOverConfirmedTarget, platform/Removal.h) and no other. Its
+// makers: frmMyBooks (collection/), whose Move To asks, and
+// UserNamedPathForTests.
+class ConfirmedOverwrite {
+public:
+    // The path the user agreed may be overwritten (code-page text).
+    const std::string& path() const { return path_; }
+
+private:
+    explicit ConfirmedOverwrite(std::string path) : path_(std::move(path)) {}
+
+    friend class ::frmMyBooks;
     friend struct ::UserNamedPathForTests;
 
     std::string path_;

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <string>
+#include <type_traits>
 
 #include "platform/AppPaths.h"
 #include "platform/FileSystem.h"
@@ -29,6 +30,32 @@ QStringList AllIn(const std::string& folder)
 {
     return QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                           QDir::NoDotAndDotDot);
+}
+
+// The user's naming of a path and the user's yes to overwriting one are made
+// only by the windows that ask for them: a name the program makes up cannot be
+// passed off as either.
+static_assert(!std::is_constructible_v<rt::UserNamedPath, std::string>);
+static_assert(!std::is_constructible_v<rt::ConfirmedOverwrite, std::string>);
+
+// A move over a file the user agreed to overwrite replaces that file and no
+// other: the confirmation names the one path it may take.
+TEST(ReplaceReason, AConfirmedOverwriteReplacesOnlyThePathConfirmed)
+{
+    TempDir dir;
+    rt::WriteWholeFile(dir.file("book.txt"), "the moved book");
+    rt::WriteWholeFile(dir.file("old.txt"), "the old book");
+    const rt::UniqueFd moved(::open(dir.file("book.txt").c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    ASSERT_GE(moved.get(), 0);
+    EXPECT_EQ(rt::MoveOverConfirmedTarget(moved.get(), dir.file("book.txt"), UserConfirmed(dir.file("old.txt"))), 0);
+    EXPECT_EQ(AllIn(dir.path()), QStringList{"old.txt"});
+    EXPECT_EQ(rt::ReadWholeFile(dir.file("old.txt")), "the moved book");
+    // A name that no longer leads to the file held moves nothing.
+    rt::WriteWholeFile(dir.file("other.txt"), "another book");
+    EXPECT_EQ(rt::MoveOverConfirmedTarget(moved.get(), dir.file("other.txt"), UserConfirmed(dir.file("old.txt"))),
+              ESTALE);
+    EXPECT_EQ(rt::ReadWholeFile(dir.file("old.txt")), "the moved book");
+    EXPECT_EQ(rt::ReadWholeFile(dir.file("other.txt")), "another book");
 }
 
 TEST(ReplaceReason, AFileNamedByPathIsReplacedOnlyForAReasonThatHoldsForIt)
