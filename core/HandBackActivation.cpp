@@ -36,8 +36,9 @@ void HideAndHandBackActivation(QWidget& window, QWidget* to)
         g_handedTo = nullptr;
     if (!held)
         return;
+    // The window itself is hidden by now, so it is never the target.
     QWidget* target = ShownWindowOf(to);
-    if (!target || target == &window)
+    if (!target)
         return;
     g_handedTo = target;
     target->activateWindow();

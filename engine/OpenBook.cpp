@@ -276,11 +276,11 @@ void OpenBook::ShowSpreadFrom(int32_t first)
 {
     SetCurrentPage(ShownSpread().CurrentPageFrom(first));
     // Go to names the place it went to; a page the table does not hold yet
-    // (the book is being paginated) names none.
+    // (the book is being paginated) names none, and the run SetCurrentPage
+    // ended stays ended.
     try {
         relayoutAnchor_ = FirstShownTextStart();
     } catch (...) {
-        EndRelayoutRun();
     }
 }
 
@@ -426,9 +426,10 @@ void OpenBook::cReindex_FinishedReindex()
 
 void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
 {
-    EndRelayoutRun();
-    ShowReadingPosition(CurrentLoc);
+    // The bookmark is what the relayouts keep from now on; a turn taken
+    // while the page is shown ends that run as any turn does.
     relayoutAnchor_ = std::max(CurrentLoc, 0);
+    ShowReadingPosition(CurrentLoc);
 }
 
 void OpenBook::ShowReadingPosition(int32_t CurrentLoc)

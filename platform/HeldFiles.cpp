@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -311,6 +312,24 @@ void ReadingHold::TakeOver(ReadingHold& other)
 }
 
 bool ReadingHold::MarkUsedNow() { return fd_ >= 0 && ::futimens(fd_, nullptr) == 0; }
+
+std::string ReadingHold::PathThrough(const std::string& name) const
+{
+    if (fd_ < 0)
+        return {};
+    const std::string folder = "/proc/self/fd/" + std::to_string(fd_);
+    struct stat st {};
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder + "/" + name : std::string();
+}
+
+std::string OwnFolderHolding(const std::string& file)
+{
+    const size_t slash = file.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return {};
+    const std::string folder = file.substr(0, slash);
+    return IsQuirelleTemporary(folder.substr(folder.rfind('/') + 1)) ? folder : std::string();
+}
 
 void ReadingHold::Release()
 {

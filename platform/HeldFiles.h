@@ -151,6 +151,9 @@ bool IsTemporaryOf(const std::string& name, const std::string& finalName);
 // True for a name (no folder) of exactly ".quirelle-tmp-" and six letters and
 // digits: a temporary file or folder with no final name (TemporaryPatternIn).
 bool IsQuirelleTemporary(const std::string& name);
+// The folder holding file (both the file system's spelling) when that
+// folder's name is of our marked form, a folder of ours; "" otherwise.
+std::string OwnFolderHolding(const std::string& file);
 
 // True for a name (no folder) that carries our marker as a temporary file of
 // this scheme does: a leading "." and a name ending in ".quirelle-tmp-" and
@@ -187,6 +190,11 @@ public:
     // folder's own reader judges it by that time. False when nothing is held
     // or the time cannot be set.
     bool MarkUsedNow();
+    // The path that reaches name inside the folder held, through the held
+    // descriptor and never through the folder's name again (a folder swapped
+    // for a link meanwhile leads nowhere else); "" when nothing is held or
+    // the system offers no such path (no /proc).
+    std::string PathThrough(const std::string& name) const;
 
 private:
     // Holds the regular file (or, with folder, the folder) at path.

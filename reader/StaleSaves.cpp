@@ -29,7 +29,7 @@ namespace {
 // The folders (the file system's devices and inodes) of the files that the
 // reader of dataFolder opens again: those its recent list names (History)
 // and its last book, LastUsedFile of its settings, which its next start
-// opens. A data folder that is gone opens nothing again. This reader's own
+// opens. This reader's own
 // list also names the books it keeps back for the next write of the file.
 std::vector<struct stat> FoldersOpenedAgain(const std::string& dataFolder)
 {
@@ -64,14 +64,11 @@ bool CanReach(const std::string& dataFolder)
     return !dataFolder.empty() && ::stat(rt::NativePath(dataFolder).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// True when the folder of ours at path (the file system's spelling) changed
-// last, or was last marked used by the reader that opened its book, within
-// the days that the copies of a data folder out of reach are kept.
-bool UsedWithinUnreachableKeep(const std::string& path)
+// True when a folder of ours whose last change is st's changed last, or was
+// last marked used by the reader that opened its book, within the days that
+// the copies of a data folder out of reach are kept.
+bool UsedWithinUnreachableKeep(const struct stat& st)
 {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
     const double changed = filedates::FileTimeToDate(st.st_mtime);
     return changed != 0 && rt::Clock().Now() - changed < kUnreachableDataFolderKeepDays;
 }
@@ -94,9 +91,10 @@ int RemoveStaleSaveFiles(const std::vector<std::string>& recordFolders, const st
             removed += rt::RemoveDeadMarkedFiles(folder);
     if (!tempFolder.empty()) {
         removed += rt::RemoveDeadMarkedFiles(tempFolder);
-        // Each data folder's lists are read once a tidy, when a folder of
-        // its is there to be judged.
-        std::map<std::string, std::vector<struct stat>> opened;
+        // Each data folder is looked at, and its lists read, once a tidy,
+        // when a folder of its is there to be judged: none for a data folder
+        // out of reach.
+        std::map<std::string, std::optional<std::vector<struct stat>>> opened;
         removed += rt::RemoveUnheldFolders(tempFolder, [&](const std::string& folder) {
             try {
                 // A folder that does not say whose it is (an earlier build's,
@@ -106,18 +104,22 @@ int RemoveStaleSaveFiles(const std::vector<std::string>& recordFolders, const st
                 const std::optional<rt::FolderOwner> owner = rt::ReadFolderOwner(folder);
                 if (!owner)
                     return !HoldsNothing(folder);
-                // A data folder out of reach (a portable copy on a disk that
-                // is not mounted) cannot say whether its History names the
-                // copy: the copy waits for it, but not for ever.
-                if (!CanReach(owner->dataFolder))
-                    return UsedWithinUnreachableKeep(folder);
-                auto named = opened.find(owner->dataFolder);
-                if (named == opened.end())
-                    named = opened.emplace(owner->dataFolder, FoldersOpenedAgain(owner->dataFolder)).first;
                 struct stat st {};
                 if (::stat(folder.c_str(), &st) != 0)
                     return true;
-                return std::any_of(named->second.begin(), named->second.end(), [&](const struct stat& kept) {
+                auto named = opened.find(owner->dataFolder);
+                if (named == opened.end()) {
+                    std::optional<std::vector<struct stat>> folders;
+                    if (CanReach(owner->dataFolder))
+                        folders = FoldersOpenedAgain(owner->dataFolder);
+                    named = opened.emplace(owner->dataFolder, std::move(folders)).first;
+                }
+                // A data folder out of reach (a portable copy on a disk that
+                // is not mounted) cannot say whether its History names the
+                // copy: the copy waits for it, but not for ever.
+                if (!named->second)
+                    return UsedWithinUnreachableKeep(st);
+                return std::any_of(named->second->begin(), named->second->end(), [&](const struct stat& kept) {
                     return kept.st_dev == st.st_dev && kept.st_ino == st.st_ino;
                 });
             } catch (...) {

@@ -256,11 +256,9 @@ rt::ReadingHold& HeldMember()
 bool HoldMemberFolderOf(const std::string& file)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string folder = files.PathOnly(file);
-    if (folder.size() < 2 || files.PathOnly(folder.substr(0, folder.size() - 1)) != WithSeparator(Options().TempFolder))
-        return false;
-    const std::string native = rt::NativePath(folder.substr(0, folder.size() - 1));
-    return rt::IsQuirelleTemporary(files.FileOnly(native)) && HeldMember().TakeFolder(native);
+    const std::string native = rt::OwnFolderHolding(rt::NativePath(file));
+    return !native.empty() && rt::NativePath(WithSeparator(Options().TempFolder)) == native.substr(0, native.rfind('/') + 1) &&
+           HeldMember().TakeFolder(native);
 }
 
 } // namespace
@@ -612,8 +610,8 @@ bool FileLoad::TakeArchiveMember()
         // The archive's place is also looked for under its member's name,
         // where History opened the member's copy before (mSharedBookmarks.h).
         if (!Filename.empty()) mSharedBookmarks::openingarchivemember(requested, Filename);
-        if (!Filename.empty() && memberHold.fd() >= 0)
-            opened = "/proc/self/fd/" + std::to_string(memberHold.fd()) + "/" + files.FileOnly(Filename);
+        if (!Filename.empty())
+            opened = memberHold.PathThrough(rt::NativePath(files.FileOnly(Filename)));
     }
     if (Filename.empty()) {
         Stop();

@@ -32,20 +32,26 @@ cSHAREDSettings& Store()
     return *g_settings;
 }
 
+// The member's copy whose record was read last, and the archive it names:
+// a record never changes once written, and every relayout stores and reads
+// the open book's place.
+std::string g_copyRead;
+std::string g_archiveOfCopy;
+
 // The archive whose member's copy is at path, as the record of the copy's
 // folder names it; "" for any other path.
 std::string ArchiveOfMemberCopy(const std::string& path)
 {
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string folder = files.ExtractPath(path);
-    if (folder.size() < 2)
-        return {};
-    const std::string native = rt::NativePath(folder.substr(0, folder.size() - 1));
+    if (!g_copyRead.empty() && path == g_copyRead)
+        return g_archiveOfCopy;
     // Only a folder of ours has a record: any other path is its own book.
-    if (!rt::IsQuirelleTemporary(files.FileOnly(native)))
+    const std::string folder = rt::OwnFolderHolding(rt::NativePath(path));
+    const std::optional<rt::FolderOwner> owner = folder.empty() ? std::nullopt : rt::ReadFolderOwner(folder);
+    if (!owner)
         return {};
-    const std::optional<rt::FolderOwner> owner = rt::ReadFolderOwner(native);
-    return owner ? owner->archive : std::string();
+    g_copyRead = path;
+    g_archiveOfCopy = owner->archive;
+    return g_archiveOfCopy;
 }
 
 bool SameName(const std::string& a, const std::string& b) { return cp1252::ToUpper(a) == cp1252::ToUpper(b); }
@@ -160,6 +166,8 @@ void ResetForTests()
     g_file.clear();
     g_archiveOpened.clear();
     g_memberOpened.clear();
+    g_copyRead.clear();
+    g_archiveOfCopy.clear();
 }
 
 } // namespace mSharedBookmarks
