@@ -2,11 +2,29 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
-// The window the last handback asked the window system to activate.
+// The window the last handback asked the window system to activate, until
+// the window system's answer has come.
 QPointer<QWidget> g_handedTo;
+
+// Asks the window system to activate target and waits for its answer: once
+// target has the activation, nothing is pending any more.
+void HandTo(QWidget* target)
+{
+    static const bool watching = [] {
+        QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, [](QWindow* focused) {
+            if (g_handedTo && focused && g_handedTo->windowHandle() == focused)
+                g_handedTo = nullptr;
+        });
+        return true;
+    }();
+    (void)watching;
+    g_handedTo = target;
+    target->activateWindow();
+}
 
 // `to`'s window when shown; else the shown window it was opened over, nearest first.
 QWidget* ShownWindowOf(QWidget* to)
@@ -37,9 +55,6 @@ void HideAndHandBackActivation(QWidget& window, QWidget* to)
     if (!held)
         return;
     // The window itself is hidden by now, so it is never the target.
-    QWidget* target = ShownWindowOf(to);
-    if (!target)
-        return;
-    g_handedTo = target;
-    target->activateWindow();
+    if (QWidget* target = ShownWindowOf(to))
+        HandTo(target);
 }

@@ -796,9 +796,12 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         load.readAhead.Cancel();
         const rt::RtError e = rt::ToRtError(std::current_exception());
         rt::RecordFailureDash(e, "sub loadfile", "frmMain");
-        load.KeepInRecent();
+        // The open book is given back before History changes: a quit asked
+        // while the change waits for another program's lock stores it, not
+        // the book that failed.
         UnloadStatus();
         load.Stop();
+        load.KeepInRecent();
         throw e;
     }
 }
