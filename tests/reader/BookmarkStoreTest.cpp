@@ -90,20 +90,32 @@ TEST_F(BookmarkStore, TwoReadersOnOneDataFolderKeepEachOthersBookmarks)
     EXPECT_EQ(ReadBytes(File()), "EMMA.TXT, 1500 \r\nA.TXT, 4100 \r\nB.TXT, 2700 \r\n");
 }
 
+// The copy of the member novel.txt of /books/Novel.zip, in a folder of ours
+// whose record names them, held as the reader holds it.
+struct NovelCopy {
+    NovelCopy()
+        : folder(rt::MakeOwnedFolder(temp.path(), {rt::DataFolder(), "/books/Novel.zip", "novel.txt"}, hold)),
+          copy(folder + "/novel.txt")
+    {
+    }
+    TempDir temp;
+    rt::ReadingHold hold;
+    std::string folder;
+    std::string copy;
+};
+
 // The copy of an archive's member, in a folder of ours whose record names
 // the archive, keeps its place under the archive's name: the archive and the
 // copy find one place. Only a folder of ours with its record makes a copy;
 // any other file keeps its own name.
 TEST_F(BookmarkStore, AMembersCopyKeepsItsPlaceUnderItsArchivesName)
 {
-    TempDir temp;
-    rt::ReadingHold hold;
-    const std::string folder = rt::MakeOwnedFolder(temp.path(), {rt::DataFolder(), "/books/Novel.zip", "novel.txt"}, hold);
-    ASSERT_FALSE(folder.empty());
-    const std::string copy = folder + "/novel.txt";
+    const NovelCopy novel;
+    ASSERT_FALSE(novel.folder.empty());
+    const std::string& copy = novel.copy;
     WriteBytes(copy, "The novel.");
     // Our marked name without our record, and a record-less folder of another name.
-    const std::string unmarked = temp.file(".quirelle-tmp-n0rec0");
+    const std::string unmarked = novel.temp.file(".quirelle-tmp-n0rec0");
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(unmarked)));
 
     bm::storebookmark(copy, 900);
@@ -123,11 +135,9 @@ TEST_F(BookmarkStore, AMembersCopyKeepsItsPlaceUnderItsArchivesName)
 // archive has none; the archive's own place wins over it and it stays as it was.
 TEST_F(BookmarkStore, AnEarlierPlaceUnderTheMembersNameIsReadWhileTheArchiveHasNone)
 {
-    TempDir temp;
-    rt::ReadingHold hold;
-    const std::string folder = rt::MakeOwnedFolder(temp.path(), {rt::DataFolder(), "/books/Novel.zip", "novel.txt"}, hold);
-    ASSERT_FALSE(folder.empty());
-    const std::string copy = folder + "/novel.txt";
+    const NovelCopy novel;
+    ASSERT_FALSE(novel.folder.empty());
+    const std::string& copy = novel.copy;
     WriteBytes(File(), "NOVEL.TXT, 700 \r\n");
 
     EXPECT_EQ(bm::retrievebookmark(copy), 700);

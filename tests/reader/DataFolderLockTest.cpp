@@ -47,6 +47,16 @@ std::string FileText(const std::string& path)
     return QFile::exists(QString::fromStdString(path)) ? ReadBytes(path) : std::string();
 }
 
+// What the quit saved for book: History and the last book name it when saved,
+// else nothing of it.
+void ExpectSavedAtQuit(const std::string& book, bool saved)
+{
+    EXPECT_EQ(FileText(Data("recent.txt")), saved ? book + "\r\n" : "");
+    cSHAREDSettings written;
+    written.LoadSettings(Data("Quirelle.ini"));
+    EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile", rt::Variant(""))), saved ? book : "");
+}
+
 class DataFolderLock : public ReaderWindowTest {
 protected:
     void TearDown() override
@@ -114,10 +124,7 @@ TEST_F(DataFolderLock, AStartUnderTheLockSaysSoOnceAndTheQuitWaitsOnce)
         EXPECT_EQ(user.MessagesSince(atQuit), c.toldAtQuit);
         EXPECT_EQ(user.Asked().size(), atQuit + c.toldAtQuit.size()) << "nothing else is shown";
         other.reset();
-        EXPECT_EQ(FileText(Data("recent.txt")), c.heldAtQuit ? "" : book + "\r\n");
-        cSHAREDSettings written;
-        written.LoadSettings(Data("Quirelle.ini"));
-        EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile", rt::Variant(""))), c.heldAtQuit ? "" : book);
+        ExpectSavedAtQuit(book, !c.heldAtQuit);
         window.reset();
         clsRecentFiles::Instance().ClearRecentFileList();
     }
@@ -264,10 +271,7 @@ TEST_F(DataFolderLock, AQuitAskedWhileHistoryWaitsForTheLockFollowsItsMessage)
             EXPECT_EQ(user.MessagesSince(before), told);
             EXPECT_EQ(user.Asked().size(), before + told.size()) << "nothing else is shown";
             other.reset();
-            EXPECT_EQ(FileText(Data("recent.txt")), c.heldAtQuit ? "" : book + "\r\n");
-            cSHAREDSettings written;
-            written.LoadSettings(Data("Quirelle.ini"));
-            EXPECT_EQ(rt::CStr(written.sGet("LastUsedFile", rt::Variant(""))), c.heldAtQuit ? "" : book);
+            ExpectSavedAtQuit(book, !c.heldAtQuit);
             window.reset();
             clsRecentFiles::Instance().ClearRecentFileList();
         }
