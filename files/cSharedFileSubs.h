@@ -212,6 +212,10 @@ private:
     // Clears what moves cut short by the end of their process left in the
     // folders of a move's source and destination.
     void RemoveDeadStaging(const std::string& Sourcefilename, const std::string& DestFilename);
+    // MoveFile (over null: nothing is ever replaced) and MoveFileOver (over:
+    // the one path the user confirmed may be overwritten, DestFilename).
+    bool MoveFileWorker(const std::string& Sourcefilename, const std::string& DestFilename,
+                        const rt::ConfirmedOverwrite* over);
     // Copies the whole of the open Source into the open Target in chunks,
     // gives it the source's permissions and date and flushes it to the disk;
     // raises the runtime failure of a read or write.

@@ -207,37 +207,55 @@ void cSharedFileSubs::RemoveDeadStaging(const std::string& Sourcefilename, const
 
 bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::string& DestFilename)
 {
+    return MoveFileWorker(Sourcefilename, DestFilename, nullptr);
+}
+
+bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const rt::ConfirmedOverwrite& Dest)
+{
+    return MoveFileWorker(Sourcefilename, Dest.path(), &Dest);
+}
+
+bool cSharedFileSubs::MoveFileWorker(const std::string& Sourcefilename, const std::string& DestFilename,
+                                     const rt::ConfirmedOverwrite* over)
+{
     bool result = false;
     int failure = EIO; // the reason handed back when the move fails
     RemoveDeadStaging(Sourcefilename, DestFilename);
-    // The destination is never replaced, so a file there keeps its mode too.
-    rt::Guard("MoveFile", filesubs::Module(), [&] {
+    // Without a confirmation the destination is never replaced, so a file
+    // there keeps its mode too.
+    rt::Guard(over ? "MoveFileOver" : "MoveFile", filesubs::Module(), [&] {
         const std::string from = rt::NativePath(Sourcefilename);
         const std::string to = rt::NativePath(DestFilename);
+        const rt::UniqueFd moved(::open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
         struct stat st {};
-        if (::lstat(from.c_str(), &st) != 0) {
+        if (moved.get() < 0 || ::fstat(moved.get(), &st) != 0) {
             failure = errno;
             return;
         }
-        if (rt::RenameNativeWithoutReplacing(from, to)) {
+        // The same file system: one rename, which takes the name from the
+        // confirmed file, or else takes it only while it is free.
+        if (over) {
+            failure = rt::MoveOverConfirmedTarget(moved.get(), from, *over);
+        } else {
+            failure = rt::RenameNativeWithoutReplacing(from, to) ? 0 : errno;
+            if (failure == EOPNOTSUPP)
+                cSharedLogging::Instance().LogEvent("Cannot move " + Sourcefilename + " to " + DestFilename +
+                                                    ": " + rt::RenameFailureText(failure));
+        }
+        if (failure == 0) {
             result = true;
             return;
         }
-        const int err = errno;
-        failure = err;
-        if (err == EOPNOTSUPP)
-            cSharedLogging::Instance().LogEvent("Cannot move " + Sourcefilename + " to " + DestFilename + ": " +
-                                                rt::RenameFailureText(err));
-        if (err != EXDEV || !S_ISREG(st.st_mode))
+        if (failure != EXDEV || !S_ISREG(st.st_mode))
             return;
-        // Another file system: copy into a staging file beside the target,
-        // put it in place without replacing anything, then erase the source.
+        // Another file system: a whole copy in a staging file beside the
+        // target takes its name, and only then does the source go.
         struct stat existing {};
-        if (::lstat(to.c_str(), &existing) == 0) {
+        if (!over && ::lstat(to.c_str(), &existing) == 0) {
             failure = EEXIST;
             return;
         }
-        const rt::UniqueFd source(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        const rt::UniqueFd source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         if (source.get() < 0) {
             failure = errno;
             return;
@@ -245,7 +263,11 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
         failure = EIO;
         const movestaging::Staging staging(DestFilename);
         CopyContents(source.get(), staging.fd(), Sourcefilename, DestFilename, false);
-        if (::link(staging.path().c_str(), to.c_str()) != 0) {
+        if (over) {
+            failure = rt::MoveOverConfirmedTarget(staging.fd(), staging.path(), *over);
+            if (failure != 0)
+                return;
+        } else if (::link(staging.path().c_str(), to.c_str()) != 0) {
             failure = errno;
             // A file system without hard links (vfat, exFAT, some FUSE) has no
             // way to take the name without replacing: the reason a rename on
@@ -258,58 +280,14 @@ bool cSharedFileSubs::MoveFile(const std::string& Sourcefilename, const std::str
         }
         if (rt::RemoveMovedSource(source.get(), from, staging.fd())) {
             result = true;
-        } else {
-            failure = errno;
-            rt::RemoveHeldTemporary(staging.fd(), to); // the source stays: take the copy back
-        }
-    });
-    if (!result)
-        errno = failure;
-    return result;
-}
-
-bool cSharedFileSubs::MoveFileOver(const std::string& Sourcefilename, const rt::ConfirmedOverwrite& Dest)
-{
-    const std::string& DestFilename = Dest.path();
-    bool result = false;
-    int failure = EIO; // the reason handed back when the move fails
-    RemoveDeadStaging(Sourcefilename, DestFilename);
-    rt::Guard("MoveFileOver", filesubs::Module(), [&] {
-        const std::string from = rt::NativePath(Sourcefilename);
-        const std::string to = rt::NativePath(DestFilename);
-        const rt::UniqueFd moved(::open(from.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st {};
-        if (moved.get() < 0 || ::fstat(moved.get(), &st) != 0) {
-            failure = errno;
             return;
         }
-        // The same file system: one rename takes the name from the file there.
-        failure = rt::MoveOverConfirmedTarget(moved.get(), from, Dest);
-        if (failure == 0) {
-            result = true;
-            return;
-        }
-        if (failure != EXDEV || !S_ISREG(st.st_mode))
-            return;
-        // Another file system: a whole copy beside the target takes its name,
-        // and only then does the source go.
-        const rt::UniqueFd source(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (source.get() < 0) {
-            failure = errno;
-            return;
-        }
-        failure = EIO;
-        const movestaging::Staging staging(DestFilename);
-        CopyContents(source.get(), staging.fd(), Sourcefilename, DestFilename, false);
-        failure = rt::MoveOverConfirmedTarget(staging.fd(), staging.path(), Dest);
-        if (failure != 0)
-            return;
-        // The copy now stands where the user's replaced file was, so it stays
-        // even when the source cannot go: the book is then in both places.
-        if (rt::RemoveMovedSource(source.get(), from, staging.fd()))
-            result = true;
-        else
-            failure = errno;
+        failure = errno;
+        // The source stays. A copy that took a free name is taken back; one
+        // that stands where the user's replaced file was stays: the book is
+        // then in both places.
+        if (!over)
+            rt::RemoveHeldTemporary(staging.fd(), to);
     });
     if (!result)
         errno = failure;

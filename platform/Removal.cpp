@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
 #include "platform/OwnedFolders.h"
@@ -43,19 +44,25 @@ bool NameLeadsTo(int dir, const std::string& name, int fd)
            SameFile(open, named);
 }
 
-constexpr std::array<std::string_view, 1> kOwnFixedFiles = {"recent.txt"};
-
-// The program's own fixed files that a new whole version replaces, by name
-// (any case, as the program has always spelt them): in the data folder the
-// settings, bookmarks, shared print settings, recent list and update note;
-// the catalogues and listings of the collection's folder; the update
-// package; the e-book the builder makes ("NewBook", beside the stub); the
-// desktop's entries for the reader.
-constexpr std::array<std::string_view, 14> kOwnReplacedFiles = {
-    "Quirelle.ini", "BookMarks.ini", "PageSet.ini", "updater.ini",  "recent.txt",
-    "GutIndex.txt", "GutFiles.txt",  "ls-R",        "GUTINDEX.ALL", "catalogue.txt",
-    "QuirelleEXE.exe", "NewBook", "quirelle.desktop", "quirelle.xml",
+// The program's own fixed files, by name. Each new whole version of any of
+// them replaces the one before (the name compared in any case, as the
+// program has always spelt them): in the data folder the settings,
+// bookmarks, shared print settings, recent list and update note; the
+// catalogues and listings of the collection's folder; the update package;
+// the e-book the builder makes ("NewBook", beside the stub); the desktop's
+// entries for the reader. The removable ones are removed rather than
+// written anew (the name compared exactly): the recent list, which Clear
+// History takes away.
+struct OwnFixedFileRow {
+    std::string_view name;
+    bool removable;
 };
+constexpr std::array<OwnFixedFileRow, 14> kOwnFixedFiles = {{
+    {"Quirelle.ini", false},    {"BookMarks.ini", false}, {"PageSet.ini", false},      {"updater.ini", false},
+    {"recent.txt", true},       {"GutIndex.txt", false},  {"GutFiles.txt", false},     {"ls-R", false},
+    {"GUTINDEX.ALL", false},    {"catalogue.txt", false}, {"QuirelleEXE.exe", false},  {"NewBook", false},
+    {"quirelle.desktop", false}, {"quirelle.xml", false},
+}};
 
 // Records kept to save work: so many lower-case hexadecimal digits (a hash),
 // then the record's ending.
@@ -65,7 +72,9 @@ struct RecordForm {
 };
 constexpr std::array<RecordForm, 2> kOwnRecordForms = {{{32, ".layout"}, {40, ".page"}}};
 
-bool SameLetters(std::string_view a, std::string_view b)
+// Two names alike but for the case of ASCII letters; other bytes (a
+// member's name may be any UTF-8) must be the same.
+bool SameAsciiLetters(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -91,6 +100,30 @@ bool IsRecordName(std::string_view name)
     return false;
 }
 
+// True when name (no folder) is one of the program's own fixed files that a
+// new whole version replaces: a name in kOwnFixedFiles or a record kept to
+// save work (hexadecimal names with their own endings). A book's own print
+// settings file ("<book>.ini") is one where its folder is the data folder
+// (folder: the file system's spelling, "" when unknown).
+bool IsOwnFixedFileToReplace(std::string_view name, std::string_view folder)
+{
+    for (const OwnFixedFileRow& fixed : kOwnFixedFiles)
+        if (cp1252::EqualsNoCase(name, fixed.name))
+            return true;
+    if (IsRecordName(name))
+        return true;
+    // A book's own print settings, named after the book, live in the data
+    // folder beside the shared ones.
+    if (folder.empty() || name.size() <= 4 || !cp1252::EqualsNoCase(name.substr(name.size() - 4), ".ini"))
+        return false;
+    std::string data = NativePath(DataFolder());
+    while (data.size() > 1 && data.back() == '/')
+        data.pop_back();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.remove_suffix(1);
+    return !data.empty() && folder == data;
+}
+
 // The folder and the name of a path (the file system's spelling).
 std::pair<std::string, std::string> FolderAndName(const std::string& path)
 {
@@ -105,7 +138,7 @@ bool RecordNamesCopy(const FolderOwner& owner, const std::string& name)
 {
     const size_t slash = owner.member.find_last_of("/\\");
     const std::string member = slash == std::string::npos ? owner.member : owner.member.substr(slash + 1);
-    return !name.empty() && SameLetters(NativePath(member), name);
+    return !name.empty() && SameAsciiLetters(NativePath(member), name);
 }
 
 // 0 when why holds for target in the folder open at folderFd (AT_FDCWD:
@@ -378,8 +411,7 @@ bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name)
 
 ReplaceReason ReplaceReason::UserNamedTarget(const UserNamedPath& named)
 {
-    ReplaceReason why(OwnFixedFile);
-    why.userNamed_ = true;
+    ReplaceReason why(Held::UserNamed);
     why.named_ = NativePath(named.path());
     return why;
 }
@@ -389,25 +421,6 @@ ReplaceReason ReplaceReason::ReachedThrough(const std::string& asked) const
     ReplaceReason why = *this;
     why.asked_ = asked;
     return why;
-}
-
-bool IsOwnFixedFileToReplace(std::string_view name, std::string_view folder)
-{
-    for (const std::string_view fixed : kOwnReplacedFiles)
-        if (SameLetters(name, fixed))
-            return true;
-    if (IsRecordName(name))
-        return true;
-    // A book's own print settings, named after the book, live in the data
-    // folder beside the shared ones.
-    if (folder.empty() || name.size() <= 4 || !SameLetters(name.substr(name.size() - 4), ".ini"))
-        return false;
-    std::string data = NativePath(DataFolder());
-    while (data.size() > 1 && data.back() == '/')
-        data.pop_back();
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.remove_suffix(1);
-    return !data.empty() && folder == data;
 }
 
 int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target,
@@ -456,8 +469,8 @@ bool RemoveRecord(const std::string& path, std::string_view suffix, std::string_
 
 bool IsOwnFixedFileName(std::string_view name)
 {
-    for (const std::string_view fixed : kOwnFixedFiles)
-        if (name == fixed)
+    for (const OwnFixedFileRow& fixed : kOwnFixedFiles)
+        if (fixed.removable && name == fixed.name)
             return true;
     return false;
 }

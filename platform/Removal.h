@@ -91,7 +91,8 @@ public:
         // makes): a name the program gives a file of its own in a folder
         // where it keeps such files, which only its own writes make; each
         // new whole version takes the place of the one before. Proof: the
-        // name is one of IsOwnFixedFileToReplace's.
+        // name is one of the program's own fixed files that a new whole
+        // version replaces (the table in Removal.cpp).
         OwnFixedFile,
         // Our own copy in a folder of ours (an archive member's copy in
         // "Temp/.quirelle-tmp-XXXXXX/", which its maker holds): nobody but us
@@ -101,7 +102,7 @@ public:
         // (platform/OwnedFolders.h) naming a member of that file name.
         OwnCopy,
     };
-    ReplaceReason(Kind kind) : kind_(kind) {} // NOLINT: a kind is a reason
+    ReplaceReason(Kind kind) : kind_(kind == OwnCopy ? Held::OwnCopy : Held::OwnFixedFile) {} // NOLINT: a kind is a reason
 
     // A target the user named and confirmed: the file a save dialog chose
     // (an exported text, a settings file), the compiler's output the user
@@ -120,9 +121,8 @@ public:
     // which must still lead to target.
     ReplaceReason ReachedThrough(const std::string& asked) const;
 
-    bool IsOwnFixedFile() const { return kind_ == OwnFixedFile && !userNamed_; }
-    bool IsOwnCopy() const { return kind_ == OwnCopy && !userNamed_; }
-    bool IsUserNamedTarget() const { return userNamed_; }
+    bool IsOwnCopy() const { return kind_ == Held::OwnCopy; }
+    bool IsUserNamedTarget() const { return kind_ == Held::UserNamed; }
     // The path the user named (the file system's spelling); "" for the
     // other reasons.
     const std::string& named() const { return named_; }
@@ -131,21 +131,15 @@ public:
     const std::string& asked() const { return asked_; }
 
 private:
-    Kind kind_ = OwnFixedFile;
-    bool userNamed_ = false;
+    // The kinds above, and a third that only UserNamedTarget gives, so that
+    // no kind passed to the constructor can stand for the user's naming.
+    enum class Held { OwnFixedFile, OwnCopy, UserNamed };
+    explicit ReplaceReason(Held held) : kind_(held) {}
+
+    Held kind_ = Held::OwnFixedFile;
     std::string named_;
     std::string asked_;
 };
-
-// True when name (no folder) is one of the program's own fixed files that a
-// new whole version replaces (the table in Removal.cpp): the data folder's
-// settings, bookmarks, print settings, recent list and update note, the
-// catalogues and their listings, the update package, the e-book the builder
-// makes, the desktop's entries for our programs, and the records kept to
-// save work (hexadecimal names with their own endings). A book's own print
-// settings file ("<book>.ini") is one where its folder is the data folder
-// (folder: the file system's spelling, "" when unknown).
-bool IsOwnFixedFileToReplace(std::string_view name, std::string_view folder = {});
 
 // Gives the whole file open at heldFd, made and held by this process under
 // path (the file system's spelling), its final name target, replacing what
