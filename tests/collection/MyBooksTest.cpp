@@ -263,6 +263,17 @@ TEST_F(MyBooks, MoveToAnAuthorFolderSelectsTheNeighbourAndNeverReplacesUnasked)
     EXPECT_TRUE(rt::FileExists(root.file("Austen, Jane - Emma.txt")));
 }
 
+// The calls a FAT file system through FUSE refuses: the rename that refuses
+// to replace, and hard links.
+std::vector<RefusedCall> FatRefuses()
+{
+    std::vector<RefusedCall> refused = {{__NR_renameat2, EINVAL}, {__NR_linkat, EPERM}};
+#ifdef __NR_link
+    refused.push_back({__NR_link, EPERM});
+#endif
+    return refused;
+}
+
 // On a file system with neither a rename that refuses to replace nor hard
 // links (the calls are refused in another process, as such a file system
 // answers them), Move To, Rename and a rename in place each say why the file
@@ -278,11 +289,7 @@ TEST_F(MyBooks, WithoutANoReplaceRenameMovesAndRenamesSayWhyAndLeaveNoFolder)
     w->ShowPreview(book);
     TempDir out;
     OtherProcess other([&](OtherProcess&) {
-        std::vector<RefusedCall> refused = {{__NR_renameat2, EINVAL}, {__NR_linkat, EPERM}};
-#ifdef __NR_link
-        refused.push_back({__NR_link, EPERM});
-#endif
-        if (!RefuseSystemCalls(refused))
+        if (!RefuseSystemCalls(FatRefuses()))
             return false;
         const size_t asked = user.Asked(QuestionKind::MsgBox).size();
         w->cmdMoveHere_Click();
@@ -333,17 +340,6 @@ TEST_F(MyBooks, AFailedMoveTakesBackOnlyAnEmptyFolderItMade)
                       std::strerror(ENOENT) + ".");
         ASSERT_TRUE(QFile::rename(QString::fromStdString(kept), QString::fromStdString(book)));
     }
-}
-
-// The calls a FAT file system through FUSE refuses: the rename that refuses
-// to replace, and hard links.
-std::vector<RefusedCall> FatRefuses()
-{
-    std::vector<RefusedCall> refused = {{__NR_renameat2, EINVAL}, {__NR_linkat, EPERM}};
-#ifdef __NR_link
-    refused.push_back({__NR_link, EPERM});
-#endif
-    return refused;
 }
 
 // What the other process was asked after asked questions, one a line.

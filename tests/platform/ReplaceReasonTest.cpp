@@ -38,6 +38,15 @@ QStringList AllIn(const std::string& folder)
 static_assert(!std::is_constructible_v<rt::UserNamedPath, std::string>);
 static_assert(!std::is_constructible_v<rt::ConfirmedOverwrite, std::string>);
 
+// A file in folder named name, replaced for the reason why or not.
+struct ReplaceCase {
+    const char* what;
+    std::string folder;
+    std::string name;
+    rt::ReplaceReason why;
+    bool replaced;
+};
+
 // A move over a file the user agreed to overwrite replaces that file and no
 // other: the confirmation names the one path it may take.
 TEST(ReplaceReason, AConfirmedOverwriteReplacesOnlyThePathConfirmed)
@@ -63,13 +72,7 @@ TEST(ReplaceReason, AFileNamedByPathIsReplacedOnlyForAReasonThatHoldsForIt)
     TempDir dir;
     const std::string data = rt::DataFolder();
     const rt::ReplaceReason userNamedExport = rt::ReplaceReason::UserNamedTarget(UserNamed(dir.file("export.txt")));
-    const struct Case {
-        const char* what;
-        std::string folder;
-        std::string name;
-        rt::ReplaceReason why;
-        bool replaced;
-    } cases[] = {
+    const ReplaceCase cases[] = {
         {"the settings", dir.path(), "Quirelle.ini", rt::ReplaceReason::OwnFixedFile, true},
         {"the bookmarks, in another case", dir.path(), "bookmarks.ini", rt::ReplaceReason::OwnFixedFile, true},
         {"a catalogue", dir.path(), "GutIndex.txt", rt::ReplaceReason::OwnFixedFile, true},
@@ -90,7 +93,7 @@ TEST(ReplaceReason, AFileNamedByPathIsReplacedOnlyForAReasonThatHoldsForIt)
         {"the file the user named", dir.path(), "export.txt", userNamedExport, true},
         {"a file beside the one the user named", dir.path(), "notes.txt", userNamedExport, false},
     };
-    for (const Case& c : cases) {
+    for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string target = c.folder + "/" + c.name;
         WriteBytes(target, "the file that was there");
@@ -122,13 +125,7 @@ TEST(ReplaceReason, OurCopyReplacesOnlyInAFolderOfOursWhoseRecordNamesIt)
         rt::MakeOwnedFolder(temp.path(), {"/home/a/Quirelle", "/books/novel.zip", "novel/book.txt"}, hold);
     ASSERT_FALSE(ours.empty());
     const rt::ReplaceReason userNamed = rt::ReplaceReason::UserNamedTarget(UserNamed(ours + "/book.txt"));
-    const struct Case {
-        const char* what;
-        std::string folder;
-        std::string name;
-        rt::ReplaceReason why;
-        bool replaced;
-    } cases[] = {
+    const ReplaceCase cases[] = {
         {"our earlier copy of the member", ours, "book.txt", rt::ReplaceReason::OwnCopy, true},
         {"another file in a folder of ours", ours, "notes.txt", rt::ReplaceReason::OwnCopy, false},
         {"a folder without our record", plain, "book.txt", rt::ReplaceReason::OwnCopy, false},
@@ -136,7 +133,7 @@ TEST(ReplaceReason, OurCopyReplacesOnlyInAFolderOfOursWhoseRecordNamesIt)
         {"a fixed file's reason for our copy", ours, "book.txt", rt::ReplaceReason::OwnFixedFile, false},
         {"the user's naming in a folder descriptor", ours, "book.txt", userNamed, false},
     };
-    for (const Case& c : cases) {
+    for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string target = c.folder + "/" + c.name;
         WriteBytes(target, "the file that was there");
