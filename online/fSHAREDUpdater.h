@@ -16,8 +16,9 @@
 // failed transfer. The version and details files are read only up to 64 KiB.
 // A package replaces the saved one only when the server answered with
 // success and, where the version file publishes a SHA-256, the package has
-// it; an answer other than success is no version file and no release notes. The checker never runs what it downloaded: InstallFile hands the
-// saved package to the owner.
+// it; an answer other than success is no version file and no release notes.
+// The checker never runs what it downloaded: InstallFile hands the saved
+// package to the owner.
 #include <QDialog>
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The update checker: the version file and the version order, quiet and
 // visible checks against a version file served on 127.0.0.1, the weekly
-// schedule's keys, and the package download's size, page and checksum rules.
+// schedule's keys, and the package download's status, size, page and checksum rules.
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -585,7 +585,8 @@ TEST_F(UpdateCheck, PackageStatusSizePageAndChecksumRules)
             EXPECT_EQ(updater.StatusText(), c.statusLine);
         }
         const std::string kept = ReadBytes(Package());
-        EXPECT_TRUE(kept == (saved ? c.body : "an earlier package")) << "the saved package holds " << kept.size() << " bytes";
+        EXPECT_TRUE(kept == (saved ? c.body : "an earlier package"))
+            << "the saved package holds " << kept.size() << " bytes";
         EXPECT_TRUE(MarkedIn(rt::DataFolder()).empty());
         updater.hide();
     }
