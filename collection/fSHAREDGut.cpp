@@ -255,13 +255,17 @@ fSHAREDInternet& fSHAREDGut::Inet()
         InetForm->DownloadFinished = [this] { InetForm_DownloadFinished(); };
         InetForm->DownloadError = [this](const std::string& message) { InetForm_DownloadError(message); };
         InetForm->Receiving = [] {};
-        // A catalogue file replaces the earlier run's copy only when it is no error
-        // page; a book goes to a free name and is judged once it is there.
-        InetForm->CheckDownload = [this](const std::string& arrived, long) -> std::string {
-            if (transferState_ == 4 || !gutcat::LooksLikeErrorPage(arrived))
-                return "";
-            errorPageRefused_ = true;
-            return "Error - Could not retrieve file";
+        // An answer other than success is the server's page about an error,
+        // whatever it holds: it replaces no catalogue file and lands as no
+        // book. Of a successful answer, a catalogue file replaces the earlier
+        // run's copy only when it is no error page; a book goes to a free
+        // name and is judged once it is there.
+        InetForm->CheckDownload = [this](const std::string& arrived, long httpStatus) -> std::string {
+            std::string refusal = fSHAREDInternet::StatusRefusal(httpStatus);
+            if (refusal.empty() && transferState_ != 4 && gutcat::LooksLikeErrorPage(arrived))
+                refusal = "Error - Could not retrieve file";
+            errorPageRefused_ = !refusal.empty();
+            return refusal;
         };
     }
     return *InetForm;

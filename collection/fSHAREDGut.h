@@ -172,7 +172,9 @@ private:
     std::string TransferURL;
     std::string TransferFile;
     bool WantAustralia = false;
-    // The current catalogue file arrived as the server's error page and was not kept.
+    // The current transfer's answer was the server's page about an error (an
+    // answer other than success, or a catalogue file that is such a page) and
+    // was not kept.
     bool errorPageRefused_ = false;
 
     // The book download.

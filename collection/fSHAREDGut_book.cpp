@@ -2,8 +2,9 @@
 // folder, unpacked when it is a zip archive, given the name "<title> - <file
 // root>.txt", and after "Download and Read" handed to the reader. The
 // completion routine also serves the catalogue's transfers: it tells of an
-// error page sent in place of a file (a book's is deleted; a catalogue file's
-// never replaced the earlier copy).
+// error page sent in place of a file (an answer other than success is kept
+// neither as a book nor as a catalogue file; a book's page that came with
+// success is deleted).
 #include <QLabel>
 #include <QLineEdit>
 
@@ -121,9 +122,11 @@ void fSHAREDGut::DownloadCompleted()
 {
     auto step = [](auto&& body) { rt::Guard("DownloadCompleted", kModule, body); };
     const bool book = transferState_ == 4;
+    // A book whose answer was refused never landed: TransferFile names no file of it.
+    const bool arrived = book && !TransferFailed && !errorPageRefused_;
     cSharedFileSubs& files = cSharedFileSubs::Instance();
 
-    if (book && !TransferFailed) {
+    if (arrived) {
         step([&] { TransferFile = Inet().SavedFile(); });
         step([&] {
             SetStatus("Unpacking file");
@@ -153,23 +156,24 @@ void fSHAREDGut::DownloadCompleted()
             bookFile_ = taken.path;
         });
     }
-    // A failed transfer left nothing under TransferFile; an empty book that
-    // arrived is removed.
-    if (book && !TransferFailed)
+    // A failed or refused transfer left nothing under TransferFile; an empty
+    // book that arrived is removed.
+    if (arrived)
         step([&] {
             if (rt::RemoveRefusedDownload(TransferFile, [](const std::string& file) { return rt::FileLength(file) == 0; }) &&
                 bookFile_ == TransferFile)
                 bookFile_.clear();
         });
 
-    // A catalogue file that was an error page never replaced the earlier copy;
-    // a book's page is there under the book's new name.
+    // A catalogue file or a book whose answer was an error never replaced or
+    // took a name; a book's page of a successful answer is there under the
+    // book's new name.
     bool errorPage = errorPageRefused_;
-    if (book && !TransferFailed)
+    if (arrived)
         step([&] { errorPage = gutcat::LooksLikeErrorPage(TransferFile); });
     if (errorPage) {
         step([&] { SetStatus("Error - Could not retrieve file"); });
-        if (book)
+        if (arrived)
             step([&] { rt::RemoveRefusedDownload(TransferFile, gutcat::LooksLikeErrorPage); });
         Busy(false);
         step([&] { Tell(Translate("File not found on server. Please check the URL and try again.")); });

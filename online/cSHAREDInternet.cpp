@@ -134,6 +134,8 @@ void cSHAREDInternet::Replacing(std::optional<rt::ReplaceReason> why) { fInet->R
 
 bool cSHAREDInternet::ResponseComplete() const { return fInet->ResponseComplete(); }
 
+long cSHAREDInternet::HttpStatus() const { return fInet->HttpStatus(); }
+
 bool cSHAREDInternet::ResponseTooLarge() const { return fInet->ResponseTooLarge(); }
 
 bool cSHAREDInternet::ResponseStalled() const { return fInet->ResponseStalled(); }

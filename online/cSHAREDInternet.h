@@ -49,6 +49,9 @@ public:
     void Replacing(std::optional<rt::ReplaceReason> why);
     // The latest OpenURL or GetFile read its whole response.
     bool ResponseComplete() const;
+    // The HTTP status of the latest OpenURL's or GetFile's answer; 0 before
+    // one, and for other protocols (fSHAREDInternet::StatusRefusal judges it).
+    long HttpStatus() const;
     // The latest OpenURL or GetFile was refused for a response longer than
     // its bound (MaxResponseSize, MaxFileSize).
     bool ResponseTooLarge() const;

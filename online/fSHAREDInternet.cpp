@@ -111,6 +111,13 @@ fSHAREDInternet::FtpAddress fSHAREDInternet::SplitFtpAddress(std::string address
     return parts;
 }
 
+std::string fSHAREDInternet::StatusRefusal(long httpStatus)
+{
+    if (httpStatus == 0 || (httpStatus >= 200 && httpStatus <= 299))
+        return "";
+    return "The server answered with status " + std::to_string(httpStatus);
+}
+
 void fSHAREDInternet::SetWatchdogTickForTests(int ms) { g_watchdogTick = ms > 0 ? ms : 1000; }
 
 void fSHAREDInternet::SetStallTimeForTests(int seconds)
@@ -204,6 +211,7 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     responseComplete_ = false;
     responseTooLarge_ = false;
     responseStalled_ = false;
+    httpStatus_ = 0;
     currentUrl_ = sUrl;
     getSizeFlag_ = bGetSize;
     if (!HaveControl("DownloadFile")) {
@@ -249,6 +257,7 @@ std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
         rt::RecordFailure(rt::RtError(kStillExecuting, "Still executing last request"), "OpenURL", kModule);
         return "";
     }
+    httpStatus_ = 0;
     currentUrl_ = sUrl;
     if (!HaveControl("OpenURL")) {
         transferEnded_ = true;
@@ -463,8 +472,9 @@ void fSHAREDInternet::inet1_StateChanged(int State)
 
 void fSHAREDInternet::LengthStep()
 {
-    if (const long status = Inet1().HttpStatus(); status > 0)
-        cSharedLogging::Instance().AddAction("HTTP status " + std::to_string(status) + " from " +
+    httpStatus_ = Inet1().HttpStatus();
+    if (httpStatus_ > 0)
+        cSharedLogging::Instance().AddAction("HTTP status " + std::to_string(httpStatus_) + " from " +
                                              WithoutCredentials(rt::TrimBlanks(currentUrl_)));
     if (expectedFilesize_ != 0)
         return;
@@ -641,7 +651,7 @@ std::string fSHAREDInternet::CloseTarget(bool keep)
         const std::string native = rt::NativePath(targetFile_);
         const std::string arrived = rt::PathOnly(targetFile_) + "." + rt::FileOnly(targetFile_) +
                                     held->path().substr(native.size() + 1);
-        const std::string refusal = CheckDownload(arrived, Inet1().HttpStatus());
+        const std::string refusal = CheckDownload(arrived, httpStatus_);
         if (!refusal.empty()) {
             cSharedLogging::Instance().AddAction("Download not kept: " + refusal, "inet1_StateChanged", kModule);
             return refusal;

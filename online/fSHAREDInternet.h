@@ -66,8 +66,14 @@ public:
     // download (code-page path) and the HTTP status of the answer (0 for
     // other protocols), and answers "" to accept or what is wrong with it. A
     // refused download is removed, the target stays as it was, and the
-    // transfer ends with DownloadError(that answer).
+    // transfer ends with DownloadError(that answer). StatusRefusal is the
+    // rule every owner applies to the status.
     std::function<std::string(const std::string& arrived, long httpStatus)> CheckDownload;
+    // What is wrong with an answer of this HTTP status as the file asked for:
+    // "" for a success (200 to 299) and for other protocols (0), else "The
+    // server answered with status <n>": the body is the server's page about
+    // an error, whatever it holds and however long it is.
+    static std::string StatusRefusal(long httpStatus);
     // How a DownloadFile that arrives whole takes its target's name, as it
     // stands when the download starts. Set: the download replaces what is
     // named target, for the reason given (platform/Removal.h). Unset: the
@@ -98,6 +104,9 @@ public:
     // The file (code-page path) the latest DownloadFile that arrived whole
     // was saved as; "" until one has.
     const std::string& SavedFile() const { return savedFile_; }
+    // The HTTP status of the latest transfer's answer; 0 before one arrived,
+    // and for other protocols.
+    long HttpStatus() const { return httpStatus_; }
     // 0 before a response, -1 when none was announced, else its length in bytes.
     std::int32_t ExpectedFilesize() const { return expectedFilesize_; }
     // A transfer is running.
@@ -192,6 +201,7 @@ private:
     bool saveToFile_ = false;
     bool getSizeFlag_ = false;
     std::int32_t expectedFilesize_ = 0;
+    long httpStatus_ = 0;
     std::string responseText_;
     bool transferEnded_ = false;
     bool responseComplete_ = false;

@@ -26,6 +26,7 @@
 #include "core/cSharedProgress.h"
 #include "files/cSharedFileSubs.h"
 #include "online/cSHAREDInternet.h"
+#include "online/fSHAREDInternet.h"
 #include "online/fSHAREDProxy.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -42,8 +43,11 @@ namespace {
 constexpr const char* kModule = "fSharedUpdater";
 constexpr std::uint32_t kGreen = 0x008000; // &H8000
 constexpr std::uint32_t kRed = 0x0000C0;   // &HC0
-// A package below this size is an error page or a cut transfer.
+// A package below this size is an error page or a cut transfer (when no
+// checksum is published).
 constexpr long long kSmallestPackage = 25000;
+constexpr const char* kDownloadFailed = "Error - Download failed.";
+constexpr const char* kNotFoundOnServer = "Error - File not found on server.";
 // The version and details files are a few lines: a longer answer is refused
 // unread rather than held in memory.
 constexpr std::int64_t kLargestTextFile = 64 * 1024;
@@ -189,7 +193,8 @@ fSHAREDUpdater::fSHAREDUpdater(QWidget* parent)
     cInternet->AddressAllowed(&fSHAREDUpdater::SecureAddress);
     cInternet->MaxResponseSize(kLargestTextFile);
     // A package replaces an earlier one of its name only once it passed its checks.
-    cInternet->CheckDownload([this](const std::string& arrived, long) { return CheckPackage(arrived); });
+    cInternet->CheckDownload(
+        [this](const std::string& arrived, long httpStatus) { return CheckPackage(arrived, httpStatus); });
     // The package is a file of the program's own, under the name the reader gives it.
     cInternet->Replacing(rt::ReplaceReason::OwnFixedFile);
 
@@ -337,10 +342,14 @@ bool fSHAREDUpdater::CheckForUpdate(bool SuppressForm, const std::string& Update
             return;
         }
         response = cInternet->OpenURL(UpdateURL, false);
-        if (cInternet->ResponseComplete())
+        const std::string statusRefusal = fSHAREDInternet::StatusRefusal(cInternet->HttpStatus());
+        if (cInternet->ResponseComplete() && statusRefusal.empty())
             return;
-        // A part of a version file, or one from a refused address, is no version file.
+        // A part of a version file, one from a refused address, or the
+        // server's page about an error is no version file.
         response.clear();
+        if (!statusRefusal.empty())
+            log.AddAction("Update file refused: " + statusRefusal, "CheckForUpdate", kModule);
         tooLarge = cInternet->ResponseTooLarge();
         if (tooLarge)
             log.AddAction("Update file refused: larger than " + std::to_string(kLargestTextFile) + " bytes",
@@ -466,7 +475,7 @@ void fSHAREDUpdater::cmdShowDetail_Click()
         bool fetched = false;
         if (SecureAddress(detailsUrl_)) {
             response = cInternet->OpenURL(detailsUrl_, false);
-            fetched = cInternet->ResponseComplete();
+            fetched = cInternet->ResponseComplete() && fSHAREDInternet::StatusRefusal(cInternet->HttpStatus()).empty();
         }
         // An empty details file is empty notes; only a failed fetch or an error page says so.
         const QString lower = cp1252::ToQString(response).toLower();
@@ -512,33 +521,46 @@ bool fSHAREDUpdater::DownloadFile(const std::string& folder, const std::string& 
     step([&] {
         // A failed or refused download kept nothing: an earlier package of that name stays.
         if (!ok) {
-            ShowUpdaterStatus(packageRefusal_.empty() ? "Error - Download failed." : packageRefusal_);
+            ShowUpdaterStatus(packageRefusal_.empty() ? kDownloadFailed : packageRefusal_);
             return;
         }
+        // What arrived passed CheckPackage: it is the package.
         cSharedProgress::Instance().ShowProgressString(picStatus, 1, 1, "100%");
-        result = rt::FileLength(target) >= kSmallestPackage;
+        result = true;
     });
     cSHAREDSubs::Instance().NormalMouse();
     return result;
 }
 
-std::string fSHAREDUpdater::CheckPackage(const std::string& arrived)
+std::string fSHAREDUpdater::CheckPackage(const std::string& arrived, long httpStatus)
 {
-    rt::GuardDash("DownloadFile", kModule, [&] {
-        if (rt::FileLength(arrived) >= kSmallestPackage) {
-            if (!packageHash_.empty() && FileSha256(arrived) != packageHash_) {
-                cSharedLogging::Instance().AddAction("Package refused: its SHA-256 differs from the published one",
-                                                     "DownloadFile", kModule);
-                packageRefusal_ = "Error - The downloaded file does not match its published checksum.";
-            }
-            return;
-        }
-        std::string content;
-        cSharedFileSubs::Instance().LoadTextFile(arrived, content);
-        if (cp1252::ToQString(content).contains("<HTML>", Qt::CaseInsensitive))
-            packageRefusal_ = "Error - File not found on server.";
-    });
+    // A check that cannot be made keeps the earlier package.
+    packageRefusal_ = kDownloadFailed;
+    rt::GuardDash("DownloadFile", kModule, [&] { packageRefusal_ = PackageRefusal(arrived, httpStatus); });
     return packageRefusal_;
+}
+
+std::string fSHAREDUpdater::PackageRefusal(const std::string& arrived, long httpStatus) const
+{
+    // An answer other than success is the server's page about an error, whatever its size.
+    if (const std::string refusal = fSHAREDInternet::StatusRefusal(httpStatus); !refusal.empty()) {
+        if (httpStatus == 404 || httpStatus == 410)
+            return kNotFoundOnServer;
+        return kDownloadFailed + (" " + refusal + ".");
+    }
+    // A published checksum decides, whatever the size.
+    if (!packageHash_.empty()) {
+        if (FileSha256(arrived) == packageHash_)
+            return "";
+        return "Error - The downloaded file does not match its published checksum.";
+    }
+    if (rt::FileLength(arrived) >= kSmallestPackage)
+        return "";
+    std::string content;
+    cSharedFileSubs::Instance().LoadTextFile(arrived, content);
+    if (cp1252::ToQString(content).contains("<HTML>", Qt::CaseInsensitive))
+        return kNotFoundOnServer;
+    return "Error - The downloaded file is too small to be the update package.";
 }
 
 bool fSHAREDUpdater::CheckedDownload()

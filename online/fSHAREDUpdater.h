@@ -14,9 +14,11 @@
 // HTTPS (plain HTTP only to this machine, which the tests use), and so is
 // every address a redirect leads to: an answer from elsewhere is refused as a
 // failed transfer. The version and details files are read only up to 64 KiB.
-// A package whose SHA-256 differs from the one the version file publishes is
-// erased. The checker never runs what it downloaded: InstallFile hands the
-// saved package to the owner.
+// A package replaces the saved one only when the server answered with
+// success and, where the version file publishes a SHA-256, the package has
+// it; an answer other than success is no version file and no release notes.
+// The checker never runs what it downloaded: InstallFile hands the saved
+// package to the owner.
 #include <QDialog>
 
 #include <cstdint>
@@ -153,9 +155,13 @@ private:
     void EnableSideButtons(bool on);
     // "Download Only" and "Download and Install" share their first two steps.
     bool CheckedDownload();
-    // The check a whole package passes before it is saved under its name: ""
+    // The check a whole package passes before it replaces the saved one: ""
     // or the status line that tells why it is refused (also in packageRefusal_).
-    std::string CheckPackage(const std::string& arrived);
+    std::string CheckPackage(const std::string& arrived, long httpStatus);
+    // The package is refused when the answer was no success, when its
+    // SHA-256 differs from the published one (whatever its size), and, where
+    // none is published, when it is under 25,000 bytes.
+    std::string PackageRefusal(const std::string& arrived, long httpStatus) const;
 
     std::unique_ptr<cSHAREDInternet> cInternet;
     std::string updateUrl_;

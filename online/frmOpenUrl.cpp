@@ -18,6 +18,7 @@
 #include "files/cSharedFileSubs.h"
 #include "formats/BookExtensions.h"
 #include "online/cSHAREDInternet.h"
+#include "online/fSHAREDInternet.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
 #include "platform/Blanks.h"
@@ -148,11 +149,10 @@ void frmOpenUrl::cmdOpen_Click()
     cInet = std::make_unique<cSHAREDInternet>();
     cInet->Progress = [this](float percent, const std::string& text) { cInet_Progress(percent, text); };
     cInet->MaxFileSize(LargestDownload());
-    // The server's page for an address it cannot serve is no file of that
+    // The server's page for an answer other than success is no file of that
     // address: it neither replaces a download of that name nor opens as a book.
-    cInet->CheckDownload([](const std::string&, long httpStatus) {
-        return httpStatus >= 400 ? "The server answered with status " + std::to_string(httpStatus) : std::string();
-    });
+    cInet->CheckDownload(
+        [](const std::string&, long httpStatus) { return fSHAREDInternet::StatusRefusal(httpStatus); });
     cSharedFileSubs::Instance().MkMissingDir(DownloadFolder());
     const std::string file = DownloadFolder() + "/" + DownloadName(typed);
     // The address the user typed and opened names the file in Downloads: the

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "collection/GutCatalogueModel.h"
 #include "collection/fSHAREDGut.h"
@@ -34,6 +35,15 @@ namespace {
 std::string S(const QString& s) { return cp1252::FromQString(s); }
 
 bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 15000); }
+
+// An answer of the given status.
+HttpReply WithStatus(int status, const std::string& body)
+{
+    HttpReply r = Body(body);
+    r.status = status;
+    r.reason = status == 404 ? "Not Found" : "Internal Server Error";
+    return r;
+}
 
 const char* const kDataFiles[] = {"ls-R", "LS-R", "GUTINDEX.ALL", "catalogue.txt", "GutFiles.txt", "GutIndex.txt"};
 
@@ -276,6 +286,36 @@ TEST_F(GutBrowser, ABookIsFetchedAndNamedAndAnErrorPageDeleted)
     EXPECT_EQ(FilesIn(books.path()).size(), 3) << "no file left of the error page";
 }
 
+// A book whose answer is no success (a 404 in a few words, a long 500
+// answer) lands under no name: the user's files of its server name and final
+// name stay, the user is told, and "Download and Read" opens nothing.
+TEST_F(GutBrowser, ABookWhoseAnswerIsNoSuccessLeavesNothing)
+{
+    WriteCatalogue("/1/4/0/1404/1404.txt, The Federalist Papers\r\n");
+    auto w = Open();
+    w->txtDownloadPath->setText(QString::fromStdString(books.path()));
+    w->txtSearch->setText("federalist");
+    w->cmdFind->click();
+    const std::string finalName = books.file("The Federalist Papers - 1404.txt");
+    WriteBytes(books.file("1404.txt"), "the user's own file");
+    WriteBytes(finalName, "the copy fetched before");
+    for (const HttpReply& reply : {WithStatus(404, "File not found"), WithStatus(500, std::string(20000, 'x'))}) {
+        SCOPED_TRACE(reply.status);
+        mirror.replies["/dirs/1/4/0/1404/1404.txt"] = reply;
+        const size_t messagesBefore = Messages().size();
+        w->lblStatus->clear();
+        w->cmdDownloadAndRead->click();
+        ASSERT_TRUE(WaitFor([&] { return S(w->lblStatus->text()) == "Download finished"; }));
+        ASSERT_EQ(Messages().size(), messagesBefore + 1);
+        EXPECT_EQ(Messages().back(), "File not found on server. Please check the URL and try again.");
+        EXPECT_EQ(FilesIn(books.path()), (QStringList{"1404.txt", "The Federalist Papers - 1404.txt"}));
+        EXPECT_EQ(ReadBytes(books.file("1404.txt")), "the user's own file");
+        EXPECT_EQ(ReadBytes(finalName), "the copy fetched before");
+        EXPECT_TRUE(w->FileToLoad.empty());
+        EXPECT_TRUE(w->isVisible());
+    }
+}
+
 // A book takes its names only once it has arrived, and without replacing
 // anything: files that take the server's name and the final name while the
 // download runs (another reader's copy, a file the user saves there) keep
@@ -362,25 +402,37 @@ TEST_F(GutBrowser, ARunWhoseTransferFailsEndsWithoutAParse)
 }
 
 // Each catalogue file that fails to arrive (the server hangs up) or comes as
-// the server's "not found" page leaves the copy an earlier run fetched in
-// place. A hang-up ends the run; after a page the user is told and the run
-// goes on with the next file.
+// the server's page about an error (its "not found" page, a 404 in a few
+// words, a long 500 answer) leaves the copy an earlier run fetched in place.
+// A hang-up ends the run; after a page the user is told and the run goes on
+// with the next file.
 TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
 {
     const std::vector<std::pair<std::string, std::string>> steps = {
         {"ls-R", "/dirs/ls-R"}, {"GUTINDEX.ALL", "/dirs/GUTINDEX.ALL"}, {"catalogue.txt", "/oz/catalogue.txt"}};
-    struct Case {
-        const char* name;
-        size_t failing; // the step that fails
-        bool errorPage; // with the server's "not found" page, else a hang-up
-    } cases[] = {
-        {"listing cut off", 0, false},      {"listing not found", 0, true},
-        {"title index cut off", 1, false},  {"title index not found", 1, true},
-        {"Australian list cut off", 2, false}, {"Australian list not found", 2, true},
-    };
-    const std::map<std::string, std::string> served = mirror.files;
     HttpReply cut = Body(std::string(20000, 'x'));
     cut.closeAfter = 6000;
+    struct Failure {
+        const char* name;
+        std::optional<HttpReply> reply; // none: the mirror's "not found" page
+        bool errorPage;                 // told as the server's page, else a hang-up
+    } failures[] = {
+        {"cut off", cut, false},
+        {"not found", std::nullopt, true},
+        {"404 in 14 bytes", WithStatus(404, "File not found"), true},
+        {"a long 500 answer", WithStatus(500, std::string(20000, 'x')), true},
+    };
+    struct Case {
+        std::string name;
+        size_t failing; // the step that fails
+        std::optional<HttpReply> reply;
+        bool errorPage;
+    };
+    std::vector<Case> cases;
+    for (size_t step = 0; step < steps.size(); ++step)
+        for (const Failure& f : failures)
+            cases.push_back({steps[step].first + " " + f.name, step, f.reply, f.errorPage});
+    const std::map<std::string, std::string> served = mirror.files;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clean();
@@ -390,10 +442,10 @@ TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
         mirror.files = served;
         mirror.replies.clear();
         const std::string& failingPath = steps[c.failing].second;
-        if (c.errorPage)
-            mirror.files.erase(failingPath);
+        if (c.reply)
+            mirror.replies[failingPath] = *c.reply;
         else
-            mirror.replies[failingPath] = cut;
+            mirror.files.erase(failingPath);
         const size_t messagesBefore = Messages().size();
         auto w = Open();
         user.AnswerMsgBox(rt::vbYes); // a new catalogue

@@ -92,6 +92,12 @@ protected:
             r.closeAfter = 2000;
             return r;
         }
+        if (q.target == "/short404/book.txt") {
+            HttpReply r = Body("File not found");
+            r.status = 404;
+            r.reason = "Not Found";
+            return r;
+        }
         if (q.target == "/broken/book.txt") {
             HttpReply r = Body("<html>Internal Server Error</html>");
             r.status = 500;
@@ -156,6 +162,7 @@ TEST_F(OpenUrl, OnlyAWholeDownloadReplacesTheFileOfItsName)
     } cases[] = {
         {"connection refused", "http://127.0.0.1:9/book.txt", User::Waits, false},
         {"not found", server.url("/missing/book.txt"), User::Waits, false},
+        {"not found in 14 bytes", server.url("/short404/book.txt"), User::Waits, false},
         {"server error", server.url("/broken/book.txt"), User::Waits, false},
         {"the server hangs up", server.url("/cut/book.txt"), User::Waits, false},
         {"stalled and cancelled", server.url("/stalled/book.txt"), User::Cancels, false},

@@ -263,6 +263,17 @@ TEST_F(TransferWindow, CancelDownloadDropsWhatWasWrittenAndReportsAnError)
     EXPECT_FALSE(w.Connected());
 }
 
+// The status rule every owner's check applies: only a success, or a protocol
+// without statuses, is the file asked for.
+TEST(TransferStatusRule, OnlySuccessIsTheFile)
+{
+    for (const long status : {0L, 200L, 204L, 299L})
+        EXPECT_EQ(fSHAREDInternet::StatusRefusal(status), "") << status;
+    for (const long status : {199L, 300L, 304L, 404L, 410L, 500L, 503L})
+        EXPECT_EQ(fSHAREDInternet::StatusRefusal(status), "The server answered with status " + std::to_string(status))
+            << status;
+}
+
 // A download is written beside its target and replaces it only once it
 // arrived whole and passed the owner's check: every other ending leaves the
 // file already there under the target's name, and a file of the user's
@@ -350,6 +361,9 @@ TEST_F(TransferWindow, OnlyAWholeDownloadReplacesItsTarget)
             EXPECT_EQ(log.events.back().rfind(c.ending, 0), 0u) << log.events.back();
         }
         EXPECT_EQ(checkedStatus, c.checkedStatus);
+        if (w && c.checkedStatus > 0) {
+            EXPECT_EQ(w->HttpStatus(), c.checkedStatus) << "the status stays readable after the end";
+        }
         if (c.replaced) {
             EXPECT_EQ(checkedBytes, "the new book") << "the check sees the whole download";
             struct stat st {};

@@ -1,6 +1,6 @@
 // The update checker: the version file and the version order, quiet and
 // visible checks against a version file served on 127.0.0.1, the weekly
-// schedule's keys, and the package download's size, page and checksum rules.
+// schedule's keys, and the package download's status, size, page and checksum rules.
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -176,11 +176,9 @@ protected:
         if (const auto it = replies.find(path); it != replies.end())
             return it->second;
         if (path == "/versions/QRL_current.txt") {
-            if (versionStatus != 200) {
-                HttpReply r = Body("<html><body>404 Not Found</body></html>");
-                r.status = versionStatus;
-                return r;
-            }
+            if (versionStatus != 200)
+                return WithStatus(versionStatus,
+                                  versionFile.empty() ? "<html><body>404 Not Found</body></html>" : versionFile);
             return Body(versionFile);
         }
         if (path == "/versions/QRL_details.txt")
@@ -191,8 +189,15 @@ protected:
             return r;
         }
         if (path.rfind("/pkg/", 0) == 0)
-            return Body(package);
+            return WithStatus(packageStatus, package);
         return NotFound();
+    }
+    static HttpReply WithStatus(int status, const std::string& body)
+    {
+        HttpReply r = Body(body);
+        r.status = status;
+        r.reason = status == 200 ? "OK" : status == 404 ? "Not Found" : "Error";
+        return r;
     }
     static HttpReply Redirect(const std::string& location)
     {
@@ -236,6 +241,7 @@ protected:
     int versionStatus = 200;
     std::string details = "Release notes\nline two";
     std::string package;
+    int packageStatus = 200;
     std::map<std::string, HttpReply> replies; // by path, before the files above
     HttpTestServer server{[this](const HttpRequest& q) { return Serve(q); }};
 };
@@ -262,6 +268,12 @@ TEST_F(UpdateCheck, OutcomesOfQuietAndVisibleChecks)
         {"html answer", "<HTML><body>Moved</body></HTML>", 200, false, "Could not retrieve update status",
          "Update check failed. Visit quirelle.example.org to update this program manually.", false, false},
         {"failed", "", 404, false, "Could not retrieve update status",
+         "Update check failed. Visit quirelle.example.org to update this program manually.", false, false},
+        // The server's page about an error is no version file, whatever it holds.
+        {"404 in plain words", "File not found", 404, false, "Could not retrieve update status",
+         "Update check failed. Visit quirelle.example.org to update this program manually.", false, false},
+        {"500 that reads as a version file", "1.5.29\n/pkg/setup@@@.bin\n", 500, false,
+         "Could not retrieve update status",
          "Update check failed. Visit quirelle.example.org to update this program manually.", false, false},
     };
     for (bool quiet : {false, true}) {
@@ -387,6 +399,8 @@ TEST_F(UpdateCheck, ShowsReleaseNotes)
         {"notes", std::nullopt, "Release notes\nline two", "Release notes\nline two"},
         {"empty notes", std::nullopt, "", ""},
         {"a 404 page", std::nullopt, "<html><h1>404 Not Found</h1></html>", unable},
+        {"404 in plain words", WithStatus(404, "File not found"), "", unable},
+        {"a 500 with notes in it", WithStatus(500, "Release notes\nline two"), "", unable},
         {"a cut transfer", cut, "", unable},
         {"1 MB", Body(Pattern(1 << 20)), "", unable},
         {"1 MB chunked", chunked, "", unable},
@@ -515,33 +529,47 @@ TEST_F(UpdateCheck, RedirectsLeadOnlyToSecureAddresses)
 
 // ---- the package ----
 
-TEST_F(UpdateCheck, PackageSizePageAndChecksumRules)
+// A package replaces the saved one only when the server answered with
+// success and, where a SHA-256 is published, has it (whatever its size);
+// where none is, when it is 25,000 bytes or more. Every refusal keeps the
+// earlier package whole and says why on the status line.
+TEST_F(UpdateCheck, PackageStatusSizePageAndChecksumRules)
 {
     const auto sha = [](const std::string& bytes) {
         return QCryptographicHash::hash(QByteArray::fromStdString(bytes), QCryptographicHash::Sha256).toHex().toStdString();
     };
+    const std::string notFound = "Error - File not found on server.";
+    const std::string checksum = "Error - The downloaded file does not match its published checksum.";
+    const std::string page = "<html><body>Not here</body></html>";
     struct Case {
         const char* name;
+        int status;
         std::string body;
         std::string hashLine; // third line of the version file
         const char* path;
-        bool saved;           // "File saved to" said
-        bool replaced;        // the download replaced the earlier package; else that one stays
-        std::string statusLine;
+        std::string statusLine; // "": saved, and "File saved to" said
     } cases[] = {
-        {"24999 bytes", Pattern(24999), "", "/pkg/setup@@@.bin", false, true, ""},
-        {"25000 bytes", Pattern(25000), "", "/pkg/setup@@@.bin", true, true, ""},
-        {"a page", "<html><body>Not here</body></html>", "", "/pkg/setup@@@.bin", false, false,
-         "Error - File not found on server."},
-        {"matching hash", Pattern(30000), sha(Pattern(30000)), "/pkg/setup@@@.bin", true, true, ""},
-        {"hash mismatch", Pattern(30000), sha(Pattern(30001)), "/pkg/setup@@@.bin", false, false,
-         "Error - The downloaded file does not match its published checksum."},
-        {"cut transfer", "", "", "/pkg/cut.bin", false, false, "Error - Download failed."},
+        {"25000 bytes", 200, Pattern(25000), "", "/pkg/setup@@@.bin", ""},
+        {"24999 bytes", 200, Pattern(24999), "", "/pkg/setup@@@.bin",
+         "Error - The downloaded file is too small to be the update package."},
+        {"a page", 200, page, "", "/pkg/setup@@@.bin", notFound},
+        {"404 with a small page", 404, page, "", "/pkg/setup@@@.bin", notFound},
+        {"404 in 14 bytes", 404, "File not found", "", "/pkg/setup@@@.bin", notFound},
+        {"404 with a large page", 404, Pattern(30000), "", "/pkg/setup@@@.bin", notFound},
+        {"404 with the published checksum", 404, Pattern(30000), sha(Pattern(30000)), "/pkg/setup@@@.bin", notFound},
+        {"500", 500, Pattern(30000), "", "/pkg/setup@@@.bin",
+         "Error - Download failed. The server answered with status 500."},
+        {"matching hash", 200, Pattern(30000), sha(Pattern(30000)), "/pkg/setup@@@.bin", ""},
+        {"matching hash, small", 200, Pattern(100), sha(Pattern(100)), "/pkg/setup@@@.bin", ""},
+        {"hash mismatch, large", 200, Pattern(30000), sha(Pattern(30001)), "/pkg/setup@@@.bin", checksum},
+        {"hash mismatch, small", 200, Pattern(100), sha(Pattern(101)), "/pkg/setup@@@.bin", checksum},
+        {"cut transfer", 200, "", "", "/pkg/cut.bin", "Error - Download failed."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBytes(Package(), "an earlier package");
         package = c.body;
+        packageStatus = c.status;
         versionFile = "2.0.0\n" + std::string(c.path) + "\n" + c.hashLine;
         fSHAREDUpdater updater;
         Check(updater, false);
@@ -549,18 +577,52 @@ TEST_F(UpdateCheck, PackageSizePageAndChecksumRules)
         user.AcknowledgeMessages(true);
         updater.cmdDownload_Click();
         const auto messages = user.Asked(QuestionKind::MsgBox);
-        EXPECT_EQ(messages.size() - messagesBefore, c.saved ? 1u : 0u);
-        if (c.saved) {
+        const bool saved = c.statusLine.empty();
+        EXPECT_EQ(messages.size() - messagesBefore, saved ? 1u : 0u);
+        if (saved) {
             EXPECT_EQ(messages.back().text, "File saved to " + rt::DataFolder() + "/QuirelleEXE.exe");
-        }
-        EXPECT_EQ(ReadBytes(Package()), c.replaced ? c.body : "an earlier package");
-        EXPECT_TRUE(MarkedIn(rt::DataFolder()).empty());
-        if (!c.saved && !c.statusLine.empty()) {
+        } else {
             EXPECT_EQ(updater.StatusText(), c.statusLine);
         }
+        const std::string kept = ReadBytes(Package());
+        EXPECT_TRUE(kept == (saved ? c.body : "an earlier package"))
+            << "the saved package holds " << kept.size() << " bytes";
+        EXPECT_TRUE(MarkedIn(rt::DataFolder()).empty());
         updater.hide();
     }
     EXPECT_NE(LogText().find("Trying to download " + server.url("/pkg/setup200.bin")), std::string::npos);
+}
+
+// "Download Only" saves the package; when the address then answers 404 with
+// a page or a few words, neither button replaces the saved package or goes
+// on to "File saved to" or the install question: the status line says so.
+TEST_F(UpdateCheck, ADownloadAgainstA404KeepsTheSavedPackage)
+{
+    versionFile = "2.0.0\n/pkg/setup@@@.bin\n";
+    package = Pattern(30000);
+    fSHAREDUpdater updater;
+    Check(updater, false);
+    user.AcknowledgeMessages(true);
+    updater.cmdDownload_Click();
+    ASSERT_EQ(ReadBytes(Package()), Pattern(30000));
+    int installs = 0;
+    updater.InstallFile = [&] { ++installs; };
+    packageStatus = 404;
+    for (const std::string& page : {std::string("<html><head><title>404 Not Found</title></head><body>") +
+                                        std::string(260, ' ') + "</body></html>",
+                                    std::string("File not found")}) {
+        for (QPushButton* button : {updater.cmdDownload, updater.cmdDownloadInstall}) {
+            SCOPED_TRACE(button->text().toStdString() + ": " + std::to_string(page.size()) + " bytes");
+            package = page;
+            const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+            button->click();
+            EXPECT_EQ(user.Asked(QuestionKind::MsgBox).size(), asked);
+            EXPECT_EQ(updater.StatusText(), "Error - File not found on server.");
+            EXPECT_TRUE(ReadBytes(Package()) == Pattern(30000)) << "the saved package stays whole";
+            EXPECT_TRUE(MarkedIn(rt::DataFolder()).empty());
+        }
+    }
+    EXPECT_EQ(installs, 0);
 }
 
 TEST_F(UpdateCheck, APackageAddressElsewhereOverPlainHttpIsNotFetched)
