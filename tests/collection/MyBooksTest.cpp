@@ -569,6 +569,43 @@ TEST_F(MyBooks, MoveToOntoAFatOnAnotherDiskSaysWhyOrReplacesOnlyWhenWhole)
     }
 }
 
+// Move To onto another disk that has no room for the book: the move's copy
+// meets the disk's answer (the calls are refused in another process, as such
+// a disk answers them), and the message names that cause; the book stays,
+// and nothing of the move stays on the disk.
+TEST_F(MyBooks, MoveToOntoADiskWithoutRoomSaysSo)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    for (const int full : {ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(std::strerror(full));
+        TempDir shelf;
+        cSHAREDSettings::Instance().sSet("MyBookPath", shelf.path());
+        const std::string book = shelf.file("Tom Tiny - Big.txt");
+        rt::WriteWholeFile(book, "a big book");
+        auto w = Open();
+        Select(*w, {0});
+        w->ShowPreview(book);
+        TempDir out;
+        OtherProcess other([&](OtherProcess&) {
+            // The rename answers as between two disks; the copy's flush as a
+            // disk that took the bytes and has no room to keep them.
+            if (!RefuseSystemCalls({{__NR_renameat2, EXDEV}, {__NR_fsync, full}}))
+                return false;
+            const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+            w->cmdMoveHere_Click();
+            WriteMessagesSince(user, asked, out.file("said"));
+            return true;
+        });
+        EXPECT_TRUE(other.Succeeded());
+        EXPECT_EQ(ReadBytes(out.file("said")), "Cannot move Tom Tiny - Big.txt to " + shelf.file("Tiny, Tom") +
+                                                     ": " + std::strerror(full) + ".\n");
+        EXPECT_EQ(rt::ReadWholeFile(book), "a big book");
+        EXPECT_EQ(FilesIn(shelf.path()), QStringList {"Tom Tiny - Big.txt"});
+        EXPECT_FALSE(QDir(QString::fromStdString(shelf.file("Tiny, Tom"))).exists());
+    }
+}
+
 // On a file system without a rename that refuses to replace, each batch of
 // renames (Rename To, Set On All, Remove text) ends with one message that
 // names the files that kept their names and why, a file whose new name is
