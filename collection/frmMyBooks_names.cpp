@@ -6,7 +6,7 @@
 // puts the moved book in its place; an edit of a name changes the file name
 // only, never the folders above it. A rename or move that cannot be made says
 // why, and a move takes back the folders it made; a batch of renames names,
-// once it is done, the files that kept their names.
+// once it is done, every file that kept its name and why.
 #include "collection/frmMyBooks.h"
 
 #include <QCheckBox>
@@ -66,17 +66,34 @@ void SayNotMoved(const char* verb, const std::string& source, const std::string&
 }
 
 // The files of a batch of renames that kept their names, each with the reason
-// its rename failed; told in one message once the batch is done.
+// it kept it; told in one message once the batch is done, in list order.
 class KeptNames {
 public:
-    void Add(const std::string& name, int err) { kept_.push_back({name, err}); }
+    // The rename was tried and failed: err is the reason the move handed back.
+    void Failed(const std::string& name, const std::string& newName, int err)
+    {
+        if (err == EEXIST)
+            Taken(name, newName); // the new name was taken after it was looked at
+        else
+            kept_.push_back({name, rt::RenameFailureText(err)});
+    }
+    // Another file holds the new name already.
+    void Taken(const std::string& name, const std::string& newName)
+    {
+        kept_.push_back({name, newName + " already exists"});
+    }
+    // The new name is no name a file in this folder can have.
+    void NotAName(const std::string& name, const std::string& newName)
+    {
+        kept_.push_back({name, newName.empty() ? "nothing of its name would be left" : newName + " is not a file name"});
+    }
     void Say() const
     {
         if (kept_.empty())
             return;
         std::string text = "These files kept their names:\n";
         for (size_t i = 0; i < kept_.size() && i < kMaxNamed; ++i)
-            text += "\n" + kept_[i].first + ": " + rt::RenameFailureText(kept_[i].second) + ".";
+            text += "\n" + kept_[i].first + ": " + kept_[i].second + ".";
         if (kept_.size() > kMaxNamed)
             text += "\n... and " + std::to_string(kept_.size() - kMaxNamed) + " more.";
         rt::Interaction().MsgBox(text, rt::vbOKOnly, "");
@@ -85,7 +102,7 @@ public:
 private:
     // A message box taller than the screen would hide its own button.
     static constexpr size_t kMaxNamed = 20;
-    std::vector<std::pair<std::string, int>> kept_;
+    std::vector<std::pair<std::string, std::string>> kept_;
 };
 
 // Takes back the folders a failed move made, deepest first, while each is empty.
@@ -359,11 +376,15 @@ void frmMyBooks::cmdRenameToSuggested_Click()
         if (suggestion.empty())
             continue;
         const std::string target = files.PathOnly(Tag(item)) + suggestion;
-        if (files.FileExists(target))
+        if (target == Tag(item))
             continue;
+        if (files.FileExists(target)) {
+            kept.Taken(files.FileOnly(Tag(item)), suggestion);
+            continue;
+        }
         if (!files.MoveFile(Tag(item), target)) {
             const int err = errno;
-            kept.Add(files.FileOnly(Tag(item)), err);
+            kept.Failed(files.FileOnly(Tag(item)), suggestion, err);
             continue;
         }
         const QSignalBlocker block(ListFiles);
@@ -429,10 +450,19 @@ void frmMyBooks::cmdSetAll_Click()
             const std::string newName = dash != std::string::npos ? author + " " + find.substr(dash) : author + " - " + find;
             // Only the file's own name changes; the folders above it stay.
             const std::string target = files.PathOnly(old) + newName;
-            if (!IsPlainName(newName) || files.FileExists(target))
+            if (!IsPlainName(newName)) {
+                kept.NotAName(find, newName);
                 return;
+            }
+            if (target == old)
+                return;
+            if (files.FileExists(target)) {
+                kept.Taken(find, newName);
+                return;
+            }
             if (!files.MoveFile(old, target)) {
-                kept.Add(find, errno);
+                const int err = errno;
+                kept.Failed(find, newName, err);
                 rt::Raise(rt::errPathFileAccess);
             }
             const QSignalBlocker block(ListFiles);
@@ -456,11 +486,15 @@ void frmMyBooks::cmdRemoveText_Click()
         std::string name = files.FileOnly(tag);
         rt::ReplaceAll(name, remove, "", false);
         const std::string target = files.PathOnly(tag) + name;
-        if (!IsPlainName(name) || target == tag || files.FileExists(target))
+        if (target == tag)
             continue;
-        if (!files.MoveFile(tag, target)) {
+        if (!IsPlainName(name))
+            kept.NotAName(files.FileOnly(tag), name);
+        else if (files.FileExists(target))
+            kept.Taken(files.FileOnly(tag), name);
+        else if (!files.MoveFile(tag, target)) {
             const int err = errno;
-            kept.Add(files.FileOnly(tag), err);
+            kept.Failed(files.FileOnly(tag), name, err);
         }
     }
     ListFolderFiles();

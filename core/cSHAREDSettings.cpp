@@ -105,7 +105,7 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 [[noreturn]] void RaiseFromErrno(int err)
 {
-    rt::Raise(err == ENOSPC ? rt::errDiskFull : rt::errPathFileAccess);
+    rt::Raise(rt::OutOfRoom(err) ? rt::errDiskFull : rt::errPathFileAccess);
 }
 
 // The program's store; empty until its first use.

@@ -147,7 +147,7 @@ bool WriteIfDifferent(const QString& file, const QByteArray& text)
         return rt::WriteWhole(fd, std::string_view(text.constData(), static_cast<size_t>(text.size())));
     }, true, rt::ReplaceReason::OwnFixedFile);
     if (failure != 0)
-        rt::Raise(75);
+        rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
     return true;
 }
 

@@ -26,6 +26,7 @@
 #include "files/MoveStaging.h"
 #include "platform/AppPaths.h"
 #include "platform/Collection.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
 #include "platform/Removal.h"
@@ -77,6 +78,20 @@ bool SameFile(const std::string& a, const std::string& b)
     struct stat sa {}, sb {};
     return ::stat(rt::NativePath(a).c_str(), &sa) == 0 && ::stat(rt::NativePath(b).c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Runs step; the errno of a system call that failed in it is kept in failure
+// before the failure goes on, so a move hands back the real reason (a disk
+// without room says so).
+template <class Step>
+auto KeepingErrno(int& failure, Step step)
+{
+    try {
+        return step();
+    } catch (const rt::SystemCallFailure& e) {
+        failure = e.error();
+        throw;
+    }
 }
 
 } // namespace
@@ -261,8 +276,8 @@ bool cSharedFileSubs::MoveFileWorker(const std::string& Sourcefilename, const st
             return;
         }
         failure = EIO;
-        const movestaging::Staging staging(DestFilename);
-        CopyContents(source.get(), staging.fd(), Sourcefilename, DestFilename, false);
+        const movestaging::Staging staging = KeepingErrno(failure, [&] { return movestaging::Staging(DestFilename); });
+        KeepingErrno(failure, [&] { CopyContents(source.get(), staging.fd(), Sourcefilename, DestFilename, false); });
         if (over) {
             failure = rt::MoveOverConfirmedTarget(staging.fd(), staging.path(), *over);
             if (failure != 0)

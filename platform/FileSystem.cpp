@@ -174,17 +174,18 @@ bool ExtensionListed(const std::string& name, const std::string& extensions)
     return cp1252::FindNoCase(extensions, name.substr(dot + 1)) != 0;
 }
 
+bool OutOfRoom(int err) { return err == ENOSPC || err == EDQUOT; }
+
 void RaiseErrno(int err)
 {
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR: Raise(errPathNotFound);
-    case ENOSPC: Raise(errDiskFull);
-    case EACCES:
-    case EPERM:
-    case EROFS: Raise(errPermissionDenied);
-    default: Raise(errPathFileAccess);
-    }
+    int number = errPathFileAccess;
+    if (err == ENOENT || err == ENOTDIR)
+        number = errPathNotFound;
+    else if (OutOfRoom(err))
+        number = errDiskFull;
+    else if (err == EACCES || err == EPERM || err == EROFS)
+        number = errPermissionDenied;
+    throw SystemCallFailure(number, err);
 }
 
 std::string ReadWholeFile(const std::string& name)
@@ -333,7 +334,7 @@ void ReplaceWith(const std::string& name, const std::string& text, bool waitForD
         return;
     if (!made)
         Raise(failure == EACCES || failure == EPERM || failure == EROFS ? errPermissionDenied : errPathFileAccess);
-    Raise(failure == ENOSPC || failure == EDQUOT ? errDiskFull : errPathFileAccess);
+    Raise(OutOfRoom(failure) ? errDiskFull : errPathFileAccess);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Removal.h"
+#include "platform/RtError.h"
 
 namespace rt {
 
@@ -56,7 +57,22 @@ bool ExtensionListed(const std::string& name, const std::string& extensions);
 
 // --- changes ----------------------------------------------------------------
 
-// The runtime failure for a failed system call's errno.
+// True for the errno of a write that found no room: the disk is full, or the
+// user's share of it is used up.
+bool OutOfRoom(int err);
+// The runtime failure raised for a failed system call: the runtime's number
+// and description, and the errno it came from, which a caller that hands
+// reasons on (a move's errno) keeps.
+class SystemCallFailure : public RtError {
+public:
+    SystemCallFailure(int number, int err) : RtError(number), err_(err) {}
+    int error() const noexcept { return err_; }
+
+private:
+    int err_;
+};
+// Raises the SystemCallFailure for a failed system call's errno: 76 path not
+// found, 61 no room, 70 permission denied, 75 anything else.
 [[noreturn]] void RaiseErrno(int err);
 // The whole file, bytes unchanged.
 std::string ReadWholeFile(const std::string& name);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
 #include "platform/RtError.h"
 
 namespace rt {
@@ -41,7 +42,8 @@ int FailureNumber(int err)
 {
     switch (err) {
     case ENOENT: return errPathNotFound;
-    case ENOSPC: return errDiskFull;
+    case ENOSPC:
+    case EDQUOT: return errDiskFull;
     case EACCES:
     case EPERM:
     case EROFS: return errPermissionDenied;
@@ -54,7 +56,7 @@ int FailureNumber(int err)
 void CheckWrite(std::FILE* f, size_t wanted, size_t written)
 {
     if (written != wanted || std::fflush(f) != 0)
-        Raise(errno == ENOSPC ? errDiskFull : errPathFileAccess);
+        Raise(OutOfRoom(errno) ? errDiskFull : errPathFileAccess);
 }
 
 } // namespace
@@ -103,7 +105,7 @@ void Close(int number)
     std::FILE* f = it->second.file;
     Table().erase(it);
     if (std::fclose(f) != 0)
-        Raise(errno == ENOSPC ? errDiskFull : errPathFileAccess);
+        Raise(OutOfRoom(errno) ? errDiskFull : errPathFileAccess);
 }
 
 void CloseAll()

@@ -185,8 +185,8 @@ void frmEbook::Build()
     // files, which each build replaces.
     const int failure = rt::ReplaceThroughHeldFile(rt::NativePath(output), [&](int fd) {
         auto put = [fd](const char* data, size_t size) {
-            if (rt::WriteWhole(fd, std::string_view(data, size)) != 0)
-                rt::Raise(rt::errDiskFull);
+            if (const int failure = rt::WriteWhole(fd, std::string_view(data, size)); failure != 0)
+                rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
         };
         put(stubBytes.constData(), static_cast<size_t>(stubBytes.size()));
         const std::string headerMarker = EmbeddedBook::HeaderMarker();
@@ -204,8 +204,9 @@ void frmEbook::Build()
         put(details.CompiledText.data(), details.CompiledText.size());
         return 0;
     }, true, rt::ReplaceReason::OwnFixedFile);
+    // The disk may find out only as the e-book is flushed that it has no room.
     if (failure != 0)
-        rt::Raise(rt::errPathFileAccess);
+        rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
     // The e-book is a program of its own.
     QFile::setPermissions(NativeQ(output), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |

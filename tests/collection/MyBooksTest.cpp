@@ -22,9 +22,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 
@@ -58,6 +60,16 @@ std::vector<std::string> Listed(QListWidget* list)
     for (int i = 0; i < list->count(); ++i)
         texts.push_back(S(list->item(i)->text()));
     return texts;
+}
+
+// The names of the files in a folder, in byte order.
+std::vector<std::string> SortedFilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const QString& name : FilesIn(folder))
+        names.push_back(name.toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string PngBytes(int width, int height)
@@ -238,6 +250,84 @@ TEST_F(MyBooks, SetOnAllSkipsAFileWhoseNewNameIsTakenByThen)
     EXPECT_EQ(Listed(w->ListFiles), (std::vector<std::string>{"Jane Austen - Emma.txt", "Emma.txt"}));
     EXPECT_EQ(rt::ReadWholeFile(root.file("Jane Austen - Emma.txt")), "first");
     EXPECT_EQ(rt::ReadWholeFile(root.file("Emma.txt")), "second");
+}
+
+// Rename To, Set On All and Remove text leave a file whose new name is taken,
+// or is no name at all, as it is, and their one message after the batch names
+// each such file and why; the other files get their new names.
+TEST_F(MyBooks, ABatchOfRenamesNamesEachFileWhoseNewNameCannotBeHad)
+{
+    struct Row {
+        const char* command;
+        std::vector<std::string> files;
+        std::vector<int> selected;
+        std::function<void(frmMyBooks&)> run;
+        std::vector<std::string> after;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"Rename To",
+         {"Cy Dee - Four.txt", "Dee, Cy - Four.txt", "Dee, Cy - Three.txt"},
+         {1, 2},
+         [](frmMyBooks& w) { w.cmdRenameToSuggested_Click(); },
+         {"Cy Dee - Four.txt", "Cy Dee - Three.txt", "Dee, Cy - Four.txt"},
+         "Dee, Cy - Four.txt: Cy Dee - Four.txt already exists."},
+        {"Set On All",
+         {"Cy Dee - Four.txt", "Dee - Four.txt", "Five.txt", "Four.txt"},
+         {1, 2, 3},
+         [](frmMyBooks& w) {
+             w.txtAuthor->setText("Cy Dee");
+             w.cmdSetAll_Click();
+         },
+         {"Cy Dee - Five.txt", "Cy Dee - Four.txt", "Dee - Four.txt", "Four.txt"},
+         "Dee - Four.txt: Cy Dee - Four.txt already exists.\nFour.txt: Cy Dee - Four.txt already exists."},
+        {"Set On All, an author with a folder in it",
+         {"Four.txt"},
+         {0},
+         [](frmMyBooks& w) {
+             w.txtAuthor->setText("AC/DC");
+             w.cmdSetAll_Click();
+         },
+         {"Four.txt"},
+         "Four.txt: AC/DC - Four.txt is not a file name."},
+        {"Remove text",
+         {"Book.txt", "xxBook.txt", "xxOther.txt"},
+         {0},
+         [](frmMyBooks& w) {
+             w.txtToRemove->setText("xx");
+             w.cmdRemoveText_Click();
+         },
+         {"Book.txt", "Other.txt", "xxBook.txt"},
+         "xxBook.txt: Book.txt already exists."},
+        {"Remove text, the whole name",
+         {"Book.txt", "Other.txt"},
+         {0},
+         [](frmMyBooks& w) {
+             w.txtToRemove->setText("BOOK.TXT");
+             w.cmdRemoveText_Click();
+         },
+         {"Book.txt", "Other.txt"},
+         "Book.txt: nothing of its name would be left."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        TempDir shelf;
+        cSHAREDSettings::Instance().sSet("MyBookPath", shelf.path());
+        for (const std::string& name : row.files)
+            rt::WriteWholeFile(shelf.file(name), name);
+        auto w = Open();
+        ASSERT_EQ(Listed(w->ListFiles), row.files);
+        Select(*w, row.selected);
+        const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+        row.run(*w);
+        const std::vector<Question> said = user.Asked(QuestionKind::MsgBox);
+        ASSERT_EQ(said.size(), asked + 1);
+        EXPECT_EQ(said.back().text, "These files kept their names:\n\n" + row.said);
+        EXPECT_EQ(SortedFilesIn(shelf.path()), row.after);
+        for (const std::string& name : row.files)
+            if (rt::FileExists(shelf.file(name)))
+                EXPECT_EQ(rt::ReadWholeFile(shelf.file(name)), name);
+    }
 }
 
 TEST_F(MyBooks, MoveToAnAuthorFolderSelectsTheNeighbourAndNeverReplacesUnasked)
@@ -479,10 +569,47 @@ TEST_F(MyBooks, MoveToOntoAFatOnAnotherDiskSaysWhyOrReplacesOnlyWhenWhole)
     }
 }
 
+// Move To onto another disk that has no room for the book: the move's copy
+// meets the disk's answer (the calls are refused in another process, as such
+// a disk answers them), and the message names that cause; the book stays,
+// and nothing of the move stays on the disk.
+TEST_F(MyBooks, MoveToOntoADiskWithoutRoomSaysSo)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    for (const int full : {ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(std::strerror(full));
+        TempDir shelf;
+        cSHAREDSettings::Instance().sSet("MyBookPath", shelf.path());
+        const std::string book = shelf.file("Tom Tiny - Big.txt");
+        rt::WriteWholeFile(book, "a big book");
+        auto w = Open();
+        Select(*w, {0});
+        w->ShowPreview(book);
+        TempDir out;
+        OtherProcess other([&](OtherProcess&) {
+            // The rename answers as between two disks; the copy's flush as a
+            // disk that took the bytes and has no room to keep them.
+            if (!RefuseSystemCalls({{__NR_renameat2, EXDEV}, {__NR_fsync, full}}))
+                return false;
+            const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+            w->cmdMoveHere_Click();
+            WriteMessagesSince(user, asked, out.file("said"));
+            return true;
+        });
+        EXPECT_TRUE(other.Succeeded());
+        EXPECT_EQ(ReadBytes(out.file("said")), "Cannot move Tom Tiny - Big.txt to " + shelf.file("Tiny, Tom") +
+                                                     ": " + std::strerror(full) + ".\n");
+        EXPECT_EQ(rt::ReadWholeFile(book), "a big book");
+        EXPECT_EQ(FilesIn(shelf.path()), QStringList {"Tom Tiny - Big.txt"});
+        EXPECT_FALSE(QDir(QString::fromStdString(shelf.file("Tiny, Tom"))).exists());
+    }
+}
+
 // On a file system without a rename that refuses to replace, each batch of
 // renames (Rename To, Set On All, Remove text) ends with one message that
-// names the files that kept their names and why; a file skipped because its
-// new name is taken stays unnamed, as before.
+// names the files that kept their names and why, a file whose new name is
+// taken among them.
 TEST_F(MyBooks, ABatchOfRenamesNamesTheFilesThatKeptTheirNames)
 {
     if (!SystemCallFilterAvailable())
@@ -513,7 +640,8 @@ TEST_F(MyBooks, ABatchOfRenamesNamesTheFilesThatKeptTheirNames)
     EXPECT_EQ(ReadBytes(out.file("said")),
               "These files kept their names:\n\nAusten, Jane - Emma (old).txt" + why + "\nWells, H. G. - Kipps.txt" +
                   why + "\n" + "These files kept their names:\n\nEmma.txt" + why + "\nKipps (old).txt" + why +
-                  "\n" + "These files kept their names:\n\nAusten, Jane - Emma (old).txt" + why + "\n");
+                  "\n" + "These files kept their names:\n\nAusten, Jane - Emma (old).txt" + why +
+                  "\nKipps (old).txt: Kipps .txt already exists.\n");
     for (const char* name : names)
         EXPECT_EQ(rt::ReadWholeFile(root.file(name)), name);
 }

@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 #include "core/mSHAREDRegistry.h"
 #include "platform/AppPaths.h"
 #include "support/EnvSetting.h"
+#include "support/OtherProcess.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 #include "support/TestProgram.h"
 
@@ -118,6 +123,24 @@ TEST_F(RegistryTest, AnExtensionThatIsNoPlainNameIsRefused)
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Package())));
     EXPECT_NE(cSharedLogging::Instance().CurrentAction().find("sub registerext of module mSHAREDRegisterExt"),
               std::string::npos);
+}
+
+// A disk that finds out only as an entry is flushed that it has no room (the
+// call is refused in another process, as such a disk answers it): the action
+// trail records a full disk.
+TEST_F(RegistryTest, ADiskWithoutRoomIsRecordedAsAFullDisk)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    WriteBytes(program.file("Quirelle"), "#!/bin/sh\n");
+    OtherProcess other([&](OtherProcess&) {
+        if (!RefuseSystemCalls({{__NR_fdatasync, ENOSPC}}))
+            return false;
+        RegisterExt(".text", "Quirelle.exe", "Quirelle");
+        return cSharedLogging::Instance().CurrentAction().rfind("Disk full (61)", 0) == 0;
+    });
+    EXPECT_TRUE(other.Succeeded()) << "recorded as a full disk";
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Package())));
 }
 
 // The desktop's caches are refreshed once for all the extensions a start

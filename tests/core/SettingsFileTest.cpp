@@ -2,12 +2,14 @@
 // the code paths of a failed save (read-only, disk full, anything else), in both
 // library forms.
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <QDialog>
 #include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,9 @@
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
+#include "support/OtherProcess.h"
 #include "support/ScriptedInteraction.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 #include "support/UseLocale.h"
 
@@ -322,6 +326,29 @@ TEST_F(SettingsFileTest, AFullDiskAsksRetryOrCancel)
         EXPECT_TRUE(s.SaveSettings(file));
         EXPECT_EQ(ReadBytes(file), "A,x\r\nB,y\r\n");
     }
+}
+
+// A write over the user's share of the disk (the call is refused in another
+// process, as such a disk answers it) is a full disk: the save asks Retry or
+// Cancel, never calls the file read-only, and the file stays as it was.
+TEST_F(SettingsFileTest, AWriteOverTheUsersShareOfTheDiskIsAFullDisk)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    WriteBytes(file, "OLD, 1 \r\n");
+    OtherProcess other([&](OtherProcess&) {
+        cSHAREDSettings s;
+        s.sSet("A", Variant("x"));
+        ScriptedInteraction user;
+        user.AnswerMsgBox(rt::vbCancel);
+        if (!RefuseSystemCalls({{__NR_write, EDQUOT}}))
+            return false;
+        const bool saved = s.SaveSettings(file);
+        const std::vector<Question> asked = user.Asked();
+        return !saved && asked.size() == 1 && asked[0].text.rfind("You've run out of disk space on drive ", 0) == 0;
+    });
+    EXPECT_TRUE(other.Succeeded()) << "asked about a full disk";
+    EXPECT_EQ(ReadBytes(file), "OLD, 1 \r\n");
 }
 
 TEST_F(SettingsFileTest, TheOlderStoreKeepsNamesSortedAndWritesTrueAndFalse)

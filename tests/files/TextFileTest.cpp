@@ -1,6 +1,10 @@
 // Whole-file text: bytes unchanged both ways, no line end added, and no
 // success reported after a failure.
+#include <sys/syscall.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 #include <string>
 #include <vector>
@@ -8,6 +12,8 @@
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/FileTable.h"
+#include "support/OtherProcess.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -98,6 +104,22 @@ TEST_F(TextFileTest, LinesInFileCountsAsTheLineReaderSees)
         EXPECT_EQ(f.LinesInFile(name), lines) << content;
     }
     EXPECT_EQ(f.LinesInFile(dir.file("missing")), 0);
+}
+
+// A write over the user's share of the disk (the call is refused in another
+// process, as such a disk answers it) is recorded as a full disk.
+TEST_F(TextFileTest, AWriteOverTheUsersShareOfTheDiskIsAFullDisk)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const std::string name = dir.file("t.txt");
+    OtherProcess other([&](OtherProcess&) {
+        if (!RefuseSystemCalls({{__NR_write, EDQUOT}}))
+            return false;
+        return !f.WriteTextFile(name, "text") && cSharedLogging::Instance().CurrentAction() ==
+                                                      "Disk full (61) writing " + name + " in WriteTextFile of module cFile";
+    });
+    EXPECT_TRUE(other.Succeeded()) << "recorded as a full disk";
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 
 #include <QDir>
 
+#include <sys/syscall.h>
+
+#include <cerrno>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +16,9 @@
 #include "formats/clsMakeBook.h"
 #include "formats/modBookMakingSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/RtError.h"
+#include "support/OtherProcess.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 #include "support/UserNamed.h"
 #include "support/TestProgram.h"
@@ -151,6 +158,40 @@ TEST(MakeBook, FailuresAreRaisedWithTheirSource)
         }
     }
     EXPECT_EQ(ReadBytes(out), "old book");
+}
+
+// A disk that finds out only as the book is flushed that it has no room (the
+// call is refused in another process, as such a disk answers it): the failure
+// is a full disk, under a new name and over the file the user named alike,
+// and the folder holds what it held before.
+TEST(MakeBook, ADiskWithoutRoomIsAFullDisk)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "the named file" : "a new name");
+        TempDir dir;
+        const std::string out = dir.file("b.brn");
+        if (named)
+            WriteBytes(out, "old book");
+        OtherProcess other([&](OtherProcess&) {
+            if (!RefuseSystemCalls({{__NR_fdatasync, ENOSPC}}))
+                return false;
+            clsBookDetails d = Job("text", "True", out);
+            if (named)
+                d.NamedOutput = UserNamed(out);
+            try {
+                clsMakeBook().MakeBookFile(d);
+            } catch (const MakeBookError& e) {
+                return e.number() == rt::errDiskFull;
+            }
+            return false;
+        });
+        EXPECT_TRUE(other.Succeeded()) << "raised as a full disk";
+        EXPECT_EQ(FilesIn(dir.path()), named ? QStringList {"b.brn"} : QStringList {});
+        if (named)
+            EXPECT_EQ(ReadBytes(out), "old book");
+    }
 }
 
 } // namespace

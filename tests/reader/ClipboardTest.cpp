@@ -1,15 +1,20 @@
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include <QDir>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "files/cSharedFileSubs.h"
 #include "platform/HeldFiles.h"
 #include "platform/Removal.h"
 #include "platform/RtError.h"
 #include "reader/frmMain_entrypoints.h"
+#include "support/OtherProcess.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -47,6 +52,30 @@ TEST(ClipboardFile, AFolderThatCannotHoldItFails)
     TempDir dir;
     WriteBytes(dir.file("plain"), "a file, not a folder");
     EXPECT_THROW(reader::ClipboardBookFile(dir.file("plain"), "text"), rt::RtError);
+}
+
+// A disk over the user's share (the call is refused in another process, as
+// such a disk answers it): the file fails as a full disk, and nothing of it
+// stays.
+TEST(ClipboardFile, ADiskWithoutRoomFailsAsAFullDisk)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    TempDir dir;
+    const std::string folder = dir.file("clips");
+    OtherProcess other([&](OtherProcess&) {
+        if (!RefuseSystemCalls({{__NR_write, EDQUOT}}))
+            return false;
+        try {
+            reader::ClipboardBookFile file(folder, "text");
+        } catch (const rt::RtError& e) {
+            return e.number() == rt::errDiskFull;
+        }
+        return false;
+    });
+    EXPECT_TRUE(other.Succeeded()) << "failed as a full disk";
+    const QDir clips(QString::fromStdString(folder));
+    EXPECT_TRUE(clips.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 } // namespace

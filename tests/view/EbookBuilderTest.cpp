@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QLabel>
 
+#include <sys/syscall.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +25,9 @@
 #include "platform/Cp1252.h"
 #include "support/TestProgram.h"
 #include "support/EnvSetting.h"
+#include "support/OtherProcess.h"
 #include "support/ScriptedInteraction.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -261,6 +267,34 @@ TEST_F(EbookBuilder, UnwritableProgramFolderWritesToTheDataFolderOrSaysItCannot)
             EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
         }
     }
+}
+
+// A disk that finds out only as the e-book is flushed that it has no room
+// (the call is refused in another process, as such a disk answers it): the
+// build says the disk is full, and no e-book stays.
+TEST_F(EbookBuilder, ADiskWithoutRoomIsNamedAsAFullDisk)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    frmEbook form;
+    form.QuirelleLoadedFile = dir.file("book.txt");
+    form.QuirelleLoadedContent = "A small book.";
+    form.Form_Load();
+    const std::string target = program + "/NewBook";
+    TempDir out;
+    OtherProcess other([&](OtherProcess&) {
+        if (!RefuseSystemCalls({{__NR_fdatasync, ENOSPC}}))
+            return false;
+        const size_t shown = Messages().size();
+        form.cmdCreate_Click();
+        std::ofstream said(out.file("said"));
+        for (const std::string& text : Messages(shown))
+            said << text << "\n";
+        return true;
+    });
+    EXPECT_TRUE(other.Succeeded());
+    EXPECT_EQ(ReadBytes(out.file("said")), "The e-book could not be written to " + target + ": Disk full (61)\n");
+    EXPECT_EQ(FilesIn(program), QStringList {"Quirelle_Stub"});
 }
 
 TEST(EmbeddedBookMarkers, NeverStoredAsEightBitText)
