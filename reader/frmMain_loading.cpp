@@ -277,7 +277,6 @@ rt::FsPath OwnTempFolderOf(const std::string& file)
     return folder;
 }
 
-
 } // namespace
 
 void ReleaseHeldMember() { HeldMember().Release(); }
@@ -634,7 +633,7 @@ bool FileLoad::TakeArchiveMember()
         // where History opened the member's copy before (mSharedBookmarks.h).
         if (!Filename.empty()) mSharedBookmarks::openingarchivemember(requested, Filename);
         if (!Filename.empty()) {
-            shown = MemberInArchive(files.FileOnly(Filename), requested);
+            shown = MemberInArchive(Filename, requested);
             opened = memberHold.PathThrough(files.FileOnly(Filename));
         }
     } else if (!HoldMemberCopy()) {
