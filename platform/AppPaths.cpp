@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/Cp1252.h"
+#include "platform/FsPath.h"
 
 namespace rt {
 namespace {
@@ -72,11 +72,11 @@ std::string CurrentFolder()
 void SetProgramFolder(const std::string& folder) { g_programFolder = folder; }
 void SetProgramName(const std::string& name) { g_programName = name; }
 
-std::string NativePath(const std::string& path) { return cp1252::ToUtf8(path); }
+std::string NativePath(const std::string& path) { return FsPath::Of(path).native(); }
 
 std::optional<std::string> FromNativePath(const std::string& native)
 {
-    return cp1252::FromUtf8Exact(native);
+    return FsPath::Given(native).CodePage();
 }
 
 } // namespace rt

@@ -1,6 +1,7 @@
 #pragma once
 // Where the programs live and where they write. Paths are 8-bit texts in the
-// code page; NativePath turns one into the file system's UTF-8.
+// code page; NativePath turns one into the file system's UTF-8 (the
+// conversion of platform/FsPath.h, whose type keeps a path on that side).
 #include <optional>
 #include <string>
 

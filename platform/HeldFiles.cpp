@@ -275,14 +275,13 @@ int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int 
 
 bool ReadingHold::Take(const std::string& path) { return Hold(path, false); }
 
-bool ReadingHold::TakeFolder(const std::string& path)
+bool ReadingHold::TakeFolder(const FsPath& path)
 {
-    const size_t slash = path.rfind('/');
-    if (!IsQuirelleTemporary(slash == std::string::npos ? path : path.substr(slash + 1))) {
+    if (!IsQuirelleTemporary(std::string(path.LastStep()))) {
         Release();
         return false;
     }
-    return Hold(path, true);
+    return Hold(path.native(), true);
 }
 
 bool ReadingHold::Hold(const std::string& path, bool folder)
@@ -322,13 +321,10 @@ std::string ReadingHold::PathThrough(const std::string& name) const
     return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder + "/" + name : std::string();
 }
 
-std::string OwnFolderHolding(const std::string& file)
+FsPath OwnFolderHolding(const FsPath& file)
 {
-    const size_t slash = file.rfind('/');
-    if (slash == std::string::npos || slash == 0)
-        return {};
-    const std::string folder = file.substr(0, slash);
-    return IsQuirelleTemporary(folder.substr(folder.rfind('/') + 1)) ? folder : std::string();
+    const FsPath folder = file.Folder();
+    return !folder.empty() && IsQuirelleTemporary(std::string(folder.LastStep())) ? folder : FsPath();
 }
 
 void ReadingHold::Release()
@@ -345,7 +341,7 @@ std::string MakeHeldFolder(const std::string& parent, ReadingHold& hold)
         if (!::mkdtemp(made.data()))
             return {};
         // A cleaner that took the new folder for a dead one removes it.
-        if (hold.TakeFolder(made))
+        if (hold.TakeFolder(FsPath::Given(made)))
             return made;
     }
     errno = EEXIST;

@@ -46,6 +46,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FsPath.h"
 #include "platform/Removal.h"
 
 namespace rt {
@@ -151,9 +152,9 @@ bool IsTemporaryOf(const std::string& name, const std::string& finalName);
 // True for a name (no folder) of exactly ".quirelle-tmp-" and six letters and
 // digits: a temporary file or folder with no final name (TemporaryPatternIn).
 bool IsQuirelleTemporary(const std::string& name);
-// The folder holding file (both the file system's spelling) when that
-// folder's name is of our marked form, a folder of ours; "" otherwise.
-std::string OwnFolderHolding(const std::string& file);
+// The folder holding file when that folder's name is of our marked form, a
+// folder of ours; empty otherwise.
+FsPath OwnFolderHolding(const FsPath& file);
 
 // True for a name (no folder) that carries our marker as a temporary file of
 // this scheme does: a leading "." and a name ending in ".quirelle-tmp-" and
@@ -177,7 +178,7 @@ public:
     bool Take(const std::string& path);
     // The same for the folder of ours at path (MakeHeldFolder): a folder, not
     // reached through a link, whose name is of our marked form.
-    bool TakeFolder(const std::string& path);
+    bool TakeFolder(const FsPath& path);
     void Release();
     // The descriptor of what is held, -1 for nothing: a folder's files are
     // made and read through it, never through the folder's name again.
@@ -190,11 +191,17 @@ public:
     // folder's own reader judges it by that time. False when nothing is held
     // or the time cannot be set.
     bool MarkUsedNow();
-    // The path that reaches name inside the folder held, through the held
-    // descriptor and never through the folder's name again (a folder swapped
-    // for a link meanwhile leads nowhere else); "" when nothing is held or
-    // the system offers no such path (no /proc).
+    // The path that reaches the entry name inside the folder held, through
+    // the held descriptor and never through the folder's name again (a
+    // folder swapped for a link meanwhile leads nowhere else): for the
+    // program's file functions, which take code-page text, so name is
+    // code-page text and so is the path. Its folder part,
+    // "/proc/self/fd/<n>/", is spelt alike on both sides: the name is
+    // converted once, where the path reaches the system. "" when nothing is
+    // held or the system offers no such path (no /proc).
     std::string PathThrough(const std::string& name) const;
+    // A name on the file system's side is never put into such a path.
+    std::string PathThrough(const FsPath& name) const = delete;
 
 private:
     // Holds the regular file (or, with folder, the folder) at path.

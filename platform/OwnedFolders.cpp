@@ -189,7 +189,7 @@ std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, R
             }
             if (!S_ISDIR(st.st_mode))
                 break;
-            if (!hold.TakeFolder(named)) {
+            if (!hold.TakeFolder(FsPath::Given(named))) {
                 // A cleaner is judging or removing it.
                 Clock().Sleep(kLockPauseMs);
                 continue;

@@ -115,6 +115,8 @@ BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits = {});
 
 // Tells the user that the book at path is not there.
 void TellBookMissing(const std::string& path);
+// How a message names an archive's member: its file name "in" the archive.
+std::string MemberInArchive(const std::string& member, const std::string& archive);
 
 // What the reader's loads report (formats/LoadReport.h): their status lines
 // go to the status window, which paints between their steps.

@@ -144,6 +144,11 @@ void TellBookMissing(const std::string& path)
     rt::Interaction().MsgBox(Translate("This file cannot be found:") + "\r\n" + path, rt::vbOKOnly, "");
 }
 
+std::string MemberInArchive(const std::string& member, const std::string& archive)
+{
+    return cSharedFileSubs::Instance().FileOnly(member) + " in " + archive;
+}
+
 std::string CoverPicturePath(const std::string& book)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
@@ -210,6 +215,17 @@ std::string MemberNotOpened(const std::string& member, const std::string& folder
 
 namespace {
 
+// A folder as a message names it: a folder of ours by the folder that holds
+// it, whose inner name the user never meets.
+std::string FolderAsShown(const std::string& folder)
+{
+    const std::string bare = !folder.empty() && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    const size_t slash = bare.rfind('/');
+    if (slash == std::string::npos || !rt::IsQuirelleTemporary(bare.substr(slash + 1)))
+        return folder;
+    return bare.substr(0, slash);
+}
+
 // One extraction of the reader's archive code path: the number of the archive
 // module goes to the log, the reason to the user, once, after beforeTelling.
 // A close asked for after the unpacking last let messages run is seen before
@@ -233,7 +249,7 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
         Log("Error " + std::to_string(result) + " while " + verb + " " + member);
         if (status != rt::archive::Status::Cancelled) {
             if (beforeTelling) beforeTelling();
-            rt::Interaction().MsgBox(MemberNotOpened(member, folder, status), rt::vbOKOnly, "");
+            rt::Interaction().MsgBox(MemberNotOpened(member, FolderAsShown(folder), status), rt::vbOKOnly, "");
         }
     });
     return done;
@@ -251,14 +267,14 @@ rt::ReadingHold& HeldMember()
     return hold;
 }
 
-// Holds the folder of ours in the temporary folder that holds file, when it
-// is one: true when the reader's hold moved to it.
-bool HoldMemberFolderOf(const std::string& file)
+// The folder of ours in the temporary folder that holds file (a member's
+// copy that History or LastUsedFile names); empty for any other file.
+rt::FsPath OwnTempFolderOf(const std::string& file)
 {
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string native = rt::OwnFolderHolding(rt::NativePath(file));
-    return !native.empty() && rt::NativePath(WithSeparator(Options().TempFolder)) == native.substr(0, native.rfind('/') + 1) &&
-           HeldMember().TakeFolder(native);
+    const rt::FsPath folder = rt::OwnFolderHolding(rt::FsPath::Of(file));
+    if (folder.empty() || rt::FsPath::Of(WithSeparator(Options().TempFolder)).native() != folder.Folder().native() + "/")
+        return {};
+    return folder;
 }
 
 } // namespace
@@ -404,7 +420,8 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
         return {};
     }
     // Its name is of letters and digits alone: the code page spells it alike.
-    const std::string memberFolder = WithSeparator(tempFolder) + files.FileOnly(memberFolderNative);
+    const std::string memberFolder =
+        WithSeparator(tempFolder) + std::string(rt::FsPath::Given(memberFolderNative).LastStep());
     std::string path = WithSeparator(memberFolder) + files.FileOnly(member);
     rt::archive::Placement placed;
     const bool extracted = kind == "zip"
@@ -412,7 +429,7 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
                                            folderHold.fd())
                                : UnrarFile(archivePath, memberFolder, member, closeEnds, &placed, stopping,
                                            folderHold.fd());
-    if (const std::optional<std::string> spelt = rt::FromNativePath(placed.path); spelt && !placed.path.empty())
+    if (const std::optional<std::string> spelt = rt::FsPath::Given(placed.path).CodePage(); spelt && !placed.path.empty())
         path = WithSeparator(memberFolder) + files.FileOnly(*spelt);
     if (closing || !extracted || placed.path.empty()) {
         // Nothing of it is opened. The folder is let go as it is: a copy
@@ -512,12 +529,16 @@ struct FileLoad {
     // its book replaces the open one; a refused member lets it go, and the
     // open book's folder stays held.
     rt::ReadingHold memberHold;
-    // The path the book's bytes are read through: Filename, or for an
-    // archive's member its name in the folder memberHold holds, reached
-    // through that descriptor ("/proc/self/fd/<n>/<name>"), so a folder
-    // swapped for a link while the member was written opens the member as it
+    // The path the book's bytes are read through: Filename, or for a
+    // member's copy (an archive's member just written, or one History or
+    // LastUsedFile names) its name in the folder memberHold holds, reached
+    // through that descriptor ("/proc/self/fd/<n>/<name>", code-page text
+    // like Filename), so a folder swapped for a link opens the member as it
     // was written, never what the name leads to now.
     std::string opened;
+    // How a message names a member's copy: by its own name in its archive,
+    // never by the path of its folder in the temporary folder.
+    std::string shown;
     BookCover cover;
     int32_t words = 0;
 
@@ -529,7 +550,7 @@ struct FileLoad {
         state.KeptPageShown = false;
         CloseMissingBook(window, requested);
         StopLoad(state, window, requested);
-        if (!window.Closing()) TellBookMissing(path);
+        if (!window.Closing()) TellBookMissing(path == Filename && !shown.empty() ? shown : path);
     }
 
     void KeepInRecent()
@@ -567,6 +588,7 @@ struct FileLoad {
 
     void Begin();
     bool TakeArchiveMember();
+    bool HoldMemberCopy();
     std::string ShownFolder(const std::string& folder) const;
     std::optional<bool> StartReadAhead();
     std::optional<bookloaders::LoadedBook> LoadOrRefuse(std::optional<bool> fits);
@@ -610,8 +632,12 @@ bool FileLoad::TakeArchiveMember()
         // The archive's place is also looked for under its member's name,
         // where History opened the member's copy before (mSharedBookmarks.h).
         if (!Filename.empty()) mSharedBookmarks::openingarchivemember(requested, Filename);
-        if (!Filename.empty())
-            opened = memberHold.PathThrough(rt::NativePath(files.FileOnly(Filename)));
+        if (!Filename.empty()) {
+            shown = MemberInArchive(Filename, requested);
+            opened = memberHold.PathThrough(files.FileOnly(Filename));
+        }
+    } else if (!HoldMemberCopy()) {
+        return false;
     }
     if (Filename.empty()) {
         Stop();
@@ -619,6 +645,29 @@ bool FileLoad::TakeArchiveMember()
     }
     if (opened.empty())
         opened = Filename;
+    return true;
+}
+
+// A member's copy that History or LastUsedFile names is read through its
+// folder of ours, held first, as the archive step reads the member it
+// writes: a folder swapped for a link, or gone, opens nothing, whatever the
+// name leads to now. False when the load stopped.
+bool FileLoad::HoldMemberCopy()
+{
+    const rt::FsPath folder = OwnTempFolderOf(Filename);
+    if (folder.empty())
+        return true;
+    // Its bytes are read through the held folder, not by the name.
+    read = BookRead();
+    shown = files.FileOnly(Filename);
+    if (!memberHold.TakeFolder(folder)) {
+        StopMissing(Filename);
+        return false;
+    }
+    if (const std::optional<rt::FolderOwner> owner = rt::ReadFolderOwnerAt(memberHold.fd());
+        owner && !owner->archive.empty())
+        shown = MemberInArchive(shown, owner->archive);
+    opened = memberHold.PathThrough(files.FileOnly(Filename));
     return true;
 }
 
@@ -738,8 +787,8 @@ void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
     // that the open book is replaced are the folders this reader let go,
     // and those of readers that ended, tidied.
     const bool fromArchive = !ArchiveKind(requested).empty();
-    if (fromArchive) HeldMember().TakeOver(memberHold);
-    if (fromArchive || (window.CurrentFile() == requested && HoldMemberFolderOf(Filename))) {
+    if (fromArchive || (window.CurrentFile() == requested && memberHold.fd() >= 0)) {
+        HeldMember().TakeOver(memberHold);
         // Its folder was used now: a reader that cannot reach this data
         // folder keeps it for a while from this reading on.
         HeldMember().MarkUsedNow();

@@ -45,8 +45,8 @@ std::string ArchiveOfMemberCopy(const std::string& path)
     if (!g_copyRead.empty() && path == g_copyRead)
         return g_archiveOfCopy;
     // Only a folder of ours has a record: any other path is its own book.
-    const std::string folder = rt::OwnFolderHolding(rt::NativePath(path));
-    const std::optional<rt::FolderOwner> owner = folder.empty() ? std::nullopt : rt::ReadFolderOwner(folder);
+    const rt::FsPath folder = rt::OwnFolderHolding(rt::FsPath::Of(path));
+    const std::optional<rt::FolderOwner> owner = folder.empty() ? std::nullopt : rt::ReadFolderOwner(folder.native());
     if (!owner)
         return {};
     g_copyRead = path;

@@ -35,6 +35,7 @@
 #include "support/Lists.h"
 #include "support/LogText.h"
 #include "support/PdbTestWriter.h"
+#include "support/RarWriter.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
@@ -553,6 +554,62 @@ TEST_F(Loader, ArchiveCodePaths)
     EXPECT_EQ(user.PendingAnswers(), 0u);
 }
 
+namespace {
+
+// The newest row of History.
+std::string NewestInHistory()
+{
+    clsRecentFiles recent;
+    recent.LoadRecentFilelist();
+    return recent.RecentFiles().Count() > 0 ? recent.RecentFiles().Item(recent.RecentFiles().Count()) : "";
+}
+
+// An archive of one member, written in one of the ways archivers store its
+// name: zip with the name's code-page bytes and no UTF-8 flag (as Windows
+// tools write it), UTF-8 with the flag, UTF-8 without it; rar with a UTF-8
+// name, RAR's own Unicode form, or code-page bytes.
+struct NameForm {
+    const char* what;
+    const char* extension;
+    std::optional<ZipNames> zip;
+    RarNames rar = RarNames::Unicode;
+};
+constexpr NameForm kNameForms[] = {
+    {"zip, code-page bytes", "zip", ZipNames::Bytes},
+    {"zip, UTF-8 flagged", "zip", ZipNames::Utf8Flagged},
+    {"zip, UTF-8 unflagged", "zip", ZipNames::Utf8Unflagged},
+    {"rar, UTF-8", "rar", std::nullopt, RarNames::Unicode},
+    {"rar, RAR's Unicode form", "rar", std::nullopt, RarNames::Encoded},
+    {"rar, code-page bytes", "rar", std::nullopt, RarNames::Bytes},
+};
+
+// name: code-page text.
+void WriteOneMember(const NameForm& form, const std::string& archive, const std::string& name, const std::string& text)
+{
+    const bool bytes = form.zip ? *form.zip == ZipNames::Bytes : form.rar == RarNames::Bytes;
+    const std::string stored = bytes ? name : cp1252::ToUtf8(name);
+    if (form.zip)
+        MakeZip(archive, {{stored, text}}, {.stored = true, .names = *form.zip});
+    else
+        MakeRar(archive, {{stored, text}}, form.rar);
+}
+
+// The folder of ours in folder that a member is being written into, if any.
+std::optional<QFileInfo> FolderBeingWritten(const std::string& folder)
+{
+    const QDir folders(QString::fromStdString(folder));
+    for (const QFileInfo& info : folders.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (info.isSymLink() || !rt::IsQuirelleTemporary(info.fileName().toStdString())) continue;
+        const QStringList inside = QDir(info.filePath()).entryList(QDir::Files | QDir::Hidden);
+        if (std::any_of(inside.begin(), inside.end(),
+                        [](const QString& name) { return rt::IsQuirelleTemporary(name.toStdString()); }))
+            return info;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 // The reader's zip and rar steps write an archive's member into the folder of
 // ours that it holds and open it through that folder. Opened again, the member
 // replaces our copy there (which only that held folder allows); a folder
@@ -584,20 +641,12 @@ TEST_F(Loader, AMemberIsWrittenAndOpenedThroughTheFolderTheReaderHolds)
         bool swappedWhileWritten = false;
         window.onPump = [&] {
             if (swappedWhileWritten) return;
-            const QDir folders(QString::fromStdString(temp.path()));
-            for (const QFileInfo& info : folders.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-                if (info.isSymLink() || !rt::IsQuirelleTemporary(info.fileName().toStdString())) continue;
-                const QStringList inside = QDir(info.filePath()).entryList(QDir::Files | QDir::Hidden);
-                const bool writing = std::any_of(inside.begin(), inside.end(), [](const QString& name) {
-                    return rt::IsQuirelleTemporary(name.toStdString());
-                });
-                if (!writing) continue;
-                const std::string folder = info.filePath().toStdString();
-                ASSERT_TRUE(QDir().rename(info.filePath(), QString::fromStdString(moved)));
-                ASSERT_EQ(::symlink(decoy.path().c_str(), folder.c_str()), 0);
-                swappedWhileWritten = true;
-                return;
-            }
+            const std::optional<QFileInfo> writing = FolderBeingWritten(temp.path());
+            if (!writing) return;
+            const std::string folder = writing->filePath().toStdString();
+            ASSERT_TRUE(QDir().rename(writing->filePath(), QString::fromStdString(moved)));
+            ASSERT_EQ(::symlink(decoy.path().c_str(), folder.c_str()), 0);
+            swappedWhileWritten = true;
         };
         Load(archive);
         window.onPump = nullptr;
@@ -611,6 +660,106 @@ TEST_F(Loader, AMemberIsWrittenAndOpenedThroughTheFolderTheReaderHolds)
         EXPECT_NE(window.bookText.find("The third edition, line 0."), std::string::npos);
         EXPECT_EQ(window.bookText.find("Not the book."), std::string::npos);
     }
+}
+
+
+// A member whose name holds letters beyond ASCII, however its archive stores
+// the name, is written under that name and read through the folder the
+// reader holds; History names it, and its row opens it again through that
+// folder, held first. When the folder was swapped for a link while the
+// member was written, the member opened is the one written, and the History
+// row opens nothing: never the file behind the link.
+TEST_F(Loader, AMemberNamedBeyondAsciiOpensThroughTheHeldFolderInEveryNameForm)
+{
+    // Letters of the code page's upper half, the euro and a dash among them.
+    for (const std::string name : {std::string("caf\xE9.txt"), std::string("\x80 \x96 \x8C\x9Fuvre \xAB\xE9t\xE9\xBB.txt")}) {
+        for (const NameForm& form : kNameForms) {
+            SCOPED_TRACE(std::string(form.what) + ": " + cp1252::ToUtf8(name));
+            const std::string archive = dir.file(std::string("novel.") + form.extension);
+            WriteOneMember(form, archive, name, "The member's own text.");
+            const size_t told = user.Asked().size();
+            Load(archive);
+            ASSERT_TRUE(window.bookLoaded);
+            EXPECT_NE(window.bookText.find("The member's own text."), std::string::npos);
+            const std::string row = NewestInHistory();
+            EXPECT_EQ(row.substr(row.rfind('/') + 1), name);
+            EXPECT_EQ(ReadBytes(cp1252::ToUtf8(row)), "The member's own text.") << "written under its own name";
+
+            window.bookText.clear();
+            window.bookLoaded = false;
+            Load(row);
+            EXPECT_TRUE(window.bookLoaded) << "History opens it again";
+            EXPECT_NE(window.bookText.find("The member's own text."), std::string::npos);
+            EXPECT_EQ(user.MessagesSince(told), std::vector<std::string>{});
+
+            // Large enough that the window's messages run while it is written.
+            std::string large;
+            while (large.size() < 3 * rt::archive::kBytesBetweenAsks)
+                large += "The written edition, line " + std::to_string(large.size()) + ".\r\n";
+            WriteOneMember(form, archive, name, large);
+            TempDir decoy;
+            WriteBytes(decoy.file(cp1252::ToUtf8(name)), "Not the book.");
+            const std::string moved = temp.file("moved");
+            QDir(QString::fromStdString(moved)).removeRecursively();
+            bool swapped = false;
+            window.onPump = [&] {
+                if (swapped) return;
+                const std::optional<QFileInfo> writing = FolderBeingWritten(temp.path());
+                if (!writing) return;
+                ASSERT_TRUE(QDir().rename(writing->filePath(), QString::fromStdString(moved)));
+                ASSERT_EQ(::symlink(decoy.path().c_str(), writing->filePath().toStdString().c_str()), 0);
+                swapped = true;
+            };
+            Load(archive);
+            window.onPump = nullptr;
+            ASSERT_TRUE(swapped);
+            EXPECT_TRUE(window.bookLoaded);
+            EXPECT_NE(window.bookText.find("The written edition, line 0."), std::string::npos);
+            EXPECT_EQ(window.bookText.find("Not the book."), std::string::npos);
+            const std::string swappedRow = NewestInHistory();
+            Load(swappedRow);
+            EXPECT_EQ(window.bookText.find("Not the book."), std::string::npos) << "nothing is read through the link";
+            EXPECT_FALSE(window.bookLoaded);
+            const std::vector<std::string> told2 = user.MessagesSince(told);
+            ASSERT_EQ(told2.size(), 1u);
+            EXPECT_EQ(told2[0], "This file cannot be found:\r\n" + name);
+            ::unlink(swappedRow.substr(0, swappedRow.rfind('/')).c_str());
+            QDir(QString::fromStdString(moved)).removeRecursively();
+        }
+    }
+}
+
+// A member's copy that cannot be read is named by its own name and its
+// archive, never by the path of its folder in the temporary folder: one gone
+// from the folder that History names, and one that could not be written.
+TEST_F(Loader, AMemberThatCannotBeReadIsNamedByItsArchive)
+{
+    const std::string name = "caf\xE9.txt";
+    const std::string archive = dir.file("novel.zip");
+    MakeZip(archive, {{cp1252::ToUtf8(name), "The member's own text."}});
+    Load(archive);
+    ASSERT_TRUE(window.bookLoaded);
+    const std::string row = NewestInHistory();
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(cp1252::ToUtf8(row))));
+    size_t told = user.Asked().size();
+    Load(row);
+    EXPECT_FALSE(window.bookLoaded);
+    EXPECT_EQ(user.MessagesSince(told), std::vector<std::string>{"This file cannot be found:\r\n" + name + " in " + archive});
+
+    // A name the member cannot take in its folder: a folder holds it.
+    std::string large;
+    while (large.size() < 3 * rt::archive::kBytesBetweenAsks) large += "A line of the book.\r\n";
+    MakeZip(archive, {{cp1252::ToUtf8(name), large}}, {.stored = true});
+    window.onPump = [&] {
+        if (const std::optional<QFileInfo> writing = FolderBeingWritten(temp.path()))
+            QDir(writing->filePath()).mkdir(QString::fromStdString(cp1252::ToUtf8(name)));
+    };
+    told = user.Asked().size();
+    Load(archive);
+    window.onPump = nullptr;
+    EXPECT_FALSE(window.bookLoaded);
+    EXPECT_EQ(user.MessagesSince(told),
+              std::vector<std::string>{name + " was not opened: it could not be written to " + temp.path() + "."});
 }
 
 // A load that stops while a book is open leaves that book open and current
