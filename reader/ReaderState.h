@@ -52,6 +52,10 @@ struct ReaderState {
     // no book is current because the start's own book (named on the command
     // line) did not open; empty once a book opens.
     std::string StartLastUsed;
+    // The History message has just said that the books kept back could not
+    // be saved, and a quit asked meanwhile follows its answer: that quit does
+    // not name History again should it still not be saved.
+    bool HistoryJustTold = false;
 };
 
 // The temporary folder: beside the data of a run with its own home, else in

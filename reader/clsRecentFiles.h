@@ -56,6 +56,9 @@ public:
     // Failed (logged). Those not written stay kept back.
     cSHAREDSettings::SaveOutcome SaveKept();
     bool KeepsBooksBack() const { return !kept_.empty(); }
+    // The user was told that books kept back could not be saved, and they
+    // have not been written since.
+    bool ToldKeptBack() const { return toldKept_; }
 
     static constexpr long kMaxEntries = 200;
 

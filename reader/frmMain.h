@@ -448,6 +448,9 @@ private:
     void KeepOpenBookmark();
     void ShutDown();
     void ShutDownprog();
+    // Before a held quit's saves wait: the start's splash and the status
+    // window go, and the window is drawn again where the answered message was.
+    void ClearScreenForHeldQuit();
     void EnsureUpdater();
     QAction* CheckAction(reader::MenuCheck item);
     // Fits the window, frame included, into its screen's available area and

@@ -559,15 +559,20 @@ struct FileLoad {
             return;
         clsRecentFiles& recent = clsRecentFiles::Instance();
         // The change may wait for another program's lock and then say so: a
-        // quit the user asks for meanwhile follows the answer.
+        // quit the user asks for meanwhile follows the answer, which it does
+        // not repeat.
         window.HoldQuit(true);
+        const bool toldBefore = recent.ToldKeptBack();
         try {
             recent.MoveToNewest(std::exchange(recentDue, {}));
         } catch (...) {
             window.HoldQuit(false);
             throw;
         }
+        std::optional<RaisedFlag> toldNow;
+        if (!toldBefore && recent.ToldKeptBack()) toldNow.emplace(state.HistoryJustTold);
         window.HoldQuit(false);
+        toldNow.reset();
         recent.LoadRecentFilelist();
     }
 

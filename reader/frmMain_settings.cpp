@@ -70,8 +70,9 @@ double ReadSize(cSHAREDSettings& store, const char* key, double defaultValue)
 // once together, and what stops several of them is told once: a full disk by
 // one Retry/Cancel question naming every file it stopped (Retry saves those
 // again), a read-only data folder by its message, another program's save by
-// one message naming what could not be saved.
-void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile)
+// one message naming what could not be saved, less History when its own
+// message has just said so (historyTold).
+void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile, bool historyTold)
 {
     using Outcome = cSHAREDSettings::SaveOutcome;
     const rt::OneLockWait oneWait;
@@ -80,6 +81,8 @@ void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile)
         std::string file;
         std::function<Outcome()> save;
         Outcome outcome = Outcome::Failed;
+        // Another program's save keeping it out was told already.
+        bool busyTold = false;
     };
     std::vector<FileSave> saves;
     saves.push_back({"settings", settingsFile, [&] { return store.SaveSettingsTellingCaller(settingsFile); }});
@@ -87,7 +90,8 @@ void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile)
                      [] { return mSharedBookmarks::savebookmarkstellingcaller(); }});
     clsRecentFiles& recent = clsRecentFiles::Instance();
     if (recent.KeepsBooksBack())
-        saves.push_back({"History", recent.RecentListFile(), [&] { return recent.SaveKept(); }});
+        saves.push_back({"History", recent.RecentListFile(), [&] { return recent.SaveKept(); }, Outcome::Failed,
+                         historyTold});
 
     for (FileSave& save : saves) Step("StoreSettings", [&] { save.outcome = save.save(); });
     for (;;) {
@@ -107,7 +111,7 @@ void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile)
     std::vector<std::string> busy;
     bool readOnly = false;
     for (const FileSave& save : saves) {
-        if (save.outcome == Outcome::Busy) busy.push_back(save.what);
+        if (save.outcome == Outcome::Busy && !save.busyTold) busy.push_back(save.what);
         readOnly = readOnly || save.outcome == Outcome::ReadOnly;
     }
     if (readOnly) Step("StoreSettings", [] { cSHAREDSettings::ShowReadOnly(); });
@@ -266,7 +270,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     set("ExtraParagraphLine", options.ExtraParagraphLine);
     if (window.Book().SinglePageHintGiven()) set("WarnedSinglePage", std::string("-1"));
 
-    SaveQuitFiles(store, state.SettingsFile);
+    SaveQuitFiles(store, state.SettingsFile, state.HistoryJustTold);
 }
 
 } // namespace reader

@@ -9,6 +9,7 @@
 #include "collection/fSHAREDGut.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
+#include "core/mSHAREDStatus.h"
 #include "formats/clsNewImages.h"
 #include "platform/Clock.h"
 #include "platform/FileTable.h"
@@ -19,6 +20,7 @@
 #include "reader/frmBlank.h"
 #include "reader/frmFontSel.h"
 #include "reader/frmMain.h"
+#include "reader/frmSplash.h"
 
 namespace reader {
 
@@ -104,13 +106,35 @@ private:
 
 void frmMain::HoldQuit(bool on)
 {
-    quitHeld_ = on;
     if (on) {
+        quitHeld_ = true;
         quitKeyWatch_ = std::make_unique<QuitKeyInMessage>(*this, quitAsked_);
         return;
     }
     quitKeyWatch_.reset();
+    // Still held while the screen clears: a quit asked meanwhile is this one.
+    if (quitAsked_) ClearScreenForHeldQuit();
+    quitHeld_ = false;
     if (std::exchange(quitAsked_, false)) Quit();
+}
+
+void frmMain::ClearScreenForHeldQuit()
+{
+    // The quit's saves may wait for another program's lock without letting
+    // window messages run: whatever the screen shows then stays. Nothing of
+    // the start stays over the page, the window system takes the answered
+    // message away, and the window is drawn again, every control of it (the
+    // display lost what the message covered, while the window's own copy of
+    // its look is whole, so a plain repaint would draw nothing); a last round
+    // to the display puts that drawing on the screen before the wait.
+    splash_.reset();
+    UnloadStatus();
+    QGuiApplication::sync();
+    for (QWidget* control : findChildren<QWidget*>())
+        if (control->isVisible()) control->update();
+    repaint();
+    QGuiApplication::sync();
+    QGuiApplication::sync();
 }
 
 void frmMain::cmdExit_Click() { Quit(); }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +64,8 @@ protected:
     {
         // Nothing kept back for History reaches the next test.
         clsRecentFiles::Instance().ClearRecentFileList();
+        clsRecentFiles::SetChangeStepForTests(nullptr);
+        cSHAREDSettings::SetSaveFaultForTests(nullptr);
         ReaderWindowTest::TearDown();
         QFile::remove(QString::fromStdString(Data("Quirelle.ini")));
     }
@@ -179,6 +182,48 @@ void WhileABoxIsUp(QWidget& behind, const std::function<void()>& user)
     box.hide();
 }
 
+// A widget as a failure names it: its name, else its class.
+std::string NameOf(const QWidget& widget)
+{
+    return widget.objectName().isEmpty() ? widget.metaObject()->className() : widget.objectName().toStdString();
+}
+
+// The windows on the screen beside the reader window.
+std::vector<std::string> ShownBeside(const QWidget& window)
+{
+    std::vector<std::string> shown;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top != &window && top->isVisible()) shown.push_back(NameOf(*top));
+    return shown;
+}
+
+// The controls of a window that draw all of their area themselves (the page
+// boxes): a repaint of the window leaves them out, since its copy of their
+// look is whole. Records which of them painted since the last Clear.
+class OpaquePaints : public QObject {
+public:
+    explicit OpaquePaints(const QWidget& window) : window_(window) { qApp->installEventFilter(this); }
+    void Clear() { painted_.clear(); }
+    // The visible ones that did not paint.
+    std::vector<std::string> NotPainted() const
+    {
+        std::vector<std::string> missing;
+        for (const QWidget* control : window_.findChildren<QWidget*>())
+            if (control->isVisible() && control->testAttribute(Qt::WA_OpaquePaintEvent) && !painted_.contains(control))
+                missing.push_back(NameOf(*control));
+        return missing;
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) painted_.insert(watched);
+        return false;
+    }
+
+private:
+    const QWidget& window_;
+    QSet<const QObject*> painted_;
+};
+
 // A key the user presses while the program is busy: the window system hands
 // it to the reader window at the next look at the event queue, whoever looks.
 void PressWhileBusy(frmMain& window, Qt::Key key)
@@ -192,13 +237,14 @@ void PressWhileBusy(frmMain& window, Qt::Key key)
 // on the data folder (the start's book, or one opened later), or while the
 // message about it is up, is not lost: the message is said, and once it is
 // answered the program quits, its saves waiting once together for the lock
-// (or not at all once it is free).
+// (or not at all once it is free). While they wait nothing stays on the
+// screen but the window, drawn again where the message was, and the quit
+// does not say again that History could not be saved.
 TEST_F(DataFolderLock, AQuitAskedWhileHistoryWaitsForTheLockFollowsItsMessage)
 {
     const std::string historyTold = "History could not be saved because another program is saving it. "
                                     "Asked.txt will be added to it when you open another book or quit.";
-    const std::string quitTold =
-        "Your settings, bookmarks and History could not be saved because another program is saving them.";
+    const std::string quitTold = "Your settings and bookmarks could not be saved because another program is saving them.";
     struct Case {
         const char* what;
         int qsDuringTheWait;
@@ -242,6 +288,7 @@ TEST_F(DataFolderLock, AQuitAskedWhileHistoryWaitsForTheLockFollowsItsMessage)
             const size_t before = user.Asked().size();
             FakeClock clock;
             int sleptAtAnswer = -1;
+            OpaquePaints paints(*window);
             user.AnswerMsgBox(rt::vbOK, [&] {
                 WhileABoxIsUp(*window, [&] {
                     if (c.whileTold) c.whileTold(*window);
@@ -249,6 +296,15 @@ TEST_F(DataFolderLock, AQuitAskedWhileHistoryWaitsForTheLockFollowsItsMessage)
                 });
                 EXPECT_EQ(ended, 0) << "the quit follows the answer";
                 sleptAtAnswer = clock.Slept();
+                paints.Clear();
+            });
+            // The screen as the quit's saves begin to wait for the lock.
+            std::optional<std::vector<std::string>> shownAtQuitWait;
+            std::vector<std::string> notPaintedAtQuitWait;
+            cSHAREDSettings::SetSaveFaultForTests([&](cSHAREDSettings::SaveStep step) {
+                if (step != cSHAREDSettings::SaveStep::WaitForLock || shownAtQuitWait) return;
+                shownAtQuitWait = ShownBeside(*window);
+                notPaintedAtQuitWait = paints.NotPainted();
             });
             if (atStart) {
                 EXPECT_TRUE(window->Form_Load());
@@ -257,6 +313,7 @@ TEST_F(DataFolderLock, AQuitAskedWhileHistoryWaitsForTheLockFollowsItsMessage)
                 window->LoadFile(book);
             }
             clsRecentFiles::SetChangeStepForTests(nullptr);
+            cSHAREDSettings::SetSaveFaultForTests(nullptr);
             // The answer's user acts on this round's window and lock only.
             ASSERT_EQ(user.PendingAnswers(), 0u) << "the message was said";
             EXPECT_TRUE(pressed) << "the load waited for the lock";
@@ -266,6 +323,11 @@ TEST_F(DataFolderLock, AQuitAskedWhileHistoryWaitsForTheLockFollowsItsMessage)
             EXPECT_LE(sleptAtAnswer, kOneWait + kPoll) << "once";
             EXPECT_GE(clock.Slept() - sleptAtAnswer, c.waitedAtQuit);
             EXPECT_LE(clock.Slept() - sleptAtAnswer, c.waitedAtQuit + kPoll) << "one wait for all of the quit's saves";
+            EXPECT_EQ(shownAtQuitWait.has_value(), c.heldAtQuit) << "the quit's saves waited for the lock";
+            if (shownAtQuitWait) {
+                EXPECT_EQ(*shownAtQuitWait, std::vector<std::string>{}) << "nothing else on the screen while the quit waits";
+                EXPECT_EQ(notPaintedAtQuitWait, std::vector<std::string>{}) << "the window drew again where the message was";
+            }
             std::vector<std::string> told{historyTold};
             told.insert(told.end(), c.toldAtQuit.begin(), c.toldAtQuit.end());
             EXPECT_EQ(user.MessagesSince(before), told);
