@@ -21,6 +21,7 @@
 #include "platform/RtError.h"
 #include "platform/Variant.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 #include "support/UseLocale.h"
 
@@ -74,7 +75,7 @@ protected:
     }
 
     UseLocale english{QLocale(QLocale::English, QLocale::UnitedStates)};
-    TempDir dir;
+    DataDir dir;
     std::string file = dir.file("Quirelle.ini");
 };
 

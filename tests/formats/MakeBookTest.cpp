@@ -13,7 +13,6 @@
 #include "formats/modBookMakingSubs.h"
 #include "platform/AppPaths.h"
 #include "support/TempDir.h"
-#include "support/UserNamed.h"
 #include "support/TestProgram.h"
 
 namespace {
@@ -44,20 +43,8 @@ TEST(MakeBook, CompiledTextWhenNotWritingAFile)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("never.brn"))));
 }
 
-TEST(MakeBook, FileReplacedByExactlyTheEncodedText)
-{
-    TempDir dir;
-    const std::string out = dir.file("book.bfl");
-    WriteBytes(out, std::string(5000, 'o'));
-    clsBookDetails d = Job("Short\xA9.", "True", out);
-    d.NamedOutput = UserNamed(out); // the output the user named
-    d.CompiledText = "kept";
-    clsMakeBook().MakeBookFile(d);
-    EXPECT_EQ(ReadBytes(out), Encoded("Short(c)."));
-    EXPECT_EQ(d.CompiledText, "kept");
-    // Nothing but the book is left in the folder.
-    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
-}
+// A book over a file the user named is written by the compiler's window,
+// which names it: tests/compiler (CompileRunTest).
 
 TEST(MakeBook, ModeDoesNotChangeTheBytesAndEmptyGivesEmpty)
 {

@@ -12,6 +12,7 @@
 #include "support/Lists.h"
 #include "support/OtherProcess.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string Lines(int from, int to)
 
 TEST(RecentFiles, OpeningBooksKeepsOneEntryEachNewestLast)
 {
-    TempDir dir;
+    DataDir dir;
     clsRecentFiles list(dir.path());
     list.LoadRecentFilelist();
     EXPECT_EQ(list.RecentFiles().Count(), 0);
@@ -55,7 +56,7 @@ TEST(RecentFiles, EachNewBookJoinsTheList)
     const std::vector<std::string> books = {"/books/Emma.txt", "/books/Persuasion.txt", "/books/Sanditon.txt"};
     for (const bool byMove : {true, false}) {
         SCOPED_TRACE(byMove ? "MoveToNewest" : "AddToRecentFileList");
-        TempDir dir;
+        DataDir dir;
         clsRecentFiles list(dir.path());
         for (size_t n = 1; n <= books.size(); ++n) {
             if (byMove)
@@ -71,7 +72,7 @@ TEST(RecentFiles, EachNewBookJoinsTheList)
 
 TEST(RecentFiles, TwoHundredLimitAppliesBeforeTheAppend)
 {
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("recent.txt"), Lines(1, 200));
     clsRecentFiles list(dir.path());
 
@@ -89,7 +90,7 @@ TEST(RecentFiles, TwoHundredLimitAppliesBeforeTheAppend)
 
 TEST(RecentFiles, HandEditedFileBlanksDuplicatesAndLoneLineFeeds)
 {
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("recent.txt"), "/a.txt\r\n   \r\n/b.txt\n/a.txt\r\n\r\n/c.txt");
     clsRecentFiles list(dir.path());
     list.LoadRecentFilelist();
@@ -102,7 +103,7 @@ TEST(RecentFiles, HandEditedFileBlanksDuplicatesAndLoneLineFeeds)
 
 TEST(RecentFiles, ClearHistoryRemovesTheFile)
 {
-    TempDir dir;
+    DataDir dir;
     clsRecentFiles list(dir.path());
     Open(list, "/books/Emma.txt");
     list.ClearRecentFileList();
@@ -173,7 +174,7 @@ TEST(RecentFiles, TwoProgramsAddingAtOnceKeepBothBooks)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        TempDir dir;
+        DataDir dir;
         WriteBytes(dir.file("recent.txt"), "/books/Old.txt\r\n");
         OtherProcess other([&](OtherProcess& self) {
             clsRecentFiles::SetChangeStepForTests([&](Step step) {
@@ -226,7 +227,7 @@ TEST(RecentFiles, ABookKeptOutByAnotherProgramsLockIsWrittenLaterAndToldOnce)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        TempDir dir;
+        DataDir dir;
         WriteBytes(dir.file("recent.txt"), "/books/Old.txt\r\n");
         FakeClock clock; // the waits take no time
         ScriptedInteraction user;
