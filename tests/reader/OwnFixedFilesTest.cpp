@@ -105,8 +105,8 @@ TEST(OwnFixedFiles, AFixedFileMadeALinkIsWrittenThroughToTheFileBehindIt)
         const char* written; // a text the new version holds
         std::function<void()> write;
     } cases[] = {
-        {"Quirelle.ini", "WIDTH,100", [&] { ASSERT_TRUE(SaveSettingsTo(data, "Quirelle.ini")); }},
-        {"PageSet.ini", "WIDTH,100", [&] { ASSERT_TRUE(SaveSettingsTo(data, "PageSet.ini")); }},
+        {"Quirelle.ini", "WIDTH, 100", [&] { ASSERT_TRUE(SaveSettingsTo(data, "Quirelle.ini")); }},
+        {"PageSet.ini", "WIDTH, 100", [&] { ASSERT_TRUE(SaveSettingsTo(data, "PageSet.ini")); }},
         {"BookMarks.ini", "42",
          [&] {
              mSharedBookmarks::ResetForTests();

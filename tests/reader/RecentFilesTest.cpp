@@ -134,15 +134,23 @@ TEST(RecentFiles, OpeningMovesTheBookToTheEndAndRewritesOnlyWhenThatChangesIt)
         {full, "/books/b100.txt", false},
     };
     for (const Case& c : cases) {
-        TempDir pair;
-        TempDir moved;
-        if (!c.before.empty()) {
-            WriteBytes(pair.file("recent.txt"), c.before);
-            WriteBytes(moved.file("recent.txt"), c.before);
+        // Each list in its own data folder, one after the other.
+        std::string paired;
+        std::vector<std::string> pairedItems;
+        {
+            DataDir pair;
+            if (!c.before.empty())
+                WriteBytes(pair.file("recent.txt"), c.before);
+            clsRecentFiles byPair(pair.path());
+            byPair.RemoveFromRecentFileList(c.path);
+            byPair.AddToRecentFileList(c.path);
+            paired = ReadBytes(pair.file("recent.txt"));
+            byPair.LoadRecentFilelist();
+            pairedItems = Items(byPair.RecentFiles());
         }
-        clsRecentFiles byPair(pair.path());
-        byPair.RemoveFromRecentFileList(c.path);
-        byPair.AddToRecentFileList(c.path);
+        DataDir moved;
+        if (!c.before.empty())
+            WriteBytes(moved.file("recent.txt"), c.before);
         clsRecentFiles byMove(moved.path());
         byMove.MoveToNewest(c.path);
 
@@ -150,10 +158,9 @@ TEST(RecentFiles, OpeningMovesTheBookToTheEndAndRewritesOnlyWhenThatChangesIt)
         if (c.unwritten)
             EXPECT_EQ(after, c.before) << c.before;
         else
-            EXPECT_EQ(after, ReadBytes(pair.file("recent.txt"))) << c.before;
-        byPair.LoadRecentFilelist();
+            EXPECT_EQ(after, paired) << c.before;
         byMove.LoadRecentFilelist();
-        EXPECT_EQ(Items(byMove.RecentFiles()), Items(byPair.RecentFiles())) << c.before;
+        EXPECT_EQ(Items(byMove.RecentFiles()), pairedItems) << c.before;
     }
 }
 
