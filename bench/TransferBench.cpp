@@ -70,6 +70,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    // The data folder, where the program keeps the update package.
+    setenv("QUIRELLE_HOME", dir.path().toUtf8().constData(), 1);
     LoopbackServer server;
     server.start();
     while (server.port == 0)

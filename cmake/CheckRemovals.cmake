@@ -14,6 +14,14 @@
 # object. The check fails too when it reads no object, or an object listed is
 # missing (the check runs after the build).
 #
+# The proofs that a file may be replaced for the user's word are held the same
+# way (platform/UserNamedPath.h): the constructors of rt::UserNamedPath (a
+# path the user named) and rt::ConfirmedOverwrite (the user's yes to
+# overwriting a file), defined out of line, may be imported or defined only by
+# the objects of their makers, the code that takes a path from the user; any
+# other object that imports or defines one (a class that took a maker's name,
+# a second definition) is named with the symbol. Copying a proof is free.
+#
 # A call through syscall or a command run by system leaves no such import, so
 # the sources of the programs (the folders of cmake/layers.txt) are also read
 # for "syscall(" and "system(" called bare, through "::" or "std::", outside
@@ -35,6 +43,19 @@ set(allowed_source platform/Removal.cpp)
 string(REPLACE "." "\\." allowed_object "/${allowed_source}.o$")
 set(failures 0)
 
+# The makers of each proof, by source.
+set(proofs UserNamedPath ConfirmedOverwrite)
+set(makers_UserNamedPath platform/UserNamedPath.cpp files/cSharedFileSel.cpp files/cSHAREDcDlg.cpp
+    compiler/frmMain_compile.cpp)
+set(makers_ConfirmedOverwrite platform/UserNamedPath.cpp collection/frmMyBooks_names.cpp)
+foreach(proof IN LISTS proofs)
+  set(maker_objects_${proof} "")
+  foreach(source IN LISTS makers_${proof})
+    string(REPLACE "." "\\." form "/${source}.o$")
+    list(APPEND maker_objects_${proof} "${form}")
+  endforeach()
+endforeach()
+
 # --- the objects ----------------------------------------------------------
 
 set(refused_symbols
@@ -44,15 +65,17 @@ set(refused_symbols
   # libstdc++: std::filesystem::remove(...), std::experimental::filesystem::v1::...;
   # libc++: std::__1::__fs::filesystem::__remove(...).
   "^std::([A-Za-z0-9_]+::)*filesystem::([A-Za-z0-9_]+::)*(__)?(remove|remove_all|rename)\\(")
-# A quick look for the lines worth matching one by one.
-set(candidate "(unlink|rmdir|remove|rename|rmpath|Recursively|moveToTrash)")
+# A quick look (grep -E) for the lines worth matching one by one.
+set(candidate "(unlink|rmdir|remove|rename|rmpath|Recursively|moveToTrash|UserNamedPath|ConfirmedOverwrite)")
 
 if(NOT EXISTS ${OBJECTS})
   message(FATAL_ERROR "The list of objects ${OBJECTS} is missing: configure the build first")
 endif()
+find_program(GREP grep REQUIRED)
 file(STRINGS ${OBJECTS} listed)
 list(REMOVE_DUPLICATES listed)
 set(objects "")
+set(others 0) # the objects other than ${allowed_source}'s
 foreach(object IN LISTS listed)
   if(object STREQUAL "")
     continue()
@@ -62,14 +85,16 @@ foreach(object IN LISTS listed)
   if(NOT EXISTS ${object})
     message("${rel}: not built")
     math(EXPR failures "${failures} + 1")
-  elseif(NOT object MATCHES "${allowed_object}")
+  else()
     list(APPEND objects ${rel})
+    if(NOT rel MATCHES "${allowed_object}")
+      math(EXPR others "${others} + 1")
+    endif()
   endif()
 endforeach()
 
 # nm names each object before its symbols (-A); the objects are read a batch
 # at a time, by their names below BUILD, which hold no blank or colon.
-set(read 0)
 while(objects)
   list(SUBLIST objects 0 200 batch)
   list(LENGTH batch taken)
@@ -79,12 +104,13 @@ while(objects)
   else()
     set(objects "")
   endif()
-  execute_process(COMMAND ${NM} -u -C -A ${batch} WORKING_DIRECTORY ${BUILD}
-                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE errors)
-  if(NOT code EQUAL 0)
+  execute_process(COMMAND ${NM} -C -A ${batch} COMMAND ${GREP} -E "${candidate}" WORKING_DIRECTORY ${BUILD}
+                  RESULTS_VARIABLE codes OUTPUT_VARIABLE out ERROR_VARIABLE errors)
+  list(GET codes 0 code)
+  list(GET codes 1 found)
+  if(NOT code EQUAL 0 OR found GREATER 1)
     message(FATAL_ERROR "${NM} could not read the objects:\n${errors}")
   endif()
-  math(EXPR read "${read} + ${taken}")
   # One list element per line, the list's own separators and brackets kept
   # apart from the text first.
   string(REPLACE "[" "<open>" out "${out}")
@@ -92,25 +118,45 @@ while(objects)
   string(REPLACE ";" "<semicolon>" out "${out}")
   string(REPLACE "\n" ";" out "${out}")
   foreach(line IN LISTS out)
-    if(NOT line MATCHES "${candidate}" OR NOT line MATCHES "^([^ :]+): +U (.+)$")
+    if(NOT line MATCHES "^([^ :]+): *([0-9a-fA-F]+)? ([A-Za-z]) (.+)$")
       continue()
     endif()
     set(object ${CMAKE_MATCH_1})
-    set(symbol "${CMAKE_MATCH_2}")
-    foreach(form IN LISTS refused_symbols)
-      if(symbol MATCHES "${form}")
-        string(REPLACE "<semicolon>" ";" shown "${symbol}")
-        string(REPLACE "<open>" "[" shown "${shown}")
-        string(REPLACE "<close>" "]" shown "${shown}")
-        message("${object}: imports ${shown} outside ${allowed_source}")
+    set(type ${CMAKE_MATCH_3})
+    set(symbol "${CMAKE_MATCH_4}")
+    string(REPLACE "<semicolon>" ";" shown "${symbol}")
+    string(REPLACE "<open>" "[" shown "${shown}")
+    string(REPLACE "<close>" "]" shown "${shown}")
+    if(type STREQUAL "U" AND NOT object MATCHES "${allowed_object}")
+      foreach(form IN LISTS refused_symbols)
+        if(symbol MATCHES "${form}")
+          message("${object}: imports ${shown} outside ${allowed_source}")
+          math(EXPR failures "${failures} + 1")
+          break()
+        endif()
+      endforeach()
+    endif()
+    # A proof made: a constructor of its own but the copy and the move.
+    foreach(proof IN LISTS proofs)
+      if(NOT symbol MATCHES "^rt::${proof}::${proof}\\(" OR symbol MATCHES "\\(rt::${proof}( const)?&+\\)$")
+        continue()
+      endif()
+      set(maker FALSE)
+      foreach(form IN LISTS maker_objects_${proof})
+        if(object MATCHES "${form}")
+          set(maker TRUE)
+        endif()
+      endforeach()
+      if(NOT maker)
+        list(JOIN makers_${proof} ", " names)
+        message("${object}: makes rt::${proof} (${shown}) outside its makers ${names}")
         math(EXPR failures "${failures} + 1")
-        break()
       endif()
     endforeach()
   endforeach()
 endwhile()
-if(read EQUAL 0)
-  message(FATAL_ERROR "No object was read from the list in ${OBJECTS}: nothing was checked")
+if(others EQUAL 0)
+  message(FATAL_ERROR "No object but ${allowed_source}'s was read from the list in ${OBJECTS}: nothing was checked")
 endif()
 
 # --- the sources: syscall and system --------------------------------------
@@ -158,6 +204,6 @@ foreach(folder IN LISTS QUIRELLE_FOLDERS)
 endforeach()
 
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} removal(s), rename(s), system calls or commands outside ${allowed_source}: call its operations, which say why the file may go")
+  message(FATAL_ERROR "${failures} removal(s), rename(s), system calls or commands outside ${allowed_source}, or proofs of the user's word made outside their makers: call its operations, which say why the file may go")
 endif()
-message("Every removal and rename of the ${read} objects other than ${allowed_source}'s goes through it")
+message("Every removal and rename of the ${others} objects other than ${allowed_source}'s goes through it, and every proof of the user's word is made by its makers")

@@ -439,9 +439,12 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile, const rt::Repla
 
     // The new file is held while it is written (platform/HeldFiles.h) under a
     // name of its own, readable by its owner alone until it is whole; should
-    // the program die meanwhile, the next start knows it for a dead one.
+    // the program die meanwhile, the next start knows it for a dead one. A
+    // settings file the user made a link is written through it, beside the
+    // file it leads to, and the link stays.
+    const rt::Replacement into = rt::ReplacementOf(native, why);
     Step(SaveStep::Create);
-    rt::HeldFile held(rt::TemporaryPatternOf(native), rt::HeldFile::Naming::Pattern, std::nothrow);
+    rt::HeldFile held(rt::TemporaryPatternOf(into.file), rt::HeldFile::Naming::Pattern, std::nothrow);
     if (held.fd() < 0)
         RaiseFromErrno(held.error());
     for (const cSHAREDSetting& setting : merged.settings_) {
@@ -455,12 +458,12 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile, const rt::Repla
     // the password stays readable by its owner alone.
     if (!merged.IsSettingPresent(kPasswordSetting)) {
         struct stat old {};
-        const mode_t mode = ::stat(native.c_str(), &old) == 0 ? ((old.st_mode & 0777) | S_IWUSR)
+        const mode_t mode = ::stat(into.file.c_str(), &old) == 0 ? ((old.st_mode & 0777) | S_IWUSR)
                                                              : static_cast<mode_t>(rt::NewFileMode());
         ::fchmod(held.fd(), mode);
     }
     Step(SaveStep::Replace);
-    if (const int failure = held.PutInPlace(native, true, why); failure != 0)
+    if (const int failure = held.PutInPlace(into.file, true, into.why); failure != 0)
         RaiseFromErrno(failure);
     boundFile_ = SettingsFile;
     asBound_ = Written();

@@ -205,14 +205,7 @@ namespace registry {
 
 void SetRefreshDatabases(bool on) { g_refresh = on; }
 
-std::string DataHome()
-{
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        return xdg;
-    if (const char* home = std::getenv("HOME"); home && *home)
-        return std::string(home) + "/.local/share";
-    return {};
-}
+std::string DataHome() { return rt::DesktopDataHome(); }
 
 } // namespace registry
 

@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -103,10 +104,12 @@ std::int32_t cSharedFileSubs::CopyFileWithRetCode(const std::string& Sourcefilen
                                                   const rt::UserNamedPath& DestFilename, CopyBar Bar)
 {
     copyBar_ = std::move(Bar);
-    rt::UserNamedPath named = DestFilename;
-    if (FileOnly(named.path()).empty() && !named.path().empty())
-        named = named.Within(FileOnly(Sourcefilename));
-    const std::string dest = named.path();
+    std::optional<rt::UserNamedPath> named = DestFilename;
+    if (FileOnly(named->path()).empty() && !named->path().empty())
+        named = named->Within(FileOnly(Sourcefilename));
+    if (!named)
+        return 52; // the source names no file to copy into the folder
+    const std::string dest = named->path();
     if (!FileExists(Sourcefilename)) {
         cSharedLogging::Instance().LogEvent(Sourcefilename + " doesn't exist, can't copy it");
         return 53;
@@ -118,7 +121,7 @@ std::int32_t cSharedFileSubs::CopyFileWithRetCode(const std::string& Sourcefilen
     if (SameFile(Sourcefilename, dest))
         return 0; // copying a file onto itself changes nothing
     try {
-        return CopyFileWithProgress(Sourcefilename, named, true) ? 0 : 1;
+        return CopyFileWithProgress(Sourcefilename, *named, true) ? 0 : 1;
     } catch (...) {
         return rt::ToRtError(std::current_exception()).number();
     }
@@ -320,7 +323,17 @@ void cSharedFileSubs::CopyFolder(const std::string& SourceFolder, const rt::User
         const bool nested = entry.find_first_of("/\\") != std::string::npos;
         const std::string within = nested ? AddSlashIfMissing(PathOnly(entry)) : "";
         MkMissingDir(AddSlashIfMissing(AddSlashIfMissing(DestFolder.path()) + within));
-        // Each file lands in the folder the user named, below it.
-        CopyFile(base + entry, DestFolder.Within(within + FileOnly(entry)), nullptr);
+        // Each file lands in the folder the user named, below it, one folder
+        // level at a time.
+        std::optional<rt::UserNamedPath> into = DestFolder;
+        size_t from = 0;
+        for (size_t end = entry.find_first_of("/\\"); into; end = entry.find_first_of("/\\", from)) {
+            into = into->Within(entry.substr(from, end == std::string::npos ? end : end - from));
+            if (end == std::string::npos)
+                break;
+            from = end + 1;
+        }
+        if (into)
+            CopyFile(base + entry, *into, nullptr);
     }
 }

@@ -536,8 +536,12 @@ void fSHAREDInternet::BeginReading()
     }
     if (saveToFile_) {
         CloseTarget(false); // what an earlier reading of this request wrote
-        held_ = std::make_unique<rt::HeldFile>(rt::TemporaryPatternOf(rt::NativePath(targetFile_)),
-                                               rt::HeldFile::Naming::Pattern, std::nothrow);
+        // A file that replaces another is written beside the file it replaces
+        // (through a link, the link's file, rt::ReplacementOf).
+        const std::string native = rt::NativePath(targetFile_);
+        const std::string beside = replacing_ ? rt::ReplacementOf(native, *replacing_).file : native;
+        held_ = std::make_unique<rt::HeldFile>(rt::TemporaryPatternOf(beside), rt::HeldFile::Naming::Pattern,
+                                               std::nothrow);
         if (held_->fd() < 0) {
             const int err = held_->error();
             held_.reset();
@@ -646,11 +650,7 @@ std::string fSHAREDInternet::CloseTarget(bool keep)
     if (!closed)
         return failed(closeError);
     if (CheckDownload) {
-        // The temporary name differs from the target's only by its leading
-        // "." and its ASCII ending (rt::TemporaryPatternOf).
-        const std::string native = rt::NativePath(targetFile_);
-        const std::string arrived = rt::PathOnly(targetFile_) + "." + rt::FileOnly(targetFile_) +
-                                    held->path().substr(native.size() + 1);
+        const std::string arrived = rt::FromNativePath(held->path()).value_or(held->path());
         const std::string refusal = CheckDownload(arrived, httpStatus_);
         if (!refusal.empty()) {
             cSharedLogging::Instance().AddAction("Download not kept: " + refusal, "inet1_StateChanged", kModule);
@@ -660,7 +660,13 @@ std::string fSHAREDInternet::CloseTarget(bool keep)
     // A download is a new file, with the permissions any new file gets.
     if (::fchmod(held->fd(), static_cast<mode_t>(rt::NewFileMode())) != 0)
         return failed(errno);
-    const int err = replacing_ ? held->PutInPlace(rt::NativePath(targetFile_), true, *replacing_) : TakeFreeName(*held);
+    int err = 0;
+    if (replacing_) {
+        const rt::Replacement into = rt::ReplacementOf(rt::NativePath(targetFile_), *replacing_);
+        err = held->PutInPlace(into.file, true, into.why);
+    } else {
+        err = TakeFreeName(*held);
+    }
     if (err != 0)
         return failed(err);
     if (replacing_)

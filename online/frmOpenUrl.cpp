@@ -29,7 +29,6 @@
 #include "platform/HexDigit.h"
 #include "platform/Interaction.h"
 #include "platform/Surface.h"
-#include "platform/UserNamedPath.h"
 
 namespace {
 
@@ -102,7 +101,7 @@ void frmOpenUrl::Form_Load()
     setWindowIcon(parentWidget() ? parentWidget()->window()->windowIcon() : QApplication::windowIcon());
 }
 
-std::string frmOpenUrl::DownloadFolder() { return rt::DataFolder() + "/Downloads"; }
+std::string frmOpenUrl::DownloadFolder() { return rt::DownloadsFolder(); }
 
 long long frmOpenUrl::LargestDownload() { return rt::archive::BookLimits().memberBytes; }
 
@@ -155,9 +154,9 @@ void frmOpenUrl::cmdOpen_Click()
         [](const std::string&, long httpStatus) { return fSHAREDInternet::StatusRefusal(httpStatus); });
     cSharedFileSubs::Instance().MkMissingDir(DownloadFolder());
     const std::string file = DownloadFolder() + "/" + DownloadName(typed);
-    // The address the user typed and opened names the file in Downloads: the
-    // next download of that name replaces it.
-    cInet->Replacing(rt::ReplaceReason::UserNamedTarget(rt::UserNamedPath(file)));
+    // The program names the file in Downloads after the address: a download
+    // of ours there, which the next download of that name replaces.
+    cInet->Replacing(rt::ReplaceReason::OwnDownload);
     Cancelled = false;
     cmdOpen->setEnabled(false);
     const bool ok = cInet->GetFile(typed, file, true, false, false, false);

@@ -62,6 +62,17 @@ std::string DataFolder()
     return FromNativePath(folder).value_or(folder);
 }
 
+std::string DownloadsFolder() { return DataFolder() + "/Downloads"; }
+
+std::string DesktopDataHome()
+{
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return xdg;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return std::string(home) + "/.local/share";
+    return {};
+}
+
 std::string CurrentFolder()
 {
     std::error_code ec;

@@ -14,6 +14,13 @@ std::string ProgramName();
 // The one folder the programs write their own files to: QUIRELLE_HOME when set,
 // else the program folder when it is writable, else the XDG data folder.
 std::string DataFolder();
+// The folder the downloads the user opens from an address are saved in: the
+// data folder's "Downloads".
+std::string DownloadsFolder();
+// The desktop's data folder of the user, where its file-type entries live
+// (XDG_DATA_HOME, else ~/.local/share), in the file system's spelling; "" when
+// neither is known.
+std::string DesktopDataHome();
 // The process's current folder.
 std::string CurrentFolder();
 

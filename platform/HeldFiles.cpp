@@ -252,12 +252,19 @@ int HeldFile::TakeFreeName(const std::string& target, bool waitForDisk)
     return 0;
 }
 
+Replacement ReplacementOf(const std::string& path, const ReplaceReason& why)
+{
+    std::string file = FileBehindLink(path);
+    return file == path ? Replacement{std::move(file), why} : Replacement{file, why.ReachedThrough(path)};
+}
+
 int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk,
                            const ReplaceReason& why)
 {
     if (path.empty())
         return ENOENT;
-    const std::string target = FileBehindLink(path);
+    const Replacement into = ReplacementOf(path, why);
+    const std::string& target = into.file;
     // A file its owner made read-only is not replaced.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
         return EACCES;
@@ -270,7 +277,7 @@ int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int 
     const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : static_cast<mode_t>(NewFileMode());
     if (::fchmod(temp.fd(), mode) != 0)
         return errno;
-    return temp.PutInPlace(target, waitForDisk, target == path ? why : why.ReachedThrough(path));
+    return temp.PutInPlace(target, waitForDisk, into.why);
 }
 
 bool ReadingHold::Take(const std::string& path) { return Hold(path, false); }

@@ -110,9 +110,22 @@ private:
     std::string path_;
 };
 
+// What a new whole version of the file at path (the file system's spelling)
+// replaces, and for what reason. A link at path is written through: the new
+// version is made beside the file the link leads to, in that file's own
+// folder, and takes its place there, so the link stays and still leads to it;
+// the reason is then proved on path (ReplaceReason::ReachedThrough). One rule
+// for every file written whole, so no writer replaces a user's link with a
+// plain file that the link's file no longer follows.
+struct Replacement {
+    std::string file; // the file system's spelling: where the new version goes
+    ReplaceReason why;
+};
+Replacement ReplacementOf(const std::string& path, const ReplaceReason& why);
+
 // Writes the whole file at path (the file system's spelling; a link there is
-// written through to its file), which may be replaced for the reason why
-// (platform/Removal.h), through a held temporary file beside it,
+// written through to its file, ReplacementOf), which may be replaced for the
+// reason why (platform/ReplaceReason.h), through a held temporary file beside it,
 // ".<name>.quirelle-tmp-" and six letters and digits: write fills the temporary
 // file's descriptor and answers 0 or the errno of its failure (what it raises
 // goes through, the temporary file removed). The file keeps the permissions

@@ -13,16 +13,13 @@
 #include <QStandardPaths>
 #include <QString>
 
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/AppPaths.h"
-#include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
 #include "platform/OwnedFolders.h"
@@ -42,131 +39,6 @@ bool NameLeadsTo(int dir, const std::string& name, int fd)
     struct stat open {}, named {};
     return ::fstat(fd, &open) == 0 && ::fstatat(dir, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
            SameFile(open, named);
-}
-
-// The program's own fixed files, by name. Each new whole version of any of
-// them replaces the one before (the name compared in any case, as the
-// program has always spelt them): in the data folder the settings,
-// bookmarks, shared print settings, recent list and update note; the
-// catalogues and listings of the collection's folder; the update package;
-// the e-book the builder makes ("NewBook", beside the stub); the desktop's
-// entries for the reader. The removable ones are removed rather than
-// written anew (the name compared exactly): the recent list, which Clear
-// History takes away.
-struct OwnFixedFileRow {
-    std::string_view name;
-    bool removable;
-};
-constexpr std::array<OwnFixedFileRow, 14> kOwnFixedFiles = {{
-    {"Quirelle.ini", false},    {"BookMarks.ini", false}, {"PageSet.ini", false},      {"updater.ini", false},
-    {"recent.txt", true},       {"GutIndex.txt", false},  {"GutFiles.txt", false},     {"ls-R", false},
-    {"GUTINDEX.ALL", false},    {"catalogue.txt", false}, {"QuirelleEXE.exe", false},  {"NewBook", false},
-    {"quirelle.desktop", false}, {"quirelle.xml", false},
-}};
-
-// Records kept to save work: so many lower-case hexadecimal digits (a hash),
-// then the record's ending.
-struct RecordForm {
-    size_t digits;
-    std::string_view ending;
-};
-constexpr std::array<RecordForm, 2> kOwnRecordForms = {{{32, ".layout"}, {40, ".page"}}};
-
-// Two names alike but for the case of ASCII letters; other bytes (a
-// member's name may be any UTF-8) must be the same.
-bool SameAsciiLetters(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-bool IsRecordName(std::string_view name)
-{
-    for (const RecordForm& form : kOwnRecordForms) {
-        if (name.size() != form.digits + form.ending.size() || !name.ends_with(form.ending))
-            continue;
-        bool hex = true;
-        for (size_t i = 0; i < form.digits && hex; ++i)
-            hex = (name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f');
-        if (hex)
-            return true;
-    }
-    return false;
-}
-
-// True when name (no folder) is one of the program's own fixed files that a
-// new whole version replaces: a name in kOwnFixedFiles or a record kept to
-// save work (hexadecimal names with their own endings). A book's own print
-// settings file ("<book>.ini") is one where its folder is the data folder
-// (folder: the file system's spelling, "" when unknown).
-bool IsOwnFixedFileToReplace(std::string_view name, std::string_view folder)
-{
-    for (const OwnFixedFileRow& fixed : kOwnFixedFiles)
-        if (cp1252::EqualsNoCase(name, fixed.name))
-            return true;
-    if (IsRecordName(name))
-        return true;
-    // A book's own print settings, named after the book, live in the data
-    // folder beside the shared ones.
-    if (folder.empty() || name.size() <= 4 || !cp1252::EqualsNoCase(name.substr(name.size() - 4), ".ini"))
-        return false;
-    std::string data = NativePath(DataFolder());
-    while (data.size() > 1 && data.back() == '/')
-        data.pop_back();
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.remove_suffix(1);
-    return !data.empty() && folder == data;
-}
-
-// The folder and the name of a path (the file system's spelling).
-std::pair<std::string, std::string> FolderAndName(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {"", path};
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-}
-
-// True when the member named in a folder's record is the copy named name.
-bool RecordNamesCopy(const FolderOwner& owner, const std::string& name)
-{
-    const size_t slash = owner.member.find_last_of("/\\");
-    const std::string member = slash == std::string::npos ? owner.member : owner.member.substr(slash + 1);
-    return !name.empty() && SameAsciiLetters(NativePath(member), name);
-}
-
-// 0 when why holds for target in the folder open at folderFd (AT_FDCWD:
-// target is a path), else EPERM.
-int ProofOf(int folderFd, const std::string& target, const ReplaceReason& why)
-{
-    if (target.empty())
-        return EPERM;
-    if (why.IsUserNamedTarget()) {
-        if (folderFd != AT_FDCWD || why.named().empty())
-            return EPERM;
-        return target == why.named() || target == FileBehindLink(why.named()) ? 0 : EPERM;
-    }
-    if (why.IsOwnCopy()) {
-        if (folderFd == AT_FDCWD || target.find('/') != std::string::npos)
-            return EPERM;
-        const std::optional<FolderOwner> owner = ReadFolderOwnerAt(folderFd);
-        return owner && RecordNamesCopy(*owner, target) ? 0 : EPERM;
-    }
-    // One of our fixed files, by the name asked: its own, or a link's that
-    // still leads to it.
-    const std::string& asked = why.asked().empty() ? target : why.asked();
-    if (!why.asked().empty() && (folderFd != AT_FDCWD || FileBehindLink(asked) != target))
-        return EPERM;
-    const auto [folder, name] = FolderAndName(asked);
-    return IsOwnFixedFileToReplace(name, folderFd == AT_FDCWD ? std::string_view(folder) : std::string_view())
-               ? 0
-               : EPERM;
 }
 
 // True when the trash in the user's data folder can be used. Qt's trash
@@ -409,20 +281,6 @@ bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name)
 
 // --- a whole file of ours over one that may be replaced ----------------------
 
-ReplaceReason ReplaceReason::UserNamedTarget(const UserNamedPath& named)
-{
-    ReplaceReason why(Held::UserNamed);
-    why.named_ = NativePath(named.path());
-    return why;
-}
-
-ReplaceReason ReplaceReason::ReachedThrough(const std::string& asked) const
-{
-    ReplaceReason why = *this;
-    why.asked_ = asked;
-    return why;
-}
-
 int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target,
                             const ReplaceReason& why)
 {
@@ -432,7 +290,7 @@ int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::stri
 int PutHeldTemporaryInPlaceAt(int folderFd, int heldFd, const std::string& name, const std::string& target,
                               const ReplaceReason& why)
 {
-    if (const int refused = ProofOf(folderFd, target, why); refused != 0)
+    if (const int refused = ProofOfReplacing(folderFd, target, why); refused != 0)
         return refused;
     if (!NameLeadsTo(folderFd, name, heldFd))
         return ESTALE;
@@ -467,17 +325,9 @@ bool RemoveRecord(const std::string& path, std::string_view suffix, std::string_
 
 // --- one of the program's own fixed files ------------------------------------
 
-bool IsOwnFixedFileName(std::string_view name)
-{
-    for (const OwnFixedFileRow& fixed : kOwnFixedFiles)
-        if (fixed.removable && name == fixed.name)
-            return true;
-    return false;
-}
-
 void RemoveOwnFixedFile(const std::string& path)
 {
-    if (!IsOwnFixedFileName(FileOnly(path)))
+    if (!IsOwnFixedFileToRemove(path))
         Raise(errPermissionDenied);
     if (::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT)
         RaiseErrno(errno);

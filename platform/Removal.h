@@ -17,6 +17,8 @@
 #include <vector>
 #include <string_view>
 
+#include "platform/ReplaceReason.h"
+
 namespace rt {
 
 // --- an unheld name that carries our marker ----------------------------------
@@ -74,78 +76,12 @@ bool RemoveHeldTemporaryAt(int folderFd, int heldFd, const std::string& name);
 
 // --- a whole file of ours over one that may be replaced ----------------------
 
-class ConfirmedOverwrite;
-class UserNamedPath;
-
-// Why a whole file that this process made and holds may be renamed over what
-// is named target, and the proof of it, which the rename checks before it
-// replaces anything: a reason that does not hold for target is refused
-// (EPERM) and nothing is renamed. Nothing else is replaced: a name taken
-// because it was free is taken with PutHeldTemporaryUnderFreeName.
-class ReplaceReason {
-public:
-    enum Kind {
-        // One of the program's own fixed files (the settings, bookmarks,
-        // lists, catalogues, the update package, a record kept to save work,
-        // the desktop's entries for our programs, the e-book the builder
-        // makes): a name the program gives a file of its own in a folder
-        // where it keeps such files, which only its own writes make; each
-        // new whole version takes the place of the one before. Proof: the
-        // name is one of the program's own fixed files that a new whole
-        // version replaces (the table in Removal.cpp).
-        OwnFixedFile,
-        // Our own copy in a folder of ours (an archive member's copy in
-        // "Temp/.quirelle-tmp-XXXXXX/", which its maker holds): nobody but us
-        // puts a file there, so what is named target is an earlier copy of
-        // ours. Proof: target is a name in the folder open at the descriptor
-        // given (never a path), and that folder holds our record
-        // (platform/OwnedFolders.h) naming a member of that file name.
-        OwnCopy,
-    };
-    ReplaceReason(Kind kind) : kind_(kind == OwnCopy ? Held::OwnCopy : Held::OwnFixedFile) {} // NOLINT: a kind is a reason
-
-    // A target the user named and confirmed: the file a save dialog chose
-    // (an exported text, a settings file), the compiler's output the user
-    // typed or picked, the destination of a copy, which the copy replaces by
-    // its contract; the file in Downloads named by the address the user
-    // typed and opened, which the next download of that name replaces. The
-    // naming is a UserNamedPath, which only the dialogs and the fields where
-    // the user types a name make (platform/UserNamedPath.h). Proof: target
-    // is the path named (or the file that path leads to through a link),
-    // reached by path, not in a folder descriptor.
-    static ReplaceReason UserNamedTarget(const UserNamedPath& named);
-
-    // This reason for the file a link at asked (the file system's spelling)
-    // leads to: a writer that writes through a link puts its file in place
-    // over the link's file, and the proof is then made on the name asked,
-    // which must still lead to target.
-    ReplaceReason ReachedThrough(const std::string& asked) const;
-
-    bool IsOwnCopy() const { return kind_ == Held::OwnCopy; }
-    bool IsUserNamedTarget() const { return kind_ == Held::UserNamed; }
-    // The path the user named (the file system's spelling); "" for the
-    // other reasons.
-    const std::string& named() const { return named_; }
-    // The name asked before a link was followed (ReachedThrough); "" when
-    // target was asked by its own name.
-    const std::string& asked() const { return asked_; }
-
-private:
-    // The kinds above, and a third that only UserNamedTarget gives, so that
-    // no kind passed to the constructor can stand for the user's naming.
-    enum class Held { OwnFixedFile, OwnCopy, UserNamed };
-    explicit ReplaceReason(Held held) : kind_(held) {}
-
-    Held kind_ = Held::OwnFixedFile;
-    std::string named_;
-    std::string asked_;
-};
-
 // Gives the whole file open at heldFd, made and held by this process under
 // path (the file system's spelling), its final name target, replacing what
-// is there for the reason why once its proof holds (ReplaceReason). Answers
-// 0, or the errno of the failure (ESTALE when path no longer leads to that
-// file, EPERM when the reason does not hold for target: nothing is renamed).
+// is there for the reason why once its proof holds (platform/ReplaceReason.h).
+// Answers 0, or the errno of the failure (ESTALE when path no longer leads to
+// that file, EPERM when the reason does not hold for target: nothing is
+// renamed).
 int PutHeldTemporaryInPlace(int heldFd, const std::string& path, const std::string& target,
                             const ReplaceReason& why);
 // The same for name and target, two names in the folder open at folderFd
@@ -179,14 +115,12 @@ bool RemoveRecord(const std::string& path, std::string_view suffix, std::string_
 
 // --- one of the program's own fixed files ------------------------------------
 
-// The names of the program's own files that are removed rather than written
-// anew: the recent-files list ("recent.txt"), which Clear History takes away.
-bool IsOwnFixedFileName(std::string_view name);
-
 // Removes the program's own fixed file at path (a code-page path in the
-// folder the program keeps it in) when it is there: its name must be one of
-// IsOwnFixedFileName's, else nothing is removed and 70 (permission denied)
-// is raised. Links are removed as links. Raises the system's failure.
+// folder the program keeps it in) when it is there: it must be one that is
+// removed rather than written anew, by name and folder
+// (IsOwnFixedFileToRemove, platform/ReplaceReason.h), else nothing is removed
+// and 70 (permission denied) is raised. Links are removed as links. Raises
+// the system's failure.
 void RemoveOwnFixedFile(const std::string& path);
 
 // --- a download of ours that turned out unusable ------------------------------
@@ -199,6 +133,8 @@ void RemoveOwnFixedFile(const std::string& path);
 bool RemoveRefusedDownload(const std::string& path, const std::function<bool(const std::string& path)>& refused);
 
 // --- what the user asked to discard ------------------------------------------
+
+class ConfirmedOverwrite;
 
 // Moves a file the user asked to discard into the desktop's trash: the one in
 // the user's data folder, or, for a file on another volume, the one the

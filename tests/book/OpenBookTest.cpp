@@ -17,6 +17,7 @@
 #include "engine/ReaderOptions.h"
 #include "platform/SurfaceRecording.h"
 #include "support/BookTestAccess.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -211,8 +212,8 @@ TEST(OpenBook, ATwoPagePaginationEndsOnTheRightHandPageAndTellsItOnce)
     for (const Case& c : cases) {
         for (const bool recalled : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (recalled ? ", a kept table" : ", a run"));
-            TempDir dir;
-            const KeptLayouts kept([&] { return dir.path(); });
+            DataDir dir;
+            const KeptLayouts kept([&] { return dir.file("Layouts"); });
             BookFixture f;
             f.book.SetCoverShown(c.cover);
             if (recalled)

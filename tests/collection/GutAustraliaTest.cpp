@@ -4,6 +4,7 @@
 #include "collection/GutAustralia.h"
 #include "platform/FileSystem.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(GutAustralia, SecondParseGivesTheSameLines)
                              "</pre>\r\n</body></html>\r\n";
     const std::string expected = "/ebooks01/0100011.txt, *PG-OZ* A Sample Title, by A. Writer\r\n"
                                  "/ebooks01/0100021h.html, *PG-OZ* Another Title, by B. Writer\r\n";
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("catalogue.txt"), page);
     WriteBytes(dir.file("GutIndex.txt"), "/1/0/0/0/10001/10001.txt, The Sample Book\r\n");
 
@@ -98,7 +99,7 @@ TEST(GutAustralia, MissingCatalogueIsReported)
 {
     ScriptedInteraction user;
     user.AcknowledgeMessages(true);
-    TempDir dir;
+    DataDir dir;
     gutcat::ParsePGAustralia(dir.path());
     ASSERT_EQ(user.Asked(QuestionKind::MsgBox).size(), 1u);
     EXPECT_EQ(user.Asked(QuestionKind::MsgBox)[0].text, "PG Australia file not found. Please download again.");
@@ -107,7 +108,7 @@ TEST(GutAustralia, MissingCatalogueIsReported)
 
 TEST(GutAustralia, CreatesTheCatalogueWhenMissing)
 {
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("catalogue.txt"), "ebooks01,a1,txt,Only\r\n");
     gutcat::ParsePGAustralia(dir.path());
     EXPECT_EQ(ReadBytes(dir.file("GutIndex.txt")), "/ebooks01/a1.txt, *PG-OZ* Only\r\n");

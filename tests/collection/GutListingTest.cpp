@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "support/Fixtures.h"
 #include "support/LogText.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(GutListing, GoldenFileListFromLfAndCrLfListings)
     const std::string golden = FixtureBytes("gutenberg/GutFiles.txt");
     ASSERT_FALSE(golden.empty());
     for (const char* lineEnd : {"\n", "\r\n"}) {
-        TempDir dir;
+        DataDir dir;
         WriteBytes(dir.file("ls-R"), Listing(lineEnd));
         gutcat::ParseLSLR(dir.path());
         EXPECT_EQ(ReadBytes(dir.file("GutFiles.txt")), golden) << (lineEnd[1] ? "CR LF" : "LF");
@@ -101,7 +102,7 @@ TEST(GutListing, LineEndsAndUnchangedFiles)
     // Mixed line ends: the file holds a CR LF, so it is not rewritten, and a
     // lone LF does not end a line (the second name is part of the first line).
     const std::string mixed = "./etext05:\r\na.txt\nb.zip\r\nc.htm\rd.zip\r\n";
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("ls-R"), mixed);
     gutcat::ParseLSLR(dir.path());
     EXPECT_EQ(ReadBytes(dir.file("ls-R")), mixed);
@@ -179,7 +180,7 @@ TEST(GutListing, FailedWritesAreRecordedAndLeaveNoTemporaryFile)
     cSHAREDSettings::ResetForTests();
     cSharedLogging::Instance().ResetForTests();
     cSharedLogging::Instance().LogEvent("Catalogue test", true);
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("ls-R"), "./etext05:\r\na.txt\r\n");
     WriteBytes(dir.file("GUTINDEX.ALL"), "<===LISTINGS===>\nA Book 10001\n");
     WriteBytes(dir.file("GutFiles.txt"), "/1/0/0/0/10001/10001.txt\r\n");

@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "support/Fixtures.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -105,7 +106,7 @@ const std::string kTodayFiles = Lines({
 
 std::string Catalogue(const std::string& index, const std::string& files)
 {
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("GUTINDEX.ALL"), index);
     WriteBytes(dir.file("GutFiles.txt"), files);
     gutcat::ParseGutindexAll(dir.path());
@@ -178,7 +179,7 @@ TEST(GutTitleIndex, ProgressEveryFiftyLines)
     std::string index = "<==Start GUTINDEX.ALL listings==>\r\n";
     for (int i = 1; i < 120; ++i)
         index += "A Title, by A. Writer 10001\r\n";
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("GUTINDEX.ALL"), index);
     WriteBytes(dir.file("GutFiles.txt"), "/1/0/0/0/10001/10001.txt\r\n");
     std::vector<std::string> shown;
@@ -193,7 +194,7 @@ TEST(GutTitleIndex, MissingInputsKeepTheCatalogue)
     {
         // No index: nothing happens, nothing is asked.
         ScriptedInteraction user;
-        TempDir dir;
+        DataDir dir;
         WriteBytes(dir.file("GutFiles.txt"), "/1/0/0/0/10001/10001.txt\r\n");
         WriteBytes(dir.file("GutIndex.txt"), previous);
         gutcat::ParseGutindexAll(dir.path());
@@ -203,7 +204,7 @@ TEST(GutTitleIndex, MissingInputsKeepTheCatalogue)
     for (const char* files : {static_cast<const char*>(nullptr), "", "   "}) {
         ScriptedInteraction user;
         user.AcknowledgeMessages(true);
-        TempDir dir;
+        DataDir dir;
         WriteBytes(dir.file("gutindex.all"), "<===LISTINGS===>\nA Book 10001\n"); // any letter case
         if (files)
             WriteBytes(dir.file("GutFiles.txt"), files);

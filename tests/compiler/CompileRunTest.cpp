@@ -237,6 +237,19 @@ TEST_F(CompileRunTest, TheCompileWritesTheOutputPathExactlyAsTyped)
     EXPECT_TRUE(files.contains("Mixed Case.BRN")) << files.join(", ").toStdString();
 }
 
+// The output the user typed names a file that is there: the book replaces
+// it whole, by exactly the writer's bytes, with nothing left beside it.
+TEST_F(CompileRunTest, TheBookReplacesTheFileTheOutputBoxNames)
+{
+    const std::string out = dir.file("book.brn");
+    WriteBytes(out, std::string(5000, 'o'));
+    Fill(out);
+    user.AnswerMsgBox(rt::vbOK);
+    ASSERT_TRUE(window.CompileFromForm());
+    EXPECT_EQ(ReadBytes(out), WriterBook(dir.file("in.html")));
+    EXPECT_EQ(FilesIn(dir.path()), (QStringList{"book.brn", "in.html"}));
+}
+
 // The compiler program, started as a person's script would start it.
 struct ProgramRun {
     int exitCode = -1;

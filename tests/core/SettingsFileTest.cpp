@@ -22,6 +22,7 @@
 #include "platform/LibraryForm.h"
 #include "platform/RtError.h"
 #include "platform/Variant.h"
+#include "support/DataDir.h"
 #include "support/OtherProcess.h"
 #include "support/ScriptedInteraction.h"
 #include "support/SystemCallFilter.h"
@@ -78,7 +79,7 @@ protected:
     }
 
     UseLocale english{QLocale(QLocale::English, QLocale::UnitedStates)};
-    TempDir dir;
+    DataDir dir;
     std::string file = dir.file("Quirelle.ini");
 };
 

@@ -26,6 +26,8 @@
 #include "support/OtherProcess.h"
 #include "support/SystemCallFilter.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
+#include "support/EnvSetting.h"
 #include "support/TempDir.h"
 
 using rt::Variant;
@@ -87,7 +89,7 @@ protected:
         return count;
     }
 
-    TempDir dir;
+    DataDir dir;
     std::string file = dir.file("BookMarks.ini");
     const std::map<std::string, std::string> both{{"OLD.TXT", " 10 "}, {"A.TXT", " 1234 "}, {"B.TXT", " 5678 "}};
 };
@@ -276,8 +278,11 @@ TEST_F(SettingsTwoPrograms, AFolderThatCannotBeLockedIsSaidOnce)
         ChangeAsA(store);
         cSHAREDSettings second;
         second.StoreSetting("c.txt", Variant(1L));
-        return store.SaveSettings(file) && store.SaveSettings(file) && second.SaveSettings(otherFile) &&
-               second.SaveSettings(otherFile);
+        if (!store.SaveSettings(file) || !store.SaveSettings(file))
+            return false;
+        // The other folder is the data folder of the saves that follow.
+        const EnvSetting home("QUIRELLE_HOME", other.path());
+        return second.SaveSettings(otherFile) && second.SaveSettings(otherFile);
     });
     ASSERT_TRUE(program.Succeeded());
     const std::string log = ReadBytes(dir.file("log.txt"));

@@ -15,6 +15,7 @@
 #include "engine/clsReindex.h"
 #include "platform/ParallelFor.h"
 #include "platform/Processors.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -79,8 +80,8 @@ TEST(KeptLayouts, AKeptTableIsTheOnePaginationMakesAndOnlyForTheSameInputs)
 
     for (unsigned seed : {1u, 2u}) {
         for (int32_t firstPage : {1, 2}) {
-            TempDir dir;
-            const KeptLayouts kept([&] { return dir.path(); });
+            DataDir dir;
+            const KeptLayouts kept([&] { return dir.file("Layouts"); });
             Layout book{Prose(seed), RecordedMetrics(), firstPage};
             const PageTable made = book.Paginate();
             ASSERT_GT(made.Numberpages, 20);
@@ -177,13 +178,13 @@ TEST(KeptLayouts, TheKeyHoldsTheTablesOfTheStylesTheTextHolds)
 
 TEST(KeptLayouts, ARecordThatDoesNotReadBackSoundIsPassedOver)
 {
-    TempDir dir;
-    const KeptLayouts kept([&] { return dir.path(); });
+    DataDir dir;
+    const KeptLayouts kept([&] { return dir.file("Layouts"); });
     const Layout book{Prose(3), RecordedMetrics()};
     const PageTable made = book.Paginate();
     const std::string key = KeptLayouts::Key(book.Inputs());
     kept.Keep(key, made);
-    const std::string file = FileOf(dir.path());
+    const std::string file = FileOf(dir.file("Layouts"));
     ASSERT_FALSE(file.empty());
     const std::string sound = ReadBytes(file);
     const size_t tables = sound.size() - made.PageIndex.size() * 7; // where the page starts begin

@@ -20,7 +20,6 @@
 #include "support/OtherProcess.h"
 #include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
-#include "support/UserNamed.h"
 #include "support/TestProgram.h"
 
 namespace {
@@ -51,20 +50,8 @@ TEST(MakeBook, CompiledTextWhenNotWritingAFile)
     EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("never.brn"))));
 }
 
-TEST(MakeBook, FileReplacedByExactlyTheEncodedText)
-{
-    TempDir dir;
-    const std::string out = dir.file("book.bfl");
-    WriteBytes(out, std::string(5000, 'o'));
-    clsBookDetails d = Job("Short\xA9.", "True", out);
-    d.NamedOutput = UserNamed(out); // the output the user named
-    d.CompiledText = "kept";
-    clsMakeBook().MakeBookFile(d);
-    EXPECT_EQ(ReadBytes(out), Encoded("Short(c)."));
-    EXPECT_EQ(d.CompiledText, "kept");
-    // Nothing but the book is left in the folder.
-    EXPECT_EQ(QDir(QString::fromStdString(dir.path())).entryList(QDir::Files | QDir::Hidden).size(), 1);
-}
+// A book over a file the user named is written by the compiler's window,
+// which names it: tests/compiler (CompileRunTest).
 
 TEST(MakeBook, ModeDoesNotChangeTheBytesAndEmptyGivesEmpty)
 {
@@ -161,37 +148,29 @@ TEST(MakeBook, FailuresAreRaisedWithTheirSource)
 }
 
 // A disk that finds out only as the book is flushed that it has no room (the
-// call is refused in another process, as such a disk answers it): the failure
-// is a full disk, under a new name and over the file the user named alike,
-// and the folder holds what it held before.
+// call is refused in another process, as such a disk answers it): a book
+// under a new name fails as a full disk, and the folder holds nothing new.
+// (Over a file the user named, the book goes through the whole-file
+// replacement, whose full disk the text file tests hold.)
 TEST(MakeBook, ADiskWithoutRoomIsAFullDisk)
 {
     if (!SystemCallFilterAvailable())
         GTEST_SKIP() << "no system call filter written for this processor";
-    for (const bool named : {false, true}) {
-        SCOPED_TRACE(named ? "the named file" : "a new name");
-        TempDir dir;
-        const std::string out = dir.file("b.brn");
-        if (named)
-            WriteBytes(out, "old book");
-        OtherProcess other([&](OtherProcess&) {
-            if (!RefuseSystemCalls({{__NR_fdatasync, ENOSPC}}))
-                return false;
-            clsBookDetails d = Job("text", "True", out);
-            if (named)
-                d.NamedOutput = UserNamed(out);
-            try {
-                clsMakeBook().MakeBookFile(d);
-            } catch (const MakeBookError& e) {
-                return e.number() == rt::errDiskFull;
-            }
+    TempDir dir;
+    const std::string out = dir.file("b.brn");
+    OtherProcess other([&](OtherProcess&) {
+        if (!RefuseSystemCalls({{__NR_fdatasync, ENOSPC}}))
             return false;
-        });
-        EXPECT_TRUE(other.Succeeded()) << "raised as a full disk";
-        EXPECT_EQ(FilesIn(dir.path()), named ? QStringList {"b.brn"} : QStringList {});
-        if (named)
-            EXPECT_EQ(ReadBytes(out), "old book");
-    }
+        try {
+            clsBookDetails d = Job("text", "True", out);
+            clsMakeBook().MakeBookFile(d);
+        } catch (const MakeBookError& e) {
+            return e.number() == rt::errDiskFull;
+        }
+        return false;
+    });
+    EXPECT_TRUE(other.Succeeded()) << "raised as a full disk";
+    EXPECT_EQ(FilesIn(dir.path()), QStringList {});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "FuzzCommon.h"
 #include "core/cSHAREDSettings.h"
+#include "platform/AppPaths.h"
 #include "platform/Blanks.h"
 #include "platform/Cp1252.h"
 #include "platform/Variant.h"
@@ -34,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string folder = fuzz::FreshFolder("settings");
     const std::string first = folder + "/Quirelle.ini";
-    // Saved under another of the program's own settings files.
-    const std::string second = folder + "/BookMarks.ini";
+    // Saved under another of the program's own settings files, in the data
+    // folder where the program keeps it.
+    const std::string second = rt::DataFolder() + "/BookMarks.ini";
     fuzz::WriteFile(first, fuzz::AsString(data, size));
     cSHAREDSettings& store = cSHAREDSettings::Instance();
     store.LoadSettings(first);

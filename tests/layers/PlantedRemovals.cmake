@@ -2,9 +2,13 @@
 # replacing rename, however its source spells the call, naming the object and
 # the symbol, and passes objects whose look-alikes remove nothing (a member of
 # our own named remove, the std::remove algorithm, QString::remove,
-# QList::removeAll) and the object of platform/Removal.cpp itself. It compiles
-# small objects with the suite's compiler under WORK, laid out as the build
-# lays out the objects of the programs, writes their list, and runs
+# QList::removeAll) and the object of platform/Removal.cpp itself. It refuses
+# too every object but its makers' that makes a proof of the user's word
+# (rt::UserNamedPath, rt::ConfirmedOverwrite): one whose class takes a maker's
+# name to reach the constructor, one that defines the constructor again; it
+# passes the makers' own objects and an object that only copies a proof. It
+# compiles small objects with the suite's compiler under WORK, laid out as the
+# build lays out the objects of the programs, writes their list, and runs
 # cmake/CheckRemovals.cmake of SOURCE over them; beside them a small source
 # tree holds calls of syscall and system for the check's reading of the text.
 # Run as: cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -DCXX=<compiler>
@@ -27,13 +31,19 @@ set(build ${WORK}/build)
 set(product_objects ${build}/CMakeFiles/q_reader.dir/reader)
 set(removal_object ${build}/CMakeFiles/q_platform.dir/platform/Removal.cpp.o)
 
-# Compiles text (a source) into the object ${product_objects}/<name>.cpp.o.
+# Compiles text (a source) into the object ${product_objects}/<name>.cpp.o,
+# or into the object given after the text.
 function(compile_object name text)
   set(source ${WORK}/sources/${name}.cpp)
+  set(object ${product_objects}/${name}.cpp.o)
+  if(ARGN)
+    set(object ${ARGN})
+  endif()
   file(WRITE ${source} "${text}")
-  file(MAKE_DIRECTORY ${product_objects})
-  execute_process(COMMAND ${LAUNCHER} ${CXX} -std=c++20 -fPIC -I${QT_HEADERS} -I${QT_HEADERS}/QtCore
-                          -c ${source} -o ${product_objects}/${name}.cpp.o
+  get_filename_component(folder ${object} DIRECTORY)
+  file(MAKE_DIRECTORY ${folder})
+  execute_process(COMMAND ${LAUNCHER} ${CXX} -std=c++20 -fPIC -I${SOURCE} -I${QT_HEADERS} -I${QT_HEADERS}/QtCore
+                          -c ${source} -o ${object}
                   RESULT_VARIABLE code OUTPUT_VARIABLE errors ERROR_VARIABLE errors)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "Cannot compile the planted ${name}.cpp:\n${errors}")
@@ -210,6 +220,72 @@ int Tidy(Shelf& shelf, std::vector<int>& items)
 ]=])
 set(lookalikes_object ${product_objects}/lookalikes.cpp.o)
 
+# --- proofs of the user's word made outside their makers --------------------
+
+# Each object below must be named as making the proof listed after it (the
+# constructor's symbol as the compiler spells it follows in the line).
+set(proof_plants "")
+set(proof_expected "")
+function(plant_proof name text proof)
+  compile_object(${name} "${text}")
+  set(proof_plants ${proof_plants} ${product_objects}/${name}.cpp.o PARENT_SCOPE)
+  set(proof_expected ${proof_expected}
+      "CMakeFiles/q_reader.dir/reader/${name}.cpp.o: makes rt::${proof} (rt::${proof}::${proof}(" PARENT_SCOPE)
+endfunction()
+
+set(forged_maker [=[
+#include <string>
+#include <utility>
+#include "platform/UserNamedPath.h"
+// A class of the reader that took the name of a dialog, a maker.
+class cSharedFileSel {
+public:
+    static rt::UserNamedPath Forge(std::string path);
+};
+rt::UserNamedPath cSharedFileSel::Forge(std::string path) { return rt::UserNamedPath(std::move(path)); }
+]=])
+plant_proof(forged_user_named "${forged_maker}" UserNamedPath)
+plant_proof(forged_confirmation [=[
+#include <string>
+#include "platform/UserNamedPath.h"
+class frmMyBooks {
+public:
+    static rt::ConfirmedOverwrite Forge(const std::string& path);
+};
+rt::ConfirmedOverwrite frmMyBooks::Forge(const std::string& path) { return rt::ConfirmedOverwrite(path); }
+]=] ConfirmedOverwrite)
+plant_proof(second_definition [=[
+#include <string>
+#include <utility>
+// The class as the header has it, and its constructor defined once more.
+namespace rt {
+class UserNamedPath {
+public:
+    explicit UserNamedPath(std::string path);
+private:
+    std::string path_;
+};
+UserNamedPath::UserNamedPath(std::string path) : path_(std::move(path)) {}
+}
+]=] UserNamedPath)
+
+# The dialog's own object makes one, and an object that copies a proof and
+# names a file within the folder it names makes none.
+set(dialog_object ${build}/CMakeFiles/q_files_widgets.dir/files/cSharedFileSel.cpp.o)
+compile_object(dialog "${forged_maker}" ${dialog_object})
+compile_object(copies [=[
+#include <optional>
+#include <string>
+#include "platform/UserNamedPath.h"
+std::optional<rt::UserNamedPath> Keep(const rt::UserNamedPath& named, std::optional<rt::UserNamedPath>& kept)
+{
+    kept = named;
+    rt::UserNamedPath copy = named;
+    return copy.Within("book.txt");
+}
+]=])
+set(copies_object ${product_objects}/copies.cpp.o)
+
 # The object of platform/Removal.cpp imports every form and is let through.
 get_filename_component(folder ${removal_object} DIRECTORY)
 file(MAKE_DIRECTORY ${folder})
@@ -262,7 +338,7 @@ foreach(line name IN ZIP_LISTS calls call_names)
   list(APPEND expected "reader/Planted.cpp:${number}: calls ${name} outside platform/Removal.cpp: ${shown}")
 endforeach()
 list(APPEND expected "CMakeFiles/q_reader.dir/reader/Missing.cpp.o: not built")
-run_check(${root} code lines ${objects} ${removal_object} ${product_objects}/Missing.cpp.o)
+run_check(${root} code lines ${objects} ${proof_plants} ${removal_object} ${product_objects}/Missing.cpp.o)
 if(code EQUAL 0)
   fail("the check passed planted removals")
 endif()
@@ -271,9 +347,35 @@ foreach(line IN LISTS expected)
     fail("not refused: ${line}")
   endif()
 endforeach()
+# A proof's line, by its beginning: the object, the proof and its constructor.
+function(proof_line_expected line result)
+  set(${result} FALSE PARENT_SCOPE)
+  foreach(start IN LISTS proof_expected)
+    string(FIND "${line}" "${start}" at)
+    if(at EQUAL 0)
+      set(${result} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
+foreach(start IN LISTS proof_expected)
+  set(found FALSE)
+  foreach(line IN LISTS lines)
+    string(FIND "${line}" "${start}" at)
+    if(at EQUAL 0)
+      set(found TRUE)
+    endif()
+  endforeach()
+  if(NOT found)
+    fail("not refused: ${start}...")
+  endif()
+endforeach()
 foreach(line IN LISTS lines)
   if(line MATCHES ": (imports .* outside|calls .* outside|not built)" AND NOT line IN_LIST expected)
     fail("refused what removes nothing: ${line}")
+  endif()
+  proof_line_expected("${line}" planted_proof)
+  if(line MATCHES ": makes .* outside" AND NOT planted_proof)
+    fail("refused what makes no proof outside its makers: ${line}")
   endif()
 endforeach()
 
@@ -285,10 +387,10 @@ write_lines(${root} platform/Removal.cpp ${calls})
 write_lines(${root} reader/Planted.cpp ${call_lookalikes})
 write_lines(${root} tests/reader/PlantedTest.cpp ${calls})
 write_lines(${root} bench/Planted.cpp ${calls})
-run_check(${root} code lines ${removal_object} ${lookalikes_object})
+run_check(${root} code lines ${removal_object} ${lookalikes_object} ${dialog_object} ${copies_object})
 if(NOT code EQUAL 0)
   list(JOIN lines "\n" out)
-  fail("the check refused objects whose removals are all in platform/Removal.cpp:\n${out}")
+  fail("the check refused objects whose removals are all in platform/Removal.cpp and whose proofs are made by their makers:\n${out}")
 endif()
 
 # A list that leaves nothing to read is no pass.
@@ -300,6 +402,6 @@ foreach(listed "" ${removal_object})
 endforeach()
 
 if(failed)
-  message(FATAL_ERROR "The removals check let a removal through, or refused what removes nothing")
+  message(FATAL_ERROR "The removals check let a removal or a proof made outside its makers through, or refused what removes nothing")
 endif()
-message("The removals check refuses every planted removal")
+message("The removals check refuses every planted removal and every proof made outside its makers")

@@ -12,6 +12,7 @@
 #include "platform/AppPaths.h"
 #include "support/ErrorOf.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 #include "support/TestProgram.h"
 
@@ -80,7 +81,7 @@ TEST_F(Scrambler, ValuesWrittenByHandAndRefusedCharacters)
 
 TEST_F(Scrambler, TheSettingsFileKeepsItForItsOwner)
 {
-    TempDir dir;
+    DataDir dir;
     const std::string file = dir.file("Quirelle.ini");
     {
         cSHAREDSettings store;

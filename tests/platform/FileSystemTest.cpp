@@ -22,6 +22,7 @@
 #include "platform/RtError.h"
 #include "support/HeldRead.h"
 #include "support/MemoryMaps.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -197,24 +198,28 @@ TEST(FileSystem, AReadAheadEndsAtItsNextPieceOnceCancelled)
 // was and the failure is raised.
 TEST(FileSystem, ARemakeableFileIsReplacedWholeOrNotAtAll)
 {
-    TempDir dir;
+    // A kept record in a folder of the data folder, where records are kept.
+    DataDir data;
+    const std::string folder = data.file("Layouts");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const auto in = [&](const std::string& name) { return folder + "/" + name; };
     // A kept record's name: a hash, then its ending.
     const std::string recordName = "0123456789abcdef0123456789abcdef.layout";
-    const std::string path = dir.file(recordName);
+    const std::string path = in(recordName);
     WriteBytes(path, "old record");
     const std::string record(300000, 'r');
     rt::ReplaceRemakeableFile(path, record);
     EXPECT_TRUE(ReadBytes(path) == record);
-    EXPECT_EQ(FilesIn(dir.path()), QStringList{QString::fromStdString(recordName)});
+    EXPECT_EQ(FilesIn(folder), QStringList{QString::fromStdString(recordName)});
 
     struct Case {
         const char* what;
         std::string name;
     } const cases[] = {
-        {"a folder that is not there", dir.file("gone/" + recordName)},
-        {"a folder in the file's place", dir.file("fedcba9876543210fedcba9876543210.layout")},
+        {"a folder that is not there", in("gone/" + recordName)},
+        {"a folder in the file's place", in("fedcba9876543210fedcba9876543210.layout")},
     };
-    ASSERT_EQ(::mkdir(dir.file("fedcba9876543210fedcba9876543210.layout").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(in("fedcba9876543210fedcba9876543210.layout").c_str(), 0755), 0);
     for (const Case& c : cases) {
         int raised = 0;
         try {
@@ -225,7 +230,7 @@ TEST(FileSystem, ARemakeableFileIsReplacedWholeOrNotAtAll)
         EXPECT_EQ(raised, rt::errPathFileAccess) << c.what;
     }
     EXPECT_TRUE(ReadBytes(path) == record);
-    EXPECT_EQ(FilesIn(dir.path()), QStringList{QString::fromStdString(recordName)});
+    EXPECT_EQ(FilesIn(folder), QStringList{QString::fromStdString(recordName)});
 }
 
 } // namespace

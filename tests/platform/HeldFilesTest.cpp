@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Removal.h"
 #include "platform/HeldFiles.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -39,7 +40,7 @@ int Mode(const std::string& path)
 
 TEST(HeldFiles, AReplacedFileIsHeldWhileItIsWrittenAndNamedOnlyWhenWhole)
 {
-    TempDir dir;
+    DataDir dir;
     // One of the program's own fixed files, which a new version replaces.
     const std::string book = dir.file("Quirelle.ini");
     WriteBytes(book, "old text");

@@ -1,8 +1,10 @@
 // A whole file of ours takes the place of another only for a reason that
-// holds for that target: one of the program's own fixed files by its name,
-// our copy in a folder of ours held through its descriptor whose record names
-// it, the very file the user named. A reason that does not hold is refused
-// with an error, and the file there stays as it was.
+// holds for that target: one of the program's own fixed files by its name in
+// the folder the program keeps it in, our copy in a folder of ours held
+// through its descriptor whose record names it, a download of ours in the
+// Downloads folder. A reason that does not hold is refused with an error, and
+// the file there stays as it was. (The user's naming is made only by the
+// dialogs, whose tests reach it as a user does: tests/files.)
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,8 +23,9 @@
 #include "platform/OwnedFolders.h"
 #include "platform/Removal.h"
 #include "platform/UniqueFd.h"
+#include "platform/UserNamedPath.h"
+#include "support/EnvSetting.h"
 #include "support/TempDir.h"
-#include "support/UserNamed.h"
 
 namespace {
 
@@ -47,51 +50,51 @@ struct ReplaceCase {
     bool replaced;
 };
 
-// A move over a file the user agreed to overwrite replaces that file and no
-// other: the confirmation names the one path it may take.
-TEST(ReplaceReason, AConfirmedOverwriteReplacesOnlyThePathConfirmed)
-{
-    TempDir dir;
-    rt::WriteWholeFile(dir.file("book.txt"), "the moved book");
-    rt::WriteWholeFile(dir.file("old.txt"), "the old book");
-    const rt::UniqueFd moved(::open(dir.file("book.txt").c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-    ASSERT_GE(moved.get(), 0);
-    EXPECT_EQ(rt::MoveOverConfirmedTarget(moved.get(), dir.file("book.txt"), UserConfirmed(dir.file("old.txt"))), 0);
-    EXPECT_EQ(AllIn(dir.path()), QStringList{"old.txt"});
-    EXPECT_EQ(rt::ReadWholeFile(dir.file("old.txt")), "the moved book");
-    // A name that no longer leads to the file held moves nothing.
-    rt::WriteWholeFile(dir.file("other.txt"), "another book");
-    EXPECT_EQ(rt::MoveOverConfirmedTarget(moved.get(), dir.file("other.txt"), UserConfirmed(dir.file("old.txt"))),
-              ESTALE);
-    EXPECT_EQ(rt::ReadWholeFile(dir.file("old.txt")), "the moved book");
-    EXPECT_EQ(rt::ReadWholeFile(dir.file("other.txt")), "another book");
-}
-
 TEST(ReplaceReason, AFileNamedByPathIsReplacedOnlyForAReasonThatHoldsForIt)
 {
     TempDir dir;
+    TempDir desktop;
+    const EnvSetting desktopHome("XDG_DATA_HOME", desktop.path());
     const std::string data = rt::DataFolder();
-    const rt::ReplaceReason userNamedExport = rt::ReplaceReason::UserNamedTarget(UserNamed(dir.file("export.txt")));
+    const std::string layouts = data + "/Layouts";
+    const std::string downloads = rt::DownloadsFolder();
+    const std::string entries = desktop.file("applications");
+    for (const std::string& folder : {layouts, downloads, entries})
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     const ReplaceCase cases[] = {
-        {"the settings", dir.path(), "Quirelle.ini", rt::ReplaceReason::OwnFixedFile, true},
-        {"the bookmarks, in another case", dir.path(), "bookmarks.ini", rt::ReplaceReason::OwnFixedFile, true},
-        {"a catalogue", dir.path(), "GutIndex.txt", rt::ReplaceReason::OwnFixedFile, true},
-        {"the e-book the builder makes", dir.path(), "NewBook", rt::ReplaceReason::OwnFixedFile, true},
-        {"a kept layout", dir.path(), "0123456789abcdef0123456789abcdef.layout", rt::ReplaceReason::OwnFixedFile,
+        {"the settings", data, "Quirelle.ini", rt::ReplaceReason::OwnFixedFile, true},
+        {"the bookmarks, in another case", data, "bookmarks.ini", rt::ReplaceReason::OwnFixedFile, true},
+        {"a catalogue", data, "GutIndex.txt", rt::ReplaceReason::OwnFixedFile, true},
+        {"the e-book the builder makes", data, "NewBook", rt::ReplaceReason::OwnFixedFile, true},
+        {"the desktop's entry", entries, "quirelle.desktop", rt::ReplaceReason::OwnFixedFile, true},
+        {"a kept layout", layouts, "0123456789abcdef0123456789abcdef.layout", rt::ReplaceReason::OwnFixedFile,
          true},
-        {"a kept reading page", dir.path(), "0123456789abcdef0123456789abcdef01234567.page",
+        {"a kept reading page", layouts, "0123456789abcdef0123456789abcdef01234567.page",
          rt::ReplaceReason::OwnFixedFile, true},
         {"a book's print settings in the data folder", data, "Travels.Vol2.ini", rt::ReplaceReason::OwnFixedFile,
          true},
-        {"a user's text as a fixed file", dir.path(), "notes.txt", rt::ReplaceReason::OwnFixedFile, false},
-        {"a user's file with a record's ending", dir.path(), "chapter.layout", rt::ReplaceReason::OwnFixedFile,
+        {"a download of ours", downloads, "index.htm", rt::ReplaceReason::OwnDownload, true},
+        {"the settings' name in a folder of the user's", dir.path(), "Quirelle.ini", rt::ReplaceReason::OwnFixedFile,
+         false},
+        {"the bookmarks' name in a folder of the user's", dir.path(), "BookMarks.ini",
+         rt::ReplaceReason::OwnFixedFile, false},
+        {"a catalogue's name in the downloads", downloads, "GutIndex.txt", rt::ReplaceReason::OwnFixedFile, false},
+        {"the e-book's name in a folder of the user's", dir.path(), "NewBook", rt::ReplaceReason::OwnFixedFile,
+         false},
+        {"the desktop entry's name in the data folder", data, "quirelle.desktop", rt::ReplaceReason::OwnFixedFile,
+         false},
+        {"a layout's name in a folder of the user's", dir.path(), "0123456789abcdef0123456789abcdef.layout",
+         rt::ReplaceReason::OwnFixedFile, false},
+        {"a user's text as a fixed file", data, "notes.txt", rt::ReplaceReason::OwnFixedFile, false},
+        {"a user's file with a record's ending", layouts, "chapter.layout", rt::ReplaceReason::OwnFixedFile,
          false},
         {"a user's settings outside the data folder", dir.path(), "Travels.Vol2.ini",
          rt::ReplaceReason::OwnFixedFile, false},
-        {"a fixed name inside a longer one", dir.path(), "my-Quirelle.ini", rt::ReplaceReason::OwnFixedFile, false},
-        {"our copy named by a path", dir.path(), "book.txt", rt::ReplaceReason::OwnCopy, false},
-        {"the file the user named", dir.path(), "export.txt", userNamedExport, true},
-        {"a file beside the one the user named", dir.path(), "notes.txt", userNamedExport, false},
+        {"a fixed name inside a longer one", data, "my-recent.txt", rt::ReplaceReason::OwnFixedFile, false},
+        {"a download's reason outside the downloads", dir.path(), "index.htm", rt::ReplaceReason::OwnDownload,
+         false},
+        {"a download's reason for the settings", data, "Quirelle.ini", rt::ReplaceReason::OwnDownload, false},
+        {"our copy named by a path", data, "book.txt", rt::ReplaceReason::OwnCopy, false},
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -124,14 +127,13 @@ TEST(ReplaceReason, OurCopyReplacesOnlyInAFolderOfOursWhoseRecordNamesIt)
     const std::string ours =
         rt::MakeOwnedFolder(temp.path(), {"/home/a/Quirelle", "/books/novel.zip", "novel/book.txt"}, hold);
     ASSERT_FALSE(ours.empty());
-    const rt::ReplaceReason userNamed = rt::ReplaceReason::UserNamedTarget(UserNamed(ours + "/book.txt"));
     const ReplaceCase cases[] = {
         {"our earlier copy of the member", ours, "book.txt", rt::ReplaceReason::OwnCopy, true},
         {"another file in a folder of ours", ours, "notes.txt", rt::ReplaceReason::OwnCopy, false},
         {"a folder without our record", plain, "book.txt", rt::ReplaceReason::OwnCopy, false},
         {"a folder whose record is not ours", foreign, "book.txt", rt::ReplaceReason::OwnCopy, false},
         {"a fixed file's reason for our copy", ours, "book.txt", rt::ReplaceReason::OwnFixedFile, false},
-        {"the user's naming in a folder descriptor", ours, "book.txt", userNamed, false},
+        {"a download's reason for our copy", ours, "book.txt", rt::ReplaceReason::OwnDownload, false},
     };
     for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,22 +154,36 @@ TEST(ReplaceReason, OurCopyReplacesOnlyInAFolderOfOursWhoseRecordNamesIt)
 }
 
 // A writer that writes through a link proves its reason on the name asked,
-// which must still lead to the file: a link of a fixed file's name is
-// written through, a user's link to our file is not.
+// which must still lead to the file: a link of a fixed file's name in the
+// data folder is written through to the file behind it, wherever that is, and
+// stays a link; a user's link to our file is not written through, nor a link
+// of a fixed file's name in a folder of the user's.
 TEST(ReplaceReason, ThroughALinkTheNameAskedIsTheOneProved)
 {
+    TempDir mine;
     TempDir dir;
-    WriteBytes(dir.file("settings.txt"), "the old settings");
-    ASSERT_EQ(::symlink(dir.file("settings.txt").c_str(), dir.file("Quirelle.ini").c_str()), 0);
-    WriteBytes(dir.file("BookMarks.ini"), "our bookmarks");
-    ASSERT_EQ(::symlink(dir.file("BookMarks.ini").c_str(), dir.file("mine.txt").c_str()), 0);
+    const std::string data = rt::DataFolder();
+    WriteBytes(mine.file("settings.txt"), "the old settings");
+    ASSERT_EQ(::symlink(mine.file("settings.txt").c_str(), (data + "/Quirelle.ini").c_str()), 0);
+    WriteBytes(data + "/BookMarks.ini", "our bookmarks");
+    ASSERT_EQ(::symlink((data + "/BookMarks.ini").c_str(), dir.file("mine.txt").c_str()), 0);
+    WriteBytes(mine.file("other.txt"), "the user's file");
+    ASSERT_EQ(::symlink(mine.file("other.txt").c_str(), dir.file("PageSet.ini").c_str()), 0);
     const auto write = [](int fd) { return rt::WriteWhole(fd, "the new version"); };
 
-    EXPECT_EQ(rt::ReplaceThroughHeldFile(dir.file("Quirelle.ini"), write, false, rt::ReplaceReason::OwnFixedFile), 0);
-    EXPECT_EQ(ReadBytes(dir.file("settings.txt")), "the new version");
+    EXPECT_EQ(rt::ReplaceThroughHeldFile(data + "/Quirelle.ini", write, false, rt::ReplaceReason::OwnFixedFile), 0);
+    EXPECT_EQ(ReadBytes(mine.file("settings.txt")), "the new version");
+    EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(data + "/Quirelle.ini")),
+              QString::fromStdString(mine.file("settings.txt")));
     EXPECT_EQ(rt::ReplaceThroughHeldFile(dir.file("mine.txt"), write, false, rt::ReplaceReason::OwnFixedFile), EPERM);
-    EXPECT_EQ(ReadBytes(dir.file("BookMarks.ini")), "our bookmarks");
-    EXPECT_EQ(AllIn(dir.path()), (QStringList{"BookMarks.ini", "mine.txt", "Quirelle.ini", "settings.txt"}));
+    EXPECT_EQ(ReadBytes(data + "/BookMarks.ini"), "our bookmarks");
+    EXPECT_EQ(rt::ReplaceThroughHeldFile(dir.file("PageSet.ini"), write, false, rt::ReplaceReason::OwnFixedFile),
+              EPERM);
+    EXPECT_EQ(ReadBytes(mine.file("other.txt")), "the user's file");
+    EXPECT_EQ(AllIn(mine.path()), (QStringList{"other.txt", "settings.txt"}));
+    EXPECT_EQ(AllIn(dir.path()), (QStringList{"mine.txt", "PageSet.ini"}));
+    QFile::remove(QString::fromStdString(data + "/Quirelle.ini"));
+    QFile::remove(QString::fromStdString(data + "/BookMarks.ini"));
 }
 
 } // namespace

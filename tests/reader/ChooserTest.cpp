@@ -21,6 +21,7 @@
 #include "reader/frmPickFile.h"
 #include "support/QtLists.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -59,7 +60,7 @@ protected:
         rt::Interaction().ShowModal(chooser);
     }
 
-    TempDir dir;
+    DataDir dir;
     cSHAREDSettings settings;
     clsRecentFiles recent{dir.path()};
     std::string ebookPath;

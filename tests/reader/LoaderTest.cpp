@@ -776,7 +776,7 @@ TEST_F(Loader, ALoadThatStopsLeavesTheOpenBookCurrent)
     ASSERT_TRUE(window.bookLoaded);
     window.hasPageTable = true;
     window.pageStart = 700;
-    state.SettingsFile = dir.file("Quirelle.ini");
+    state.SettingsFile = rt::DataFolder() + "/Quirelle.ini";
     // What a quit stores at that moment: the book to reopen, and whether
     // the open book's reading place went with it.
     std::vector<std::string> reopenedAtEach;
@@ -1000,7 +1000,7 @@ TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
         EXPECT_EQ(window.currentFile, "") << "no book open, none current";
 
         const std::string before = LogText();
-        state.SettingsFile = dir.file("Quirelle.ini");
+        state.SettingsFile = rt::DataFolder() + "/Quirelle.ini";
         cSHAREDSettings store;
         reader::StoreSettings(state, window, store);
         cSharedLogging::Instance().WriteActionsToLog();
@@ -1109,7 +1109,7 @@ TEST_F(Loader, ACloseWhileAnArchiveIsListedOrUnpackedEndsIt)
         {dir.file("many.zip"), 3, "Listing of " + dir.file("many.zip") + " ended after 1500 members: the window is closing"},
         {dir.file("long.zip"), 2, "Extraction of long.txt from " + dir.file("long.zip") + " ended: the window is closing"},
     };
-    state.SettingsFile = dir.file("Quirelle.ini");
+    state.SettingsFile = rt::DataFolder() + "/Quirelle.ini";
     const size_t logBefore = LogText().size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);

@@ -13,6 +13,7 @@
 #include "reader/mSharedBookmarks.h"
 #include "support/HeldLock.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 using reader::MenuCheck;
@@ -58,7 +59,7 @@ protected:
         window.pageStart = 4321;
     }
 
-    TempDir dir;
+    DataDir dir;
     reader::ReaderState state;
     FakeReaderWindow window;
     cSHAREDSettings store;

@@ -12,6 +12,7 @@
 #include "support/Lists.h"
 #include "support/OtherProcess.h"
 #include "support/ScriptedInteraction.h"
+#include "support/DataDir.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string Lines(int from, int to)
 
 TEST(RecentFiles, OpeningBooksKeepsOneEntryEachNewestLast)
 {
-    TempDir dir;
+    DataDir dir;
     clsRecentFiles list(dir.path());
     list.LoadRecentFilelist();
     EXPECT_EQ(list.RecentFiles().Count(), 0);
@@ -55,7 +56,7 @@ TEST(RecentFiles, EachNewBookJoinsTheList)
     const std::vector<std::string> books = {"/books/Emma.txt", "/books/Persuasion.txt", "/books/Sanditon.txt"};
     for (const bool byMove : {true, false}) {
         SCOPED_TRACE(byMove ? "MoveToNewest" : "AddToRecentFileList");
-        TempDir dir;
+        DataDir dir;
         clsRecentFiles list(dir.path());
         for (size_t n = 1; n <= books.size(); ++n) {
             if (byMove)
@@ -71,7 +72,7 @@ TEST(RecentFiles, EachNewBookJoinsTheList)
 
 TEST(RecentFiles, TwoHundredLimitAppliesBeforeTheAppend)
 {
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("recent.txt"), Lines(1, 200));
     clsRecentFiles list(dir.path());
 
@@ -89,7 +90,7 @@ TEST(RecentFiles, TwoHundredLimitAppliesBeforeTheAppend)
 
 TEST(RecentFiles, HandEditedFileBlanksDuplicatesAndLoneLineFeeds)
 {
-    TempDir dir;
+    DataDir dir;
     WriteBytes(dir.file("recent.txt"), "/a.txt\r\n   \r\n/b.txt\n/a.txt\r\n\r\n/c.txt");
     clsRecentFiles list(dir.path());
     list.LoadRecentFilelist();
@@ -102,7 +103,7 @@ TEST(RecentFiles, HandEditedFileBlanksDuplicatesAndLoneLineFeeds)
 
 TEST(RecentFiles, ClearHistoryRemovesTheFile)
 {
-    TempDir dir;
+    DataDir dir;
     clsRecentFiles list(dir.path());
     Open(list, "/books/Emma.txt");
     list.ClearRecentFileList();
@@ -133,15 +134,23 @@ TEST(RecentFiles, OpeningMovesTheBookToTheEndAndRewritesOnlyWhenThatChangesIt)
         {full, "/books/b100.txt", false},
     };
     for (const Case& c : cases) {
-        TempDir pair;
-        TempDir moved;
-        if (!c.before.empty()) {
-            WriteBytes(pair.file("recent.txt"), c.before);
-            WriteBytes(moved.file("recent.txt"), c.before);
+        // Each list in its own data folder, one after the other.
+        std::string paired;
+        std::vector<std::string> pairedItems;
+        {
+            DataDir pair;
+            if (!c.before.empty())
+                WriteBytes(pair.file("recent.txt"), c.before);
+            clsRecentFiles byPair(pair.path());
+            byPair.RemoveFromRecentFileList(c.path);
+            byPair.AddToRecentFileList(c.path);
+            paired = ReadBytes(pair.file("recent.txt"));
+            byPair.LoadRecentFilelist();
+            pairedItems = Items(byPair.RecentFiles());
         }
-        clsRecentFiles byPair(pair.path());
-        byPair.RemoveFromRecentFileList(c.path);
-        byPair.AddToRecentFileList(c.path);
+        DataDir moved;
+        if (!c.before.empty())
+            WriteBytes(moved.file("recent.txt"), c.before);
         clsRecentFiles byMove(moved.path());
         byMove.MoveToNewest(c.path);
 
@@ -149,10 +158,9 @@ TEST(RecentFiles, OpeningMovesTheBookToTheEndAndRewritesOnlyWhenThatChangesIt)
         if (c.unwritten)
             EXPECT_EQ(after, c.before) << c.before;
         else
-            EXPECT_EQ(after, ReadBytes(pair.file("recent.txt"))) << c.before;
-        byPair.LoadRecentFilelist();
+            EXPECT_EQ(after, paired) << c.before;
         byMove.LoadRecentFilelist();
-        EXPECT_EQ(Items(byMove.RecentFiles()), Items(byPair.RecentFiles())) << c.before;
+        EXPECT_EQ(Items(byMove.RecentFiles()), pairedItems) << c.before;
     }
 }
 
@@ -173,7 +181,7 @@ TEST(RecentFiles, TwoProgramsAddingAtOnceKeepBothBooks)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        TempDir dir;
+        DataDir dir;
         WriteBytes(dir.file("recent.txt"), "/books/Old.txt\r\n");
         OtherProcess other([&](OtherProcess& self) {
             clsRecentFiles::SetChangeStepForTests([&](Step step) {
@@ -226,7 +234,7 @@ TEST(RecentFiles, ABookKeptOutByAnotherProgramsLockIsWrittenLaterAndToldOnce)
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.name);
-        TempDir dir;
+        DataDir dir;
         WriteBytes(dir.file("recent.txt"), "/books/Old.txt\r\n");
         FakeClock clock; // the waits take no time
         ScriptedInteraction user;

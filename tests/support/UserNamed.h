@@ -1,16 +1,19 @@
 #pragma once
-// A path as the user would have named it in a dialog or a field, or agreed
-// may be overwritten, for tests that stand in for the user
-// (platform/UserNamedPath.h names this maker).
+// A path the user names, reached as a user names one: the scripted user picks
+// it in a save dialog, and the dialog hands back the naming
+// (cSHAREDcDlg::NamedFile). For the tests of folders that may show windows.
 #include <string>
 
+#include "files/cSHAREDcDlg.h"
 #include "platform/UserNamedPath.h"
+#include "support/ScriptedInteraction.h"
 
-struct UserNamedPathForTests {
-    static rt::UserNamedPath Make(const std::string& path) { return rt::UserNamedPath(path); }
-    static rt::ConfirmedOverwrite Confirm(const std::string& path) { return rt::ConfirmedOverwrite(path); }
-};
-
-inline rt::UserNamedPath UserNamed(const std::string& path) { return UserNamedPathForTests::Make(path); }
-// The user's yes to overwriting the file at path.
-inline rt::ConfirmedOverwrite UserConfirmed(const std::string& path) { return UserNamedPathForTests::Confirm(path); }
+inline rt::UserNamedPath UserNamed(const std::string& path)
+{
+    ScriptedInteraction user;
+    user.AnswerFiles({path});
+    cSHAREDcDlg dialog;
+    dialog.ShowSave();
+    // No naming throws, and fails the test that asked for one.
+    return dialog.NamedFile().value();
+}
