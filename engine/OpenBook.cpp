@@ -352,6 +352,13 @@ void OpenBook::ReindexFile(bool InitialReindex)
     step([&] { rt::Pump().ProcessEvents(); });
     int32_t position = 0;
     step([&] { position = LastBookmark(); });
+    // A book opened at its bookmark stands there until the reader moves
+    // (PlaceReached): the page that holds it in this layout may begin
+    // before it.
+    if (InitialReindex && position > 0) {
+        relayoutAnchor_ = static_cast<int32_t>(std::min<int64_t>(position, std::max<size_t>(bookText_.size(), 1)));
+        anchorIsPlace_ = true;
+    }
     step([&] { pages_.Numberpages = coverShown_ ? 2 : 1; });
     step([&] { PaginationStarting(); });
     step([&] { rt::Pump().ProcessEvents(); });
@@ -429,6 +436,7 @@ void OpenBook::cReindex_PassedPage(int32_t CurrentLoc)
     // The bookmark is what the relayouts keep from now on; a turn taken
     // while the page is shown ends that run as any turn does.
     relayoutAnchor_ = std::max(CurrentLoc, 0);
+    anchorIsPlace_ = false;
     ShowReadingPosition(CurrentLoc);
 }
 
@@ -582,6 +590,11 @@ void OpenBook::ReadBookmark()
     });
 }
 
+int32_t OpenBook::PlaceReached() const
+{
+    return anchorIsPlace_ && relayoutAnchor_ >= 0 ? relayoutAnchor_ : CurrentPageStart();
+}
+
 int32_t OpenBook::CurrentPageStart() const
 {
     // A last spread with a left page only stands on the page past the end:
@@ -609,6 +622,8 @@ int32_t OpenBook::FirstShownTextStart() const
 
 int32_t OpenBook::RelayoutAnchor(RunStart start)
 {
+    // The pages are laid out again for it: it is the place from now on.
+    anchorIsPlace_ = true;
     if (relayoutAnchor_ >= 0)
         return relayoutAnchor_;
     relayoutAnchor_ = start == RunStart::CurrentPage ? CurrentPageStart() : FirstShownTextStart();

@@ -369,6 +369,15 @@ public:
     // Where the current page starts: the reading position. A subscript
     // error when no page is current.
     int32_t CurrentPageStart() const;
+    // The place the reader stands at, stored when the book is left: the
+    // start of the current page, unless the pages shown were laid out for a
+    // place that no move has left since: the bookmark the book opened at, or
+    // what a run of relayouts keeps (RelayoutAnchor). So a book left unmoved
+    // stores the place it was opened at or laid out again for, not the start
+    // of the page that holds it in this layout, which another layout (the bar
+    // or page mode another reader changed) may begin before it. A subscript
+    // error when no page is current.
+    int32_t PlaceReached() const;
     // Bookmarks the start of the current page for the open file.
     void StoreBookmarkHere();
     // What the first relayout of a run keeps when no move has named a place:
@@ -467,7 +476,11 @@ private:
     // The current page becomes page without ending the run of relayouts.
     void ShowPage(int32_t page);
     // Ends the run of relayouts: the next one takes its position anew.
-    void EndRelayoutRun() { relayoutAnchor_ = -1; }
+    void EndRelayoutRun()
+    {
+        relayoutAnchor_ = -1;
+        anchorIsPlace_ = false;
+    }
     // The start of the first page shown that holds text: in two-page mode
     // the left-hand page, the cover beside the first text page passed over.
     // Raises 9 when no page is shown.
@@ -532,6 +545,11 @@ private:
     // The position the run of relayouts keeps (RelayoutAnchor); -1 when no
     // run goes on and no move has named one.
     int32_t relayoutAnchor_ = -1;
+    // The anchor is the place the book is left at (PlaceReached): the
+    // bookmark the book opened at, or what a relayout has laid the pages out
+    // for, with no move since. An anchor a move named, before any relayout,
+    // leaves the start of the page moved to as that place.
+    bool anchorIsPlace_ = false;
     // The pagination engine; it answers whether a run is going on.
     clsReindex cReindex;
 

@@ -55,10 +55,27 @@ std::string Unescaped(std::string_view text)
     return out;
 }
 
+// The count of books is written only where it is told, so a record without
+// one reads in earlier builds as before.
 std::string RecordText(const FolderOwner& owner)
 {
-    return std::string(kRecordMagic) + "data=" + Escaped(owner.dataFolder) + "\narchive=" + Escaped(owner.archive) +
-           "\nmember=" + Escaped(owner.member) + "\n";
+    std::string text = std::string(kRecordMagic) + "data=" + Escaped(owner.dataFolder) +
+                       "\narchive=" + Escaped(owner.archive) + "\nmember=" + Escaped(owner.member) + "\n";
+    if (owner.books > 0) text += "books=" + std::to_string(owner.books) + "\n";
+    return text;
+}
+
+// A count of books as the record writes it: digits alone, at least 1.
+std::optional<int> ParseBooks(std::string_view text)
+{
+    int books = 0;
+    if (text.empty() || text.size() > 9) return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        books = books * 10 + (c - '0');
+    }
+    if (books < 1) return std::nullopt;
+    return books;
 }
 
 std::optional<FolderOwner> ParseRecord(std::string_view text)
@@ -67,7 +84,8 @@ std::optional<FolderOwner> ParseRecord(std::string_view text)
         return std::nullopt;
     text.remove_prefix(kRecordMagic.size());
     FolderOwner owner;
-    int fields = 0;
+    // The three names once each, the count of books at most once.
+    unsigned seen = 0;
     while (!text.empty()) {
         const size_t end = text.find('\n');
         if (end == std::string_view::npos)
@@ -79,13 +97,20 @@ std::optional<FolderOwner> ParseRecord(std::string_view text)
             return std::nullopt;
         const std::string_view key = line.substr(0, equals);
         std::string value = Unescaped(line.substr(equals + 1));
-        if (key == "data") owner.dataFolder = std::move(value);
-        else if (key == "archive") owner.archive = std::move(value);
-        else if (key == "member") owner.member = std::move(value);
-        else return std::nullopt;
-        ++fields;
+        unsigned field = 0;
+        if (key == "data") { owner.dataFolder = std::move(value); field = 1; }
+        else if (key == "archive") { owner.archive = std::move(value); field = 2; }
+        else if (key == "member") { owner.member = std::move(value); field = 4; }
+        else if (key == "books") {
+            const std::optional<int> books = ParseBooks(value);
+            if (!books) return std::nullopt;
+            owner.books = *books;
+            field = 8;
+        } else return std::nullopt;
+        if (seen & field) return std::nullopt;
+        seen |= field;
     }
-    if (fields != 3)
+    if ((seen & 7) != 7)
         return std::nullopt;
     return owner;
 }
@@ -138,6 +163,7 @@ std::string SeriesFolderName(const FolderOwner& owner, int n)
     add(owner.dataFolder);
     add(owner.archive);
     add(owner.member);
+    if (owner.books > 0) add(std::to_string(owner.books));
     add(std::to_string(n));
     static constexpr char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::string name(kTemporaryMarker);

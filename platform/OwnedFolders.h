@@ -4,7 +4,8 @@
 // alone in a folder of ours in the temporary folder (".quirelle-tmp-XXXXXX",
 // platform/HeldFiles.h), and that folder holds a record of ours,
 // ".quirelle-folder", naming the data folder whose reader made it and, for a
-// member's copy, the archive and the member. The temporary folder may be
+// member's copy, the archive, the member and how many books the archive held
+// (records of earlier builds do not tell the count). The temporary folder may be
 // shared by the readers of several data folders (without QUIRELLE_HOME it is
 // the user's cache folder), so a tidy asks the History and the last book of
 // the data folder the record names, not only its own, before the folder
@@ -16,8 +17,9 @@
 // replaces only our own copy there, while a member of the same name from
 // another archive, or from the same archive for another data folder, gets a
 // folder of its own. The name is a hash, so the record decides: a folder of
-// that name whose record names something else is passed over for the next
-// name of the series.
+// that name whose record names something else (another count of books
+// included, or none, as an earlier build wrote it) is passed over for the
+// next name of the series.
 //
 // Paths are the file system's spelling.
 #include <optional>
@@ -32,6 +34,7 @@ struct FolderOwner {
     std::string dataFolder; // the data folder whose reader made it (code-page text)
     std::string archive;    // the archive a member's copy came from, "" for none
     std::string member;     // the member as the archive lists it, "" for none
+    int books = 0;          // the archive's members of a book's kind, 0 when not told
 
     bool operator==(const FolderOwner&) const = default;
 };

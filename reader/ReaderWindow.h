@@ -44,6 +44,8 @@ public:
     virtual void CloseBook() = 0;
     // Start position of the current page; raises 9 when there is no page table.
     virtual int32_t CurrentPageStart() = 0;
+    // The place stored when the book is left (OpenBook::PlaceReached).
+    virtual int32_t PlaceReached() { return CurrentPageStart(); }
     // The current page from the bookmark of the current file.
     virtual void ReadBookmark() = 0;
     // Paginates the book; returns when pagination has ended.

@@ -494,6 +494,7 @@ void frmMain::PopupContextMenu(const QPoint& globalPos) { mnuRightClick->popup(g
 // ---- the page view's book ----
 
 int32_t frmMain::CurrentPageStart() { return openBook.CurrentPageStart(); }
+int32_t frmMain::PlaceReached() { return openBook.PlaceReached(); }
 
 std::string frmMain::LayoutsFolder() { return rt::DataFolder() + "/Layouts"; }
 
@@ -503,7 +504,7 @@ void frmMain::KeepShownPage()
     if (rt::CurrentLibraryForm() == LibraryForm::Older || CurrentFile().empty() || !BookLoaded()) return;
     int32_t position = 0;
     try {
-        position = CurrentPageStart();
+        position = PlaceReached();
     } catch (...) {
         return;
     }

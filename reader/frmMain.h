@@ -273,6 +273,7 @@ public:
     bool CoverVisible() override { return view->CoverVisible(); }
     void ShowCover() override { view->ShowCover(); }
     int32_t CurrentPageStart() override;
+    int32_t PlaceReached() override;
     void KeepShownPage() override;
     bool ShowKeptPage(const std::string& file, bool coverShown) override;
     bool OpensAtItsStart() override;

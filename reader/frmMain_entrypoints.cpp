@@ -134,7 +134,7 @@ void frmMain::KeepOpenBookmark()
 {
     // A current file whose load failed has no page of its own to keep.
     if (CurrentFile().empty() || !BookLoaded() || openBook.Numberpages() <= 0) return;
-    storebookmark(CurrentFile(), CurrentPageStart());
+    storebookmark(CurrentFile(), PlaceReached());
     KeepShownPage();
 }
 

@@ -32,6 +32,7 @@
 #include "platform/OwnedFolders.h"
 #include "platform/Removal.h"
 #include "platform/Interaction.h"
+#include "reader/ArchiveBooks.h"
 #include "reader/BookPattern.h"
 #include "reader/CommandLine.h"
 #include "reader/KeptReadingPage.h"
@@ -412,7 +413,7 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     // A temporary folder removed since the start is made again; one that
     // cannot be is told below, as no folder in it can be made.
     rt::Guard("ArchiveMember", "frmMain", [&] { files.MkMissingDir(tempFolder); });
-    const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member};
+    const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member, BooksAmong(members)};
     const std::string memberFolderNative = rt::HeldFolderFor(rt::NativePath(tempFolder), owner, folderHold);
     if (memberFolderNative.empty()) {
         Log("No folder for " + member + " could be made in " + tempFolder + " (error " + std::to_string(errno) + ")");
@@ -529,6 +530,9 @@ struct FileLoad {
     // its book replaces the open one; a refused member lets it go, and the
     // open book's folder stays held.
     rt::ReadingHold memberHold;
+    // The archive's book the reader stood for before this load opened a
+    // member, handed back when the load stops before its book is open.
+    std::optional<mSharedBookmarks::MemberOpened> memberBefore;
     // The path the book's bytes are read through: Filename, or for a
     // member's copy (an archive's member just written, or one History or
     // LastUsedFile names) its name in the folder memberHold holds, reached
@@ -580,6 +584,7 @@ struct FileLoad {
     // taken behind its message keeps that book.
     void Stop()
     {
+        if (memberBefore) mSharedBookmarks::openingarchivemember(*std::exchange(memberBefore, std::nullopt));
         kept.GiveBack();
         StopLoad(state, window, requested);
     }
@@ -634,10 +639,9 @@ bool FileLoad::TakeArchiveMember()
             return false;
         }
         Filename = ArchiveMember(Filename, window, memberHold, [this] { Stop(); });
-        // The archive's place is also looked for under its member's name,
-        // where History opened the member's copy before (mSharedBookmarks.h).
-        if (!Filename.empty()) mSharedBookmarks::openingarchivemember(requested, Filename);
+        // The archive stands for the book of it being opened (mSharedBookmarks.h).
         if (!Filename.empty()) {
+            memberBefore = mSharedBookmarks::openingarchivemember({requested, Filename});
             shown = MemberInArchive(Filename, requested);
             opened = memberHold.PathThrough(files.FileOnly(Filename));
         }
@@ -784,6 +788,7 @@ void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
     window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
     if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
     kept.Replaced();
+    memberBefore.reset();
     state.OpenBookFile = window.CurrentFile();
     // The book being read keeps its folder in the temporary folder: an
     // archive's member as it was extracted, and one opened again from its

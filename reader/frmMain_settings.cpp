@@ -226,7 +226,7 @@ void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& s
     // pages at its bookmark) has no page to keep yet; the book before it kept
     // its own when the load began. A turn under way keeps the page it leaves.
     if (!window.CurrentFile().empty() && !(state.Loading && window.Busy())) {
-        Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(window.CurrentFile(), window.CurrentPageStart()); });
+        Step("StoreSettings", [&] { mSharedBookmarks::storebookmark(window.CurrentFile(), window.PlaceReached()); });
         window.KeepShownPage();
     }
 

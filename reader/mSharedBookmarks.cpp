@@ -1,15 +1,18 @@
 #include "reader/mSharedBookmarks.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "core/cSHAREDSettings.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
-#include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/HeldFiles.h"
 #include "platform/OwnedFolders.h"
 #include "platform/Variant.h"
+#include "reader/ArchiveBooks.h"
 
 namespace mSharedBookmarks {
 
@@ -20,9 +23,8 @@ const char* const kModule = "mSHAREDBookmarks";
 bool g_ready = false;
 std::unique_ptr<cSHAREDSettings> g_settings;
 std::string g_file;
-// The archive opened last at a member, and that member's name.
-std::string g_archiveOpened;
-std::string g_memberOpened;
+// The archive opened last at a member.
+MemberOpened g_opened;
 
 // The store exists once initialiseifnecessary has run; a step before that
 // fails as an object that is not set.
@@ -32,48 +34,58 @@ cSHAREDSettings& Store()
     return *g_settings;
 }
 
-// The member's copy whose record was read last, and the archive it names:
-// a record never changes once written, and every relayout stores and reads
-// the open book's place.
-std::string g_copyRead;
-std::string g_archiveOfCopy;
+// A book of an archive: the archive's path, the member's file name and the
+// books the archive holds.
+struct ArchiveBook {
+    std::string archive;
+    std::string member;
+    int32_t books = 0;
+};
 
-// The archive whose member's copy is at path, as the record of the copy's
-// folder names it; "" for any other path.
-std::string ArchiveOfMemberCopy(const std::string& path)
+// The member's copy whose record was read last, and what it names: a record
+// never changes once written, and every relayout stores and reads the open
+// book's place.
+std::string g_copyRead;
+std::optional<ArchiveBook> g_bookOfCopy;
+
+// The book of an archive whose member's copy is at path, as the record of
+// the copy's folder names it; none for any other path. An earlier build's
+// record tells no count of books: the archive is listed, and one that cannot
+// be read counts as one book.
+std::optional<ArchiveBook> BookOfMemberCopy(const std::string& path)
 {
     if (!g_copyRead.empty() && path == g_copyRead)
-        return g_archiveOfCopy;
+        return g_bookOfCopy;
     // Only a folder of ours has a record: any other path is its own book.
     const rt::FsPath folder = rt::OwnFolderHolding(rt::FsPath::Of(path));
     const std::optional<rt::FolderOwner> owner = folder.empty() ? std::nullopt : rt::ReadFolderOwner(folder.native());
-    if (!owner)
-        return {};
+    if (!owner || owner->archive.empty())
+        return std::nullopt;
+    const int32_t books = owner->books > 0 ? owner->books : reader::BooksInArchive(owner->archive);
     g_copyRead = path;
-    g_archiveOfCopy = owner->archive;
-    return g_archiveOfCopy;
+    g_bookOfCopy = ArchiveBook{owner->archive, cSharedFileSubs::Instance().FileOnly(path), std::max(books, 1)};
+    return g_bookOfCopy;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return cp1252::ToUpper(a) == cp1252::ToUpper(b); }
-
-// The name the book's place is kept under: the archive's for a member's copy.
-std::string BookName(const std::string& path)
+// The book of an archive that path names: a member's copy, or the archive
+// the reader opened last at a member (named as the load was given it).
+std::optional<ArchiveBook> ArchiveBookAt(const std::string& path)
 {
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string archive = ArchiveOfMemberCopy(path);
-    return files.FileOnly(archive.empty() ? path : archive);
+    if (g_opened.ArchivePath.empty() || path != g_opened.ArchivePath)
+        return BookOfMemberCopy(path);
+    std::optional<ArchiveBook> book = BookOfMemberCopy(g_opened.MemberPath);
+    if (book) book->archive = path;
+    return book;
 }
 
-// The name an earlier build kept the place of the book at path under, when
-// that is another than its own: the member's, for a member's copy and for
-// the archive just opened at that member.
-std::string MemberName(const std::string& path, const std::string& name)
+// The name the place of the book at path is kept under (mSharedBookmarks.h).
+std::string BookName(const std::string& path, const std::optional<ArchiveBook>& book)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
-    std::string member;
-    if (!SameName(files.FileOnly(path), name)) member = files.FileOnly(path);
-    else if (!g_archiveOpened.empty() && SameName(name, g_archiveOpened)) member = g_memberOpened;
-    return SameName(member, name) ? std::string() : member;
+    if (!book)
+        return files.FileOnly(path);
+    const std::string archive = files.FileOnly(book->archive);
+    return book->books > 1 ? archive + "/" + book->member : archive;
 }
 
 } // namespace
@@ -113,7 +125,7 @@ void storebookmark(const std::string& BookPath, int32_t Position)
     initialiseifnecessary();
     rt::Guard("sub storebookmark", kModule, [&] {
         if (cSharedFileSubs::Instance().FileOnly(BookPath).empty()) return;
-        const std::string name = BookName(BookPath);
+        const std::string name = BookName(BookPath, ArchiveBookAt(BookPath));
         if (name.empty()) return;
         Store().StoreSetting(name, rt::Variant(static_cast<long>(Position)));
     });
@@ -124,21 +136,17 @@ int32_t retrievebookmark(const std::string& BookPath)
     initialiseifnecessary();
     int32_t position = 0;
     rt::Guard("function retrievebookmark", kModule, [&] {
-        const std::string name = BookName(BookPath);
-        rt::Variant value = Store().RetrieveSetting(name);
-        if (const std::string member = MemberName(BookPath, name); value.IsEmpty() && !member.empty())
-            value = Store().RetrieveSetting(member);
+        const std::optional<ArchiveBook> book = ArchiveBookAt(BookPath);
+        rt::Variant value = Store().RetrieveSetting(BookName(BookPath, book));
+        // Where an earlier build kept the place of a member's copy.
+        if (value.IsEmpty() && book && !book->member.empty())
+            value = Store().RetrieveSetting(book->member);
         position = value.IsEmpty() ? 0 : rt::CLng(value);
     });
     return position;
 }
 
-void openingarchivemember(const std::string& ArchivePath, const std::string& MemberPath)
-{
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    g_archiveOpened = files.FileOnly(ArchivePath);
-    g_memberOpened = files.FileOnly(MemberPath);
-}
+MemberOpened openingarchivemember(MemberOpened Opened) { return std::exchange(g_opened, std::move(Opened)); }
 
 void eraseallbookmarks()
 {
@@ -164,10 +172,9 @@ void ResetForTests()
     g_ready = false;
     g_settings.reset();
     g_file.clear();
-    g_archiveOpened.clear();
-    g_memberOpened.clear();
+    g_opened = {};
     g_copyRead.clear();
-    g_archiveOfCopy.clear();
+    g_bookOfCopy.reset();
 }
 
 } // namespace mSharedBookmarks

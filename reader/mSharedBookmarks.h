@@ -8,18 +8,28 @@
 // bookmarks this reader changed, so readers on one data folder keep each
 // other's (cSHAREDSettings::SaveSettings).
 //
-// A book read from an archive has one place whichever way it is reached: the
-// archive named on the command line, in the chooser or as the last book, or
-// its History entry, which names the member's copy in a folder of ours in the
-// temporary folder. That copy's place is kept under the name of the archive
-// its folder's record names (platform/OwnedFolders.h), as the archive's own;
-// the members of one archive share its place, as they do through the archive.
-// Earlier builds kept the copy's place under the member's name: that place is
-// still read, by either way in, while the archive has none of its own. Where
-// both are stored the archive's wins: the store keeps no time of a store, and
-// the member's name may be shared by any other book of that name, so only
-// the archive's is surely this book's. The member's place is never changed or
-// removed here, as it may be that other book's.
+// A book read from an archive keeps its own place whichever way it is
+// reached: the archive named on the command line, in the chooser or as the
+// last book (the member picked, or the only one), or its History entry,
+// which names the member's copy in a folder of ours in the temporary folder
+// whose record names the archive, the member and the archive's count of
+// books (platform/OwnedFolders.h). The book of an archive that holds one
+// book keeps its place under the archive's name; a book of an archive of
+// several keeps it under the archive's name, "/" and the member's file name
+// (NOVELS.ZIP/FIRST.TXT), which no book file's own name can be, so two
+// archives that each hold a book.txt keep their places apart. A record of an
+// earlier build tells no count: the archive is listed for it, and one that
+// cannot be read counts as one book, as that build kept it.
+//
+// Lines stored before are still read where the book's own key has none:
+// the member's name, under which earlier builds kept the place of a copy
+// opened from History (any book of that name shares it, as the file name is
+// a book's key), for either kind of archive. A place kept under the name of
+// an archive of several books is never read for one of them: those builds
+// kept there the place of whichever of its books was read last, a position
+// in another text for all the others. Where the book's own key and the
+// member's name are both stored, the own key wins; the member's line is never
+// changed or removed here, as it may be another book's.
 #include <cstdint>
 #include <string>
 
@@ -38,10 +48,17 @@ cSHAREDSettings::SaveOutcome savebookmarkstellingcaller();
 void storebookmark(const std::string& BookPath, int32_t Position);
 // 0 when the book has no bookmark or its value is no number.
 int32_t retrievebookmark(const std::string& BookPath);
-// The archive at ArchivePath is being opened at its member, whose copy is
-// MemberPath: until another archive is opened, the archive's place is looked
-// for under the member's name too while the archive has none of its own.
-void openingarchivemember(const std::string& ArchivePath, const std::string& MemberPath);
+// A member of an archive as a load opens it: the archive as the load was
+// given it (CurrentFile names it while the book is open) and the path of the
+// member's copy, whose folder's record tells the archive's count of books.
+struct MemberOpened {
+    std::string ArchivePath;
+    std::string MemberPath;
+};
+// The archive is being opened at its member: until another archive is, the
+// archive's path stands for that book of it. Answers the one opened before,
+// for a load that stops to hand back.
+MemberOpened openingarchivemember(MemberOpened Opened);
 // Deletes every bookmark, also those other readers saved, and writes the
 // empty file.
 void eraseallbookmarks();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <optional>
 #include <string>
 
 #include "platform/HeldFiles.h"
@@ -50,6 +51,8 @@ TEST(OwnedFolders, TheSameOwnerFindsItsFolderAgainAndNoOtherOwnerMeetsIt)
         {"another member of that archive", {"/home/a/Quirelle", "/books/novel.zip", "notes.txt"}, false},
         {"that member for another data folder", {"/home/b/Quirelle", "/books/novel.zip", "novel.txt"}, false},
         {"names that need escaping in the record", {"/home/a\n%0A", "/books/x\r.zip", "a%25b"}, false},
+        {"that member while its archive holds two books", {"/home/a/Quirelle", "/books/novel.zip", "novel.txt", 2}, false},
+        {"that member while its archive holds twelve", {"/home/a/Quirelle", "/books/novel.zip", "novel.txt", 12}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,7 +66,47 @@ TEST(OwnedFolders, TheSameOwnerFindsItsFolderAgainAndNoOtherOwnerMeetsIt)
         EXPECT_EQ(rt::HeldFolderFor(temp.path(), c.owner, again), found);
     }
     EXPECT_EQ(ReadBytes(first + "/novel.txt"), "our copy") << "the caller replaces the copy, not the finder";
-    EXPECT_EQ(FoldersIn(temp.path()).size(), 5);
+    EXPECT_EQ(FoldersIn(temp.path()).size(), 7);
+}
+
+// A record tells the archive's count of books when it is known; one without
+// it (an earlier build's, or a folder that holds no member) reads as before,
+// with no count, and a count that is not a whole number of at least 1 makes
+// the record none of ours.
+TEST(OwnedFolders, TheRecordTellsTheBooksOfTheArchiveWhenKnown)
+{
+    TempDir temp;
+    rt::ReadingHold hold;
+    const std::string folder = rt::MakeOwnedFolder(temp.path(), {"/home/a/Quirelle", "/books/two.zip", "one.txt", 2}, hold);
+    ASSERT_FALSE(folder.empty());
+    const std::string record = folder + "/" + rt::kFolderRecordName;
+    const std::string head = "Quirelle folder record\ndata=/home/a/Quirelle\narchive=/books/two.zip\nmember=one.txt\n";
+    EXPECT_EQ(ReadBytes(record), head + "books=2\n");
+    EXPECT_EQ(rt::ReadFolderOwner(folder), (rt::FolderOwner{"/home/a/Quirelle", "/books/two.zip", "one.txt", 2}));
+
+    struct Case {
+        std::string text;
+        std::optional<rt::FolderOwner> owner;
+    };
+    const Case cases[] = {
+        {head, rt::FolderOwner{"/home/a/Quirelle", "/books/two.zip", "one.txt", 0}},
+        {head + "books=12\n", rt::FolderOwner{"/home/a/Quirelle", "/books/two.zip", "one.txt", 12}},
+        {head + "books=0\n", std::nullopt},
+        {head + "books=\n", std::nullopt},
+        {head + "books=-2\n", std::nullopt},
+        {head + "books=2\nbooks=2\n", std::nullopt},
+        {head + "member=two.txt\n", std::nullopt},
+        {"Quirelle folder record\ndata=/home/a/Quirelle\narchive=/books/two.zip\nbooks=2\n", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteBytes(record, c.text);
+        EXPECT_EQ(rt::ReadFolderOwner(folder), c.owner);
+    }
+    // A folder of ours that holds no member (the clipboard's) writes no count.
+    rt::ReadingHold other;
+    const std::string plain = rt::MakeOwnedFolder(temp.path(), {"/home/a/Quirelle", {}, {}}, other);
+    EXPECT_EQ(ReadBytes(plain + "/" + rt::kFolderRecordName), "Quirelle folder record\ndata=/home/a/Quirelle\narchive=\nmember=\n");
 }
 
 // A folder of that name that is not this owner's (a user's, another owner's

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include <memory>
+
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
 #include "platform/HeldFiles.h"
@@ -9,6 +11,7 @@
 #include "reader/mSharedBookmarks.h"
 #include "support/OtherProcess.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace bm = mSharedBookmarks;
 
@@ -142,7 +145,7 @@ TEST_F(BookmarkStore, AnEarlierPlaceUnderTheMembersNameIsReadWhileTheArchiveHasN
 
     EXPECT_EQ(bm::retrievebookmark(copy), 700);
     EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 0) << "no member known for the archive yet";
-    bm::openingarchivemember("/books/Novel.zip", copy);
+    bm::openingarchivemember({"/books/Novel.zip", copy});
     EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 700);
     EXPECT_EQ(bm::retrievebookmark("/books/Other.zip"), 0);
 
@@ -152,4 +155,57 @@ TEST_F(BookmarkStore, AnEarlierPlaceUnderTheMembersNameIsReadWhileTheArchiveHasN
     EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 700);
     bm::savebookmarks();
     EXPECT_EQ(ReadBytes(File()), "NOVEL.TXT, 700 \r\nNOVEL.ZIP, 300 \r\n");
+}
+
+// Each book of an archive of several keeps its place under the archive's name
+// and its own, so neither another book of that archive nor a book of that
+// name in another archive shares it; the archive opened at a book stands for
+// that book, until a load that stops hands the one before back. The book of
+// an archive of one keeps the archive's name. A record that tells no count
+// (an earlier build's) has its archive listed.
+TEST_F(BookmarkStore, EachBookOfAnArchiveOfSeveralHasAPlaceOfItsOwn)
+{
+    TempDir temp;
+    struct Copy {
+        rt::ReadingHold hold;
+        std::string path;
+    };
+    const auto copy = [&](const rt::FolderOwner& owner) {
+        auto made = std::make_unique<Copy>();
+        made->path = rt::MakeOwnedFolder(temp.path(), owner, made->hold) + "/" + owner.member;
+        WriteBytes(made->path, "text");
+        return made;
+    };
+    const std::string listed = temp.file("Listed.zip");
+    MakeZip(listed, {{"first.txt", "one"}, {"second.txt", "two"}, {"cover.jpg", "jpg"}});
+    const auto first = copy({rt::DataFolder(), "/books/Novels.zip", "first.txt", 2});
+    const auto second = copy({rt::DataFolder(), "/books/Novels.zip", "second.txt", 2});
+    const auto elsewhere = copy({rt::DataFolder(), "/old/Other.zip", "first.txt", 3});
+    const auto alone = copy({rt::DataFolder(), "/books/Novel.zip", "novel.txt", 1});
+    const auto earlier = copy({rt::DataFolder(), listed, "second.txt"});
+    WriteBytes(File(), "NOVELS.ZIP, 5000 \r\n");
+    EXPECT_EQ(bm::retrievebookmark(first->path), 0) << "the archive's line may be another book's";
+
+    bm::storebookmark(first->path, 100);
+    bm::storebookmark(second->path, 200);
+    bm::storebookmark(elsewhere->path, 300);
+    bm::storebookmark(alone->path, 400);
+    bm::storebookmark(earlier->path, 500);
+    EXPECT_EQ(bm::retrievebookmark(first->path), 100);
+    EXPECT_EQ(bm::retrievebookmark(second->path), 200);
+    EXPECT_EQ(bm::retrievebookmark(elsewhere->path), 300);
+    EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 400);
+
+    EXPECT_EQ(bm::openingarchivemember({"/books/Novels.zip", first->path}).ArchivePath, "");
+    EXPECT_EQ(bm::retrievebookmark("/books/Novels.zip"), 100);
+    const bm::MemberOpened before = bm::openingarchivemember({"/books/Novels.zip", second->path});
+    EXPECT_EQ(bm::retrievebookmark("/books/Novels.zip"), 200);
+    bm::storebookmark("/books/Novels.zip", 250);
+    EXPECT_EQ(bm::retrievebookmark(second->path), 250);
+    bm::openingarchivemember(before);
+    EXPECT_EQ(bm::retrievebookmark("/books/Novels.zip"), 100) << "handed back";
+
+    bm::savebookmarks();
+    EXPECT_EQ(ReadBytes(File()), "NOVELS.ZIP, 5000 \r\nNOVELS.ZIP/FIRST.TXT, 100 \r\nNOVELS.ZIP/SECOND.TXT, 250 \r\n"
+                                 "OTHER.ZIP/FIRST.TXT, 300 \r\nNOVEL.ZIP, 400 \r\nLISTED.ZIP/SECOND.TXT, 500 \r\n");
 }

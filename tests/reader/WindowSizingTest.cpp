@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QResizeEvent>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/Variant.h"
 #include "reader/Twips.h"
 #include "reader/frmMain.h"
+#include "reader/mSharedBookmarks.h"
 #include "support/Fixtures.h"
 #include "support/ReaderTestAccess.h"
 #include "support/ScriptedInteraction.h"
@@ -60,6 +63,25 @@ protected:
         QTest::keyRelease(window.get(), key);
     }
     double Setting(const char* key) { return rt::CDbl(cSHAREDSettings::Instance().sGet(key, rt::Variant(-1.0))); }
+    // A start of the reader on this data folder (the bookmarks read afresh
+    // from their file) with book, read as reading says and quit; answers the
+    // place it stored.
+    int32_t Session(const std::string& book, const std::function<void()>& reading)
+    {
+        mSharedBookmarks::ResetForTests();
+        reader::SetProgramCommandLine("\"" + book + "\"");
+        window = std::make_unique<frmMain>();
+        window->resize(700, 500);
+        EXPECT_TRUE(window->Form_Load());
+        Settle();
+        EXPECT_TRUE(window->BookLoaded());
+        if (window->BookLoaded()) reading();
+        Settle();
+        window->Quit();
+        window.reset();
+        mSharedBookmarks::ResetForTests();
+        return mSharedBookmarks::retrievebookmark(book);
+    }
 
     TempDir books;
 };
@@ -414,6 +436,54 @@ TEST_F(WindowSizing, RelayoutsThereAndBackKeepTheFirstPageShown)
             Settle();
             EXPECT_EQ(FirstShown(), first);
         }
+    }
+}
+
+// A book left where it opened keeps the place it opened at, whatever layout it
+// opened in or was laid out again for: the bar or the page mode another
+// reader of the data folder changed gives pages that begin elsewhere, and the
+// page that holds the place may begin before it. Leaving it after a turn
+// forward stores a place ahead of it.
+TEST_F(WindowSizing, ABookLeftWhereItOpenedKeepsThePlaceInAnotherLayout)
+{
+    const std::string book = ParagraphBook(books, "Long.txt", 400);
+    struct Change {
+        const char* what;
+        std::function<void()> made;
+    };
+    const Change changes[] = {
+        {"the bar hidden", [&] { window->Picture1_Click(); }},
+        {"one-page mode", [&] { PressKey(Qt::Key_1); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (const char* name : {"Quirelle.ini", "BookMarks.ini"})
+            QFile::remove(QString::fromStdString(rt::DataFolder() + "/" + name));
+        // Read to a later spread and left there.
+        const int32_t place = Session(book, [&] {
+            ReaderTestAccess::Book(*window).cReindex_PassedPage(Pages().PageIndex[12] + 5);
+            PressKey(Qt::Key_Right);
+        });
+        ASSERT_GT(place, 1);
+        // The other reader opens it, changes the layout and quits.
+        const int32_t afterChange = Session(book, [&] {
+            EXPECT_TRUE(Shows(place));
+            change.made();
+            Settle();
+            EXPECT_TRUE(Shows(place));
+        });
+        EXPECT_EQ(afterChange, place);
+        // Opened in that layout and left unmoved.
+        bool midPage = false;
+        const int32_t unmoved = Session(book, [&] {
+            EXPECT_TRUE(Shows(place));
+            const std::vector<int32_t>& starts = Pages().PageIndex;
+            midPage = std::find(starts.begin(), starts.end(), place) == starts.end();
+        });
+        EXPECT_EQ(unmoved, place);
+        EXPECT_TRUE(midPage) << "the place begins no page in this layout";
+        // A turn forward goes ahead of it.
+        EXPECT_GT(Session(book, [&] { PressKey(Qt::Key_Right); }), place);
     }
 }
 
