@@ -51,11 +51,10 @@ std::string Words(int n, const std::string& word = "aaaa")
     return s;
 }
 
-// The lines the page renderer makes of page p of a pagination with the
-// recorded tables, without their codes.
-std::vector<std::string> RenderedLines(const Result& r, int32_t page, double lineWidth, int lines)
+// Page p of a pagination as the renderer gets it, with the paragraph indent
+// pagination reserves.
+PageFormat PageOf(const Result& r, int32_t page, double lineWidth, int lines)
 {
-    SurfaceRecording surface;
     PageFormat f;
     f.Text = engine::LaidOutPageText(r.text, r.table, page);
     f.LineWidth = lineWidth;
@@ -63,8 +62,17 @@ std::vector<std::string> RenderedLines(const Result& r, int32_t page, double lin
     f.Indent = -1;
     f.StartBold = r.table.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
     f.StartItalic = r.table.ItalicIndex[static_cast<size_t>(page)] ? -1 : 0;
+    f.StartUnderline = r.table.UnderlineIndex[static_cast<size_t>(page)] ? -1 : 0;
+    return f;
+}
+
+// The lines the page renderer makes of page p of a pagination with the
+// recorded tables, without their codes.
+std::vector<std::string> RenderedLines(const Result& r, int32_t page, double lineWidth, int lines)
+{
+    SurfaceRecording surface;
     clsPrintPage renderer;
-    renderer.LayOut(f, surface, RecordedMetrics());
+    renderer.LayOut(PageOf(r, page, lineWidth, lines), surface, RecordedMetrics());
     std::vector<std::string> drawn;
     for (int32_t i = 1; i <= renderer.LineCount(); ++i)
         drawn.push_back(clsPrintPage::Cleaned(renderer.Lines()[static_cast<size_t>(i)]));
@@ -489,21 +497,12 @@ TEST(ReindexTest, APageThatAPageBreakCodeOpensIsLaidOutInAllItsLines)
 
 namespace {
 
-// The lines the renderer draws for page p, printed onto a recording surface
-// with the paragraph indent pagination reserves.
+// The lines the renderer draws for page p, printed onto a recording surface.
 int DrawnLineCount(const Result& r, int32_t page, double lineWidth, int lines)
 {
     SurfaceRecording surface;
-    PageFormat f;
-    f.Text = engine::LaidOutPageText(r.text, r.table, page);
-    f.LineWidth = lineWidth;
-    f.LinesPerPage = static_cast<int16_t>(lines);
-    f.Indent = -1;
-    f.StartBold = r.table.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
-    f.StartItalic = r.table.ItalicIndex[static_cast<size_t>(page)] ? -1 : 0;
-    f.StartUnderline = r.table.UnderlineIndex[static_cast<size_t>(page)] ? -1 : 0;
     clsPrintPage renderer;
-    renderer.OutputPage(f, surface, RecordedMetrics());
+    renderer.OutputPage(PageOf(r, page, lineWidth, lines), surface, RecordedMetrics());
     return static_cast<int>(std::count_if(surface.prints.begin(), surface.prints.end(),
                                           [](const SurfaceRecording::PrintCall& c) { return c.endLine; }));
 }

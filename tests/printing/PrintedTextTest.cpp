@@ -120,6 +120,15 @@ std::map<int32_t, std::string> PrintedPages(const RecordingPrintDevice& device, 
     return pages;
 }
 
+// The lines a printed page holds in the dialog's settings.
+int32_t PrintedLinesPerPage()
+{
+    PrintFixture probe;
+    const int32_t lines = probe.Open("A line.").LinesPerPage();
+    probe.Close();
+    return lines;
+}
+
 } // namespace
 
 TEST(PrintedText, EveryLetterOfTheBookIsPrintedOnceInEveryLayout)
@@ -167,12 +176,7 @@ TEST(PrintedText, EveryLetterOfTheBookIsPrintedOnceInEveryLayout)
 // letters, in every layout, and every letter is printed once.
 TEST(PrintedText, APageBreakBehindAFullPagePrintsNoEmptyPage)
 {
-    int32_t lines = 0;
-    {
-        PrintFixture probe;
-        lines = probe.Open("A line.").LinesPerPage();
-        probe.Close();
-    }
+    const int32_t lines = PrintedLinesPerPage();
     ASSERT_GT(lines, 3);
     std::string text;
     int section = 0;
@@ -210,12 +214,7 @@ TEST(PrintedText, APageBreakBehindAFullPagePrintsNoEmptyPage)
 // sheet carries the book's last words, never only its number.
 TEST(PrintedText, APageBreakEndingTheTextPrintsNoEmptyPage)
 {
-    int32_t lines = 0;
-    {
-        PrintFixture probe;
-        lines = probe.Open("A line.").LinesPerPage();
-        probe.Close();
-    }
+    const int32_t lines = PrintedLinesPerPage();
     ASSERT_GT(lines, 3);
     std::string text;
     for (int32_t line = 1; line < 2 * lines; ++line)
