@@ -2,6 +2,7 @@
 // the stored lines that the drawing half draws.
 #include "engine/clsPrintPage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -119,6 +120,11 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
     int64_t lastMarker = -1;
     bool remainderPending = false;
     size_t remainderAt = 0;
+    // Where the word read last starts in the slice and where the text behind
+    // it begins (0-based); a piece of a word wider than a line counts as
+    // standing at the word's end.
+    size_t wordFrom = 0;
+    size_t wordEnd = 0;
 
     lineCount_ = 0;
     // A slice that begins with a blank begins with the separator in front of
@@ -153,9 +159,11 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                 }
                 if (brk == 0)
                     lastWord = true;
+                wordFrom = wordEnd;
                 return;
             }
             const size_t from = pos - 1;
+            wordFrom = from;
             const size_t b = from < slice.size() ? slice.find(' ', from) : std::string::npos;
             const size_t blank = b == std::string::npos ? 0 : b + 1;
             size_t dash = 0;
@@ -189,9 +197,11 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                 wordBuf = from < slice.size() ? slice.substr(from) : std::string();
                 lastWord = true;
                 mustEnd = true;
+                wordEnd = slice.size();
             } else {
                 wordBuf = slice.substr(from, brk - pos + (endsAtCode ? 1 : 0));
                 pos = brk + 1;
+                wordEnd = brk;
             }
             word = wordBuf;
         });
@@ -296,15 +306,17 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
             mustEnd = false;
         });
 
-        // Ends the line: stores it (or skips an empty first line) and starts
-        // the next one, with the paragraph indent after a forced end or with
-        // the joined word otherwise.
+        // Ends the line: stores it (or skips the page's empty first line, in
+        // front of which the page draws nothing: pagination counts no line
+        // for it) and starts the next one, with the paragraph indent after a
+        // forced end or with the joined word otherwise. The line ends in
+        // front of the word or behind it.
         std::string joined;
-        auto endTheLine = [&](bool lineMustEnd, bool lineHeldFeed) {
+        auto endTheLine = [&](bool lineMustEnd, bool lineHeldFeed, bool behindWord) {
             bool skip = false;
             step([&] { line = TrimRight(line); });
             step([&] {
-                if (line.empty() && lineCount_ == 0 && !skippedEmpty) {
+                if (!skippedEmpty && modSubs::PageDrawsNothingBefore(slice, behindWord ? wordEnd : wordFrom)) {
                     skippedEmpty = true;
                     skip = true;
                 }
@@ -326,7 +338,10 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
                     } else {
                         const std::string keep = Trim(line);
                         StoreLine(keep);
-                        if (lineCount_ == 2 && lines_.size() > 2 && lines_[1] == "\n" && keep != "\n") {
+                        // A second line moves up over an empty first one; an
+                        // empty second line (a page-break code's own) stays,
+                        // as pagination counts it.
+                        if (lineCount_ == 2 && lines_.size() > 2 && lines_[1] == "\n" && keep != "\n" && !keep.empty()) {
                             lines_[1] = keep;
                             lineCount_ = 1;
                         }
@@ -384,11 +399,19 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
         });
 
         if (splitFirst)
-            endTheLine(false, false); // the word now begins the next line
+            endTheLine(false, false, false); // the word now begins the next line
         if (endLine) {
             pageBreakEnded = heldPageBreak && mustEnd;
-            endTheLine(mustEnd, heldLineFeed);
+            endTheLine(mustEnd, heldLineFeed, mustEnd || lastWord);
             mustEnd = false;
+            // A page-break code behind something drawn and with nothing drawn
+            // behind it ends the text (elsewhere it ends the page's slice):
+            // pagination opens no page for what follows, and it makes no line
+            // here.
+            const auto behind = slice.begin() + static_cast<std::ptrdiff_t>(std::min(wordEnd, slice.size()));
+            if (pageBreakEnded && !remainderPending && std::any_of(slice.begin(), behind, IsDrawn) &&
+                std::none_of(behind, slice.end(), IsDrawn))
+                lastWord = true;
         }
 
         // Styles end after the word that closes them.

@@ -111,6 +111,14 @@ struct clsReindex::Run {
     // placed on the page so far: 1 an opening code, 0 a closing one, -1 none.
     std::array<int8_t, 3> pageStyles{-1, -1, -1};
     bool passed = false;
+    // The page may still end an empty first line, which the renderer does not
+    // draw: it has drawn nothing, and does not start at the line feed of a
+    // line the page before counted (the renderer's empty first line there).
+    bool firstLineMayBeEmpty = true;
+    // The last drawn character and the last page-break code of the text
+    // (1-based, 0 for none; -1 until a page-break code asks).
+    int64_t lastDrawn = -1;
+    int64_t lastPageBreak = -1;
     const std::string_view addPageProc = modSubs::ProcName("AddPage", "sub addpage");
 
     // A word too wide for a line is placed piece by piece. The pieces are
@@ -348,20 +356,44 @@ struct clsReindex::Run {
         return false;
     }
 
-    // Whether a page-break code at position at (1-based) opens the page in
-    // progress: no line of the page is closed yet and nothing but blanks
-    // stands on it in front of the code (the page starts at the code, or at
-    // the blank in front of it). The line the code ends is then empty, and
-    // the renderer draws no line for a page's first empty line.
-    bool CodeOpensPage(int64_t at) const
+    // Whether the text draws anything behind position at (1-based): a
+    // page-break code with nothing drawn behind it ends the text's last page.
+    bool TextDrawsAfter(int64_t at)
     {
-        if (lineCount != 0)
+        if (lastDrawn < 0) {
+            lastDrawn = 0;
+            for (int64_t i = Length(); i >= 1; --i)
+                if (IsDrawn(text[static_cast<size_t>(i - 1)])) {
+                    lastDrawn = i;
+                    break;
+                }
+            const size_t code = text.rfind(kPageBreak);
+            lastPageBreak = code == std::string::npos ? 0 : static_cast<int64_t>(code) + 1;
+        }
+        return lastDrawn > at;
+    }
+    // Whether a page starting at start would hold no more than the page-break
+    // code that ends the text (and blanks, line feeds and style codes): the
+    // text ends on the page before.
+    bool EndedByPageBreak(int64_t start)
+    {
+        return !TextDrawsAfter(start - 1) && lastPageBreak > lastDrawn;
+    }
+
+    // Whether the line that ends in front of position end (1-based) is the
+    // page's empty first line, which the renderer does not draw and which
+    // therefore counts no line: the page draws nothing in front of end. Once
+    // the page draws something, no later line of it is asked about again.
+    bool LineUndrawn(int64_t end)
+    {
+        if (!firstLineMayBeEmpty)
             return false;
+        firstLineMayBeEmpty = false;
         const int64_t from = std::max<int64_t>(1, table.PageIndex[static_cast<size_t>(table.Numberpages)]);
-        for (int64_t i = from; i < at; ++i)
-            if (text[static_cast<size_t>(i - 1)] != ' ')
-                return false;
-        return true;
+        if (end <= from)
+            return true;
+        return modSubs::PageDrawsNothingBefore(std::string_view(text).substr(static_cast<size_t>(from - 1)),
+                                               static_cast<size_t>(end - from));
     }
 
     void TakeLongWord(std::string_view word)
@@ -400,6 +432,10 @@ void clsReindex::AddLines(Run& r, int64_t position, int32_t count)
         const std::string lines = NewLines(count);
         r.text.replace(static_cast<size_t>(position - 1), 1, lines);
         const int64_t delta = static_cast<int64_t>(lines.size()) - 1;
+        if (r.lastDrawn > position)
+            r.lastDrawn += delta;
+        if (r.lastPageBreak > position)
+            r.lastPageBreak += delta;
         if (r.dashKnown) {
             if (r.dash > position)
                 r.dash += delta;
@@ -419,7 +455,9 @@ void clsReindex::AddPage(Run& r, int64_t start)
         // too wide for it, where the page starts at that word itself: the
         // text's first word, or one right behind a page-break word cut at a
         // dash) make no page.
-        if (start == t.PageIndex[static_cast<size_t>(t.Numberpages)]) {
+        // Nor does what follows a text's last page-break code when nothing
+        // drawn is left.
+        if (start == t.PageIndex[static_cast<size_t>(t.Numberpages)] || r.EndedByPageBreak(start)) {
             r.lineCount = 0;
             return;
         }
@@ -438,6 +476,7 @@ void clsReindex::AddPage(Run& r, int64_t start)
         flag(r.pageStyles[2], t.UnderlineIndex);
         r.pageStyles = {-1, -1, -1};
         r.lineCount = 0;
+        r.firstLineMayBeEmpty = start > r.Length() || r.text[static_cast<size_t>(start - 1)] != kLineFeed;
     });
 }
 
@@ -625,10 +664,8 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 if constexpr (Record) {
                     r.MarkStyles();
                     r.MarkLine(r.LastSeparator(r.wordStart - 1), r.wordStart, true);
-                } else {
-                    ++r.lineCount;
-                    if (r.lineCount >= LinesPerPage)
-                        AddPage(r, r.NextStart(r.LastSeparator(r.wordStart - 1), r.wordStart));
+                } else if (!r.LineUndrawn(r.wordStart) && ++r.lineCount >= LinesPerPage) {
+                    AddPage(r, r.NextStart(r.LastSeparator(r.wordStart - 1), r.wordStart));
                 }
             }
             if constexpr (!Record)
@@ -705,13 +742,15 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 // draws nothing in front of it (the text before it filled
                 // the page before, or the text begins with it): then it only
                 // ends its line, as the renderer ends it, and starts no page
-                // that would show nothing.
+                // that would show nothing. Nor does a code that nothing drawn
+                // follows: the text ends on its page.
                 const int64_t code = r.wordStart + static_cast<int64_t>(wordAt + word.find(kPageBreak));
                 if (r.PageDrawsBefore(code)) {
                     r.pageBreak = true;
                     r.pageBreakAt = code;
                     r.countBeforeBreak = r.lineCount;
-                    r.lineCount = LinesPerPage - 1;
+                    if (r.TextDrawsAfter(code))
+                        r.lineCount = LinesPerPage - 1;
                 }
                 r.lineEnd = true;
             }
@@ -852,7 +891,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                     if constexpr (Record) {
                         r.MarkLine(separator, own, false);
                     } else {
-                        r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + 1;
+                        r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + (r.LineUndrawn(own) ? 0 : 1);
                         if (r.lineCount >= LinesPerPage) {
                             AddPage(r, r.NextStart(separator, own));
                             // The closed page took all that was drawn in front
@@ -864,7 +903,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                         }
                     }
                     // The page break closes the page after the word's own line.
-                    if (r.pageBreak)
+                    if (r.pageBreak && r.TextDrawsAfter(r.pageBreakAt))
                         r.lineCount = LinesPerPage - 1;
                 }
                 // Where the next page starts if this line closes the page: the
@@ -872,9 +911,6 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 // text's first character.
                 int64_t separator = 0;
                 int64_t own = 0;
-                // A page-break code that only ends its line, opening the page,
-                // takes no line of it: the renderer drops that empty line.
-                bool uncounted = false;
                 if (r.runOver) {
                     appendJoined(r.lineText);
                     commit();
@@ -901,15 +937,19 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                     // where it stands: the next page starts at it.
                     own = r.remainderPending ? r.wordStart + static_cast<int64_t>(r.remainderAt) : r.BehindWord();
                     separator = r.pageBreak ? own : r.LastSeparator(r.WordEnd());
-                    if (const size_t code = word.find(kPageBreak); !r.pageBreak && code != std::string_view::npos)
-                        uncounted = r.CodeOpensPage(r.wordStart + static_cast<int64_t>(wordAt + code));
                 }
+                // The line ends in front of own.
                 if constexpr (Record) {
                     r.MarkLine(separator, own, true);
-                } else if (!uncounted) {
-                    ++r.lineCount;
-                    if (r.lineCount >= LinesPerPage)
-                        AddPage(r, r.NextStart(separator, own));
+                } else if (!r.LineUndrawn(own) && ++r.lineCount >= LinesPerPage) {
+                    const int64_t start = r.NextStart(separator, own);
+                    AddPage(r, start);
+                    // A page that opens right behind the page-break code, with
+                    // the text glued to it, starts that text as the renderer
+                    // starts a page: on a line without the paragraph indent.
+                    if (r.pageBreak && start <= r.Length() && r.text[static_cast<size_t>(start - 1)] != ' ' &&
+                        r.text[static_cast<size_t>(start - 1)] != kLineFeed)
+                        r.lineText.clear();
                 }
                 // The word that begins the new line is measured in the styles
                 // it was placed with, as the renderer measures it: its own
@@ -971,10 +1011,8 @@ void clsReindex::Replay(Run& r, const PieceMarks& marks, const Measures& m)
     for (size_t i = 0; i < marks.lines.size(); ++i) {
         takeStyles(i);
         const LineMark& line = marks.lines[i];
-        ++r.lineCount;
-        if (r.lineCount >= m.linesPerPage) {
+        if (!r.LineUndrawn(line.ownStart) && ++r.lineCount >= m.linesPerPage)
             AddPage(r, r.NextStart(line.pageStart, line.ownStart));
-        }
         if (line.wordEnds)
             Progress(r, m);
     }

@@ -1,8 +1,10 @@
 #include "engine/modSubs.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/cSharedText.h"
+#include "formats/BookText.h"
 #include "platform/Blanks.h"
 #include "platform/LibraryForm.h"
 
@@ -56,6 +58,17 @@ std::vector<float> WidthsPastLine(std::string_view Word, const std::array<float,
 bool OlderForm() { return rt::CurrentLibraryForm() == LibraryForm::Older; }
 
 const char* ProcName(const char* current, const char* older) { return OlderForm() ? older : current; }
+
+bool PageDrawsNothingBefore(std::string_view pageText, size_t at)
+{
+    const size_t end = std::min(at, pageText.size());
+    for (size_t i = 0; i < end; ++i) {
+        const char c = pageText[i];
+        if (c != ' ' && c != booktext::kLineFeed && c != booktext::kPageBreak)
+            return false;
+    }
+    return true;
+}
 
 std::string Trim(std::string_view s) { return rt::TrimBlanks(s); }
 

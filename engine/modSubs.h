@@ -25,6 +25,13 @@ double LeadingNumber(std::string_view text);
 std::vector<float> WidthsPastLine(std::string_view Word, const std::array<float, 256>& Widths,
                                   float LineWidth);
 
+// Whether a page draws nothing before position at of its text (0-based):
+// nothing stands there but blanks, line feeds and page-break codes, so a line
+// the page ends there is empty. The renderer draws no line for the first such
+// line of a page, and pagination counts none for it. A style code counts as
+// something: its line is drawn, empty, with its switch.
+bool PageDrawsNothingBefore(std::string_view pageText, size_t at);
+
 // The text without blanks at either end, and without blanks at its end.
 std::string Trim(std::string_view s);
 std::string TrimRight(std::string_view s);

@@ -46,6 +46,16 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
             page.lines[static_cast<size_t>(page.lineCount)] = l;
     };
     bool pageBreakEnded = false;
+    // Where the word starts in the slice and where the text behind it begins
+    // (0-based); a piece of a cut word stands at the word's end.
+    size_t wordFrom = 0, wordEnd = 0;
+    // Only blanks, line feeds and page-break codes in front of at.
+    auto nothingBefore = [&](size_t at) {
+        for (size_t i = 0; i < at && i < slice.size(); ++i)
+            if (slice[i] != ' ' && slice[i] != '\n' && slice[i] != '\x86')
+                return false;
+        return true;
+    };
     if (!slice.empty() && slice[0] == ' ')
         pos = 2; // the page's own separator
     while (!last) {
@@ -60,7 +70,9 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
             remainderPending = false;
             if (brk == 0)
                 last = true;
+            wordFrom = wordEnd;
         } else {
+            wordFrom = pos - 1;
             const size_t b = pos - 1 < slice.size() ? slice.find(' ', pos - 1) : std::string::npos;
             const size_t blank = b == std::string::npos ? 0 : b + 1;
             const size_t d = blank && pos - 1 < slice.size() ? slice.find('-', pos - 1) : std::string::npos;
@@ -86,9 +98,11 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
                 word = pos - 1 < slice.size() ? slice.substr(pos - 1) : "";
                 last = true;
                 mustEnd = true;
+                wordEnd = slice.size();
             } else {
                 word = slice.substr(pos - 1, brk - pos + (codeEnds ? 1 : 0));
                 pos = brk + 1;
+                wordEnd = brk;
             }
         }
         if (Has(word, "\n")) {
@@ -132,9 +146,9 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
         const std::string joined = modSubs::JoinWordPart(word, cut);
         const float w = fm.WordWidth(bold, italic, joined);
         bool end = false;
-        auto endLine = [&](bool lineMustEnd, bool lineHeldLF) {
+        auto endLine = [&](bool lineMustEnd, bool lineHeldLF, bool behindWord) {
             line = TrimRight(line);
-            if (line.empty() && page.lineCount == 0 && !skipped) {
+            if (!skipped && nothingBefore(behindWord ? wordEnd : wordFrom)) {
                 skipped = true;
             } else {
                 if (lineHeldLF)
@@ -152,7 +166,7 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
                     store(l);
                 } else {
                     store(Trim(line));
-                    if (page.lineCount == 2 && page.lines[1] == "\n" && page.lines[2] != "\n") {
+                    if (page.lineCount == 2 && page.lines[1] == "\n" && page.lines[2] != "\n" && !page.lines[2].empty()) {
                         page.lines[1] = page.lines[2];
                         page.lineCount = 1;
                     }
@@ -183,15 +197,26 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
             end = true;
         } else {
             if (mustEnd && width + w > lw && !word.empty() && !line.empty())
-                endLine(false, false); // the word takes a line of its own
+                endLine(false, false, false); // the word takes a line of its own
             else if (mustEnd)
                 line += joined;
             end = true;
         }
         if (end) {
             pageBreakEnded = heldPB && mustEnd;
-            endLine(mustEnd, heldLF);
+            endLine(mustEnd, heldLF, mustEnd || last);
             mustEnd = false;
+            // Nothing drawn behind a page-break code: the text ends there.
+            if (pageBreakEnded && !remainderPending) {
+                bool before = false, behind = false;
+                for (size_t i = 0; i < slice.size(); ++i) {
+                    const auto c = static_cast<unsigned char>(slice[i]);
+                    const bool drawn = c != ' ' && c != '\n' && (c == 133 || c < 128 || c > 136);
+                    (i < wordEnd ? before : behind) |= drawn;
+                }
+                if (before && !behind)
+                    last = true;
+            }
         }
         if (Has(word, "\x81"))
             bold = false;

@@ -49,6 +49,9 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
     std::string remainder, lineText, pageText;
     bool remainderPending = false;
     int lineCount = 0;
+    // The page may still end its empty first line, which the renderer does
+    // not draw: it does not start at a line feed the page before counted.
+    bool firstLineMayBeEmpty = true;
     double lineW = 0;
     const int first = t.Numberpages;
     t.Reallocate(6000);
@@ -68,8 +71,19 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
     // The next page opens with the text at own: it starts at the separator in
     // front of that text's word unless that is not past the closed page's start.
     auto nextStart = [&](long separator, long own) { return separator > t.PageIndex[t.Numberpages] ? separator : own; };
+    auto isDrawn = [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return c != ' ' && c != '\n' && (c == 133 || c < 128 || c > 136);
+    };
     auto addPage = [&](long start) {
-        if (start == t.PageIndex[t.Numberpages]) { // lines without text make no page
+        // Lines without text make no page, nor does the rest of a text that
+        // its last page-break code ends, with nothing drawn behind it.
+        long lastDrawn = 0;
+        for (long i = static_cast<long>(text.size()); i >= 1 && !lastDrawn; --i)
+            if (isDrawn(text[static_cast<size_t>(i - 1)]))
+                lastDrawn = i;
+        const long lastCode = InStrRev(text, "\x86", static_cast<long>(text.size()));
+        if (start == t.PageIndex[t.Numberpages] || (start > lastDrawn && lastCode > lastDrawn)) {
             lineCount = 0;
             return;
         }
@@ -88,6 +102,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         flag('\x87', '\x88', t.UnderlineIndex);
         pageText.clear();
         lineCount = 0;
+        firstLineMayBeEmpty = start > static_cast<long>(text.size()) || text[static_cast<size_t>(start - 1)] != '\n';
     };
     // Whether the page in progress draws anything in front of position at.
     auto drawsBefore = [&](long at) {
@@ -98,14 +113,27 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         }
         return false;
     };
-    // Whether a code at position at opens the page in progress: no line of
-    // it closed, only blanks in front of the code on it.
-    auto opensPage = [&](long at) {
-        if (lineCount != 0)
+    // Whether anything is drawn behind position at.
+    auto drawsAfter = [&](long at) {
+        for (long i = at + 1; i <= static_cast<long>(text.size()); ++i) {
+            const auto c = static_cast<unsigned char>(text[static_cast<size_t>(i - 1)]);
+            if (c != ' ' && c != '\n' && (c == 133 || c < 128 || c > 136))
+                return true;
+        }
+        return false;
+    };
+    // Whether the line that ends in front of end is the page's empty first
+    // line: only blanks, line feeds and page-break codes stand on the page in
+    // front of end. It counts no line; the question is asked once a page.
+    auto undrawn = [&](long end) {
+        if (!firstLineMayBeEmpty)
             return false;
-        for (long i = std::max<long>(1, t.PageIndex[t.Numberpages]); i < at; ++i)
-            if (text[static_cast<size_t>(i - 1)] != ' ')
+        firstLineMayBeEmpty = false;
+        for (long i = std::max<long>(1, t.PageIndex[t.Numberpages]); i < end; ++i) {
+            const char c = text[static_cast<size_t>(i - 1)];
+            if (c != ' ' && c != '\n' && c != '\x86')
                 return false;
+        }
         return true;
     };
     double n = 0;
@@ -169,7 +197,8 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             pageBreakAt = wordStart + longAt + static_cast<long>(word.find('\x86'));
             if (drawsBefore(pageBreakAt)) {
                 countBeforeBreak = lineCount;
-                lineCount = L - 1;
+                if (drawsAfter(pageBreakAt))
+                    lineCount = L - 1;
             } else {
                 pageBreak = false;
             }
@@ -240,7 +269,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             if (lineW + w > lineWidth && visible && (runOver || lineEnd) && !lineText.empty()) {
                 pageText += lineText;
                 lineText.clear();
-                lineCount = (pageBreak ? countBeforeBreak : lineCount) + 1;
+                lineCount = (pageBreak ? countBeforeBreak : lineCount) + (undrawn(pieceStart > 0 ? pieceStart : wordStart) ? 0 : 1);
                 if (lineCount >= L) {
                     if (pieceStart > 0)
                         addPage(pieceStart);
@@ -250,20 +279,21 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                     if (pageBreak && !drawsBefore(pageBreakAt))
                         pageBreak = false;
                 }
-                if (pageBreak)
+                if (pageBreak && drawsAfter(pageBreakAt))
                     lineCount = L - 1;
             }
             long start = 0; // where the next page starts if this line closes the page
-            bool counted = true;
+            long end = 0;   // where the line ends
             if (runOver) {
                 lineText += joined;
                 pageText += lineText;
                 lineText.clear();
-                start = static_cast<long>(text.size()) + 1;
+                start = end = static_cast<long>(text.size()) + 1;
             } else if (!lineEnd) {
                 pageText += lineText;
                 lineText = joined;
                 start = pieceStart > 0 ? pieceStart : nextStart(separatorAt(wordStart - 1), wordStart);
+                end = pieceStart > 0 ? pieceStart : wordStart;
             } else {
                 lineEnd = false;
                 lineText = lineText + " " + word;
@@ -279,13 +309,18 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 else if (text[static_cast<size_t>(blankPos - 1)] == ' ')
                     behind = blankPos;
                 start = pageBreak ? behind : nextStart(separatorAt(scan - 2), behind);
-                // The empty line a code opening its page ends is not drawn.
-                counted = pageBreak || !Has(word, '\x86') || !opensPage(pageBreakAt);
+                end = behind;
             }
-            if (counted) {
+            if (!undrawn(end)) {
                 ++lineCount;
-                if (lineCount >= L)
+                if (lineCount >= L) {
                     addPage(start);
+                    // Text glued behind the code that closed the page opens
+                    // the next page on a line without the indent.
+                    const char first = start <= static_cast<long>(text.size()) ? text[static_cast<size_t>(start - 1)] : ' ';
+                    if (pageBreak && first != ' ' && first != '\n')
+                        lineText.clear();
+                }
             }
             lineW = fm.WordWidth(bold, italic, lineText);
             closing();

@@ -51,19 +51,28 @@ std::string Words(int n, const std::string& word = "aaaa")
     return s;
 }
 
+// Page p of a pagination as the renderer gets it, with the paragraph indent
+// pagination reserves.
+PageFormat PageOf(const Result& r, int32_t page, double lineWidth, int lines)
+{
+    PageFormat f;
+    f.Text = engine::LaidOutPageText(r.text, r.table, page);
+    f.LineWidth = lineWidth;
+    f.LinesPerPage = static_cast<int16_t>(lines);
+    f.Indent = -1;
+    f.StartBold = r.table.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
+    f.StartItalic = r.table.ItalicIndex[static_cast<size_t>(page)] ? -1 : 0;
+    f.StartUnderline = r.table.UnderlineIndex[static_cast<size_t>(page)] ? -1 : 0;
+    return f;
+}
+
 // The lines the page renderer makes of page p of a pagination with the
 // recorded tables, without their codes.
 std::vector<std::string> RenderedLines(const Result& r, int32_t page, double lineWidth, int lines)
 {
     SurfaceRecording surface;
-    PageFormat f;
-    f.Text = engine::LaidOutPageText(r.text, r.table, page);
-    f.LineWidth = lineWidth;
-    f.LinesPerPage = static_cast<int16_t>(lines);
-    f.StartBold = r.table.BoldIndex[static_cast<size_t>(page)] ? -1 : 0;
-    f.StartItalic = r.table.ItalicIndex[static_cast<size_t>(page)] ? -1 : 0;
     clsPrintPage renderer;
-    renderer.LayOut(f, surface, RecordedMetrics());
+    renderer.LayOut(PageOf(r, page, lineWidth, lines), surface, RecordedMetrics());
     std::vector<std::string> drawn;
     for (int32_t i = 1; i <= renderer.LineCount(); ++i)
         drawn.push_back(clsPrintPage::Cleaned(renderer.Lines()[static_cast<size_t>(i)]));
@@ -135,12 +144,14 @@ TEST(ReindexTest, StylesOpenAtEachPageStart)
 
 TEST(ReindexTest, LongWordsAreCutIntoLineWidePieces)
 {
-    // 100 letters on 1000-twip lines: pieces of 10 letters, one a line, the
-    // last piece too. Lines: the empty one the first piece ends and ten
-    // pieces, three to a page. A page that opens with a later piece starts at
-    // that piece's first letter, so each page holds its own share of the word.
+    // 100 letters on 1000-twip lines: pieces of 10 letters, one a line, but
+    // the last, which stays on the line of the one before. The empty line the
+    // first piece ends is the page's empty first line, which the renderer
+    // does not draw: three pieces to a page. A page that opens with a later
+    // piece starts at that piece's first letter, so each page holds its own
+    // share of the word.
     const Result r = Paginate(std::string(100, 'a'), 1000, 3);
-    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 21, 51, 81}));
+    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 31, 61, 101}));
     // A last word a little wider than a line ends the run.
     EXPECT_EQ(Paginate("aa " + std::string(21, 'a'), 2050, 3).table.Numberpages, 1);
 }
@@ -166,18 +177,17 @@ TEST(ReindexTest, EveryPageStartsPastThePageBeforeIt)
         std::vector<int32_t> starts;
     };
     const Case cases[] = {
-        // Italic pieces of ten letters. The page-break code ends the page after
-        // the line of the piece that holds it, here the last: the next page
-        // starts at the blank behind the word.
-        {"a long word ending with the page-break code", italicWord + " ", 1000, 22, {1, 124}},
-        // Three lines a page (the first holds the empty line in front of the
-        // first piece): a page that opens with a later piece starts at it.
-        {"the same on pages of three lines", italicWord + " ", 1000, 3, {1, 21, 51, 81, 111, 124}},
+        // Italic pieces of ten letters. The page-break code ends the text: no
+        // page follows it.
+        {"a long word ending with the page-break code", italicWord + " ", 1000, 22, {1}},
+        // Three lines a page (the empty line in front of the first piece is
+        // not drawn): a page that opens with a later piece starts at it.
+        {"the same on pages of three lines", italicWord + " ", 1000, 3, {1, 31, 61, 91}},
         {"the same after a word", "aa " + italicWord + " bb cc", 1000, 22, {1, 127}},
         // The code inside the word ends it: the page after it opens right
         // behind the code, with the rest of the word cut afresh.
         {"the page-break code inside a long word", "aa " + inner + " bb", 1000, 22, {1, 30}},
-        {"the same on pages of two lines", "aa " + inner + " bb", 1000, 2, {1, 14, 30, 40, 58}},
+        {"the same on pages of two lines", "aa " + inner + " bb", 1000, 2, {1, 14, 30, 55}},
         // A dash right behind the code opens the page after it.
         {"a page-break code before a dash", "aa\x86-bb cc", 5000, 5, {1, 4}},
         // The text's last word cut into pieces opens its page at its blank.
@@ -186,11 +196,11 @@ TEST(ReindexTest, EveryPageStartsPastThePageBeforeIt)
         // and makes no page.
         {"the only word too wide", "aa", 200, 1, {1, 3}},
         {"the first word too wide", "aa bb", 200, 1, {1, 3, 6}},
-        {"a line feed opening the text", "\n aa", 1000, 1, {1, 2, 5}},
+        {"a line feed opening the text", "\n aa", 1000, 1, {1, 5}},
         // The page in front of a hyphenated word starts at its blank; the pages
         // of its later parts at their first characters.
         {"hyphenated parts", "x a-b-c-d y", 250, 1, {1, 2, 5, 7, 9, 10, 12}},
-        {"an empty word after a dash", "a- b", 190, 2, {1, 3, 5}},
+        {"an empty word after a dash", "a- b", 190, 2, {1, 3}},
         // The line feed in the second piece: each piece's page starts at it.
         {"a line feed inside a long word", std::string(15, 'a') + "\n" + std::string(15, 'b') + " cc", 1000, 1,
          {1, 11, 22, 32, 35}},
@@ -452,10 +462,10 @@ TEST(ReindexTest, APageThatAPageBreakCodeOpensIsLaidOutInAllItsLines)
     };
     const clsFontMetrics fm = RecordedMetrics();
     for (const Form& form : forms) {
-        // Sections of one to thirteen lines, as in a long book of them.
+        // Sections of one to twenty-three lines, as in a long book of them.
         std::string text = form.opening;
         for (int section = 1; section <= 60; ++section) {
-            for (int line = 1; line <= 1 + (section * 7) % 13; ++line)
+            for (int line = 1; line <= 1 + (section * 7) % 13 + (section % 3) * 5; ++line)
                 text += "Line " + std::to_string(section) + "." + std::to_string(line) + " \n ";
             text += form.close;
         }
@@ -482,6 +492,151 @@ TEST(ReindexTest, APageThatAPageBreakCodeOpensIsLaidOutInAllItsLines)
             EXPECT_EQ(Starts(literal), Starts(t));
         }
         EXPECT_GT(opened, 0) << form.what << ": no page opened by the code and filled";
+    }
+}
+
+namespace {
+
+// The lines the renderer draws for page p, printed onto a recording surface.
+int DrawnLineCount(const Result& r, int32_t page, double lineWidth, int lines)
+{
+    SurfaceRecording surface;
+    clsPrintPage renderer;
+    renderer.OutputPage(PageOf(r, page, lineWidth, lines), surface, RecordedMetrics());
+    return static_cast<int>(std::count_if(surface.prints.begin(), surface.prints.end(),
+                                          [](const SurfaceRecording::PrintCall& c) { return c.endLine; }));
+}
+
+// A long book of sections of paragraphs, a page-break code between two in
+// each form the loaders and the chapter setup leave it: glued to the word in
+// front or behind, on a line of its own, between empty lines, behind a style
+// code, with or without a line end behind it. opening stands in front of the
+// first section.
+std::string SectionedBook(uint32_t seed, int sections, const std::string& opening)
+{
+    static const char* const words[] = {"the", "reader", "turned", "another", "page,", "known", "and",
+                                        "\x80" "bold\x81", "\x82" "quiet\x83", "evening", "light", "fell."};
+    static const char* const breaks[] = {
+        "\x86 \n ",                        // glued to the last word, then a line end
+        "\x86",                             // glued to the last word and the next
+        " \n \x86 \n ",                     // on a line of its own
+        " \n \x86",                         // on its own line, glued to the next word
+        " \n  \n \x86 \n  \n ",             // between empty lines
+        "\x86 \n  \n  \n  \n  \n \x80",     // as chapter setup leaves it, a bold heading behind
+        " \n \x80\x81\x86 \n ",             // behind style codes on its line
+        " \x81\x86 \n ",                    // behind a closing code glued to it
+    };
+    std::mt19937 rng(seed);
+    std::string text = opening;
+    for (int section = 0; section < sections; ++section) {
+        if (section > 0) {
+            const std::string form = breaks[rng() % 8];
+            text += form;
+            if (form.back() == '\x80')
+                text += "Chapter\x81 \n ";
+        }
+        const int paragraphs = 1 + static_cast<int>(rng() % 12);
+        for (int paragraph = 0; paragraph < paragraphs; ++paragraph) {
+            if (paragraph > 0)
+                text += rng() % 6 == 0 ? " \n  \n " : " \n ";
+            const int count = 1 + static_cast<int>(rng() % 40);
+            for (int word = 0; word < count; ++word) {
+                if (word > 0)
+                    text += ' ';
+                text += rng() % 300 == 0 ? std::string(70 + rng() % 60, 'm') : words[rng() % 12];
+            }
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+// Every page the table ends by its line count is drawn in exactly that many
+// lines, also around page-break codes of every form and behind a style code
+// in front of a code that opens the text; no page draws more lines than it
+// has, and none but the empty page past a text that ends on a full page
+// draws nothing.
+TEST(ReindexTest, EveryPageOfGeneratedBooksDrawsTheLinesCountedForIt)
+{
+    const std::string openings[] = {"", "\x86 \n ", "\x81\x86 \n ", "\x80\x81\x86", " \n \x86 \n ", "\x82\x83 \x86 \n "};
+    int full = 0;
+    int mismatches = 0;
+    for (size_t o = 0; o < std::size(openings); ++o) {
+        const std::string text = SectionedBook(static_cast<uint32_t>(11 + o), 90, openings[o]);
+        for (const double lineWidth : {3000.0, 5000.0}) {
+            for (const int lines : {4, 7, 10, 13, 30}) {
+                SCOPED_TRACE("opening " + std::to_string(o) + ", width " + std::to_string(lineWidth) + ", " +
+                             std::to_string(lines) + " lines a page");
+                const Result r = Paginate(text, lineWidth, lines);
+                const PageTable& t = r.table;
+                for (int32_t p = 1; p <= t.Numberpages; ++p) {
+                    const int drawn = DrawnLineCount(r, p, lineWidth, lines);
+                    const bool last = p == t.Numberpages;
+                    const auto next = last ? 0 : static_cast<size_t>(t.PageIndex[static_cast<size_t>(p + 1)]);
+                    const bool byCode = !last && r.text[next - 2] == '\x86';
+                    if (!last && !byCode) {
+                        ++full;
+                        if (drawn != lines && ++mismatches <= 5)
+                            ADD_FAILURE() << "page " << p << " of " << t.Numberpages << " draws " << drawn
+                                          << " lines: \"" << engine::LaidOutPageText(r.text, t, p) << "\"";
+                    } else {
+                        EXPECT_LE(drawn, lines) << "page " << p;
+                    }
+                    const bool pastTheEnd = t.PageIndex[static_cast<size_t>(p)] > static_cast<int32_t>(r.text.size());
+                    EXPECT_TRUE(pastTheEnd || drawn > 0) << "page " << p << " draws nothing";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << full << " pages";
+
+    // A style code in front of the code that opens the text: the line the
+    // code ends holds the switch, and is drawn and counted.
+    std::string styled = "\x80\x86 \n \x81";
+    for (int line = 1; line <= 12; ++line)
+        styled += (line > 1 ? " \n " : "") + std::string("Line ") + std::to_string(line);
+    const Result r = Paginate(styled, 5000, 10);
+    ASSERT_EQ(r.table.Numberpages, 2);
+    EXPECT_EQ(DrawnLineCount(r, 1, 5000, 10), 10);
+    const std::string page1 = engine::LaidOutPageText(r.text, r.table, 1);
+    EXPECT_NE(page1.find("Line 8"), std::string::npos);
+    EXPECT_EQ(page1.find("Line 9"), std::string::npos);
+}
+
+// A text that ends with a page-break code ends on its last text page, on the
+// screen and in print, whatever the form of the code: glued to the last word,
+// on a line of its own, with or without a line end behind it.
+TEST(ReindexTest, APageBreakEndingTheTextMakesNoPage)
+{
+    std::string twenty;
+    for (int line = 1; line <= 19; ++line)
+        twenty += "Line " + std::to_string(line) + " \n ";
+    twenty += "The end.";
+    const struct {
+        const char* what;
+        std::string end;
+    } forms[] = {
+        {"glued", "\x86"},
+        {"glued, a line end behind", "\x86 \n "},
+        {"on its own line", " \n \x86"},
+        {"on its own line, a line end behind", " \n \x86 \n "},
+        {"behind a style code", " \x81\x86 \n "},
+    };
+    for (const auto& form : forms) {
+        for (const int lines : {7, 10, 12, 30}) {
+            SCOPED_TRACE(std::string(form.what) + ", " + std::to_string(lines) + " lines a page");
+            // The pages of the text without the code that hold text.
+            const Result plain = Paginate(twenty, 5000, lines);
+            const int32_t textPages =
+                plain.table.Numberpages -
+                (plain.table.PageIndex[static_cast<size_t>(plain.table.Numberpages)] > static_cast<int32_t>(twenty.size()));
+            const Result r = Paginate(twenty + form.end, 5000, lines);
+            EXPECT_EQ(r.table.Numberpages, textPages);
+            const int32_t last = r.table.Numberpages;
+            EXPECT_NE(engine::LaidOutPageText(r.text, r.table, last).find("The end."), std::string::npos);
+            EXPECT_GT(DrawnLineCount(r, last, 5000, lines), 0);
+        }
     }
 }
 

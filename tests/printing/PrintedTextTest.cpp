@@ -120,6 +120,15 @@ std::map<int32_t, std::string> PrintedPages(const RecordingPrintDevice& device, 
     return pages;
 }
 
+// The lines a printed page holds in the dialog's settings.
+int32_t PrintedLinesPerPage()
+{
+    PrintFixture probe;
+    const int32_t lines = probe.Open("A line.").LinesPerPage();
+    probe.Close();
+    return lines;
+}
+
 } // namespace
 
 TEST(PrintedText, EveryLetterOfTheBookIsPrintedOnceInEveryLayout)
@@ -167,12 +176,7 @@ TEST(PrintedText, EveryLetterOfTheBookIsPrintedOnceInEveryLayout)
 // letters, in every layout, and every letter is printed once.
 TEST(PrintedText, APageBreakBehindAFullPagePrintsNoEmptyPage)
 {
-    int32_t lines = 0;
-    {
-        PrintFixture probe;
-        lines = probe.Open("A line.").LinesPerPage();
-        probe.Close();
-    }
+    const int32_t lines = PrintedLinesPerPage();
     ASSERT_GT(lines, 3);
     std::string text;
     int section = 0;
@@ -202,5 +206,31 @@ TEST(PrintedText, APageBreakBehindAFullPagePrintsNoEmptyPage)
             printed += it->second;
         }
         EXPECT_EQ(Difference(printed, Letters(text)), "");
+    }
+}
+
+// A book whose text ends with a page-break code, in each form it takes,
+// prints as many pages as the same text without it holds text: the last
+// sheet carries the book's last words, never only its number.
+TEST(PrintedText, APageBreakEndingTheTextPrintsNoEmptyPage)
+{
+    const int32_t lines = PrintedLinesPerPage();
+    ASSERT_GT(lines, 3);
+    std::string text;
+    for (int32_t line = 1; line < 2 * lines; ++line)
+        text += "Line " + std::to_string(line) + " \n ";
+    text += "The end.";
+    for (const std::string end : {"\x86", "\x86 \n ", " \n \x86", " \n \x86 \n "}) {
+        PrintFixture f;
+        frmPrintBook& d = f.Open(text + end);
+        Choose(d, Layout::OneSide);
+        d.txtNumberFrom->setText("1");
+        d.cmdPrint_Click();
+        EXPECT_EQ(d.Pages().Numberpages, 2);
+        ASSERT_EQ(f.device.sheets.size(), 2u);
+        std::string last;
+        for (const auto& t : f.device.sheets.back().texts)
+            last += t.text;
+        EXPECT_NE(last.find("The end."), std::string::npos) << last;
     }
 }
