@@ -103,7 +103,6 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
     bool underline = Format.StartUnderline == -1;
     std::string line;
     double widthSoFar = 0;
-    float indentWidth = 0;
     // The stub reader's layout knows no chapter headings and always measures
     // a paragraph's three blanks, in the style in force.
     const bool older = rt::CurrentLibraryForm() == LibraryForm::Older;
@@ -133,7 +132,6 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
     if (!slice.empty() && slice[0] == ' ')
         pos = 2;
     step([&] { output_->SetCurrentY(Format.TopY); });
-    step([&] { indentWidth = indent_ ? FM.WordWidth(false, false, "   ") : 0.0f; });
 
     while (!lastWord) {
         std::string wordBuf;
@@ -166,12 +164,16 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
             wordFrom = from;
             const size_t b = from < slice.size() ? slice.find(' ', from) : std::string::npos;
             const size_t blank = b == std::string::npos ? 0 : b + 1;
+            // A slice that ends with a dash ends where pagination cut a
+            // hyphenated word and opened the next page with its second part:
+            // its last word is cut at that dash, as pagination measured it.
+            const size_t dashBefore = blank != 0 ? blank : (slice.size() > from && slice.back() == '-' ? slice.size() + 1 : 0);
             size_t dash = 0;
-            if (blank != 0) {
+            if (dashBefore != 0) {
                 const size_t d = slice.find('-', from);
                 dash = d == std::string::npos ? 0 : d + 1;
             }
-            if (dash > pos && dash < blank) {
+            if (dash > pos && dash < dashBefore) {
                 brk = dash;
                 cutAtHyphen = true;
             } else {
@@ -350,8 +352,14 @@ void clsPrintPage::StoreSentences(const PageFormat& Format, const clsFontMetrics
             }
             step([&] {
                 if (lineMustEnd) {
+                    // The indent is drawn behind the line's codes, in the
+                    // styles they leave open, and measured so, as pagination
+                    // measures it.
                     line = "   ";
-                    widthSoFar = older ? FM.WordWidth(bold, italic, line) : indentWidth;
+                    widthSoFar = older || indent_ ? FM.WordWidth(bold && word.find(kBoldOff) == std::string_view::npos,
+                                                                 italic && word.find(kItalicOff) == std::string_view::npos,
+                                                                 line)
+                                                  : 0.0;
                 } else {
                     line = joined;
                     widthSoFar = FM.WordWidth(bold, italic, joined);

@@ -301,6 +301,17 @@ struct clsReindex::Run {
         return lastSeparator;
     }
 
+    // The separator in front of the word that starts at start (1-based): the
+    // blank or line feed in front of it, or, behind the dash that ended the
+    // word before, the word's own first character: the first part of a
+    // hyphenated word stays on the page whose last line holds it.
+    int64_t SeparatorInFront(int64_t start)
+    {
+        if (start > 1 && text[static_cast<size_t>(start - 2)] == '-')
+            return start;
+        return LastSeparator(start - 1);
+    }
+
     // Where the next page starts when it opens with the text at own: at
     // separator, the blank or line feed in front of that text's word (0 for
     // none), when it lies past the start of the page being closed; else at
@@ -663,9 +674,9 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
             if (placed == Run::Placed::kOnNextLine) {
                 if constexpr (Record) {
                     r.MarkStyles();
-                    r.MarkLine(r.LastSeparator(r.wordStart - 1), r.wordStart, true);
+                    r.MarkLine(r.SeparatorInFront(r.wordStart), r.wordStart, true);
                 } else if (!r.LineUndrawn(r.wordStart) && ++r.lineCount >= LinesPerPage) {
-                    AddPage(r, r.NextStart(r.LastSeparator(r.wordStart - 1), r.wordStart));
+                    AddPage(r, r.NextStart(r.SeparatorInFront(r.wordStart), r.wordStart));
                 }
             }
             if constexpr (!Record)
@@ -886,7 +897,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                     r.lineText.clear();
                     // The next page opens with the word (or the piece): it
                     // starts at the separator in front of the word.
-                    const int64_t separator = pieceStart > 0 ? pieceStart : r.LastSeparator(r.wordStart - 1);
+                    const int64_t separator = pieceStart > 0 ? pieceStart : r.SeparatorInFront(r.wordStart);
                     const int64_t own = pieceStart > 0 ? pieceStart : r.wordStart;
                     if constexpr (Record) {
                         r.MarkLine(separator, own, false);
@@ -911,6 +922,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 // text's first character.
                 int64_t separator = 0;
                 int64_t own = 0;
+                bool indented = false;
                 if (r.runOver) {
                     appendJoined(r.lineText);
                     commit();
@@ -923,7 +935,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                     appendJoined(r.lineText);
                     // The word begins the next line. A later piece of a cut
                     // word has no separator of its own.
-                    separator = pieceStart > 0 ? pieceStart : r.LastSeparator(r.wordStart - 1);
+                    separator = pieceStart > 0 ? pieceStart : r.SeparatorInFront(r.wordStart);
                     own = pieceStart > 0 ? pieceStart : r.wordStart;
                 } else {
                     r.lineEnd = false;
@@ -931,6 +943,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                     r.lineText.append(word);
                     commit();
                     r.lineText = "   ";
+                    indented = true;
                     // A page closed by the page-break code ends after the word
                     // (or the piece of it) that holds it: the next page starts
                     // behind it, not in front of it. A line feed ends the line
@@ -953,9 +966,14 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 }
                 // The word that begins the new line is measured in the styles
                 // it was placed with, as the renderer measures it: its own
-                // closing codes take effect from the next word on.
-                r.lineWidth = fm.WordWidth(r.bold, r.italic, r.lineText);
+                // closing codes take effect from the next word on. The
+                // paragraph indent is drawn behind the codes of the line
+                // before: it is measured in the styles they leave open.
+                if (!indented)
+                    r.lineWidth = fm.WordWidth(r.bold, r.italic, r.lineText);
                 closeStyles();
+                if (indented)
+                    r.lineWidth = fm.WordWidth(r.bold, r.italic, r.lineText);
             } else {
                 appendJoined(r.lineText);
                 r.lineWidth += w;

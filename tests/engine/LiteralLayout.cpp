@@ -39,7 +39,6 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
          skipped = false, remainderPending = false;
     std::string remainder, line;
     double width = 0;
-    const float indentWidth = indent ? fm.WordWidth(false, false, "   ") : 0.0f;
     auto store = [&](const std::string& l) {
         ++page.lineCount;
         if (page.lineCount < static_cast<int>(page.lines.size()))
@@ -75,9 +74,12 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
             wordFrom = pos - 1;
             const size_t b = pos - 1 < slice.size() ? slice.find(' ', pos - 1) : std::string::npos;
             const size_t blank = b == std::string::npos ? 0 : b + 1;
-            const size_t d = blank && pos - 1 < slice.size() ? slice.find('-', pos - 1) : std::string::npos;
+            // A slice that ends with a dash: its last word is cut there.
+            const size_t dashBefore =
+                blank ? blank : (slice.size() > pos - 1 && slice.back() == '-' ? slice.size() + 1 : 0);
+            const size_t d = dashBefore && pos - 1 < slice.size() ? slice.find('-', pos - 1) : std::string::npos;
             const size_t dash = d == std::string::npos ? 0 : d + 1;
-            if (dash > pos && dash < blank) {
+            if (dash > pos && dash < dashBefore) {
                 brk = dash;
                 cut = true;
             } else {
@@ -173,8 +175,11 @@ LiteralPage LiteralLayout(const clsFontMetrics& fm, const std::string& slice, do
                 }
             }
             if (lineMustEnd) {
+                // The indent in the styles the line's codes leave open.
                 line = "   ";
-                width = indentWidth;
+                width = indent ? fm.WordWidth(bold && word.find('\x81') == std::string::npos,
+                                              italic && word.find('\x83') == std::string::npos, line)
+                               : 0.0f;
             } else {
                 line = joined;
                 width = fm.WordWidth(bold, italic, joined);

@@ -68,6 +68,11 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
     };
     // The later of the last blank and the last line feed at or before q.
     auto separatorAt = [&](long q) { return std::max(InStrRev(text, " ", q), InStrRev(text, "\n", q)); };
+    // The separator in front of the word at start; behind a dash that cut the
+    // word before, the word's own first character.
+    auto separatorInFront = [&](long start) {
+        return start > 1 && text[static_cast<size_t>(start - 2)] == '-' ? start : separatorAt(start - 1);
+    };
     // The next page opens with the text at own: it starts at the separator in
     // front of that text's word unless that is not past the closed page's start.
     auto nextStart = [&](long separator, long own) { return separator > t.PageIndex[t.Numberpages] ? separator : own; };
@@ -274,7 +279,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                     if (pieceStart > 0)
                         addPage(pieceStart);
                     else
-                        addPage(nextStart(separatorAt(wordStart - 1), wordStart));
+                        addPage(nextStart(separatorInFront(wordStart), wordStart));
                     // Nothing drawn in front of the code on the new page.
                     if (pageBreak && !drawsBefore(pageBreakAt))
                         pageBreak = false;
@@ -292,7 +297,7 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             } else if (!lineEnd) {
                 pageText += lineText;
                 lineText = joined;
-                start = pieceStart > 0 ? pieceStart : nextStart(separatorAt(wordStart - 1), wordStart);
+                start = pieceStart > 0 ? pieceStart : nextStart(separatorInFront(wordStart), wordStart);
                 end = pieceStart > 0 ? pieceStart : wordStart;
             } else {
                 lineEnd = false;
@@ -322,8 +327,13 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                         lineText.clear();
                 }
             }
-            lineW = fm.WordWidth(bold, italic, lineText);
+            // The indent is measured in the styles the ended line leaves open.
+            const bool indented = lineText == "   ";
+            if (!indented)
+                lineW = fm.WordWidth(bold, italic, lineText);
             closing();
+            if (indented)
+                lineW = fm.WordWidth(bold, italic, lineText);
         } else {
             lineText += joined;
             lineW += w;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/EngineFixtures.h"
+#include "engine/PageSlice.h"
 #include "engine/ReaderOptions.h"
 #include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"
@@ -255,9 +256,7 @@ TEST(PageDrawTest, RenderedPagesFitThePagesPaginationCounted)
         ASSERT_GT(table.Numberpages, 20) << c.name;
         std::string drawnWords;
         for (int p = 1; p <= table.Numberpages; ++p) {
-            const size_t start = static_cast<size_t>(table.PageIndex[p]);
-            const size_t end = p < table.Numberpages ? static_cast<size_t>(table.PageIndex[p + 1]) : text.size() + 1;
-            PageFormat f = Format(text.substr(start - 1, end - start + 1), lineWidth);
+            PageFormat f = Format(engine::LaidOutPageText(text, table, p), lineWidth);
             f.LinesPerPage = lines;
             SurfaceRecording s;
             clsPrintPage page;

@@ -127,9 +127,13 @@ TEST(ReindexTest, LineEndsAndPageBreaks)
 TEST(ReindexTest, HyphenatedWordsBreakAfterTheirDash)
 {
     // "aa " 250 + "well-" 500 fit a 900-twip line, "known " does not; the new
-    // page starts in front of the whole hyphenated word (a dash is no page
-    // start), and the last word closes the last page.
-    EXPECT_EQ(Starts(Paginate("aa well-known bb", 900, 1).table), (std::vector<int32_t>{1, 3, 17}));
+    // page starts with "known" (a dash is no page start), the page before
+    // ends with "well-", and the last word closes the last page.
+    const Result split = Paginate("aa well-known bb", 900, 1);
+    EXPECT_EQ(Starts(split.table), (std::vector<int32_t>{1, 9, 17}));
+    EXPECT_EQ(engine::LaidOutPageText(split.text, split.table, 1), "aa well-");
+    EXPECT_EQ(RenderedLines(split, 1, 900, 1), (std::vector<std::string>{"aa well-"}));
+    EXPECT_EQ(RenderedLines(split, 2, 900, 1), (std::vector<std::string>{"known bb"}));
     // A dash that starts a word does not cut it: "-known " (650) stays whole,
     // and "bb" no longer fits after it.
     EXPECT_EQ(Starts(Paginate("aa -known bb", 850, 1).table), (std::vector<int32_t>{1, 3, 10, 13}));
@@ -514,8 +518,12 @@ int DrawnLineCount(const Result& r, int32_t page, double lineWidth, int lines)
 // first section.
 std::string SectionedBook(uint32_t seed, int sections, const std::string& opening)
 {
-    static const char* const words[] = {"the", "reader", "turned", "another", "page,", "known", "and",
-                                        "\x80" "bold\x81", "\x82" "quiet\x83", "evening", "light", "fell."};
+    // Hyphenated words break after their dash, also at a page's end; bold
+    // opened by one word and closed by another runs on over line ends.
+    static const char* const words[] = {"the",   "reader",     "turned",          "another",       "page,",
+                                        "known", "and",        "\x80" "bold\x81", "\x82" "quiet\x83", "evening",
+                                        "light", "fell.",      "well-known",      "half-lit",      "\x80" "loud",
+                                        "soft\x81"};
     static const char* const breaks[] = {
         "\x86 \n ",                        // glued to the last word, then a line end
         "\x86",                             // glued to the last word and the next
@@ -543,7 +551,7 @@ std::string SectionedBook(uint32_t seed, int sections, const std::string& openin
             for (int word = 0; word < count; ++word) {
                 if (word > 0)
                     text += ' ';
-                text += rng() % 300 == 0 ? std::string(70 + rng() % 60, 'm') : words[rng() % 12];
+                text += rng() % 300 == 0 ? std::string(70 + rng() % 60, 'm') : words[rng() % std::size(words)];
             }
         }
     }
