@@ -4,9 +4,7 @@
 // within a book's limits.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/syscall.h>
-#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,8 +15,7 @@
 #include "collection/GutCatalogueModel.h"
 #include "collection/GutDownloads.h"
 #include "core/cSharedLogging.h"
-#include "support/OtherProcess.h"
-#include "support/SystemCallFilter.h"
+#include "support/RefusedCallsRun.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -299,22 +296,12 @@ TEST(GutDownloads, ADiskWithoutRoomIsNamedAsTheCause)
         SCOPED_TRACE(c.name);
         TempDir dir;
         MakeZip(dir.file("1.zip"), {{"1.txt", BookLikeText(100 * 1024)}});
-        TempDir out;
-        const int said = ::open(out.file("said").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ASSERT_GE(said, 0);
-        OtherProcess other([&](OtherProcess&) {
-            if (!RefuseSystemCalls({c.refused}))
-                return false;
+        const std::optional<std::string> said = TextWithCallsRefused({c.refused}, [&] {
             const gutcat::UnpackedBook unpacked =
                 gutcat::UnpackZippedBook(dir.file("1.zip"), dir.path() + "/", "Book - 1.txt");
-            // Told through pwrite, which the filter lets through.
-            return !unpacked.unpacked && ::pwrite(said, unpacked.refusal.data(), unpacked.refusal.size(), 0) ==
-                                             static_cast<ssize_t>(unpacked.refusal.size());
+            return unpacked.unpacked ? "unpacked" : unpacked.refusal;
         });
-        ::close(said);
-        EXPECT_TRUE(other.Succeeded());
-        EXPECT_EQ(ReadBytes(out.file("said")),
-                  "The zip file could not be unpacked to " + dir.path() + ": there is no space left on the disk");
+        EXPECT_EQ(said, "The zip file could not be unpacked to " + dir.path() + ": there is no space left on the disk");
         EXPECT_EQ(Everything(dir.path()), std::vector<std::string>{"1.zip"});
     }
 }

@@ -5,7 +5,6 @@
 // the sources a run keeps for a reason.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -25,11 +24,10 @@
 #include "support/EnvSetting.h"
 #include "support/HeldLock.h"
 #include "support/LogText.h"
-#include "support/OtherProcess.h"
 #include "support/OtherProcessHolding.h"
 #include "support/PdbTestWriter.h"
+#include "support/RefusedCallsRun.h"
 #include "support/ScriptedInteraction.h"
-#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 #include "support/TextBytes.h"
 
@@ -285,23 +283,14 @@ TEST_F(ConverterRunTest, ATextFileThatFindsNoRoomOnTheDiskSaysSo)
     if (!SystemCallFilterAvailable())
         GTEST_SKIP() << "no system call filter written for this processor";
     Put("a.htm", "<i>A</i>");
-    TempDir out;
-    const int said = ::open(out.file("said").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    ASSERT_GE(said, 0);
-    OtherProcess other([&](OtherProcess&) {
-        if (!RefuseSystemCalls({{__NR_fsync, ENOSPC}}))
-            return false;
+    const std::optional<std::string> said = TextWithCallsRefused({{__NR_fsync, ENOSPC}}, [&] {
         user.AnswerMsgBox(rt::vbOK);
         Go(false, true);
         const std::vector<Question> asked = user.Asked(QuestionKind::MsgBox);
-        const std::string text = asked.empty() ? std::string() : asked[0].text;
-        return ::pwrite(said, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+        return asked.empty() ? std::string() : asked[0].text;
     });
-    ::close(said);
-    EXPECT_TRUE(other.Succeeded());
-    EXPECT_EQ(ReadBytes(out.file("said")),
-              "These files were not converted and are kept:\r\na.htm: its text file could not be written: there is "
-              "no space left on the disk\r\n\r\nThe log has the details.");
+    EXPECT_EQ(said, "These files were not converted and are kept:\r\na.htm: its text file could not be written: there is "
+                    "no space left on the disk\r\n\r\nThe log has the details.");
     EXPECT_TRUE(Exists("a.htm"));
     EXPECT_FALSE(Exists("a.txt"));
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -38,11 +37,10 @@
 #include "support/FakeClock.h"
 #include "support/Lists.h"
 #include "support/LogText.h"
-#include "support/OtherProcess.h"
 #include "support/PdbTestWriter.h"
 #include "support/RarWriter.h"
+#include "support/RefusedCallsRun.h"
 #include "support/ScriptedInteraction.h"
-#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -797,25 +795,16 @@ TEST_F(Loader, AMemberThatFindsNoRoomOnTheDiskSaysSo)
                     copy = cp1252::ToUtf8(NewestInHistory());
                     ASSERT_EQ(ReadBytes(copy), "The member's own text.");
                 }
-                TempDir out;
-                const int said = ::open(out.file("said").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-                ASSERT_GE(said, 0);
-                OtherProcess other([&](OtherProcess&) {
-                    if (!RefuseSystemCalls({{__NR_write, full}}))
-                        return false;
+                const std::optional<std::string> said = TextWithCallsRefused({{__NR_write, full}}, [&] {
                     const size_t told = user.Asked().size();
                     Load(archive);
-                    // Told through pwrite, which the filter lets through.
                     std::string text;
                     for (const std::string& message : user.MessagesSince(told))
                         text += message + "\n";
-                    return ::pwrite(said, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+                    return text;
                 });
-                ::close(said);
-                EXPECT_TRUE(other.Succeeded());
-                EXPECT_EQ(ReadBytes(out.file("said")),
-                          name + " was not opened: it could not be written to " + temp.path() +
-                              ": there is no space left on the disk.\n");
+                EXPECT_EQ(said, name + " was not opened: it could not be written to " + temp.path() +
+                                    ": there is no space left on the disk.\n");
                 if (before)
                     EXPECT_EQ(ReadBytes(copy), "The member's own text.");
             }
