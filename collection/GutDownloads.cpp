@@ -1,6 +1,7 @@
 #include "collection/GutDownloads.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "files/cSharedFileSubs.h"
 #include "platform/Archive.h"
@@ -33,6 +34,14 @@ std::string MemberTooLarge(const rt::archive::Limits& limits)
                             rt::archive::SizeText(limits.totalBytes) + " in all");
 }
 
+// The refusal for the user when the disk of folder took no more.
+std::string NoSpaceLeft(std::string folder)
+{
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return "The zip file could not be unpacked to " + folder + ": there is no space left on the disk";
+}
+
 std::string LowerExtension(const std::string& name)
 {
     const size_t dot = name.rfind('.');
@@ -61,15 +70,19 @@ NewFile WriteNewFile(const std::string& folder, const std::string& name, const s
     using rt::archive::Status;
     NewFile out;
     out.status = Status::WriteFailed; // until the member streamed whole
+    int writeError = 0;
     out.path = rt::WriteNewFile(folder, name, [&](int fd) {
         out.status = rt::archive::StreamMember(archive, index, limits, [&](const char* bytes, size_t size) {
             out.bytes += static_cast<long long>(size);
-            return rt::WriteWhole(fd, {bytes, size}) == 0;
+            return (writeError = rt::WriteWhole(fd, {bytes, size})) == 0;
         });
+        if (out.status == Status::WriteFailed)
+            out.status = rt::archive::WriteFailure(writeError);
         return out.status == Status::Ok;
     });
+    // Streamed whole, but not flushed or named.
     if (out.path.empty() && out.status == Status::Ok)
-        out.status = Status::WriteFailed;
+        out.status = rt::archive::WriteFailure(errno);
     return out;
 }
 
@@ -177,8 +190,13 @@ UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& fol
             out.refusal = BookTextTooLarge(limits);
             return out; // nothing else of such an archive is unpacked
         }
-        if (written.status != Status::Ok)
+        if (written.status == Status::DiskFull) {
+            rt::RecordInTrail("Cannot write archive member " + book.name + " (no space left on the disk)", "UnpackBook",
+                              "frmGUT");
+            out.refusal = NoSpaceLeft(folder);
+        } else if (written.status != Status::Ok) {
             rt::RecordInTrail("Cannot read archive member " + book.name, "UnpackBook", "frmGUT");
+        }
         out.bookFile = written.path;
         if (written.status == Status::Ok)
             others.limits->totalBytes -= written.bytes;
@@ -189,6 +207,8 @@ UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& fol
     const rt::archive::ExtractResult extracted = rt::archive::Extract(archive, folder, others);
     if (extracted.status == Status::TooLarge)
         out.refusal = MemberTooLarge(limits);
+    else if (extracted.status == Status::DiskFull)
+        out.refusal = NoSpaceLeft(folder);
     else if (chosen < 0)
         out.unpacked = listing.status == Status::Ok && extracted.status == Status::Ok;
     else

@@ -38,7 +38,7 @@ void ResolveUnknownCharacter(std::string_view fileList, std::string& fileName, s
 struct UnpackedBook {
     bool unpacked = false;   // the book's text, or (without one) every member, came out
     std::string bookFile;    // the text member under its final name; "" when there is none
-    std::string refusal;     // for the user when something went over the limits, else ""
+    std::string refusal;     // for the user when something went over the limits or the disk had no room, else ""
 };
 
 // Unpacks a zipped book into folder: its only or largest text member (".txt",
@@ -49,7 +49,8 @@ struct UnpackedBook {
 // logged. Every file is streamed to a temporary file beside its target and
 // named only when it is whole. A member that goes over the limits is refused,
 // with a refusal for the user: when it is the book's text nothing else is
-// unpacked; members written whole before it stay. The limits are a book's
+// unpacked; members written whole before it stay. A disk without room for a
+// member is named in the refusal too. The limits are a book's
 // (rt::archive::BookLimits), as on the reader's own archive code path.
 UnpackedBook UnpackZippedBook(const std::string& archive, const std::string& folder,
                               const std::string& finalName,

@@ -309,7 +309,13 @@ bool frmMain::WriteText(const std::string& source, const std::string& entry, con
     }
     const std::string written = WriteNewFile(rt::PathOnly(target), rt::FileOnly(target), text);
     if (written.empty()) {
-        const std::string why = errno == EOPNOTSUPP ? ": " + rt::RenameFailureText(EOPNOTSUPP) : std::string();
+        const int failure = errno;
+        if (rt::OutOfRoom(failure)) {
+            NotConverted(source, entry, "its text file could not be written: there is no space left on the disk",
+                         " (" + target + ")");
+            return false;
+        }
+        const std::string why = failure == EOPNOTSUPP ? ": " + rt::RenameFailureText(EOPNOTSUPP) : std::string();
         NotConverted(source, entry, "its text file could not be written", " (" + target + why + ")");
         return false;
     }
@@ -362,7 +368,10 @@ bool frmMain::ConvertPalm(const std::string& Filename, std::string& text)
     const std::string name = rt::FileOnly(output);
     if (rt::FileHoldingInSeries(folder, name, converter.ConvertedString).empty() &&
         WriteNewFile(folder, name, converter.ConvertedString).empty())
-        Log("Could not write " + output + (errno == EOPNOTSUPP ? ": " + rt::RenameFailureText(EOPNOTSUPP) : ""));
+        Log("Could not write " + output +
+            (errno == EOPNOTSUPP ? ": " + rt::RenameFailureText(EOPNOTSUPP)
+             : rt::OutOfRoom(errno) ? std::string(": there is no space left on the disk")
+                                    : std::string()));
     return false;
 }
 

@@ -47,7 +47,8 @@ int ZipResult(rt::archive::Status status)
     case Status::Damaged: return 2;
     case Status::OpenFailed: return 9;
     case Status::TooLarge:
-    case Status::WriteFailed: return 50;
+    case Status::WriteFailed:
+    case Status::DiskFull: return 50;
     case Status::Encrypted: return 82;
     case Status::Cancelled: return kCancelled;
     }

@@ -21,7 +21,8 @@ long RarResult(rt::archive::Status status)
     case Status::OpenFailed: return 13;
     case Status::Refused: return 16;
     case Status::TooLarge:
-    case Status::WriteFailed: return 19;
+    case Status::WriteFailed:
+    case Status::DiskFull: return 19;
     case Status::Encrypted: return 22;
     case Status::Cancelled: return kCancelled;
     }

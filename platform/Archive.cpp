@@ -224,6 +224,7 @@ const char* Reason(Status status)
     case Status::TooLarge: return "too large";
     case Status::Damaged: return "damaged";
     case Status::Cancelled: return "cancelled";
+    case Status::DiskFull: return "no space left on the disk";
     default: return "cannot be written";
     }
 }
@@ -383,14 +384,17 @@ private:
     {
         HeldFile temp(folder.fd.get(), std::nothrow);
         if (temp.fd() < 0) {
-            Refuse(m, Status::WriteFailed);
+            Refuse(m, WriteFailure(temp.error()));
             return;
         }
         const int fd = temp.fd();
         const Budget budget(a_, limits_, written_);
+        int writeError = 0;
         const Poured poured = Pour(
-            a_, e, m, budget, [fd](const char* p, size_t size) { return WriteWhole(fd, {p, size}) == 0; }, options_.keepGoing);
-        Status failure = poured.status;
+            a_, e, m, budget,
+            [fd, &writeError](const char* p, size_t size) { return (writeError = WriteWhole(fd, {p, size})) == 0; },
+            options_.keepGoing);
+        Status failure = poured.status == Status::WriteFailed ? WriteFailure(writeError) : poured.status;
         stop = poured.fatal;
         if (failure == Status::Ok && fchmod(fd, 0644) != 0)
             failure = Status::WriteFailed;
@@ -410,7 +414,8 @@ private:
             return;
         }
         if (placed != 0) {
-            Refuse(m, placed == EOPNOTSUPP ? RenameFailureText(placed) : Reason(Status::WriteFailed), Status::WriteFailed);
+            const Status status = WriteFailure(placed);
+            Refuse(m, placed == EOPNOTSUPP ? RenameFailureText(placed) : Reason(status), status);
             return;
         }
         result.placed = {target};
@@ -507,6 +512,8 @@ std::string SizeText(long long bytes)
         return std::to_string(bytes / kKiB) + " KB";
     return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
+
+Status WriteFailure(int err) { return OutOfRoom(err) ? Status::DiskFull : Status::WriteFailed; }
 
 std::string FilePart(const std::string& storedName)
 {

@@ -35,6 +35,7 @@ enum class Status {
     Refused,     // a chosen member would land outside the folder, or is a link
     TooLarge,    // a chosen member is above the size limit
     WriteFailed, // the folder or a file in it could not be written
+    DiskFull,    // the disk took no more of a member: it is full, or the user's share of it is used up
     Cancelled,   // the caller's keepGoing ended the work
 };
 
@@ -157,12 +158,17 @@ using Sink = std::function<bool(const char* bytes, size_t size)>;
 // block by block, within limits (its own bytes, the total and the ratio; the
 // bytes that come out count). Ok when all of it went to sink; otherwise
 // OpenFailed, Refused (a folder, link or special file), Encrypted, Damaged
-// (also: no member at index), TooLarge, WriteFailed when sink returned false,
+// (also: no member at index), TooLarge, WriteFailed when sink returned false
+// (the sink's caller knows whether for want of room: WriteFailure),
 // or Cancelled when keepGoing did. Extract writes its members through the
 // same pour. The blocks are the reader's own: memory stays small whatever the
 // size.
 Status StreamMember(const std::string& archivePath, size_t index, const Limits& limits, const Sink& sink,
                     const KeepGoing& keepGoing = {});
+
+// The status of a member whose writing failed with errno err: DiskFull when
+// the disk had no room for it (rt::OutOfRoom), WriteFailed otherwise.
+Status WriteFailure(int err);
 
 // The file part of a stored name ('/' and '\' both separate).
 std::string FilePart(const std::string& storedName);

@@ -469,16 +469,24 @@ std::string WriteNewFile(const std::string& folder, const std::string& name,
     // a tidy (RemoveDeadMarkedFiles, RemoveDeadNewFiles) knows the file for a dead one.
     std::optional<HeldFile> temp;
     try {
-        temp.emplace(TemporaryPatternIn(NativePath(folder)));
+        temp.emplace(TemporaryPatternIn(NativePath(folder)), HeldFile::Naming::Pattern, std::nothrow);
     } catch (...) {
+        return {};
+    }
+    if (temp->fd() < 0) {
+        errno = temp->error();
         return {};
     }
     const int fd = temp->fd();
     bool written = writeContents(fd);
     // On the disk before it has a name: a caller may let the file's source go.
     written = written && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    if (!written)
+    if (!written) {
+        const int failure = errno;
+        temp.reset();
+        errno = failure;
         return {};
+    }
     const FreeNameTaken taken = TakeFreeNameInFolder(folder, name, [&](const std::string& target) {
         return RenameNativeWithoutReplacing(temp->path(), NativePath(target)) ? 0 : errno;
     });

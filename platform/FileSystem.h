@@ -182,7 +182,8 @@ std::string FileHoldingInSeries(const std::string& folder, const std::string& na
 // file system cannot rename without replacing (platform/Removal.h).
 std::string WriteNewFile(const std::string& folder, const std::string& name, const std::string& bytes);
 // The same with the contents written by writeContents into the open file
-// descriptor of the temporary file; when it answers false nothing is named.
+// descriptor of the temporary file; when it answers false nothing is named
+// (errno as the writer left it). A flush that fails leaves its errno too.
 std::string WriteNewFile(const std::string& folder, const std::string& name,
                          const std::function<bool(int fd)>& writeContents);
 // True for a name (no folder) of the form WriteNewFile's temporary files have.

@@ -206,6 +206,8 @@ std::string MemberNotOpened(const std::string& member, const std::string& folder
     case Status::Encrypted: return name + "it is protected by a password.";
     case Status::Refused: return name + "the archive holds it as a link or under a name outside its folder.";
     case Status::WriteFailed: return name + "it could not be written to " + folder + ".";
+    case Status::DiskFull:
+        return name + "it could not be written to " + folder + ": there is no space left on the disk.";
     case Status::Cancelled: return name + "its unpacking was stopped.";
     case Status::OpenFailed:
     case Status::Damaged:
@@ -416,8 +418,9 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member, BooksAmong(members)};
     const std::string memberFolderNative = rt::HeldFolderFor(rt::NativePath(tempFolder), owner, folderHold);
     if (memberFolderNative.empty()) {
-        Log("No folder for " + member + " could be made in " + tempFolder + " (error " + std::to_string(errno) + ")");
-        tellStop(MemberNotOpened(member, tempFolder, rt::archive::Status::WriteFailed));
+        const int failure = errno;
+        Log("No folder for " + member + " could be made in " + tempFolder + " (error " + std::to_string(failure) + ")");
+        tellStop(MemberNotOpened(member, tempFolder, rt::archive::WriteFailure(failure)));
         return {};
     }
     // Its name is of letters and digits alone: the code page spells it alike.

@@ -4,14 +4,18 @@
 // within a book's limits.
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+
 #include <QDir>
 #include <QDirIterator>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "collection/GutCatalogueModel.h"
 #include "collection/GutDownloads.h"
 #include "core/cSharedLogging.h"
+#include "support/RefusedCallsRun.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
 
@@ -269,6 +273,36 @@ TEST(GutDownloads, AMemberOverTheLimitsBesideTheBookFailsTheUnpack)
         EXPECT_EQ(out.refusal, c.refusal) << c.name;
         EXPECT_TRUE(ReadBytes(dir.file("Book - 1.txt")) == book) << c.name;
         EXPECT_EQ(Everything(dir.path()), c.left) << c.name;
+    }
+}
+
+// A disk that takes no more (full, or the user's share of it used up: the
+// calls are refused in another process, as such a disk answers them), found
+// as the book's text is written or as it is flushed: the unpack fails naming
+// the disk as the cause, and nothing of the archive stays beside it.
+TEST(GutDownloads, ADiskWithoutRoomIsNamedAsTheCause)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const struct {
+        const char* name;
+        RefusedCall refused;
+    } cases[] = {
+        {"the write finds the disk full", {__NR_write, ENOSPC}},
+        {"the write finds the user's share used up", {__NR_write, EDQUOT}},
+        {"the flush finds the disk full", {__NR_fsync, ENOSPC}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        MakeZip(dir.file("1.zip"), {{"1.txt", BookLikeText(100 * 1024)}});
+        const std::optional<std::string> said = TextWithCallsRefused({c.refused}, [&] {
+            const gutcat::UnpackedBook unpacked =
+                gutcat::UnpackZippedBook(dir.file("1.zip"), dir.path() + "/", "Book - 1.txt");
+            return unpacked.unpacked ? "unpacked" : unpacked.refusal;
+        });
+        EXPECT_EQ(said, "The zip file could not be unpacked to " + dir.path() + ": there is no space left on the disk");
+        EXPECT_EQ(Everything(dir.path()), std::vector<std::string>{"1.zip"});
     }
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/file.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include "support/LogText.h"
 #include "support/OtherProcessHolding.h"
 #include "support/PdbTestWriter.h"
+#include "support/RefusedCallsRun.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/TextBytes.h"
@@ -272,6 +274,26 @@ TEST_F(ConverterRunTest, ExitAndGoDoNothingDuringARun)
 } // namespace
 
 namespace {
+
+// A disk that has no room for a text file (its flush is refused in another
+// process, as such a disk answers it): the source stays, and the message
+// names the full disk as the cause.
+TEST_F(ConverterRunTest, ATextFileThatFindsNoRoomOnTheDiskSaysSo)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    Put("a.htm", "<i>A</i>");
+    const std::optional<std::string> said = TextWithCallsRefused({{__NR_fsync, ENOSPC}}, [&] {
+        user.AnswerMsgBox(rt::vbOK);
+        Go(false, true);
+        const std::vector<Question> asked = user.Asked(QuestionKind::MsgBox);
+        return asked.empty() ? std::string() : asked[0].text;
+    });
+    EXPECT_EQ(said, "These files were not converted and are kept:\r\na.htm: its text file could not be written: there is "
+                    "no space left on the disk\r\n\r\nThe log has the details.");
+    EXPECT_TRUE(Exists("a.htm"));
+    EXPECT_FALSE(Exists("a.txt"));
+}
 
 TEST_F(ConverterRunTest, ASourceStaysWhenItsTextFileCannotBeWrittenWhole)
 {

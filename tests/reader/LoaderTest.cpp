@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -36,6 +39,7 @@
 #include "support/LogText.h"
 #include "support/PdbTestWriter.h"
 #include "support/RarWriter.h"
+#include "support/RefusedCallsRun.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 #include "support/ZipWriter.h"
@@ -760,6 +764,52 @@ TEST_F(Loader, AMemberThatCannotBeReadIsNamedByItsArchive)
     EXPECT_FALSE(window.bookLoaded);
     EXPECT_EQ(user.MessagesSince(told),
               std::vector<std::string>{name + " was not opened: it could not be written to " + temp.path() + "."});
+}
+
+// A disk that takes no more of a member (full, or the user's share of it used
+// up: the writes are refused in another process, as such a disk answers them)
+// is named as the cause, in zip and rar alike: whether the member's folder is
+// made afresh (its record finds no room) or is ours from before (the member
+// does not), and the copy from before stays. The message names the Temp
+// folder, never our folder inside it.
+TEST_F(Loader, AMemberThatFindsNoRoomOnTheDiskSaysSo)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const std::string name = "caf\xE9.txt";
+    for (const char* extension : {"zip", "rar"}) {
+        for (const bool before : {false, true}) {
+            for (const int full : {ENOSPC, EDQUOT}) {
+                SCOPED_TRACE(std::string(extension) + (before ? ", our folder from before, " : ", a new folder, ") +
+                             std::strerror(full));
+                TempDir books;
+                const std::string archive = books.file(std::string("novel.") + extension);
+                if (std::string(extension) == "zip")
+                    MakeZip(archive, {{cp1252::ToUtf8(name), "The member's own text."}});
+                else
+                    MakeRar(archive, {{cp1252::ToUtf8(name), "The member's own text."}});
+                std::string copy;
+                if (before) {
+                    Load(archive);
+                    ASSERT_TRUE(window.bookLoaded);
+                    copy = cp1252::ToUtf8(NewestInHistory());
+                    ASSERT_EQ(ReadBytes(copy), "The member's own text.");
+                }
+                const std::optional<std::string> said = TextWithCallsRefused({{__NR_write, full}}, [&] {
+                    const size_t told = user.Asked().size();
+                    Load(archive);
+                    std::string text;
+                    for (const std::string& message : user.MessagesSince(told))
+                        text += message + "\n";
+                    return text;
+                });
+                EXPECT_EQ(said, name + " was not opened: it could not be written to " + temp.path() +
+                                    ": there is no space left on the disk.\n");
+                if (before)
+                    EXPECT_EQ(ReadBytes(copy), "The member's own text.");
+            }
+        }
+    }
 }
 
 // A load that stops while a book is open leaves that book open and current
