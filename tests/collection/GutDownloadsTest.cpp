@@ -282,8 +282,8 @@ TEST(GutDownloads, AMemberOverTheLimitsBesideTheBookFailsTheUnpack)
 // the disk as the cause, and nothing of the archive stays beside it.
 TEST(GutDownloads, ADiskWithoutRoomIsNamedAsTheCause)
 {
-    if (!SystemCallFilterAvailable())
-        GTEST_SKIP() << "no system call filter written for this processor";
+    if (!WriteRefusalAvailable())
+        GTEST_SKIP() << "no refused write here: no filter for this processor, or a sanitizer's runtime";
     const struct {
         const char* name;
         RefusedCall refused;

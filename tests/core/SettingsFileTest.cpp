@@ -334,8 +334,8 @@ TEST_F(SettingsFileTest, AFullDiskAsksRetryOrCancel)
 // Cancel, never calls the file read-only, and the file stays as it was.
 TEST_F(SettingsFileTest, AWriteOverTheUsersShareOfTheDiskIsAFullDisk)
 {
-    if (!SystemCallFilterAvailable())
-        GTEST_SKIP() << "no system call filter written for this processor";
+    if (!WriteRefusalAvailable())
+        GTEST_SKIP() << "no refused write here: no filter for this processor, or a sanitizer's runtime";
     WriteBytes(file, "OLD, 1 \r\n");
     OtherProcess other([&](OtherProcess&) {
         cSHAREDSettings s;

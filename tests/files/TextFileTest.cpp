@@ -110,8 +110,8 @@ TEST_F(TextFileTest, LinesInFileCountsAsTheLineReaderSees)
 // process, as such a disk answers it) is recorded as a full disk.
 TEST_F(TextFileTest, AWriteOverTheUsersShareOfTheDiskIsAFullDisk)
 {
-    if (!SystemCallFilterAvailable())
-        GTEST_SKIP() << "no system call filter written for this processor";
+    if (!WriteRefusalAvailable())
+        GTEST_SKIP() << "no refused write here: no filter for this processor, or a sanitizer's runtime";
     const std::string name = dir.file("t.txt");
     OtherProcess other([&](OtherProcess&) {
         if (!RefuseSystemCalls({{__NR_write, EDQUOT}}))

@@ -59,8 +59,8 @@ TEST(ClipboardFile, AFolderThatCannotHoldItFails)
 // stays.
 TEST(ClipboardFile, ADiskWithoutRoomFailsAsAFullDisk)
 {
-    if (!SystemCallFilterAvailable())
-        GTEST_SKIP() << "no system call filter written for this processor";
+    if (!WriteRefusalAvailable())
+        GTEST_SKIP() << "no refused write here: no filter for this processor, or a sanitizer's runtime";
     TempDir dir;
     const std::string folder = dir.file("clips");
     OtherProcess other([&](OtherProcess&) {

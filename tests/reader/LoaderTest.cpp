@@ -774,8 +774,8 @@ TEST_F(Loader, AMemberThatCannotBeReadIsNamedByItsArchive)
 // folder, never our folder inside it.
 TEST_F(Loader, AMemberThatFindsNoRoomOnTheDiskSaysSo)
 {
-    if (!SystemCallFilterAvailable())
-        GTEST_SKIP() << "no system call filter written for this processor";
+    if (!WriteRefusalAvailable())
+        GTEST_SKIP() << "no refused write here: no filter for this processor, or a sanitizer's runtime";
     const std::string name = "caf\xE9.txt";
     for (const char* extension : {"zip", "rar"}) {
         for (const bool before : {false, true}) {

@@ -21,6 +21,15 @@ constexpr __u32 kAuditArch = 0;
 
 bool SystemCallFilterAvailable() { return kAuditArch != 0; }
 
+bool WriteRefusalAvailable()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return false;
+#else
+    return SystemCallFilterAvailable();
+#endif
+}
+
 bool RefuseSystemCalls(const std::vector<RefusedCall>& calls)
 {
     if (!SystemCallFilterAvailable())

@@ -12,5 +12,10 @@ struct RefusedCall {
 
 // True when a filter is written for this processor.
 bool SystemCallFilterAvailable();
+// True when the write call itself may be refused: a filter is written, and no
+// sanitizer's runtime is in the process (it writes through the same call, to
+// a pipe of its own that tells it whether memory may be read, and ends the
+// process when it cannot). The tests that refuse write run in the plain build.
+bool WriteRefusalAvailable();
 // Installs the filter; false when the system would not take it.
 bool RefuseSystemCalls(const std::vector<RefusedCall>& calls);
