@@ -105,7 +105,7 @@ std::vector<std::string> SplitLines(const std::string& text)
 
 [[noreturn]] void RaiseFromErrno(int err)
 {
-    rt::Raise(rt::OutOfRoom(err) ? rt::errDiskFull : rt::errPathFileAccess);
+    rt::RaiseWriteFailure(err);
 }
 
 // The program's store; empty until its first use.

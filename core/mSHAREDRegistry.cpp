@@ -147,7 +147,7 @@ bool WriteIfDifferent(const QString& file, const QByteArray& text)
         return rt::WriteWhole(fd, std::string_view(text.constData(), static_cast<size_t>(text.size())));
     }, true, rt::ReplaceReason::OwnFixedFile);
     if (failure != 0)
-        rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
+        rt::RaiseWriteFailure(failure);
     return true;
 }
 
@@ -205,8 +205,6 @@ namespace registry {
 
 void SetRefreshDatabases(bool on) { g_refresh = on; }
 
-std::string DataHome() { return rt::DesktopDataHome(); }
-
 } // namespace registry
 
 void RegisterExt(std::string Extension, std::string ExeName, std::string ProductName)
@@ -220,7 +218,7 @@ void RegisterExt(std::string Extension, std::string ExeName, std::string Product
         if (!IsPlainName(ext) || !IsPlainName(ProductName))
             rt::Raise(5, "Invalid extension or product name");
         const std::string program = ProgramFile(ExeName);
-        const std::string dataHome = registry::DataHome();
+        const std::string dataHome = rt::DesktopDataHome();
         if (program.empty() || dataHome.empty())
             return;
         const QString base = QString::fromStdString(dataHome);

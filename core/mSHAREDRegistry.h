@@ -16,6 +16,4 @@ namespace registry {
 // run once the caller's current work is done (at the next turn of the event
 // loop, at once without one), each cache once however many changes asked.
 void SetRefreshDatabases(bool on);
-// The folder the entries go to: XDG_DATA_HOME, else ~/.local/share.
-std::string DataHome();
 } // namespace registry

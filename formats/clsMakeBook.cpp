@@ -73,14 +73,14 @@ void WriteBook(const clsBookDetails& details, const std::string& work)
         rt::Raise(temp.error() == EACCES || temp.error() == EPERM || temp.error() == EROFS ? rt::errPermissionDenied
                                                                                           : rt::errPathFileAccess);
     if (const int failure = rt::WriteWhole(temp.fd(), work); failure != 0)
-        rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
+        rt::RaiseWriteFailure(failure);
     if (::fchmod(temp.fd(), static_cast<mode_t>(rt::NewFileMode())) != 0)
         rt::Raise(rt::errPathFileAccess);
     // The disk may find out only as the book is flushed that it has no room.
     if (const int failure = temp.TakeFreeName(native, true); failure != 0) {
         if (failure == EEXIST)
             rt::Raise(rt::errFileExists);
-        rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
+        rt::RaiseWriteFailure(failure);
     }
 }
 

@@ -539,7 +539,9 @@ void fSHAREDInternet::BeginReading()
         // A file that replaces another is written beside the file it replaces
         // (through a link, the link's file, rt::ReplacementOf).
         const std::string native = rt::NativePath(targetFile_);
-        const std::string beside = replacing_ ? rt::ReplacementOf(native, *replacing_).file : native;
+        into_.reset();
+        if (replacing_) into_ = rt::ReplacementOf(native, *replacing_);
+        const std::string beside = into_ ? into_->file : native;
         held_ = std::make_unique<rt::HeldFile>(rt::TemporaryPatternOf(beside), rt::HeldFile::Naming::Pattern,
                                                std::nothrow);
         if (held_->fd() < 0) {
@@ -661,9 +663,8 @@ std::string fSHAREDInternet::CloseTarget(bool keep)
     if (::fchmod(held->fd(), static_cast<mode_t>(rt::NewFileMode())) != 0)
         return failed(errno);
     int err = 0;
-    if (replacing_) {
-        const rt::Replacement into = rt::ReplacementOf(rt::NativePath(targetFile_), *replacing_);
-        err = held->PutInPlace(into.file, true, into.why);
+    if (into_) {
+        err = held->PutInPlace(into_->file, true, into_->why);
     } else {
         err = TakeFreeName(*held);
     }

@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/HeldFiles.h"
 #include "platform/Removal.h"
 
 class InetControl;
@@ -212,6 +213,10 @@ private:
     std::int64_t bytesRead_ = 0;
     float percentDone_ = 0;
     std::unique_ptr<rt::HeldFile> held_; // the temporary file of a download, from its reading on
+    // Where a replacing download's file goes (through a link, the link's
+    // file), found once as its reading starts: the temporary file is made
+    // beside it and renamed over it.
+    std::optional<rt::Replacement> into_;
     std::FILE* target_ = nullptr;        // held_ while a reading writes it
     bool reading_ = false;
     bool responseSeen_ = false;

@@ -49,12 +49,8 @@ std::string DataFolder()
     const std::string program = ProgramFolder();
     if (access(NativePath(program).c_str(), W_OK) == 0)
         return program;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        base = std::string(h) + "/.local/share";
-    else
+    std::string base = DesktopDataHome();
+    if (base.empty())
         base = "/tmp";
     const std::string folder = base + "/Quirelle";
     std::error_code ec;

@@ -188,6 +188,8 @@ void RaiseErrno(int err)
     throw SystemCallFailure(number, err);
 }
 
+void RaiseWriteFailure(int err) { Raise(OutOfRoom(err) ? errDiskFull : errPathFileAccess); }
+
 std::string ReadWholeFile(const std::string& name)
 {
     const int n = FreeFile();
@@ -334,7 +336,7 @@ void ReplaceWith(const std::string& name, const std::string& text, bool waitForD
         return;
     if (!made)
         Raise(failure == EACCES || failure == EPERM || failure == EROFS ? errPermissionDenied : errPathFileAccess);
-    Raise(OutOfRoom(failure) ? errDiskFull : errPathFileAccess);
+    RaiseWriteFailure(failure);
 }
 
 } // namespace

@@ -74,6 +74,9 @@ private:
 // Raises the SystemCallFailure for a failed system call's errno: 76 path not
 // found, 61 no room, 70 permission denied, 75 anything else.
 [[noreturn]] void RaiseErrno(int err);
+// Raises the runtime failure of a write that failed with err: 61 when it
+// found no room (OutOfRoom), 75 for anything else.
+[[noreturn]] void RaiseWriteFailure(int err);
 // The whole file, bytes unchanged.
 std::string ReadWholeFile(const std::string& name);
 // The file's first bytes, at most maxBytes of them.

@@ -56,7 +56,7 @@ int FailureNumber(int err)
 void CheckWrite(std::FILE* f, size_t wanted, size_t written)
 {
     if (written != wanted || std::fflush(f) != 0)
-        Raise(OutOfRoom(errno) ? errDiskFull : errPathFileAccess);
+        RaiseWriteFailure(errno);
 }
 
 } // namespace
@@ -105,7 +105,7 @@ void Close(int number)
     std::FILE* f = it->second.file;
     Table().erase(it);
     if (std::fclose(f) != 0)
-        Raise(OutOfRoom(errno) ? errDiskFull : errPathFileAccess);
+        RaiseWriteFailure(errno);
 }
 
 void CloseAll()

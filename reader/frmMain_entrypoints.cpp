@@ -86,7 +86,7 @@ ClipboardBookFile::ClipboardBookFile(const std::string& folder, const std::strin
     // A folder of ours, held from the moment it is made: should the reader
     // die meanwhile, the next tidy knows the folder and its file for ours.
     folder_ = rt::MakeOwnedFolder(rt::NativePath(folder), rt::FolderOwner{rt::DataFolder(), {}, {}}, hold_);
-    if (folder_.empty()) rt::Raise(rt::OutOfRoom(errno) ? rt::errDiskFull : rt::errPathFileAccess);
+    if (folder_.empty()) rt::RaiseWriteFailure(errno);
     // Its name is of letters and digits alone: the code page spells it alike.
     const std::string base = files.AddSlashIfMissing(folder) + files.FileOnly(folder_) + "/temp_";
     path_ = base + std::to_string(number(random)) + ".html";
@@ -100,7 +100,7 @@ ClipboardBookFile::ClipboardBookFile(const std::string& folder, const std::strin
         file_.reset();
         path_.clear();
         Remove();
-        rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
+        rt::RaiseWriteFailure(failure);
     }
 }
 

@@ -186,7 +186,7 @@ void frmEbook::Build()
     const int failure = rt::ReplaceThroughHeldFile(rt::NativePath(output), [&](int fd) {
         auto put = [fd](const char* data, size_t size) {
             if (const int failure = rt::WriteWhole(fd, std::string_view(data, size)); failure != 0)
-                rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
+                rt::RaiseWriteFailure(failure);
         };
         put(stubBytes.constData(), static_cast<size_t>(stubBytes.size()));
         const std::string headerMarker = EmbeddedBook::HeaderMarker();
@@ -206,7 +206,7 @@ void frmEbook::Build()
     }, true, rt::ReplaceReason::OwnFixedFile);
     // The disk may find out only as the e-book is flushed that it has no room.
     if (failure != 0)
-        rt::Raise(rt::OutOfRoom(failure) ? rt::errDiskFull : rt::errPathFileAccess);
+        rt::RaiseWriteFailure(failure);
     // The e-book is a program of its own.
     QFile::setPermissions(NativeQ(output), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                QFileDevice::ExeOwner | QFileDevice::ReadGroup |
