@@ -255,17 +255,13 @@ fSHAREDInternet& fSHAREDGut::Inet()
         InetForm->DownloadFinished = [this] { InetForm_DownloadFinished(); };
         InetForm->DownloadError = [this](const std::string& message) { InetForm_DownloadError(message); };
         InetForm->Receiving = [] {};
-        // An answer other than success is the server's page about an error,
-        // whatever it holds: it replaces no catalogue file and lands as no
-        // book. Of a successful answer, a catalogue file replaces the earlier
-        // run's copy only when it is no error page; a book goes to a free
-        // name and is judged once it is there.
-        InetForm->CheckDownload = [this](const std::string& arrived, long httpStatus) -> std::string {
-            std::string refusal = fSHAREDInternet::StatusRefusal(httpStatus);
-            if (refusal.empty() && transferState_ != 4 && gutcat::LooksLikeErrorPage(arrived))
-                refusal = "Error - Could not retrieve file";
-            errorPageRefused_ = !refusal.empty();
-            return refusal;
+        // An answer other than success the transfer refuses itself. Of a
+        // successful answer, a catalogue file replaces the earlier run's
+        // copy only when it is no error page; a book goes to a free name and
+        // is judged once it is there.
+        InetForm->CheckDownload = [this](const std::string& arrived) -> std::string {
+            errorPageRefused_ = transferState_ != 4 && gutcat::LooksLikeErrorPage(arrived);
+            return errorPageRefused_ ? "Error - Could not retrieve file" : "";
         };
     }
     return *InetForm;

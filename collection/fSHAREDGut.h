@@ -15,7 +15,9 @@
 // the Australian catalogue, then the parsers) from one finished file to the
 // next. While a catalogue run goes, its buttons and the book buttons are off.
 // A catalogue file that fails to arrive, or that the server answers with an
-// error page, leaves the copy of an earlier run in place.
+// error page, leaves the copy of an earlier run in place. An answer other
+// than success ends the run: the user is told once which file the server
+// refused with which status, and that the earlier catalogue is kept.
 #include <QDialog>
 
 #include <cstdint>
@@ -157,6 +159,9 @@ private:
     // The catalogue buttons and the book buttons, off while a catalogue run goes.
     void EnableRunButtons(bool on);
     void EndCatalogueRun();
+    // Tells that the run ended on the catalogue file TransferFile, for reason,
+    // and whether a catalogue of an earlier run is kept.
+    void TellCatalogueNotUpdated(const std::string& reason);
     void ParseAll(bool withAustralia);
     fSHAREDInternet& Inet();
 
@@ -172,9 +177,9 @@ private:
     std::string TransferURL;
     std::string TransferFile;
     bool WantAustralia = false;
-    // The current transfer's answer was the server's page about an error (an
-    // answer other than success, or a catalogue file that is such a page) and
-    // was not kept.
+    // The current transfer's answer was the server's page about an error (a
+    // book's answer other than success, or a catalogue file of success that
+    // is such a page) and was not kept.
     bool errorPageRefused_ = false;
 
     // The book download.

@@ -17,6 +17,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
 
@@ -207,8 +208,12 @@ void fSHAREDGut::InetForm_DownloadError(const std::string& message)
 {
     if (!loaded_)
         return;
-    // An error page in place of a catalogue file is told as one and the run goes
-    // on, as after a page that came in place of a book.
+    const bool statusRefused = InetForm && InetForm->StatusRefused();
+    // A book's answer other than success is told as the server's page in its
+    // place. An error page that came with success in place of a catalogue
+    // file is told as one and the run goes on.
+    if (transferState_ == 4 && statusRefused)
+        errorPageRefused_ = true;
     if (errorPageRefused_) {
         InetForm_DownloadFinished();
         return;
@@ -217,4 +222,17 @@ void fSHAREDGut::InetForm_DownloadError(const std::string& message)
     step([&] { SetStatus(message); });
     TransferFailed = true;
     step([&] { DownloadCompleted(); });
+    // A catalogue file the server refused with its status ends the run as
+    // any failed transfer does, and the user is told once.
+    if (statusRefused)
+        step([&] { TellCatalogueNotUpdated(message); });
+}
+
+void fSHAREDGut::TellCatalogueNotUpdated(const std::string& reason)
+{
+    std::string text =
+        "The catalogue was not updated: " + rt::FileOnly(TransferFile) + " could not be downloaded. " + reason + ".";
+    if (cSharedFileSubs::Instance().FileExists(DataFile("GutIndex.txt")))
+        text += " Your earlier catalogue is kept.";
+    rt::Interaction().MsgBox(text, rt::vbOKOnly, rt::ProgramName());
 }

@@ -70,6 +70,7 @@ bool cSHAREDInternet::GetFile(const std::string& strUrl, const std::string& File
     ErrorFlag = false;
     FinishedFlag = false;
     noInternet_ = false;
+    failureReason_.clear();
     try {
         fInet->DownloadFile(strUrl, Filename, GetSize);
     } catch (...) {
@@ -97,6 +98,7 @@ bool cSHAREDInternet::GetFile(const std::string& strUrl, const std::string& File
 std::string cSHAREDInternet::OpenURL(const std::string& Url, bool ShowStatus)
 {
     CancelFlag = false;
+    failureReason_.clear();
     return fInet->OpenURL(Url, ShowStatus);
 }
 
@@ -125,7 +127,7 @@ void cSHAREDInternet::MaxResponseSize(std::int64_t bytes) { fInet->MaxResponseSi
 
 void cSHAREDInternet::MaxFileSize(std::int64_t bytes) { fInet->MaxFileSize = bytes; }
 
-void cSHAREDInternet::CheckDownload(std::function<std::string(const std::string& arrived, long httpStatus)> check)
+void cSHAREDInternet::CheckDownload(std::function<std::string(const std::string& arrived)> check)
 {
     fInet->CheckDownload = std::move(check);
 }
@@ -135,6 +137,8 @@ void cSHAREDInternet::Replacing(std::optional<rt::ReplaceReason> why) { fInet->R
 bool cSHAREDInternet::ResponseComplete() const { return fInet->ResponseComplete(); }
 
 long cSHAREDInternet::HttpStatus() const { return fInet->HttpStatus(); }
+
+bool cSHAREDInternet::StatusRefused() const { return fInet->StatusRefused(); }
 
 bool cSHAREDInternet::ResponseTooLarge() const { return fInet->ResponseTooLarge(); }
 
@@ -154,10 +158,11 @@ void cSHAREDInternet::fInet_DownloadFinished()
     FinishedFlag = true;
 }
 
-void cSHAREDInternet::fInet_DownloadError(const std::string&)
+void cSHAREDInternet::fInet_DownloadError(const std::string& message)
 {
     HideWindow();
     ErrorFlag = true;
+    failureReason_ = message;
 }
 
 void cSHAREDInternet::fInet_DownloadCancelled()

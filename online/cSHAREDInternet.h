@@ -1,7 +1,8 @@
 #pragma once
 // The blocking face of the transfer window: GetFile returns only when the
 // download has ended and answers whether the file arrived; when it did not,
-// nothing was kept and a file already there under its name stays as it was. Each wrapper owns a transfer window of its own; the
+// nothing was kept, a file already there under its name stays as it was, and
+// FailureReason tells why. Each wrapper owns a transfer window of its own; the
 // window's status, progress, receiving, cancellation and missing-control
 // notices come out again as the wrapper's events.
 //
@@ -42,7 +43,7 @@ public:
     void MaxFileSize(std::int64_t bytes);
     // The window's check of a whole download before it replaces its target
     // (fSHAREDInternet::CheckDownload), for every later GetFile.
-    void CheckDownload(std::function<std::string(const std::string& arrived, long httpStatus)> check);
+    void CheckDownload(std::function<std::string(const std::string& arrived)> check);
     // Why a whole download may replace what is named its target
     // (fSHAREDInternet::Replacing), for every later GetFile; none: it takes
     // the first free name of the target's series instead.
@@ -50,8 +51,17 @@ public:
     // The latest OpenURL or GetFile read its whole response.
     bool ResponseComplete() const;
     // The HTTP status of the latest OpenURL's or GetFile's answer; 0 before
-    // one, and for other protocols (fSHAREDInternet::StatusRefusal judges it).
+    // one, and for other protocols.
     long HttpStatus() const;
+    // The latest OpenURL's or GetFile's answer had a status other than
+    // success, and was refused unread (fSHAREDInternet::StatusRefused).
+    bool StatusRefused() const;
+    // Why the latest OpenURL or GetFile ended without its text or file: the
+    // transfer window's message ("The server answered with status 404",
+    // "Transfer timed out", the transfer library's account of a connection
+    // cut midway, a check's refusal); "" when it did not fail so (also after
+    // a cancel and without a transfer control).
+    const std::string& FailureReason() const { return failureReason_; }
     // The latest OpenURL or GetFile was refused for a response longer than
     // its bound (MaxResponseSize, MaxFileSize).
     bool ResponseTooLarge() const;
@@ -80,5 +90,6 @@ private:
     bool ErrorFlag = false;
     bool CancelFlag = false;
     bool noInternet_ = false;
+    std::string failureReason_;
     std::uint64_t calls_ = 0;  // GetFile calls so far: a newer one supersedes a waiting one
 };

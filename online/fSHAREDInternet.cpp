@@ -211,6 +211,7 @@ void fSHAREDInternet::DownloadFile(const std::string& sUrl, const std::string& F
     responseComplete_ = false;
     responseTooLarge_ = false;
     responseStalled_ = false;
+    statusRefused_ = false;
     httpStatus_ = 0;
     currentUrl_ = sUrl;
     getSizeFlag_ = bGetSize;
@@ -253,6 +254,7 @@ std::string fSHAREDInternet::OpenURL(const std::string& sUrl, bool ShowStatus)
     responseComplete_ = false;
     responseTooLarge_ = false;
     responseStalled_ = false;
+    statusRefused_ = false;
     if (Connected()) {
         rt::RecordFailure(rt::RtError(kStillExecuting, "Still executing last request"), "OpenURL", kModule);
         return "";
@@ -449,6 +451,8 @@ void fSHAREDInternet::inet1_StateChanged(int State)
         case 8:
             tickCount_ = 0;
             LengthStep();
+            if (const std::string refusal = StatusRefusal(httpStatus_); !refusal.empty())
+                RefuseAnswer(refusal);
             break;
         case 11:
             ErrorState();
@@ -519,6 +523,22 @@ void fSHAREDInternet::ErrorState()
     if (DownloadError)
         DownloadError(info);
     cSHAREDDelay::Instance().RegularDoEvents();
+}
+
+void fSHAREDInternet::RefuseAnswer(const std::string& refusal)
+{
+    statusRefused_ = true;
+    cSharedLogging::Instance().AddAction("Answer refused: " + refusal, "inet1_StateChanged", kModule);
+    // The answer is not read at all: nothing of it reaches the target or the text.
+    StopWatchdog();
+    transferEnded_ = true;
+    StopTransfer();
+    lblProgress->setText("Error");
+    // The watchdog stopped before the reports: a handler may start the next transfer.
+    if (Status)
+        Status(refusal);
+    if (DownloadError)
+        DownloadError(refusal);
 }
 
 // ---- reading the response ------------------------------------------------------------
@@ -653,7 +673,7 @@ std::string fSHAREDInternet::CloseTarget(bool keep)
         return failed(closeError);
     if (CheckDownload) {
         const std::string arrived = rt::FromNativePath(held->path()).value_or(held->path());
-        const std::string refusal = CheckDownload(arrived, httpStatus_);
+        const std::string refusal = CheckDownload(arrived);
         if (!refusal.empty()) {
             cSharedLogging::Instance().AddAction("Download not kept: " + refusal, "inet1_StateChanged", kModule);
             return refusal;

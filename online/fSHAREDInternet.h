@@ -6,6 +6,12 @@
 // small progress window with a Stop button. Every user owns its own window;
 // one window carries one transfer at a time.
 //
+// Only an answer of success is a file or a text: an answer of any other HTTP
+// status is the server's page about an error, whatever it holds, and the
+// transfer refuses it as soon as its status is known, before any of it is
+// kept or read (StatusRefusal, StatusRefused). Every owner gets either the
+// whole file or text, or a failure that tells why.
+//
 // A download never touches its target until it has arrived whole: it is
 // written into a temporary file of its own beside the target,
 // ".<name>.quirelle-tmp-" and six letters and digits, made and held by the window
@@ -64,16 +70,15 @@ public:
     std::int64_t MaxFileSize = 0;
     // When set, a DownloadFile that arrived whole replaces its target only
     // when this accepts it. It is given the temporary file that holds the
-    // download (code-page path) and the HTTP status of the answer (0 for
-    // other protocols), and answers "" to accept or what is wrong with it. A
-    // refused download is removed, the target stays as it was, and the
-    // transfer ends with DownloadError(that answer). StatusRefusal is the
-    // rule every owner applies to the status.
-    std::function<std::string(const std::string& arrived, long httpStatus)> CheckDownload;
-    // What is wrong with an answer of this HTTP status as the file asked for:
-    // "" for a success (200 to 299) and for other protocols (0), else "The
-    // server answered with status <n>": the body is the server's page about
-    // an error, whatever it holds and however long it is.
+    // download (code-page path) of an answer of success (the transfer itself
+    // refuses any other), and answers "" to accept or what is wrong with its
+    // content. A refused download is removed, the target stays as it was, and
+    // the transfer ends with DownloadError(that answer).
+    std::function<std::string(const std::string& arrived)> CheckDownload;
+    // The rule the transfer applies to the status of every answer: "" for a
+    // success (200 to 299) and for other protocols (0), else "The server
+    // answered with status <n>": the body is the server's page about an
+    // error, whatever it holds and however long it is.
     static std::string StatusRefusal(long httpStatus);
     // How a DownloadFile that arrives whole takes its target's name, as it
     // stands when the download starts. Set: the download replaces what is
@@ -123,6 +128,10 @@ public:
     // The latest transfer was given up because the server stopped sending
     // its answer partway (the stall rule).
     bool ResponseStalled() const { return responseStalled_; }
+    // The latest transfer's answer had a status other than success
+    // (HttpStatus tells which): it ended with DownloadError(StatusRefusal)
+    // before any of the answer was kept or read.
+    bool StatusRefused() const { return statusRefused_; }
 
     // Events.
     std::function<void(const std::string& text)> Status;
@@ -179,6 +188,8 @@ private:
     void ReadPieces();
     void EndReading();
     void ErrorState();
+    // Ends the transfer whose answer's status is no success (StatusRefusal).
+    void RefuseAnswer(const std::string& refusal);
     void FailWriting(int err);
     // Stops the request and drops the partial file; the caller reports.
     void StopTransfer();
@@ -208,6 +219,7 @@ private:
     bool responseComplete_ = false;
     bool responseTooLarge_ = false;
     bool responseStalled_ = false;
+    bool statusRefused_ = false;
     std::int16_t tickCount_ = 0;
     float lastProgressTime_ = 0;
     std::int64_t bytesRead_ = 0;

@@ -26,7 +26,6 @@
 #include "core/cSharedProgress.h"
 #include "files/cSharedFileSubs.h"
 #include "online/cSHAREDInternet.h"
-#include "online/fSHAREDInternet.h"
 #include "online/fSHAREDProxy.h"
 #include "platform/AppPaths.h"
 #include "platform/Clock.h"
@@ -193,8 +192,7 @@ fSHAREDUpdater::fSHAREDUpdater(QWidget* parent)
     cInternet->AddressAllowed(&fSHAREDUpdater::SecureAddress);
     cInternet->MaxResponseSize(kLargestTextFile);
     // A package replaces an earlier one of its name only once it passed its checks.
-    cInternet->CheckDownload(
-        [this](const std::string& arrived, long httpStatus) { return CheckPackage(arrived, httpStatus); });
+    cInternet->CheckDownload([this](const std::string& arrived) { return CheckPackage(arrived); });
     // The package is a file of the program's own, under the name the reader gives it.
     cInternet->Replacing(rt::ReplaceReason::OwnFixedFile);
 
@@ -342,14 +340,13 @@ bool fSHAREDUpdater::CheckForUpdate(bool SuppressForm, const std::string& Update
             return;
         }
         response = cInternet->OpenURL(UpdateURL, false);
-        const std::string statusRefusal = fSHAREDInternet::StatusRefusal(cInternet->HttpStatus());
-        if (cInternet->ResponseComplete() && statusRefusal.empty())
+        if (cInternet->ResponseComplete())
             return;
-        // A part of a version file, one from a refused address, or the
-        // server's page about an error is no version file.
+        // A part of a version file, or one from a refused address, is no
+        // version file; the server's page about an error was not read.
         response.clear();
-        if (!statusRefusal.empty())
-            log.AddAction("Update file refused: " + statusRefusal, "CheckForUpdate", kModule);
+        if (cInternet->StatusRefused())
+            log.AddAction("Update file refused: " + cInternet->FailureReason(), "CheckForUpdate", kModule);
         tooLarge = cInternet->ResponseTooLarge();
         if (tooLarge)
             log.AddAction("Update file refused: larger than " + std::to_string(kLargestTextFile) + " bytes",
@@ -475,7 +472,7 @@ void fSHAREDUpdater::cmdShowDetail_Click()
         bool fetched = false;
         if (SecureAddress(detailsUrl_)) {
             response = cInternet->OpenURL(detailsUrl_, false);
-            fetched = cInternet->ResponseComplete() && fSHAREDInternet::StatusRefusal(cInternet->HttpStatus()).empty();
+            fetched = cInternet->ResponseComplete();
         }
         // An empty details file is empty notes; only a failed fetch or an error page says so.
         const QString lower = cp1252::ToQString(response).toLower();
@@ -510,18 +507,21 @@ bool fSHAREDUpdater::DownloadFile(const std::string& folder, const std::string& 
     });
     step([&] { cSharedLogging::Instance().LogEvent("Trying to download " + url); });
     bool ok = false;
+    bool transferred = false;
     packageRefusal_.clear();
     step([&] {
-        if (SecureAddress(url))
+        if (SecureAddress(url)) {
+            transferred = true;
             ok = cInternet->GetFile(url, target, true, false, false, withProgressForm);
-        else
+        } else {
             cSharedLogging::Instance().AddAction("Package address refused, not an HTTPS address: " + url,
                                                  "DownloadFile", kModule);
+        }
     });
     step([&] {
         // A failed or refused download kept nothing: an earlier package of that name stays.
         if (!ok) {
-            ShowUpdaterStatus(packageRefusal_.empty() ? kDownloadFailed : packageRefusal_);
+            ShowUpdaterStatus(transferred ? DownloadFailure() : kDownloadFailed);
             return;
         }
         // What arrived passed CheckPackage: it is the package.
@@ -532,22 +532,36 @@ bool fSHAREDUpdater::DownloadFile(const std::string& folder, const std::string& 
     return result;
 }
 
-std::string fSHAREDUpdater::CheckPackage(const std::string& arrived, long httpStatus)
+std::string fSHAREDUpdater::DownloadFailure() const
+{
+    if (!packageRefusal_.empty())
+        return packageRefusal_;
+    const long status = cInternet->HttpStatus();
+    if (cInternet->StatusRefused() && (status == 404 || status == 410))
+        return kNotFoundOnServer;
+    // The transfer's own account: the status of an answer other than
+    // success, a connection cut midway, a time-out.
+    std::string reason = cInternet->FailureReason();
+    if (reason.empty())
+        return kDownloadFailed;
+    cSharedLogging::Instance().AddAction("Package download failed: " + reason, "DownloadFile", kModule);
+    if (reason.front() >= 'a' && reason.front() <= 'z')
+        reason.front() = static_cast<char>(reason.front() - 'a' + 'A');
+    if (reason.back() != '.')
+        reason += '.';
+    return kDownloadFailed + (" " + reason);
+}
+
+std::string fSHAREDUpdater::CheckPackage(const std::string& arrived)
 {
     // A check that cannot be made keeps the earlier package.
     packageRefusal_ = kDownloadFailed;
-    rt::GuardDash("DownloadFile", kModule, [&] { packageRefusal_ = PackageRefusal(arrived, httpStatus); });
+    rt::GuardDash("DownloadFile", kModule, [&] { packageRefusal_ = PackageRefusal(arrived); });
     return packageRefusal_;
 }
 
-std::string fSHAREDUpdater::PackageRefusal(const std::string& arrived, long httpStatus) const
+std::string fSHAREDUpdater::PackageRefusal(const std::string& arrived) const
 {
-    // An answer other than success is the server's page about an error, whatever its size.
-    if (const std::string refusal = fSHAREDInternet::StatusRefusal(httpStatus); !refusal.empty()) {
-        if (httpStatus == 404 || httpStatus == 410)
-            return kNotFoundOnServer;
-        return kDownloadFailed + (" " + refusal + ".");
-    }
     // A published checksum decides, whatever the size.
     if (!packageHash_.empty()) {
         if (FileSha256(arrived) == packageHash_)

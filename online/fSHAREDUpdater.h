@@ -155,13 +155,19 @@ private:
     void EnableSideButtons(bool on);
     // "Download Only" and "Download and Install" share their first two steps.
     bool CheckedDownload();
-    // The check a whole package passes before it replaces the saved one: ""
-    // or the status line that tells why it is refused (also in packageRefusal_).
-    std::string CheckPackage(const std::string& arrived, long httpStatus);
-    // The package is refused when the answer was no success, when its
-    // SHA-256 differs from the published one (whatever its size), and, where
-    // none is published, when it is under 25,000 bytes.
-    std::string PackageRefusal(const std::string& arrived, long httpStatus) const;
+    // The check a whole package of an answer of success passes before it
+    // replaces the saved one: "" or the status line that tells why it is
+    // refused (also in packageRefusal_).
+    std::string CheckPackage(const std::string& arrived);
+    // The package is refused when its SHA-256 differs from the published one
+    // (whatever its size), and, where none is published, when it is under
+    // 25,000 bytes.
+    std::string PackageRefusal(const std::string& arrived) const;
+    // The status line of a package download that kept nothing, after its
+    // transfer: the check's refusal; for a 404 or 410 answer, that the file
+    // is not on the server; else "Error - Download failed." and the
+    // transfer's reason, which goes to the log too.
+    std::string DownloadFailure() const;
 
     std::unique_ptr<cSHAREDInternet> cInternet;
     std::string updateUrl_;

@@ -18,7 +18,6 @@
 #include "files/cSharedFileSubs.h"
 #include "formats/BookExtensions.h"
 #include "online/cSHAREDInternet.h"
-#include "online/fSHAREDInternet.h"
 #include "platform/AppPaths.h"
 #include "platform/Archive.h"
 #include "platform/Blanks.h"
@@ -148,10 +147,6 @@ void frmOpenUrl::cmdOpen_Click()
     cInet = std::make_unique<cSHAREDInternet>();
     cInet->Progress = [this](float percent, const std::string& text) { cInet_Progress(percent, text); };
     cInet->MaxFileSize(LargestDownload());
-    // The server's page for an answer other than success is no file of that
-    // address: it neither replaces a download of that name nor opens as a book.
-    cInet->CheckDownload(
-        [](const std::string&, long httpStatus) { return fSHAREDInternet::StatusRefusal(httpStatus); });
     cSharedFileSubs::Instance().MkMissingDir(DownloadFolder());
     const std::string file = DownloadFolder() + "/" + DownloadName(typed);
     // The program names the file in Downloads after the address: a download

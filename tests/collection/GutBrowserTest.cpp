@@ -41,7 +41,7 @@ HttpReply WithStatus(int status, const std::string& body)
 {
     HttpReply r = Body(body);
     r.status = status;
-    r.reason = status == 404 ? "Not Found" : "Internal Server Error";
+    r.reason = status == 404 ? "Not Found" : status == 301 ? "Moved Permanently" : "Internal Server Error";
     return r;
 }
 
@@ -401,53 +401,61 @@ TEST_F(GutBrowser, ARunWhoseTransferFailsEndsWithoutAParse)
     EXPECT_TRUE(w->cmdUpdateCat->isEnabled());
 }
 
-// Each catalogue file that fails to arrive (the server hangs up) or comes as
-// the server's page about an error (its "not found" page, a 404 in a few
-// words, a long 500 answer) leaves the copy an earlier run fetched in place.
-// A hang-up ends the run; after a page the user is told and the run goes on
-// with the next file.
+// Each catalogue file that fails to arrive (the server hangs up), that the
+// server answers with a status other than success (its "not found" page, a
+// 404 in a few words, a long 500 answer, a 301 that names no place), or that
+// comes with success as the server's page about an error, leaves the copy an
+// earlier run fetched in place. A hang-up or an error status ends the run
+// without a parse: after a status the user is told once which file failed,
+// with the status, and that the earlier catalogue is kept. After a page that
+// came with success the user is told so and the run goes on with the next
+// file.
 TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
 {
     const std::vector<std::pair<std::string, std::string>> steps = {
         {"ls-R", "/dirs/ls-R"}, {"GUTINDEX.ALL", "/dirs/GUTINDEX.ALL"}, {"catalogue.txt", "/oz/catalogue.txt"}};
     HttpReply cut = Body(std::string(20000, 'x'));
     cut.closeAfter = 6000;
+    const std::string notFound = "File not found on server. Please check the URL and try again.";
     struct Failure {
         const char* name;
         std::optional<HttpReply> reply; // none: the mirror's "not found" page
-        bool errorPage;                 // told as the server's page, else a hang-up
+        int status;                     // the status the user is told; 0: none
+        bool goesOn;                    // the run goes on with the next file
     } failures[] = {
-        {"cut off", cut, false},
-        {"not found", std::nullopt, true},
-        {"404 in 14 bytes", WithStatus(404, "File not found"), true},
-        {"a long 500 answer", WithStatus(500, std::string(20000, 'x')), true},
+        {"cut off", cut, 0, false},
+        {"not found", std::nullopt, 404, false},
+        {"404 in 14 bytes", WithStatus(404, "File not found"), 404, false},
+        {"a long 500 answer", WithStatus(500, std::string(20000, 'x')), 500, false},
+        {"a 301 that names no place", WithStatus(301, "Moved"), 301, false},
+        {"an error page with success", Body(GutenbergMirror::kNotFoundPage), 0, true},
     };
     struct Case {
         std::string name;
         size_t failing; // the step that fails
-        std::optional<HttpReply> reply;
-        bool errorPage;
+        Failure failure;
     };
     std::vector<Case> cases;
     for (size_t step = 0; step < steps.size(); ++step)
         for (const Failure& f : failures)
-            cases.push_back({steps[step].first + " " + f.name, step, f.reply, f.errorPage});
+            cases.push_back({steps[step].first + " " + f.name, step, f});
     const std::map<std::string, std::string> served = mirror.files;
+    const std::string oldCatalogue = "/0/1/1.txt, An Old Catalogue\r\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Clean();
         for (const auto& [name, path] : steps)
             WriteBytes(fSHAREDGut::DataFile(name), "the earlier run's " + name);
-        WriteCatalogue("/0/1/1.txt, An Old Catalogue\r\n");
+        WriteCatalogue(oldCatalogue);
         mirror.files = served;
         mirror.replies.clear();
         const std::string& failingPath = steps[c.failing].second;
-        if (c.reply)
-            mirror.replies[failingPath] = *c.reply;
+        if (c.failure.reply)
+            mirror.replies[failingPath] = *c.failure.reply;
         else
             mirror.files.erase(failingPath);
-        const size_t messagesBefore = Messages().size();
         auto w = Open();
+        const size_t messagesBefore = Messages().size();
         user.AnswerMsgBox(rt::vbYes); // a new catalogue
         user.AnswerMsgBox(rt::vbYes); // with the Australian titles
         w->cmdUpdateCat->click();
@@ -457,7 +465,7 @@ TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
         for (size_t i = 0; i < steps.size(); ++i) {
             const std::string& name = steps[i].first;
             const std::string earlier = "the earlier run's " + name;
-            const bool fetched = i < c.failing || (i > c.failing && c.errorPage);
+            const bool fetched = i < c.failing || (i > c.failing && c.failure.goesOn);
             if (fetched) {
                 const std::string now = ReadBytes(fSHAREDGut::DataFile(name));
                 EXPECT_TRUE(!now.empty() && now != earlier) << name;
@@ -465,15 +473,48 @@ TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
                 EXPECT_EQ(ReadBytes(fSHAREDGut::DataFile(name)), earlier) << name;
             }
         }
+        // What the user was told after the two questions.
         const std::vector<std::string> all = Messages();
-        const std::vector<std::string> told(all.begin() + static_cast<std::ptrdiff_t>(messagesBefore), all.end());
-        EXPECT_EQ(std::count(told.begin(), told.end(), "File not found on server. Please check the URL and try again."),
-                  c.errorPage ? 1 : 0);
+        const std::vector<std::string> told(all.begin() + static_cast<std::ptrdiff_t>(messagesBefore + 2), all.end());
+        if (c.failure.status != 0) {
+            EXPECT_EQ(told, std::vector<std::string>{"The catalogue was not updated: " + steps[c.failing].first +
+                                                     " could not be downloaded. The server answered with status " +
+                                                     std::to_string(c.failure.status) +
+                                                     ". Your earlier catalogue is kept."});
+        } else if (c.failure.goesOn) {
+            // (The parsers may then say what they make of the earlier copies.)
+            EXPECT_EQ(std::count(told.begin(), told.end(), notFound), 1);
+            EXPECT_EQ(told.empty() ? "" : told.front(), notFound);
+        } else {
+            EXPECT_EQ(told, std::vector<std::string>{});
+        }
+        if (!c.failure.goesOn) {
+            EXPECT_EQ(ReadBytes(fSHAREDGut::DataFile("GutIndex.txt")), oldCatalogue);
+            EXPECT_NE(S(w->lblStatus->text()), "Catalogue created");
+            EXPECT_EQ(w->TransferState(), 0);
+            EXPECT_FALSE(w->Timer1->isActive());
+        }
+        if (c.failure.status != 0) {
+            EXPECT_EQ(S(w->lblStatus->text()),
+                      "The server answered with status " + std::to_string(c.failure.status));
+        }
         for (const QString& name : FilesIn(rt::DataFolder()))
             EXPECT_FALSE(rt::CarriesTemporaryMarker(name.toStdString())) << name.toStdString();
     }
+
+    // Without a catalogue of an earlier run none is said to be kept, and none is made.
+    Clean();
     mirror.files = served;
     mirror.replies.clear();
+    mirror.files.erase("/dirs/ls-R");
+    auto w = Open();
+    user.AnswerMsgBox(rt::vbNo); // no Australian titles
+    w->cmdUpdateCat->click();
+    ASSERT_TRUE(WaitFor([&] { return !w->CatalogueRunning(); }));
+    EXPECT_EQ(Messages().back(),
+              "The catalogue was not updated: ls-R could not be downloaded. The server answered with status 404.");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(fSHAREDGut::DataFile("GutIndex.txt"))));
+    mirror.files = served;
 }
 
 TEST_F(GutBrowser, TheCloseBoxUnloadsAndTheNextShowingLoadsAgain)

@@ -54,12 +54,14 @@ TEST_F(BlockingTransfer, AnswersWhetherTheFileArrived)
         std::string address;
         bool arrives;
         std::string content;
+        std::string reason; // how FailureReason begins
     } cases[] = {
-        {server.url("/book.txt"), true, Pattern(2500)},
-        {server.url("/gone.txt"), true, "<html>No such page</html>"}, // an error page is a file
-        {server.url("/cut.txt"), false, ""},
-        {"ftp:///no/host.txt", false, ""},
-        {"", false, ""},
+        {server.url("/book.txt"), true, Pattern(2500), ""},
+        // The server's page about an error is no file.
+        {server.url("/gone.txt"), false, "", "The server answered with status 404"},
+        {server.url("/cut.txt"), false, "", "transfer closed"},
+        {"ftp:///no/host.txt", false, "", "No address specified"},
+        {"", false, "", "No address specified"},
     };
     cSHAREDInternet inet;
     const std::string file = dir.file("target.txt");
@@ -70,6 +72,8 @@ TEST_F(BlockingTransfer, AnswersWhetherTheFileArrived)
         WriteBytes(file, "an older copy");
         EXPECT_EQ(inet.GetFile(c.address, file, true, false, false, false), c.arrives) << c.address;
         EXPECT_EQ(ReadBytes(file), c.arrives ? c.content : "an older copy") << c.address;
+        EXPECT_EQ(inet.FailureReason().rfind(c.reason, 0), 0u) << c.address << ": " << inet.FailureReason();
+        EXPECT_EQ(inet.FailureReason().empty(), c.reason.empty()) << c.address;
         EXPECT_TRUE(MarkedIn(dir.path()).empty()) << c.address;
     }
     EXPECT_GT(progress, 0);

@@ -17,6 +17,7 @@
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
 #include "online/InetControl.h"
+#include "online/cSHAREDInternet.h"
 #include "online/cSharedEncrypt.h"
 #include "platform/FileSystem.h"
 #include "support/EnvSetting.h"
@@ -263,8 +264,8 @@ TEST_F(TransferWindow, CancelDownloadDropsWhatWasWrittenAndReportsAnError)
     EXPECT_FALSE(w.Connected());
 }
 
-// The status rule every owner's check applies: only a success, or a protocol
-// without statuses, is the file asked for.
+// The status rule the transfer applies to every answer: only a success, or a
+// protocol without statuses, is the file asked for.
 TEST(TransferStatusRule, OnlySuccessIsTheFile)
 {
     for (const long status : {0L, 200L, 204L, 299L})
@@ -272,6 +273,68 @@ TEST(TransferStatusRule, OnlySuccessIsTheFile)
     for (const long status : {199L, 300L, 304L, 404L, 410L, 500L, 503L})
         EXPECT_EQ(fSHAREDInternet::StatusRefusal(status), "The server answered with status " + std::to_string(status))
             << status;
+}
+
+// An owner that checks nothing itself still never gets the server's page
+// about an error as its file or its text: a download into a file, the text
+// of an address and the blocking wrapper all end in a failure that names the
+// status, with nothing of the answer kept. A success, an empty one too, is
+// the file.
+TEST(TransferStatusRule, NoOwnerGetsAnAnswerOtherThanSuccess)
+{
+    const auto reply = [](int status, const std::string& body) {
+        HttpReply r = Body(body);
+        r.status = status;
+        r.reason = status < 300 ? "OK" : "Refused";
+        return r;
+    };
+    struct Case {
+        HttpReply reply;
+        bool taken;
+    } cases[] = {
+        {reply(200, "the book"), true},
+        {reply(204, ""), true},
+        {reply(301, "<html>Moved, but not said where</html>"), false},
+        {reply(404, "<html>No such page</html>"), false},
+        {reply(410, "gone"), false},
+        {reply(500, Pattern(20000)), false},
+        {reply(503, "1.5.29\n/pkg/setup@@@.bin\n"), false},
+    };
+    ScriptedInteraction user;
+    for (const Case& c : cases) {
+        const int status = c.reply.status;
+        SCOPED_TRACE(status);
+        HttpTestServer server([&](const HttpRequest&) { return c.reply; });
+        const std::string refusal = "The server answered with status " + std::to_string(status);
+        TempDir folder;
+
+        // The window: DownloadFile and OpenURL.
+        fSHAREDInternet w;
+        EventLog log;
+        log.Attach(w);
+        const std::string file = folder.file("book.txt");
+        w.DownloadFile(server.url("/book.txt"), file, true);
+        ASSERT_TRUE(WaitFor([&] { return log.Ended(); }));
+        EXPECT_EQ(log.events.back(), c.taken ? "Finished" : "Error: " + refusal);
+        EXPECT_EQ(w.StatusRefused(), !c.taken);
+        EXPECT_EQ(w.HttpStatus(), status);
+        EXPECT_EQ(rt::FileExists(file), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(ReadBytes(file), c.reply.body);
+        }
+        EXPECT_EQ(w.OpenURL(server.url("/text.txt"), false), c.taken ? c.reply.body : "");
+        EXPECT_EQ(w.ResponseComplete(), c.taken);
+        EXPECT_EQ(w.StatusRefused(), !c.taken);
+
+        // The blocking wrapper.
+        cSHAREDInternet inet;
+        const std::string other = folder.file("other.txt");
+        EXPECT_EQ(inet.GetFile(server.url("/other.txt"), other, true, false, false, false), c.taken);
+        EXPECT_EQ(rt::FileExists(other), c.taken);
+        EXPECT_EQ(inet.StatusRefused(), !c.taken);
+        EXPECT_EQ(inet.FailureReason(), c.taken ? "" : refusal);
+        EXPECT_TRUE(MarkedIn(folder.path()).empty());
+    }
 }
 
 // A download is written beside its target and replaces it only once it
@@ -282,7 +345,7 @@ TEST(TransferStatusRule, OnlySuccessIsTheFile)
 TEST_F(TransferWindow, OnlyAWholeDownloadReplacesItsTarget)
 {
     HttpTestServer server([](const HttpRequest& q) {
-        if (q.target == "/whole/book.txt")
+        if (q.target.rfind("/whole/book.txt", 0) == 0)
             return Body("the new book");
         if (q.target == "/cut/book.txt") {
             HttpReply r = Body(Pattern(5000));
@@ -311,19 +374,22 @@ TEST_F(TransferWindow, OnlyAWholeDownloadReplacesItsTarget)
         std::string address;
         std::function<void(Window&)> midway; // done once the download's temporary file is there
         std::string ending;                  // how the last event begins; "" for none
-        long checkedStatus;                  // the status the check was shown; -1: not asked
+        bool checked;                        // the owner's check was asked
+        long status;                         // the status the window tells after the end; 0: not looked at
         bool replaced;
         int watchdogTickMs = 0;              // 0: the usual second
     } cases[] = {
-        {"arrives whole", server.url("/whole/book.txt"), {}, "Finished", 200, true},
-        {"connection refused", "http://127.0.0.1:9/book.txt", {}, "Error: ", -1, false},
-        {"the server hangs up midway", server.url("/cut/book.txt"), {}, "Error: ", -1, false},
-        {"404 refused by the check", server.url("/missing/book.txt"), {}, "Error: refused 404", 404, false},
-        {"500 refused by the check", server.url("/broken/book.txt"), {}, "Error: refused 500", 500, false},
-        {"the watchdog", server.url("/stalled/book.txt"), {}, "Error: Transfer timed out", -1, false, 20},
-        {"the Stop button", server.url("/stalled/book.txt"), stop, "Cancelled", -1, false},
-        {"CancelDownload", server.url("/stalled/book.txt"), cancelDownload, "Error: Download cancelled", -1, false},
-        {"the window unloaded", server.url("/stalled/book.txt"), unload, "", -1, false},
+        {"arrives whole", server.url("/whole/book.txt"), {}, "Finished", true, 200, true},
+        {"refused by the check", server.url("/whole/book.txt?refuse"), {}, "Error: refused", true, 200, false},
+        {"connection refused", "http://127.0.0.1:9/book.txt", {}, "Error: ", false, 0, false},
+        {"the server hangs up midway", server.url("/cut/book.txt"), {}, "Error: ", false, 0, false},
+        // The transfer refuses an answer other than success before any owner's check.
+        {"404", server.url("/missing/book.txt"), {}, "Error: The server answered with status 404", false, 404, false},
+        {"500", server.url("/broken/book.txt"), {}, "Error: The server answered with status 500", false, 500, false},
+        {"the watchdog", server.url("/stalled/book.txt"), {}, "Error: Transfer timed out", false, 0, false, 20},
+        {"the Stop button", server.url("/stalled/book.txt"), stop, "Cancelled", false, 0, false},
+        {"CancelDownload", server.url("/stalled/book.txt"), cancelDownload, "Error: Download cancelled", false, 0, false},
+        {"the window unloaded", server.url("/stalled/book.txt"), unload, "", false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,13 +402,14 @@ TEST_F(TransferWindow, OnlyAWholeDownloadReplacesItsTarget)
         w->Replacing = rt::ReplaceReason::UserNamedTarget(UserNamed(target));
         log = {};
         log.Attach(*w);
-        long checkedStatus = -1;
+        bool checked = false;
         std::string checkedBytes;
-        w->CheckDownload = [&](const std::string& arrived, long status) {
-            checkedStatus = status;
+        const bool refuse = c.address.find("?refuse") != std::string::npos;
+        w->CheckDownload = [&](const std::string& arrived) {
+            checked = true;
             checkedBytes = ReadBytes(arrived);
             EXPECT_EQ(ReadBytes(target), "the user's book") << "checked before it replaces anything";
-            return status >= 400 ? "refused " + std::to_string(status) : std::string();
+            return refuse ? std::string("refused") : std::string();
         };
         w->DownloadFile(c.address, target, true);
         if (c.midway) {
@@ -360,12 +427,15 @@ TEST_F(TransferWindow, OnlyAWholeDownloadReplacesItsTarget)
             ASSERT_FALSE(log.events.empty());
             EXPECT_EQ(log.events.back().rfind(c.ending, 0), 0u) << log.events.back();
         }
-        EXPECT_EQ(checkedStatus, c.checkedStatus);
-        if (w && c.checkedStatus > 0) {
-            EXPECT_EQ(w->HttpStatus(), c.checkedStatus) << "the status stays readable after the end";
+        EXPECT_EQ(checked, c.checked);
+        if (c.checked) {
+            EXPECT_EQ(checkedBytes, "the new book") << "the check sees the whole download";
+        }
+        if (w && c.status > 0) {
+            EXPECT_EQ(w->HttpStatus(), c.status) << "the status stays readable after the end";
+            EXPECT_EQ(w->StatusRefused(), c.status != 200);
         }
         if (c.replaced) {
-            EXPECT_EQ(checkedBytes, "the new book") << "the check sees the whole download";
             struct stat st {};
             ASSERT_EQ(::stat(target.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 0777, rt::NewFileMode()) << "a download gets a new file's permissions";
@@ -549,7 +619,9 @@ TEST_F(TransferWindow, AServerHangingUpMidBodyIsAnErrorAndLeavesNoFile)
     EXPECT_TRUE(MarkedIn(dir.path()).empty());
 }
 
-TEST_F(TransferWindow, AnErrorPageIsTheResponseAndItsStatusIsLogged)
+// The server's page about an error is refused, not saved; its status is
+// logged with the address, without the credentials in it.
+TEST_F(TransferWindow, AnErrorPageIsRefusedAndItsStatusIsLogged)
 {
     HttpTestServer server([](const HttpRequest&) {
         HttpReply r = Body("<html>Not here</html>");
@@ -562,10 +634,11 @@ TEST_F(TransferWindow, AnErrorPageIsTheResponseAndItsStatusIsLogged)
     const std::string file = dir.file("missing.htm");
     const std::string address = "http://reader:letmein@127.0.0.1:" + std::to_string(server.port()) + "/missing.htm";
     Fetch(w, address, file);
-    EXPECT_EQ(log.events.back(), "Finished");
-    EXPECT_EQ(ReadBytes(file), "<html>Not here</html>");
+    EXPECT_EQ(log.events.back(), "Error: The server answered with status 404");
+    EXPECT_FALSE(rt::FileExists(file));
     const std::string text = Log();
     EXPECT_NE(text.find("HTTP status 404 from " + server.url("/missing.htm")), std::string::npos) << text;
+    EXPECT_NE(text.find("Answer refused: The server answered with status 404"), std::string::npos) << text;
     EXPECT_EQ(text.find("letmein"), std::string::npos);
 }
 

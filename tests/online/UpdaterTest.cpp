@@ -504,7 +504,12 @@ TEST_F(UpdateCheck, RedirectsLeadOnlyToSecureAddresses)
     struct PackageCase {
         const char* path;
         bool saved;
-    } packageCases[] = {{"/pkg/moved.bin", true}, {"/pkg/elsewhere.bin", false}, {"/pkg/tofile.bin", false}};
+        const char* statusLine; // of a refused one
+    } packageCases[] = {
+        {"/pkg/moved.bin", true, ""},
+        {"/pkg/elsewhere.bin", false, "Error - Download failed. Refused the redirect to http://downloads.example.com."},
+        {"/pkg/tofile.bin", false, "Error - Download failed. Refused the redirect to file://."},
+    };
     for (const PackageCase& c : packageCases) {
         SCOPED_TRACE(c.path);
         std::filesystem::remove(rt::NativePath(Package()));
@@ -518,7 +523,7 @@ TEST_F(UpdateCheck, RedirectsLeadOnlyToSecureAddresses)
         EXPECT_EQ(rt::FileExists(Package()), c.saved);
         EXPECT_TRUE(MarkedIn(rt::DataFolder()).empty());
         if (!c.saved) {
-            EXPECT_EQ(updater.StatusText(), "Error - Download failed.");
+            EXPECT_EQ(updater.StatusText(), c.statusLine);
         }
         updater.hide();
     }
@@ -563,7 +568,9 @@ TEST_F(UpdateCheck, PackageStatusSizePageAndChecksumRules)
         {"matching hash, small", 200, Pattern(100), sha(Pattern(100)), "/pkg/setup@@@.bin", ""},
         {"hash mismatch, large", 200, Pattern(30000), sha(Pattern(30001)), "/pkg/setup@@@.bin", checksum},
         {"hash mismatch, small", 200, Pattern(100), sha(Pattern(101)), "/pkg/setup@@@.bin", checksum},
-        {"cut transfer", 200, "", "", "/pkg/cut.bin", "Error - Download failed."},
+        // A connection cut midway: the transfer's reason is shown and logged.
+        {"cut transfer", 200, "", "", "/pkg/cut.bin",
+         "Error - Download failed. Transfer closed with 20000 bytes remaining to read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -591,6 +598,9 @@ TEST_F(UpdateCheck, PackageStatusSizePageAndChecksumRules)
         updater.hide();
     }
     EXPECT_NE(LogText().find("Trying to download " + server.url("/pkg/setup200.bin")), std::string::npos);
+    cSharedLogging::Instance().WriteActionsToLog();
+    EXPECT_NE(LogText().find("Package download failed: transfer closed with 20000 bytes remaining to read"),
+              std::string::npos);
 }
 
 // "Download Only" saves the package; when the address then answers 404 with
