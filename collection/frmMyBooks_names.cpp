@@ -207,7 +207,10 @@ void frmMyBooks::SuggestNames(const std::string& path)
     }
 
     const std::string author = S(txtAuthor->text());
-    const std::string bookPath = S(txtBookPath->text());
+    // The root may be typed with its closing slash: the author folder goes
+    // under it with one slash between (an empty root is "/", as before).
+    const std::string shelf = S(txtBookPath->text());
+    const std::string bookPath = shelf.empty() ? "/" : rt::AddSlashIfMissing(shelf);
     const bool hasComma = name.find(',') != std::string::npos;
     const bool hasDash = name.find('-') != std::string::npos;
     if (hasComma && hasDash) {
@@ -218,7 +221,7 @@ void frmMyBooks::SuggestNames(const std::string& path)
             const std::string suggestion =
                 given + " " + surname + " - " + S(txtTitle->text()) + "." + S(txtExt->text());
             lblAltFilename0->setText(Q(suggestion));
-            lblAltFilename1->setText(Q(bookPath + "/" + Trim(p0) + "/" + suggestion));
+            lblAltFilename1->setText(Q(bookPath + Trim(p0) + "/" + suggestion));
             cmdRenameToSuggested->show();
             cmdMoveHere->show();
         }
@@ -226,7 +229,7 @@ void frmMyBooks::SuggestNames(const std::string& path)
         const size_t s = author.rfind(' ');
         const std::string folder =
             s == std::string::npos ? author : author.substr(s + 1) + ", " + author.substr(0, s);
-        lblAltFilename1->setText(Q(bookPath + "/" + Trim(folder) + "/" + name));
+        lblAltFilename1->setText(Q(bookPath + Trim(folder) + "/" + name));
         cmdMoveHere->show();
     }
     lblNewFilename->setText(Q(BuildNewFilename(path)));

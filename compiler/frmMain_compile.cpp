@@ -162,6 +162,10 @@ bool frmMain::CompileFromForm()
         const std::string message = FailureMessage(std::current_exception());
         if (unattended_)
             Report(message);
+        else if (rt::ToRtError(std::current_exception()).number() == rt::errDiskFull)
+            // Room on the disk is the user's to make: the window says so as
+            // the command line does, with no report to send.
+            rt::Interaction().MsgBox(message, rt::vbOKOnly, "Pressling");
         else
             cSHAREDShowError::Instance().ShowErr(message);
         Step([&] { fraCompiler->hide(); });

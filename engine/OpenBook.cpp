@@ -603,7 +603,7 @@ int32_t OpenBook::CurrentPageStart() const
     return pages_.StartOf(currentPage_ > n && n >= 1 ? n : currentPage_);
 }
 
-void OpenBook::StoreBookmarkHere() { bookmarks_->storebookmark(currentFile_, CurrentPageStart()); }
+void OpenBook::StorePlaceReached() { bookmarks_->storebookmark(currentFile_, PlaceReached()); }
 
 int32_t OpenBook::FirstShownTextStart() const
 {

@@ -378,8 +378,10 @@ public:
     // or page mode another reader changed) may begin before it. A subscript
     // error when no page is current.
     int32_t PlaceReached() const;
-    // Bookmarks the start of the current page for the open file.
-    void StoreBookmarkHere();
+    // Bookmarks the place reached (PlaceReached) for the open file: what a
+    // reload of the book stores, as leaving it does, so that the reload
+    // opens where the reader stood in this or any other layout.
+    void StorePlaceReached();
     // What the first relayout of a run keeps when no move has named a place:
     // the start of the first page shown (in two-page mode the left-hand
     // page, an empty or picture cover beside the first text page not

@@ -93,11 +93,12 @@ void frmMain::mnuEbook_Click()
 
 // ---- the options that reload the book ----
 
-// The book is converted again under the changed option.
+// The book is converted again under the changed option; it opens again at
+// the place reached, which a quit would store.
 void frmMain::ReloadAfterOption(const char* procedure)
 {
     if (CurrentFile().empty()) return;
-    rt::Guard(procedure, "frmMain", [&] { storebookmark(CurrentFile(), CurrentPageStart()); });
+    rt::Guard(procedure, "frmMain", [&] { openBook.StorePlaceReached(); });
     rt::Guard(procedure, "frmMain", [&] { LoadFile(CurrentFile()); });
 }
 

@@ -149,7 +149,7 @@ bool PageView::Form_KeyUp(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_F1: step([&] { host_->Help(); }); break;
     case Qt::Key_L:
         if (ctrl && !book_.CurrentFile().empty()) {
-            step([&] { book_.StoreBookmarkHere(); });
+            step([&] { book_.StorePlaceReached(); });
             step([&] { host_->LoadFile(book_.CurrentFile()); });
         } else if (older) {
             step([&] { rt::Interaction().MsgBox("Loading is not supported in this version.", rt::vbOKOnly, ""); });

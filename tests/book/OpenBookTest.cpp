@@ -316,9 +316,9 @@ TEST(OpenBook, TheBookmarkGivesTheLeftPageOfItsSpreadWithinTheBook)
         f.book.ReadBookmark();
         EXPECT_EQ(f.book.CurrentPage(), c.page) << "position " << c.position;
     }
-    // The bookmark of the current page is the start of that page.
+    // With no place kept, the place reached is the start of the current page.
     f.book.SetCurrentPage(9);
-    f.book.StoreBookmarkHere();
+    f.book.StorePlaceReached();
     EXPECT_EQ(f.stores.retrievebookmark("/elsewhere/book.txt"), f.book.Pages().StartOf(9));
 }
 

@@ -353,6 +353,44 @@ TEST_F(MyBooks, MoveToAnAuthorFolderSelectsTheNeighbourAndNeverReplacesUnasked)
     EXPECT_TRUE(rt::FileExists(root.file("Austen, Jane - Emma.txt")));
 }
 
+// Move To joins the author folder to the root with one slash, whether the
+// root is typed with its closing slash or without: the target shown, the
+// move's message and the file moved name the same folder.
+TEST_F(MyBooks, MoveToPutsOneSlashBetweenTheRootAndTheAuthorFolder)
+{
+    struct Case {
+        const char* book;
+        const char* moved; // the name in the author folder
+    };
+    const Case cases[] = {
+        {"Tom Tiny - Big.txt", "Tom Tiny - Big.txt"},  // the author's given name first
+        {"Tiny, Tom - Big.txt", "Tom Tiny - Big.txt"}, // the surname first: the suggested name
+    };
+    for (const std::string closing : {"", "/"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.book) + ", the root typed with \"" + closing + "\" at its end");
+            TempDir shelf;
+            cSHAREDSettings::Instance().sSet("MyBookPath", shelf.path() + closing);
+            const std::string book = shelf.file(c.book);
+            const std::string folder = shelf.path() + "/Tiny, Tom";
+            rt::WriteWholeFile(book, "a book");
+            auto w = Open();
+            Select(*w, {0});
+            w->ShowPreview(book);
+            EXPECT_EQ(S(w->lblAltFilename1->text()), folder + "/" + c.moved);
+            // The book gone before the move: the message names the folder.
+            const std::string away = shelf.file("away");
+            ASSERT_TRUE(QFile::rename(QString::fromStdString(book), QString::fromStdString(away)));
+            w->cmdMoveHere_Click();
+            EXPECT_EQ(user.Asked(QuestionKind::MsgBox).back().text,
+                      "Cannot move " + std::string(c.book) + " to " + folder + ": " + std::strerror(ENOENT) + ".");
+            ASSERT_TRUE(QFile::rename(QString::fromStdString(away), QString::fromStdString(book)));
+            w->cmdMoveHere_Click();
+            EXPECT_EQ(rt::ReadWholeFile(folder + "/" + c.moved), "a book");
+        }
+    }
+}
+
 // The calls a FAT file system through FUSE refuses: the rename that refuses
 // to replace, and hard links.
 std::vector<RefusedCall> FatRefuses()

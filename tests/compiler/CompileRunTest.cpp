@@ -13,12 +13,16 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -31,6 +35,8 @@
 #include "formats/clsMakeBook.h"
 #include "support/FakeClock.h"
 #include "support/LogText.h"
+#include "support/OtherProcess.h"
+#include "support/RefusedCallsRun.h"
 #include "support/ScriptedInteraction.h"
 #include "support/TempDir.h"
 
@@ -224,6 +230,52 @@ TEST_F(CompileRunTest, AFailedCompileShowsTheErrorWindowAndRefusesASecondCompile
     EXPECT_EQ(window.Status(), statusBefore);
     EXPECT_FALSE(window.fraCompiler->isVisible());
     EXPECT_FALSE(window.Compiling());
+}
+
+// A disk without room for the book (its flush refused in another process,
+// as such a disk answers it) is the user's to clear: the window says so in a
+// plain message, in the words the command line prints, and opens no error
+// report to send. No book is left.
+TEST_F(CompileRunTest, ADiskWithoutRoomIsSaidPlainlyAsTheCommandLineSaysIt)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const std::string said = "Disk full in MakeBookFile";
+    user.AcknowledgeMessages(true);
+    for (const int full : {ENOSPC, EDQUOT}) {
+        SCOPED_TRACE(std::strerror(full));
+        TempDir run;
+        const std::string out = run.file("out.brn");
+        // The command line: Pressling itself, run with the flush refused.
+        WriteBytes(run.file("book.cfg"), "A\r\nT\r\n" + dir.file("in.html") + "\r\n" + out + "\r\n");
+        const std::string program = std::string(QUIRELLE_BIN_DIR) + "/Pressling";
+        const std::string settings = run.file("book.cfg");
+        const std::string errors = run.file("errors");
+        {
+            OtherProcess pressling([&](OtherProcess&) {
+                const int told = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (told < 0 || ::dup2(told, STDERR_FILENO) < 0 || !RefuseSystemCalls({{__NR_fdatasync, full}}))
+                    return false;
+                ::execl(program.c_str(), program.c_str(), settings.c_str(), static_cast<char*>(nullptr));
+                return false;
+            });
+            EXPECT_FALSE(pressling.Succeeded()) << "a failed compile ends with a non-zero exit code";
+        }
+        EXPECT_NE(ReadBytes(errors).find(said), std::string::npos) << ReadBytes(errors);
+        // The window.
+        const std::optional<std::string> shown = TextWithCallsRefused({{__NR_fdatasync, full}}, [&] {
+            Fill(out);
+            const size_t asked = user.Asked().size();
+            std::string text = window.CompileFromForm() ? "written\n" : "";
+            for (size_t i = asked; i < user.Asked().size(); ++i) {
+                const Question& q = user.Asked()[i];
+                text += std::string(QuestionKindName(q.kind)) + " \"" + q.title + "\": " + q.text + "\n";
+            }
+            return text;
+        });
+        EXPECT_EQ(shown, std::string(QuestionKindName(QuestionKind::MsgBox)) + " \"Pressling\": " + said + "\n");
+        EXPECT_EQ(FilesIn(run.path()), (QStringList{"book.cfg", "errors"}));
+    }
 }
 
 TEST_F(CompileRunTest, TheCompileWritesTheOutputPathExactlyAsTyped)

@@ -487,6 +487,84 @@ TEST_F(WindowSizing, ABookLeftWhereItOpenedKeepsThePlaceInAnotherLayout)
     }
 }
 
+// A reload of the book (Ctrl+L, or a formatting option that converts it
+// again) stores what a quit stores: the place reached. Where the pages shown
+// were laid out for a place no move has left since (the book opened at a
+// place another layout stored, or laid out again after a turn), that place
+// falls mid-page, and storing the start of its page would move the reader
+// back in every other layout. The reload opens at the place, and a quit
+// after it stores it again.
+TEST_F(WindowSizing, AReloadOrAQuitStoresThePlaceReachedNotThePageStart)
+{
+    const std::string book = ParagraphBook(books, "Long.txt", 400);
+    const auto clearDataFolder = [] {
+        for (const char* name : {"Quirelle.ini", "BookMarks.ini"})
+            QFile::remove(QString::fromStdString(rt::DataFolder() + "/" + name));
+        ResetReaderOptions();
+    };
+    const auto turnToLaterSpread = [&] {
+        ReaderTestAccess::Book(*window).cReindex_PassedPage(Pages().PageIndex[12] + 5);
+        PressKey(Qt::Key_Right);
+    };
+    const auto hideTheBar = [&] {
+        window->Picture1_Click();
+        Settle();
+    };
+    const auto midPage = [&](int32_t place) {
+        const std::vector<int32_t>& starts = Pages().PageIndex;
+        return std::find(starts.begin(), starts.end(), place) == starts.end();
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> taken; // nothing for a plain quit
+    };
+    const Road roads[] = {
+        {"a quit", nullptr},
+        {"Ctrl+L",
+         [&] {
+             QTest::keyPress(window.get(), Qt::Key_L, Qt::ControlModifier);
+             QTest::keyRelease(window.get(), Qt::Key_L, Qt::ControlModifier);
+         }},
+        {"Smart Quotes", [&] { window->mnuSmartQuotes_Click(); }},
+        {"Underscores", [&] { window->mnuUnderscores_Click(); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        // The road taken, then a quit; the place it and the quit store.
+        const auto leave = [&](int32_t place) {
+            ASSERT_TRUE(midPage(place)) << "the place begins no page in this layout";
+            if (!road.taken)
+                return;
+            road.taken();
+            Settle();
+            ASSERT_TRUE(window->BookLoaded());
+            EXPECT_EQ(mSharedBookmarks::retrievebookmark(book), place) << "stored by the reload";
+            EXPECT_TRUE(Shows(place)) << "the reload opens at the place";
+        };
+        {
+            SCOPED_TRACE("opened at a place stored in another layout");
+            clearDataFolder();
+            const int32_t place = Session(book, turnToLaterSpread);
+            ASSERT_EQ(Session(book, hideTheBar), place);
+            EXPECT_EQ(Session(book, [&] { leave(place); }), place);
+        }
+        {
+            SCOPED_TRACE("a turn, then the pages laid out again");
+            clearDataFolder();
+            int32_t place = 0;
+            const int32_t stored = Session(book, [&] {
+                turnToLaterSpread();
+                place = FirstShown();
+                hideTheBar();
+                ASSERT_TRUE(Shows(place));
+                leave(place);
+            });
+            EXPECT_EQ(stored, place);
+        }
+    }
+    ResetReaderOptions();
+}
+
 // A page mode switch leaves the whole window, frame included, on the screen's
 // available area: a size remembered larger than the screen is cut to it, and
 // a window standing low or to the side is moved onto it.
