@@ -145,7 +145,9 @@ TEST(OwnedFolders, AnEarlierBuildsFolderIsFoundByItsRecord)
         const std::string found = rt::HeldFolderFor(temp.path(), owner, hold, earlier);
         EXPECT_EQ(found == before, c.accepted);
         EXPECT_EQ(rt::ReadFolderOwner(found), c.accepted ? c.made : owner);
-        if (c.accepted) EXPECT_EQ(ReadBytes(found + "/second.txt"), "the earlier copy");
+        if (c.accepted) {
+            EXPECT_EQ(ReadBytes(found + "/second.txt"), "the earlier copy");
+        }
         EXPECT_FALSE(OtherProcessHolding(found, LOCK_EX).held()) << "held";
         rt::ReadingHold again;
         EXPECT_EQ(rt::HeldFolderFor(temp.path(), owner, again, earlier), found) << "found again";
