@@ -138,44 +138,42 @@ std::string ToUtf8(std::string_view text)
     return out;
 }
 
-std::string FromUtf8(std::string_view utf8)
+namespace {
+
+// UTF-8 as code-page text: a stray byte is taken as it stands in the code
+// page, a character the code page lacks is written by lacking.
+template <class Lacking>
+std::string FromUtf8Writing(std::string_view utf8, Lacking&& lacking)
 {
     std::string out;
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
         const auto cp = utf8::Next(utf8, pos);
-        if (!cp) {
-            // A stray byte: take it as it stands in the code page.
+        if (!cp)
             out += utf8[pos++];
-            continue;
-        }
-        const auto b = FromUnicode(*cp);
-        out += b ? static_cast<char>(*b) : '?';
+        else if (const auto b = FromUnicode(*cp))
+            out += static_cast<char>(*b);
+        else
+            lacking(out, *cp);
     }
     return out;
 }
 
+} // namespace
+
+std::string FromUtf8(std::string_view utf8)
+{
+    return FromUtf8Writing(utf8, [](std::string& out, char32_t) { out += '?'; });
+}
+
 std::string SpeltName(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        const auto cp = utf8::Next(utf8, pos);
-        if (!cp) {
-            out += utf8[pos++];
-            continue;
-        }
-        if (const auto b = FromUnicode(*cp)) {
-            out += static_cast<char>(*b);
-            continue;
-        }
+    return FromUtf8Writing(utf8, [](std::string& out, char32_t cp) {
         char code[16];
-        std::snprintf(code, sizeof code, "{U+%04X}", static_cast<unsigned>(*cp));
+        std::snprintf(code, sizeof code, "{U+%04X}", static_cast<unsigned>(cp));
         out += code;
-    }
-    return out;
+    });
 }
 
 std::string NameFromSpelling(std::string_view spelt)

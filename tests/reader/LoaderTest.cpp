@@ -800,21 +800,10 @@ TEST_F(Loader, AMemberNotThereWhenReadIsNamedByItsArchive)
     for (const char* extension : {"zip", "rar"}) {
         SCOPED_TRACE(extension);
         const std::string archive = dir.file(std::string("pair.") + extension);
-        const auto make = [&](const std::vector<std::pair<std::string, std::string>>& members) {
-            if (std::string(extension) == "zip") {
-                std::vector<ZipItem> items;
-                for (const auto& [member, text] : members) items.emplace_back(member, text);
-                MakeZip(archive, items);
-            } else {
-                std::vector<RarItem> items;
-                for (const auto& [member, text] : members) items.push_back({member, text});
-                MakeRar(archive, items);
-            }
-        };
-        make({{"part/book.txt", "The book."}, {"other.txt", "The other book."}});
+        MakeArchive(archive, {{"part/book.txt", "The book."}, {"other.txt", "The other book."}});
         user.AnswerModal([&](QDialog& shown) {
             auto& picker = static_cast<frmZipContents&>(shown);
-            make({{"other.txt", "The other book."}});
+            MakeArchive(archive, {{"other.txt", "The other book."}});
             picker.cmdOK_Click();
         });
         window.bookLoaded = false;

@@ -392,19 +392,6 @@ std::vector<std::string> AllPlaces()
     return lines;
 }
 
-void MakeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
-{
-    if (path.ends_with(".zip")) {
-        std::vector<ZipItem> items;
-        for (const auto& [name, text] : members) items.emplace_back(name, text);
-        MakeZip(path, items);
-    } else {
-        std::vector<RarItem> items;
-        for (const auto& [name, text] : members) items.push_back({name, text});
-        MakeRar(path, items);
-    }
-}
-
 } // namespace
 
 // A book of an archive is the archive and its member's whole name: two
