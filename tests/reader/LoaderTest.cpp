@@ -791,6 +791,31 @@ TEST_F(Loader, ADamagedMemberIsNamedWithItsArchive)
     }
 }
 
+// A member whose name the code page cannot spell, spelt as another member's
+// name is, cannot be told from it: whichever row is picked, the member is
+// refused as a file of such a name is, and nothing opens.
+TEST_F(Loader, AMemberSpeltAsAnotherIsRefusedAsAnUnusableName)
+{
+    const std::string archive = dir.file("alike.zip");
+    MakeZip(archive, {{"\xD0\xBA.txt", "The Cyrillic one."}, {"{U+043A}.txt", "The one named so."}});
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        user.AnswerModal([row](QDialog& shown) {
+            auto& picker = static_cast<frmZipContents&>(shown);
+            picker.ListView1_ItemClick(picker.ListView1->topLevelItem(row));
+            picker.cmdOK_Click();
+        });
+        window.bookLoaded = false;
+        const size_t told = user.MessagesSince(0).size();
+        Load(archive);
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_EQ(user.MessagesSince(told),
+                  std::vector<std::string>{"The name of ?.txt in " + archive +
+                                           " uses characters this program cannot handle. Rename the file and open it "
+                                           "again."});
+    }
+}
+
 // A member that cannot be read once the archive step handed it over (the
 // archive changed while its member was picked, and holds it no more) is
 // named by its own name in its archive, never by the path of its copy in

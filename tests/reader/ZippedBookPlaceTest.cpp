@@ -172,8 +172,8 @@ protected:
         ASSERT_EQ(ended, before + 1);
         window.reset();
     }
-    // The lines of BookMarks.ini that name the zipped books, by the archive's
-    // or by the member's name.
+    // The lines of BookMarks.ini but the place of the book the chooser is
+    // opened from (other.txt): those of the zipped books.
     static std::vector<std::string> PlacesStored()
     {
         std::vector<std::string> lines;
@@ -181,7 +181,7 @@ protected:
         for (size_t at = 0; at < text.size();) {
             const size_t end = text.find("\r\n", at);
             const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-            if (line.rfind("NOVEL", 0) == 0 || line.rfind("FIRST", 0) == 0 || line.rfind("SECOND", 0) == 0)
+            if (line.rfind("OTHER.TXT,", 0) != 0)
                 lines.push_back(line);
             at = end == std::string::npos ? text.size() : end + 2;
         }
@@ -375,25 +375,6 @@ TEST_F(ZippedBookPlace, AnArchiveOfSeveralBooksReadsNoSharedLineOfEarlierBuilds)
     Quit();
 }
 
-namespace {
-
-// Every line of BookMarks.ini but the place of the book the chooser is
-// opened from (other.txt).
-std::vector<std::string> AllPlaces()
-{
-    std::vector<std::string> lines;
-    const std::string text = ReadBytes(rt::DataFolder() + "/BookMarks.ini");
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = text.find("\r\n", at);
-        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (line.rfind("OTHER.TXT,", 0) != 0) lines.push_back(line);
-        at = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
-}
-
-} // namespace
-
 // A book of an archive is the archive and its member's whole name: two
 // members of one file name in folders of the archive, and two whose names
 // the code page cannot spell, each open as themselves from their row of the
@@ -444,7 +425,7 @@ TEST_F(ZippedBookPlace, EachBookOfAnArchiveIsItsWholeName)
             ASSERT_NE(copies[0], copies[1]);
             const std::vector<std::string> kept = {Line(upper + "/" + a.keys[0], places[0]),
                                                    Line(upper + "/" + a.keys[1], places[1])};
-            EXPECT_EQ(AllPlaces(), kept);
+            EXPECT_EQ(PlacesStored(), kept);
 
             for (int book = 0; book < 2; ++book)
                 for (const Way way : {Way::Chooser, Way::LastUsed, Way::History, Way::LastUsed, Way::CommandLine}) {
@@ -455,7 +436,7 @@ TEST_F(ZippedBookPlace, EachBookOfAnArchiveIsItsWholeName)
                     EXPECT_EQ(Place(), places[book]);
                     Quit();
                 }
-            EXPECT_EQ(AllPlaces(), kept);
+            EXPECT_EQ(PlacesStored(), kept);
             EXPECT_EQ(CopiesInHistory(), Sorted({copies[0], copies[1]})) << "one History entry for each book";
             Forget();
         }
@@ -490,7 +471,7 @@ TEST_F(ZippedBookPlace, ABookKeepsItsPlaceWhenItsArchiveGainsOrLosesABook)
                 Quit();
             }
             EXPECT_EQ(CopiesInHistory(), copies) << "one History entry, one folder of ours";
-            EXPECT_EQ(AllPlaces(), std::vector<std::string>{Line(cp1252::ToUpper(std::string("novels2") + extension) +
+            EXPECT_EQ(PlacesStored(), std::vector<std::string>{Line(cp1252::ToUpper(std::string("novels2") + extension) +
                                                                       "/BOOK.TXT",
                                                                   place)});
             Forget();
