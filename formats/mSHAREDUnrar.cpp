@@ -67,8 +67,12 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
             result = RarResult(ended);
             return;
         }
-        // The whole stored name first; the picker hands back the file name alone.
+        // The whole stored name as listed, then as the picker of earlier
+        // builds handed it back: its case aside, or the file name alone.
         long chosen = -1;
+        for (size_t i = 0; i < listing.members.size() && chosen < 0; ++i)
+            if (!listing.members[i].folder && listing.members[i].name == memberName)
+                chosen = static_cast<long>(i);
         for (size_t i = 0; i < listing.members.size() && chosen < 0; ++i)
             if (!listing.members[i].folder && SameMemberName(listing.members[i].name, memberName))
                 chosen = static_cast<long>(i);

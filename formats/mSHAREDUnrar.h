@@ -24,9 +24,9 @@ using CancelRequestHandler = rt::archive::CancelRequest;
 long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>& names,
                      const CancelRequestHandler& cancelRequest = {});
 
-// Extracts the first member whose stored name equals memberName (ignoring case
-// and trailing blanks), or, when none does, the first whose file name does, so
-// that a member inside a folder is found by the name the picker shows. It is
+// Extracts the first member whose stored name is memberName exactly, or, when
+// none is, the first whose stored name equals it ignoring case and trailing
+// blanks, or else the first whose file name does. It is
 // written into folder under its file name alone. The member is a
 // book to open: it is held to the book limits (rt::archive::BookLimits) and
 // streamed to disk. 0 for success and when no member matched; otherwise the

@@ -8,7 +8,7 @@
 namespace mSHAREDUnzip2 {
 
 long ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names,
-                     const cSHAREDUnzip2::CancelRequestHandler& cancelRequest)
+                     const cSHAREDUnzip2::CancelRequestHandler& cancelRequest, bool wholeNames)
 {
     long result = 2; // damaged, unless the listing says otherwise
     try {
@@ -17,7 +17,8 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
         zip.CancelRequest = cancelRequest;
         result = zip.Directory();
         for (long i = 1; i <= zip.FileCount(); ++i)
-            names.Add(zip.Filename(i), "I" + std::to_string(i));
+            names.Add(wholeNames ? cSHAREDUnzip2::BuildZipName(zip.FileDirectory(i), zip.Filename(i)) : zip.Filename(i),
+                      "I" + std::to_string(i));
     } catch (...) {
         // A broken archive simply lists nothing more.
         if (result == 0)
@@ -52,10 +53,15 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
         zip.Directory();
     });
     rt::Guard(procedure, module, [&] {
-        // Of several members of that file name, the last one in the archive
-        // is the one written (earlier builds wrote them all over one another).
+        // The member of that whole name; else, of several members of that
+        // file name, the last one in the archive is the one written (earlier
+        // builds wrote them all over one another).
         long last = 0;
         for (long i = 1; i <= zip.FileCount(); ++i)
+            if (cSHAREDUnzip2::BuildZipName(zip.FileDirectory(i), zip.Filename(i)) == memberName)
+                last = i;
+        const bool whole = last != 0;
+        for (long i = 1; i <= zip.FileCount() && !whole; ++i)
             if (cSharedText::Instance().StringsEqual(zip.Filename(i), memberName))
                 last = i;
         for (long i = 1; i <= zip.FileCount(); ++i)

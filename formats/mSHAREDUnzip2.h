@@ -13,11 +13,15 @@ namespace mSHAREDUnzip2 {
 // archive was read, otherwise the zip reader's number (9 for a missing file or
 // one that is no zip archive, 80 when cancelRequest ended it); the names read
 // before a break stay.
+// With wholeNames, each member's whole stored name (folder, "/", file name)
+// in place of its file name: what tells members in folders apart.
 long ListZipContents(const std::string& archivePath, rt::Collection<std::string>& names,
-                     const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {});
+                     const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {}, bool wholeNames = false);
 
-// Extracts the last member whose file name equals memberName (ignoring case
-// and trailing blanks) into folder, under its file name alone; creates the
+// Extracts the last member whose whole stored name is memberName exactly
+// (as ListZipContents gives it with wholeNames), or, when none is, the last
+// whose file name equals memberName (ignoring case and trailing blanks), into
+// folder, under its file name alone; creates the
 // folder when missing. The
 // member is a book to open: it is held to the book limits
 // (rt::archive::BookLimits) and streamed to disk. 0 when nothing matched;

@@ -79,13 +79,15 @@ std::string StoredName(struct archive_entry* e)
     // than the rest of a member's listing).
     if (const char* raw = Lib().entry_pathname(e); raw && Ascii(raw))
         return raw;
+    // Letters the code page lacks are spelt out (cp1252::SpeltName), so two
+    // names stay two members.
     if (const char* utf8 = Lib().entry_pathname_utf8(e))
-        return cp1252::FromUtf8(utf8);
+        return cp1252::SpeltName(utf8);
     // Names the reader cannot convert are taken byte for byte.
     const char* raw = Lib().entry_pathname(e);
     if (!raw)
         return {};
-    return cp1252::LooksLikeUtf8(raw) ? cp1252::FromUtf8(raw) : std::string(raw);
+    return cp1252::LooksLikeUtf8(raw) ? cp1252::SpeltName(raw) : std::string(raw);
 }
 
 double DateOf(struct archive_entry* e)
@@ -434,7 +436,7 @@ private:
 // A directory entry's stored name as the listing spells it.
 std::string ListedName(const zip::DirectoryEntry& e)
 {
-    return e.utf8Name || cp1252::LooksLikeUtf8(e.name) ? cp1252::FromUtf8(e.name) : e.name;
+    return e.utf8Name || cp1252::LooksLikeUtf8(e.name) ? cp1252::SpeltName(e.name) : e.name;
 }
 
 // Fills the packed size and CRC of zip members from the zip's own directory,

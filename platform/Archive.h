@@ -16,7 +16,9 @@
 namespace rt::archive {
 
 struct Member {
-    std::string name;     // the stored name as code-page text, '/' between folders
+    // The stored name as code-page text, '/' between folders; letters the
+    // code page lacks spelt out (cp1252::SpeltName).
+    std::string name;
     long long size = -1;  // size as the archive declares it, -1 when it does not
     long long packedSize = -1; // bytes the contents take in the archive, -1 when unknown
     long long crc = -1;   // CRC-32 of the contents as the archive stores it, -1 when unknown

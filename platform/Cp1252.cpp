@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include <QList>
@@ -136,20 +138,64 @@ std::string ToUtf8(std::string_view text)
     return out;
 }
 
-std::string FromUtf8(std::string_view utf8)
+namespace {
+
+// UTF-8 as code-page text: a stray byte is taken as it stands in the code
+// page, a character the code page lacks is written by lacking.
+template <class Lacking>
+std::string FromUtf8Writing(std::string_view utf8, Lacking&& lacking)
 {
     std::string out;
     out.reserve(utf8.size());
     size_t pos = 0;
     while (pos < utf8.size()) {
         const auto cp = utf8::Next(utf8, pos);
-        if (!cp) {
-            // A stray byte: take it as it stands in the code page.
+        if (!cp)
             out += utf8[pos++];
-            continue;
+        else if (const auto b = FromUnicode(*cp))
+            out += static_cast<char>(*b);
+        else
+            lacking(out, *cp);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FromUtf8(std::string_view utf8)
+{
+    return FromUtf8Writing(utf8, [](std::string& out, char32_t) { out += '?'; });
+}
+
+std::string SpeltName(std::string_view utf8)
+{
+    return FromUtf8Writing(utf8, [](std::string& out, char32_t cp) {
+        char code[16];
+        std::snprintf(code, sizeof code, "{U+%04X}", static_cast<unsigned>(cp));
+        out += code;
+    });
+}
+
+std::string NameFromSpelling(std::string_view spelt)
+{
+    std::string out;
+    for (size_t i = 0; i < spelt.size();) {
+        if (spelt.substr(i, 3) == "{U+") {
+            size_t end = i + 3;
+            char32_t cp = 0;
+            while (end < spelt.size() && end - i - 3 < 6 && std::isxdigit(static_cast<unsigned char>(spelt[end]))) {
+                const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(spelt[end])));
+                cp = cp * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+                ++end;
+            }
+            if (end - i - 3 >= 4 && end < spelt.size() && spelt[end] == '}' && cp <= 0x10FFFF && !FromUnicode(cp)) {
+                AppendUtf8(out, cp);
+                i = end + 1;
+                continue;
+            }
         }
-        const auto b = FromUnicode(*cp);
-        out += b ? static_cast<char>(*b) : '?';
+        AppendUtf8(out, ToUnicode(static_cast<unsigned char>(spelt[i])));
+        ++i;
     }
     return out;
 }

@@ -23,6 +23,15 @@ std::string FromQString(const QString& text);
 std::string ToUtf8(std::string_view text);
 // Characters the code page lacks become '?'.
 std::string FromUtf8(std::string_view utf8);
+// A name the archive stores in UTF-8, spelt in the code page so that two
+// names stay two: each character the code page lacks is written as "{U+",
+// its code point in four to six upper-case hex digits, and "}" (книга.txt
+// becomes "{U+043A}{U+043D}{U+0438}{U+0433}{U+0430}.txt"), a form without
+// commas or separators that reads back to the name (NameFromSpelling).
+std::string SpeltName(std::string_view utf8);
+// The name a spelling of SpeltName stands for, as UTF-8; a spelling that is
+// no such form reads as its own characters.
+std::string NameFromSpelling(std::string_view spelt);
 // Nothing when a character cannot be held by the code page, or the input is not UTF-8.
 std::optional<std::string> FromUtf8Exact(std::string_view utf8);
 // True when every byte sequence is valid UTF-8 and at least one byte is above 127.

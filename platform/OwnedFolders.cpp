@@ -1,11 +1,15 @@
 #include "platform/OwnedFolders.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -174,6 +178,32 @@ std::string SeriesFolderName(const FolderOwner& owner, int n)
     return name;
 }
 
+// A folder of ours in parent whose record earlier accepts, held by hold;
+// "" when there is none. The names are looked at in order, so two readers
+// find the same one.
+std::string HeldEarlierFolder(const std::string& parent, const EarlierOwner& earlier, ReadingHold& hold)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = ::opendir(parent.c_str())) {
+        while (const dirent* entry = ::readdir(listing))
+            if (IsQuirelleTemporary(entry->d_name))
+                names.emplace_back(entry->d_name);
+        ::closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string path = parent + "/" + name;
+        const std::optional<FolderOwner> record = ReadFolderOwner(path);
+        if (!record || !earlier(*record) || !hold.TakeFolder(FsPath::Given(path)))
+            continue;
+        // Read again under the hold: the folder is the one judged.
+        if (const std::optional<FolderOwner> held = ReadRecordAt(hold.fd()); held && earlier(*held))
+            return path;
+        hold.Release();
+    }
+    return {};
+}
+
 } // namespace
 
 std::string MakeOwnedFolder(const std::string& parent, const FolderOwner& owner, ReadingHold& hold)
@@ -190,8 +220,16 @@ std::string MakeOwnedFolder(const std::string& parent, const FolderOwner& owner,
     return made;
 }
 
-std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, ReadingHold& hold)
+std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, ReadingHold& hold,
+                          const EarlierOwner& earlier)
 {
+    // Before a folder is made for the owner, once: an earlier build's.
+    bool lookedForEarlier = !earlier;
+    const auto earlierFolder = [&]() -> std::string {
+        if (std::exchange(lookedForEarlier, true))
+            return {};
+        return HeldEarlierFolder(parent, earlier, hold);
+    };
     for (int n = 0; n < kNamesInSeries; ++n) {
         const std::string named = parent + "/" + SeriesFolderName(owner, n);
         for (int attempt = 0; attempt < kLockTries; ++attempt) {
@@ -199,6 +237,8 @@ std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, R
             if (::lstat(named.c_str(), &st) != 0) {
                 if (errno != ENOENT)
                     break;
+                if (const std::string found = earlierFolder(); !found.empty())
+                    return found;
                 // None yet: a new folder, whole with its record, takes the name.
                 const std::string made = MakeOwnedFolder(parent, owner, hold);
                 if (made.empty())
@@ -226,6 +266,8 @@ std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, R
             break; // another owner's, or no record of ours: the next name
         }
     }
+    if (const std::string found = earlierFolder(); !found.empty())
+        return found;
     return MakeOwnedFolder(parent, owner, hold);
 }
 

@@ -4,8 +4,9 @@
 // alone in a folder of ours in the temporary folder (".quirelle-tmp-XXXXXX",
 // platform/HeldFiles.h), and that folder holds a record of ours,
 // ".quirelle-folder", naming the data folder whose reader made it and, for a
-// member's copy, the archive, the member and how many books the archive held
-// (records of earlier builds do not tell the count). The temporary folder may be
+// member's copy, the archive and the member's whole name as the archive
+// lists it (an earlier build also wrote how many books the archive held, and
+// one before it the member's file name alone). The temporary folder may be
 // shared by the readers of several data folders (without QUIRELLE_HOME it is
 // the user's cache folder), so a tidy asks the History and the last book of
 // the data folder the record names, not only its own, before the folder
@@ -17,11 +18,14 @@
 // replaces only our own copy there, while a member of the same name from
 // another archive, or from the same archive for another data folder, gets a
 // folder of its own. The name is a hash, so the record decides: a folder of
-// that name whose record names something else (another count of books
-// included, or none, as an earlier build wrote it) is passed over for the
-// next name of the series.
+// that name whose record names something else is passed over for the next
+// name of the series. The archive's count of books is no part of a member's
+// folder: it stays the same folder when the archive gains or loses a book.
+// A folder an earlier build made for the same member (its record told the
+// count, or named the member otherwise) is found by its record and used.
 //
 // Paths are the file system's spelling.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,7 +38,9 @@ struct FolderOwner {
     std::string dataFolder; // the data folder whose reader made it (code-page text)
     std::string archive;    // the archive a member's copy came from, "" for none
     std::string member;     // the member as the archive lists it, "" for none
-    int books = 0;          // the archive's members of a book's kind, 0 when not told
+    // The archive's members of a book's kind, as an earlier build's record
+    // told it; 0 when not told. Written only where it is not 0.
+    int books = 0;
 
     bool operator==(const FolderOwner&) const = default;
 };
@@ -53,7 +59,12 @@ std::string MakeOwnedFolder(const std::string& parent, const FolderOwner& owner,
 // its path, or "" with errno telling why none could be made. Where the new
 // folder cannot take that name (the file system has no rename that refuses
 // to replace, or the rename fails otherwise), it keeps its fresh name.
-std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, ReadingHold& hold);
+// earlier, when given, tells a record an earlier build wrote for the same
+// member: before a folder is made, a folder of ours in parent whose record
+// it accepts is used as it is.
+using EarlierOwner = std::function<bool(const FolderOwner& record)>;
+std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, ReadingHold& hold,
+                          const EarlierOwner& earlier = {});
 
 // The record of the folder of ours at path; none when it has none (a folder
 // of an earlier build, or one whose maker died before writing it) or the

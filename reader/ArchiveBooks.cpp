@@ -1,5 +1,7 @@
 #include "reader/ArchiveBooks.h"
 
+#include <algorithm>
+
 #include "files/cSharedFileSubs.h"
 #include "formats/mSHAREDUnrar.h"
 #include "formats/mSHAREDUnzip2.h"
@@ -9,23 +11,38 @@
 
 namespace reader {
 
-int32_t BooksAmong(const rt::Collection<std::string>& members)
+long ListArchiveMembers(const std::string& archivePath, rt::Collection<std::string>& members,
+                        const rt::archive::CancelRequest& cancelRequest)
+{
+    return ArchiveKind(archivePath) == "zip"
+               ? mSHAREDUnzip2::ListZipContents(archivePath, members, cancelRequest, true)
+               : mSHAREDUnrar::ReadRarContents(archivePath, members, cancelRequest);
+}
+
+bool IsBookMember(const std::string& member)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
-    int32_t books = 0;
+    return InBookPattern(cp1252::ToUpper(files.ExtOnly(files.FileOnly(member))));
+}
+
+std::optional<std::vector<std::string>> BooksInArchive(const std::string& archivePath)
+{
+    if (ArchiveKind(archivePath).empty()) return std::nullopt;
+    rt::Collection<std::string> members;
+    if (ListArchiveMembers(archivePath, members) != 0) return std::nullopt;
+    std::vector<std::string> books;
     for (const std::string& member : members)
-        if (InBookPattern(cp1252::ToUpper(files.ExtOnly(files.FileOnly(member))))) ++books;
+        if (IsBookMember(member)) books.push_back(member);
     return books;
 }
 
-int32_t BooksInArchive(const std::string& archivePath)
+bool FileNameNamesItAlone(const std::vector<std::string>& books, const std::string& member)
 {
-    const std::string kind = ArchiveKind(archivePath);
-    if (kind.empty()) return 0;
-    rt::Collection<std::string> members;
-    const long result = kind == "zip" ? mSHAREDUnzip2::ListZipContents(archivePath, members)
-                                      : mSHAREDUnrar::ReadRarContents(archivePath, members);
-    return result == 0 ? BooksAmong(members) : 0;
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string name = files.FileOnly(member);
+    return std::count_if(books.begin(), books.end(), [&](const std::string& book) {
+               return cp1252::EqualsNoCase(files.FileOnly(book), name);
+           }) <= 1;
 }
 
 } // namespace reader

@@ -68,8 +68,11 @@ bool UnzipFile(const std::string& archive, const std::string& folder, const std:
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
                const std::function<void()>& beforeTelling = {}, int folderFd = -1);
-// The message for a member that was not extracted, by how its extraction ended.
-std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status);
+// The message for a member that was not extracted, by how its extraction
+// ended: the member named in its archive (MemberInArchive), folder the one
+// it was to be written to.
+std::string MemberNotOpened(const std::string& member, const std::string& archive, const std::string& folder,
+                            rt::archive::Status status);
 
 // The first look's text of a plain-text book: the beginning its loader told
 // (the reformatted text's first piece) with the chapter breaks the whole book

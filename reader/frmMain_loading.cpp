@@ -31,6 +31,7 @@
 #include "platform/HeldFiles.h"
 #include "platform/OwnedFolders.h"
 #include "platform/Removal.h"
+#include "platform/UnusableName.h"
 #include "platform/Interaction.h"
 #include "reader/ArchiveBooks.h"
 #include "reader/BookPattern.h"
@@ -195,10 +196,11 @@ BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits)
     return read;
 }
 
-std::string MemberNotOpened(const std::string& member, const std::string& folder, rt::archive::Status status)
+std::string MemberNotOpened(const std::string& member, const std::string& archive, const std::string& folder,
+                            rt::archive::Status status)
 {
     using rt::archive::Status;
-    const std::string name = cSharedFileSubs::Instance().FileOnly(member) + " was not opened: ";
+    const std::string name = MemberInArchive(member, archive) + " was not opened: ";
     switch (status) {
     case Status::TooLarge:
         return name + "it unpacks to more than a book may hold (" +
@@ -234,7 +236,8 @@ std::string FolderAsShown(const std::string& folder)
 // A close asked for after the unpacking last let messages run is seen before
 // the reason is told: a window behind the message would not take it.
 template <class Extract>
-bool ExtractMember(const char* procedure, const char* verb, const std::string& folder, const std::string& member,
+bool ExtractMember(const char* procedure, const char* verb, const std::string& archive, const std::string& folder,
+                   const std::string& member,
                    const rt::archive::CancelRequest& cancelRequest, const std::function<void()>& beforeTelling,
                    Extract&& extract)
 {
@@ -252,7 +255,7 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& f
         Log("Error " + std::to_string(result) + " while " + verb + " " + member);
         if (status != rt::archive::Status::Cancelled) {
             if (beforeTelling) beforeTelling();
-            rt::Interaction().MsgBox(MemberNotOpened(member, FolderAsShown(folder), status), rt::vbOKOnly, "");
+            rt::Interaction().MsgBox(MemberNotOpened(member, archive, FolderAsShown(folder), status), rt::vbOKOnly, "");
         }
     });
     return done;
@@ -288,7 +291,7 @@ bool UnzipFile(const std::string& archive, const std::string& folder, const std:
                const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed,
                const std::function<void()>& beforeTelling, int folderFd)
 {
-    return ExtractMember("UnzipFile", "unzipping", folder, member, cancelRequest, beforeTelling,
+    return ExtractMember("UnzipFile", "unzipping", archive, folder, member, cancelRequest, beforeTelling,
                          [&](rt::archive::Status& status) {
                              return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status,
                                                                      placed, folderFd);
@@ -299,7 +302,7 @@ bool UnrarFile(const std::string& archive, const std::string& folder, const std:
                const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed,
                const std::function<void()>& beforeTelling, int folderFd)
 {
-    return ExtractMember("UnrarFile", "unraring", folder, member, cancelRequest, beforeTelling,
+    return ExtractMember("UnrarFile", "unraring", archive, folder, member, cancelRequest, beforeTelling,
                          [&](rt::archive::Status& status) {
                              return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status,
                                                                     placed, folderFd);
@@ -318,6 +321,20 @@ std::string ArchiveIdentity(const std::string& archivePath)
     const std::optional<std::string> spelt = rt::FromNativePath(resolved);
     std::free(resolved);
     return spelt.value_or(archivePath);
+}
+
+// True when the name of the member at position chosen holds letters the code
+// page lacks (cp1252::SpeltName) and another member's name is spelt the
+// same, case aside, as the places and folders of books compare them.
+bool SpeltAsAnother(const rt::Collection<std::string>& members, long chosen)
+{
+    const std::string& member = members.Item(chosen);
+    if (cp1252::NameFromSpelling(member) == cp1252::ToUtf8(member))
+        return false;
+    long at = 0;
+    return std::any_of(members.begin(), members.end(), [&](const std::string& other) {
+        return ++at != chosen && cp1252::EqualsNoCase(other, member);
+    });
 }
 
 } // namespace
@@ -344,9 +361,9 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
         closing = window.Closing();
         cancel = closing;
     };
+    // Each member by its whole name, folders inside the archive included.
     rt::Collection<std::string> members;
-    const long result = kind == "zip" ? mSHAREDUnzip2::ListZipContents(archivePath, members, cancelRequest)
-                                      : mSHAREDUnrar::ReadRarContents(archivePath, members, cancelRequest);
+    const long result = ListArchiveMembers(archivePath, members, cancelRequest);
     if (closing) {
         Log("Listing of " + archivePath + " ended after " + std::to_string(listed) + " members: the window is closing");
         return {};
@@ -365,10 +382,12 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     }
 
     std::string member;
+    long chosen = 0;
     bool accepted = false;
     if (members.Count() == 1) {
         member = members.Item(1L);
-        if (InBookPattern(cp1252::ToUpper(files.ExtOnly(files.FileOnly(member))))) {
+        chosen = 1;
+        if (IsBookMember(member)) {
             accepted = true;
         } else {
             // The one member is grey: the picker only informs.
@@ -384,9 +403,11 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
         do {
             accepted = false;
             rt::Interaction().ShowModal(picker);
-            member = files.FileOnly(picker.SelectedFile);
+            // The row's member itself, never a name made from the row.
+            chosen = picker.SelectedIndex;
+            member = chosen > 0 && chosen <= members.Count() ? members.Item(chosen) : std::string();
             if (member.empty()) break;
-            if (InBookPattern(cp1252::ToUpper(files.ExtOnly(member)))) {
+            if (IsBookMember(member)) {
                 accepted = true;
             } else {
                 rt::Interaction().MsgBox(std::string("You can only view files with the following extensions:") +
@@ -398,6 +419,17 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
         } while (!accepted);
     }
     if (!accepted) return {};
+    // A member whose name the code page spells as another member's (it
+    // lacks letters of one) cannot be told from it: it is refused as a file
+    // of such a name is.
+    if (SpeltAsAnother(members, chosen)) {
+        Log("Refused " + member + " in " + archivePath + ": another member's name is spelt alike");
+        if (stopping) stopping();
+        if (!window.Closing())
+            rt::TellUnusableName(QString::fromStdString(cp1252::NameFromSpelling(member)) + " in " +
+                                 cp1252::ToQString(archivePath));
+        return {};
+    }
 
     // A large member keeps the window answering too; a close ends its unpacking.
     const auto closeEnds = [&](const std::string&, bool& cancel) {
@@ -415,12 +447,23 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     // A temporary folder removed since the start is made again; one that
     // cannot be is told below, as no folder in it can be made.
     rt::Guard("ArchiveMember", "frmMain", [&] { files.MkMissingDir(tempFolder); });
-    const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member, BooksAmong(members)};
-    const std::string memberFolderNative = rt::HeldFolderFor(rt::NativePath(tempFolder), owner, folderHold);
+    // The folder is the member's whatever the archive's count of books. A
+    // folder an earlier build made for it is used: one whose record tells a
+    // count, or names it by its file name where no other book has that name.
+    const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member};
+    std::vector<std::string> books;
+    for (const std::string& listed : members)
+        if (IsBookMember(listed)) books.push_back(listed);
+    const auto earlier = [&](const rt::FolderOwner& record) {
+        return record.dataFolder == owner.dataFolder && record.archive == owner.archive &&
+               (record.member == member ||
+                (record.member == files.FileOnly(member) && FileNameNamesItAlone(books, member)));
+    };
+    const std::string memberFolderNative = rt::HeldFolderFor(rt::NativePath(tempFolder), owner, folderHold, earlier);
     if (memberFolderNative.empty()) {
         const int failure = errno;
         Log("No folder for " + member + " could be made in " + tempFolder + " (error " + std::to_string(failure) + ")");
-        tellStop(MemberNotOpened(member, tempFolder, rt::archive::WriteFailure(failure)));
+        tellStop(MemberNotOpened(member, archivePath, tempFolder, rt::archive::WriteFailure(failure)));
         return {};
     }
     // Its name is of letters and digits alone: the code page spells it alike.

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/cSHAREDSettings.h"
 #include "files/cSharedFileSubs.h"
@@ -34,12 +35,15 @@ cSHAREDSettings& Store()
     return *g_settings;
 }
 
-// A book of an archive: the archive's path, the member's file name and the
-// books the archive holds.
+// A book of an archive: the archive's path, the member's name as the record
+// of its copy's folder names it (its whole name as the archive lists it; an
+// earlier build's record may name it by its file name, where no other book of
+// the archive has that name) and the count of books that record told (0
+// when it told none).
 struct ArchiveBook {
     std::string archive;
     std::string member;
-    int32_t books = 0;
+    int32_t recordBooks = 0;
 };
 
 // The member's copy whose record was read last, and what it names: a record
@@ -47,35 +51,39 @@ struct ArchiveBook {
 // book's place.
 std::string g_copyRead;
 std::optional<ArchiveBook> g_bookOfCopy;
+// The books of the archive listed last for a place kept by earlier builds,
+// and the archive: listed once while the same copy's record stands.
+std::string g_listedArchive;
+std::optional<std::vector<std::string>> g_listedBooks;
 
 // The book of an archive whose member's copy is at path, as the record of
-// the copy's folder names it; none for any other path. An earlier build's
-// record tells no count of books: the archive is listed, and one that cannot
-// be read counts as one book.
+// the copy's folder names it; none for any other path.
 std::optional<ArchiveBook> BookOfMemberCopy(const std::string& path)
 {
     if (!g_copyRead.empty() && path == g_copyRead)
         return g_bookOfCopy;
+    g_copyRead.clear();
+    g_bookOfCopy.reset();
+    g_listedArchive.clear();
     // Only a folder of ours has a record: any other path is its own book.
     const rt::FsPath folder = rt::OwnFolderHolding(rt::FsPath::Of(path));
     const std::optional<rt::FolderOwner> owner = folder.empty() ? std::nullopt : rt::ReadFolderOwner(folder.native());
-    if (!owner || owner->archive.empty())
-        return std::nullopt;
-    const int32_t books = owner->books > 0 ? owner->books : reader::BooksInArchive(owner->archive);
-    g_copyRead = path;
-    g_bookOfCopy = ArchiveBook{owner->archive, cSharedFileSubs::Instance().FileOnly(path), std::max(books, 1)};
+    if (owner && !owner->archive.empty() && !owner->member.empty()) {
+        g_copyRead = path;
+        g_bookOfCopy = ArchiveBook{owner->archive, owner->member, owner->books};
+    }
     return g_bookOfCopy;
 }
 
 // The book of an archive that path names: a member's copy, or the archive
-// the reader opened last at a member (named as the load was given it).
+// the reader opened last at a member (named as the load was given it). Either
+// way the record names the archive, as one spelling, whatever link or
+// relative path led to it.
 std::optional<ArchiveBook> ArchiveBookAt(const std::string& path)
 {
     if (g_opened.ArchivePath.empty() || path != g_opened.ArchivePath)
         return BookOfMemberCopy(path);
-    std::optional<ArchiveBook> book = BookOfMemberCopy(g_opened.MemberPath);
-    if (book) book->archive = path;
-    return book;
+    return BookOfMemberCopy(g_opened.MemberPath);
 }
 
 // The name the place of the book at path is kept under (mSharedBookmarks.h).
@@ -84,8 +92,45 @@ std::string BookName(const std::string& path, const std::optional<ArchiveBook>& 
     cSharedFileSubs& files = cSharedFileSubs::Instance();
     if (!book)
         return files.FileOnly(path);
-    const std::string archive = files.FileOnly(book->archive);
-    return book->books > 1 ? archive + "/" + book->member : archive;
+    return files.FileOnly(book->archive) + "/" + book->member;
+}
+
+// The archive's books; none when the archive cannot be read whole.
+const std::optional<std::vector<std::string>>& BooksListed(const std::string& archive)
+{
+    if (g_listedArchive.empty() || g_listedArchive != archive) {
+        g_listedBooks = reader::BooksInArchive(archive);
+        g_listedArchive = archive;
+    }
+    return g_listedBooks;
+}
+
+// Where earlier builds kept the place of the book, read while its own key
+// has none (mSharedBookmarks.h); an empty value when none may be read.
+rt::Variant EarlierPlace(cSHAREDSettings& store, const ArchiveBook& book)
+{
+    cSharedFileSubs& files = cSharedFileSubs::Instance();
+    const std::string archive = files.FileOnly(book.archive);
+    const std::string name = files.FileOnly(book.member);
+    // An archive that cannot be read is taken to hold this book alone, as
+    // earlier builds took it.
+    const auto alone = [&] {
+        const std::optional<std::vector<std::string>>& books = BooksListed(book.archive);
+        return !books || reader::FileNameNamesItAlone(*books, book.member);
+    };
+    const auto onlyBook = [&] {
+        if (book.recordBooks > 0) return book.recordBooks == 1;
+        const std::optional<std::vector<std::string>>& books = BooksListed(book.archive);
+        return !books || books->size() <= 1;
+    };
+    rt::Variant value;
+    if (name != book.member && alone())
+        value = store.RetrieveSetting(archive + "/" + name);
+    if (value.IsEmpty() && onlyBook())
+        value = store.RetrieveSetting(archive);
+    if (value.IsEmpty() && alone())
+        value = store.RetrieveSetting(name);
+    return value;
 }
 
 } // namespace
@@ -138,9 +183,8 @@ int32_t retrievebookmark(const std::string& BookPath)
     rt::Guard("function retrievebookmark", kModule, [&] {
         const std::optional<ArchiveBook> book = ArchiveBookAt(BookPath);
         rt::Variant value = Store().RetrieveSetting(BookName(BookPath, book));
-        // Where an earlier build kept the place of a member's copy.
-        if (value.IsEmpty() && book && !book->member.empty())
-            value = Store().RetrieveSetting(book->member);
+        if (value.IsEmpty() && book)
+            value = EarlierPlace(Store(), *book);
         position = value.IsEmpty() ? 0 : rt::CLng(value);
     });
     return position;
@@ -175,6 +219,8 @@ void ResetForTests()
     g_opened = {};
     g_copyRead.clear();
     g_bookOfCopy.reset();
+    g_listedArchive.clear();
+    g_listedBooks.reset();
 }
 
 } // namespace mSharedBookmarks

@@ -12,24 +12,32 @@
 // reached: the archive named on the command line, in the chooser or as the
 // last book (the member picked, or the only one), or its History entry,
 // which names the member's copy in a folder of ours in the temporary folder
-// whose record names the archive, the member and the archive's count of
-// books (platform/OwnedFolders.h). The book of an archive that holds one
-// book keeps its place under the archive's name; a book of an archive of
-// several keeps it under the archive's name, "/" and the member's file name
-// (NOVELS.ZIP/FIRST.TXT), which no book file's own name can be, so two
-// archives that each hold a book.txt keep their places apart. A record of an
-// earlier build tells no count: the archive is listed for it, and one that
-// cannot be read counts as one book, as that build kept it.
+// whose record names the archive and the member (platform/OwnedFolders.h).
+// The place is kept under the archive's file name, "/" and the member's whole
+// name as the archive lists it (NOVELS.ZIP/A/BOOK.TXT), which no book file's
+// own name can be, whatever the archive's count of books: a/book.txt and
+// b/book.txt, and two archives that each hold a book.txt, keep their places
+// apart, and a book keeps its place when the archive gains or loses a book.
+// A folder an earlier build made names the member as that build's record
+// did (by its file name where no other book of the archive has it), and its
+// book keeps the place that build kept under that name.
 //
-// Lines stored before are still read where the book's own key has none:
-// the member's name, under which earlier builds kept the place of a copy
-// opened from History (any book of that name shares it, as the file name is
-// a book's key), for either kind of archive. A place kept under the name of
-// an archive of several books is never read for one of them: those builds
-// kept there the place of whichever of its books was read last, a position
-// in another text for all the others. Where the book's own key and the
-// member's name are both stored, the own key wins; the member's line is never
-// changed or removed here, as it may be another book's.
+// Lines stored before are still read while the book's own key has none,
+// each only where it can be no other book's place (the archive's books are
+// listed for it; an archive that cannot be read counts as holding this book
+// alone, as earlier builds took it):
+// - the archive's name and "/" and the member's file name, where the member
+//   lies in a folder of the archive and no other book of it has that file
+//   name (the key of a book of an archive of several before);
+// - the archive's own name, where the archive holds this one book, or the
+//   record of an earlier build told that it did then (the key of a book of
+//   an archive of one before; builds before that kept there the place of
+//   whichever of the archive's books was read last);
+// - the member's file name, where no other book of the archive has it (under
+//   it earlier builds kept the place of a copy opened from History; any book
+//   file of that name shares it).
+// The book's own key wins over all of them; the earlier lines are never
+// changed or removed here, as they may be another book's.
 #include <cstdint>
 #include <string>
 
@@ -50,7 +58,7 @@ void storebookmark(const std::string& BookPath, int32_t Position);
 int32_t retrievebookmark(const std::string& BookPath);
 // A member of an archive as a load opens it: the archive as the load was
 // given it (CurrentFile names it while the book is open) and the path of the
-// member's copy, whose folder's record tells the archive's count of books.
+// member's copy, whose folder's record names the archive and the member.
 struct MemberOpened {
     std::string ArchivePath;
     std::string MemberPath;

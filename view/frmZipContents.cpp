@@ -21,6 +21,8 @@ namespace {
 int Px(int twips) { return twips / 15; }
 
 constexpr int kTagRole = Qt::UserRole;
+// The row's member: its position in the list filled, 0 for a grey row.
+constexpr int kIndexRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -84,7 +86,9 @@ void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<
     // have the view take note of it.
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(std::min(Files.Count(), kMostRows)) + 1);
+    long index = 0;
     for (const std::string& name : Files) {
+        ++index;
         if (rows.size() == kMostRows)
             break;
         auto* row = new QTreeWidgetItem;
@@ -92,6 +96,7 @@ void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<
         // Any fragment of the list counts, as the extension is looked for in the whole text.
         const bool book = cp1252::FindNoCase(bookloaders::BookPattern(), files.ExtOnly(name)) != 0;
         row->setData(0, kTagRole, cp1252::ToQString(book ? BasePath + "/" + name : std::string()));
+        row->setData(0, kIndexRole, QVariant::fromValue<qlonglong>(book ? index : 0));
         row->setForeground(0, book ? ink : grey);
         rows.push_back(row);
     }
@@ -104,18 +109,25 @@ void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<
         auto* row = new QTreeWidgetItem;
         row->setText(0, cp1252::ToQString(note));
         row->setData(0, kTagRole, QString());
+        row->setData(0, kIndexRole, QVariant::fromValue<qlonglong>(0));
         row->setForeground(0, grey);
         rows.push_back(row);
     }
     ListView1->addTopLevelItems(rows);
     if (ListView1->topLevelItemCount() > 0)
-        SelectedFile = cp1252::FromQString(ListView1->topLevelItem(0)->data(0, kTagRole).toString());
+        Choose(*ListView1->topLevelItem(0));
+}
+
+void frmZipContents::Choose(const QTreeWidgetItem& row)
+{
+    SelectedFile = cp1252::FromQString(row.data(0, kTagRole).toString());
+    SelectedIndex = static_cast<long>(row.data(0, kIndexRole).toLongLong());
 }
 
 void frmZipContents::ListView1_ItemClick(QTreeWidgetItem* Item)
 {
     if (Item)
-        SelectedFile = cp1252::FromQString(Item->data(0, kTagRole).toString());
+        Choose(*Item);
 }
 
 void frmZipContents::ListView1_DblClick() { HideAndPump(); }
@@ -125,6 +137,7 @@ void frmZipContents::cmdOK_Click() { HideAndPump(); }
 void frmZipContents::cmdCancel_Click()
 {
     SelectedFile.clear();
+    SelectedIndex = 0;
     HideAndPump();
 }
 
@@ -134,6 +147,7 @@ void frmZipContents::reject()
     // would stay the choice. Here it is Cancel's: no choice, the window
     // hidden and the pending messages run.
     SelectedFile.clear();
+    SelectedIndex = 0;
     QDialog::reject();
     rt::Pump().ProcessEvents();
 }

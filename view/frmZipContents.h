@@ -20,6 +20,10 @@ public:
     // The chosen member as BasePath, "/" and its name; "" after Cancel, after
     // Escape or closing the window, and for a grey row.
     std::string SelectedFile;
+    // The chosen member as the position of its name in FillList's Files
+    // (from 1), the member itself whatever its name; 0 whenever SelectedFile
+    // is "".
+    long SelectedIndex = 0;
 
     QTreeWidget* ListView1;
     QPushButton* cmdOk;
@@ -44,5 +48,7 @@ public:
     void reject() override;
 
 private:
+    // The row becomes the choice: its tag and its member.
+    void Choose(const QTreeWidgetItem& row);
     void HideAndPump();
 };

@@ -139,3 +139,26 @@ TEST(Cp1252, CharactersBeyondTheCodePageBecomeOneQuestionMarkEach)
     text += QChar(0x00E9);
     EXPECT_EQ(cp1252::FromQString(text), "a??b?\x97?\xE9");
 }
+
+// A name an archive stores in UTF-8 is spelt in the code page so that names
+// that differ stay apart: each character the code page lacks as "{U+", its
+// code point and "}", and the spelling reads back to the name.
+TEST(Cp1252, ArchiveNamesBeyondTheCodePageAreSpeltApartAndReadBack)
+{
+    struct Case {
+        std::string utf8;
+        std::string spelt;
+    } cases[] = {
+        {"\xD0\xBA\xD0\xBD\xD0\xB8\xD0\xB3\xD0\xB0.txt", "{U+043A}{U+043D}{U+0438}{U+0433}{U+0430}.txt"},
+        {"\xD0\xBF\xD0\xB5\xD1\x81\xD0\xBD\xD1\x8F.txt", "{U+043F}{U+0435}{U+0441}{U+043D}{U+044F}.txt"},
+        {"caf\xC3\xA9 \xE2\x80\x94 a/b.txt", "caf\xE9 \x97 a/b.txt"},     // the code page holds them
+        {"\xF0\x9F\x98\x80\xC4\x80.txt", "{U+1F600}{U+0100}.txt"},         // beyond 16 bits too
+        {"{U+0041}.txt", "{U+0041}.txt"},                                   // a letter the code page holds stays as written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spelt);
+        EXPECT_EQ(cp1252::SpeltName(c.utf8), c.spelt);
+        EXPECT_EQ(cp1252::SpeltName(c.utf8).find(','), std::string::npos);
+        EXPECT_EQ(cp1252::NameFromSpelling(c.spelt), c.utf8);
+    }
+}

@@ -109,6 +109,53 @@ TEST(OwnedFolders, TheRecordTellsTheBooksOfTheArchiveWhenKnown)
     EXPECT_EQ(ReadBytes(plain + "/" + rt::kFolderRecordName), "Quirelle folder record\ndata=/home/a/Quirelle\narchive=\nmember=\n");
 }
 
+// A folder an earlier build made for the member (its record told the
+// archive's count of books, or named the member by its file name) is found
+// by its record where the caller accepts it, before a folder is made: the
+// same folder, its copy as it was. Without it, or with another data folder's
+// or archive's record, a folder of the owner's own is made.
+TEST(OwnedFolders, AnEarlierBuildsFolderIsFoundByItsRecord)
+{
+    const rt::FolderOwner owner{"/home/a/Quirelle", "/books/two.zip", "part/second.txt"};
+    const auto earlier = [&](const rt::FolderOwner& record) {
+        return record.dataFolder == owner.dataFolder && record.archive == owner.archive &&
+               (record.member == owner.member || record.member == "second.txt");
+    };
+    struct Case {
+        const char* what;
+        rt::FolderOwner made;
+        bool accepted;
+    } cases[] = {
+        {"a record that told the count", {"/home/a/Quirelle", "/books/two.zip", "part/second.txt", 2}, true},
+        {"a record that named the file name alone", {"/home/a/Quirelle", "/books/two.zip", "second.txt"}, true},
+        {"another data folder's", {"/home/b/Quirelle", "/books/two.zip", "second.txt", 2}, false},
+        {"another archive's", {"/home/a/Quirelle", "/books/three.zip", "second.txt", 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir temp;
+        std::string before;
+        {
+            rt::ReadingHold hold;
+            before = rt::HeldFolderFor(temp.path(), c.made, hold);
+            ASSERT_FALSE(before.empty());
+            WriteBytes(before + "/second.txt", "the earlier copy");
+        }
+        rt::ReadingHold hold;
+        const std::string found = rt::HeldFolderFor(temp.path(), owner, hold, earlier);
+        EXPECT_EQ(found == before, c.accepted);
+        EXPECT_EQ(rt::ReadFolderOwner(found), c.accepted ? c.made : owner);
+        if (c.accepted) {
+            EXPECT_EQ(ReadBytes(found + "/second.txt"), "the earlier copy");
+        }
+        EXPECT_FALSE(OtherProcessHolding(found, LOCK_EX).held()) << "held";
+        rt::ReadingHold again;
+        EXPECT_EQ(rt::HeldFolderFor(temp.path(), owner, again, earlier), found) << "found again";
+        rt::ReadingHold plain;
+        EXPECT_NE(rt::HeldFolderFor(temp.path(), owner, plain), before) << "only where the caller accepts it";
+    }
+}
+
 // A folder of that name that is not this owner's (a user's, another owner's
 // whose hash met it, one without a record) is passed over, whole.
 TEST(OwnedFolders, AFolderOfTheNameThatIsNotTheOwnersIsPassedOver)

@@ -108,9 +108,11 @@ struct NovelCopy {
 };
 
 // The copy of an archive's member, in a folder of ours whose record names
-// the archive, keeps its place under the archive's name: the archive and the
-// copy find one place. Only a folder of ours with its record makes a copy;
-// any other file keeps its own name.
+// the archive, keeps its place under the archive's name and the member's:
+// the archive opened at that member and the copy find one place, and a file
+// of the archive's name that is not opened at a member is a book of its own.
+// Only a folder of ours with its record makes a copy; any other file keeps
+// its own name.
 TEST_F(BookmarkStore, AMembersCopyKeepsItsPlaceUnderItsArchivesName)
 {
     const NovelCopy novel;
@@ -122,20 +124,22 @@ TEST_F(BookmarkStore, AMembersCopyKeepsItsPlaceUnderItsArchivesName)
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(unmarked)));
 
     bm::storebookmark(copy, 900);
-    EXPECT_EQ(bm::retrievebookmark("/elsewhere/NOVEL.ZIP"), 900);
+    EXPECT_EQ(bm::retrievebookmark("/elsewhere/NOVEL.ZIP"), 0);
     EXPECT_EQ(bm::retrievebookmark(copy), 900);
     EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 0) << "another book of the member's name";
     bm::storebookmark(unmarked + "/novel.txt", 40);
     EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 40);
+    bm::openingarchivemember({"/books/Novel.zip", copy});
     bm::storebookmark("/books/Novel.zip", 950);
     EXPECT_EQ(bm::retrievebookmark(copy), 950);
     bm::savebookmarks();
-    EXPECT_EQ(ReadBytes(File()), "NOVEL.ZIP, 950 \r\nNOVEL.TXT, 40 \r\n");
+    EXPECT_EQ(ReadBytes(File()), "NOVEL.ZIP/NOVEL.TXT, 950 \r\nNOVEL.TXT, 40 \r\n");
 }
 
 // A place kept under the member's name by an earlier build is read by the
 // copy, and by the archive once it is being opened at that member, while the
-// archive has none; the archive's own place wins over it and it stays as it was.
+// book has none of its own; the book's own place wins over it and it stays as
+// it was.
 TEST_F(BookmarkStore, AnEarlierPlaceUnderTheMembersNameIsReadWhileTheArchiveHasNone)
 {
     const NovelCopy novel;
@@ -154,15 +158,14 @@ TEST_F(BookmarkStore, AnEarlierPlaceUnderTheMembersNameIsReadWhileTheArchiveHasN
     EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 300);
     EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 700);
     bm::savebookmarks();
-    EXPECT_EQ(ReadBytes(File()), "NOVEL.TXT, 700 \r\nNOVEL.ZIP, 300 \r\n");
+    EXPECT_EQ(ReadBytes(File()), "NOVEL.TXT, 700 \r\nNOVEL.ZIP/NOVEL.TXT, 300 \r\n");
 }
 
-// Each book of an archive of several keeps its place under the archive's name
-// and its own, so neither another book of that archive nor a book of that
-// name in another archive shares it; the archive opened at a book stands for
-// that book, until a load that stops hands the one before back. The book of
-// an archive of one keeps the archive's name. A record that tells no count
-// (an earlier build's) has its archive listed.
+// Each book of an archive keeps its place under the archive's name and its
+// own, so neither another book of that archive nor a book of that name in
+// another archive shares it; the archive opened at a book stands for that
+// book, until a load that stops hands the one before back. The count of books
+// an earlier build's record told changes no key.
 TEST_F(BookmarkStore, EachBookOfAnArchiveOfSeveralHasAPlaceOfItsOwn)
 {
     TempDir temp;
@@ -194,7 +197,7 @@ TEST_F(BookmarkStore, EachBookOfAnArchiveOfSeveralHasAPlaceOfItsOwn)
     EXPECT_EQ(bm::retrievebookmark(first->path), 100);
     EXPECT_EQ(bm::retrievebookmark(second->path), 200);
     EXPECT_EQ(bm::retrievebookmark(elsewhere->path), 300);
-    EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 400);
+    EXPECT_EQ(bm::retrievebookmark(alone->path), 400);
 
     EXPECT_EQ(bm::openingarchivemember({"/books/Novels.zip", first->path}).ArchivePath, "");
     EXPECT_EQ(bm::retrievebookmark("/books/Novels.zip"), 100);
@@ -207,5 +210,60 @@ TEST_F(BookmarkStore, EachBookOfAnArchiveOfSeveralHasAPlaceOfItsOwn)
 
     bm::savebookmarks();
     EXPECT_EQ(ReadBytes(File()), "NOVELS.ZIP, 5000 \r\nNOVELS.ZIP/FIRST.TXT, 100 \r\nNOVELS.ZIP/SECOND.TXT, 250 \r\n"
-                                 "OTHER.ZIP/FIRST.TXT, 300 \r\nNOVEL.ZIP, 400 \r\nLISTED.ZIP/SECOND.TXT, 500 \r\n");
+                                 "OTHER.ZIP/FIRST.TXT, 300 \r\nNOVEL.ZIP/NOVEL.TXT, 400 \r\nLISTED.ZIP/SECOND.TXT, 500 \r\n");
+}
+
+// Lines earlier builds stored are read while a book's own key has none, and
+// each only where it can be no other book's place: the archive's file name
+// and the member's file name (a book of an archive of several before) and
+// the member's file name alone where no other book of the archive has it; the
+// archive's own name where the archive holds this one book now, or the
+// record of the build before told that it did then. A book's own key holds
+// its whole name, whatever the archive's count of books.
+TEST_F(BookmarkStore, EarlierLinesAreReadOnlyWhereTheyCanBeNoOtherBooksPlace)
+{
+    TempDir temp;
+    const std::string listed = temp.file("Listed.zip");
+    MakeZip(listed, {{"a/book.txt", "a"}, {"b/book.txt", "b"}, {"c/only.txt", "c"}, {"top.txt", "t"}, {"x.jpg", "x"}});
+    const std::string single = temp.file("Single.zip");
+    MakeZip(single, {{"s.txt", "s"}, {"cover.jpg", "x"}});
+    const std::string grown = temp.file("Grown.zip");
+    MakeZip(grown, {{"g.txt", "g"}, {"h.txt", "h"}});
+    const std::string earlier = "LISTED.ZIP, 1 \r\nLISTED.ZIP/BOOK.TXT, 2 \r\nBOOK.TXT, 3 \r\nLISTED.ZIP/ONLY.TXT, 4 \r\n"
+                                "ONLY.TXT, 5 \r\nTOP.TXT, 6 \r\nSINGLE.ZIP, 7 \r\nGROWN.ZIP, 8 \r\n";
+    struct Case {
+        rt::FolderOwner record;
+        int32_t place;
+        std::string key;
+    } cases[] = {
+        {{rt::DataFolder(), listed, "a/book.txt"}, 0, "LISTED.ZIP/A/BOOK.TXT"},
+        {{rt::DataFolder(), listed, "b/book.txt"}, 0, "LISTED.ZIP/B/BOOK.TXT"},
+        {{rt::DataFolder(), listed, "c/only.txt"}, 4, "LISTED.ZIP/C/ONLY.TXT"},
+        {{rt::DataFolder(), listed, "only.txt", 4}, 4, "LISTED.ZIP/ONLY.TXT"},
+        {{rt::DataFolder(), listed, "top.txt"}, 6, "LISTED.ZIP/TOP.TXT"},
+        {{rt::DataFolder(), single, "s.txt"}, 7, "SINGLE.ZIP/S.TXT"},
+        {{rt::DataFolder(), grown, "g.txt"}, 0, "GROWN.ZIP/G.TXT"},
+        {{rt::DataFolder(), grown, "g.txt", 1}, 8, "GROWN.ZIP/G.TXT"},
+        {{rt::DataFolder(), grown, "g.txt", 2}, 0, "GROWN.ZIP/G.TXT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record.member + " of " + c.record.archive + ", " + std::to_string(c.record.books) + " books told");
+        bm::ResetForTests();
+        WriteBytes(File(), earlier);
+        rt::ReadingHold hold;
+        const std::string folder = rt::MakeOwnedFolder(temp.path(), c.record, hold);
+        const std::string copy = folder + "/" + c.record.member.substr(c.record.member.rfind('/') + 1);
+        WriteBytes(copy, "text");
+        EXPECT_EQ(bm::retrievebookmark(copy), c.place);
+        bm::openingarchivemember({c.record.archive, copy});
+        EXPECT_EQ(bm::retrievebookmark(c.record.archive), c.place);
+        bm::storebookmark(copy, 99);
+        bm::savebookmarks();
+        std::string stored = earlier;
+        if (const size_t at = stored.find("\n" + c.key + ", "); at != std::string::npos)
+            stored.replace(at + 1, stored.find("\r\n", at) - at - 1, c.key + ", 99 ");
+        else
+            stored += c.key + ", 99 \r\n";
+        EXPECT_EQ(ReadBytes(File()), stored);
+    }
 }

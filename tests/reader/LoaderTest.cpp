@@ -763,7 +763,81 @@ TEST_F(Loader, AMemberThatCannotBeReadIsNamedByItsArchive)
     window.onPump = nullptr;
     EXPECT_FALSE(window.bookLoaded);
     EXPECT_EQ(user.MessagesSince(told),
-              std::vector<std::string>{name + " was not opened: it could not be written to " + temp.path() + "."});
+              std::vector<std::string>{name + " in " + archive + " was not opened: it could not be written to " +
+                                       temp.path() + "."});
+}
+
+// A member whose data is damaged (its stored bytes no longer match the
+// archive's check) is named with its archive. (The rar reader checks no
+// stored member's bytes; the message is the one step both kinds share.)
+TEST_F(Loader, ADamagedMemberIsNamedWithItsArchive)
+{
+    const std::string name = "caf\xE9.txt";
+    const std::string text = "The member's own text, long enough to be found in the archive.";
+    {
+        const std::string archive = dir.file("novel.zip");
+        MakeZip(archive, {{cp1252::ToUtf8(name), text}}, {.stored = true});
+        std::string bytes = ReadBytes(archive);
+        const size_t at = bytes.find(text);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + 4] = 'X';
+        WriteBytes(archive, bytes);
+        window.bookLoaded = false;
+        const size_t told = user.Asked().size();
+        Load(archive);
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_EQ(user.MessagesSince(told),
+                  std::vector<std::string>{name + " in " + archive + " was not opened: the archive is damaged."});
+    }
+}
+
+// A member whose name the code page cannot spell, spelt as another member's
+// name is, cannot be told from it: whichever row is picked, the member is
+// refused as a file of such a name is, and nothing opens.
+TEST_F(Loader, AMemberSpeltAsAnotherIsRefusedAsAnUnusableName)
+{
+    const std::string archive = dir.file("alike.zip");
+    MakeZip(archive, {{"\xD0\xBA.txt", "The Cyrillic one."}, {"{U+043A}.txt", "The one named so."}});
+    for (const int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        user.AnswerModal([row](QDialog& shown) {
+            auto& picker = static_cast<frmZipContents&>(shown);
+            picker.ListView1_ItemClick(picker.ListView1->topLevelItem(row));
+            picker.cmdOK_Click();
+        });
+        window.bookLoaded = false;
+        const size_t told = user.MessagesSince(0).size();
+        Load(archive);
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_EQ(user.MessagesSince(told),
+                  std::vector<std::string>{"The name of ?.txt in " + archive +
+                                           " uses characters this program cannot handle. Rename the file and open it "
+                                           "again."});
+    }
+}
+
+// A member that cannot be read once the archive step handed it over (the
+// archive changed while its member was picked, and holds it no more) is
+// named by its own name in its archive, never by the path of its copy in
+// our folder in the temporary folder, in zip and rar alike.
+TEST_F(Loader, AMemberNotThereWhenReadIsNamedByItsArchive)
+{
+    for (const char* extension : {"zip", "rar"}) {
+        SCOPED_TRACE(extension);
+        const std::string archive = dir.file(std::string("pair.") + extension);
+        MakeArchive(archive, {{"part/book.txt", "The book."}, {"other.txt", "The other book."}});
+        user.AnswerModal([&](QDialog& shown) {
+            auto& picker = static_cast<frmZipContents&>(shown);
+            MakeArchive(archive, {{"other.txt", "The other book."}});
+            picker.cmdOK_Click();
+        });
+        window.bookLoaded = false;
+        const size_t told = user.MessagesSince(0).size();
+        Load(archive);
+        EXPECT_FALSE(window.bookLoaded);
+        EXPECT_EQ(user.MessagesSince(told),
+                  std::vector<std::string>{"This file cannot be found:\r\nbook.txt in " + archive});
+    }
 }
 
 // A disk that takes no more of a member (full, or the user's share of it used
@@ -803,7 +877,7 @@ TEST_F(Loader, AMemberThatFindsNoRoomOnTheDiskSaysSo)
                         text += message + "\n";
                     return text;
                 });
-                EXPECT_EQ(said, name + " was not opened: it could not be written to " + temp.path() +
+                EXPECT_EQ(said, name + " in " + archive + " was not opened: it could not be written to " + temp.path() +
                                     ": there is no space left on the disk.\n");
                 if (before)
                     EXPECT_EQ(ReadBytes(copy), "The member's own text.");
@@ -1027,12 +1101,15 @@ TEST_F(Loader, AMemberThatCannotBeOpenedIsSaidOnceAndLeavesNothing)
         std::optional<rt::archive::Limits> limits;
         std::string message;
     } cases[] = {
-        {dir.file("liar.zip"), oneMiB, "book.txt was not opened: it unpacks to more than a book may hold (1 MB)."},
-        {dir.file("secret.zip"), {}, "s.txt was not opened: it is protected by a password."},
+        {dir.file("liar.zip"), oneMiB,
+         "book.txt in " + dir.file("liar.zip") + " was not opened: it unpacks to more than a book may hold (1 MB)."},
+        {dir.file("secret.zip"), {}, "s.txt in " + dir.file("secret.zip") + " was not opened: it is protected by a password."},
         {dir.file("outside.zip"), {},
-         "up.txt was not opened: the archive holds it as a link or under a name outside its folder."},
+         "up.txt in " + dir.file("outside.zip") +
+             " was not opened: the archive holds it as a link or under a name outside its folder."},
         {FixturePath("archives/test_read_format_rar5_stored.rar"), small,
-         "helloworld.txt was not opened: it unpacks to more than a book may hold (20 bytes)."},
+         "helloworld.txt in " + FixturePath("archives/test_read_format_rar5_stored.rar") +
+             " was not opened: it unpacks to more than a book may hold (20 bytes)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -1089,8 +1166,8 @@ TEST_F(Loader, ACloseAfterTheLastPumpOfARefusedUnpackingEndsIt)
 // The refusal names the book limit as Open URL names it, in whole megabytes.
 TEST(LoaderMessages, ATooLargeMemberIsToldTheBookLimit)
 {
-    EXPECT_EQ(reader::MemberNotOpened("in/Big.txt", "/tmp/q", rt::archive::Status::TooLarge),
-              "Big.txt was not opened: it unpacks to more than a book may hold (64 MB).");
+    EXPECT_EQ(reader::MemberNotOpened("in/Big.txt", "/books/big.zip", "/tmp/q", rt::archive::Status::TooLarge),
+              "Big.txt in /books/big.zip was not opened: it unpacks to more than a book may hold (64 MB).");
     EXPECT_EQ(rt::archive::BookLimits().memberBytes, 64LL * 1024 * 1024);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Cp1252.h"
 #include "support/TempDir.h"
+#include "support/ZipWriter.h"
 
 namespace {
 
@@ -96,4 +97,17 @@ void MakeRar(const std::string& path, const std::vector<RarItem>& items, RarName
     }
     rar += Block(0x7B, 0x4000, {});
     WriteBytes(path, rar);
+}
+
+void MakeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members)
+{
+    if (path.ends_with(".zip")) {
+        std::vector<ZipItem> items;
+        for (const auto& [name, text] : members) items.emplace_back(name, text);
+        MakeZip(path, items);
+        return;
+    }
+    std::vector<RarItem> items;
+    for (const auto& [name, text] : members) items.push_back({name, text});
+    MakeRar(path, items);
 }

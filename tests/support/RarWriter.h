@@ -2,6 +2,7 @@
 // Small rar archives (the format of RAR 2.9 to 4, members stored as they
 // are) written at test time, for names that the kept fixtures do not hold.
 #include <string>
+#include <utility>
 #include <vector>
 
 // How a member's name is stored.
@@ -18,3 +19,7 @@ struct RarItem {
 };
 
 void MakeRar(const std::string& path, const std::vector<RarItem>& items, RarNames names = RarNames::Unicode);
+
+// A zip (path ending in ".zip") or rar archive of the members given as
+// (UTF-8 name, contents), as MakeZip and MakeRar write them by default.
+void MakeArchive(const std::string& path, const std::vector<std::pair<std::string, std::string>>& members);

@@ -96,6 +96,30 @@ TEST(ArchivePicker, WhatTheCallerReadsAfterEachWayOut)
     }
 }
 
+// Each row hands back its own member, whatever its file name: two rows of
+// one file name from two folders of the archive are two members; a grey row,
+// Cancel and Escape hand back none.
+TEST(ArchivePicker, EachRowHandsBackItsOwnMember)
+{
+    frmZipContents f;
+    f.FillList(kBase, Names({"a/book.txt", "cover.jpg", "b/book.txt"}));
+    EXPECT_EQ(f.SelectedIndex, 1);
+    const struct {
+        int row;
+        long member;
+    } rows[] = {{2, 3}, {0, 1}, {1, 0}};
+    for (const auto& r : rows) {
+        f.ListView1_ItemClick(f.ListView1->topLevelItem(r.row));
+        EXPECT_EQ(f.SelectedIndex, r.member) << "row " << r.row;
+    }
+    const std::function<void()> ways[] = {[&] { f.cmdCancel_Click(); }, [&] { f.reject(); }};
+    for (const auto& way : ways) {
+        f.ListView1_ItemClick(f.ListView1->topLevelItem(2));
+        way();
+        EXPECT_EQ(f.SelectedIndex, 0);
+    }
+}
+
 TEST(ArchivePicker, EmptyListLeavesTheChoiceAlone)
 {
     frmZipContents f;
