@@ -3,7 +3,6 @@
 #include "support/EngineFixtures.h"
 #include "core/cSharedLogging.h"
 #include "engine/clsPrintPage.h"
-#include "formats/BookText.h"
 
 namespace {
 
@@ -129,15 +128,6 @@ TEST(PageLayoutTest, AFullLineStoreKeepsCountingAndLogs)
 
 namespace {
 
-std::string Letters(std::string_view text)
-{
-    std::string out;
-    for (const char c : text)
-        if (booktext::IsDrawn(c))
-            out += c;
-    return out;
-}
-
 // Slices of words, hyphens, line ends, style and page-break codes and words
 // wider than a line, in both width tables: the stored lines hold the slice's
 // letters, each once and in order, whatever the width, the indent and the
@@ -170,8 +160,8 @@ TEST(PageLayoutTest, EverySliceIsLaidOutWholeAndInOrder)
         page.LayOut(f, surface, tables[round % 2]);
         std::string laid;
         for (int32_t i = 1; i <= page.LineCount(); ++i)
-            laid += Letters(page.Lines()[static_cast<size_t>(i)]);
-        ASSERT_EQ(laid, Letters(slice)) << "round " << round << ": \"" << slice << "\"";
+            laid += DrawnLetters(page.Lines()[static_cast<size_t>(i)]);
+        ASSERT_EQ(laid, DrawnLetters(slice)) << "round " << round << ": \"" << slice << "\"";
     }
 }
 

@@ -510,15 +510,6 @@ struct Drawn {
     std::string letters;
 };
 
-std::string Letters(std::string_view text)
-{
-    std::string out;
-    for (const char c : text)
-        if (booktext::IsDrawn(c))
-            out += c;
-    return out;
-}
-
 Drawn DrawnPage(const Result& r, int32_t page, double lineWidth, int lines)
 {
     SurfaceRecording surface;
@@ -526,7 +517,7 @@ Drawn DrawnPage(const Result& r, int32_t page, double lineWidth, int lines)
     renderer.OutputPage(PageOf(r, page, lineWidth, lines), surface, RecordedMetrics());
     Drawn drawn;
     for (const SurfaceRecording::PrintCall& c : surface.prints) {
-        drawn.letters += Letters(c.text);
+        drawn.letters += DrawnLetters(c.text);
         drawn.lines += c.endLine ? 1 : 0;
     }
     return drawn;
@@ -555,7 +546,7 @@ int CheckEveryPage(const Result& r, double lineWidth, int lines, int& mismatches
         const auto next = last ? 0 : static_cast<size_t>(t.PageIndex[static_cast<size_t>(p + 1)]);
         const bool byCode = !last && r.text.find_last_not_of(' ', next - 2) != std::string::npos &&
                             r.text[r.text.find_last_not_of(' ', next - 2)] == '\x86';
-        bool wrong = drawn.letters != Letters(own) || drawn.lines == 0 || drawn.lines > lines;
+        bool wrong = drawn.letters != DrawnLetters(own) || drawn.lines == 0 || drawn.lines > lines;
         if (!last && !byCode) {
             ++full;
             wrong = wrong || drawn.lines != lines;
