@@ -676,6 +676,7 @@ ShownPages::Side SideOf(const std::string& text, const PageTable& table, int32_t
     side.Bold = table.BoldIndex[static_cast<size_t>(page)] != 0;
     side.Italic = table.ItalicIndex[static_cast<size_t>(page)] != 0;
     side.Underline = table.UnderlineIndex[static_cast<size_t>(page)] != 0;
+    side.GoesOn = page < table.Numberpages;
     return side;
 }
 

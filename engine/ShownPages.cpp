@@ -64,7 +64,7 @@ std::string ShownPages::ToBytes() const
     PutNumber(out, static_cast<uint32_t>(Sides.size()));
     for (const Side& s : Sides) {
         PutNumber(out, static_cast<uint32_t>(s.Page));
-        PutNumber(out, (s.Bold ? 1u : 0u) | (s.Italic ? 2u : 0u) | (s.Underline ? 4u : 0u));
+        PutNumber(out, (s.Bold ? 1u : 0u) | (s.Italic ? 2u : 0u) | (s.Underline ? 4u : 0u) | (s.GoesOn ? 8u : 0u));
         PutField(out, s.Text);
     }
     return out;
@@ -84,12 +84,13 @@ std::optional<ShownPages> ShownPages::FromBytes(const std::string& bytes)
         Side s;
         uint32_t page = 0;
         uint32_t styles = 0;
-        if (!r.Number(page) || page > 0x7FFFFFFF || !r.Number(styles) || styles > 7 || !r.Field(s.Text))
+        if (!r.Number(page) || page > 0x7FFFFFFF || !r.Number(styles) || styles > 15 || !r.Field(s.Text))
             return std::nullopt;
         s.Page = static_cast<int32_t>(page);
         s.Bold = (styles & 1) != 0;
         s.Italic = (styles & 2) != 0;
         s.Underline = (styles & 4) != 0;
+        s.GoesOn = (styles & 8) != 0;
         pages.Sides.push_back(std::move(s));
     }
     if (!r.AtEnd())

@@ -16,6 +16,7 @@ struct ShownPages {
         bool Bold = false;
         bool Italic = false;
         bool Underline = false;
+        bool GoesOn = false; // the book text goes on behind this page
         bool operator==(const Side&) const = default;
     };
     // What the pages were taken from, in the keeper's own words (the book

@@ -1,9 +1,9 @@
 #pragma once
-// The page renderer: lays one page's slice of the book text out into lines
-// with the width tables (clsPrintPage_layout.cpp) and draws them onto a page
-// box or the printer, justified, indented, styled and with the search term
-// highlighted on screen (clsPrintPage.cpp). The lines break by the same rule
-// the pagination engine used to find the page starts.
+// The page renderer: turns one page's slice of the book text into the lines
+// pagination counted for it (clsReindex::LayOutPage breaks them, by the run
+// that found the page starts; clsPrintPage_layout.cpp stores them) and draws
+// them onto a page box or the printer, justified, indented, styled and with
+// the search term highlighted on screen (clsPrintPage.cpp).
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,6 +21,7 @@ struct PageFormat {
     int16_t Side = 0;         // 0 left-hand page box, 1 right-hand
     int16_t PageBox = 0;      // target page box, handed to AddImage
     std::string Text;         // the page's slice of the book text
+    bool TextGoesOn = false;  // the book text goes on behind the slice (every page but the last)
     int16_t Justify = 0;
     int16_t Indent = 0;       // 0 removes the three-blank paragraph indent
     int16_t StartBold = 0;    // styles open at the start of the page

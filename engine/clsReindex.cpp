@@ -115,10 +115,18 @@ struct clsReindex::Run {
     // draw: it has drawn nothing, and does not start at the line feed of a
     // line the page before counted (the renderer's empty first line there).
     bool firstLineMayBeEmpty = true;
-    // The last drawn character and the last page-break code of the text
-    // (1-based, 0 for none; -1 until a page-break code asks).
+    // The last drawn character of the text (1-based, 0 for none; -1 until
+    // asked). A page laid out for drawing whose text goes on behind it has
+    // none: kNoEnd.
     int64_t lastDrawn = -1;
-    int64_t lastPageBreak = -1;
+    static constexpr int64_t kNoEnd = INT64_MAX;
+    // Where the line in progress begins (1-based), and whether it begins with
+    // the paragraph indent.
+    int64_t lineFrom = 1;
+    bool lineIndented = false;
+    // A page laid out for drawing (clsReindex::LayOutPage): every line
+    // counted, in order. Null in a pagination.
+    std::vector<PageLine>* laidOut = nullptr;
     const std::string_view addPageProc = modSubs::ProcName("AddPage", "sub addpage");
 
     // A word too wide for a line is placed piece by piece. The pieces are
@@ -242,7 +250,10 @@ struct clsReindex::Run {
         const float w = units ? static_cast<float>(measure(*units)) / 64 : measure(fm.Table(bold, italic));
         if (at >= limit || bytes[at] != ' ')
             return Placed::kNone;
-        const bool fits = lineWidth + static_cast<double>(w) <= lineWidthMax;
+        // An empty word (two separators in a row) is a blank at the line's
+        // end: it never begins a line, so that a page starts at a separator
+        // in front of a word.
+        const bool fits = lineWidth + static_cast<double>(w) <= lineWidthMax || at == from;
         blank = static_cast<int64_t>(at) + 1;
         cutAtHyphen = false;
         wordStart = static_cast<int64_t>(from) + 1;
@@ -367,9 +378,7 @@ struct clsReindex::Run {
         return false;
     }
 
-    // Whether the text draws anything behind position at (1-based): a
-    // page-break code with nothing drawn behind it ends the text's last page.
-    bool TextDrawsAfter(int64_t at)
+    int64_t LastDrawn()
     {
         if (lastDrawn < 0) {
             lastDrawn = 0;
@@ -378,17 +387,27 @@ struct clsReindex::Run {
                     lastDrawn = i;
                     break;
                 }
-            const size_t code = text.rfind(kPageBreak);
-            lastPageBreak = code == std::string::npos ? 0 : static_cast<int64_t>(code) + 1;
         }
-        return lastDrawn > at;
+        return lastDrawn;
     }
-    // Whether a page starting at start would hold no more than the page-break
-    // code that ends the text (and blanks, line feeds and style codes): the
-    // text ends on the page before.
-    bool EndedByPageBreak(int64_t start)
+    // Whether the text draws anything behind position at (1-based): a
+    // page-break code with nothing drawn behind it ends the text's last page.
+    bool TextDrawsAfter(int64_t at) { return LastDrawn() > at; }
+
+    // The line in progress ends in front of end (1-based), and the next one
+    // begins there, with the paragraph indent when indented. Whether the line
+    // counts: the page's undrawn first line does not (LineUndrawn), nor a
+    // line that begins behind the text's last drawn character, whatever
+    // blanks, line ends and codes end the text, so that no page is made of
+    // them. A page laid out for drawing keeps each line that counts.
+    bool CloseLine(int64_t end, bool indented)
     {
-        return !TextDrawsAfter(start - 1) && lastPageBreak > lastDrawn;
+        const bool counts = !LineUndrawn(end) && lineFrom <= LastDrawn();
+        if (counts && laidOut)
+            laidOut->push_back({lineFrom, end, lineIndented});
+        lineFrom = end;
+        lineIndented = indented;
+        return counts;
     }
 
     // Whether the line that ends in front of position end (1-based) is the
@@ -443,10 +462,8 @@ void clsReindex::AddLines(Run& r, int64_t position, int32_t count)
         const std::string lines = NewLines(count);
         r.text.replace(static_cast<size_t>(position - 1), 1, lines);
         const int64_t delta = static_cast<int64_t>(lines.size()) - 1;
-        if (r.lastDrawn > position)
+        if (r.lastDrawn > position && r.lastDrawn != Run::kNoEnd)
             r.lastDrawn += delta;
-        if (r.lastPageBreak > position)
-            r.lastPageBreak += delta;
         if (r.dashKnown) {
             if (r.dash > position)
                 r.dash += delta;
@@ -466,9 +483,10 @@ void clsReindex::AddPage(Run& r, int64_t start)
         // too wide for it, where the page starts at that word itself: the
         // text's first word, or one right behind a page-break word cut at a
         // dash) make no page.
-        // Nor does what follows a text's last page-break code when nothing
-        // drawn is left.
-        if (start == t.PageIndex[static_cast<size_t>(t.Numberpages)] || r.EndedByPageBreak(start)) {
+        // Nor does what follows the text's last drawn character: the blanks,
+        // line ends and codes that end the text (a page-break code among
+        // them) would make a page that draws nothing.
+        if (start == t.PageIndex[static_cast<size_t>(t.Numberpages)] || start > r.LastDrawn()) {
             r.lineCount = 0;
             return;
         }
@@ -621,6 +639,47 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
     EndRun(Table, CurrentLoc, r.passed);
 }
 
+std::vector<clsReindex::PageLine> clsReindex::LayOutPage(std::string pageText, bool goesOn,
+                                                         const std::array<bool, 3>& open, const clsFontMetrics& fm,
+                                                         double lineWidth, int32_t linesPerPage)
+{
+    std::vector<PageLine> lines;
+    clsReindex engine;
+    PageTable table;
+    table.Reallocate(16);
+    table.PageIndex[1] = 1;
+    const int64_t end = static_cast<int64_t>(pageText.size()) + 1;
+    // The page's last word ends where the page does: at its separator, or,
+    // where the next page opens behind a dash or inside a word, at a blank
+    // put there (the run stops in front of it).
+    if (goesOn && !pageText.empty() && pageText.back() != ' ')
+        pageText += ' ';
+    Run r(pageText, table, linesPerPage);
+    r.laidOut = &lines;
+    if (goesOn)
+        r.lastDrawn = Run::kNoEnd;
+    r.bold = open[0];
+    r.italic = open[1];
+    r.underline = open[2];
+    // A page that starts on a blank starts with the word behind it, at the
+    // start of its first line.
+    if (!pageText.empty() && pageText[0] == ' ')
+        r.scan = r.lineFrom = 2;
+    const Measures m{lineWidth, linesPerPage, 0, 0};
+    engine.Words<false>(r, fm, m, goesOn ? end : kNoStop);
+    // The line in progress where the page ends is its last, unless nothing
+    // was placed on it since the line before ended. A paragraph's indent
+    // with the blank in front of the next page's first word behind it is a
+    // line of its own: that word did not fit behind the indent.
+    if (goesOn && r.lineFrom < end) {
+        const std::string_view rest =
+            std::string_view(pageText).substr(static_cast<size_t>(r.lineFrom - 1), static_cast<size_t>(end - r.lineFrom));
+        if (r.lineIndented || rest.find_first_not_of(std::string_view(" \n", 2)) != std::string_view::npos)
+            r.CloseLine(end, false);
+    }
+    return lines;
+}
+
 void clsReindex::Progress(Run& r, const Measures& m)
 {
     if (stopAsked_)
@@ -675,7 +734,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 if constexpr (Record) {
                     r.MarkStyles();
                     r.MarkLine(r.SeparatorInFront(r.wordStart), r.wordStart, true);
-                } else if (!r.LineUndrawn(r.wordStart) && ++r.lineCount >= LinesPerPage) {
+                } else if (r.CloseLine(r.wordStart, false) && ++r.lineCount >= LinesPerPage) {
                     AddPage(r, r.NextStart(r.SeparatorInFront(r.wordStart), r.wordStart));
                 }
             }
@@ -774,6 +833,11 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
         if constexpr (Record) {
             if (picture)
                 throw NotPlain();
+        } else if (picture && r.laidOut) {
+            // A page laid out for drawing: the lines the picture reserves
+            // were counted where the page was found; its spacer lines follow.
+            word = {};
+            wordInLong = false;
         } else if (picture) {
             double height = 0;
             step([&] {
@@ -883,7 +947,8 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 if (codes.Holds(kUnderlineOff))
                     r.underline = false;
             };
-            const bool fits = r.lineWidth + static_cast<double>(w) <= MaxSentenceLength;
+            // An empty word stays on the line it ends, as in PlaceShortWord.
+            const bool fits = r.lineWidth + static_cast<double>(w) <= MaxSentenceLength || (word.empty() && !picture);
             if (!fits || r.lineEnd) {
                 // A word that ends its line (the last of the text, or one that
                 // carries a line end or a page break) but does not fit after
@@ -902,7 +967,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                     if constexpr (Record) {
                         r.MarkLine(separator, own, false);
                     } else {
-                        r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + (r.LineUndrawn(own) ? 0 : 1);
+                        r.lineCount = (r.pageBreak ? r.countBeforeBreak : r.lineCount) + (r.CloseLine(own, false) ? 1 : 0);
                         if (r.lineCount >= LinesPerPage) {
                             AddPage(r, r.NextStart(separator, own));
                             // The closed page took all that was drawn in front
@@ -954,15 +1019,17 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 // The line ends in front of own.
                 if constexpr (Record) {
                     r.MarkLine(separator, own, true);
-                } else if (!r.LineUndrawn(own) && ++r.lineCount >= LinesPerPage) {
+                } else if (r.CloseLine(own, indented) && ++r.lineCount >= LinesPerPage) {
                     const int64_t start = r.NextStart(separator, own);
                     AddPage(r, start);
                     // A page that opens right behind the page-break code, with
-                    // the text glued to it, starts that text as the renderer
-                    // starts a page: on a line without the paragraph indent.
-                    if (r.pageBreak && start <= r.Length() && r.text[static_cast<size_t>(start - 1)] != ' ' &&
-                        r.text[static_cast<size_t>(start - 1)] != kLineFeed)
+                    // text glued to it or behind a blank, starts that text as
+                    // any page starts the text in front of its first
+                    // separator: on a line without the paragraph indent.
+                    if (r.pageBreak && start <= r.Length() && r.text[static_cast<size_t>(start - 1)] != kLineFeed) {
                         r.lineText.clear();
+                        r.lineIndented = false;
+                    }
                 }
                 // The word that begins the new line is measured in the styles
                 // it was placed with, as the renderer measures it: its own
@@ -1029,7 +1096,7 @@ void clsReindex::Replay(Run& r, const PieceMarks& marks, const Measures& m)
     for (size_t i = 0; i < marks.lines.size(); ++i) {
         takeStyles(i);
         const LineMark& line = marks.lines[i];
-        if (!r.LineUndrawn(line.ownStart) && ++r.lineCount >= m.linesPerPage)
+        if (r.CloseLine(line.ownStart, false) && ++r.lineCount >= m.linesPerPage)
             AddPage(r, r.NextStart(line.pageStart, line.ownStart));
         if (line.wordEnds)
             Progress(r, m);

@@ -2,7 +2,8 @@
 // The pagination engine: splits a book text into pages for one font, line
 // width, line height and number of lines per page, word by word with the
 // width tables, and records where every page starts and which styles are
-// open there. It predicts the lines the page renderer will make of each page.
+// open there. The page renderer draws the lines a page holds as the same run
+// lays them out (LayOutPage): what is counted is what is drawn.
 // One pass over the text; every search moves forward with the scan, so the
 // cost grows with the length of the text and never with its square. Its
 // tables are kept between openings of a book (engine/KeptLayouts): a change
@@ -77,6 +78,23 @@ public:
     // Pieces of kPieceBytes, and the workers rt::WorkersFor gives the text.
     static Spread DefaultSpread();
     void SetSpread(Spread spread) { spread_ = spread; }
+
+    // One line of a page as pagination counts it: the page's text from
+    // position From up to To (1-based, To not included), and whether the line
+    // begins with the paragraph indent.
+    struct PageLine {
+        int64_t From;
+        int64_t To;
+        bool Indented;
+    };
+    // The lines pagination counts for one page, found by the same run over the
+    // page's text (engine/PageSlice: its own characters and the separator
+    // that closes them), started in the styles open at the page's start: the
+    // lines the page renderer draws. goesOn: the book text goes on behind the
+    // page (every page but the last), so the page's last word ends where the
+    // page ends and its last line is the line in progress there.
+    static std::vector<PageLine> LayOutPage(std::string pageText, bool goesOn, const std::array<bool, 3>& open,
+                                            const clsFontMetrics& fm, double lineWidth, int32_t linesPerPage);
 
     static constexpr int32_t kInitialCapacity = 6000;
     // The stub reader starts smaller.

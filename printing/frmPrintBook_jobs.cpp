@@ -171,6 +171,7 @@ void frmPrintBook::RunPlan(const imposition::Plan& plan, const char* proc, bool 
             f.Side = at.half;
             f.PageBox = 0;
             f.Text = text;
+            f.TextGoesOn = at.page >= 1 && at.page < pages_.Numberpages;
             f.Justify = printJustify_ ? -1 : 0;
             f.Indent = indented_ ? -1 : 0;
             if (at.page >= 1 && at.page <= pages_.UBound()) {

@@ -366,7 +366,9 @@ private:
     void PlaceBar(const PageViewWindowMetrics& m);
     void SizeBoxesToFrame(const char* proc);
     // One page's text into a box, with the styles open at its start.
-    void PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles);
+    // goesOn: the book text goes on behind the page's text.
+    void PlotText(int32_t side, int32_t box, int32_t page, std::string text, bool goesOn,
+                  const std::array<bool, 3>& styles);
     // Box 0 shows the cover picture for page 1 of a book with a cover and
     // hides it behind any other page.
     void PlaceCover(int32_t box, int32_t page);

@@ -42,7 +42,7 @@ void PageView::PlotOnPage(int32_t side, int32_t box, int32_t page)
         styles = {t.BoldIndex[static_cast<size_t>(page)] != 0, t.ItalicIndex[static_cast<size_t>(page)] != 0,
                   t.UnderlineIndex[static_cast<size_t>(page)] != 0};
     });
-    PlotText(side, box, page, std::move(text), styles);
+    PlotText(side, box, page, std::move(text), page < n, styles);
 }
 
 void PageView::PlaceCover(int32_t box, int32_t page)
@@ -57,7 +57,8 @@ void PageView::PlaceCover(int32_t box, int32_t page)
         coverPic_->hide();
 }
 
-void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string text, const std::array<bool, 3>& styles)
+void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string text, bool goesOn,
+                        const std::array<bool, 3>& styles)
 {
     auto step = [](auto&& body) { rt::Guard(modSubs::ProcName("PlotOnPage", "sub plotonpage"), kModule, body); };
     // A turn whose boxes were laid out again lays out no page made for the
@@ -76,6 +77,7 @@ void PageView::PlotText(int32_t side, int32_t box, int32_t page, std::string tex
         f.Side = static_cast<int16_t>(side);
         f.PageBox = static_cast<int16_t>(box);
         f.Text = std::move(text);
+        f.TextGoesOn = goesOn;
         f.Justify = book_.Justify() ? -1 : 0;
         f.Indent = book_.Indented() ? -1 : 0;
         // The label's placeholder is no term: nothing is highlighted before
@@ -165,7 +167,7 @@ bool PageView::DrawKeptPages(const ShownPages& pages, bool coverShown)
             if (box == 0 && side.Page == 1 && coverShown)
                 ShowCover();
             if (side.Page > 0)
-                PlotText(box, box, side.Page, side.Text, {side.Bold, side.Italic, side.Underline});
+                PlotText(box, box, side.Page, side.Text, side.GoesOn, {side.Bold, side.Italic, side.Underline});
         }
     }
     KeptDrawing drawn{pages, coverShown, book_.SearchTerm(), PaperAndInk(), {}};

@@ -80,15 +80,16 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         const auto c = static_cast<unsigned char>(ch);
         return c != ' ' && c != '\n' && (c == 133 || c < 128 || c > 136);
     };
-    auto addPage = [&](long start) {
-        // Lines without text make no page, nor does the rest of a text that
-        // its last page-break code ends, with nothing drawn behind it.
-        long lastDrawn = 0;
-        for (long i = static_cast<long>(text.size()); i >= 1 && !lastDrawn; --i)
+    auto lastDrawn = [&] {
+        for (long i = static_cast<long>(text.size()); i >= 1; --i)
             if (isDrawn(text[static_cast<size_t>(i - 1)]))
-                lastDrawn = i;
-        const long lastCode = InStrRev(text, "\x86", static_cast<long>(text.size()));
-        if (start == t.PageIndex[t.Numberpages] || (start > lastDrawn && lastCode > lastDrawn)) {
+                return i;
+        return 0L;
+    };
+    auto addPage = [&](long start) {
+        // Lines without text make no page, nor does the rest of a text behind
+        // its last drawn character.
+        if (start == t.PageIndex[t.Numberpages] || start > lastDrawn()) {
             lineCount = 0;
             return;
         }
@@ -140,6 +141,14 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 return false;
         }
         return true;
+    };
+    // A line counts unless it is the page's empty first line or begins
+    // behind the text's last drawn character; the next begins at its end.
+    long lineFrom = 1;
+    auto counts = [&](long end) {
+        const bool line = !undrawn(end) && lineFrom <= lastDrawn();
+        lineFrom = end;
+        return line;
     };
     double n = 0;
 
@@ -209,7 +218,8 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             }
             lineEnd = true;
         }
-        if (word.find("[IMG=") != std::string::npos) {
+        const bool pictureWord = word.find("[IMG=") != std::string::npos;
+        if (pictureWord) {
             const double number = std::nearbyint(modSubs::LeadingNumber(word.substr(word.find('=') + 1)));
             double h = pictureHeight(static_cast<int>(number));
             if (h < 0)
@@ -267,14 +277,16 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             if (Has(word, '\x83'))
                 italic = false;
         };
-        if (lineW + w > lineWidth || lineEnd) {
+        // An empty word (not a picture's) never begins a line.
+        const bool fits = lineW + w <= lineWidth || (word.empty() && !pictureWord);
+        if (!fits || lineEnd) {
             // A word that ends its line but does not fit: the line so far ends
             // first and the word takes a line of its own.
             const bool visible = word.find_first_not_of('\n') != std::string::npos;
-            if (lineW + w > lineWidth && visible && (runOver || lineEnd) && !lineText.empty()) {
+            if (!fits && visible && (runOver || lineEnd) && !lineText.empty()) {
                 pageText += lineText;
                 lineText.clear();
-                lineCount = (pageBreak ? countBeforeBreak : lineCount) + (undrawn(pieceStart > 0 ? pieceStart : wordStart) ? 0 : 1);
+                lineCount = (pageBreak ? countBeforeBreak : lineCount) + (counts(pieceStart > 0 ? pieceStart : wordStart) ? 1 : 0);
                 if (lineCount >= L) {
                     if (pieceStart > 0)
                         addPage(pieceStart);
@@ -316,14 +328,15 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 start = pageBreak ? behind : nextStart(separatorAt(scan - 2), behind);
                 end = behind;
             }
-            if (!undrawn(end)) {
+            if (counts(end)) {
                 ++lineCount;
                 if (lineCount >= L) {
                     addPage(start);
-                    // Text glued behind the code that closed the page opens
-                    // the next page on a line without the indent.
+                    // Text behind the code that closed the page (glued or
+                    // behind a blank) opens the next page on a line without
+                    // the indent.
                     const char first = start <= static_cast<long>(text.size()) ? text[static_cast<size_t>(start - 1)] : ' ';
-                    if (pageBreak && first != ' ' && first != '\n')
+                    if (pageBreak && first != '\n')
                         lineText.clear();
                 }
             }

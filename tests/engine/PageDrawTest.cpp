@@ -257,6 +257,7 @@ TEST(PageDrawTest, RenderedPagesFitThePagesPaginationCounted)
         std::string drawnWords;
         for (int p = 1; p <= table.Numberpages; ++p) {
             PageFormat f = Format(engine::LaidOutPageText(text, table, p), lineWidth);
+            f.TextGoesOn = p < table.Numberpages;
             f.LinesPerPage = lines;
             SurfaceRecording s;
             clsPrintPage page;
@@ -316,10 +317,8 @@ TEST(PageDrawTest, NoPageOfARandomBookNeedsMoreLinesThanItHas)
         std::string text = book;
         engine.NewReindexFile(text, false, table, true, 0, lineWidth, lines, 240);
         for (int p = 1; p <= table.Numberpages; ++p) {
-            const size_t start = static_cast<size_t>(table.PageIndex[p]);
-            const size_t end = p < table.Numberpages ? static_cast<size_t>(table.PageIndex[p + 1]) : text.size() + 1;
-            ASSERT_LE(start, end) << "round " << round << ", page " << p;
-            PageFormat f = Format(text.substr(start - 1, end - start + 1), lineWidth);
+            PageFormat f = Format(engine::LaidOutPageText(text, table, p), lineWidth);
+            f.TextGoesOn = p < table.Numberpages;
             f.LinesPerPage = static_cast<int16_t>(lines);
             f.Indent = round % 3 == 0 ? 0 : -1;
             f.StartBold = table.BoldIndex[p] ? -1 : 0;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/PageSlice.h"
 #include "engine/ReaderOptions.h"
 #include "engine/clsPrintPage.h"
 #include "engine/clsReindex.h"
@@ -85,11 +86,10 @@ TEST(PagePictureTest, APageOfAGeneratedBookIsDrawnWithLiberationSerif)
     engine.NewReindexFile(book, true, table, true, 0, width, lines, lineHeight + extra);
     ASSERT_GE(table.Numberpages, 3);
 
-    // The second page: from its start to the next page's start.
-    const size_t start = static_cast<size_t>(table.PageIndex[2]);
-    const size_t next = static_cast<size_t>(table.PageIndex[3]);
+    // The second page, as the reader cuts it.
     PageFormat f;
-    f.Text = book.substr(start - 1, next - start + 1);
+    f.Text = engine::LaidOutPageText(book, table, 2);
+    f.TextGoesOn = true;
     f.LineWidth = width;
     f.LeftX = left;
     f.TopY = top;

@@ -57,6 +57,7 @@ PageFormat PageOf(const Result& r, int32_t page, double lineWidth, int lines)
 {
     PageFormat f;
     f.Text = engine::LaidOutPageText(r.text, r.table, page);
+    f.TextGoesOn = page < r.table.Numberpages;
     f.LineWidth = lineWidth;
     f.LinesPerPage = static_cast<int16_t>(lines);
     f.Indent = -1;
@@ -83,11 +84,10 @@ TEST(ReindexTest, PagesStartAtTheSeparatorBeforeTheirFirstWord)
 {
     // "aaaa " is 450 twips: two words to a 1000-twip line, two lines a page.
     // The last word that does not fit takes a line of its own like any other;
-    // when the text ends on a page's last line, an empty page follows one past
-    // the end of the text.
-    EXPECT_EQ(Starts(Paginate(Words(7), 1000, 2).table), (std::vector<int32_t>{1, 20, 35}));
+    // a text that ends on a page's last line ends on that page.
+    EXPECT_EQ(Starts(Paginate(Words(7), 1000, 2).table), (std::vector<int32_t>{1, 20}));
     EXPECT_EQ(Starts(Paginate(Words(9), 1000, 2).table), (std::vector<int32_t>{1, 20, 40}));
-    EXPECT_EQ(Starts(Paginate(Words(8), 1000, 2).table), (std::vector<int32_t>{1, 20, 40}));
+    EXPECT_EQ(Starts(Paginate(Words(8), 1000, 2).table), (std::vector<int32_t>{1, 20}));
 }
 
 TEST(ReindexTest, EmptyTextCoverPageAndTinyPages)
@@ -99,16 +99,16 @@ TEST(ReindexTest, EmptyTextCoverPageAndTinyPages)
     EXPECT_EQ(Starts(cover.table), (std::vector<int32_t>{0, 1}));
     EXPECT_FALSE(cover.table.BoldIndex[1]);
 
-    // One line a page (or less): every line closes its page, the last one too.
-    EXPECT_EQ(Paginate(Words(6), 1000, 1).table.Numberpages, 4);
-    EXPECT_EQ(Paginate(Words(6), 1000, 0).table.Numberpages, 4);
+    // One line a page (or less): every line closes its page.
+    EXPECT_EQ(Paginate(Words(6), 1000, 1).table.Numberpages, 3);
+    EXPECT_EQ(Paginate(Words(6), 1000, 0).table.Numberpages, 3);
 }
 
 TEST(ReindexTest, LineEndsAndPageBreaks)
 {
     // A break token closing a page: the next page starts at its line feed.
     const Result token = Paginate("aaaa \n aaaa \n aaaa \n aaaa", 5000, 2);
-    EXPECT_EQ(Starts(token.table), (std::vector<int32_t>{1, 13, 26}));
+    EXPECT_EQ(Starts(token.table), (std::vector<int32_t>{1, 13}));
     EXPECT_EQ(token.text[12], '\n');
 
     // The page-break code ends the page after its line; the next page starts
@@ -120,7 +120,7 @@ TEST(ReindexTest, LineEndsAndPageBreaks)
     // A word that carries a line end (or the page-break code) and does not fit
     // after the line so far takes a line of its own: "aa bb " is 500 twips,
     // "cc " 250 more than a 700-twip line holds.
-    EXPECT_EQ(Starts(Paginate("aa bb cc\n dd", 700, 1).table), (std::vector<int32_t>{1, 6, 9, 13}));
+    EXPECT_EQ(Starts(Paginate("aa bb cc\n dd", 700, 1).table), (std::vector<int32_t>{1, 6, 9}));
     EXPECT_EQ(Starts(Paginate("aa bb cc\x86 dd", 700, 5).table), (std::vector<int32_t>{1, 10}));
 }
 
@@ -128,22 +128,22 @@ TEST(ReindexTest, HyphenatedWordsBreakAfterTheirDash)
 {
     // "aa " 250 + "well-" 500 fit a 900-twip line, "known " does not; the new
     // page starts with "known" (a dash is no page start), the page before
-    // ends with "well-", and the last word closes the last page.
+    // ends with "well-".
     const Result split = Paginate("aa well-known bb", 900, 1);
-    EXPECT_EQ(Starts(split.table), (std::vector<int32_t>{1, 9, 17}));
+    EXPECT_EQ(Starts(split.table), (std::vector<int32_t>{1, 9}));
     EXPECT_EQ(engine::LaidOutPageText(split.text, split.table, 1), "aa well-");
     EXPECT_EQ(RenderedLines(split, 1, 900, 1), (std::vector<std::string>{"aa well-"}));
     EXPECT_EQ(RenderedLines(split, 2, 900, 1), (std::vector<std::string>{"known bb"}));
     // A dash that starts a word does not cut it: "-known " (650) stays whole,
     // and "bb" no longer fits after it.
-    EXPECT_EQ(Starts(Paginate("aa -known bb", 850, 1).table), (std::vector<int32_t>{1, 3, 10, 13}));
+    EXPECT_EQ(Starts(Paginate("aa -known bb", 850, 1).table), (std::vector<int32_t>{1, 3, 10}));
 }
 
 TEST(ReindexTest, StylesOpenAtEachPageStart)
 {
     // One word to a line and a page: bold opens on page 3 and closes on page 6.
     const Result r = Paginate("a a \x80" "b c d e\x81 f g", 200, 1);
-    EXPECT_EQ(Bold(r.table), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(Bold(r.table), (std::vector<int>{0, 0, 0, 1, 1, 1, 0, 0}));
 }
 
 TEST(ReindexTest, LongWordsAreCutIntoLineWidePieces)
@@ -155,7 +155,7 @@ TEST(ReindexTest, LongWordsAreCutIntoLineWidePieces)
     // piece starts at that piece's first letter, so each page holds its own
     // share of the word.
     const Result r = Paginate(std::string(100, 'a'), 1000, 3);
-    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 31, 61, 101}));
+    EXPECT_EQ(Starts(r.table), (std::vector<int32_t>{1, 31, 61}));
     // A last word a little wider than a line ends the run.
     EXPECT_EQ(Paginate("aa " + std::string(21, 'a'), 2050, 3).table.Numberpages, 1);
 }
@@ -195,19 +195,21 @@ TEST(ReindexTest, EveryPageStartsPastThePageBeforeIt)
         // A dash right behind the code opens the page after it.
         {"a page-break code before a dash", "aa\x86-bb cc", 5000, 5, {1, 4}},
         // The text's last word cut into pieces opens its page at its blank.
-        {"a long last word", "xx yy " + std::string(25, 'z'), 1000, 1, {1, 6, 17, 32}},
+        {"a long last word", "xx yy " + std::string(25, 'z'), 1000, 1, {1, 6, 17}},
         // The empty line in front of a first word too wide for it holds no text
         // and makes no page.
-        {"the only word too wide", "aa", 200, 1, {1, 3}},
-        {"the first word too wide", "aa bb", 200, 1, {1, 3, 6}},
-        {"a line feed opening the text", "\n aa", 1000, 1, {1, 5}},
+        {"the only word too wide", "aa", 200, 1, {1}},
+        {"the first word too wide", "aa bb", 200, 1, {1, 3}},
+        {"a line feed opening the text", "\n aa", 1000, 1, {1}},
         // The page in front of a hyphenated word starts at its blank; the pages
         // of its later parts at their first characters.
-        {"hyphenated parts", "x a-b-c-d y", 250, 1, {1, 2, 5, 7, 9, 10, 12}},
-        {"an empty word after a dash", "a- b", 190, 2, {1, 3}},
+        {"hyphenated parts", "x a-b-c-d y", 250, 1, {1, 2, 5, 7, 9, 10}},
+        // An empty word stays on the line it ends: the next page starts at
+        // its blank, in front of the word behind it.
+        {"an empty word after a dash", "a- b", 190, 1, {1, 3}},
         // The line feed in the second piece: each piece's page starts at it.
         {"a line feed inside a long word", std::string(15, 'a') + "\n" + std::string(15, 'b') + " cc", 1000, 1,
-         {1, 11, 22, 32, 35}},
+         {1, 11, 22, 32}},
         // A tag as the text's last word opens its page at its blank.
         {"a tall picture's tag last", "aa [IMG=0]", 1000, 3, {1, 3}},
     };
@@ -501,29 +503,77 @@ TEST(ReindexTest, APageThatAPageBreakCodeOpensIsLaidOutInAllItsLines)
 
 namespace {
 
-// The lines the renderer draws for page p, printed onto a recording surface.
-int DrawnLineCount(const Result& r, int32_t page, double lineWidth, int lines)
+// What the renderer draws for page p, printed onto a recording surface: the
+// number of lines and their letters (blanks, line feeds and codes left out).
+struct Drawn {
+    int lines = 0;
+    std::string letters;
+};
+
+Drawn DrawnPage(const Result& r, int32_t page, double lineWidth, int lines)
 {
     SurfaceRecording surface;
     clsPrintPage renderer;
     renderer.OutputPage(PageOf(r, page, lineWidth, lines), surface, RecordedMetrics());
-    return static_cast<int>(std::count_if(surface.prints.begin(), surface.prints.end(),
-                                          [](const SurfaceRecording::PrintCall& c) { return c.endLine; }));
+    Drawn drawn;
+    for (const SurfaceRecording::PrintCall& c : surface.prints) {
+        drawn.letters += DrawnLetters(c.text);
+        drawn.lines += c.endLine ? 1 : 0;
+    }
+    return drawn;
+}
+
+int DrawnLineCount(const Result& r, int32_t page, double lineWidth, int lines)
+{
+    return DrawnPage(r, page, lineWidth, lines).lines;
+}
+
+// Draws every page of a pagination and checks it against what pagination
+// counted: a page the table closes by its line count draws exactly its
+// lines, a page a page-break code closes and the last page draw no more;
+// every page draws its own letters, each once, so no page draws nothing.
+// Returns the number of full pages; mismatches are counted, the first few
+// told.
+int CheckEveryPage(const Result& r, double lineWidth, int lines, int& mismatches)
+{
+    const PageTable& t = r.table;
+    int full = 0;
+    for (int32_t p = 1; p <= t.Numberpages; ++p) {
+        const Drawn drawn = DrawnPage(r, p, lineWidth, lines);
+        const bool last = p == t.Numberpages;
+        const engine::PageSpan span = engine::SpanOfPage(r.text, t, p);
+        const std::string own = r.text.substr(static_cast<size_t>(span.start - 1), static_cast<size_t>(span.length));
+        const auto next = last ? 0 : static_cast<size_t>(t.PageIndex[static_cast<size_t>(p + 1)]);
+        const bool byCode = !last && r.text.find_last_not_of(' ', next - 2) != std::string::npos &&
+                            r.text[r.text.find_last_not_of(' ', next - 2)] == '\x86';
+        bool wrong = drawn.letters != DrawnLetters(own) || drawn.lines == 0 || drawn.lines > lines;
+        if (!last && !byCode) {
+            ++full;
+            wrong = wrong || drawn.lines != lines;
+        }
+        if (wrong && ++mismatches <= 5)
+            ADD_FAILURE() << "page " << p << " of " << t.Numberpages << " draws " << drawn.lines << " lines of "
+                          << lines << " (\"" << drawn.letters << "\"): \"" << own << "\"";
+    }
+    return full;
 }
 
 // A long book of sections of paragraphs, a page-break code between two in
 // each form the loaders and the chapter setup leave it: glued to the word in
 // front or behind, on a line of its own, between empty lines, behind a style
-// code, with or without a line end behind it. opening stands in front of the
-// first section.
+// code, with or without a line end behind it, with a blank and text behind
+// it. opening stands in front of the first section.
 std::string SectionedBook(uint32_t seed, int sections, const std::string& opening)
 {
     // Hyphenated words break after their dash, also at a page's end; bold
-    // opened by one word and closed by another runs on over line ends.
+    // opened by one word and closed by another runs on over line ends; words
+    // that end in a dash end paragraphs, as a man page's cut words do; dashed
+    // addresses stand in bold and italic.
     static const char* const words[] = {"the",   "reader",     "turned",          "another",       "page,",
                                         "known", "and",        "\x80" "bold\x81", "\x82" "quiet\x83", "evening",
                                         "light", "fell.",      "well-known",      "half-lit",      "\x80" "loud",
-                                        "soft\x81"};
+                                        "soft\x81", "equiva-", "\x80https://wiki.example.org/packaging-guide/distro-info-data\x81",
+                                        "\x82" "distro-info-\x83", "(\x80packaging-\x81tools)", "\x82see\x83 \x80packaging-"};
     static const char* const breaks[] = {
         "\x86 \n ",                        // glued to the last word, then a line end
         "\x86",                             // glued to the last word and the next
@@ -533,12 +583,13 @@ std::string SectionedBook(uint32_t seed, int sections, const std::string& openin
         "\x86 \n  \n  \n  \n  \n \x80",     // as chapter setup leaves it, a bold heading behind
         " \n \x80\x81\x86 \n ",             // behind style codes on its line
         " \x81\x86 \n ",                    // behind a closing code glued to it
+        "\x86 ",                            // glued to the last word, a blank and text behind
     };
     std::mt19937 rng(seed);
     std::string text = opening;
     for (int section = 0; section < sections; ++section) {
         if (section > 0) {
-            const std::string form = breaks[rng() % 8];
+            const std::string form = breaks[rng() % std::size(breaks)];
             text += form;
             if (form.back() == '\x80')
                 text += "Chapter\x81 \n ";
@@ -553,17 +604,26 @@ std::string SectionedBook(uint32_t seed, int sections, const std::string& openin
                     text += ' ';
                 text += rng() % 300 == 0 ? std::string(70 + rng() % 60, 'm') : words[rng() % std::size(words)];
             }
+            if (rng() % 5 == 0)
+                text += " equiva-";
         }
     }
     return text;
 }
 
+// What may end a text behind its last word: blanks, line ends (a CR LF of the
+// file is a line end here), empty lines, a page-break code, style codes.
+const char* const kEndings[] = {"",         " ",       "   ",           " \n ",          " \n  \n ",
+                                " \n  \n  \n  \n  \n ", "\x86",   " \n \x86 \n  \n ", "\x81 \n ", " \n \x80\x81 "};
+
 } // namespace
 
-// Every page the table ends by its line count is drawn in exactly that many
-// lines, also around page-break codes of every form and behind a style code
-// in front of a code that opens the text; no page draws more lines than it
-// has, and none but the empty page past a text that ends on a full page
+// Every page of generated books draws exactly the lines pagination counted
+// for it (all of them when the table closes the page by its count), and its
+// own letters, each once: around page-break codes of every form, behind a
+// style code in front of a code that opens the text, words that end in a
+// dash before a line end, dashed addresses in bold and italic, and whatever
+// blanks and line ends end the text, at every fill of the last page. No page
 // draws nothing.
 TEST(ReindexTest, EveryPageOfGeneratedBooksDrawsTheLinesCountedForIt)
 {
@@ -571,33 +631,34 @@ TEST(ReindexTest, EveryPageOfGeneratedBooksDrawsTheLinesCountedForIt)
     int full = 0;
     int mismatches = 0;
     for (size_t o = 0; o < std::size(openings); ++o) {
-        const std::string text = SectionedBook(static_cast<uint32_t>(11 + o), 90, openings[o]);
+        const std::string book = SectionedBook(static_cast<uint32_t>(11 + o), 90, openings[o]);
         for (const double lineWidth : {3000.0, 5000.0}) {
             for (const int lines : {4, 7, 10, 13, 30}) {
+                const std::string text = book + kEndings[(o + static_cast<size_t>(lines)) % std::size(kEndings)];
                 SCOPED_TRACE("opening " + std::to_string(o) + ", width " + std::to_string(lineWidth) + ", " +
                              std::to_string(lines) + " lines a page");
-                const Result r = Paginate(text, lineWidth, lines);
-                const PageTable& t = r.table;
-                for (int32_t p = 1; p <= t.Numberpages; ++p) {
-                    const int drawn = DrawnLineCount(r, p, lineWidth, lines);
-                    const bool last = p == t.Numberpages;
-                    const auto next = last ? 0 : static_cast<size_t>(t.PageIndex[static_cast<size_t>(p + 1)]);
-                    const bool byCode = !last && r.text[next - 2] == '\x86';
-                    if (!last && !byCode) {
-                        ++full;
-                        if (drawn != lines && ++mismatches <= 5)
-                            ADD_FAILURE() << "page " << p << " of " << t.Numberpages << " draws " << drawn
-                                          << " lines: \"" << engine::LaidOutPageText(r.text, t, p) << "\"";
-                    } else {
-                        EXPECT_LE(drawn, lines) << "page " << p;
-                    }
-                    const bool pastTheEnd = t.PageIndex[static_cast<size_t>(p)] > static_cast<int32_t>(r.text.size());
-                    EXPECT_TRUE(pastTheEnd || drawn > 0) << "page " << p << " draws nothing";
-                }
+                full += CheckEveryPage(Paginate(text, lineWidth, lines), lineWidth, lines, mismatches);
             }
         }
     }
-    EXPECT_EQ(mismatches, 0) << "of " << full << " pages";
+    // Texts of one-line paragraphs that end on every line of their last
+    // page, with each ending.
+    for (const int lines : {4, 7}) {
+        for (int count = 1; count <= 2 * lines + 1; ++count) {
+            std::string text;
+            for (int line = 1; line <= count; ++line)
+                text += (line > 1 ? " \n " : "") + std::string(line % 3 ? "Line " : "A well-known equiva- line ") +
+                        std::to_string(line);
+            for (const char* ending : kEndings) {
+                SCOPED_TRACE(std::to_string(count) + " lines on pages of " + std::to_string(lines) + ", ending \"" +
+                             ending + "\"");
+                const Result r = Paginate(text + ending, 5000, lines);
+                EXPECT_EQ(r.table.Numberpages, (count + lines - 1) / lines);
+                full += CheckEveryPage(r, 5000, lines, mismatches);
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << full << " full pages";
 
     // A style code in front of the code that opens the text: the line the
     // code ends holds the switch, and is drawn and counted.
@@ -612,10 +673,11 @@ TEST(ReindexTest, EveryPageOfGeneratedBooksDrawsTheLinesCountedForIt)
     EXPECT_EQ(page1.find("Line 9"), std::string::npos);
 }
 
-// A text that ends with a page-break code ends on its last text page, on the
-// screen and in print, whatever the form of the code: glued to the last word,
-// on a line of its own, with or without a line end behind it.
-TEST(ReindexTest, APageBreakEndingTheTextMakesNoPage)
+// A text ends on its last text page, on the screen and in print, whatever
+// ends it: a page-break code in any form (glued to the last word, on a line
+// of its own, with or without a line end behind it), blanks, line ends and
+// empty lines, also where the last word fills its page.
+TEST(ReindexTest, WhateverEndsTheTextMakesNoPageThatDrawsNothing)
 {
     std::string twenty;
     for (int line = 1; line <= 19; ++line)
@@ -625,25 +687,25 @@ TEST(ReindexTest, APageBreakEndingTheTextMakesNoPage)
         const char* what;
         std::string end;
     } forms[] = {
-        {"glued", "\x86"},
-        {"glued, a line end behind", "\x86 \n "},
-        {"on its own line", " \n \x86"},
-        {"on its own line, a line end behind", " \n \x86 \n "},
-        {"behind a style code", " \x81\x86 \n "},
+        {"nothing", ""},
+        {"page break glued", "\x86"},
+        {"page break glued, a line end behind", "\x86 \n "},
+        {"page break on its own line", " \n \x86"},
+        {"page break on its own line, a line end behind", " \n \x86 \n "},
+        {"page break behind a style code", " \x81\x86 \n "},
+        {"a blank", " "},
+        {"a line end", " \n "},
+        {"empty lines", " \n  \n  \n  \n "},
+        {"a style code on a line of its own", " \n \x81 \n "},
     };
     for (const auto& form : forms) {
-        for (const int lines : {7, 10, 12, 30}) {
+        for (const int lines : {4, 5, 7, 10, 12, 20, 30}) {
             SCOPED_TRACE(std::string(form.what) + ", " + std::to_string(lines) + " lines a page");
-            // The pages of the text without the code that hold text.
-            const Result plain = Paginate(twenty, 5000, lines);
-            const int32_t textPages =
-                plain.table.Numberpages -
-                (plain.table.PageIndex[static_cast<size_t>(plain.table.Numberpages)] > static_cast<int32_t>(twenty.size()));
             const Result r = Paginate(twenty + form.end, 5000, lines);
-            EXPECT_EQ(r.table.Numberpages, textPages);
+            EXPECT_EQ(r.table.Numberpages, (20 + lines - 1) / lines);
             const int32_t last = r.table.Numberpages;
             EXPECT_NE(engine::LaidOutPageText(r.text, r.table, last).find("The end."), std::string::npos);
-            EXPECT_GT(DrawnLineCount(r, last, 5000, lines), 0);
+            EXPECT_EQ(DrawnLineCount(r, last, 5000, lines), 20 - (last - 1) * lines);
         }
     }
 }
@@ -712,9 +774,9 @@ TEST(ReindexTest, ProgressEventsComeInTheirOrder)
     };
     // Ten one-line pages: passed as soon as the fifth page is opened.
     EXPECT_EQ(run(Words(20), 0),
-              (std::vector<std::string>{"Passed 0 at 5 running", "Count 11 running", "Finished"}));
-    // Four pages: passed after the last count, which comes while running.
-    EXPECT_EQ(run(Words(6), 0), (std::vector<std::string>{"Count 4 running", "Passed 0 at 4", "Finished"}));
+              (std::vector<std::string>{"Passed 0 at 5 running", "Count 10 running", "Finished"}));
+    // Three pages: passed after the last count, which comes while running.
+    EXPECT_EQ(run(Words(6), 0), (std::vector<std::string>{"Count 3 running", "Passed 0 at 3", "Finished"}));
     // Fifty pages: one count at 25 and one at 50 while running.
     const auto fifty = run(Words(100), 60);
     EXPECT_EQ(std::count(fifty.begin(), fifty.end(), "Count 25 running"), 1);
@@ -725,7 +787,7 @@ TEST(ReindexTest, PageArraysGrowByHalfKeepingEveryStart)
 {
     // One word "a" to a page: page p starts at the blank before word p.
     const Result r = Paginate(Words(13600, "a"), 200, 1);
-    EXPECT_EQ(r.table.Numberpages, 13601); // the last word fills the last page: an empty one follows
+    EXPECT_EQ(r.table.Numberpages, 13600);
     EXPECT_EQ(r.table.UBound(), 20250); // 6000, 9000, 13500, 20250
     for (int p = 2; p < r.table.Numberpages; ++p)
         ASSERT_EQ(r.table.PageIndex[p], 2 * p - 2) << p;

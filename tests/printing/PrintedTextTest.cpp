@@ -209,10 +209,12 @@ TEST(PrintedText, APageBreakBehindAFullPagePrintsNoEmptyPage)
     }
 }
 
-// A book whose text ends with a page-break code, in each form it takes,
-// prints as many pages as the same text without it holds text: the last
-// sheet carries the book's last words, never only its number.
-TEST(PrintedText, APageBreakEndingTheTextPrintsNoEmptyPage)
+// A book whose last line falls at the foot of a page prints that page last,
+// whatever ends the text behind its last word (a page-break code in each
+// form it takes, blanks, line ends, empty lines), in every layout: the last
+// page carries the book's last words, and no page of the book is printed
+// without text (with its number alone).
+TEST(PrintedText, WhateverEndsTheTextNoPrintedPageIsEmpty)
 {
     const int32_t lines = PrintedLinesPerPage();
     ASSERT_GT(lines, 3);
@@ -220,17 +222,18 @@ TEST(PrintedText, APageBreakEndingTheTextPrintsNoEmptyPage)
     for (int32_t line = 1; line < 2 * lines; ++line)
         text += "Line " + std::to_string(line) + " \n ";
     text += "The end.";
-    for (const std::string end : {"\x86", "\x86 \n ", " \n \x86", " \n \x86 \n "}) {
-        PrintFixture f;
-        frmPrintBook& d = f.Open(text + end);
-        Choose(d, Layout::OneSide);
-        d.txtNumberFrom->setText("1");
-        d.cmdPrint_Click();
-        EXPECT_EQ(d.Pages().Numberpages, 2);
-        ASSERT_EQ(f.device.sheets.size(), 2u);
-        std::string last;
-        for (const auto& t : f.device.sheets.back().texts)
-            last += t.text;
-        EXPECT_NE(last.find("The end."), std::string::npos) << last;
+    for (const std::string end : {"\x86", "\x86 \n ", " \n \x86", " \n \x86 \n ", " ", " \n ", " \n  \n  \n "}) {
+        for (const Layout layout : {Layout::OneSide, Layout::TwoUp, Layout::Booklet}) {
+            SCOPED_TRACE(std::string(Name(layout)) + ", ending \"" + end + "\"");
+            PrintFixture f;
+            frmPrintBook& d = f.Open(text + end);
+            Choose(d, layout);
+            d.cmdPrint_Click();
+            ASSERT_EQ(d.Pages().Numberpages, 2);
+            const std::map<int32_t, std::string> pages = PrintedPages(f.device, layout, 2, f.device.Width());
+            ASSERT_EQ(pages.size(), 2u);
+            EXPECT_NE(pages.at(1), "");
+            EXPECT_NE(pages.at(2).find("Theend."), std::string::npos) << pages.at(2);
+        }
     }
 }

@@ -601,6 +601,7 @@ SeenPage Seen(frmMain& window, int32_t page)
     Surface& box = window.view->Page(0).surface();
     PageFormat f;
     f.Text = engine::LaidOutPageText(book.BookText(), book.Pages(), page);
+    f.TextGoesOn = page < book.Numberpages();
     f.Justify = book.Justify() ? -1 : 0;
     f.Indent = book.Indented() ? -1 : 0;
     f.LineWidth = book.PageTextWidth();

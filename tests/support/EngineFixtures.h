@@ -4,11 +4,24 @@
 // host with a scripted picture list.
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/EngineHost.h"
 #include "engine/clsFontMetrics.h"
+#include "formats/BookText.h"
 #include "platform/SurfaceRecording.h"
+
+// The letters a text draws: blanks, line feeds and the style and layout codes
+// left out.
+inline std::string DrawnLetters(std::string_view text)
+{
+    std::string out;
+    for (const char c : text)
+        if (booktext::IsDrawn(c))
+            out += c;
+    return out;
+}
 
 inline clsFontMetrics RecordedMetrics()
 {

@@ -102,6 +102,34 @@ TEST(Turns, OnePageModeAtBothEnds)
     EXPECT_TRUE(f.Holds(0, n - 1));
 }
 
+// A text whose last line falls at the foot of a page ends on that page in
+// both page modes, whatever blanks and line ends follow its last word:
+// turning on at the end stays where "The end." shows, and no blank page
+// follows it.
+TEST(Turns, ATextEndingAtAPageFootEndsOnThePageThatShowsIt)
+{
+    for (const bool single : {true, false}) {
+        for (const std::string ending : {"", " ", " \n ", " \n  \n  \n "}) {
+            SCOPED_TRACE(std::string(single ? "one page" : "two pages") + ", ending \"" + ending + "\"");
+            PageViewFixture f;
+            f.book.SetSinglePage(single);
+            f.view.DrawBook();
+            f.Open("Probe.");
+            const int32_t lines = f.book.LinesPerPage();
+            ASSERT_GT(lines, 3);
+            std::string text;
+            for (int32_t line = 1; line < 2 * lines; ++line)
+                text += "Line " + std::to_string(line) + " \n ";
+            f.Open(text + "The end." + ending);
+            ASSERT_EQ(f.book.Numberpages(), 2);
+            for (int i = 0; i < 4; ++i)
+                f.view.NextPage();
+            EXPECT_EQ(f.book.CurrentPage(), 2);
+            EXPECT_NE(f.Printed(single ? 0 : 1).find("The end."), std::string::npos) << f.Printed(single ? 0 : 1);
+        }
+    }
+}
+
 TEST(Turns, PastPage32768TheCachesHoldTheNeighbours)
 {
     for (const bool single : {false, true}) {
