@@ -28,6 +28,11 @@
 // "<name>.XXXXXX", "<name>.ini.saving") cannot be told from a user's files
 // with certainty and stay.
 //
+// A file of ours reached through a link is written beside the link's file, in
+// a folder no tidy of ours looks into: a record held beside the link names
+// that temporary file, and the tidy of the link's folder takes the file the
+// record proves ours (HeldFile's constructor for a Replacement).
+//
 // A file of ours that must keep a name of its own (an archive member, the
 // clipboard's text) is put alone in a folder of ours ("Temp/.quirelle-tmp-
 // XXXXXX/book.txt", MakeHeldFolder or HeldFolderFor), which its reader holds: see
