@@ -22,6 +22,14 @@
 # other object that imports or defines one (a class that took a maker's name,
 # a second definition) is named with the symbol. Copying a proof is free.
 #
+# A program asks the user through its own interaction, which it installs at its
+# start (rt::SetProgramInteraction): the seam that replaces it
+# (rt::SetInteraction, platform/Interaction.h) is the tests' scripted one, which
+# answers a dialog nobody saw, and so could hand a product file a user-named
+# path for any file. No object of the programs or their libraries imports it
+# (the tests and benchmarks, whose objects are not listed, do); platform's
+# Interaction.cpp defines it and imports nothing of that name.
+#
 # A call through syscall or a command run by system leaves no such import, so
 # the sources of the programs (the folders of cmake/layers.txt) are also read
 # for "syscall(" and "system(" called bare, through "::" or "std::", outside
@@ -66,7 +74,9 @@ set(refused_symbols
   # libc++: std::__1::__fs::filesystem::__remove(...).
   "^std::([A-Za-z0-9_]+::)*filesystem::([A-Za-z0-9_]+::)*(__)?(remove|remove_all|rename)\\(")
 # A quick look (grep -E) for the lines worth matching one by one.
-set(candidate "(unlink|rmdir|remove|rename|rmpath|Recursively|moveToTrash|UserNamedPath|ConfirmedOverwrite)")
+set(candidate "(unlink|rmdir|remove|rename|rmpath|Recursively|moveToTrash|UserNamedPath|ConfirmedOverwrite|SetInteraction)")
+# The tests' seam that replaces the program's interaction.
+set(test_seam "^rt::SetInteraction\\(")
 
 if(NOT EXISTS ${OBJECTS})
   message(FATAL_ERROR "The list of objects ${OBJECTS} is missing: configure the build first")
@@ -136,6 +146,10 @@ while(objects)
         endif()
       endforeach()
     endif()
+    if(type STREQUAL "U" AND symbol MATCHES "${test_seam}")
+      message("${object}: imports ${shown}, the tests' interaction, outside the tests")
+      math(EXPR failures "${failures} + 1")
+    endif()
     # A proof made: a constructor of its own but the copy and the move.
     foreach(proof IN LISTS proofs)
       if(NOT symbol MATCHES "^rt::${proof}::${proof}\\(" OR symbol MATCHES "\\(rt::${proof}( const)?&+\\)$")
@@ -204,6 +218,6 @@ foreach(folder IN LISTS QUIRELLE_FOLDERS)
 endforeach()
 
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} removal(s), rename(s), system calls or commands outside ${allowed_source}, or proofs of the user's word made outside their makers: call its operations, which say why the file may go")
+  message(FATAL_ERROR "${failures} removal(s), rename(s), system calls or commands outside ${allowed_source}, proofs of the user's word made outside their makers, or installs of the tests' interaction: call its operations, which say why the file may go")
 endif()
-message("Every removal and rename of the ${others} objects other than ${allowed_source}'s goes through it, and every proof of the user's word is made by its makers")
+message("Every removal and rename of the ${others} objects other than ${allowed_source}'s goes through it, every proof of the user's word is made by its makers, and none installs the tests' interaction")

@@ -1,11 +1,20 @@
 #include "collection/CatalogueFile.h"
 
+#include <atomic>
+
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
+#include "platform/ReplaceReason.h"
+#include "platform/RtError.h"
 
 namespace gutcat {
 
+namespace {
+
+std::atomic<int> g_readOnlyRefusals{0};
+
+} // namespace
 
 std::string DecodeFetchedText(std::string_view bytes)
 {
@@ -23,5 +32,18 @@ std::string InFolder(const std::string& folder, const std::string& name)
         return name;
     return rt::AddSlashIfMissing(folder) + name;
 }
+
+void ReplaceCatalogueFile(const std::string& name, const std::string& text)
+{
+    try {
+        rt::ReplaceWholeFile(name, text, rt::ReplaceReason::OwnFixedFile);
+    } catch (...) {
+        if (rt::ToRtError(std::current_exception()).number() == rt::errPermissionDenied)
+            ++g_readOnlyRefusals;
+        throw;
+    }
+}
+
+int TakeReadOnlyRefusals() { return g_readOnlyRefusals.exchange(0); }
 
 } // namespace gutcat

@@ -149,7 +149,7 @@ void ParsePGAustralia(const std::string& folder)
         if (CutCatalogueBody(records, body)) {
             records.swap(body);
             try {
-                rt::ReplaceWholeFile(catalogueName, records, rt::ReplaceReason::OwnFixedFile);
+                ReplaceCatalogueFile(catalogueName, records);
             } catch (...) {
             }
         }
@@ -158,7 +158,7 @@ void ParsePGAustralia(const std::string& folder)
         std::string index;
         if (rt::FileExists(indexName))
             index = rt::ReadWholeFile(indexName);
-        rt::ReplaceWholeFile(indexName, index + lines, rt::ReplaceReason::OwnFixedFile);
+        ReplaceCatalogueFile(indexName, index + lines);
     } catch (...) {
     }
 }

@@ -95,11 +95,11 @@ void ParseLSLR(const std::string& folder)
         }
         listing.swap(crlf);
         rt::Guard(kProcedure, kModule,
-                  [&] { rt::ReplaceWholeFile(listingName, listing, rt::ReplaceReason::OwnFixedFile); });
+                  [&] { ReplaceCatalogueFile(listingName, listing); });
     }
     const std::string files = FilesFromListing(listing);
     rt::Guard(kProcedure, kModule, [&] {
-        rt::ReplaceWholeFile(InFolder(folder, "GutFiles.txt"), files, rt::ReplaceReason::OwnFixedFile);
+        ReplaceCatalogueFile(InFolder(folder, "GutFiles.txt"), files);
     });
 }
 

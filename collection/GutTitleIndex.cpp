@@ -300,7 +300,7 @@ void ParseGutindexAll(const std::string& folder, const StatusSink& status)
     const std::string catalogue = CatalogueFromIndex(index, files, status);
     index = {};
     rt::Guard(kProcedure, kModule, [&] {
-        rt::ReplaceWholeFile(InFolder(folder, "GutIndex.txt"), catalogue, rt::ReplaceReason::OwnFixedFile);
+        ReplaceCatalogueFile(InFolder(folder, "GutIndex.txt"), catalogue);
     });
     if (status)
         status("Catalogue created");

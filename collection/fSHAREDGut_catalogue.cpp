@@ -7,11 +7,13 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "collection/CatalogueFile.h"
 #include "collection/GutAustralia.h"
 #include "collection/GutDownloads.h"
 #include "collection/GutListing.h"
 #include "collection/GutTitleIndex.h"
 #include "collection/fSHAREDGut.h"
+#include "core/cSHAREDSettings.h"
 #include "files/cSharedFileSubs.h"
 #include "online/fSHAREDInternet.h"
 #include "platform/AppPaths.h"
@@ -165,6 +167,7 @@ void fSHAREDGut::ParseAll(bool withAustralia)
 {
     const std::string folder = rt::DataFolder();
     auto step = [](auto&& body) { rt::Guard("Timer1_Timer", kModule, body); };
+    gutcat::TakeReadOnlyRefusals();
     step([&] { gutcat::ParseLSLR(folder); });
     step([&] {
         gutcat::ParseGutindexAll(folder, [this](const std::string& text) {
@@ -174,6 +177,9 @@ void fSHAREDGut::ParseAll(bool withAustralia)
     });
     if (withAustralia)
         step([&] { gutcat::ParsePGAustralia(folder); });
+    // A catalogue file its owner made read-only stays as it is: said once a run.
+    if (gutcat::TakeReadOnlyRefusals() > 0)
+        step([] { cSHAREDSettings::ShowReadOnly({"catalogue"}); });
     step([&] { LoadCatalogue(); });
     EndCatalogueRun();
 }

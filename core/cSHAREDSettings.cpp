@@ -444,7 +444,7 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile, const rt::Repla
     // file it leads to, and the link stays.
     const rt::Replacement into = rt::ReplacementOf(native, why);
     Step(SaveStep::Create);
-    rt::HeldFile held(rt::TemporaryPatternOf(into.file), rt::HeldFile::Naming::Pattern, std::nothrow);
+    rt::HeldFile held(into, std::nothrow);
     if (held.fd() < 0)
         RaiseFromErrno(held.error());
     for (const cSHAREDSetting& setting : merged.settings_) {
@@ -454,11 +454,11 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile, const rt::Repla
             RaiseFromErrno(failure);
     }
     Step(SaveStep::Close);
-    // Settings of the same owner keep their permissions; a file that holds
+    // Settings keep the permissions of the file they replace; a file that holds
     // the password stays readable by its owner alone.
     if (!merged.IsSettingPresent(kPasswordSetting)) {
         struct stat old {};
-        const mode_t mode = ::stat(into.file.c_str(), &old) == 0 ? ((old.st_mode & 0777) | S_IWUSR)
+        const mode_t mode = ::stat(into.file.c_str(), &old) == 0 ? (old.st_mode & 0777)
                                                              : static_cast<mode_t>(rt::NewFileMode());
         ::fchmod(held.fd(), mode);
     }
@@ -489,12 +489,6 @@ cSHAREDSettings::SaveOutcome cSHAREDSettings::SaveSettingsTellingCaller(const st
     return Save(SettingsFile, true, rt::ReplaceReason::OwnFixedFile);
 }
 
-void cSHAREDSettings::ShowReadOnly()
-{
-    rt::Interaction().MsgBox("Your settings file is read-only and I can't change it. Save cancelled.", rt::vbOKOnly,
-                             "");
-}
-
 namespace {
 
 // "a", "a and b", "a, b and c".
@@ -510,6 +504,16 @@ std::string InWords(const std::vector<std::string>& items)
 }
 
 } // namespace
+
+void cSHAREDSettings::ShowReadOnly(const std::vector<std::string>& what)
+{
+    const bool one = what.size() == 1;
+    rt::Interaction().MsgBox("Your " + InWords(what) +
+                                 (one ? " file is read-only and I can't change it."
+                                      : " files are read-only and I can't change them.") +
+                                 " Save cancelled.",
+                             rt::vbOKOnly, "");
+}
 
 void cSHAREDSettings::ShowBusy(const std::vector<std::string>& what)
 {
@@ -545,7 +549,8 @@ cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFi
             case rt::errPathFileAccess:
             case rt::errBadFileNumber:
             case rt::errPermissionDenied:
-                if (!triedWritable && MakeWritable(SettingsFile)) {
+                // The program's own file that its owner made read-only stays so.
+                if (!triedWritable && !why.IsOwnFixedFile() && MakeWritable(SettingsFile)) {
                     triedWritable = true;
                     continue;
                 }

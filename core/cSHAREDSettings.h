@@ -99,8 +99,12 @@ public:
     // (".<name>.quirelle-tmp-XXXXXX", platform/HeldFiles.h) and renamed over the
     // old one once the disk holds it, so a failed save leaves the old file as
     // it was. A file that holds the proxy password is written readable by its
-    // owner only. Failures: a file that cannot be written is made writable and
-    // the save tried once more, else "read-only" is shown; a full disk asks
+    // owner only. A settings file the user made a link is written through it
+    // (rt::ReplacementOf), and the link stays. Failures: a file that cannot
+    // be written is made writable and the save tried once more, else
+    // "read-only" is shown; one of the program's own fixed files (why
+    // OwnFixedFile) that is read-only, plain or behind a link, is never
+    // changed nor made writable: "read-only" is shown at once; a full disk asks
     // Retry/Cancel; anything else opens the error report window. False when a
     // failure ended the save.
     // why: the reason the file may be replaced (platform/Removal.h); the
@@ -122,8 +126,11 @@ public:
     // saves again on Retry).
     // Any other failure is shown as SaveSettings does.
     SaveOutcome SaveSettingsTellingCaller(const std::string& SettingsFile);
-    // The message of a settings file that stays read-only.
-    static void ShowReadOnly();
+    // The message of files that stay read-only, naming what was not saved
+    // ("settings", "bookmarks", "History", "catalogue"), one message for all
+    // of them: "Your settings file is read-only and I can't change it. Save
+    // cancelled." for the settings alone.
+    static void ShowReadOnly(const std::vector<std::string>& what = {"settings"});
     // The message of saves that another program's save kept out, naming
     // what was not saved ("settings", "bookmarks", "History"), one message
     // for all of them.

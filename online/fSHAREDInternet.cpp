@@ -557,13 +557,14 @@ void fSHAREDInternet::BeginReading()
     if (saveToFile_) {
         CloseTarget(false); // what an earlier reading of this request wrote
         // A file that replaces another is written beside the file it replaces
-        // (through a link, the link's file, rt::ReplacementOf).
+        // (through a link, the link's file, rt::ReplacementOf); a read-only
+        // one is not replaced.
         const std::string native = rt::NativePath(targetFile_);
         into_.reset();
         if (replacing_) into_ = rt::ReplacementOf(native, *replacing_);
-        const std::string beside = into_ ? into_->file : native;
-        held_ = std::make_unique<rt::HeldFile>(rt::TemporaryPatternOf(beside), rt::HeldFile::Naming::Pattern,
-                                               std::nothrow);
+        held_ = into_ ? std::make_unique<rt::HeldFile>(*into_, std::nothrow)
+                      : std::make_unique<rt::HeldFile>(rt::TemporaryPatternOf(native), rt::HeldFile::Naming::Pattern,
+                                                       std::nothrow);
         if (held_->fd() < 0) {
             const int err = held_->error();
             held_.reset();

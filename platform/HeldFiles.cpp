@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -86,19 +87,57 @@ bool HoldNewFile(int fd, int dir, const char* name)
 
 } // namespace
 
-// The file a path leads to: through a link to the file it names (a link
-// that leads nowhere: the path itself).
+// How many links a path may go through before the links are taken to go
+// round (the kernel's own bound).
+constexpr int kLinkHops = 40;
+
 std::string FileBehindLink(const std::string& path)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
         return path;
-    char* resolved = ::realpath(path.c_str(), nullptr);
-    if (!resolved)
-        return path;
-    std::string file = resolved;
-    std::free(resolved);
-    return file;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string file = resolved;
+        std::free(resolved);
+        return file;
+    }
+    // A link that leads to no file yet: the name the last link names, in
+    // that link's folder.
+    std::string at = path;
+    for (int hop = 0; hop < kLinkHops; ++hop) {
+        std::vector<char> named(PATH_MAX + 1);
+        const ssize_t n = ::readlink(at.c_str(), named.data(), named.size());
+        if (n <= 0 || static_cast<size_t>(n) >= named.size())
+            return {};
+        std::string next(named.data(), static_cast<size_t>(n));
+        if (next.front() != '/') {
+            const size_t slash = at.rfind('/');
+            next = (slash == std::string::npos ? std::string(".") : at.substr(0, slash + 1)) + "/" + next;
+        }
+        if (::lstat(next.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode))
+                return {}; // there after all, yet not reached through the links
+            at = next;
+            continue;
+        }
+        const size_t slash = next.rfind('/');
+        const std::string name = next.substr(slash + 1);
+        if (name.empty() || name == "." || name == "..")
+            return {};
+        char* folder = ::realpath(next.substr(0, slash == 0 ? 1 : slash).c_str(), nullptr);
+        if (!folder)
+            return {};
+        std::string file = folder;
+        std::free(folder);
+        return file + (file.back() == '/' ? "" : "/") + name;
+    }
+    return {};
+}
+
+bool IsReadOnlyFile(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && ((st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0);
 }
 
 bool EndsInRandomPart(const std::string& name, size_t from)
@@ -170,7 +209,9 @@ HeldFile::HeldFile(const std::string& name, Naming naming) : HeldFile(name, nami
         RaiseErrno(error_);
 }
 
-HeldFile::HeldFile(const std::string& name, Naming naming, std::nothrow_t)
+HeldFile::HeldFile(const std::string& name, Naming naming, std::nothrow_t) { Make(name, naming); }
+
+void HeldFile::Make(const std::string& name, Naming naming)
 {
     for (int attempt = 0; attempt < kCreateTries; ++attempt) {
         std::vector<char> made(name.begin(), name.end());
@@ -219,6 +260,40 @@ HeldFile::HeldFile(int folderFd, std::nothrow_t)
     error_ = EEXIST;
 }
 
+HeldFile::HeldFile(const Replacement& into, std::nothrow_t)
+{
+    if (into.file.empty()) {
+        error_ = ENOENT;
+        return;
+    }
+    if (IsReadOnlyFile(into.file)) {
+        error_ = EACCES;
+        return;
+    }
+    // A link the user named leads from a folder of the user's, which no tidy
+    // of ours looks into: only a link at a name of ours gets a record.
+    if (!into.why.asked().empty() && !into.why.IsUserNamedTarget()) {
+        record_ = std::make_unique<HeldFile>(TemporaryPatternOf(into.why.asked()), Naming::Pattern, std::nothrow);
+        if (record_->fd() < 0 || WriteWhole(record_->fd(), kElsewhereRecordMark) != 0)
+            record_.reset();
+    }
+    Make(TemporaryPatternOf(into.file), Naming::Pattern);
+    if (fd_ < 0)
+        record_.reset();
+    else if (record_)
+        Record();
+}
+
+void HeldFile::Record()
+{
+    struct stat own {};
+    if (::fstat(fd_, &own) != 0)
+        return;
+    const std::string line =
+        path_ + "\n" + std::to_string(own.st_dev) + " " + std::to_string(own.st_ino) + "\n";
+    WriteWhole(record_->fd(), line);
+}
+
 HeldFile::~HeldFile()
 {
     if (fd_ >= 0) {
@@ -238,6 +313,7 @@ int HeldFile::PutInPlace(const std::string& target, bool waitForDisk, const Repl
     if (const int failure = PutHeldTemporaryInPlaceAt(folder, fd_, path_, target, why); failure != 0)
         return failure;
     LetNameGo();
+    record_.reset();
     return 0;
 }
 
@@ -265,10 +341,7 @@ int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int 
         return ENOENT;
     const Replacement into = ReplacementOf(path, why);
     const std::string& target = into.file;
-    // A file its owner made read-only is not replaced.
-    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
-        return EACCES;
-    HeldFile temp(TemporaryPatternOf(target), HeldFile::Naming::Pattern, std::nothrow);
+    HeldFile temp(into, std::nothrow);
     if (temp.fd() < 0)
         return temp.error();
     if (const int failure = write(temp.fd()); failure != 0)

@@ -28,6 +28,11 @@
 // "<name>.XXXXXX", "<name>.ini.saving") cannot be told from a user's files
 // with certainty and stay.
 //
+// A file of ours reached through a link is written beside the link's file, in
+// a folder no tidy of ours looks into: a record held beside the link names
+// that temporary file, and the tidy of the link's folder takes the file the
+// record proves ours (HeldFile's constructor for a Replacement).
+//
 // A file of ours that must keep a name of its own (an archive member, the
 // clipboard's text) is put alone in a folder of ours ("Temp/.quirelle-tmp-
 // XXXXXX/book.txt", MakeHeldFolder or HeldFolderFor), which its reader holds: see
@@ -42,6 +47,7 @@
 // what the other has just made. On a file system without locks nothing is
 // removed.
 #include <functional>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -50,6 +56,8 @@
 #include "platform/Removal.h"
 
 namespace rt {
+
+struct Replacement;
 
 class HeldFile {
 public:
@@ -73,6 +81,23 @@ public:
     // name. The descriptor is duplicated, so the caller may close its own.
     // fd() is -1 and error() the failure's errno when no file could be made.
     HeldFile(int folderFd, std::nothrow_t);
+    // The new whole version of into.file (ReplacementOf), made as the
+    // constructors above make theirs, beside into.file in its own folder
+    // (TemporaryPatternOf). A file there that is read-only (IsReadOnlyFile),
+    // plain or behind a link, is never replaced nor made writable: EACCES.
+    // No file (ENOENT) for a link whose file cannot be reached. When the
+    // name asked was a link at a name of ours (into.why.asked(), a reason
+    // other than the user's naming), the temporary file lies in
+    // the folder of the link's file, which no tidy of ours looks into: a
+    // record of it is held beside the name asked (TemporaryPatternOf of
+    // it, starting with kElsewhereRecordMark, then the temporary file's path
+    // and its device and inode), which goes once the file is in place or
+    // removed. Should the process die meanwhile, the tidy of the link's
+    // folder (RemoveUnheld) removes the temporary file the record names,
+    // and only that file, then the record. A record that cannot be made
+    // (the link's folder is read-only) does not stop the write. fd() is -1
+    // and error() the failure's errno when no file could be made.
+    HeldFile(const Replacement& into, std::nothrow_t);
     // Removes the name (unless it was let go) while the lock is still held,
     // then closes the file.
     ~HeldFile();
@@ -104,21 +129,32 @@ public:
     int TakeFreeName(const std::string& target, bool waitForDisk);
 
 private:
+    // Makes the file as the constructor of a name does.
+    void Make(const std::string& name, Naming naming);
+    // Writes this file's path, device and inode into record_ (see the
+    // constructor for a Replacement).
+    void Record();
+
     int folder_ = -1; // the folder descriptor the file was made in; -1: path_ is a path
     int fd_ = -1;
     int error_ = 0;
     std::string path_;
+    // The record of this file beside the link that led to its folder; it
+    // goes after this file's name.
+    std::unique_ptr<HeldFile> record_;
 };
 
 // What a new whole version of the file at path (the file system's spelling)
 // replaces, and for what reason. A link at path is written through: the new
 // version is made beside the file the link leads to, in that file's own
 // folder, and takes its place there, so the link stays and still leads to it;
-// the reason is then proved on path (ReplaceReason::ReachedThrough). One rule
-// for every file written whole, so no writer replaces a user's link with a
-// plain file that the link's file no longer follows.
+// the reason is then proved on path (ReplaceReason::ReachedThrough). A link
+// that leads to no file yet is written through alike, where the folder of
+// the file it names is; one whose file cannot be reached gets no file ("").
+// One rule for every file written whole, so no writer replaces a user's link
+// with a plain file that the link's file no longer follows.
 struct Replacement {
-    std::string file; // the file system's spelling: where the new version goes
+    std::string file; // the file system's spelling: where the new version goes; "" for none
     ReplaceReason why;
 };
 Replacement ReplacementOf(const std::string& path, const ReplaceReason& why);
@@ -136,6 +172,15 @@ Replacement ReplacementOf(const std::string& path, const ReplaceReason& why);
 // failure the file at path is as it was and no temporary file is left.
 int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int fd)>& write, bool waitForDisk,
                            const ReplaceReason& why);
+
+// True when a file is at path (the file system's spelling; through a link,
+// the link's file) and it is read-only: no write permission in its mode (so
+// also for root, whom the mode does not stop), or none for this process.
+bool IsReadOnlyFile(const std::string& path);
+
+// How a record of a temporary file made in another folder begins
+// (HeldFile's constructor for a Replacement).
+constexpr std::string_view kElsewhereRecordMark = "quirelle temporary elsewhere\n";
 
 // The permissions open() gives a new file: 0666 less the process's umask.
 unsigned NewFileMode();
@@ -223,9 +268,11 @@ private:
     int fd_ = -1;
 };
 
-// The file path (the file system's spelling) leads to: through a link, the
-// file the link names; the path itself for anything else, and for a link
-// that leads nowhere.
+// The file path (the file system's spelling) leads to: through a link (and
+// the links it leads to), the file the last one names, as an absolute path,
+// also when no file is there yet, where its folder is; the path itself for
+// anything but a link. "" for a link whose file cannot be reached: its
+// folder is not there, the links go round, or one cannot be read.
 std::string FileBehindLink(const std::string& path);
 
 // A new folder of ours in parent (the file system's spelling): mkdtemp's

@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -107,6 +109,45 @@ bool LockedHere(int fd)
 bool RemoveUnheldEntry(int dir, const std::string& name, int lockedFd)
 {
     return NameLeadsTo(dir, name, lockedFd) && ::unlinkat(dir, name.c_str(), 0) == 0;
+}
+
+// When the file open at recordFd (held by this process) is a record of a
+// temporary file of ours made in another folder, beside a link's file
+// (HeldFile's constructor for a Replacement, platform/HeldFiles.h): removes
+// the file it names, and only that one, when it is provably ours: a regular
+// file (never through a link) whose name is of our marked form beside a
+// final name, the very file recorded (device and inode), held by no living
+// process while this one takes its lock, the name still leading to it. A
+// record cut short names nothing, and whatever it cannot prove stays.
+void RemoveRecordedElsewhere(int recordFd)
+{
+    std::string text(PATH_MAX + kElsewhereRecordMark.size() + 64, '\0');
+    const ssize_t n = ::pread(recordFd, text.data(), text.size(), 0);
+    if (n <= 0)
+        return;
+    text.resize(static_cast<size_t>(n));
+    if (!text.starts_with(kElsewhereRecordMark))
+        return;
+    const size_t start = kElsewhereRecordMark.size();
+    const size_t end = text.find('\n', start);
+    if (end == std::string::npos || end == start)
+        return;
+    const std::string path = text.substr(start, end - start);
+    unsigned long long device = 0, inode = 0;
+    char close = 0;
+    if (std::sscanf(text.c_str() + end + 1, "%llu %llu%c", &device, &inode, &close) != 3 || close != '\n')
+        return;
+    const size_t slash = path.rfind('/');
+    if (path.front() != '/' || FinalNameOfTemporary(path.substr(slash + 1)).empty())
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode &&
+        LockedHere(fd) && NameLeadsTo(AT_FDCWD, path, fd))
+        ::unlink(path.c_str());
+    ::close(fd);
 }
 
 // Removes the folder of ours name in the folder open at parent (parentPath
@@ -227,9 +268,12 @@ int RemoveUnheldIn(int folderFd, const std::function<bool(const std::string& nam
         if (fd < 0)
             continue;
         struct stat locked {};
-        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && LockedHere(fd) &&
-            RemoveUnheldEntry(dir, name, fd))
-            ++removed;
+        if (::fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode) && LockedHere(fd) && NameLeadsTo(dir, name, fd)) {
+            // A record of a temporary file elsewhere goes after what it names.
+            RemoveRecordedElsewhere(fd);
+            if (RemoveUnheldEntry(dir, name, fd))
+                ++removed;
+        }
         ::close(fd);
     }
     ::closedir(listing);

@@ -29,7 +29,9 @@ namespace rt {
 // too, and that no living process holds; answers how
 // many went. A file is removed only while this process holds its exclusive
 // lock and the name still leads to the file it locked; links and folders are
-// never touched. Never raises.
+// never touched. Such a file that records a temporary file of ours made in
+// another folder (beside a link's file, platform/HeldFiles.h) takes that
+// file with it, when the record proves it ours. Never raises.
 int RemoveUnheld(const std::string& folder, const std::function<bool(const std::string& name)>& ours);
 // The same in the folder open at folderFd, which is read and written through
 // that descriptor alone.

@@ -20,7 +20,7 @@ void ReadSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& st
 // form), then writes Quirelle.ini, BookMarks.ini and the History entries that
 // another program's lock kept back, as one step: they wait for another
 // program's lock once together, and a refusal they share (a full disk, a
-// read-only data folder, another program saving) is told once, naming what
+// read-only file or data folder, another program saving) is told once, naming what
 // could not be saved; History that its own message has just told about
 // (HistoryJustTold) is not named again.
 void StoreSettings(ReaderState& state, IReaderWindow& window, cSHAREDSettings& store);

@@ -264,6 +264,8 @@ cSHAREDSettings::SaveOutcome clsRecentFiles::SaveKept()
         switch (LogFailure("SaveRecentFileList")) {
         case rt::errFileAlreadyOpen: return Outcome::Busy;
         case rt::errDiskFull: return Outcome::DiskFull;
+        // The list or its folder is read-only: the list stays as it is.
+        case rt::errPermissionDenied: return Outcome::ReadOnly;
         default: return Outcome::Failed;
         }
     }

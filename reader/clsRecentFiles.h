@@ -52,8 +52,10 @@ public:
     // A path it cannot write is kept back (see above).
     void MoveToNewest(const std::string& path);
     // Writes the books kept back, telling nobody: Saved (also when none is
-    // kept), Busy when another program kept the folder's lock, DiskFull, or
-    // Failed (logged). Those not written stay kept back.
+    // kept), Busy when another program kept the folder's lock, DiskFull,
+    // ReadOnly when the list (plain or behind a link) or its folder is
+    // read-only, which it stays, or Failed (logged). Those not written stay
+    // kept back.
     cSHAREDSettings::SaveOutcome SaveKept();
     bool KeepsBooksBack() const { return !kept_.empty(); }
     // The user was told that books kept back could not be saved, and they

@@ -69,9 +69,10 @@ double ReadSize(cSHAREDSettings& store, const char* key, double defaultValue)
 // entries a busy data folder kept back. They wait for another program's lock
 // once together, and what stops several of them is told once: a full disk by
 // one Retry/Cancel question naming every file it stopped (Retry saves those
-// again), a read-only data folder by its message, another program's save by
-// one message naming what could not be saved, less History when its own
-// message has just said so (historyTold).
+// again), a read-only file or data folder by one message naming what could
+// not be saved, another program's save by one message naming what could not
+// be saved, less History when its own message has just said so
+// (historyTold).
 void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile, bool historyTold)
 {
     using Outcome = cSHAREDSettings::SaveOutcome;
@@ -109,12 +110,12 @@ void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile, bool
     }
 
     std::vector<std::string> busy;
-    bool readOnly = false;
+    std::vector<std::string> readOnly;
     for (const FileSave& save : saves) {
         if (save.outcome == Outcome::Busy && !save.busyTold) busy.push_back(save.what);
-        readOnly = readOnly || save.outcome == Outcome::ReadOnly;
+        if (save.outcome == Outcome::ReadOnly) readOnly.push_back(save.what);
     }
-    if (readOnly) Step("StoreSettings", [] { cSHAREDSettings::ShowReadOnly(); });
+    if (!readOnly.empty()) Step("StoreSettings", [&] { cSHAREDSettings::ShowReadOnly(readOnly); });
     if (!busy.empty())
         Step("StoreSettings", [&] { cSHAREDSettings::ShowBusy(busy); });
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -258,44 +259,41 @@ TEST_F(SettingsFileTest, AnInterruptedSaveLeavesTheOldFileAsItWas)
     }
 }
 
-TEST_F(SettingsFileTest, AFileThatCannotBeWrittenIsMadeWritableAndTriedOnce)
+// The program's own settings file that its owner made read-only, or one in a
+// folder where nothing can be made (the tests may run as root, whom a
+// folder's mode does not stop, so the step is made to fail), is never changed
+// nor made writable: the user is told at once, with no title and an OK
+// button, and the file keeps its bytes and its mode. (A file the user named
+// in a dialog is made writable and saved again: UserNamedTarget's tests.)
+TEST_F(SettingsFileTest, AReadOnlySettingsFileOfOursIsToldAndNeverMadeWritable)
 {
-    WriteBytes(file, "OLD, 1 \r\n");
-    ::chmod(file.c_str(), 0444);
-    cSHAREDSettings s;
-    s.sSet("New", Variant(2));
-
-    {
-        FailAt(Step::Create, rt::errPathFileAccess, {1});
-        ScriptedInteraction user; // no question: the second attempt works
-        EXPECT_TRUE(s.SaveSettings(file));
-        EXPECT_EQ(ReadBytes(file), "NEW, 2 \r\n");
-    }
-    {
-        // Made writable, but the second attempt fails as well: no third one.
-        FailAt(Step::Create, rt::errBadFileNumber, {1, 2, 3});
-        ScriptedInteraction user;
-        user.AnswerMsgBox(rt::vbOK);
-        EXPECT_FALSE(s.SaveSettings(file));
-        ASSERT_EQ(user.Asked().size(), 1u);
-        EXPECT_EQ(user.Asked()[0].text, kReadOnlyText);
-    }
-    {
-        // It cannot be made writable: told at once.
-        cSHAREDSettings::SetSaveFaultForTests([](Step step) {
-            if (step == Step::Create || step == Step::MakeReadWrite)
+    for (const bool readOnlyFile : {true, false}) {
+        SCOPED_TRACE(readOnlyFile ? "a read-only file" : "nothing can be made in its folder");
+        WriteBytes(file, "OLD, 1 \r\n");
+        ::chmod(file.c_str(), readOnlyFile ? 0444 : 0644);
+        std::vector<Step> steps;
+        cSHAREDSettings::SetSaveFaultForTests([&](Step step) {
+            steps.push_back(step);
+            if (!readOnlyFile && step == Step::Create)
                 rt::Raise(rt::errPathFileAccess);
         });
+        cSHAREDSettings s;
+        s.sSet("New", Variant(2));
         ScriptedInteraction user;
         user.AnswerMsgBox(rt::vbOK);
-        s.sSet("Lost", Variant(3));
         EXPECT_FALSE(s.SaveSettings(file));
         ASSERT_EQ(user.Asked().size(), 1u);
         const Question& q = user.Asked()[0];
         EXPECT_EQ(q.text, kReadOnlyText);
         EXPECT_EQ(q.title, "");
         EXPECT_EQ(rt::MsgBoxButtons(q.style), rt::vbOKOnly);
-        EXPECT_EQ(ReadBytes(file), "NEW, 2 \r\n");
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), Step::MakeReadWrite), 0) << "never made writable";
+        EXPECT_EQ(std::count(steps.begin(), steps.end(), Step::Create), 1) << "tried once";
+        EXPECT_EQ(ReadBytes(file), "OLD, 1 \r\n");
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, readOnlyFile ? 0444u : 0644u);
+        cSHAREDSettings::SetSaveFaultForTests(nullptr);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <string>
 
+#include "core/cSHAREDSettings.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
 #include "platform/Removal.h"
@@ -55,6 +57,27 @@ TEST(UserNamedTarget, OnlyTheFileTheDialogNamedIsReplacedAndOnlyByPath)
         EXPECT_EQ(FilesIn(dir.path()), QStringList{QString::fromStdString(c.name)}) << "no temporary file left";
         ASSERT_TRUE(QDir(QString::fromStdString(dir.path())).remove(QString::fromStdString(c.name)));
     }
+}
+
+// A settings file the user named in a save dialog that cannot be written is
+// made writable and saved once more, unasked; only the program's own files
+// stay read-only (SettingsFileTest).
+TEST(UserNamedTarget, AReadOnlySettingsFileTheUserNamedIsMadeWritableAndSaved)
+{
+    TempDir dir;
+    const std::string file = dir.file("mine.ini");
+    WriteBytes(file, "OLD, 1 \r\n");
+    ::chmod(file.c_str(), 0444);
+    const rt::ReplaceReason named = rt::ReplaceReason::UserNamedTarget(UserNamed(file));
+    cSHAREDSettings s;
+    s.sSet("New", rt::Variant(2));
+    ScriptedInteraction user; // no question: the second attempt works
+    EXPECT_TRUE(s.SaveSettings(file, named));
+    EXPECT_EQ(ReadBytes(file), "NEW, 2 \r\n");
+    EXPECT_TRUE(user.Asked().empty());
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & 0200, 0u);
 }
 
 TEST(UserNamedTarget, WithinAFolderTheUserNamedTakesOneNameOfThatFolder)

@@ -6,7 +6,11 @@
 # too every object but its makers' that makes a proof of the user's word
 # (rt::UserNamedPath, rt::ConfirmedOverwrite): one whose class takes a maker's
 # name to reach the constructor, one that defines the constructor again; it
-# passes the makers' own objects and an object that only copies a proof. It
+# passes the makers' own objects and an object that only copies a proof. Beside
+# that check it refuses every object that installs the tests' interaction
+# (rt::SetInteraction), which answers a dialog nobody saw and so could make
+# such a proof for any path, and passes one that installs the program's own
+# (rt::SetProgramInteraction) and the object that defines the seam. It
 # compiles small objects with the suite's compiler under WORK, laid out as the
 # build lays out the objects of the programs, writes their list, and runs
 # cmake/CheckRemovals.cmake of SOURCE over them; beside them a small source
@@ -269,6 +273,38 @@ UserNamedPath::UserNamedPath(std::string path) : path_(std::move(path)) {}
 }
 ]=] UserNamedPath)
 
+# --- the tests' interaction installed by a product object --------------------
+
+# A window of the program that puts a scripted interaction in place of the
+# program's own, whose save dialog would then name any path without a window.
+set(forged_interaction [=[
+#include "platform/Interaction.h"
+rt::IInteraction* Forged(rt::IInteraction& scripted) { return rt::SetInteraction(&scripted); }
+]=])
+plant(installs_interaction "${forged_interaction}")
+string(CONCAT seam_line "CMakeFiles/q_reader.dir/reader/installs_interaction.cpp.o: imports "
+       "rt::SetInteraction(rt::IInteraction*), the tests' interaction, outside the tests")
+list(APPEND expected "${seam_line}")
+# The program's start installs its own, and platform's object defines the seam.
+compile_object(own_interaction [=[
+#include "platform/Interaction.h"
+void Start(rt::IInteraction& own) { rt::SetProgramInteraction(own); }
+]=])
+set(own_interaction_object ${product_objects}/own_interaction.cpp.o)
+set(interaction_object ${build}/CMakeFiles/q_platform.dir/platform/Interaction.cpp.o)
+compile_object(defines_interaction [=[
+#include "platform/Interaction.h"
+namespace rt {
+namespace { IInteraction* installed = nullptr; }
+IInteraction* SetInteraction(IInteraction* replacement)
+{
+    IInteraction* before = installed;
+    installed = replacement;
+    return before;
+}
+}
+]=] ${interaction_object})
+
 # The dialog's own object makes one, and an object that copies a proof and
 # names a file within the folder it names makes none.
 set(dialog_object ${build}/CMakeFiles/q_files_widgets.dir/files/cSharedFileSel.cpp.o)
@@ -387,10 +423,11 @@ write_lines(${root} platform/Removal.cpp ${calls})
 write_lines(${root} reader/Planted.cpp ${call_lookalikes})
 write_lines(${root} tests/reader/PlantedTest.cpp ${calls})
 write_lines(${root} bench/Planted.cpp ${calls})
-run_check(${root} code lines ${removal_object} ${lookalikes_object} ${dialog_object} ${copies_object})
+run_check(${root} code lines ${removal_object} ${lookalikes_object} ${dialog_object} ${copies_object}
+          ${own_interaction_object} ${interaction_object})
 if(NOT code EQUAL 0)
   list(JOIN lines "\n" out)
-  fail("the check refused objects whose removals are all in platform/Removal.cpp and whose proofs are made by their makers:\n${out}")
+  fail("the check refused objects whose removals are all in platform/Removal.cpp, whose proofs are made by their makers and which install no tests' interaction:\n${out}")
 endif()
 
 # A list that leaves nothing to read is no pass.
@@ -402,6 +439,6 @@ foreach(listed "" ${removal_object})
 endforeach()
 
 if(failed)
-  message(FATAL_ERROR "The removals check let a removal or a proof made outside its makers through, or refused what removes nothing")
+  message(FATAL_ERROR "The removals check let a removal, a proof made outside its makers or an install of the tests' interaction through, or refused what removes nothing")
 endif()
-message("The removals check refuses every planted removal and every proof made outside its makers")
+message("The removals check refuses every planted removal, every proof made outside its makers and every install of the tests' interaction")

@@ -97,6 +97,75 @@ TEST(HeldFiles, AFileAReaderHoldsStaysAtATidyAndGoesOnceLetGo)
     EXPECT_FALSE(hold.Take(book)) << "nothing there to hold";
 }
 
+// A record of a temporary file of ours made beside a link's file in another
+// folder (left by a save that died) takes with it at the tidy of its own folder
+// the one file it names, only while that is provably ours: a regular file of
+// our marked form beside a final name, the very file recorded (device and
+// inode), that nobody holds. The record itself goes in every case.
+TEST(HeldFiles, ARecordOfATemporaryElsewhereTakesOnlyTheFileItProvesOurs)
+{
+    DataDir data;
+    TempDir elsewhere;
+    const auto record = [&](const std::string& path, const std::string& idOf) {
+        struct stat st {};
+        ::lstat(idOf.c_str(), &st);
+        return std::string(rt::kElsewhereRecordMark) + path + "\n" + std::to_string(st.st_dev) + " " +
+               std::to_string(st.st_ino) + "\n";
+    };
+    const std::string temp = elsewhere.file(".my.ini.quirelle-tmp-a1B2c3");
+    const std::string users = elsewhere.file("my.ini");
+    struct Case {
+        const char* what;
+        std::function<std::string()> prepare; // the record's text, once the files are there
+        bool tempGoes;
+    };
+    int otherLock = -1;
+    const Case cases[] = {
+        {"our temporary file, unheld", [&] { WriteBytes(temp, "half"); return record(temp, temp); }, true},
+        {"a file of the user's by the recorded name, not the file recorded",
+         [&] {
+             WriteBytes(users, "x");
+             const std::string text = record(temp, users);
+             WriteBytes(temp, "the user's");
+             return text;
+         },
+         false},
+        {"a file of the user's with a name of its own",
+         [&] { WriteBytes(temp, "half"); return record(users, users); }, false},
+        {"our temporary file, held by a living writer",
+         [&] {
+             WriteBytes(temp, "half");
+             otherLock = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+             ::flock(otherLock, LOCK_EX);
+             return record(temp, temp);
+         },
+         false},
+        {"a link in our form", [&] {
+             WriteBytes(users, "x");
+             ::symlink(users.c_str(), temp.c_str());
+             return record(temp, temp);
+         }, false},
+        {"a record cut short", [&] { WriteBytes(temp, "half"); return std::string(rt::kElsewhereRecordMark); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = c.prepare();
+        WriteBytes(data.file(".Quirelle.ini.quirelle-tmp-Zz9876"), text);
+        QFileInfo tempThere(QString::fromStdString(temp));
+        const bool usersBefore = QFileInfo::exists(QString::fromStdString(users));
+        rt::RemoveDeadMarkedFiles(data.path());
+        tempThere.refresh();
+        EXPECT_EQ(tempThere.exists() || tempThere.isSymLink(), !c.tempGoes);
+        EXPECT_EQ(QFileInfo::exists(QString::fromStdString(users)), usersBefore) << "the user's file stays";
+        EXPECT_TRUE(FilesIn(data.path()).isEmpty()) << "the record goes";
+        if (otherLock >= 0)
+            ::close(otherLock);
+        otherLock = -1;
+        QFile::remove(QString::fromStdString(temp));
+        QFile::remove(QString::fromStdString(users));
+    }
+}
+
 TEST(HeldFiles, NamesOfTemporaryFiles)
 {
     struct Case {

@@ -3,9 +3,14 @@
 // file of another name beside them stays as it was, a removal asked of a name
 // that is none of them removes nothing, and a fixed name in a folder of the
 // user's is no fixed file. A fixed file the user made a link is written
-// through the link, beside the file it leads to, and stays a link.
+// through the link, beside the file it leads to, and stays a link; a link
+// that leads to no file yet alike; a read-only one is never changed, and the
+// user is told; a save killed midway through a link leaves nothing the next
+// start does not take away.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,14 +20,21 @@
 #include <functional>
 #include <string>
 
+#include "FakeReaderWindow.h"
 #include "collection/GutListing.h"
+#include "collection/fSHAREDGut.h"
 #include "core/cSHAREDSettings.h"
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
 #include "platform/Variant.h"
+#include "reader/ReaderSettings.h"
+#include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/mSharedBookmarks.h"
+#include "support/OtherProcess.h"
+#include "support/ScriptedInteraction.h"
+#include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -139,6 +151,148 @@ TEST(OwnFixedFiles, AFixedFileMadeALinkIsWrittenThroughToTheFileBehindIt)
             EXPECT_FALSE(name.contains("quirelle-tmp")) << name.toStdString();
         mSharedBookmarks::ResetForTests();
     }
+    EmptyDataFolder();
+}
+
+// The permission bits of the file at path, through a link.
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// The names in folder that carry our temporary marker.
+QStringList MarkedNames(const std::string& folder)
+{
+    QStringList marked;
+    for (const QString& name : QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.contains("quirelle-tmp"))
+            marked << name;
+    return marked;
+}
+
+// Every fixed file by its own writer, as the program writes it, whatever
+// stands at its name: a link that leads to no file yet (its folder there) is
+// kept, and the file it names is made in its own folder; a read-only file,
+// behind a link or plain in the data folder, keeps its bytes and its mode, and
+// the user is told once ("read-only ... Save cancelled.", naming it); a save
+// killed midway through a link (in another process, at the call that makes
+// the new version safe on the disk before it takes the file's place) leaves
+// the user's file whole, and the next start's tidy takes away the temporary
+// file beside it and our record of it, and nothing else: a user's file there
+// whose name has the same form stays.
+TEST(OwnFixedFiles, EveryFixedFileKeepsItsLinkAndItsOwnersReadOnlyFile)
+{
+    const std::string data = rt::DataFolder();
+    const std::string settingsText = "Your settings file is read-only and I can't change it. Save cancelled.";
+    const struct {
+        const char* name;
+        const char* written; // a text the new version holds
+        const std::string told;
+        std::function<void(ScriptedInteraction& user)> write;
+    } cases[] = {
+        {"Quirelle.ini", "WIDTH, 100", settingsText, [&](ScriptedInteraction&) { SaveSettingsTo(data, "Quirelle.ini"); }},
+        {"PageSet.ini", "WIDTH, 100", settingsText, [&](ScriptedInteraction&) { SaveSettingsTo(data, "PageSet.ini"); }},
+        {"BookMarks.ini", "42", settingsText,
+         [&](ScriptedInteraction&) {
+             mSharedBookmarks::ResetForTests();
+             mSharedBookmarks::storebookmark(data + "/book.txt", 42);
+             mSharedBookmarks::savebookmarks();
+         }},
+        // A book opened, then the quit, which writes what the list kept back.
+        {"recent.txt", "/books/Kipps.txt", "Your History file is read-only and I can't change it. Save cancelled.",
+         [&](ScriptedInteraction&) {
+             clsRecentFiles::Instance().MoveToNewest("/books/Kipps.txt");
+             reader::ReaderState state;
+             state.SettingsFile = data + "/settings-of-the-quit.ini";
+             FakeReaderWindow window;
+             cSHAREDSettings store;
+             reader::StoreSettings(state, window, store);
+         }},
+        // The catalogue made again from the listing and the index there.
+        {"GutFiles.txt", "a.txt", "Your catalogue file is read-only and I can't change it. Save cancelled.",
+         [&](ScriptedInteraction& user) {
+             WriteBytes(data + "/ls-R", "./etext05:\r\na.txt\r\n");
+             WriteBytes(data + "/GUTINDEX.ALL", "");
+             fSHAREDGut gut;
+             user.AnswerMsgBox(rt::vbYes);
+             gut.cmdRegenCatalogue_Click();
+         }},
+    };
+    enum class Stands { LinkToNothingYet, LinkToReadOnlyFile, ReadOnlyFile, SaveKilledThroughLink };
+    for (const auto& c : cases) {
+        for (const Stands stands : {Stands::LinkToNothingYet, Stands::LinkToReadOnlyFile, Stands::ReadOnlyFile,
+                                    Stands::SaveKilledThroughLink}) {
+            SCOPED_TRACE(std::string(c.name) + ", case " + std::to_string(static_cast<int>(stands)));
+            EmptyDataFolder();
+            mSharedBookmarks::ResetForTests();
+            TempDir mine;
+            const std::string own = mine.file(std::string("my-") + c.name);
+            const std::string link = data + "/" + c.name;
+            const std::string before = "the user's file\r\n";
+            if (stands == Stands::ReadOnlyFile) {
+                WriteBytes(link, before);
+                ::chmod(link.c_str(), 0444);
+            } else {
+                ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+            }
+            if (stands == Stands::LinkToReadOnlyFile || stands == Stands::SaveKilledThroughLink)
+                WriteBytes(own, before);
+            if (stands == Stands::LinkToReadOnlyFile)
+                ::chmod(own.c_str(), 0444);
+            // A user's file beside the link's file in the form of a temporary file of ours.
+            const std::string usersLookAlike = mine.file(std::string(".my-") + c.name + ".quirelle-tmp-abc123");
+            WriteBytes(usersLookAlike, "the user's own");
+
+            if (stands == Stands::SaveKilledThroughLink) {
+                if (!SystemCallFilterAvailable())
+                    GTEST_SKIP() << "no system-call filter for this processor";
+                OtherProcess other([&](OtherProcess&) {
+                    ScriptedInteraction quiet;
+                    quiet.AcknowledgeMessages(true);
+                    RefuseSystemCalls({{__NR_fdatasync, kEndsTheProcess}, {__NR_fsync, kEndsTheProcess}});
+                    c.write(quiet);
+                    return true;
+                });
+                EXPECT_FALSE(other.Succeeded()) << "the save was killed midway";
+                EXPECT_EQ(MarkedNames(mine.path()).size(), 2) << "the temporary file beside the link's file";
+                reader::RemoveStaleSaveFiles({data}, "");
+                EXPECT_EQ(ReadBytes(own), before);
+                EXPECT_EQ(MarkedNames(mine.path()), QStringList{QFileInfo(QString::fromStdString(usersLookAlike)).fileName()});
+                EXPECT_EQ(ReadBytes(usersLookAlike), "the user's own");
+                EXPECT_TRUE(MarkedNames(data).isEmpty()) << "our record of it is gone too";
+                EXPECT_TRUE(QFileInfo(QString::fromStdString(link)).isSymLink());
+                continue;
+            }
+
+            ScriptedInteraction user;
+            user.AcknowledgeMessages(true);
+            c.write(user);
+            const std::vector<std::string> messages = user.MessagesSince(0);
+            const auto told = std::count(messages.begin(), messages.end(), c.told);
+            if (stands == Stands::ReadOnlyFile) {
+                EXPECT_FALSE(QFileInfo(QString::fromStdString(link)).isSymLink());
+                EXPECT_EQ(ReadBytes(link), before);
+                EXPECT_EQ(ModeOf(link), 0444u) << "never made writable";
+                EXPECT_EQ(told, 1) << "told once";
+            } else {
+                const QFileInfo asked(QString::fromStdString(link));
+                EXPECT_TRUE(asked.isSymLink()) << "the link stays";
+                EXPECT_EQ(asked.symLinkTarget(), QString::fromStdString(own));
+                if (stands == Stands::LinkToNothingYet) {
+                    EXPECT_NE(ReadBytes(own).find(c.written), std::string::npos) << "made in its own folder";
+                    EXPECT_EQ(told, 0);
+                } else {
+                    EXPECT_EQ(ReadBytes(own), before);
+                    EXPECT_EQ(ModeOf(own), 0444u) << "never made writable";
+                    EXPECT_EQ(told, 1) << "told once";
+                }
+            }
+            EXPECT_EQ(MarkedNames(mine.path()), QStringList{QFileInfo(QString::fromStdString(usersLookAlike)).fileName()});
+            EXPECT_TRUE(MarkedNames(data).isEmpty());
+        }
+    }
+    mSharedBookmarks::ResetForTests();
     EmptyDataFolder();
 }
 

@@ -279,7 +279,7 @@ TEST_F(ReaderSettingsTest, AQuitWhoseSavesAreRefusedTellsTheUserOnce)
         reader::StoreSettings(state, window, store);
         const std::vector<std::string> told{
             otherSaving ? "Your settings and bookmarks could not be saved because another program is saving them."
-                        : "Your settings file is read-only and I can't change it. Save cancelled."};
+                        : "Your settings and bookmarks files are read-only and I can't change them. Save cancelled."};
         EXPECT_EQ(user.MessagesSince(0), told);
         EXPECT_EQ(user.Asked().size(), 1u) << "nothing else is shown";
         EXPECT_EQ(ReadBytes(state.SettingsFile), "FONTSIZE, 10 \r\n");

@@ -42,7 +42,9 @@ bool RefuseSystemCalls(const std::vector<RefusedCall>& calls)
     };
     for (const RefusedCall& call : calls) {
         filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call.number), 0, 1));
-        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | static_cast<__u32>(call.error)));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, call.error == kEndsTheProcess
+                                                       ? SECCOMP_RET_KILL_PROCESS
+                                                       : SECCOMP_RET_ERRNO | static_cast<__u32>(call.error)));
     }
     filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
     const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};

@@ -5,9 +5,13 @@
 // since the filter cannot be taken back.
 #include <vector>
 
+// An error that is no errno: the call ends the process at once, as a kill at
+// that moment would (no destructor, no exit handler runs).
+constexpr int kEndsTheProcess = -1;
+
 struct RefusedCall {
     long number; // the call's number (__NR_...)
-    int error;   // the errno it answers
+    int error;   // the errno it answers, or kEndsTheProcess
 };
 
 // True when a filter is written for this processor.
