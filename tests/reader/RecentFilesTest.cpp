@@ -113,6 +113,25 @@ TEST(RecentFiles, ClearHistoryRemovesTheFile)
     EXPECT_EQ(ReadBytes(dir.file("recent.txt")), "/books/Next.txt\r\n");
 }
 
+// A list the user made a link stays a link: Clear History empties the file
+// it leads to, and the next book is written there.
+TEST(RecentFiles, ClearHistoryKeepsALinkAndEmptiesTheFileBehindIt)
+{
+    DataDir dir;
+    TempDir elsewhere;
+    const std::string behind = elsewhere.file("my-history.txt");
+    ASSERT_TRUE(QFile::link(QString::fromStdString(behind), QString::fromStdString(dir.file("recent.txt"))));
+    clsRecentFiles list(dir.path());
+    Open(list, "/books/Emma.txt");
+    ASSERT_EQ(ReadBytes(behind), "/books/Emma.txt\r\n");
+    list.ClearRecentFileList();
+    EXPECT_EQ(list.RecentFiles().Count(), 0);
+    EXPECT_EQ(QFile::symLinkTarget(QString::fromStdString(dir.file("recent.txt"))), QString::fromStdString(behind));
+    EXPECT_EQ(ReadBytes(behind), "");
+    Open(list, "/books/Next.txt");
+    EXPECT_EQ(ReadBytes(behind), "/books/Next.txt\r\n");
+}
+
 // Opening a book leaves the list as removing and then adding it does; a book
 // that already is the newest entry leaves the file unwritten.
 TEST(RecentFiles, OpeningMovesTheBookToTheEndAndRewritesOnlyWhenThatChangesIt)
