@@ -1,6 +1,7 @@
 #include "view/frmZipContents.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -86,13 +87,23 @@ void frmZipContents::FillList(const std::string& BasePath, const rt::Collection<
     // have the view take note of it.
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(std::min(Files.Count(), kMostRows)) + 1);
+    // A file name that two listed members share is shown with the folders
+    // the archive keeps it in, so each row tells which member it opens.
+    std::unordered_map<std::string, int> sharing;
+    long listed = 0;
+    for (const std::string& name : Files) {
+        if (++listed > kMostRows)
+            break;
+        ++sharing[cp1252::ToUpper(files.FileOnly(name))];
+    }
     long index = 0;
     for (const std::string& name : Files) {
         ++index;
         if (rows.size() == kMostRows)
             break;
         auto* row = new QTreeWidgetItem;
-        row->setText(0, cp1252::ToQString(files.FileOnly(name)));
+        const std::string shown = files.FileOnly(name);
+        row->setText(0, cp1252::ToQString(sharing[cp1252::ToUpper(shown)] > 1 ? name : shown));
         // Any fragment of the list counts, as the extension is looked for in the whole text.
         const bool book = cp1252::FindNoCase(bookloaders::BookPattern(), files.ExtOnly(name)) != 0;
         row->setData(0, kTagRole, cp1252::ToQString(book ? BasePath + "/" + name : std::string()));

@@ -102,8 +102,12 @@ TEST(ArchivePicker, WhatTheCallerReadsAfterEachWayOut)
 TEST(ArchivePicker, EachRowHandsBackItsOwnMember)
 {
     frmZipContents f;
-    f.FillList(kBase, Names({"a/book.txt", "cover.jpg", "b/book.txt"}));
+    f.FillList(kBase, Names({"a/book.txt", "cover.jpg", "b/Book.TXT", "c/other.txt"}));
     EXPECT_EQ(f.SelectedIndex, 1);
+    // The rows of members that share a file name show their folders too.
+    const char* shown[] = {"a/book.txt", "cover.jpg", "b/Book.TXT", "other.txt"};
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(f.ListView1->topLevelItem(row)->text(0).toStdString(), shown[row]);
     const struct {
         int row;
         long member;
