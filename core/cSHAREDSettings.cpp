@@ -457,10 +457,7 @@ void cSHAREDSettings::WriteFile(const std::string& SettingsFile, const rt::Repla
     // Settings keep the permissions of the file they replace; a file that holds
     // the password stays readable by its owner alone.
     if (!merged.IsSettingPresent(kPasswordSetting)) {
-        struct stat old {};
-        const mode_t mode = ::stat(into.file.c_str(), &old) == 0 ? (old.st_mode & 0777)
-                                                             : static_cast<mode_t>(rt::NewFileMode());
-        ::fchmod(held.fd(), mode);
+        ::fchmod(held.fd(), rt::ReplacedFileMode(into.file));
     }
     Step(SaveStep::Replace);
     if (const int failure = held.PutInPlace(into.file, true, into.why); failure != 0)

@@ -87,7 +87,6 @@ private:
     Events* events_ = nullptr;
     Surface* output_ = nullptr;
     bool justify_ = false;
-    bool indent_ = false;
     std::string searchTerm_;
     uint32_t highlightColour_ = 0x00B000;
     std::vector<std::string> lines_;

@@ -54,7 +54,6 @@ void clsPrintPage::SetupFormatting(const PageFormat& Format)
     step([&] { output_->SetFontBold(Format.StartBold == -1); });
     step([&] { output_->SetFontItalic(Format.StartItalic == -1); });
     step([&] { output_->SetFontUnderline(Format.StartUnderline == -1); });
-    indent_ = Format.Indent == -1;
     justify_ = Format.Justify == -1;
     searchTerm_ = Format.SearchTerm;
     highlightColour_ = Format.HighlightColour;

@@ -109,12 +109,6 @@ bool StatPath(const std::string& name, struct stat& st)
     return ::stat(NativePath(name).c_str(), &st) == 0;
 }
 
-bool IsLink(const std::string& name)
-{
-    struct stat st {};
-    return !name.empty() && ::lstat(NativePath(name).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 bool FileExists(const std::string& name)
 {
     struct stat st {};

@@ -36,8 +36,6 @@ std::string SystemTempFolder();
 
 // stat of a code-page name; false when it cannot be read.
 bool StatPath(const std::string& name, struct stat& st);
-// Whether a code-page name is a symbolic link, whatever it leads to.
-bool IsLink(const std::string& name);
 bool FileExists(const std::string& name);
 // A drive letter with ":" names a root that is taken as present.
 bool FolderExists(const std::string& name);

@@ -129,7 +129,7 @@ std::string FileBehindLink(const std::string& path)
             return {};
         std::string file = folder;
         std::free(folder);
-        return file + (file.back() == '/' ? "" : "/") + name;
+        return AddSlashIfMissing(file) + name;
     }
     return {};
 }
@@ -346,11 +346,15 @@ int ReplaceThroughHeldFile(const std::string& path, const std::function<int(int 
         return temp.error();
     if (const int failure = write(temp.fd()); failure != 0)
         return failure;
-    struct stat old {};
-    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 0777) : static_cast<mode_t>(NewFileMode());
-    if (::fchmod(temp.fd(), mode) != 0)
+    if (::fchmod(temp.fd(), ReplacedFileMode(target)) != 0)
         return errno;
     return temp.PutInPlace(target, waitForDisk, into.why);
+}
+
+mode_t ReplacedFileMode(const std::string& file)
+{
+    struct stat old {};
+    return ::stat(file.c_str(), &old) == 0 ? (old.st_mode & 0777) : static_cast<mode_t>(NewFileMode());
 }
 
 bool ReadingHold::Take(const std::string& path) { return Hold(path, false); }

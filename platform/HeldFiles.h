@@ -184,6 +184,9 @@ constexpr std::string_view kElsewhereRecordMark = "quirelle temporary elsewhere\
 
 // The permissions open() gives a new file: 0666 less the process's umask.
 unsigned NewFileMode();
+// The mode a file written over file takes: that file's own, or a new file's
+// when there is none.
+mode_t ReplacedFileMode(const std::string& file);
 
 // The marker every temporary file and folder of this scheme carries, at the
 // end of a hidden name, followed by six letters and digits.

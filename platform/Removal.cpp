@@ -373,7 +373,13 @@ void RemoveOwnFixedFile(const std::string& path)
 {
     if (!IsOwnFixedFileToRemove(path))
         Raise(errPermissionDenied);
-    if (::unlink(NativePath(path).c_str()) != 0 && errno != ENOENT)
+    const std::string native = NativePath(path);
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        ReplaceWholeFile(path, "", ReplaceReason::OwnFixedFile);
+        return;
+    }
+    if (::unlink(native.c_str()) != 0 && errno != ENOENT)
         RaiseErrno(errno);
 }
 

@@ -121,8 +121,8 @@ bool RemoveRecord(const std::string& path, std::string_view suffix, std::string_
 // folder the program keeps it in) when it is there: it must be one that is
 // removed rather than written anew, by name and folder
 // (IsOwnFixedFileToRemove, platform/ReplaceReason.h), else nothing is removed
-// and 70 (permission denied) is raised. Links are removed as links. Raises
-// the system's failure.
+// and 70 (permission denied) is raised. A file the user made a link stays a
+// link: the file behind it is emptied instead. Raises the system's failure.
 void RemoveOwnFixedFile(const std::string& path);
 
 // --- a download of ours that turned out unusable ------------------------------

@@ -30,6 +30,11 @@ std::optional<std::vector<std::string>> BooksInArchive(const std::string& archiv
     if (ArchiveKind(archivePath).empty()) return std::nullopt;
     rt::Collection<std::string> members;
     if (ListArchiveMembers(archivePath, members) != 0) return std::nullopt;
+    return BooksAmong(members);
+}
+
+std::vector<std::string> BooksAmong(const rt::Collection<std::string>& members)
+{
     std::vector<std::string> books;
     for (const std::string& member : members)
         if (IsBookMember(member)) books.push_back(member);

@@ -23,6 +23,8 @@ bool IsBookMember(const std::string& member);
 // The whole names of the books of the zip or rar archive at archivePath,
 // listed afresh; none when it cannot be read whole.
 std::optional<std::vector<std::string>> BooksInArchive(const std::string& archivePath);
+// The books among an archive's members as its listing names them, in its order.
+std::vector<std::string> BooksAmong(const rt::Collection<std::string>& members);
 // True when at most one of books has member's file name (case aside): the
 // file name names that one book alone. member is a book's whole name, or its
 // file name alone.

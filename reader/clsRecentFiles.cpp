@@ -273,13 +273,7 @@ cSHAREDSettings::SaveOutcome clsRecentFiles::SaveKept()
 
 void clsRecentFiles::ClearRecentFileList()
 {
-    Locked([&] {
-        // A list the user made a link stays a link: the file behind it is emptied.
-        if (rt::IsLink(recentListFile_))
-            rt::ReplaceWholeFile(recentListFile_, "", rt::ReplaceReason::OwnFixedFile);
-        else
-            cSharedFileSubs::Instance().EraseFile(recentListFile_, cSharedFileSubs::EraseReason::OwnFixedFile);
-    });
+    Locked([&] { cSharedFileSubs::Instance().EraseFile(recentListFile_, cSharedFileSubs::EraseReason::OwnFixedFile); });
     kept_.clear();
     toldKept_ = false;
     LoadRecentFilelist();

@@ -451,9 +451,7 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     // folder an earlier build made for it is used: one whose record tells a
     // count, or names it by its file name where no other book has that name.
     const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member};
-    std::vector<std::string> books;
-    for (const std::string& listed : members)
-        if (IsBookMember(listed)) books.push_back(listed);
+    const std::vector<std::string> books = BooksAmong(members);
     const auto earlier = [&](const rt::FolderOwner& record) {
         return record.dataFolder == owner.dataFolder && record.archive == owner.archive &&
                (record.member == member ||

@@ -98,7 +98,7 @@ std::string BookName(const std::string& path, const std::optional<ArchiveBook>& 
 // The archive's books; none when the archive cannot be read whole.
 const std::optional<std::vector<std::string>>& BooksListed(const std::string& archive)
 {
-    if (g_listedArchive.empty() || g_listedArchive != archive) {
+    if (g_listedArchive != archive) {
         g_listedBooks = reader::BooksInArchive(archive);
         g_listedArchive = archive;
     }
