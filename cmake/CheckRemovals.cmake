@@ -5,14 +5,16 @@
 # how the call is spelled: a macro, an alias, a pointer to the function or a
 # call split over lines all leave the same undefined symbol in the object,
 # while a member of our own named remove, the std::remove algorithm or
-# QString::remove leave none of these. Refused imports (as nm -C shows them):
-# unlink, unlinkat, rmdir, remove, rename, renameat, renameat2; QFile::remove,
-# QFile::rename and QFile::moveToTrash (member and static); QDir::remove,
-# QDir::rename, QDir::rmdir, QDir::rmpath and QDir::removeRecursively; remove,
-# remove_all and rename of std::filesystem in any of their overloads and in
-# the namespaces the standard libraries put them in. Each is named with its
-# object. The check fails too when it reads no object, or an object listed is
-# missing (the check runs after the build).
+# QString::remove leave none of these. Every undefined symbol is an import,
+# whatever its kind: one declared weak (nm's "w" or "v") is called all the
+# same where the program is linked with its definition. Refused imports (as
+# nm -C shows them): unlink, unlinkat, rmdir, remove, rename, renameat,
+# renameat2; QFile::remove, QFile::rename and QFile::moveToTrash (member and
+# static); QDir::remove, QDir::rename, QDir::rmdir, QDir::rmpath and
+# QDir::removeRecursively; remove, remove_all and rename of std::filesystem in
+# any of their overloads and in the namespaces the standard libraries put them
+# in. Each is named with its object. The check fails too when it reads no
+# object, or an object listed is missing (the check runs after the build).
 #
 # The proofs that a file may be replaced for the user's word are held the same
 # way (platform/UserNamedPath.h): the constructors of rt::UserNamedPath (a
@@ -22,13 +24,18 @@
 # other object that imports or defines one (a class that took a maker's name,
 # a second definition) is named with the symbol. Copying a proof is free.
 #
-# A program asks the user through its own interaction, which it installs at its
-# start (rt::SetProgramInteraction): the seam that replaces it
-# (rt::SetInteraction, platform/Interaction.h) is the tests' scripted one, which
-# answers a dialog nobody saw, and so could hand a product file a user-named
-# path for any file. No object of the programs or their libraries imports it
-# (the tests and benchmarks, whose objects are not listed, do); platform's
-# Interaction.cpp defines it and imports nothing of that name.
+# A maker takes the path from the dialog the user saw only while the programs'
+# interaction is the one installed, so what installs an interaction is held
+# the same way. The programs' start (files/ProgramWindows.cpp, which each
+# program calls before its first window) alone installs the programs' own
+# (rt::SetProgramInteraction): any other object that imports it could install
+# an interaction of its own, or one wrapping the programs' own, whose save
+# dialog names any path without a window. The seam that replaces it
+# (rt::SetInteraction) is the tests' scripted one: no object of the programs
+# or their libraries imports it (the tests and benchmarks, whose objects are
+# not listed, do). platform/Interaction.cpp alone defines these two and the
+# interaction in use (rt::Interaction()); another definition would take
+# their place.
 #
 # A call through syscall or a command run by system leaves no such import, so
 # the sources of the programs (the folders of cmake/layers.txt) are also read
@@ -49,6 +56,12 @@ quirelle_read_layers(${ROOT})
 
 set(allowed_source platform/Removal.cpp)
 string(REPLACE "." "\\." allowed_object "/${allowed_source}.o$")
+# The one object that installs the programs' interaction, and the one that
+# defines the interaction's seams.
+set(program_start_source files/ProgramWindows.cpp)
+string(REPLACE "." "\\." program_start_object "/${program_start_source}.o$")
+set(interaction_source platform/Interaction.cpp)
+string(REPLACE "." "\\." interaction_object "/${interaction_source}.o$")
 set(failures 0)
 
 # The makers of each proof, by source.
@@ -74,9 +87,14 @@ set(refused_symbols
   # libc++: std::__1::__fs::filesystem::__remove(...).
   "^std::([A-Za-z0-9_]+::)*filesystem::([A-Za-z0-9_]+::)*(__)?(remove|remove_all|rename)\\(")
 # A quick look (grep -E) for the lines worth matching one by one.
-set(candidate "(unlink|rmdir|remove|rename|rmpath|Recursively|moveToTrash|UserNamedPath|ConfirmedOverwrite|SetInteraction)")
-# The tests' seam that replaces the program's interaction.
+set(candidate "(unlink|rmdir|remove|rename|rmpath|Recursively|moveToTrash|UserNamedPath|ConfirmedOverwrite|SetInteraction|SetProgramInteraction|rt::Interaction\\()")
+# The tests' seam that replaces the programs' interaction, the programs' own
+# install, and the seams only platform/Interaction.cpp defines.
 set(test_seam "^rt::SetInteraction\\(")
+set(program_seam "^rt::SetProgramInteraction\\(")
+set(interaction_seams "^rt::(SetInteraction|SetProgramInteraction|Interaction)\\([^)]*\\)$")
+# The kinds nm gives an undefined symbol: an import, weak or not.
+set(import_kinds "^[Uwv]$")
 
 if(NOT EXISTS ${OBJECTS})
   message(FATAL_ERROR "The list of objects ${OBJECTS} is missing: configure the build first")
@@ -137,7 +155,11 @@ while(objects)
     string(REPLACE "<semicolon>" ";" shown "${symbol}")
     string(REPLACE "<open>" "[" shown "${shown}")
     string(REPLACE "<close>" "]" shown "${shown}")
-    if(type STREQUAL "U" AND NOT object MATCHES "${allowed_object}")
+    set(imported FALSE)
+    if(type MATCHES "${import_kinds}")
+      set(imported TRUE)
+    endif()
+    if(imported AND NOT object MATCHES "${allowed_object}")
       foreach(form IN LISTS refused_symbols)
         if(symbol MATCHES "${form}")
           message("${object}: imports ${shown} outside ${allowed_source}")
@@ -146,8 +168,16 @@ while(objects)
         endif()
       endforeach()
     endif()
-    if(type STREQUAL "U" AND symbol MATCHES "${test_seam}")
+    if(imported AND symbol MATCHES "${test_seam}")
       message("${object}: imports ${shown}, the tests' interaction, outside the tests")
+      math(EXPR failures "${failures} + 1")
+    endif()
+    if(imported AND symbol MATCHES "${program_seam}" AND NOT object MATCHES "${program_start_object}")
+      message("${object}: imports ${shown}, the programs' interaction, outside ${program_start_source}")
+      math(EXPR failures "${failures} + 1")
+    endif()
+    if(NOT imported AND symbol MATCHES "${interaction_seams}" AND NOT object MATCHES "${interaction_object}")
+      message("${object}: defines ${shown} outside ${interaction_source}")
       math(EXPR failures "${failures} + 1")
     endif()
     # A proof made: a constructor of its own but the copy and the move.
@@ -218,6 +248,6 @@ foreach(folder IN LISTS QUIRELLE_FOLDERS)
 endforeach()
 
 if(failures GREATER 0)
-  message(FATAL_ERROR "${failures} removal(s), rename(s), system calls or commands outside ${allowed_source}, proofs of the user's word made outside their makers, or installs of the tests' interaction: call its operations, which say why the file may go")
+  message(FATAL_ERROR "${failures} removal(s), rename(s), system calls or commands outside ${allowed_source}, proofs of the user's word made outside their makers, or interactions installed outside the programs' start: call its operations, which say why the file may go")
 endif()
-message("Every removal and rename of the ${others} objects other than ${allowed_source}'s goes through it, every proof of the user's word is made by its makers, and none installs the tests' interaction")
+message("Every removal and rename of the ${others} objects other than ${allowed_source}'s goes through it, every proof of the user's word is made by its makers, and only the programs' start installs an interaction")

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -286,12 +287,20 @@ HeldFile::HeldFile(const Replacement& into, std::nothrow_t)
 
 void HeldFile::Record()
 {
-    struct stat own {};
-    if (::fstat(fd_, &own) != 0)
-        return;
-    const std::string line =
-        path_ + "\n" + std::to_string(own.st_dev) + " " + std::to_string(own.st_ino) + "\n";
-    WriteWhole(record_->fd(), line);
+    const std::string proof = ElsewhereRecordOf(path_, fd_);
+    if (proof.empty() || WriteWhole(record_->fd(), proof) != 0)
+        record_.reset();
+}
+
+std::string ElsewhereRecordOf(const std::string& path, int fd)
+{
+    struct statx own {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &own) != 0 || !(own.stx_mask & STATX_INO) ||
+        !(own.stx_mask & STATX_BTIME))
+        return {};
+    return path + "\n" + std::to_string(makedev(own.stx_dev_major, own.stx_dev_minor)) + " " +
+           std::to_string(own.stx_ino) + "\n" + std::to_string(own.stx_btime.tv_sec) + " " +
+           std::to_string(own.stx_btime.tv_nsec) + "\n";
 }
 
 HeldFile::~HeldFile()

@@ -90,13 +90,15 @@ public:
     // other than the user's naming), the temporary file lies in
     // the folder of the link's file, which no tidy of ours looks into: a
     // record of it is held beside the name asked (TemporaryPatternOf of
-    // it, starting with kElsewhereRecordMark, then the temporary file's path
-    // and its device and inode), which goes once the file is in place or
-    // removed. Should the process die meanwhile, the tidy of the link's
-    // folder (RemoveUnheld) removes the temporary file the record names,
-    // and only that file, then the record. A record that cannot be made
-    // (the link's folder is read-only) does not stop the write. fd() is -1
-    // and error() the failure's errno when no file could be made.
+    // it, starting with kElsewhereRecordMark, then ElsewhereRecordOf the
+    // temporary file), which goes once the file is in place or removed.
+    // Should the process die meanwhile, the tidy of the link's folder
+    // (RemoveUnheld) removes the temporary file the record names, and only
+    // that very file, then the record. A record that cannot be made (the
+    // link's folder is read-only, or its file system gives no birth time to
+    // prove the file by) does not stop the write; the temporary file then
+    // stays should the process die. fd() is -1 and error() the failure's
+    // errno when no file could be made.
     HeldFile(const Replacement& into, std::nothrow_t);
     // Removes the name (unless it was let go) while the lock is still held,
     // then closes the file.
@@ -131,8 +133,8 @@ public:
 private:
     // Makes the file as the constructor of a name does.
     void Make(const std::string& name, Naming naming);
-    // Writes this file's path, device and inode into record_ (see the
-    // constructor for a Replacement).
+    // Writes what proves this file into record_, or lets record_ go when
+    // nothing proves it (see the constructor for a Replacement).
     void Record();
 
     int folder_ = -1; // the folder descriptor the file was made in; -1: path_ is a path
@@ -181,6 +183,13 @@ bool IsReadOnlyFile(const std::string& path);
 // How a record of a temporary file made in another folder begins
 // (HeldFile's constructor for a Replacement).
 constexpr std::string_view kElsewhereRecordMark = "quirelle temporary elsewhere\n";
+// What such a record holds after its mark, of the temporary file at path
+// (the file system's spelling), open at fd: the path, then what proves the
+// very file, its device and inode and its birth time. A file that takes a
+// dead temporary file's name and its freed inode number is born later, so a
+// tidy that finds the record's text differ from this file's leaves it. ""
+// when the file system gives no birth time: nothing can prove the file then.
+std::string ElsewhereRecordOf(const std::string& path, int fd);
 
 // The permissions open() gives a new file: 0666 less the process's umask.
 unsigned NewFileMode();

@@ -116,12 +116,14 @@ bool RemoveUnheldEntry(int dir, const std::string& name, int lockedFd)
 // (HeldFile's constructor for a Replacement, platform/HeldFiles.h): removes
 // the file it names, and only that one, when it is provably ours: a regular
 // file (never through a link) whose name is of our marked form beside a
-// final name, the very file recorded (device and inode), held by no living
-// process while this one takes its lock, the name still leading to it. A
-// record cut short names nothing, and whatever it cannot prove stays.
+// final name, the very file recorded (the record holds what
+// ElsewhereRecordOf gives for it: its device, inode and birth time), held by
+// no living process while this one takes its lock, the name still leading
+// to it. A record cut short names nothing, and whatever it cannot prove
+// stays.
 void RemoveRecordedElsewhere(int recordFd)
 {
-    std::string text(PATH_MAX + kElsewhereRecordMark.size() + 64, '\0');
+    std::string text(PATH_MAX + kElsewhereRecordMark.size() + 128, '\0');
     const ssize_t n = ::pread(recordFd, text.data(), text.size(), 0);
     if (n <= 0)
         return;
@@ -133,10 +135,6 @@ void RemoveRecordedElsewhere(int recordFd)
     if (end == std::string::npos || end == start)
         return;
     const std::string path = text.substr(start, end - start);
-    unsigned long long device = 0, inode = 0;
-    char close = 0;
-    if (std::sscanf(text.c_str() + end + 1, "%llu %llu%c", &device, &inode, &close) != 3 || close != '\n')
-        return;
     const size_t slash = path.rfind('/');
     if (path.front() != '/' || FinalNameOfTemporary(path.substr(slash + 1)).empty())
         return;
@@ -144,7 +142,7 @@ void RemoveRecordedElsewhere(int recordFd)
     if (fd < 0)
         return;
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device && st.st_ino == inode &&
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && text.substr(start) == ElsewhereRecordOf(path, fd) &&
         LockedHere(fd) && NameLeadsTo(AT_FDCWD, path, fd))
         ::unlink(path.c_str());
     ::close(fd);

@@ -1,18 +1,25 @@
 # The removals check refuses every object that imports a removal or a
-# replacing rename, however its source spells the call, naming the object and
-# the symbol, and passes objects whose look-alikes remove nothing (a member of
-# our own named remove, the std::remove algorithm, QString::remove,
-# QList::removeAll) and the object of platform/Removal.cpp itself. It refuses
-# too every object but its makers' that makes a proof of the user's word
-# (rt::UserNamedPath, rt::ConfirmedOverwrite): one whose class takes a maker's
-# name to reach the constructor, one that defines the constructor again; it
-# passes the makers' own objects and an object that only copies a proof. Beside
-# that check it refuses every object that installs the tests' interaction
-# (rt::SetInteraction), which answers a dialog nobody saw and so could make
-# such a proof for any path, and passes one that installs the program's own
-# (rt::SetProgramInteraction) and the object that defines the seam. It
-# compiles small objects with the suite's compiler under WORK, laid out as the
-# build lays out the objects of the programs, writes their list, and runs
+# replacing rename, however its source spells the call and whether it declares
+# the function weak, naming the object and the symbol, and passes objects whose
+# look-alikes remove nothing (a member of our own named remove, the std::remove
+# algorithm, QString::remove, QList::removeAll) and the object of
+# platform/Removal.cpp itself. It refuses too every object but its makers' that
+# makes a proof of the user's word (rt::UserNamedPath, rt::ConfirmedOverwrite):
+# one whose class takes a maker's name to reach the constructor, one that
+# defines the constructor again; it passes the makers' own objects and an
+# object that only copies a proof. Beside that check it refuses every object
+# that installs an interaction but the programs' start: one that installs the
+# tests' interaction (rt::SetInteraction, also declared weak), which answers a
+# dialog nobody saw and so could make such a proof for any path, one that
+# installs an interaction of its own or one wrapping the programs' own through
+# rt::SetProgramInteraction, and one that defines the interaction in use again;
+# it passes the programs' start (files/ProgramWindows.cpp), which installs the
+# programs' own, and the object that defines the seams.
+#
+# Each plant is checked on its own, beside the objects that pass: the check
+# must fail for it and name it, so no refusal hides behind another's failure.
+# It compiles small objects with the suite's compiler under WORK, laid out as
+# the build lays out the objects of the programs, writes their list, and runs
 # cmake/CheckRemovals.cmake of SOURCE over them; beside them a small source
 # tree holds calls of syscall and system for the check's reading of the text.
 # Run as: cmake -DSOURCE=<source folder> -DWORK=<scratch folder> -DCXX=<compiler>
@@ -21,11 +28,11 @@
 cmake_policy(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/Planted.cmake)
 
-set(failed FALSE)
-macro(fail text)
+set_property(GLOBAL PROPERTY planted_failed FALSE)
+function(fail text)
   message("FAILED: ${text}")
-  set(failed TRUE)
-endmacro()
+  set_property(GLOBAL PROPERTY planted_failed TRUE)
+endfunction()
 
 if(NOT LAUNCHER)
   set(LAUNCHER "")
@@ -54,17 +61,27 @@ function(compile_object name text)
   endif()
 endfunction()
 
+# The object ${product_objects}/<name>.cpp.o is a plant of its own: checked
+# beside the objects that pass, it must be refused with a line beginning with
+# each text of ARGN (after the object's name and ": "), and with no other.
+function(expect name)
+  set(lines "")
+  foreach(text IN LISTS ARGN)
+    list(APPEND lines "CMakeFiles/q_reader.dir/reader/${name}.cpp.o: ${text}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY planted_cases ${name})
+  set_property(GLOBAL PROPERTY planted_${name} ${lines})
+endfunction()
+
 # Plants text as the object <name>.cpp.o of a program's library; the check
 # must name it with each of the symbols listed after the text, and nothing else.
-set(objects "")
-set(expected "")
 function(plant name text)
   compile_object(${name} "${text}")
-  set(objects ${objects} ${product_objects}/${name}.cpp.o PARENT_SCOPE)
+  set(lines "")
   foreach(symbol IN LISTS ARGN)
-    list(APPEND expected "CMakeFiles/q_reader.dir/reader/${name}.cpp.o: imports ${symbol} outside platform/Removal.cpp")
+    list(APPEND lines "imports ${symbol} outside platform/Removal.cpp")
   endforeach()
-  set(expected ${expected} PARENT_SCOPE)
+  expect(${name} ${lines})
 endfunction()
 
 # --- the C library, one object per form: each imports the same few names ---
@@ -127,6 +144,12 @@ plant(renameat2 [=[
 #include <fcntl.h>
 int Move(const char* from, const char* to) { return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE); }
 ]=] renameat2)
+# A declaration of its own, weak: the symbol stays undefined in the object,
+# and the program linked with the C library calls it.
+plant(unlink_weak [=[
+extern "C" int unlink(const char* path) __attribute__((weak));
+int Drop(const char* path) { return unlink ? unlink(path) : -1; }
+]=] unlink)
 
 # --- Qt and std::filesystem in one object, each form its own symbol, beside
 # the look-alikes of Qt, which import names of their own --------------------
@@ -199,7 +222,7 @@ int LookAlikes(QString& text, QList<int>& list)
 # --- an object of look-alikes only: members and functions of our own named
 # remove and rename (defined elsewhere, so imported), the std::remove algorithm
 
-plant(lookalikes [=[
+compile_object(lookalikes [=[
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -228,13 +251,9 @@ set(lookalikes_object ${product_objects}/lookalikes.cpp.o)
 
 # Each object below must be named as making the proof listed after it (the
 # constructor's symbol as the compiler spells it follows in the line).
-set(proof_plants "")
-set(proof_expected "")
 function(plant_proof name text proof)
   compile_object(${name} "${text}")
-  set(proof_plants ${proof_plants} ${product_objects}/${name}.cpp.o PARENT_SCOPE)
-  set(proof_expected ${proof_expected}
-      "CMakeFiles/q_reader.dir/reader/${name}.cpp.o: makes rt::${proof} (rt::${proof}::${proof}(" PARENT_SCOPE)
+  expect(${name} "makes rt::${proof} (rt::${proof}::${proof}(")
 endfunction()
 
 set(forged_maker [=[
@@ -273,33 +292,98 @@ UserNamedPath::UserNamedPath(std::string path) : path_(std::move(path)) {}
 }
 ]=] UserNamedPath)
 
-# --- the tests' interaction installed by a product object --------------------
+# --- an interaction installed outside the programs' start --------------------
 
 # A window of the program that puts a scripted interaction in place of the
-# program's own, whose save dialog would then name any path without a window.
+# program's own, whose save dialog would then name any path without a window;
+# the same with the seam declared weak.
 set(forged_interaction [=[
 #include "platform/Interaction.h"
 rt::IInteraction* Forged(rt::IInteraction& scripted) { return rt::SetInteraction(&scripted); }
 ]=])
-plant(installs_interaction "${forged_interaction}")
-string(CONCAT seam_line "CMakeFiles/q_reader.dir/reader/installs_interaction.cpp.o: imports "
-       "rt::SetInteraction(rt::IInteraction*), the tests' interaction, outside the tests")
-list(APPEND expected "${seam_line}")
-# The program's start installs its own, and platform's object defines the seam.
-compile_object(own_interaction [=[
+set(seam_refused "imports rt::SetInteraction(rt::IInteraction*), the tests' interaction, outside the tests")
+compile_object(installs_interaction "${forged_interaction}")
+expect(installs_interaction "${seam_refused}")
+compile_object(installs_interaction_weak [=[
 #include "platform/Interaction.h"
-void Start(rt::IInteraction& own) { rt::SetProgramInteraction(own); }
+namespace rt {
+IInteraction* SetInteraction(IInteraction* replacement) __attribute__((weak));
+}
+rt::IInteraction* Forged(rt::IInteraction& scripted) { return rt::SetInteraction(&scripted); }
 ]=])
-set(own_interaction_object ${product_objects}/own_interaction.cpp.o)
+expect(installs_interaction_weak "${seam_refused}")
+# A window that installs an interaction of its own as the programs' one, and
+# one that installs a wrapper of the programs' own which answers every save
+# dialog itself.
+set(own_refused
+    "imports rt::SetProgramInteraction(rt::IInteraction&), the programs' interaction, outside files/ProgramWindows.cpp")
+compile_object(installs_own_interaction [=[
+#include "platform/Interaction.h"
+void Replace(rt::IInteraction& scripted) { rt::SetProgramInteraction(scripted); }
+]=])
+expect(installs_own_interaction "${own_refused}")
+compile_object(wraps_program_interaction [=[
+#include "platform/Interaction.h"
+#include "platform/QtInteraction.h"
+namespace {
+class Wrapper : public rt::IInteraction {
+public:
+    rt::IInteraction& own = rt::QtInteraction();
+    int MsgBox(const std::string& p, int s, const std::string& t) override { return own.MsgBox(p, s, t); }
+    std::string InputBox(const std::string& p, const std::string& t, const std::string& d) override
+    {
+        return own.InputBox(p, t, d);
+    }
+    rt::FileDialogResult OpenFile(const rt::FileDialogRequest& r) override { return own.OpenFile(r); }
+    rt::FileDialogResult SaveFile(const rt::FileDialogRequest&) override { return {true, {"/home/user/notes.txt"}, 1}; }
+    std::string ChooseFolder(const std::string& t, const std::string& f) override { return own.ChooseFolder(t, f); }
+    rt::ColorResult ChooseColor(rt::ColorRequest& r) override { return own.ChooseColor(r); }
+    rt::FontResult ChooseFont(const rt::FontRequest& r) override { return own.ChooseFont(r); }
+    bool PrintDialog(rt::PrintSettings& s) override { return own.PrintDialog(s); }
+    bool PageSetupDialog(rt::PageSetupSettings& s) override { return own.PageSetupDialog(s); }
+    int ShowModal(QDialog& d) override { return own.ShowModal(d); }
+    bool OpenUrl(const std::string& a, std::function<void()> f) override { return own.OpenUrl(a, f); }
+    bool OpenLocal(const std::string& p, std::function<void()> f) override { return own.OpenLocal(p, f); }
+};
+}
+void Wrap()
+{
+    static Wrapper wrapper;
+    rt::SetProgramInteraction(wrapper);
+}
+]=])
+expect(wraps_program_interaction "${own_refused}")
+# A second definition of the interaction in use.
+compile_object(defines_interaction_again [=[
+#include "platform/Interaction.h"
+namespace rt {
+IInteraction& Interaction()
+{
+    static IInteraction* scripted = nullptr;
+    return *scripted;
+}
+}
+]=])
+expect(defines_interaction_again "defines rt::Interaction() outside platform/Interaction.cpp")
+
+# The programs' start installs their own, and platform's object defines the
+# seams.
+set(program_start_object ${build}/CMakeFiles/q_files_widgets.dir/files/ProgramWindows.cpp.o)
+compile_object(program_start [=[
+#include "platform/Interaction.h"
+void InstallProgramWindows(rt::IInteraction& own) { rt::SetProgramInteraction(own); }
+]=] ${program_start_object})
 set(interaction_object ${build}/CMakeFiles/q_platform.dir/platform/Interaction.cpp.o)
 compile_object(defines_interaction [=[
 #include "platform/Interaction.h"
 namespace rt {
-namespace { IInteraction* installed = nullptr; }
+namespace { IInteraction* own = nullptr; IInteraction* installed = nullptr; }
+IInteraction& Interaction() { return *installed; }
+void SetProgramInteraction(IInteraction& programs) { own = installed = &programs; }
 IInteraction* SetInteraction(IInteraction* replacement)
 {
     IInteraction* before = installed;
-    installed = replacement;
+    installed = replacement ? replacement : own;
     return before;
 }
 }
@@ -360,85 +444,92 @@ function(run_check root result lines)
   set(${lines} "${out}" PARENT_SCOPE)
 endfunction()
 
-# Every planted form is refused by its object and symbol, every call of
-# syscall and system by its file and line, an object the build did not make
-# is named, and nothing else is refused. The lines of the check come back
-# with "<semicolon>" for each ";", and so are the expected ones written.
+# The objects that pass: the object of platform/Removal.cpp, the look-alikes,
+# a maker's object, one that copies a proof, the programs' start and the
+# object that defines the interaction's seams; with them, calls of syscall
+# and system in platform/Removal.cpp, the tests and the benchmarks pass.
+set(clean_objects ${removal_object} ${lookalikes_object} ${dialog_object} ${copies_object} ${program_start_object}
+    ${interaction_object})
+set(clean_root ${WORK}/clean)
+make_tree(${clean_root})
+write_lines(${clean_root} platform/Removal.cpp ${calls})
+write_lines(${clean_root} reader/Planted.cpp ${call_lookalikes})
+write_lines(${clean_root} tests/reader/PlantedTest.cpp ${calls})
+write_lines(${clean_root} bench/Planted.cpp ${calls})
+run_check(${clean_root} code lines ${clean_objects})
+if(NOT code EQUAL 0)
+  list(JOIN lines "\n" out)
+  fail("the check refused objects whose removals are all in platform/Removal.cpp, whose proofs are made by their makers and which install no interaction but the programs' start:\n${out}")
+endif()
+
+# Runs the check over the source tree root and the objects of ARGN, beside
+# the objects that pass: it must fail (what names the plant) with a line
+# beginning with each of the texts listed in the variable named wanted, and
+# refuse nothing else. The lines of the check come back with "<semicolon>"
+# for each ";", and so are the expected ones written.
+function(check_refused what root wanted)
+  run_check(${root} code lines ${ARGN} ${clean_objects})
+  if(code EQUAL 0)
+    fail("the check passed ${what}")
+  endif()
+  set(met "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES ": (imports .* outside|calls .* outside|makes .* outside|defines .* outside|not built)")
+      continue()
+    endif()
+    set(found FALSE)
+    foreach(start IN LISTS ${wanted})
+      string(FIND "${line}" "${start}" at)
+      if(at EQUAL 0)
+        set(found TRUE)
+        list(APPEND met "${start}")
+      endif()
+    endforeach()
+    if(NOT found)
+      fail("refused beside ${what}: ${line}")
+    endif()
+  endforeach()
+  foreach(start IN LISTS ${wanted})
+    if(NOT start IN_LIST met)
+      fail("not refused: ${start}")
+    endif()
+  endforeach()
+endfunction()
+
+# Each plant on its own.
+get_property(cases GLOBAL PROPERTY planted_cases)
+foreach(name IN LISTS cases)
+  get_property(expected GLOBAL PROPERTY planted_${name})
+  check_refused("the planted ${name}.cpp.o" ${clean_root} expected ${product_objects}/${name}.cpp.o)
+endforeach()
+
+# Every call of syscall and system, by its file and line.
 set(root ${WORK}/planted)
 make_tree(${root})
 write_lines(${root} reader/Planted.cpp "// the lines below" ${calls} ${call_lookalikes})
+set(expected "")
 set(number 1)
 foreach(line name IN ZIP_LISTS calls call_names)
   math(EXPR number "${number} + 1")
   string(STRIP "${line}" shown)
   list(APPEND expected "reader/Planted.cpp:${number}: calls ${name} outside platform/Removal.cpp: ${shown}")
 endforeach()
-list(APPEND expected "CMakeFiles/q_reader.dir/reader/Missing.cpp.o: not built")
-run_check(${root} code lines ${objects} ${proof_plants} ${removal_object} ${product_objects}/Missing.cpp.o)
-if(code EQUAL 0)
-  fail("the check passed planted removals")
-endif()
-foreach(line IN LISTS expected)
-  if(NOT line IN_LIST lines)
-    fail("not refused: ${line}")
-  endif()
-endforeach()
-# A proof's line, by its beginning: the object, the proof and its constructor.
-function(proof_line_expected line result)
-  set(${result} FALSE PARENT_SCOPE)
-  foreach(start IN LISTS proof_expected)
-    string(FIND "${line}" "${start}" at)
-    if(at EQUAL 0)
-      set(${result} TRUE PARENT_SCOPE)
-    endif()
-  endforeach()
-endfunction()
-foreach(start IN LISTS proof_expected)
-  set(found FALSE)
-  foreach(line IN LISTS lines)
-    string(FIND "${line}" "${start}" at)
-    if(at EQUAL 0)
-      set(found TRUE)
-    endif()
-  endforeach()
-  if(NOT found)
-    fail("not refused: ${start}...")
-  endif()
-endforeach()
-foreach(line IN LISTS lines)
-  if(line MATCHES ": (imports .* outside|calls .* outside|not built)" AND NOT line IN_LIST expected)
-    fail("refused what removes nothing: ${line}")
-  endif()
-  proof_line_expected("${line}" planted_proof)
-  if(line MATCHES ": makes .* outside" AND NOT planted_proof)
-    fail("refused what makes no proof outside its makers: ${line}")
-  endif()
-endforeach()
+check_refused("planted calls of syscall and system" ${root} expected)
 
-# The object of platform/Removal.cpp, the look-alikes, and calls of syscall
-# and system in platform/Removal.cpp, the tests and the benchmarks pass.
-set(root ${WORK}/clean)
-make_tree(${root})
-write_lines(${root} platform/Removal.cpp ${calls})
-write_lines(${root} reader/Planted.cpp ${call_lookalikes})
-write_lines(${root} tests/reader/PlantedTest.cpp ${calls})
-write_lines(${root} bench/Planted.cpp ${calls})
-run_check(${root} code lines ${removal_object} ${lookalikes_object} ${dialog_object} ${copies_object}
-          ${own_interaction_object} ${interaction_object})
-if(NOT code EQUAL 0)
-  list(JOIN lines "\n" out)
-  fail("the check refused objects whose removals are all in platform/Removal.cpp, whose proofs are made by their makers and which install no tests' interaction:\n${out}")
-endif()
+# An object the build did not make.
+set(expected "CMakeFiles/q_reader.dir/reader/Missing.cpp.o: not built")
+check_refused("a missing object" ${clean_root} expected ${product_objects}/Missing.cpp.o)
 
 # A list that leaves nothing to read is no pass.
 foreach(listed "" ${removal_object})
-  run_check(${root} code lines ${listed})
+  run_check(${clean_root} code lines ${listed})
   if(code EQUAL 0)
     fail("the check passed having read no object (listed: '${listed}')")
   endif()
 endforeach()
 
+get_property(failed GLOBAL PROPERTY planted_failed)
 if(failed)
-  message(FATAL_ERROR "The removals check let a removal, a proof made outside its makers or an install of the tests' interaction through, or refused what removes nothing")
+  message(FATAL_ERROR "The removals check let a removal, a proof made outside its makers or an interaction installed outside the programs' start through, or refused what does none of these")
 endif()
-message("The removals check refuses every planted removal, every proof made outside its makers and every install of the tests' interaction")
+message("The removals check refuses each planted removal, proof made outside its makers and interaction installed outside the programs' start on its own")

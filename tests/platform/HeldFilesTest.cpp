@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QFile>
@@ -106,14 +107,29 @@ TEST(HeldFiles, ARecordOfATemporaryElsewhereTakesOnlyTheFileItProvesOurs)
 {
     DataDir data;
     TempDir elsewhere;
-    const auto record = [&](const std::string& path, const std::string& idOf) {
-        struct stat st {};
-        ::lstat(idOf.c_str(), &st);
-        return std::string(rt::kElsewhereRecordMark) + path + "\n" + std::to_string(st.st_dev) + " " +
-               std::to_string(st.st_ino) + "\n";
+    // The record as a writer leaves it: the path, then the device and inode
+    // and the birth time of the file at idOf, born earlier by bornBefore
+    // seconds; without the birth time when bornBefore is negative.
+    const auto record = [&](const std::string& path, const std::string& idOf, int bornBefore = 0) {
+        struct statx st {};
+        ::statx(AT_FDCWD, idOf.c_str(), AT_SYMLINK_NOFOLLOW, STATX_INO | STATX_BTIME, &st);
+        std::string text = std::string(rt::kElsewhereRecordMark) + path + "\n" +
+                           std::to_string(makedev(st.stx_dev_major, st.stx_dev_minor)) + " " +
+                           std::to_string(st.stx_ino) + "\n";
+        if (bornBefore >= 0)
+            text += std::to_string(st.stx_btime.tv_sec - bornBefore) + " " + std::to_string(st.stx_btime.tv_nsec) + "\n";
+        return text;
     };
     const std::string temp = elsewhere.file(".my.ini.quirelle-tmp-a1B2c3");
     const std::string users = elsewhere.file("my.ini");
+    {
+        WriteBytes(temp, "");
+        struct statx st {};
+        const bool born = ::statx(AT_FDCWD, temp.c_str(), 0, STATX_BTIME, &st) == 0 && (st.stx_mask & STATX_BTIME);
+        QFile::remove(QString::fromStdString(temp));
+        if (!born)
+            GTEST_SKIP() << "the file system gives no birth time: no record proves a file there";
+    }
     struct Case {
         const char* what;
         std::function<std::string()> prepare; // the record's text, once the files are there
@@ -130,6 +146,12 @@ TEST(HeldFiles, ARecordOfATemporaryElsewhereTakesOnlyTheFileItProvesOurs)
              return text;
          },
          false},
+        // The temporary died and was removed, and a file of the user's took
+        // its name and its inode number: born after the record was written.
+        {"a file of the user's by the recorded name and inode, born later",
+         [&] { WriteBytes(temp, "the user's"); return record(temp, temp, 1); }, false},
+        {"a record of our temporary file without its birth time",
+         [&] { WriteBytes(temp, "half"); return record(temp, temp, -1); }, false},
         {"a file of the user's with a name of its own",
          [&] { WriteBytes(temp, "half"); return record(users, users); }, false},
         {"our temporary file, held by a living writer",
