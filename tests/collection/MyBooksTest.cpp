@@ -644,6 +644,41 @@ TEST_F(MyBooks, MoveToOntoADiskWithoutRoomSaysSo)
     }
 }
 
+// Move To into a books folder where no author folder can be made (a
+// read-only folder: its calls are refused in another process, as such a
+// folder refuses them, for the tests may run as root, whom a folder's mode
+// does not stop): the message names that step and its cause, not the move's;
+// the book stays, and nothing is made.
+TEST_F(MyBooks, MoveToIntoAReadOnlyBooksFolderSaysTheFolderCouldNotBeMade)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const std::string book = root.file("Tom Tiny - Big.txt");
+    rt::WriteWholeFile(book, "a book");
+    auto w = Open();
+    Select(*w, {0});
+    w->ShowPreview(book);
+    TempDir out;
+    OtherProcess other([&](OtherProcess&) {
+        std::vector<RefusedCall> refused = {{__NR_mkdirat, EACCES}};
+#ifdef __NR_mkdir
+        refused.push_back({__NR_mkdir, EACCES});
+#endif
+        if (!RefuseSystemCalls(refused))
+            return false;
+        const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+        w->cmdMoveHere_Click();
+        WriteMessagesSince(user, asked, out.file("said"));
+        return true;
+    });
+    EXPECT_TRUE(other.Succeeded());
+    EXPECT_EQ(ReadBytes(out.file("said")), "Cannot move Tom Tiny - Big.txt: the folder " + root.file("Tiny, Tom") +
+                                                 " could not be made: " + std::strerror(EACCES) + ".\n");
+    EXPECT_EQ(rt::ReadWholeFile(book), "a book");
+    EXPECT_EQ(QDir(QString::fromStdString(root.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList {"Tom Tiny - Big.txt"});
+}
+
 // On a file system without a rename that refuses to replace, each batch of
 // renames (Rename To, Set On All, Remove text) ends with one message that
 // names the files that kept their names and why, a file whose new name is
