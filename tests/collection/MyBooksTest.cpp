@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "collection/frmMyBooks.h"
 #include "core/cSHAREDSettings.h"
@@ -36,6 +37,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "support/OtherProcess.h"
+#include "support/RefusedCallsRun.h"
 #include "support/ScriptedInteraction.h"
 #include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
@@ -658,22 +660,17 @@ TEST_F(MyBooks, MoveToIntoAReadOnlyBooksFolderSaysTheFolderCouldNotBeMade)
     auto w = Open();
     Select(*w, {0});
     w->ShowPreview(book);
-    TempDir out;
-    OtherProcess other([&](OtherProcess&) {
-        std::vector<RefusedCall> refused = {{__NR_mkdirat, EACCES}};
+    std::vector<RefusedCall> refused = {{__NR_mkdirat, EACCES}};
 #ifdef __NR_mkdir
-        refused.push_back({__NR_mkdir, EACCES});
+    refused.push_back({__NR_mkdir, EACCES});
 #endif
-        if (!RefuseSystemCalls(refused))
-            return false;
+    const std::optional<std::string> said = TextWithCallsRefused(refused, [&] {
         const size_t asked = user.Asked(QuestionKind::MsgBox).size();
         w->cmdMoveHere_Click();
-        WriteMessagesSince(user, asked, out.file("said"));
-        return true;
+        return user.Asked(QuestionKind::MsgBox).size() == asked + 1 ? user.Asked(QuestionKind::MsgBox).back().text : "";
     });
-    EXPECT_TRUE(other.Succeeded());
-    EXPECT_EQ(ReadBytes(out.file("said")), "Cannot move Tom Tiny - Big.txt: the folder " + root.file("Tiny, Tom") +
-                                                 " could not be made: " + std::strerror(EACCES) + ".\n");
+    EXPECT_EQ(said, "Cannot move Tom Tiny - Big.txt: the folder " + root.file("Tiny, Tom") +
+                        " could not be made: " + std::strerror(EACCES) + ".");
     EXPECT_EQ(rt::ReadWholeFile(book), "a book");
     EXPECT_EQ(QDir(QString::fromStdString(root.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
               QStringList {"Tom Tiny - Big.txt"});

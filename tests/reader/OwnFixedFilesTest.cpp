@@ -160,6 +160,17 @@ TEST(OwnFixedFiles, AFixedFileMadeALinkIsWrittenThroughToTheFileBehindIt)
     EmptyDataFolder();
 }
 
+// "Regen Catalogue", Yes: the catalogue made again from the listing in
+// folder and an empty title index there.
+void RegenCatalogueIn(const std::string& folder, ScriptedInteraction& user)
+{
+    WriteBytes(folder + "/ls-R", "./etext05:\r\na.txt\r\n");
+    WriteBytes(folder + "/GUTINDEX.ALL", "");
+    fSHAREDGut gut;
+    user.AnswerMsgBox(rt::vbYes);
+    gut.cmdRegenCatalogue_Click();
+}
+
 // The permission bits of the file at path, through a link.
 mode_t ModeOf(const std::string& path)
 {
@@ -217,13 +228,7 @@ TEST(OwnFixedFiles, EveryFixedFileKeepsItsLinkAndItsOwnersReadOnlyFile)
          }},
         // The catalogue made again from the listing and the index there.
         {"GutFiles.txt", "a.txt", "Your catalogue file is read-only and I can't change it. Save cancelled.",
-         [&](ScriptedInteraction& user) {
-             WriteBytes(data + "/ls-R", "./etext05:\r\na.txt\r\n");
-             WriteBytes(data + "/GUTINDEX.ALL", "");
-             fSHAREDGut gut;
-             user.AnswerMsgBox(rt::vbYes);
-             gut.cmdRegenCatalogue_Click();
-         }},
+         [&](ScriptedInteraction& user) { RegenCatalogueIn(data, user); }},
     };
     enum class Stands { LinkToNothingYet, LinkToReadOnlyFile, ReadOnlyFile, SaveKilledThroughLink };
     for (const auto& c : cases) {
@@ -451,13 +456,7 @@ TEST(OwnFixedFiles, EachSaveOutsideTheQuitNamesItsFileAndItsReason)
          }},
         // The catalogue made again from the listing there.
         {"GutFiles.txt", "catalogue",
-         [&](ScriptedInteraction& user) {
-             WriteBytes(data + "/ls-R", "./etext05:\r\na.txt\r\n");
-             WriteBytes(data + "/GUTINDEX.ALL", "");
-             fSHAREDGut gut;
-             user.AnswerMsgBox(rt::vbYes);
-             gut.cmdRegenCatalogue_Click();
-         }},
+         [&](ScriptedInteraction& user) { RegenCatalogueIn(data, user); }},
     };
     for (const auto& c : cases) {
         for (const Refuses refuses : {Refuses::LinkIntoMissingFolder, Refuses::ReadOnlyFile, Refuses::LinkToReadOnlyFile}) {
