@@ -1,6 +1,7 @@
 #include "collection/CatalogueFile.h"
 
-#include <atomic>
+#include <mutex>
+#include <utility>
 
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
@@ -12,7 +13,8 @@ namespace gutcat {
 
 namespace {
 
-std::atomic<int> g_readOnlyRefusals{0};
+std::mutex g_refusedGuard;
+std::vector<cSHAREDSettings::Refusal> g_refused;
 
 } // namespace
 
@@ -38,12 +40,22 @@ void ReplaceCatalogueFile(const std::string& name, const std::string& text)
     try {
         rt::ReplaceWholeFile(name, text, rt::ReplaceReason::OwnFixedFile);
     } catch (...) {
-        if (rt::ToRtError(std::current_exception()).number() == rt::errPermissionDenied)
-            ++g_readOnlyRefusals;
+        const int number = rt::ToRtError(std::current_exception()).number();
+        if (number == rt::errPermissionDenied || number == rt::errPathFileAccess) {
+            const cSHAREDSettings::SaveOutcome why = cSHAREDSettings::RefusalOf(name);
+            if (number == rt::errPermissionDenied || why == cSHAREDSettings::SaveOutcome::NoFolder) {
+                const std::lock_guard<std::mutex> lock(g_refusedGuard);
+                g_refused.push_back({"catalogue", why, name});
+            }
+        }
         throw;
     }
 }
 
-int TakeReadOnlyRefusals() { return g_readOnlyRefusals.exchange(0); }
+std::vector<cSHAREDSettings::Refusal> TakeRefusals()
+{
+    const std::lock_guard<std::mutex> lock(g_refusedGuard);
+    return std::exchange(g_refused, {});
+}
 
 } // namespace gutcat

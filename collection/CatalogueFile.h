@@ -4,6 +4,9 @@
 // (ReplaceCatalogueFile).
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "core/cSHAREDSettings.h"
 
 namespace gutcat {
 
@@ -18,11 +21,12 @@ std::string InFolder(const std::string& folder, const std::string& name);
 // Replaces the catalogue file name (one of the program's own fixed files, a
 // link written through) with text, rt::ReplaceWholeFile's failures raised. A
 // file that is read-only, plain or behind a link, or in a read-only folder,
-// is not changed: the refusal (error 70) is also counted for the run that
-// tells the user (TakeReadOnlyRefusals).
+// is not changed, nor one whose folder (through a link, the link's file's)
+// is not there: the refusal is also kept, with its reason, for the run that
+// tells the user (TakeRefusals).
 void ReplaceCatalogueFile(const std::string& name, const std::string& text);
 
-// How many catalogue files were refused as read-only since the last call.
-int TakeReadOnlyRefusals();
+// The catalogue files refused since the last call, each with its reason.
+std::vector<cSHAREDSettings::Refusal> TakeRefusals();
 
 } // namespace gutcat

@@ -165,10 +165,11 @@ void fSHAREDGut::DownloadCompleted()
                 bookFile_.clear();
         });
 
-    // A catalogue file or a book whose answer was an error never replaced or
-    // took a name; a book's page of a successful answer is there under the
-    // book's new name.
-    bool errorPage = errorPageRefused_;
+    // A book whose answer was an error never took a name; a book's page of
+    // a successful answer is there under the book's new name. (A catalogue
+    // file that was an error page never replaced the earlier one, and the
+    // run that fetched it tells so.)
+    bool errorPage = book && errorPageRefused_;
     if (arrived)
         step([&] { errorPage = gutcat::LooksLikeErrorPage(TransferFile); });
     if (errorPage) {

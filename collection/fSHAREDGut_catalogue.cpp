@@ -167,7 +167,7 @@ void fSHAREDGut::ParseAll(bool withAustralia)
 {
     const std::string folder = rt::DataFolder();
     auto step = [](auto&& body) { rt::Guard("Timer1_Timer", kModule, body); };
-    gutcat::TakeReadOnlyRefusals();
+    gutcat::TakeRefusals();
     step([&] { gutcat::ParseLSLR(folder); });
     step([&] {
         gutcat::ParseGutindexAll(folder, [this](const std::string& text) {
@@ -177,9 +177,9 @@ void fSHAREDGut::ParseAll(bool withAustralia)
     });
     if (withAustralia)
         step([&] { gutcat::ParsePGAustralia(folder); });
-    // A catalogue file its owner made read-only stays as it is: said once a run.
-    if (gutcat::TakeReadOnlyRefusals() > 0)
-        step([] { cSHAREDSettings::ShowReadOnly({"catalogue"}); });
+    // A catalogue file its owner made read-only, or whose folder is not
+    // there, stays as it is: said once a run, with the reason.
+    step([] { cSHAREDSettings::ShowRefusals(gutcat::TakeRefusals()); });
     step([&] { LoadCatalogue(); });
     EndCatalogueRun();
 }
@@ -216,22 +216,27 @@ void fSHAREDGut::InetForm_DownloadError(const std::string& message)
         return;
     const bool statusRefused = InetForm && InetForm->StatusRefused();
     // A book's answer other than success is told as the server's page in its
-    // place. An error page that came with success in place of a catalogue
-    // file is told as one and the run goes on.
-    if (transferState_ == 4 && statusRefused)
-        errorPageRefused_ = true;
-    if (errorPageRefused_) {
-        InetForm_DownloadFinished();
-        return;
+    // place.
+    if (transferState_ == 4) {
+        if (statusRefused)
+            errorPageRefused_ = true;
+        if (errorPageRefused_) {
+            InetForm_DownloadFinished();
+            return;
+        }
     }
+    // A catalogue file that came with success as the server's page about an
+    // error was not kept (CheckDownload).
+    const bool errorPage = transferState_ != 4 && errorPageRefused_;
     auto step = [](auto&& body) { rt::Guard("sub inetform_downloaderror", kModule, body); };
     step([&] { SetStatus(message); });
     TransferFailed = true;
     step([&] { DownloadCompleted(); });
-    // A catalogue file the server refused with its status ends the run as
-    // any failed transfer does, and the user is told once.
-    if (statusRefused)
-        step([&] { TellCatalogueNotUpdated(message); });
+    // A catalogue file the server refused, with its status or with an error
+    // page, ends the run as any failed transfer does: nothing is parsed, and
+    // the user is told once.
+    if (statusRefused || errorPage)
+        step([&] { TellCatalogueNotUpdated(errorPage ? "The server answered with an error page" : message); });
 }
 
 void fSHAREDGut::TellCatalogueNotUpdated(const std::string& reason)

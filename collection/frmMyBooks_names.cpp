@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
@@ -406,7 +407,19 @@ void frmMyBooks::cmdMoveHere_Click()
     const std::string target = S(lblAltFilename1->text());
     if (target.empty() || target == Tag(item))
         return;
-    const std::vector<rt::MadeFolder> made = rt::MakeFolderLevels(files.PathOnly(target));
+    std::string folder = files.PathOnly(target);
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    const std::vector<rt::MadeFolder> made = rt::MakeFolderLevels(folder);
+    // The author folder that could not be made is the step that failed, and
+    // its reason the one to tell: the move is not tried.
+    if (const int err = errno; !files.FolderExists(folder)) {
+        TakeBackFolders(made);
+        rt::Interaction().MsgBox("Cannot move " + files.FileOnly(Tag(item)) + ": the folder " + folder +
+                                     " could not be made: " + std::strerror(err) + ".",
+                                 rt::vbOKOnly, "");
+        return;
+    }
     std::optional<rt::ConfirmedOverwrite> replace;
     if (files.FileExists(target)) {
         if (rt::Interaction().MsgBox("Destination file already exists. Overwrite?", rt::vbOKCancel, "") != rt::vbOK)
@@ -419,9 +432,6 @@ void frmMyBooks::cmdMoveHere_Click()
     if (!(replace ? files.MoveFileOver(Tag(item), *replace) : files.MoveFile(Tag(item), target))) {
         const int err = errno;
         TakeBackFolders(made);
-        std::string folder = files.PathOnly(target);
-        if (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
         SayNotMoved("move", files.FileOnly(Tag(item)), folder, err);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -476,14 +477,15 @@ bool cSHAREDSettings::MakeWritable(const std::string& SettingsFile)
     return rt::MakeWritable(SettingsFile);
 }
 
-bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile, const rt::ReplaceReason& why)
+bool cSHAREDSettings::SaveSettings(const std::string& SettingsFile, const rt::ReplaceReason& why,
+                                   const std::string& what)
 {
-    return Save(SettingsFile, false, why) == SaveOutcome::Saved;
+    return Save(SettingsFile, false, why, what) == SaveOutcome::Saved;
 }
 
 cSHAREDSettings::SaveOutcome cSHAREDSettings::SaveSettingsTellingCaller(const std::string& SettingsFile)
 {
-    return Save(SettingsFile, true, rt::ReplaceReason::OwnFixedFile);
+    return Save(SettingsFile, true, rt::ReplaceReason::OwnFixedFile, "");
 }
 
 namespace {
@@ -502,22 +504,75 @@ std::string InWords(const std::vector<std::string>& items)
 
 } // namespace
 
-void cSHAREDSettings::ShowReadOnly(const std::vector<std::string>& what)
+namespace {
+
+// The folder a refused file goes into, which is not there (code-page text).
+std::string MissingFolderFor(const std::string& file)
 {
-    const bool one = what.size() == 1;
-    rt::Interaction().MsgBox("Your " + InWords(what) +
-                                 (one ? " file is read-only and I can't change it."
-                                      : " files are read-only and I can't change them.") +
-                                 " Save cancelled.",
-                             rt::vbOKOnly, "");
+    const std::string folder = rt::MissingFolderOf(rt::NativePath(file));
+    return folder.empty() ? folder : rt::FromNativePath(folder).value_or(folder);
 }
 
-void cSHAREDSettings::ShowBusy(const std::vector<std::string>& what)
+} // namespace
+
+cSHAREDSettings::SaveOutcome cSHAREDSettings::RefusalOf(const std::string& file)
 {
-    const bool it = what.size() == 1 && what[0] == "History";
-    rt::Interaction().MsgBox("Your " + InWords(what) + " could not be saved because another program is saving " +
-                                 (it ? "it." : "them."),
-                             rt::vbOKOnly, "");
+    return MissingFolderFor(file).empty() ? SaveOutcome::ReadOnly : SaveOutcome::NoFolder;
+}
+
+void cSHAREDSettings::ShowRefusals(const std::vector<Refusal>& refusals)
+{
+    // What was not saved, once under each reason.
+    auto add = [](std::vector<std::string>& what, const std::string& one) {
+        if (std::find(what.begin(), what.end(), one) == what.end())
+            what.push_back(one);
+    };
+    std::vector<std::string> readOnly;
+    std::vector<std::pair<std::string, std::vector<std::string>>> noFolder; // each missing folder, in order
+    std::vector<std::string> busy;
+    for (const Refusal& refusal : refusals) {
+        switch (refusal.why) {
+        case SaveOutcome::ReadOnly: add(readOnly, refusal.what); break;
+        case SaveOutcome::Busy: add(busy, refusal.what); break;
+        case SaveOutcome::NoFolder: {
+            const std::string folder = MissingFolderFor(refusal.file);
+            auto same = std::find_if(noFolder.begin(), noFolder.end(), [&](const auto& f) { return f.first == folder; });
+            if (same == noFolder.end())
+                same = noFolder.insert(noFolder.end(), {folder, {}});
+            add(same->second, refusal.what);
+            break;
+        }
+        default: break;
+        }
+    }
+    std::vector<std::string> sentences;
+    if (!readOnly.empty())
+        sentences.push_back("Your " + InWords(readOnly) +
+                            (readOnly.size() == 1 ? " file is read-only and I can't change it."
+                                                  : " files are read-only and I can't change them.") +
+                            " Save cancelled.");
+    for (const auto& [folder, what] : noFolder)
+        sentences.push_back("Your " + InWords(what) + (what.size() == 1 ? " file" : " files") +
+                            " can't be saved: the folder " + folder + " does not exist. Save cancelled.");
+    if (!busy.empty()) {
+        const bool it = busy.size() == 1 && busy[0] == "History";
+        sentences.push_back("Your " + InWords(busy) + " could not be saved because another program is saving " +
+                            (it ? "it." : "them."));
+    }
+    if (sentences.empty())
+        return;
+    std::string text = sentences[0];
+    for (size_t i = 1; i < sentences.size(); ++i)
+        text += "\r" + sentences[i];
+    rt::Interaction().MsgBox(text, rt::vbOKOnly, "");
+}
+
+void cSHAREDSettings::ShowReadOnly(const std::vector<std::string>& what)
+{
+    std::vector<Refusal> refusals;
+    for (const std::string& file : what)
+        refusals.push_back({file, SaveOutcome::ReadOnly, ""});
+    ShowRefusals(refusals);
 }
 
 int cSHAREDSettings::AskDiskFull(const std::vector<std::string>& files)
@@ -533,7 +588,7 @@ int cSHAREDSettings::AskDiskFull(const std::vector<std::string>& files)
 }
 
 cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFile, bool callerTellsRefusals,
-                                                   const rt::ReplaceReason& why)
+                                                   const rt::ReplaceReason& why, const std::string& what)
 {
     bool triedWritable = false;
     for (;;) {
@@ -544,16 +599,21 @@ cSHAREDSettings::SaveOutcome cSHAREDSettings::Save(const std::string& SettingsFi
             const rt::RtError e = rt::ToRtError(std::current_exception());
             switch (e.number()) {
             case rt::errPathFileAccess:
+            case rt::errPathNotFound:
             case rt::errBadFileNumber:
-            case rt::errPermissionDenied:
+            case rt::errPermissionDenied: {
+                // A folder that is not there is no file to make writable.
+                SaveOutcome refusal = RefusalOf(SettingsFile);
                 // The program's own file that its owner made read-only stays so.
-                if (!triedWritable && !why.IsOwnFixedFile() && MakeWritable(SettingsFile)) {
+                if (refusal == SaveOutcome::ReadOnly && !triedWritable && !why.IsOwnFixedFile() &&
+                    MakeWritable(SettingsFile)) {
                     triedWritable = true;
                     continue;
                 }
                 if (!callerTellsRefusals)
-                    ShowReadOnly();
-                return SaveOutcome::ReadOnly;
+                    ShowRefusals({{what, refusal, SettingsFile}});
+                return refusal;
+            }
             case rt::errDiskFull:
                 if (callerTellsRefusals)
                     return SaveOutcome::DiskFull;

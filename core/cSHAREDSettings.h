@@ -100,41 +100,61 @@ public:
     // old one once the disk holds it, so a failed save leaves the old file as
     // it was. A file that holds the proxy password is written readable by its
     // owner only. A settings file the user made a link is written through it
-    // (rt::ReplacementOf), and the link stays. Failures: a file that cannot
-    // be written is made writable and the save tried once more, else
-    // "read-only" is shown; one of the program's own fixed files (why
-    // OwnFixedFile) that is read-only, plain or behind a link, is never
-    // changed nor made writable: "read-only" is shown at once; a full disk asks
-    // Retry/Cancel; anything else opens the error report window. False when a
-    // failure ended the save.
+    // (rt::ReplacementOf), and the link stays. Failures: a file whose
+    // folder is not there (plain or behind a link) is told so, naming that
+    // folder; a file that cannot be written is made writable and the save
+    // tried once more, else "read-only" is shown; one of the program's own
+    // fixed files (why OwnFixedFile) that is read-only, plain or behind a
+    // link, is never changed nor made writable: "read-only" is shown at
+    // once; a full disk asks Retry/Cancel; anything else opens the error
+    // report window. Each message names the file by what (ShowRefusals).
+    // False when a failure ended the save.
     // why: the reason the file may be replaced (platform/Removal.h); the
     // program's own settings files by default, a file the user named in a
     // dialog for settings saved there.
     bool SaveSettings(const std::string& SettingsFile,
-                      const rt::ReplaceReason& why = rt::ReplaceReason::OwnFixedFile);
+                      const rt::ReplaceReason& why = rt::ReplaceReason::OwnFixedFile,
+                      const std::string& what = "settings");
 
-    // What a save came to: written; refused because the file or its folder
-    // stays read-only; given up because another program kept saving in the
-    // folder through the whole wait; stopped by a full disk; failed
-    // otherwise (already shown).
-    enum class SaveOutcome { Saved, ReadOnly, Busy, DiskFull, Failed };
+    // What a save came to: written; refused because the file stays
+    // read-only (or its folder refuses it); refused because the folder the
+    // file goes into is not there; given up because another program kept
+    // saving in the folder through the whole wait; stopped by a full disk;
+    // failed otherwise (already shown).
+    enum class SaveOutcome { Saved, ReadOnly, NoFolder, Busy, DiskFull, Failed };
     // SaveSettings for a caller that saves several files as one step and
-    // tells the user once for all of them: a read-only file, another
-    // program's save that does not end and a full disk are not shown but
-    // answered (ReadOnly, Busy, DiskFull; ShowReadOnly shows the first,
-    // ShowBusy the second, AskDiskFull asks about the last, and the caller
-    // saves again on Retry).
+    // tells the user once for all of them: a read-only file, a missing
+    // folder, another program's save that does not end and a full disk are
+    // not shown but answered (ReadOnly, NoFolder, Busy: ShowRefusals tells
+    // them; DiskFull: AskDiskFull asks, and the caller saves again on Retry).
     // Any other failure is shown as SaveSettings does.
     SaveOutcome SaveSettingsTellingCaller(const std::string& SettingsFile);
-    // The message of files that stay read-only, naming what was not saved
-    // ("settings", "bookmarks", "History", "catalogue"), one message for all
-    // of them: "Your settings file is read-only and I can't change it. Save
-    // cancelled." for the settings alone.
+    // A save the user is told was refused: what was not saved ("settings",
+    // "bookmarks", "History", "print settings", "catalogue"), why (ReadOnly,
+    // NoFolder or Busy) and the file (code-page text).
+    struct Refusal {
+        std::string what;
+        SaveOutcome why;
+        std::string file;
+    };
+    // One message for the refusals of one step, gathered by reason: the
+    // read-only files ("Your settings file is read-only and I can't change
+    // it. Save cancelled.", "Your settings and bookmarks files are read-only
+    // and I can't change them. Save cancelled."), the files of each missing
+    // folder ("Your History file can't be saved: the folder <folder> does
+    // not exist. Save cancelled."), those another program's save kept out
+    // ("Your settings and bookmarks could not be saved because another
+    // program is saving them."), one sentence each, in that order, on lines
+    // of their own; nothing when there are none.
+    static void ShowRefusals(const std::vector<Refusal>& refusals);
+    // The message of files that stay read-only (ShowRefusals), naming what
+    // was not saved.
     static void ShowReadOnly(const std::vector<std::string>& what = {"settings"});
-    // The message of saves that another program's save kept out, naming
-    // what was not saved ("settings", "bookmarks", "History"), one message
-    // for all of them.
-    static void ShowBusy(const std::vector<std::string>& what);
+    // Why a write of file (code-page text) was refused by the file system
+    // (no permission, no such file or folder): NoFolder when the folder it
+    // goes into (through a link, the link's file's) is not there, else
+    // ReadOnly.
+    static SaveOutcome RefusalOf(const std::string& file);
     // The full-disk question, Retry or Cancel, naming every file given (one
     // question for files that one step could not save); answers vbRetry or
     // vbCancel.
@@ -194,8 +214,10 @@ private:
     // changes applied, or the whole store when it is not bound to that file.
     void MergeInto(cSHAREDSettings& merged, const std::string& SettingsFile) const;
     void WriteFile(const std::string& SettingsFile, const rt::ReplaceReason& why);
-    // The save; refusals (read-only, busy) are shown unless they are the caller's.
-    SaveOutcome Save(const std::string& SettingsFile, bool callerTellsRefusals, const rt::ReplaceReason& why);
+    // The save; refusals (read-only, no folder, busy) are shown, naming the
+    // file by what, unless they are the caller's.
+    SaveOutcome Save(const std::string& SettingsFile, bool callerTellsRefusals, const rt::ReplaceReason& why,
+                     const std::string& what);
     bool MakeWritable(const std::string& SettingsFile);
     void DeleteFromSetByIndex(const std::string& SetName, std::int32_t index);
     std::string MemberName(const std::string& SetName, std::int32_t index) const;

@@ -92,6 +92,37 @@ bool HoldNewFile(int fd, int dir, const char* name)
 // round (the kernel's own bound).
 constexpr int kLinkHops = 40;
 
+namespace {
+
+// The name the last of the links from path names, each read against its own
+// link's folder, where nothing is there yet (also when its folder is not
+// there); "" when path is no link, a file is there after all, the links go
+// round, or one cannot be read.
+std::string NameTheLinksLeadTo(const std::string& path)
+{
+    struct stat st {};
+    std::string at = path;
+    for (int hop = 0; hop < kLinkHops; ++hop) {
+        std::vector<char> named(PATH_MAX + 1);
+        const ssize_t n = ::readlink(at.c_str(), named.data(), named.size());
+        if (n <= 0 || static_cast<size_t>(n) >= named.size())
+            return {};
+        std::string next(named.data(), static_cast<size_t>(n));
+        if (next.front() != '/') {
+            const size_t slash = at.rfind('/');
+            next = (slash == std::string::npos ? std::string("./") : at.substr(0, slash + 1)) + next;
+        }
+        if (::lstat(next.c_str(), &st) != 0)
+            return next;
+        if (!S_ISLNK(st.st_mode))
+            return {}; // there after all, yet not reached through the links
+        at = next;
+    }
+    return {};
+}
+
+} // namespace
+
 std::string FileBehindLink(const std::string& path)
 {
     struct stat st {};
@@ -104,35 +135,35 @@ std::string FileBehindLink(const std::string& path)
     }
     // A link that leads to no file yet: the name the last link names, in
     // that link's folder.
-    std::string at = path;
-    for (int hop = 0; hop < kLinkHops; ++hop) {
-        std::vector<char> named(PATH_MAX + 1);
-        const ssize_t n = ::readlink(at.c_str(), named.data(), named.size());
-        if (n <= 0 || static_cast<size_t>(n) >= named.size())
+    const std::string next = NameTheLinksLeadTo(path);
+    if (next.empty())
+        return {};
+    const size_t slash = next.rfind('/');
+    const std::string name = next.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return {};
+    char* folder = ::realpath(next.substr(0, slash == 0 ? 1 : slash).c_str(), nullptr);
+    if (!folder)
+        return {};
+    std::string file = folder;
+    std::free(folder);
+    return AddSlashIfMissing(file) + name;
+}
+
+std::string MissingFolderOf(const std::string& path)
+{
+    struct stat st {};
+    std::string file = path;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISLNK(st.st_mode) || ::stat(path.c_str(), &st) == 0)
             return {};
-        std::string next(named.data(), static_cast<size_t>(n));
-        if (next.front() != '/') {
-            const size_t slash = at.rfind('/');
-            next = (slash == std::string::npos ? std::string(".") : at.substr(0, slash + 1)) + "/" + next;
-        }
-        if (::lstat(next.c_str(), &st) == 0) {
-            if (!S_ISLNK(st.st_mode))
-                return {}; // there after all, yet not reached through the links
-            at = next;
-            continue;
-        }
-        const size_t slash = next.rfind('/');
-        const std::string name = next.substr(slash + 1);
-        if (name.empty() || name == "." || name == "..")
-            return {};
-        char* folder = ::realpath(next.substr(0, slash == 0 ? 1 : slash).c_str(), nullptr);
-        if (!folder)
-            return {};
-        std::string file = folder;
-        std::free(folder);
-        return AddSlashIfMissing(file) + name;
+        file = NameTheLinksLeadTo(path);
     }
-    return {};
+    const size_t slash = file.rfind('/');
+    if (file.empty() || slash == std::string::npos)
+        return {};
+    const std::string folder = slash == 0 ? "/" : file.substr(0, slash);
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? std::string() : folder;
 }
 
 bool IsReadOnlyFile(const std::string& path)

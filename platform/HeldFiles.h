@@ -286,6 +286,11 @@ private:
 // anything but a link. "" for a link whose file cannot be reached: its
 // folder is not there, the links go round, or one cannot be read.
 std::string FileBehindLink(const std::string& path);
+// The folder a file written at path (the file system's spelling; through a
+// link, the file the last link names) would go into, when no folder is there
+// to take it: that folder as the links name it. "" when a file is at path,
+// the folder is there, or the links go round or cannot be read.
+std::string MissingFolderOf(const std::string& path);
 
 // A new folder of ours in parent (the file system's spelling): mkdtemp's
 // ".quirelle-tmp-XXXXXX" (readable by its owner only), held by hold from the

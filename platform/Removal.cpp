@@ -372,6 +372,10 @@ void RemoveOwnFixedFile(const std::string& path)
     if (!IsOwnFixedFileToRemove(path))
         Raise(errPermissionDenied);
     const std::string native = NativePath(path);
+    // A fixed file its owner made read-only, plain or behind a link, is
+    // neither removed nor emptied.
+    if (IsReadOnlyFile(native))
+        Raise(errPermissionDenied);
     struct stat st {};
     if (::lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         ReplaceWholeFile(path, "", ReplaceReason::OwnFixedFile);

@@ -122,7 +122,9 @@ bool RemoveRecord(const std::string& path, std::string_view suffix, std::string_
 // removed rather than written anew, by name and folder
 // (IsOwnFixedFileToRemove, platform/ReplaceReason.h), else nothing is removed
 // and 70 (permission denied) is raised. A file the user made a link stays a
-// link: the file behind it is emptied instead. Raises the system's failure.
+// link: the file behind it is emptied instead. A read-only one, plain or
+// behind a link (IsReadOnlyFile, platform/HeldFiles.h), stays as it is: 70.
+// Raises the system's failure.
 void RemoveOwnFixedFile(const std::string& path);
 
 // --- a download of ours that turned out unusable ------------------------------

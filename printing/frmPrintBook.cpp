@@ -664,7 +664,7 @@ void frmPrintBook::Form_Unload()
     Step("Form_Unload", [&] { StoreSettings(); });
     Step("Form_Unload", [&] {
         if (!printSettingsFile_.empty())
-            printSettings_->SaveSettings(printSettingsFile_, PrintSettingsReason());
+            printSettings_->SaveSettings(printSettingsFile_, PrintSettingsReason(), "print settings");
     });
     Step("Form_Unload", [&] { cReindex_.reset(); });
 }

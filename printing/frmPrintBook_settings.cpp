@@ -252,7 +252,7 @@ void frmPrintBook::cmdSaveSettings_Click()
         printSettingsFile_ = sel.SelectedPath + "/" + sel.OutputFile;
         printSettingsNamed_ = sel.NamedFile();
         StoreSettings();
-        printSettings_->SaveSettings(printSettingsFile_, PrintSettingsReason());
+        printSettings_->SaveSettings(printSettingsFile_, PrintSettingsReason(), "print settings");
     }
     ShowSettingsCaption();
 }

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "platform/HeldFiles.h"
 #include "platform/Interaction.h"
 #include "platform/LineEnds.h"
 #include "platform/RtError.h"
@@ -261,20 +262,37 @@ cSHAREDSettings::SaveOutcome clsRecentFiles::SaveKept()
         });
         return Outcome::Saved;
     } catch (...) {
-        switch (LogFailure("SaveRecentFileList")) {
+        switch (const int number = LogFailure("SaveRecentFileList")) {
         case rt::errFileAlreadyOpen: return Outcome::Busy;
         case rt::errDiskFull: return Outcome::DiskFull;
-        // The list or its folder is read-only: the list stays as it is.
-        case rt::errPermissionDenied: return Outcome::ReadOnly;
+        // The list or its folder is read-only, or the folder it goes into
+        // (through a link, the link's file's) is not there: the list stays
+        // as it is.
+        case rt::errPermissionDenied:
+        case rt::errPathFileAccess: {
+            const Outcome refusal = cSHAREDSettings::RefusalOf(recentListFile_);
+            return number == rt::errPermissionDenied || refusal == Outcome::NoFolder ? refusal : Outcome::Failed;
+        }
         default: return Outcome::Failed;
         }
     }
 }
 
-void clsRecentFiles::ClearRecentFileList()
+bool clsRecentFiles::ClearRecentFileList()
 {
-    Locked([&] { cSharedFileSubs::Instance().EraseFile(recentListFile_, cSharedFileSubs::EraseReason::OwnFixedFile); });
+    bool cleared = true;
+    Locked([&] {
+        cleared = cSharedFileSubs::Instance().EraseFile(recentListFile_, cSharedFileSubs::EraseReason::OwnFixedFile);
+    });
+    // A list its owner made read-only (plain or behind a link) stays as it
+    // is, and what it holds stays in the list.
+    if (!cleared && rt::IsReadOnlyFile(rt::NativePath(recentListFile_))) {
+        cSHAREDSettings::ShowReadOnly({"History"});
+        LoadRecentFilelist();
+        return false;
+    }
     kept_.clear();
     toldKept_ = false;
     LoadRecentFilelist();
+    return cleared;
 }

@@ -41,8 +41,11 @@ public:
     void SaveRecentFilelist();
     // Appends the path unless an equal one (trimmed, any case) is listed.
     void AddToRecentFileList(const std::string& NewFilename);
-    // Deletes the file; the list is then empty.
-    void ClearRecentFileList();
+    // Deletes the file; the list is then empty. A list that is read-only
+    // (plain or behind a link) is neither deleted nor emptied: the user is
+    // told, and false answered. False also when the file could not go
+    // otherwise (logged).
+    bool ClearRecentFileList();
     // Removes the newest entry equal to the path, then rewrites the file.
     // Failures reach the caller.
     void RemoveFromRecentFileList(const std::string& FiletoFind);
@@ -54,8 +57,9 @@ public:
     // Writes the books kept back, telling nobody: Saved (also when none is
     // kept), Busy when another program kept the folder's lock, DiskFull,
     // ReadOnly when the list (plain or behind a link) or its folder is
-    // read-only, which it stays, or Failed (logged). Those not written stay
-    // kept back.
+    // read-only, which it stays, NoFolder when the folder it goes into
+    // (through a link, the link's file's) is not there, or Failed (logged).
+    // Those not written stay kept back.
     cSHAREDSettings::SaveOutcome SaveKept();
     bool KeepsBooksBack() const { return !kept_.empty(); }
     // The user was told that books kept back could not be saved, and they

@@ -66,19 +66,20 @@ double ReadSize(cSHAREDSettings& store, const char* key, double defaultValue)
 }
 
 // The quit's saves as one step: Quirelle.ini, BookMarks.ini and the History
-// entries a busy data folder kept back. They wait for another program's lock
-// once together, and what stops several of them is told once: a full disk by
-// one Retry/Cancel question naming every file it stopped (Retry saves those
-// again), a read-only file or data folder by one message naming what could
-// not be saved, another program's save by one message naming what could not
-// be saved, less History when its own message has just said so
+// entries that could not be written when their books were opened. They wait
+// for another program's lock once together, and what stops several of them
+// is told once: a full disk by one Retry/Cancel question naming every file it
+// stopped (Retry saves those again); a read-only file, a folder that is not
+// there and another program's save by one message naming what could not be
+// saved and why, gathered by reason (cSHAREDSettings::ShowRefusals), less
+// History kept out by another program when its own message has just said so
 // (historyTold).
 void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile, bool historyTold)
 {
     using Outcome = cSHAREDSettings::SaveOutcome;
     const rt::OneLockWait oneWait;
     struct FileSave {
-        const char* what; // as the busy message names it
+        const char* what; // as the messages name it
         std::string file;
         std::function<Outcome()> save;
         Outcome outcome = Outcome::Failed;
@@ -109,15 +110,12 @@ void SaveQuitFiles(cSHAREDSettings& store, const std::string& settingsFile, bool
         }
     }
 
-    std::vector<std::string> busy;
-    std::vector<std::string> readOnly;
+    std::vector<cSHAREDSettings::Refusal> refused;
     for (const FileSave& save : saves) {
-        if (save.outcome == Outcome::Busy && !save.busyTold) busy.push_back(save.what);
-        if (save.outcome == Outcome::ReadOnly) readOnly.push_back(save.what);
+        const bool told = save.outcome == Outcome::Busy && save.busyTold;
+        if (!told) refused.push_back({save.what, save.outcome, save.file});
     }
-    if (!readOnly.empty()) Step("StoreSettings", [&] { cSHAREDSettings::ShowReadOnly(readOnly); });
-    if (!busy.empty())
-        Step("StoreSettings", [&] { cSHAREDSettings::ShowBusy(busy); });
+    Step("StoreSettings", [&] { cSHAREDSettings::ShowRefusals(refused); });
 }
 
 } // namespace

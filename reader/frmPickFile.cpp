@@ -202,8 +202,7 @@ void frmPickFile::cmdClear_Click()
     rt::Guard("cmdClear_Click", kModule, [&] {
         if (rt::Interaction().MsgBox("This will clear your file history. Are you sure?", rt::vbYesNo, "") != rt::vbYes)
             return;
-        recent_.ClearRecentFileList();
-        lstFiles->clear();
+        if (recent_.ClearRecentFileList()) lstFiles->clear();
     });
 }
 

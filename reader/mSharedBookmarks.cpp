@@ -153,7 +153,8 @@ void loadbookmarks()
 void savebookmarks()
 {
     initialiseifnecessary();
-    rt::Guard("sub savebookmarks", kModule, [] { Store().SaveSettings(g_file); });
+    rt::Guard("sub savebookmarks", kModule,
+              [] { Store().SaveSettings(g_file, rt::ReplaceReason::OwnFixedFile, "bookmarks"); });
 }
 
 cSHAREDSettings::SaveOutcome savebookmarkstellingcaller()
@@ -202,7 +203,8 @@ void eraseallbookmarks()
         store.LoadSettings(g_file);
         for (int32_t i = store.SettingsCount(); i >= 1; --i) store.DeleteSetting(i);
     });
-    rt::Guard("sub eraseallbookmarks", kModule, [] { Store().SaveSettings(g_file); });
+    rt::Guard("sub eraseallbookmarks", kModule,
+              [] { Store().SaveSettings(g_file, rt::ReplaceReason::OwnFixedFile, "bookmarks"); });
 }
 
 std::string BookmarksFile()

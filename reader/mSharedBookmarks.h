@@ -48,8 +48,8 @@ namespace mSharedBookmarks {
 void initialiseifnecessary();
 void loadbookmarks();
 void savebookmarks();
-// The save of the reader's quit, which tells a read-only file, another
-// program's save that does not end or a full disk together with the
+// The save of the reader's quit, which tells a read-only file, a missing
+// folder, another program's save that does not end or a full disk with the
 // settings' save (cSHAREDSettings::SaveSettingsTellingCaller).
 cSHAREDSettings::SaveOutcome savebookmarkstellingcaller();
 // An empty path, or one that ends in a separator, changes nothing.
@@ -68,7 +68,8 @@ struct MemberOpened {
 // for a load that stops to hand back.
 MemberOpened openingarchivemember(MemberOpened Opened);
 // Deletes every bookmark, also those other readers saved, and writes the
-// empty file.
+// empty file; a file that cannot be written is told as the bookmarks file
+// with its reason (cSHAREDSettings::ShowRefusals) and stays as it is.
 void eraseallbookmarks();
 
 // The file the store reads and writes.

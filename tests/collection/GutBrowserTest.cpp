@@ -405,30 +405,32 @@ TEST_F(GutBrowser, ARunWhoseTransferFailsEndsWithoutAParse)
 // server answers with a status other than success (its "not found" page, a
 // 404 in a few words, a long 500 answer, a 301 that names no place), or that
 // comes with success as the server's page about an error, leaves the copy an
-// earlier run fetched in place. A hang-up or an error status ends the run
-// without a parse: after a status the user is told once which file failed,
-// with the status, and that the earlier catalogue is kept. After a page that
-// came with success the user is told so and the run goes on with the next
-// file.
+// earlier run fetched in place, and the run ends there without a parse: the
+// list is not made again from the copies kept, and "Catalogue created" is not
+// said. After a status or an error page the user is told once which file
+// failed, why, and that the earlier catalogue is kept.
 TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
 {
     const std::vector<std::pair<std::string, std::string>> steps = {
         {"ls-R", "/dirs/ls-R"}, {"GUTINDEX.ALL", "/dirs/GUTINDEX.ALL"}, {"catalogue.txt", "/oz/catalogue.txt"}};
     HttpReply cut = Body(std::string(20000, 'x'));
     cut.closeAfter = 6000;
-    const std::string notFound = "File not found on server. Please check the URL and try again.";
     struct Failure {
         const char* name;
         std::optional<HttpReply> reply; // none: the mirror's "not found" page
-        int status;                     // the status the user is told; 0: none
-        bool goesOn;                    // the run goes on with the next file
+        std::string reason;             // what the user is told of the answer; "": nothing
+        std::string status;             // the status line afterwards; "": any
     } failures[] = {
-        {"cut off", cut, 0, false},
-        {"not found", std::nullopt, 404, false},
-        {"404 in 14 bytes", WithStatus(404, "File not found"), 404, false},
-        {"a long 500 answer", WithStatus(500, std::string(20000, 'x')), 500, false},
-        {"a 301 that names no place", WithStatus(301, "Moved"), 301, false},
-        {"an error page with success", Body(GutenbergMirror::kNotFoundPage), 0, true},
+        {"cut off", cut, "", ""},
+        {"not found", std::nullopt, "The server answered with status 404", "The server answered with status 404"},
+        {"404 in 14 bytes", WithStatus(404, "File not found"), "The server answered with status 404",
+         "The server answered with status 404"},
+        {"a long 500 answer", WithStatus(500, std::string(20000, 'x')), "The server answered with status 500",
+         "The server answered with status 500"},
+        {"a 301 that names no place", WithStatus(301, "Moved"), "The server answered with status 301",
+         "The server answered with status 301"},
+        {"an error page with success", Body(GutenbergMirror::kNotFoundPage), "The server answered with an error page",
+         "Error - Could not retrieve file"},
     };
     struct Case {
         std::string name;
@@ -455,6 +457,7 @@ TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
         else
             mirror.files.erase(failingPath);
         auto w = Open();
+        const std::vector<std::string> titlesBefore = Titles(*w);
         const size_t messagesBefore = Messages().size();
         user.AnswerMsgBox(rt::vbYes); // a new catalogue
         user.AnswerMsgBox(rt::vbYes); // with the Australian titles
@@ -465,8 +468,7 @@ TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
         for (size_t i = 0; i < steps.size(); ++i) {
             const std::string& name = steps[i].first;
             const std::string earlier = "the earlier run's " + name;
-            const bool fetched = i < c.failing || (i > c.failing && c.failure.goesOn);
-            if (fetched) {
+            if (i < c.failing) {
                 const std::string now = ReadBytes(fSHAREDGut::DataFile(name));
                 EXPECT_TRUE(!now.empty() && now != earlier) << name;
             } else {
@@ -476,28 +478,20 @@ TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
         // What the user was told after the two questions.
         const std::vector<std::string> all = Messages();
         const std::vector<std::string> told(all.begin() + static_cast<std::ptrdiff_t>(messagesBefore + 2), all.end());
-        if (c.failure.status != 0) {
+        if (!c.failure.reason.empty()) {
             EXPECT_EQ(told, std::vector<std::string>{"The catalogue was not updated: " + steps[c.failing].first +
-                                                     " could not be downloaded. The server answered with status " +
-                                                     std::to_string(c.failure.status) +
+                                                     " could not be downloaded. " + c.failure.reason +
                                                      ". Your earlier catalogue is kept."});
-        } else if (c.failure.goesOn) {
-            // (The parsers may then say what they make of the earlier copies.)
-            EXPECT_EQ(std::count(told.begin(), told.end(), notFound), 1);
-            EXPECT_EQ(told.empty() ? "" : told.front(), notFound);
         } else {
             EXPECT_EQ(told, std::vector<std::string>{});
         }
-        if (!c.failure.goesOn) {
-            EXPECT_EQ(ReadBytes(fSHAREDGut::DataFile("GutIndex.txt")), oldCatalogue);
-            EXPECT_NE(S(w->lblStatus->text()), "Catalogue created");
-            EXPECT_EQ(w->TransferState(), 0);
-            EXPECT_FALSE(w->Timer1->isActive());
-        }
-        if (c.failure.status != 0) {
-            EXPECT_EQ(S(w->lblStatus->text()),
-                      "The server answered with status " + std::to_string(c.failure.status));
-        }
+        EXPECT_EQ(ReadBytes(fSHAREDGut::DataFile("GutIndex.txt")), oldCatalogue);
+        EXPECT_EQ(Titles(*w), titlesBefore) << "the list is not made again";
+        EXPECT_NE(S(w->lblStatus->text()), "Catalogue created");
+        EXPECT_EQ(w->TransferState(), 0);
+        EXPECT_FALSE(w->Timer1->isActive());
+        if (!c.failure.status.empty())
+            EXPECT_EQ(S(w->lblStatus->text()), c.failure.status);
         for (const QString& name : FilesIn(rt::DataFolder()))
             EXPECT_FALSE(rt::CarriesTemporaryMarker(name.toStdString())) << name.toStdString();
     }

@@ -29,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 #include "collection/frmMyBooks.h"
 #include "core/cSHAREDSettings.h"
@@ -36,6 +37,7 @@
 #include "platform/Cp1252.h"
 #include "platform/FileSystem.h"
 #include "support/OtherProcess.h"
+#include "support/RefusedCallsRun.h"
 #include "support/ScriptedInteraction.h"
 #include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
@@ -642,6 +644,36 @@ TEST_F(MyBooks, MoveToOntoADiskWithoutRoomSaysSo)
         EXPECT_EQ(FilesIn(shelf.path()), QStringList {"Tom Tiny - Big.txt"});
         EXPECT_FALSE(QDir(QString::fromStdString(shelf.file("Tiny, Tom"))).exists());
     }
+}
+
+// Move To into a books folder where no author folder can be made (a
+// read-only folder: its calls are refused in another process, as such a
+// folder refuses them, for the tests may run as root, whom a folder's mode
+// does not stop): the message names that step and its cause, not the move's;
+// the book stays, and nothing is made.
+TEST_F(MyBooks, MoveToIntoAReadOnlyBooksFolderSaysTheFolderCouldNotBeMade)
+{
+    if (!SystemCallFilterAvailable())
+        GTEST_SKIP() << "no system call filter written for this processor";
+    const std::string book = root.file("Tom Tiny - Big.txt");
+    rt::WriteWholeFile(book, "a book");
+    auto w = Open();
+    Select(*w, {0});
+    w->ShowPreview(book);
+    std::vector<RefusedCall> refused = {{__NR_mkdirat, EACCES}};
+#ifdef __NR_mkdir
+    refused.push_back({__NR_mkdir, EACCES});
+#endif
+    const std::optional<std::string> said = TextWithCallsRefused(refused, [&] {
+        const size_t asked = user.Asked(QuestionKind::MsgBox).size();
+        w->cmdMoveHere_Click();
+        return user.Asked(QuestionKind::MsgBox).size() == asked + 1 ? user.Asked(QuestionKind::MsgBox).back().text : "";
+    });
+    EXPECT_EQ(said, "Cannot move Tom Tiny - Big.txt: the folder " + root.file("Tiny, Tom") +
+                        " could not be made: " + std::strerror(EACCES) + ".");
+    EXPECT_EQ(rt::ReadWholeFile(book), "a book");
+    EXPECT_EQ(QDir(QString::fromStdString(root.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList {"Tom Tiny - Big.txt"});
 }
 
 // On a file system without a rename that refuses to replace, each batch of

@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "FakeReaderWindow.h"
@@ -27,12 +29,16 @@
 #include "core/cSharedLogging.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/FileSystem.h"
 #include "platform/Variant.h"
+#include "printing/RecordingPrintDevice.h"
+#include "printing/frmPrintBook.h"
 #include "reader/ReaderSettings.h"
 #include "reader/StaleSaves.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/mSharedBookmarks.h"
 #include "support/OtherProcess.h"
+#include "support/RefusedCallsRun.h"
 #include "support/ScriptedInteraction.h"
 #include "support/SystemCallFilter.h"
 #include "support/TempDir.h"
@@ -154,6 +160,17 @@ TEST(OwnFixedFiles, AFixedFileMadeALinkIsWrittenThroughToTheFileBehindIt)
     EmptyDataFolder();
 }
 
+// "Regen Catalogue", Yes: the catalogue made again from the listing in
+// folder and an empty title index there.
+void RegenCatalogueIn(const std::string& folder, ScriptedInteraction& user)
+{
+    WriteBytes(folder + "/ls-R", "./etext05:\r\na.txt\r\n");
+    WriteBytes(folder + "/GUTINDEX.ALL", "");
+    fSHAREDGut gut;
+    user.AnswerMsgBox(rt::vbYes);
+    gut.cmdRegenCatalogue_Click();
+}
+
 // The permission bits of the file at path, through a link.
 mode_t ModeOf(const std::string& path)
 {
@@ -193,7 +210,7 @@ TEST(OwnFixedFiles, EveryFixedFileKeepsItsLinkAndItsOwnersReadOnlyFile)
     } cases[] = {
         {"Quirelle.ini", "WIDTH, 100", settingsText, [&](ScriptedInteraction&) { SaveSettingsTo(data, "Quirelle.ini"); }},
         {"PageSet.ini", "WIDTH, 100", settingsText, [&](ScriptedInteraction&) { SaveSettingsTo(data, "PageSet.ini"); }},
-        {"BookMarks.ini", "42", settingsText,
+        {"BookMarks.ini", "42", "Your bookmarks file is read-only and I can't change it. Save cancelled.",
          [&](ScriptedInteraction&) {
              mSharedBookmarks::ResetForTests();
              mSharedBookmarks::storebookmark(data + "/book.txt", 42);
@@ -211,13 +228,7 @@ TEST(OwnFixedFiles, EveryFixedFileKeepsItsLinkAndItsOwnersReadOnlyFile)
          }},
         // The catalogue made again from the listing and the index there.
         {"GutFiles.txt", "a.txt", "Your catalogue file is read-only and I can't change it. Save cancelled.",
-         [&](ScriptedInteraction& user) {
-             WriteBytes(data + "/ls-R", "./etext05:\r\na.txt\r\n");
-             WriteBytes(data + "/GUTINDEX.ALL", "");
-             fSHAREDGut gut;
-             user.AnswerMsgBox(rt::vbYes);
-             gut.cmdRegenCatalogue_Click();
-         }},
+         [&](ScriptedInteraction& user) { RegenCatalogueIn(data, user); }},
     };
     enum class Stands { LinkToNothingYet, LinkToReadOnlyFile, ReadOnlyFile, SaveKilledThroughLink };
     for (const auto& c : cases) {
@@ -290,6 +301,193 @@ TEST(OwnFixedFiles, EveryFixedFileKeepsItsLinkAndItsOwnersReadOnlyFile)
             }
             EXPECT_EQ(MarkedNames(mine.path()), QStringList{QFileInfo(QString::fromStdString(usersLookAlike)).fileName()});
             EXPECT_TRUE(MarkedNames(data).isEmpty());
+        }
+    }
+    mSharedBookmarks::ResetForTests();
+    EmptyDataFolder();
+}
+
+// What may stand at a fixed file's name that a write cannot pass.
+enum class Refuses { LinkIntoMissingFolder, ReadOnlyFile, LinkToReadOnlyFile };
+
+// Puts at link (a fixed file's name in the data folder) what refuses a
+// write: a link into a folder that is not there (own names a file in it), a
+// read-only file, or a link to the read-only file own.
+void PutRefusal(Refuses refuses, const std::string& link, const std::string& own, const std::string& before)
+{
+    switch (refuses) {
+    case Refuses::LinkIntoMissingFolder:
+        ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+        break;
+    case Refuses::ReadOnlyFile:
+        WriteBytes(link, before);
+        ::chmod(link.c_str(), 0444);
+        break;
+    case Refuses::LinkToReadOnlyFile:
+        WriteBytes(own, before);
+        ::chmod(own.c_str(), 0444);
+        ASSERT_EQ(::symlink(own.c_str(), link.c_str()), 0);
+        break;
+    }
+}
+
+// Nothing the write could not pass was changed: the link stays, the
+// read-only file keeps its bytes and its mode, the missing folder was not
+// made; no temporary file is left.
+void ExpectUntouched(Refuses refuses, const std::string& link, const std::string& own, const std::string& before)
+{
+    const std::string file = refuses == Refuses::ReadOnlyFile ? link : own;
+    EXPECT_EQ(QFileInfo(QString::fromStdString(link)).isSymLink(), refuses != Refuses::ReadOnlyFile) << link;
+    if (refuses == Refuses::LinkIntoMissingFolder) {
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(rt::PathOnly(own)))) << "no folder made";
+    } else {
+        EXPECT_EQ(ReadBytes(file), before) << file;
+        EXPECT_EQ(ModeOf(file), 0444u) << "never made writable";
+    }
+    EXPECT_TRUE(MarkedNames(rt::DataFolder()).isEmpty());
+}
+
+// The quit saves the settings, the bookmarks and the History entry of a book
+// opened, and tells the user once of all it could not save, with the real
+// reason: a link into a folder that is not there names that folder; a
+// read-only file, plain or behind a link, is said read-only and never
+// changed; a full disk is asked about once (Cancel). History is named with
+// the others.
+TEST(OwnFixedFiles, TheQuitNamesEveryFileItCannotSaveWithItsReason)
+{
+    const std::string data = rt::DataFolder();
+    const std::string before = "the user's file\r\n";
+    const char* const names[] = {"Quirelle.ini", "BookMarks.ini", "recent.txt"};
+    // A book opened (its History entry kept back when it cannot be written),
+    // then the quit; what the user was asked, one a line.
+    auto openAndQuit = [&](bool askedAboutTheDisk) {
+        ScriptedInteraction user;
+        user.AcknowledgeMessages(true);
+        if (askedAboutTheDisk)
+            user.AnswerMsgBox(rt::vbCancel);
+        mSharedBookmarks::ResetForTests();
+        clsRecentFiles::Instance().MoveToNewest("/books/Kipps.txt");
+        reader::ReaderState state;
+        state.SettingsFile = data + "/Quirelle.ini";
+        FakeReaderWindow window;
+        cSHAREDSettings store;
+        mSharedBookmarks::storebookmark(data + "/book.txt", 42);
+        reader::StoreSettings(state, window, store);
+        std::string asked;
+        for (const Question& q : user.Asked())
+            asked += q.text + "\n";
+        return asked;
+    };
+    const struct {
+        const char* what;
+        std::optional<Refuses> refuses; // none: a full disk
+    } cases[] = {
+        {"a link into a missing folder", Refuses::LinkIntoMissingFolder},
+        {"a read-only file", Refuses::ReadOnlyFile},
+        {"a link to a read-only file", Refuses::LinkToReadOnlyFile},
+        {"a full disk", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EmptyDataFolder();
+        TempDir mine;
+        const std::string missing = mine.file("missing");
+        auto own = [&](const char* name) { return missing + "/my-" + name; };
+        if (!c.refuses) {
+            if (!WriteRefusalAvailable())
+                continue;
+            for (const char* name : names)
+                WriteBytes(data + "/" + name, before);
+            const std::optional<std::string> asked = TextWithCallsRefused({{__NR_write, ENOSPC}}, [&] { return openAndQuit(true); });
+            EXPECT_EQ(asked, "You've run out of disk space on drive " + rt::DriveOnly(data + "/Quirelle.ini") + ", " +
+                                 rt::DriveOnly(data + "/BookMarks.ini") + " and " +
+                                 rt::DriveOnly(data + "/recent.txt") +
+                                 ":\rPlease clear some space and then click Retry, else click Cancel to abort.\n");
+            for (const char* name : names)
+                EXPECT_EQ(ReadBytes(data + "/" + name), before) << name;
+            continue;
+        }
+        if (*c.refuses == Refuses::LinkToReadOnlyFile)
+            ASSERT_TRUE(QDir().mkpath(QString::fromStdString(missing)));
+        for (const char* name : names)
+            PutRefusal(*c.refuses, data + "/" + name, own(name), before);
+        const std::string asked = openAndQuit(false);
+        EXPECT_EQ(asked, *c.refuses == Refuses::LinkIntoMissingFolder
+                             ? "Your settings, bookmarks and History files can't be saved: the folder " + missing +
+                                   " does not exist. Save cancelled.\n"
+                             : std::string("Your settings, bookmarks and History files are read-only and I can't "
+                                           "change them. Save cancelled.\n"));
+        for (const char* name : names)
+            ExpectUntouched(*c.refuses, data + "/" + name, own(name), before);
+        // The History entry kept back goes once the list can be written.
+        EmptyDataFolder();
+        EXPECT_EQ(clsRecentFiles::Instance().SaveKept(), cSHAREDSettings::SaveOutcome::Saved);
+    }
+    mSharedBookmarks::ResetForTests();
+    EmptyDataFolder();
+}
+
+// Clear History, Erase All Bookmarks and the print window's Exit each name
+// the file they could not write, with its reason, once: a read-only file,
+// plain or behind a link, stays as it was (Clear History neither deletes nor
+// empties it, and the list still holds its books); a link into a missing
+// folder names that folder (Clear History finds no list there to clear).
+TEST(OwnFixedFiles, EachSaveOutsideTheQuitNamesItsFileAndItsReason)
+{
+    const std::string data = rt::DataFolder();
+    const std::string before = "/books/Kipps.txt\r\n";
+    RecordingPrintDevice device;
+    const struct {
+        const char* name;
+        const char* what; // as the message names it
+        std::function<void(ScriptedInteraction& user)> run;
+    } cases[] = {
+        {"recent.txt", "History", [&](ScriptedInteraction&) { clsRecentFiles(data).ClearRecentFileList(); }},
+        {"BookMarks.ini", "bookmarks",
+         [&](ScriptedInteraction&) {
+             mSharedBookmarks::ResetForTests();
+             mSharedBookmarks::eraseallbookmarks();
+         }},
+        {"PageSet.ini", "print settings",
+         [&](ScriptedInteraction&) {
+             frmPrintBook dialog(nullptr, &device);
+             dialog.ShowPrintForm("A short book.", "/books/Tale.txt");
+             dialog.cmdExit_Click();
+         }},
+        // The catalogue made again from the listing there.
+        {"GutFiles.txt", "catalogue",
+         [&](ScriptedInteraction& user) { RegenCatalogueIn(data, user); }},
+    };
+    for (const auto& c : cases) {
+        for (const Refuses refuses : {Refuses::LinkIntoMissingFolder, Refuses::ReadOnlyFile, Refuses::LinkToReadOnlyFile}) {
+            SCOPED_TRACE(std::string(c.name) + ", case " + std::to_string(static_cast<int>(refuses)));
+            EmptyDataFolder();
+            TempDir mine;
+            const std::string folder = refuses == Refuses::LinkIntoMissingFolder ? mine.file("missing") : mine.path();
+            const std::string own = folder + "/my-" + c.name;
+            const std::string link = data + "/" + c.name;
+            PutRefusal(refuses, link, own, before);
+            ScriptedInteraction user;
+            user.AcknowledgeMessages(true);
+            c.run(user);
+            // The messages of what was not saved.
+            std::vector<std::string> refusals;
+            for (const std::string& message : user.MessagesSince(0))
+                if (message.ends_with("Save cancelled."))
+                    refusals.push_back(message);
+            std::vector<std::string> told;
+            if (refuses != Refuses::LinkIntoMissingFolder)
+                told.push_back(std::string("Your ") + c.what + " file is read-only and I can't change it. Save cancelled.");
+            else if (std::string(c.name) != "recent.txt")
+                told.push_back(std::string("Your ") + c.what + " file can't be saved: the folder " + folder +
+                               " does not exist. Save cancelled.");
+            EXPECT_EQ(refusals, told);
+            ExpectUntouched(refuses, link, own, before);
+            if (std::string(c.name) == "recent.txt" && refuses != Refuses::LinkIntoMissingFolder) {
+                clsRecentFiles list(data);
+                list.LoadRecentFilelist();
+                EXPECT_EQ(list.RecentFiles().Count(), 1) << "the list still holds its books";
+            }
         }
     }
     mSharedBookmarks::ResetForTests();
