@@ -41,7 +41,7 @@ std::string ArchiveKind(const std::string& path);
 
 // The archive step: the path of the extracted member, under its own name
 // (or, where the file system cannot take that name, a short name of ours with
-// its extension: MemberCopyName) in
+// its extension: rt::MemberCopyName) in
 // the folder of ours in the temporary folder that this data folder keeps for
 // that member of that archive (platform/OwnedFolders.h: HeldFolderFor; the
 // same path each time it is opened, the copy in it replaced once the new one
@@ -58,11 +58,6 @@ std::string ArchiveKind(const std::string& path);
 // says why. opened, when given, receives the book picked (ArchiveBook).
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window, rt::ReadingHold& memberHold,
                           const std::function<void()>& stopping = {}, ArchiveBook* opened = nullptr);
-// The file name of a member's copy in its folder of ours: the member's own
-// file name where the file system takes it there (its bytes within NAME_MAX,
-// the path within PATH_MAX), else "book" with the member's extension. The
-// copy is ours: what the user sees and the place's key come from the member.
-std::string MemberCopyName(const std::string& member, const std::string& folder);
 // Lets go of the member's folder in the temporary folder that the reader
 // holds while its book is open (its window has ended): a tidy may take it
 // from then on, when nothing opens it again.

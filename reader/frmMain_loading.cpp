@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
@@ -362,6 +361,10 @@ std::string EarlierBookSharingPlace(const rt::Collection<std::string>& members, 
 // that of earlier, which the archive holds before it.
 QString SharedPlaceMessage(const std::string& member, const std::string& earlier, const std::string& archive)
 {
+    const auto withoutCommas = [](std::string name) {
+        name.erase(std::remove(name.begin(), name.end(), ','), name.end());
+        return name;
+    };
     QString why;
     if (member == earlier)
         why = QStringLiteral("the archive holds another member of that name before it, and the two would share one "
@@ -369,24 +372,15 @@ QString SharedPlaceMessage(const std::string& member, const std::string& earlier
     else
         why = QStringLiteral("its name differs from that of ") + MemberShown(earlier) +
               QStringLiteral(", which the archive holds before it, only in ") +
-              (cp1252::EqualsNoCase(member, earlier) ? QStringLiteral("letter case") : QStringLiteral("letter case and commas")) +
+              (cp1252::EqualsNoCase(member, earlier)                     ? QStringLiteral("letter case")
+               : withoutCommas(member) == withoutCommas(earlier) ? QStringLiteral("commas")
+                                                                         : QStringLiteral("letter case and commas")) +
               QStringLiteral(", and the two would share one bookmark.");
     return MemberShown(member) + QStringLiteral(" in ") + cp1252::ToQString(archive) + QStringLiteral(" was not opened: ") +
            why;
 }
 
 } // namespace
-
-std::string MemberCopyName(const std::string& member, const std::string& folder)
-{
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string own = files.FileOnly(member);
-    const size_t bytes = rt::NativePath(own).size();
-    if (!own.empty() && bytes <= NAME_MAX && rt::NativePath(WithSeparator(folder)).size() + bytes < PATH_MAX)
-        return own;
-    const std::string ext = files.ExtOnly(own);
-    return ext.empty() ? std::string("book") : "book." + ext;
-}
 
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window, rt::ReadingHold& memberHold,
                           const std::function<void()>& stopping, ArchiveBook* opened)
@@ -514,7 +508,7 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     const std::string memberFolder =
         WithSeparator(tempFolder) + std::string(rt::FsPath::Given(memberFolderNative).LastStep());
     // The copy is ours: a name the file system takes, whatever the member's.
-    const std::string copyName = MemberCopyName(member, memberFolder);
+    const std::string copyName = rt::MemberCopyName(member, memberFolder);
     std::string path = WithSeparator(memberFolder) + copyName;
     rt::archive::Placement placed;
     const bool extracted = kind == "zip"
