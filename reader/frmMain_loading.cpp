@@ -492,6 +492,7 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     // count, or names it by its file name where no other book has that name.
     const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member};
     const std::vector<std::string> books = BooksAmong(members);
+    if (opened) *opened = ArchiveBook{owner.archive, member, books, 0};
     const auto earlier = [&](const rt::FolderOwner& record) {
         return record.dataFolder == owner.dataFolder && record.archive == owner.archive &&
                (record.member == member ||
@@ -529,7 +530,6 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     }
     // The reader takes the hold once the member's book has replaced the open one.
     memberHold.TakeOver(folderHold);
-    if (opened) *opened = ArchiveBook{owner.archive, member, books, 0};
     return path;
 }
 
