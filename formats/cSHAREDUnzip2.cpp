@@ -147,6 +147,7 @@ int cSHAREDUnzip2::Unzip()
     options.keepFolders = useFolderNames_;
     options.overwrite = overwriteExisting_;
     options.folderFd = unzipFolderFd_;
+    options.copyName = copyName_;
     options.limits = limits_;
     options.keepGoing = rt::archive::AskingCancel(CancelRequest);
     if (!all) {

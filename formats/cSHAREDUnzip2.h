@@ -71,6 +71,9 @@ public:
     // An open descriptor of UnzipFolder that the caller holds (-1 for none):
     // the members are written through it, never through the folder's name.
     void UnzipFolderFd(int fd) { unzipFolderFd_ = fd; }
+    // The file name the one member selected is written under in place of its
+    // own (rt::archive::ExtractOptions::copyName); "" for its own.
+    void CopyName(std::string name) { copyName_ = std::move(name); }
     const std::string& Zipfile() const { return zipfile_; }
     // Sets the archive and empties the member table.
     void Zipfile(const std::string& sFIle);
@@ -96,6 +99,7 @@ private:
     std::string zipfile_;
     std::string unzipFolder_;
     int unzipFolderFd_ = -1;
+    std::string copyName_;
     bool useFolderNames_ = false;
     bool overwriteExisting_ = false;
     rt::archive::Placement placed_;

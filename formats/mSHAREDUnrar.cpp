@@ -56,7 +56,8 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const CancelRequestHandler& cancelRequest,
-                       rt::archive::Status* status, rt::archive::Placement* placed, int folderFd)
+                       rt::archive::Status* status, rt::archive::Placement* placed, int folderFd,
+                       const std::string& copyName)
 {
     long result = 0;
     rt::archive::Status ended = rt::archive::Status::Ok;
@@ -90,6 +91,7 @@ long UnrarSpecificFile(const std::string& archivePath, const std::string& folder
         options.overwrite = folderFd >= 0;
         options.limits = rt::archive::BookLimits();
         options.folderFd = folderFd;
+        options.copyName = copyName;
         options.keepGoing = rt::archive::AskingCancel(cancelRequest);
         options.wanted = [chosen](const rt::archive::Member&, size_t index) {
             return static_cast<long>(index) == chosen;

@@ -38,10 +38,11 @@ long ReadRarContents(const std::string& archivePath, rt::Collection<std::string>
 // written through it, never through the folder's name, and replaces an
 // earlier copy of ours there (the folder must carry our record for that
 // member, platform/OwnedFolders.h). Without it, the member takes its name
-// only while that is free.
+// only while that is free. copyName, when given, is the file name the copy
+// takes in folder in place of the member's own (a name of ours).
 long UnrarSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const CancelRequestHandler& cancelRequest = {},
                        rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr,
-                       int folderFd = -1);
+                       int folderFd = -1, const std::string& copyName = {});
 
 } // namespace mSHAREDUnrar

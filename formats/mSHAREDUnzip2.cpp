@@ -29,7 +29,8 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
 
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest,
-                       rt::archive::Status* status, rt::archive::Placement* placed, int folderFd)
+                       rt::archive::Status* status, rt::archive::Placement* placed, int folderFd,
+                       const std::string& copyName)
 {
     const char* procedure = "sub UnzipSpecificFile";
     const char* module = "mSHAREDUnzip2";
@@ -45,6 +46,7 @@ long UnzipSpecificFile(const std::string& archivePath, const std::string& folder
         zip.Zipfile(archivePath);
         zip.UnzipFolder(destination);
         zip.UnzipFolderFd(folderFd);
+        zip.CopyName(copyName);
         // In the folder of ours the caller holds, the member replaces an
         // earlier copy of it there, once it is whole; elsewhere it takes
         // its name only while that is free.

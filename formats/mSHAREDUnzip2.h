@@ -32,10 +32,12 @@ long ListZipContents(const std::string& archivePath, rt::Collection<std::string>
 // holds: the member is written through it, never through the folder's name,
 // and replaces an earlier copy of ours there once the new one is whole (the
 // folder must carry our record for that member, platform/OwnedFolders.h).
-// Without it, the member takes its name only while that is free.
+// Without it, the member takes its name only while that is free. copyName,
+// when given, is the file name the copy takes in folder in place of the
+// member's own (a name of ours).
 long UnzipSpecificFile(const std::string& archivePath, const std::string& folder,
                        const std::string& memberName, const cSHAREDUnzip2::CancelRequestHandler& cancelRequest = {},
                        rt::archive::Status* status = nullptr, rt::archive::Placement* placed = nullptr,
-                       int folderFd = -1);
+                       int folderFd = -1, const std::string& copyName = {});
 
 } // namespace mSHAREDUnzip2

@@ -78,7 +78,7 @@ std::string StoredName(struct archive_entry* e)
     // taken as stored, without the reader's conversions (which cost more
     // than the rest of a member's listing).
     if (const char* raw = Lib().entry_pathname(e); raw && Ascii(raw))
-        return raw;
+        return cp1252::SpeltCodePage(raw);
     // Letters the code page lacks are spelt out (cp1252::SpeltName), so two
     // names stay two members.
     if (const char* utf8 = Lib().entry_pathname_utf8(e))
@@ -87,7 +87,7 @@ std::string StoredName(struct archive_entry* e)
     const char* raw = Lib().entry_pathname(e);
     if (!raw)
         return {};
-    return cp1252::LooksLikeUtf8(raw) ? cp1252::SpeltName(raw) : std::string(raw);
+    return cp1252::LooksLikeUtf8(raw) ? cp1252::SpeltName(raw) : cp1252::SpeltCodePage(raw);
 }
 
 double DateOf(struct archive_entry* e)
@@ -344,7 +344,8 @@ public:
             Refuse(m, "folder cannot be created", Status::WriteFailed);
             return;
         }
-        const std::string name = NativePath(steps->back());
+        const std::string name =
+            NativePath(options_.copyName.empty() || options_.keepFolders ? steps->back() : options_.copyName);
         struct stat st {};
         if (!options_.overwrite && ::fstatat(folder->fd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
             Skip(m, folder->path + "/" + name);
@@ -436,7 +437,7 @@ private:
 // A directory entry's stored name as the listing spells it.
 std::string ListedName(const zip::DirectoryEntry& e)
 {
-    return e.utf8Name || cp1252::LooksLikeUtf8(e.name) ? cp1252::SpeltName(e.name) : e.name;
+    return e.utf8Name || cp1252::LooksLikeUtf8(e.name) ? cp1252::SpeltName(e.name) : cp1252::SpeltCodePage(e.name);
 }
 
 // Fills the packed size and CRC of zip members from the zip's own directory,

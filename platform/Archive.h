@@ -17,7 +17,7 @@ namespace rt::archive {
 
 struct Member {
     // The stored name as code-page text, '/' between folders; letters the
-    // code page lacks spelt out (cp1252::SpeltName).
+    // code page lacks spelt out (cp1252::SpeltName, cp1252::SpeltCodePage).
     std::string name;
     long long size = -1;  // size as the archive declares it, -1 when it does not
     long long packedSize = -1; // bytes the contents take in the archive, -1 when unknown
@@ -118,6 +118,10 @@ struct ExtractOptions {
     std::function<bool(const Member&, size_t index)> wanted;
     // Stop after the first member that was wanted.
     bool firstOnly = false;
+    // The file name (code-page text) the member wanted is written under in
+    // place of its own: a copy of ours whose name need not be the member's.
+    // Only without keepFolders, for one member wanted; "" for its own name.
+    std::string copyName;
     // This call's limits in place of CurrentLimits().
     std::optional<Limits> limits;
     // Asked while a member is written; false removes what was written of it

@@ -167,32 +167,86 @@ std::string FromUtf8(std::string_view utf8)
     return FromUtf8Writing(utf8, [](std::string& out, char32_t) { out += '?'; });
 }
 
+namespace {
+
+// The code point a spelling "{U+hhhh}" at text[i] stands for (four to six
+// hex digits), and where it ends; none when none begins there. A letter the
+// code page holds is written as itself, so only those it lacks, and the "{"
+// that a name's own text spells to stay apart from a spelling, are spellings.
+std::optional<char32_t> SpellingAt(std::string_view text, size_t i, size_t& end)
+{
+    if (text.substr(i, 3) != "{U+")
+        return std::nullopt;
+    end = i + 3;
+    char32_t cp = 0;
+    while (end < text.size() && end - i - 3 < 6 && std::isxdigit(static_cast<unsigned char>(text[end]))) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[end])));
+        cp = cp * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
+        ++end;
+    }
+    if (end - i - 3 < 4 || end >= text.size() || text[end] != '}' || cp > 0x10FFFF || (FromUnicode(cp) && cp != '{'))
+        return std::nullopt;
+    ++end;
+    return cp;
+}
+
+// The "{" that begins text[i] written as a spelling when the text there
+// would read as one.
+bool SpellBrace(std::string& out, std::string_view text, size_t i)
+{
+    size_t end = 0;
+    if (text[i] != '{' || !SpellingAt(text, i, end))
+        return false;
+    out += "{U+007B}";
+    return true;
+}
+
+} // namespace
+
 std::string SpeltName(std::string_view utf8)
 {
-    return FromUtf8Writing(utf8, [](std::string& out, char32_t cp) {
-        char code[16];
-        std::snprintf(code, sizeof code, "{U+%04X}", static_cast<unsigned>(cp));
-        out += code;
-    });
+    std::string out;
+    out.reserve(utf8.size());
+    size_t pos = 0;
+    while (pos < utf8.size()) {
+        // A name's own "{U+...}" text is kept apart from the spelling of a letter.
+        if (SpellBrace(out, utf8, pos)) {
+            ++pos;
+            continue;
+        }
+        const auto cp = utf8::Next(utf8, pos);
+        if (!cp) {
+            out += utf8[pos++];
+        } else if (const auto b = FromUnicode(*cp)) {
+            out += static_cast<char>(*b);
+        } else {
+            char code[16];
+            std::snprintf(code, sizeof code, "{U+%04X}", static_cast<unsigned>(*cp));
+            out += code;
+        }
+    }
+    return out;
+}
+
+std::string SpeltCodePage(std::string_view name)
+{
+    if (name.find("{U+") == std::string_view::npos)
+        return std::string(name);
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (!SpellBrace(out, name, i)) out += name[i];
+    return out;
 }
 
 std::string NameFromSpelling(std::string_view spelt)
 {
     std::string out;
     for (size_t i = 0; i < spelt.size();) {
-        if (spelt.substr(i, 3) == "{U+") {
-            size_t end = i + 3;
-            char32_t cp = 0;
-            while (end < spelt.size() && end - i - 3 < 6 && std::isxdigit(static_cast<unsigned char>(spelt[end]))) {
-                const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(spelt[end])));
-                cp = cp * 16 + static_cast<char32_t>(c <= '9' ? c - '0' : c - 'A' + 10);
-                ++end;
-            }
-            if (end - i - 3 >= 4 && end < spelt.size() && spelt[end] == '}' && cp <= 0x10FFFF && !FromUnicode(cp)) {
-                AppendUtf8(out, cp);
-                i = end + 1;
-                continue;
-            }
+        size_t end = 0;
+        if (const std::optional<char32_t> cp = SpellingAt(spelt, i, end)) {
+            AppendUtf8(out, *cp);
+            i = end;
+            continue;
         }
         AppendUtf8(out, ToUnicode(static_cast<unsigned char>(spelt[i])));
         ++i;

@@ -27,10 +27,16 @@ std::string FromUtf8(std::string_view utf8);
 // names stay two: each character the code page lacks is written as "{U+",
 // its code point in four to six upper-case hex digits, and "}" (книга.txt
 // becomes "{U+043A}{U+043D}{U+0438}{U+0433}{U+0430}.txt"), a form without
-// commas or separators that reads back to the name (NameFromSpelling).
+// commas or separators that reads back to the name (NameFromSpelling). A "{"
+// of the name's own that begins such a form is written "{U+007B}", so a name
+// that holds the text "{U+043A}" is never spelt as one that holds the letter.
 std::string SpeltName(std::string_view utf8);
-// The name a spelling of SpeltName stands for, as UTF-8; a spelling that is
-// no such form reads as its own characters.
+// A name the code page holds (as an archive stores a name of ASCII or of
+// code-page bytes) spelt as SpeltName spells it: its own "{" that begins a
+// spelling written "{U+007B}", the rest as it is.
+std::string SpeltCodePage(std::string_view name);
+// The name a spelling of SpeltName or SpeltCodePage stands for, as UTF-8; a
+// text that is no such form reads as its own characters.
 std::string NameFromSpelling(std::string_view spelt);
 // Nothing when a character cannot be held by the code page, or the input is not UTF-8.
 std::optional<std::string> FromUtf8Exact(std::string_view utf8);

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "platform/AppPaths.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
@@ -205,6 +207,26 @@ std::string HeldEarlierFolder(const std::string& parent, const EarlierOwner& ear
 }
 
 } // namespace
+
+std::string MemberCopyName(const std::string& member, const std::string& folder)
+{
+    const size_t slash = member.find_last_of("/\\");
+    const std::string own = slash == std::string::npos ? member : member.substr(slash + 1);
+    const size_t bytes = NativePath(own).size();
+    std::string base = NativePath(folder);
+    if (base.empty() || base.back() != '/') base += '/';
+    if (!own.empty() && bytes <= NAME_MAX && base.size() + bytes < PATH_MAX)
+        return own;
+    return ShortMemberCopyName(member);
+}
+
+std::string ShortMemberCopyName(const std::string& member)
+{
+    const size_t slash = member.find_last_of("/\\");
+    const std::string own = slash == std::string::npos ? member : member.substr(slash + 1);
+    const size_t dot = own.rfind('.');
+    return dot == std::string::npos || dot + 1 == own.size() ? std::string("book") : "book" + own.substr(dot);
+}
 
 std::string MakeOwnedFolder(const std::string& parent, const FolderOwner& owner, ReadingHold& hold)
 {

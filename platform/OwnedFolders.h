@@ -66,6 +66,16 @@ using EarlierOwner = std::function<bool(const FolderOwner& record)>;
 std::string HeldFolderFor(const std::string& parent, const FolderOwner& owner, ReadingHold& hold,
                           const EarlierOwner& earlier = {});
 
+// The file name (code-page text) of the copy of member (its whole name as
+// the archive lists it) in its folder of ours at folder: the member's own
+// file name where the file system takes it there (its bytes within NAME_MAX,
+// the path within PATH_MAX), else the short name of ours
+// (ShortMemberCopyName). The copy is ours: what the user sees and the place's
+// key come from the member, not from this name.
+std::string MemberCopyName(const std::string& member, const std::string& folder);
+// "book" and the member's extension ("book" when it has none).
+std::string ShortMemberCopyName(const std::string& member);
+
 // The record of the folder of ours at path; none when it has none (a folder
 // of an earlier build, or one whose maker died before writing it) or the
 // record is not ours.

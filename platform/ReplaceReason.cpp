@@ -148,12 +148,15 @@ bool IsOwnFixedFileToReplace(const std::string& name, const std::string& folder)
            IsHome(folder, InData);
 }
 
-// True when the member named in a folder's record is the copy named name.
+// True when the member named in a folder's record is the copy named name: by
+// the member's file name, or by the short name of ours its copy takes where
+// the file system cannot take that (MemberCopyName).
 bool RecordNamesCopy(const FolderOwner& owner, const std::string& name)
 {
     const size_t slash = owner.member.find_last_of("/\\");
     const std::string member = slash == std::string::npos ? owner.member : owner.member.substr(slash + 1);
-    return !name.empty() && SameAsciiLetters(NativePath(member), name);
+    return !name.empty() && (SameAsciiLetters(NativePath(member), name) ||
+                             (!owner.member.empty() && name == NativePath(ShortMemberCopyName(owner.member))));
 }
 
 } // namespace

@@ -39,7 +39,8 @@ public:
         // puts a file there, so what is named target is an earlier copy of
         // ours. Proof: target is a name in the folder open at the descriptor
         // given (never a path), and that folder holds our record
-        // (platform/OwnedFolders.h) naming a member of that file name.
+        // (platform/OwnedFolders.h) naming a member whose copy takes that
+        // file name (rt::MemberCopyName).
         OwnCopy,
         // A download of ours in the Downloads folder (platform/AppPaths.h), named
         // by the program after the address it was read from: the next

@@ -17,6 +17,7 @@
 #include "formats/LoadReport.h"
 #include "platform/Archive.h"
 #include "platform/FileReadAhead.h"
+#include "reader/ArchiveBooks.h"
 #include "reader/ReaderState.h"
 
 namespace rt {
@@ -38,7 +39,9 @@ std::string CoverPicturePath(const std::string& book);
 // "zip" or "rar" for the archive extensions (any case), else "".
 std::string ArchiveKind(const std::string& path);
 
-// The archive step: the path of the extracted member, under its own name in
+// The archive step: the path of the extracted member, under its own name
+// (or, where the file system cannot take that name, a short name of ours with
+// its extension: rt::MemberCopyName) in
 // the folder of ours in the temporary folder that this data folder keeps for
 // that member of that archive (platform/OwnedFolders.h: HeldFolderFor; the
 // same path each time it is opened, the copy in it replaced once the new one
@@ -49,9 +52,12 @@ std::string ArchiveKind(const std::string& path);
 // archive is listed or the member extracted). The listing lets the window's
 // messages run every kMembersBetweenPumps members, the extraction every
 // rt::archive::kBytesBetweenAsks bytes of the member. stopping, when given,
-// runs before a message that tells why the load stops.
+// runs before a message that tells why the load stops. A member whose place
+// the bookmarks cannot tell from that of a book the archive holds before it
+// (mSharedBookmarks::SharePlace) is refused with a message that names it and
+// says why. opened, when given, receives the book picked (ArchiveBook).
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window, rt::ReadingHold& memberHold,
-                          const std::function<void()>& stopping = {});
+                          const std::function<void()>& stopping = {}, ArchiveBook* opened = nullptr);
 // Lets go of the member's folder in the temporary folder that the reader
 // holds while its book is open (its window has ended): a tidy may take it
 // from then on, when nothing opens it again.
@@ -59,15 +65,19 @@ void ReleaseHeldMember();
 inline constexpr size_t kMembersBetweenPumps = 500;
 // Extraction wrappers, held to the book limits: true when the member is in
 // folder under its name (placed, when given, tells where; folderFd, when not
-// -1, is the folder's descriptor that the caller holds, written through). A member that
+// -1, is the folder's descriptor that the caller holds, written through;
+// copyName, when given, the name the copy takes there in place of the
+// member's own). A member that
 // could not be extracted is said once, in a message that tells why, after
 // beforeTelling when given; one that cancelRequest ended is not.
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
-               const std::function<void()>& beforeTelling = {}, int folderFd = -1);
+               const std::function<void()>& beforeTelling = {}, int folderFd = -1,
+               const std::string& copyName = {});
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest = {}, rt::archive::Placement* placed = nullptr,
-               const std::function<void()>& beforeTelling = {}, int folderFd = -1);
+               const std::function<void()>& beforeTelling = {}, int folderFd = -1,
+               const std::string& copyName = {});
 // The message for a member that was not extracted, by how its extraction
 // ended: the member named in its archive (MemberInArchive), folder the one
 // it was to be written to.

@@ -31,7 +31,6 @@
 #include "platform/HeldFiles.h"
 #include "platform/OwnedFolders.h"
 #include "platform/Removal.h"
-#include "platform/UnusableName.h"
 #include "platform/Interaction.h"
 #include "reader/ArchiveBooks.h"
 #include "reader/BookPattern.h"
@@ -196,11 +195,13 @@ BookRead ReadBookAhead(const std::string& file, std::optional<bool> fits)
     return read;
 }
 
-std::string MemberNotOpened(const std::string& member, const std::string& archive, const std::string& folder,
-                            rt::archive::Status status)
+namespace {
+
+// Why a member was not extracted, as its message goes on after its name.
+std::string NotOpenedReason(const std::string& folder, rt::archive::Status status)
 {
     using rt::archive::Status;
-    const std::string name = MemberInArchive(member, archive) + " was not opened: ";
+    const std::string name = " was not opened: ";
     switch (status) {
     case Status::TooLarge:
         return name + "it unpacks to more than a book may hold (" +
@@ -216,6 +217,26 @@ std::string MemberNotOpened(const std::string& member, const std::string& archiv
     case Status::Ok: break;
     }
     return name + "the archive is damaged.";
+}
+
+// A member's name as a message shows it: its letters, not their spelling.
+QString MemberShown(const std::string& member) { return QString::fromStdString(cp1252::NameFromSpelling(member)); }
+
+// The message of MemberNotOpened as it is shown: the member by its letters,
+// so a long name of letters the code page lacks reads as itself.
+QString MemberNotOpenedShown(const std::string& member, const std::string& archive, const std::string& folder,
+                             rt::archive::Status status)
+{
+    return MemberShown(cSharedFileSubs::Instance().FileOnly(member)) + cp1252::ToQString(" in " + archive) +
+           cp1252::ToQString(NotOpenedReason(folder, status));
+}
+
+} // namespace
+
+std::string MemberNotOpened(const std::string& member, const std::string& archive, const std::string& folder,
+                            rt::archive::Status status)
+{
+    return MemberInArchive(member, archive) + NotOpenedReason(folder, status);
 }
 
 namespace {
@@ -255,7 +276,8 @@ bool ExtractMember(const char* procedure, const char* verb, const std::string& a
         Log("Error " + std::to_string(result) + " while " + verb + " " + member);
         if (status != rt::archive::Status::Cancelled) {
             if (beforeTelling) beforeTelling();
-            rt::Interaction().MsgBox(MemberNotOpened(member, archive, FolderAsShown(folder), status), rt::vbOKOnly, "");
+            rt::Interaction().MsgBoxUnicode(MemberNotOpenedShown(member, archive, FolderAsShown(folder), status),
+                                            rt::vbOKOnly, "");
         }
     });
     return done;
@@ -289,23 +311,23 @@ void ReleaseHeldMember() { HeldMember().Release(); }
 
 bool UnzipFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed,
-               const std::function<void()>& beforeTelling, int folderFd)
+               const std::function<void()>& beforeTelling, int folderFd, const std::string& copyName)
 {
     return ExtractMember("UnzipFile", "unzipping", archive, folder, member, cancelRequest, beforeTelling,
                          [&](rt::archive::Status& status) {
                              return mSHAREDUnzip2::UnzipSpecificFile(archive, folder, member, cancelRequest, &status,
-                                                                     placed, folderFd);
+                                                                     placed, folderFd, copyName);
                          });
 }
 
 bool UnrarFile(const std::string& archive, const std::string& folder, const std::string& member,
                const rt::archive::CancelRequest& cancelRequest, rt::archive::Placement* placed,
-               const std::function<void()>& beforeTelling, int folderFd)
+               const std::function<void()>& beforeTelling, int folderFd, const std::string& copyName)
 {
     return ExtractMember("UnrarFile", "unraring", archive, folder, member, cancelRequest, beforeTelling,
                          [&](rt::archive::Status& status) {
                              return mSHAREDUnrar::UnrarSpecificFile(archive, folder, member, cancelRequest, &status,
-                                                                    placed, folderFd);
+                                                                    placed, folderFd, copyName);
                          });
 }
 
@@ -323,30 +345,51 @@ std::string ArchiveIdentity(const std::string& archivePath)
     return spelt.value_or(archivePath);
 }
 
-// True when the name of the member at position chosen holds letters the code
-// page lacks (cp1252::SpeltName) and another member's name is spelt the
-// same, case aside, as the places and folders of books compare them.
-bool SpeltAsAnother(const rt::Collection<std::string>& members, long chosen)
+// The book the archive holds before the member at position chosen whose
+// place the bookmarks keep under the same key (mSharedBookmarks::SharePlace);
+// "" when there is none.
+std::string EarlierBookSharingPlace(const rt::Collection<std::string>& members, long chosen)
 {
     const std::string& member = members.Item(chosen);
-    if (cp1252::NameFromSpelling(member) == cp1252::ToUtf8(member))
-        return false;
-    long at = 0;
-    return std::any_of(members.begin(), members.end(), [&](const std::string& other) {
-        return ++at != chosen && cp1252::EqualsNoCase(other, member);
-    });
+    for (long at = 1; at < chosen; ++at)
+        if (const std::string& other = members.Item(at); IsBookMember(other) && mSharedBookmarks::SharePlace(other, member))
+            return other;
+    return {};
+}
+
+// Why the member is refused when the bookmarks cannot tell its place from
+// that of earlier, which the archive holds before it.
+QString SharedPlaceMessage(const std::string& member, const std::string& earlier, const std::string& archive)
+{
+    const auto withoutCommas = [](std::string name) {
+        name.erase(std::remove(name.begin(), name.end(), ','), name.end());
+        return name;
+    };
+    QString why;
+    if (member == earlier)
+        why = QStringLiteral("the archive holds another member of that name before it, and the two would share one "
+                             "bookmark.");
+    else
+        why = QStringLiteral("its name differs from that of ") + MemberShown(earlier) +
+              QStringLiteral(", which the archive holds before it, only in ") +
+              (cp1252::EqualsNoCase(member, earlier)                     ? QStringLiteral("letter case")
+               : withoutCommas(member) == withoutCommas(earlier) ? QStringLiteral("commas")
+                                                                         : QStringLiteral("letter case and commas")) +
+              QStringLiteral(", and the two would share one bookmark.");
+    return MemberShown(member) + QStringLiteral(" in ") + cp1252::ToQString(archive) + QStringLiteral(" was not opened: ") +
+           why;
 }
 
 } // namespace
 
 std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window, rt::ReadingHold& memberHold,
-                          const std::function<void()>& stopping)
+                          const std::function<void()>& stopping, ArchiveBook* opened)
 {
     // The load stops: what the caller does first, then the reason is told,
     // unless a quit was taken meanwhile.
-    const auto tellStop = [&](const std::string& message) {
+    const auto tellStop = [&](const QString& message) {
         if (stopping) stopping();
-        if (!window.Closing()) rt::Interaction().MsgBox(message, rt::vbOKOnly, "");
+        if (!window.Closing()) rt::Interaction().MsgBoxUnicode(message, rt::vbOKOnly, "");
     };
     const std::string kind = ArchiveKind(archivePath);
     const std::string tempFolder = Options().TempFolder;
@@ -371,13 +414,13 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     if (result != 0) {
         const std::string kindName = kind == "zip" ? "a zip archive" : "a RAR archive";
         Log(archivePath + " could not be read as " + kindName + " (error " + std::to_string(result) + ")");
-        tellStop(files.FileOnly(archivePath) + " could not be read as " + kindName + ".");
+        tellStop(cp1252::ToQString(files.FileOnly(archivePath) + " could not be read as " + kindName + "."));
         return {};
     }
 
     if (members.Count() == 0) {
         Log("Selected archive is empty - no files in " + archivePath);
-        tellStop("Selected archive is empty");
+        tellStop(QStringLiteral("Selected archive is empty"));
         return {};
     }
 
@@ -419,15 +462,12 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
         } while (!accepted);
     }
     if (!accepted) return {};
-    // A member whose name the code page spells as another member's (it
-    // lacks letters of one) cannot be told from it: it is refused as a file
-    // of such a name is.
-    if (SpeltAsAnother(members, chosen)) {
-        Log("Refused " + member + " in " + archivePath + ": another member's name is spelt alike");
-        if (stopping) stopping();
-        if (!window.Closing())
-            rt::TellUnusableName(QString::fromStdString(cp1252::NameFromSpelling(member)) + " in " +
-                                 cp1252::ToQString(archivePath));
+    // A member whose place the bookmarks cannot tell from that of a book
+    // before it in the archive would read or overwrite that book's place: the
+    // earlier keeps it, and this one is refused, named as the user picked it.
+    if (const std::string earlier = EarlierBookSharingPlace(members, chosen); !earlier.empty()) {
+        Log("Refused " + member + " in " + archivePath + ": its bookmark would be that of " + earlier);
+        tellStop(SharedPlaceMessage(member, earlier, archivePath));
         return {};
     }
 
@@ -452,6 +492,7 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     // count, or names it by its file name where no other book has that name.
     const rt::FolderOwner owner{rt::DataFolder(), ArchiveIdentity(archivePath), member};
     const std::vector<std::string> books = BooksAmong(members);
+    if (opened) *opened = ArchiveBook{owner.archive, member, books, 0};
     const auto earlier = [&](const rt::FolderOwner& record) {
         return record.dataFolder == owner.dataFolder && record.archive == owner.archive &&
                (record.member == member ||
@@ -461,19 +502,21 @@ std::string ArchiveMember(const std::string& archivePath, IReaderWindow& window,
     if (memberFolderNative.empty()) {
         const int failure = errno;
         Log("No folder for " + member + " could be made in " + tempFolder + " (error " + std::to_string(failure) + ")");
-        tellStop(MemberNotOpened(member, archivePath, tempFolder, rt::archive::WriteFailure(failure)));
+        tellStop(MemberNotOpenedShown(member, archivePath, tempFolder, rt::archive::WriteFailure(failure)));
         return {};
     }
     // Its name is of letters and digits alone: the code page spells it alike.
     const std::string memberFolder =
         WithSeparator(tempFolder) + std::string(rt::FsPath::Given(memberFolderNative).LastStep());
-    std::string path = WithSeparator(memberFolder) + files.FileOnly(member);
+    // The copy is ours: a name the file system takes, whatever the member's.
+    const std::string copyName = rt::MemberCopyName(member, memberFolder);
+    std::string path = WithSeparator(memberFolder) + copyName;
     rt::archive::Placement placed;
     const bool extracted = kind == "zip"
                                ? UnzipFile(archivePath, memberFolder, member, closeEnds, &placed, stopping,
-                                           folderHold.fd())
+                                           folderHold.fd(), copyName)
                                : UnrarFile(archivePath, memberFolder, member, closeEnds, &placed, stopping,
-                                           folderHold.fd());
+                                           folderHold.fd(), copyName);
     if (const std::optional<std::string> spelt = rt::FsPath::Given(placed.path).CodePage(); spelt && !placed.path.empty())
         path = WithSeparator(memberFolder) + files.FileOnly(*spelt);
     if (closing || !extracted || placed.path.empty()) {
@@ -574,9 +617,13 @@ struct FileLoad {
     // its book replaces the open one; a refused member lets it go, and the
     // open book's folder stays held.
     rt::ReadingHold memberHold;
-    // The archive's book the reader stood for before this load opened a
-    // member, handed back when the load stops before its book is open.
-    std::optional<mSharedBookmarks::MemberOpened> memberBefore;
+    // The book of an archive this load opens (an archive's member, or a
+    // member's copy History or the last book names), as the step that found
+    // it learnt it; none for any other book.
+    std::optional<ArchiveBook> archiveBook;
+    // The book of an archive the reader stood for before this load opened
+    // one, handed back when the load stops before its book is open.
+    std::optional<std::optional<mSharedBookmarks::BookOpened>> bookBefore;
     // The path the book's bytes are read through: Filename, or for a
     // member's copy (an archive's member just written, or one History or
     // LastUsedFile names) its name in the folder memberHold holds, reached
@@ -628,7 +675,7 @@ struct FileLoad {
     // taken behind its message keeps that book.
     void Stop()
     {
-        if (memberBefore) mSharedBookmarks::openingarchivemember(*std::exchange(memberBefore, std::nullopt));
+        if (bookBefore) mSharedBookmarks::openingarchivebook(*std::exchange(bookBefore, std::nullopt));
         kept.GiveBack();
         StopLoad(state, window, requested);
     }
@@ -641,6 +688,9 @@ struct FileLoad {
     }
 
     void Begin();
+    void ShowKeptPage();
+    // The path requested stands for book from now on (mSharedBookmarks.h).
+    void StandFor(ArchiveBook opened);
     bool TakeArchiveMember();
     bool HoldMemberCopy();
     std::string ShownFolder(const std::string& folder) const;
@@ -662,12 +712,17 @@ void FileLoad::Begin()
     window.RedShape();
     state.Format = BookFormat::None;
     state.KeptPageShown = false;
+}
 
-    // Reopened where it was left: its kept reading page is shown while it loads.
-    if (ArchiveKind(Filename).empty() && Filename == window.CurrentFile() && files.FileExists(Filename)) {
+// Reopened where it was left: its kept reading page is shown while it loads.
+// A member's copy is known as its book by then (TakeArchiveMember), so its
+// place is the book's.
+void FileLoad::ShowKeptPage()
+{
+    if (ArchiveKind(requested).empty() && requested == window.CurrentFile() && files.FileExists(requested)) {
         const bool coverShown =
-            files.FileExists(CoverPicturePath(Filename)) || !window.Book().SinglePage();
-        state.KeptPageShown = window.ShowKeptPage(Filename, coverShown);
+            files.FileExists(CoverPicturePath(requested)) || !window.Book().SinglePage();
+        state.KeptPageShown = window.ShowKeptPage(requested, coverShown);
     }
 }
 
@@ -682,11 +737,12 @@ bool FileLoad::TakeArchiveMember()
             StopMissing(Filename);
             return false;
         }
-        Filename = ArchiveMember(Filename, window, memberHold, [this] { Stop(); });
+        ArchiveBook picked;
+        Filename = ArchiveMember(Filename, window, memberHold, [this] { Stop(); }, &picked);
         // The archive stands for the book of it being opened (mSharedBookmarks.h).
         if (!Filename.empty()) {
-            memberBefore = mSharedBookmarks::openingarchivemember({requested, Filename});
-            shown = MemberInArchive(Filename, requested);
+            shown = MemberInArchive(picked.Member, requested);
+            StandFor(std::move(picked));
             opened = memberHold.PathThrough(files.FileOnly(Filename));
         }
     } else if (!HoldMemberCopy()) {
@@ -699,6 +755,12 @@ bool FileLoad::TakeArchiveMember()
     if (opened.empty())
         opened = Filename;
     return true;
+}
+
+void FileLoad::StandFor(ArchiveBook opened)
+{
+    archiveBook = opened;
+    bookBefore = mSharedBookmarks::openingarchivebook(mSharedBookmarks::BookOpened{requested, std::move(opened)});
 }
 
 // A member's copy that History or LastUsedFile names is read through its
@@ -717,9 +779,16 @@ bool FileLoad::HoldMemberCopy()
         StopMissing(Filename);
         return false;
     }
+    // The record names the book: the copy's own name may be one of ours. The
+    // archive's books are listed here, once, for the places earlier builds
+    // kept (mSharedBookmarks.h), unless the book has a place of its own.
     if (const std::optional<rt::FolderOwner> owner = rt::ReadFolderOwnerAt(memberHold.fd());
-        owner && !owner->archive.empty())
-        shown = MemberInArchive(shown, owner->archive);
+        owner && !owner->archive.empty() && !owner->member.empty()) {
+        shown = MemberInArchive(owner->member, owner->archive);
+        ArchiveBook copied{owner->archive, owner->member, std::nullopt, owner->books};
+        if (!mSharedBookmarks::haskeptplace(copied)) copied.Books = BooksInArchive(owner->archive);
+        StandFor(std::move(copied));
+    }
     opened = memberHold.PathThrough(files.FileOnly(Filename));
     return true;
 }
@@ -829,10 +898,10 @@ void FileLoad::OpenMadeBook(bookloaders::LoadedBook book)
     // ruled out.
     window.ResetCache();
     window.SetCover(cover.Picture, cover.Present);
-    window.SetCaption(files.FileOnly(Filename) + " (" + std::to_string(words) + " words)");
+    window.SetCaption(files.FileOnly(archiveBook ? archiveBook->Member : Filename) + " (" + std::to_string(words) + " words)");
     if (!window.OpenBookText(std::move(book.Text))) rt::Raise(rt::errInvalidCall);
     kept.Replaced();
-    memberBefore.reset();
+    bookBefore.reset();
     state.OpenBookFile = window.CurrentFile();
     // The book being read keeps its folder in the temporary folder: an
     // archive's member as it was extracted, and one opened again from its
@@ -890,6 +959,7 @@ void LoadFile(ReaderState& state, IReaderWindow& window, std::string Filename, B
         load.Begin();
         if (!load.TakeArchiveMember())
             return;
+        load.ShowKeptPage();
         const std::optional<bool> fits = load.StartReadAhead();
         std::optional<bookloaders::LoadedBook> book = load.LoadOrRefuse(fits);
         if (!book)

@@ -20,6 +20,7 @@
 #include "platform/Cp1252.h"
 #include "platform/Guard.h"
 #include "platform/Interaction.h"
+#include "reader/ArchiveBooks.h"
 #include "reader/BookPattern.h"
 #include "reader/clsRecentFiles.h"
 #include "reader/frmDefaultPath.h"
@@ -101,13 +102,18 @@ void frmPickFile::Form_Load()
         const rt::Collection<std::string>& recent = recent_.RecentFiles();
         cSharedFileSubs& files = cSharedFileSubs::Instance();
         // Newest first; books that are gone are left out here but stay in the list file.
+        std::vector<std::string> shown;
         for (long i = recent.Count(); i >= 1; --i) {
             const std::string& path = recent.Item(i);
             if (!files.FileExists(path))
                 continue;
-            lstFiles->addItem(cp1252::ToQString(files.FileOnly(path)));
+            shown.push_back(path);
             HistoryPaths.Add(path);
         }
+        // A member's copy shows the member's name, with its folder in the
+        // archive where another row would read the same.
+        for (const std::string& row : reader::HistoryRows(shown))
+            lstFiles->addItem(cp1252::ToQString(row));
         if (lstFiles->count() > 0) {
             lstFiles->setCurrentRow(0);
             lstFiles_Click();

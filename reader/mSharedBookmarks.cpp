@@ -9,9 +9,8 @@
 #include "core/cSHAREDSettings.h"
 #include "files/cSharedFileSubs.h"
 #include "platform/AppPaths.h"
+#include "platform/Cp1252.h"
 #include "platform/Guard.h"
-#include "platform/HeldFiles.h"
-#include "platform/OwnedFolders.h"
 #include "platform/Variant.h"
 #include "reader/ArchiveBooks.h"
 
@@ -24,8 +23,8 @@ const char* const kModule = "mSHAREDBookmarks";
 bool g_ready = false;
 std::unique_ptr<cSHAREDSettings> g_settings;
 std::string g_file;
-// The archive opened last at a member.
-MemberOpened g_opened;
+// The book of an archive opened last, and the path that stands for it.
+std::optional<BookOpened> g_opened;
 
 // The store exists once initialiseifnecessary has run; a step before that
 // fails as an object that is not set.
@@ -35,100 +34,37 @@ cSHAREDSettings& Store()
     return *g_settings;
 }
 
-// A book of an archive: the archive's path, the member's name as the record
-// of its copy's folder names it (its whole name as the archive lists it; an
-// earlier build's record may name it by its file name, where no other book of
-// the archive has that name) and the count of books that record told (0
-// when it told none).
-struct ArchiveBook {
-    std::string archive;
-    std::string member;
-    int32_t recordBooks = 0;
-};
-
-// The member's copy whose record was read last, and what it names: a record
-// never changes once written, and every relayout stores and reads the open
-// book's place.
-std::string g_copyRead;
-std::optional<ArchiveBook> g_bookOfCopy;
-// The books of the archive listed last for a place kept by earlier builds,
-// and the archive: listed once while the same copy's record stands.
-std::string g_listedArchive;
-std::optional<std::vector<std::string>> g_listedBooks;
-
-// The book of an archive whose member's copy is at path, as the record of
-// the copy's folder names it; none for any other path.
-std::optional<ArchiveBook> BookOfMemberCopy(const std::string& path)
+// The book of an archive that path stands for: the one the reader opened
+// last (by the archive as the load was given it, or by its copy History
+// opened); none for any other path.
+const reader::ArchiveBook* ArchiveBookAt(const std::string& path)
 {
-    if (!g_copyRead.empty() && path == g_copyRead)
-        return g_bookOfCopy;
-    g_copyRead.clear();
-    g_bookOfCopy.reset();
-    g_listedArchive.clear();
-    // Only a folder of ours has a record: any other path is its own book.
-    const rt::FsPath folder = rt::OwnFolderHolding(rt::FsPath::Of(path));
-    const std::optional<rt::FolderOwner> owner = folder.empty() ? std::nullopt : rt::ReadFolderOwner(folder.native());
-    if (owner && !owner->archive.empty() && !owner->member.empty()) {
-        g_copyRead = path;
-        g_bookOfCopy = ArchiveBook{owner->archive, owner->member, owner->books};
-    }
-    return g_bookOfCopy;
-}
-
-// The book of an archive that path names: a member's copy, or the archive
-// the reader opened last at a member (named as the load was given it). Either
-// way the record names the archive, as one spelling, whatever link or
-// relative path led to it.
-std::optional<ArchiveBook> ArchiveBookAt(const std::string& path)
-{
-    if (g_opened.ArchivePath.empty() || path != g_opened.ArchivePath)
-        return BookOfMemberCopy(path);
-    return BookOfMemberCopy(g_opened.MemberPath);
+    return g_opened && !g_opened->Path.empty() && path == g_opened->Path ? &g_opened->Book : nullptr;
 }
 
 // The name the place of the book at path is kept under (mSharedBookmarks.h).
-std::string BookName(const std::string& path, const std::optional<ArchiveBook>& book)
+std::string BookName(const std::string& path, const reader::ArchiveBook* book)
 {
-    cSharedFileSubs& files = cSharedFileSubs::Instance();
-    if (!book)
-        return files.FileOnly(path);
-    return files.FileOnly(book->archive) + "/" + book->member;
-}
-
-// The archive's books; none when the archive cannot be read whole.
-const std::optional<std::vector<std::string>>& BooksListed(const std::string& archive)
-{
-    if (g_listedArchive != archive) {
-        g_listedBooks = reader::BooksInArchive(archive);
-        g_listedArchive = archive;
-    }
-    return g_listedBooks;
+    return book ? PlaceKey(*book) : cSharedFileSubs::Instance().FileOnly(path);
 }
 
 // Where earlier builds kept the place of the book, read while its own key
 // has none (mSharedBookmarks.h); an empty value when none may be read.
-rt::Variant EarlierPlace(cSHAREDSettings& store, const ArchiveBook& book)
+rt::Variant EarlierPlace(cSHAREDSettings& store, const reader::ArchiveBook& book)
 {
     cSharedFileSubs& files = cSharedFileSubs::Instance();
-    const std::string archive = files.FileOnly(book.archive);
-    const std::string name = files.FileOnly(book.member);
-    // An archive that cannot be read is taken to hold this book alone, as
+    const std::string archive = files.FileOnly(book.Archive);
+    const std::string name = files.FileOnly(book.Member);
+    // An archive that could not be read is taken to hold this book alone, as
     // earlier builds took it.
-    const auto alone = [&] {
-        const std::optional<std::vector<std::string>>& books = BooksListed(book.archive);
-        return !books || reader::FileNameNamesItAlone(*books, book.member);
-    };
-    const auto onlyBook = [&] {
-        if (book.recordBooks > 0) return book.recordBooks == 1;
-        const std::optional<std::vector<std::string>>& books = BooksListed(book.archive);
-        return !books || books->size() <= 1;
-    };
+    const bool alone = !book.Books || reader::FileNameNamesItAlone(*book.Books, book.Member);
+    const bool onlyBook = book.RecordBooks > 0 ? book.RecordBooks == 1 : !book.Books || book.Books->size() <= 1;
     rt::Variant value;
-    if (name != book.member && alone())
+    if (name != book.Member && alone)
         value = store.RetrieveSetting(archive + "/" + name);
-    if (value.IsEmpty() && onlyBook())
+    if (value.IsEmpty() && onlyBook)
         value = store.RetrieveSetting(archive);
-    if (value.IsEmpty() && alone())
+    if (value.IsEmpty() && alone)
         value = store.RetrieveSetting(name);
     return value;
 }
@@ -182,7 +118,7 @@ int32_t retrievebookmark(const std::string& BookPath)
     initialiseifnecessary();
     int32_t position = 0;
     rt::Guard("function retrievebookmark", kModule, [&] {
-        const std::optional<ArchiveBook> book = ArchiveBookAt(BookPath);
+        const reader::ArchiveBook* book = ArchiveBookAt(BookPath);
         rt::Variant value = Store().RetrieveSetting(BookName(BookPath, book));
         if (value.IsEmpty() && book)
             value = EarlierPlace(Store(), *book);
@@ -191,7 +127,32 @@ int32_t retrievebookmark(const std::string& BookPath)
     return position;
 }
 
-MemberOpened openingarchivemember(MemberOpened Opened) { return std::exchange(g_opened, std::move(Opened)); }
+std::optional<BookOpened> openingarchivebook(std::optional<BookOpened> Opened)
+{
+    return std::exchange(g_opened, std::move(Opened));
+}
+
+std::string PlaceKey(const reader::ArchiveBook& book)
+{
+    return cSharedFileSubs::Instance().FileOnly(book.Archive) + "/" + book.Member;
+}
+
+bool haskeptplace(const reader::ArchiveBook& book)
+{
+    initialiseifnecessary();
+    bool kept = false;
+    rt::Guard("function haskeptplace", kModule, [&] { kept = !Store().RetrieveSetting(PlaceKey(book)).IsEmpty(); });
+    return kept;
+}
+
+bool SharePlace(const std::string& name, const std::string& other)
+{
+    const auto key = [](std::string text) {
+        text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+        return cp1252::ToLower(text);
+    };
+    return key(name) == key(other);
+}
 
 void eraseallbookmarks()
 {
@@ -218,11 +179,7 @@ void ResetForTests()
     g_ready = false;
     g_settings.reset();
     g_file.clear();
-    g_opened = {};
-    g_copyRead.clear();
-    g_bookOfCopy.reset();
-    g_listedArchive.clear();
-    g_listedBooks.reset();
+    g_opened.reset();
 }
 
 } // namespace mSharedBookmarks

@@ -154,6 +154,10 @@ TEST(Cp1252, ArchiveNamesBeyondTheCodePageAreSpeltApartAndReadBack)
         {"caf\xC3\xA9 \xE2\x80\x94 a/b.txt", "caf\xE9 \x97 a/b.txt"},     // the code page holds them
         {"\xF0\x9F\x98\x80\xC4\x80.txt", "{U+1F600}{U+0100}.txt"},         // beyond 16 bits too
         {"{U+0041}.txt", "{U+0041}.txt"},                                   // a letter the code page holds stays as written
+        // The name's own text of a spelling is spelt apart from the letter it names.
+        {"{U+043A}.txt", "{U+007B}U+043A}.txt"},
+        {"{U+007B}\xD0\xBA", "{U+007B}U+007B}{U+043A}"},
+        {"{U+43A}{U+043a", "{U+43A}{U+043a"},                               // no spelling: as written
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spelt);
@@ -161,4 +165,7 @@ TEST(Cp1252, ArchiveNamesBeyondTheCodePageAreSpeltApartAndReadBack)
         EXPECT_EQ(cp1252::SpeltName(c.utf8).find(','), std::string::npos);
         EXPECT_EQ(cp1252::NameFromSpelling(c.spelt), c.utf8);
     }
+    // A name of the code page's own letters is spelt as SpeltName spells it.
+    EXPECT_EQ(cp1252::SpeltCodePage("{U+043A}caf\xE9.txt"), "{U+007B}U+043A}caf\xE9.txt");
+    EXPECT_EQ(cp1252::SpeltCodePage("caf\xE9 {U+0041}.txt"), "caf\xE9 {U+0041}.txt");
 }

@@ -206,3 +206,29 @@ TEST(OwnedFolders, TheTidyTakesAFolderWithItsRecordAndNothingElse)
 }
 
 } // namespace
+
+// A member's copy takes the member's own file name where the file system
+// takes it in its folder, else a short name of ours that keeps the member's
+// extension: a name of 38 letters the code page lacks is spelt in more bytes
+// than a file name may hold.
+TEST(OwnedFolders, AMembersCopyTakesANameTheFileSystemTakes)
+{
+    std::string spelt38;
+    for (int i = 0; i < 38; ++i) spelt38 += "{U+043A}";
+    const std::string deep = "/tmp/" + std::string(4085, 'd');
+    struct Case {
+        std::string member, folder, copy;
+    } cases[] = {
+        {"a/book.txt", "/tmp/q/.quirelle-tmp-abc123", "book.txt"},
+        {"{U+043A}{U+043D}.txt", "/tmp/q/.quirelle-tmp-abc123", "{U+043A}{U+043D}.txt"},
+        {"dir/" + spelt38 + ".txt", "/tmp/q/.quirelle-tmp-abc123", "book.txt"},
+        {spelt38, "/tmp/q/.quirelle-tmp-abc123", "book"},
+        {std::string(255, 'x') + ".htm", "/tmp/q", "book.htm"},
+        {std::string(251, 'x') + ".htm", "/tmp/q", std::string(251, 'x') + ".htm"},
+        {"chapter.txt", deep, "book.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member.substr(0, 40));
+        EXPECT_EQ(rt::MemberCopyName(c.member, c.folder), c.copy);
+    }
+}

@@ -2,12 +2,14 @@
 
 #include <QDir>
 
-#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/cSharedLogging.h"
 #include "platform/AppPaths.h"
-#include "platform/HeldFiles.h"
-#include "platform/OwnedFolders.h"
+#include "reader/ArchiveBooks.h"
 #include "reader/mSharedBookmarks.h"
 #include "support/OtherProcess.h"
 #include "support/TempDir.h"
@@ -93,68 +95,63 @@ TEST_F(BookmarkStore, TwoReadersOnOneDataFolderKeepEachOthersBookmarks)
     EXPECT_EQ(ReadBytes(File()), "EMMA.TXT, 1500 \r\nA.TXT, 4100 \r\nB.TXT, 2700 \r\n");
 }
 
-// The copy of the member novel.txt of /books/Novel.zip, in a folder of ours
-// whose record names them, held as the reader holds it.
-struct NovelCopy {
-    NovelCopy()
-        : folder(rt::MakeOwnedFolder(temp.path(), {rt::DataFolder(), "/books/Novel.zip", "novel.txt"}, hold)),
-          copy(folder + "/novel.txt")
-    {
-    }
-    TempDir temp;
-    rt::ReadingHold hold;
-    std::string folder;
-    std::string copy;
-};
+namespace {
 
-// The copy of an archive's member, in a folder of ours whose record names
-// the archive, keeps its place under the archive's name and the member's:
-// the archive opened at that member and the copy find one place, and a file
-// of the archive's name that is not opened at a member is a book of its own.
-// Only a folder of ours with its record makes a copy; any other file keeps
-// its own name.
+// A book of an archive as the load that opens it tells the store: the
+// archive, the member's whole name and, for the places earlier builds kept,
+// the archive's books as that load listed them (none: it could not be read).
+reader::ArchiveBook Book(const std::string& archive, const std::string& member,
+                         std::optional<std::vector<std::string>> books = std::nullopt, int told = 0)
+{
+    return {archive, member, std::move(books), told};
+}
+
+// The path stands for the book (the archive as a load was given it, or the
+// member's copy History opened); the one before is answered.
+std::optional<bm::BookOpened> Opening(const std::string& path, const reader::ArchiveBook& book)
+{
+    return bm::openingarchivebook(bm::BookOpened{path, book});
+}
+
+} // namespace
+
+// A book of an archive keeps its place under the archive's name and the
+// member's, whichever path stands for it: the archive opened at that member
+// and the member's copy find one place. A path that stands for no book of an
+// archive (the copy's name in another folder, the archive's name elsewhere)
+// is a book of its own, whatever folder holds it: the store reads no record
+// and no archive to tell.
 TEST_F(BookmarkStore, AMembersCopyKeepsItsPlaceUnderItsArchivesName)
 {
-    const NovelCopy novel;
-    ASSERT_FALSE(novel.folder.empty());
-    const std::string& copy = novel.copy;
-    WriteBytes(copy, "The novel.");
-    // Our marked name without our record, and a record-less folder of another name.
-    const std::string unmarked = novel.temp.file(".quirelle-tmp-n0rec0");
-    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(unmarked)));
-
+    const reader::ArchiveBook novel = Book("/books/Novel.zip", "novel.txt");
+    const std::string copy = "/tmp/q/.quirelle-tmp-abc123/novel.txt";
+    Opening(copy, novel);
     bm::storebookmark(copy, 900);
     EXPECT_EQ(bm::retrievebookmark("/elsewhere/NOVEL.ZIP"), 0);
     EXPECT_EQ(bm::retrievebookmark(copy), 900);
     EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 0) << "another book of the member's name";
-    bm::storebookmark(unmarked + "/novel.txt", 40);
+    bm::storebookmark("/tmp/q/.quirelle-tmp-n0rec0/novel.txt", 40);
     EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 40);
-    bm::openingarchivemember({"/books/Novel.zip", copy});
+    Opening("/books/Novel.zip", novel);
     bm::storebookmark("/books/Novel.zip", 950);
+    Opening(copy, novel);
     EXPECT_EQ(bm::retrievebookmark(copy), 950);
     bm::savebookmarks();
     EXPECT_EQ(ReadBytes(File()), "NOVEL.ZIP/NOVEL.TXT, 950 \r\nNOVEL.TXT, 40 \r\n");
 }
 
 // A place kept under the member's name by an earlier build is read by the
-// copy, and by the archive once it is being opened at that member, while the
-// book has none of its own; the book's own place wins over it and it stays as
-// it was.
+// book while it has none of its own; the book's own place wins over it and it
+// stays as it was.
 TEST_F(BookmarkStore, AnEarlierPlaceUnderTheMembersNameIsReadWhileTheArchiveHasNone)
 {
-    const NovelCopy novel;
-    ASSERT_FALSE(novel.folder.empty());
-    const std::string& copy = novel.copy;
     WriteBytes(File(), "NOVEL.TXT, 700 \r\n");
-
-    EXPECT_EQ(bm::retrievebookmark(copy), 700);
     EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 0) << "no member known for the archive yet";
-    bm::openingarchivemember({"/books/Novel.zip", copy});
+    Opening("/books/Novel.zip", Book("/books/Novel.zip", "novel.txt", std::vector<std::string>{"novel.txt"}));
     EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 700);
     EXPECT_EQ(bm::retrievebookmark("/books/Other.zip"), 0);
 
     bm::storebookmark("/books/Novel.zip", 300);
-    EXPECT_EQ(bm::retrievebookmark(copy), 300);
     EXPECT_EQ(bm::retrievebookmark("/books/Novel.zip"), 300);
     EXPECT_EQ(bm::retrievebookmark("/books/novel.txt"), 700);
     bm::savebookmarks();
@@ -165,48 +162,44 @@ TEST_F(BookmarkStore, AnEarlierPlaceUnderTheMembersNameIsReadWhileTheArchiveHasN
 // own, so neither another book of that archive nor a book of that name in
 // another archive shares it; the archive opened at a book stands for that
 // book, until a load that stops hands the one before back. The count of books
-// an earlier build's record told changes no key.
+// an earlier build's record told changes no key. Names that differ only in
+// letter case or commas share a key.
 TEST_F(BookmarkStore, EachBookOfAnArchiveOfSeveralHasAPlaceOfItsOwn)
 {
-    TempDir temp;
-    struct Copy {
-        rt::ReadingHold hold;
-        std::string path;
+    const std::vector<std::string> two = {"first.txt", "second.txt"};
+    const reader::ArchiveBook first = Book("/books/Novels.zip", "first.txt", two, 2);
+    const reader::ArchiveBook second = Book("/books/Novels.zip", "second.txt", two, 2);
+    const std::vector<std::pair<reader::ArchiveBook, int32_t>> books = {
+        {first, 100},
+        {second, 200},
+        {Book("/old/Other.zip", "first.txt", std::nullopt, 3), 300},
+        {Book("/books/Novel.zip", "novel.txt", std::nullopt, 1), 400},
+        {Book("/books/Listed.zip", "second.txt", two), 500},
     };
-    const auto copy = [&](const rt::FolderOwner& owner) {
-        auto made = std::make_unique<Copy>();
-        made->path = rt::MakeOwnedFolder(temp.path(), owner, made->hold) + "/" + owner.member;
-        WriteBytes(made->path, "text");
-        return made;
-    };
-    const std::string listed = temp.file("Listed.zip");
-    MakeZip(listed, {{"first.txt", "one"}, {"second.txt", "two"}, {"cover.jpg", "jpg"}});
-    const auto first = copy({rt::DataFolder(), "/books/Novels.zip", "first.txt", 2});
-    const auto second = copy({rt::DataFolder(), "/books/Novels.zip", "second.txt", 2});
-    const auto elsewhere = copy({rt::DataFolder(), "/old/Other.zip", "first.txt", 3});
-    const auto alone = copy({rt::DataFolder(), "/books/Novel.zip", "novel.txt", 1});
-    const auto earlier = copy({rt::DataFolder(), listed, "second.txt"});
     WriteBytes(File(), "NOVELS.ZIP, 5000 \r\n");
-    EXPECT_EQ(bm::retrievebookmark(first->path), 0) << "the archive's line may be another book's";
+    Opening("/books/Novels.zip", first);
+    EXPECT_EQ(bm::retrievebookmark("/books/Novels.zip"), 0) << "the archive's line may be another book's";
+    for (const auto& [book, place] : books) {
+        Opening("/copies/" + book.Member, book);
+        bm::storebookmark("/copies/" + book.Member, place);
+    }
+    for (const auto& [book, place] : books) {
+        Opening("/copies/" + book.Member, book);
+        EXPECT_EQ(bm::retrievebookmark("/copies/" + book.Member), place) << book.Archive << " " << book.Member;
+    }
 
-    bm::storebookmark(first->path, 100);
-    bm::storebookmark(second->path, 200);
-    bm::storebookmark(elsewhere->path, 300);
-    bm::storebookmark(alone->path, 400);
-    bm::storebookmark(earlier->path, 500);
-    EXPECT_EQ(bm::retrievebookmark(first->path), 100);
-    EXPECT_EQ(bm::retrievebookmark(second->path), 200);
-    EXPECT_EQ(bm::retrievebookmark(elsewhere->path), 300);
-    EXPECT_EQ(bm::retrievebookmark(alone->path), 400);
-
-    EXPECT_EQ(bm::openingarchivemember({"/books/Novels.zip", first->path}).ArchivePath, "");
+    Opening("/books/Novels.zip", first);
     EXPECT_EQ(bm::retrievebookmark("/books/Novels.zip"), 100);
-    const bm::MemberOpened before = bm::openingarchivemember({"/books/Novels.zip", second->path});
+    const std::optional<bm::BookOpened> before = Opening("/books/Novels.zip", second);
     EXPECT_EQ(bm::retrievebookmark("/books/Novels.zip"), 200);
     bm::storebookmark("/books/Novels.zip", 250);
-    EXPECT_EQ(bm::retrievebookmark(second->path), 250);
-    bm::openingarchivemember(before);
+    bm::openingarchivebook(before);
     EXPECT_EQ(bm::retrievebookmark("/books/Novels.zip"), 100) << "handed back";
+
+    EXPECT_TRUE(bm::SharePlace("a/Book.txt", "A/BOOK.TXT"));
+    EXPECT_TRUE(bm::SharePlace("a,b.txt", "AB.txt"));
+    EXPECT_FALSE(bm::SharePlace("a/book.txt", "b/book.txt"));
+    EXPECT_FALSE(bm::SharePlace("{U+043A}.txt", "{U+041A}.txt")) << "spelt letters of either case";
 
     bm::savebookmarks();
     EXPECT_EQ(ReadBytes(File()), "NOVELS.ZIP, 5000 \r\nNOVELS.ZIP/FIRST.TXT, 100 \r\nNOVELS.ZIP/SECOND.TXT, 250 \r\n"
@@ -217,9 +210,9 @@ TEST_F(BookmarkStore, EachBookOfAnArchiveOfSeveralHasAPlaceOfItsOwn)
 // each only where it can be no other book's place: the archive's file name
 // and the member's file name (a book of an archive of several before) and
 // the member's file name alone where no other book of the archive has it; the
-// archive's own name where the archive holds this one book now, or the
-// record of the build before told that it did then. A book's own key holds
-// its whole name, whatever the archive's count of books.
+// archive's own name where the archive holds this one book now (as the load
+// listed it), or the record of the build before told that it did then. A
+// book's own key holds its whole name, whatever the archive's count of books.
 TEST_F(BookmarkStore, EarlierLinesAreReadOnlyWhereTheyCanBeNoOtherBooksPlace)
 {
     TempDir temp;
@@ -232,32 +225,28 @@ TEST_F(BookmarkStore, EarlierLinesAreReadOnlyWhereTheyCanBeNoOtherBooksPlace)
     const std::string earlier = "LISTED.ZIP, 1 \r\nLISTED.ZIP/BOOK.TXT, 2 \r\nBOOK.TXT, 3 \r\nLISTED.ZIP/ONLY.TXT, 4 \r\n"
                                 "ONLY.TXT, 5 \r\nTOP.TXT, 6 \r\nSINGLE.ZIP, 7 \r\nGROWN.ZIP, 8 \r\n";
     struct Case {
-        rt::FolderOwner record;
+        reader::ArchiveBook book;
         int32_t place;
         std::string key;
     } cases[] = {
-        {{rt::DataFolder(), listed, "a/book.txt"}, 0, "LISTED.ZIP/A/BOOK.TXT"},
-        {{rt::DataFolder(), listed, "b/book.txt"}, 0, "LISTED.ZIP/B/BOOK.TXT"},
-        {{rt::DataFolder(), listed, "c/only.txt"}, 4, "LISTED.ZIP/C/ONLY.TXT"},
-        {{rt::DataFolder(), listed, "only.txt", 4}, 4, "LISTED.ZIP/ONLY.TXT"},
-        {{rt::DataFolder(), listed, "top.txt"}, 6, "LISTED.ZIP/TOP.TXT"},
-        {{rt::DataFolder(), single, "s.txt"}, 7, "SINGLE.ZIP/S.TXT"},
-        {{rt::DataFolder(), grown, "g.txt"}, 0, "GROWN.ZIP/G.TXT"},
-        {{rt::DataFolder(), grown, "g.txt", 1}, 8, "GROWN.ZIP/G.TXT"},
-        {{rt::DataFolder(), grown, "g.txt", 2}, 0, "GROWN.ZIP/G.TXT"},
+        {Book(listed, "a/book.txt"), 0, "LISTED.ZIP/A/BOOK.TXT"},
+        {Book(listed, "b/book.txt"), 0, "LISTED.ZIP/B/BOOK.TXT"},
+        {Book(listed, "c/only.txt"), 4, "LISTED.ZIP/C/ONLY.TXT"},
+        {Book(listed, "only.txt", std::nullopt, 4), 4, "LISTED.ZIP/ONLY.TXT"},
+        {Book(listed, "top.txt"), 6, "LISTED.ZIP/TOP.TXT"},
+        {Book(single, "s.txt"), 7, "SINGLE.ZIP/S.TXT"},
+        {Book(grown, "g.txt"), 0, "GROWN.ZIP/G.TXT"},
+        {Book(grown, "g.txt", std::nullopt, 1), 8, "GROWN.ZIP/G.TXT"},
+        {Book(grown, "g.txt", std::nullopt, 2), 0, "GROWN.ZIP/G.TXT"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.record.member + " of " + c.record.archive + ", " + std::to_string(c.record.books) + " books told");
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.book.Member + " of " + c.book.Archive + ", " + std::to_string(c.book.RecordBooks) + " books told");
+        c.book.Books = reader::BooksInArchive(c.book.Archive);
         bm::ResetForTests();
         WriteBytes(File(), earlier);
-        rt::ReadingHold hold;
-        const std::string folder = rt::MakeOwnedFolder(temp.path(), c.record, hold);
-        const std::string copy = folder + "/" + c.record.member.substr(c.record.member.rfind('/') + 1);
-        WriteBytes(copy, "text");
-        EXPECT_EQ(bm::retrievebookmark(copy), c.place);
-        bm::openingarchivemember({c.record.archive, copy});
-        EXPECT_EQ(bm::retrievebookmark(c.record.archive), c.place);
-        bm::storebookmark(copy, 99);
+        Opening(c.book.Archive, c.book);
+        EXPECT_EQ(bm::retrievebookmark(c.book.Archive), c.place);
+        bm::storebookmark(c.book.Archive, 99);
         bm::savebookmarks();
         std::string stored = earlier;
         if (const size_t at = stored.find("\n" + c.key + ", "); at != std::string::npos)

@@ -791,29 +791,112 @@ TEST_F(Loader, ADamagedMemberIsNamedWithItsArchive)
     }
 }
 
-// A member whose name the code page cannot spell, spelt as another member's
-// name is, cannot be told from it: whichever row is picked, the member is
-// refused as a file of such a name is, and nothing opens.
-TEST_F(Loader, AMemberSpeltAsAnotherIsRefusedAsAnUnusableName)
+// Every member an archive lists opens as itself, whatever its name: names of
+// 38 and of 300 letters the code page lacks, and a Cyrillic name beside an
+// ASCII one that holds the text of its spelling ("{U+043A}..."), whose rows
+// the member list tells apart. The title bar shows the member's name as
+// spelt; the copy of ours in the temporary folder takes a name the file
+// system takes. Zip and rar.
+TEST_F(Loader, EveryMemberOpensAsItselfWhateverItsName)
 {
-    const std::string archive = dir.file("alike.zip");
-    MakeZip(archive, {{"\xD0\xBA.txt", "The Cyrillic one."}, {"{U+043A}.txt", "The one named so."}});
-    for (const int row : {0, 1}) {
-        SCOPED_TRACE(row);
-        user.AnswerModal([row](QDialog& shown) {
-            auto& picker = static_cast<frmZipContents&>(shown);
-            picker.ListView1_ItemClick(picker.ListView1->topLevelItem(row));
-            picker.cmdOK_Click();
-        });
-        window.bookLoaded = false;
-        const size_t told = user.MessagesSince(0).size();
-        Load(archive);
-        EXPECT_FALSE(window.bookLoaded);
-        EXPECT_EQ(user.MessagesSince(told),
-                  std::vector<std::string>{"The name of ?.txt in " + archive +
-                                           " uses characters this program cannot handle. Rename the file and open it "
-                                           "again."});
-    }
+    std::string longest;
+    for (int i = 0; i < 60; ++i) longest += "книга";
+    const std::string spelling = "{U+043A}{U+043D}{U+0438}{U+0433}{U+0430}.txt";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> members; // UTF-8, as stored
+    } cases[] = {
+        {"38 Cyrillic letters", {{"Преступлениеинаказание_Достоевскийроман.txt", "Raskolnikov walked out."}}},
+        {"300 Cyrillic letters", {{longest + ".txt", "A very long name."}}},
+        {"a Cyrillic name and the ASCII text of its spelling",
+         {{"книга.txt", "The Cyrillic book."}, {spelling, "The book named so."}}},
+    };
+    for (const char* extension : {"zip", "rar"})
+        for (const Case& c : cases) {
+            const std::string archive = dir.file(std::string("names.") + extension);
+            MakeArchive(archive, c.members);
+            std::vector<QString> rows;
+            for (size_t row = 0; row < c.members.size(); ++row) {
+                SCOPED_TRACE(std::string(c.what) + ", " + extension + ", row " + std::to_string(row));
+                if (c.members.size() > 1)
+                    user.AnswerModal([row, &rows](QDialog& shown) {
+                        auto& picker = static_cast<frmZipContents&>(shown);
+                        if (rows.empty())
+                            for (int at = 0; at < picker.ListView1->topLevelItemCount(); ++at)
+                                rows.push_back(picker.ListView1->topLevelItem(at)->text(0));
+                        picker.ListView1_ItemClick(picker.ListView1->topLevelItem(static_cast<int>(row)));
+                        picker.cmdOK_Click();
+                    });
+                window.bookLoaded = false;
+                const size_t told = user.MessagesSince(0).size();
+                Load(archive);
+                EXPECT_EQ(user.MessagesSince(told), std::vector<std::string>{});
+                ASSERT_TRUE(window.bookLoaded);
+                const auto& [name, text] = c.members[row];
+                EXPECT_NE(window.bookText.find(text), std::string::npos) << "the member of its row";
+                EXPECT_EQ(window.caption.rfind(cp1252::SpeltName(name) + " (", 0), 0u) << window.caption;
+                clsRecentFiles recent;
+                recent.LoadRecentFilelist();
+                const std::string copy = rt::NativePath(recent.RecentFiles().Item(recent.RecentFiles().Count()));
+                EXPECT_TRUE(QFile::exists(QString::fromStdString(copy))) << copy;
+                EXPECT_LE(copy.size() - copy.rfind('/') - 1, 255u) << copy;
+            }
+            if (c.members.size() > 1) {
+                ASSERT_EQ(rows.size(), 2u);
+                EXPECT_NE(rows[0], rows[1]) << "the member list tells the two apart";
+            }
+        }
+}
+
+// Two members whose places the bookmarks cannot tell apart (names that
+// differ only in letter case, or in commas too): the earlier opens as itself,
+// the later is refused with a message that names it and says why, and the
+// load stops there: the open book stays and nothing of the member is read.
+// Zip and rar.
+TEST_F(Loader, TheLaterOfTwoMembersOfOneBookmarkIsRefused)
+{
+    struct Case {
+        std::string earlier, later, why;
+    } cases[] = {
+        {"Book.txt", "book.txt", "letter case"},
+        {"a,b.txt", "AB.txt", "letter case and commas"},
+    };
+    for (const char* extension : {"zip", "rar"})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.later + " after " + c.earlier + ", " + extension);
+            const std::string archive = dir.file(std::string("case.") + extension);
+            MakeArchive(archive, {{c.earlier, "Zeta is the earlier book."}, {c.later, "Eta is the later book."}});
+            const auto pick = [this](int row) {
+                user.AnswerModal([row](QDialog& shown) {
+                    auto& picker = static_cast<frmZipContents&>(shown);
+                    picker.ListView1_ItemClick(picker.ListView1->topLevelItem(row));
+                    picker.cmdOK_Click();
+                });
+            };
+            pick(0);
+            Load(archive);
+            ASSERT_TRUE(window.bookLoaded);
+            EXPECT_NE(window.bookText.find("Zeta"), std::string::npos);
+
+            pick(1);
+            window.bookLoaded = false;
+            const std::string caption = window.caption;
+            clsRecentFiles recent;
+            recent.LoadRecentFilelist();
+            const long entries = recent.RecentFiles().Count();
+            const size_t told = user.MessagesSince(0).size();
+            Load(archive);
+            EXPECT_EQ(user.MessagesSince(told),
+                      std::vector<std::string>{c.later + " in " + archive + " was not opened: its name differs from that of " +
+                                               c.earlier + ", which the archive holds before it, only in " + c.why +
+                                               ", and the two would share one bookmark."});
+            EXPECT_FALSE(window.bookLoaded) << "the load stops at the refusal";
+            EXPECT_EQ(window.bookText.find("Eta is"), std::string::npos);
+            EXPECT_EQ(window.caption, caption);
+            recent.LoadRecentFilelist();
+            EXPECT_EQ(recent.RecentFiles().Count(), entries);
+            EXPECT_EQ(user.PendingAnswers(), 0u);
+        }
 }
 
 // A member that cannot be read once the archive step handed it over (the

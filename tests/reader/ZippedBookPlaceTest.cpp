@@ -152,7 +152,7 @@ protected:
         // History names the member's copy, the way in names the archive or that copy.
         const std::string current = window->CurrentFile();
         if (way == Way::History) {
-            ASSERT_TRUE(current.ends_with("/" + member)) << current;
+            ASSERT_NE(current.find("/.quirelle-tmp-"), std::string::npos) << current;
         } else if (way != Way::LastUsed) {
             ASSERT_EQ(current, archive);
         }
@@ -538,4 +538,43 @@ TEST_F(ZippedBookPlace, TheMemberFoldersOfEarlierBuildsAreUsedAgain)
         EXPECT_EQ(CopiesInHistory(), Sorted(copies)) << "one History entry for each book";
         Forget();
     }
+}
+
+// The chooser's History rows show each member's copy by the member's name,
+// and by its whole name, folders in the archive included, where two rows
+// would read the same, as the member list does; other rows read as before.
+// A member of a name of 38 letters the code page lacks (its copy of ours has
+// a name of ours) opens, keeps its place and is found in History by its name.
+TEST_F(ZippedBookPlace, HistoryShowsWhichBookEachMemberRowOpens)
+{
+    const std::string sub = books.file("sub.zip");
+    MakeZip(sub, {{"a/book.txt", first}, {"b/book.txt", second}});
+    const std::string name = "Преступлениеинаказание_Достоевскийроман.txt";
+    const std::string spelt = cp1252::SpeltName(name);
+    const std::string long38 = books.file("long.zip");
+    MakeZip(long38, {{name, first}});
+    ASSERT_NO_FATAL_FAILURE(StartAt(Way::Chooser, sub, "book.txt", 0));
+    Quit();
+    ASSERT_NO_FATAL_FAILURE(StartAt(Way::Chooser, sub, "book.txt", 1));
+    Quit();
+    ASSERT_NO_FATAL_FAILURE(StartAt(Way::CommandLine, long38, spelt, -1));
+    ReaderTestAccess::Book(*window).cReindex_PassedPage(Pages().PageIndex[12] + 5);
+    const int32_t place = Place();
+    Quit();
+
+    historyPath.clear();
+    ASSERT_NO_FATAL_FAILURE(StartAt(Way::History, long38, spelt, -1));
+    EXPECT_EQ(Place(), place);
+    QStringList rows;
+    user.AnswerModal([&](QDialog& shown) {
+        auto& chooser = dynamic_cast<frmPickFile&>(shown);
+        for (int at = 0; at < chooser.lstFiles->count(); ++at) rows << chooser.lstFiles->item(at)->text();
+        chooser.cmdCancel->click();
+    });
+    window->cmdLoad->click();
+    SettleWindow(*window);
+    EXPECT_EQ(rows, (QStringList{cp1252::ToQString(spelt), "other.txt", "b/book.txt", "a/book.txt"}));
+    Quit();
+    const std::vector<std::string> stored = PlacesStored();
+    EXPECT_NE(std::find(stored.begin(), stored.end(), Line("LONG.ZIP/" + cp1252::ToUpper(spelt), place)), stored.end());
 }
