@@ -8,9 +8,11 @@
 #include <QRadioButton>
 
 #include <map>
+#include <set>
 
 #include "PrintFixture.h"
 #include "printing/Imposition.h"
+#include "support/NestedStylesBook.h"
 
 namespace {
 
@@ -235,5 +237,37 @@ TEST(PrintedText, WhateverEndsTheTextNoPrintedPageIsEmpty)
             EXPECT_NE(pages.at(1), "");
             EXPECT_NE(pages.at(2).find("Theend."), std::string::npos) << pages.at(2);
         }
+    }
+}
+
+// A book whose styles nest many levels deep and stay open across many pages,
+// its blocks ending inside open stretches (bold off, the centring code, bold
+// on in one word), printed on one side and two-up: no printed page holds more
+// lines than a page has, and every letter is printed once.
+TEST(PrintedText, PagesOfNestedStylesPrintNoMoreLinesThanAPageHas)
+{
+    const int32_t lines = PrintedLinesPerPage();
+    const std::string book = NestedStylesBook(140, 12000, 140);
+    for (const Layout layout : {Layout::OneSide, Layout::TwoUp}) {
+        SCOPED_TRACE(Name(layout));
+        PrintFixture f;
+        frmPrintBook& d = f.Open(book);
+        Choose(d, layout);
+        d.cmdPrint_Click();
+        const int32_t count = d.Pages().Numberpages;
+        ASSERT_GT(count, 20);
+        // Each printed line stands at a height of its own on its half-sheet.
+        for (size_t side = 0; side < f.device.sheets.size(); ++side) {
+            std::set<double> heights[2];
+            for (const RecordingPrintDevice::Text& t : f.device.sheets[side].texts)
+                heights[layout == Layout::TwoUp && t.x >= f.device.Width() / 2 ? 1 : 0].insert(t.y);
+            for (const std::set<double>& half : heights)
+                EXPECT_LE(static_cast<int32_t>(half.size()), lines) << "sheet side " << side + 1;
+        }
+        const std::map<int32_t, std::string> pages = PrintedPages(f.device, layout, count, f.device.Width());
+        std::string printed;
+        for (const auto& [page, letters] : pages)
+            printed += letters;
+        EXPECT_EQ(Difference(printed, Letters(book)), "");
     }
 }
