@@ -48,7 +48,7 @@ public:
     // engine tests keep the pages of a few books with the number they were
     // made under (tests/fixtures/engine/pagination-output.txt) and fail when
     // the pages change while the number stays.
-    static constexpr uint32_t kLayoutRules = 10;
+    static constexpr uint32_t kLayoutRules = 11;
 
 private:
     std::string RecordFile(const std::string& key) const;

@@ -127,6 +127,8 @@ struct clsReindex::Run {
     // A page laid out for drawing (clsReindex::LayOutPage): every line
     // counted, in order. Null in a pagination.
     std::vector<PageLine>* laidOut = nullptr;
+    // A pagination's counted lines, with their pages, when asked for.
+    std::vector<CountedLine>* counted = nullptr;
     const std::string_view addPageProc = modSubs::ProcName("AddPage", "sub addpage");
 
     // A word too wide for a line is placed piece by piece. The pieces are
@@ -136,6 +138,11 @@ struct clsReindex::Run {
     std::string longWord;
     bool remainderPending = false;
     size_t remainderAt = 0;
+    // The bold and italic in force where the remainder begins, in text order:
+    // a piece is measured character by character in the styles its codes
+    // switch, as it is drawn, so its width depends on nothing behind it (a
+    // page that ends inside the word holds only its own pieces).
+    std::array<bool, 2> longStyles{};
     std::array<int64_t, 256> lastCode{};
     int64_t lastPictureTag = -1;
 
@@ -405,6 +412,8 @@ struct clsReindex::Run {
         const bool counts = !LineUndrawn(end) && lineFrom <= LastDrawn();
         if (counts && laidOut)
             laidOut->push_back({lineFrom, end, lineIndented});
+        if (counts && counted)
+            counted->push_back({table.Numberpages, {lineFrom, end, lineIndented}});
         lineFrom = end;
         lineIndented = indented;
         return counts;
@@ -600,6 +609,7 @@ void clsReindex::NewReindexFile(std::string& FileString, bool InitialReindex, Pa
                                 double LineHeight)
 {
     Run r(FileString, Table, LinesPerPage);
+    r.counted = countedLines_;
     const Measures m{MaxSentenceLength, LinesPerPage, LineHeight, CurrentLoc};
     const std::string_view proc = modSubs::ProcName("NewReindexFile", "sub newreindexfile");
     auto step = [proc](auto&& body) { rt::GuardDash(proc, kModule, body); };
@@ -753,7 +763,9 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
                 wordInLong = true;
                 wordAt = r.remainderAt;
                 r.remainderPending = false;
-                r.cutAtHyphen = false;
+                // The pieces keep the separator that follows the word: a
+                // page that opens with one reads the rest of the word up to
+                // that dash or blank.
                 if (r.blank == 0)
                     r.runOver = true;
                 return;
@@ -796,6 +808,9 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
             return wordCodes.Holds(c);
         };
         r.pageBreak = false;
+        // The styles in front of the word, in text order: a long word's
+        // pieces are measured from them.
+        const std::array<bool, 2> stylesBefore = wordInLong ? r.longStyles : std::array<bool, 2>{r.bold, r.italic};
         step([&] {
             if (holds(kLineFeed))
                 r.lineEnd = true;
@@ -882,12 +897,12 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
 
         // A long word wider than a line is cut: the piece is the shortest
         // beginning that reaches the line width (the longest one that is
-        // exactly as wide, when there is one).
+        // exactly as wide, when there is one), each character measured in the
+        // styles in force where it stands.
         step([&] {
             if (word.size() <= 20)
                 return;
-            const std::vector<float> prefix =
-                modSubs::WidthsPastLine(word, fm.Table(r.bold, r.italic), lineWidthSingle);
+            const std::vector<float> prefix = modSubs::WidthsPastLine(word, fm, stylesBefore, lineWidthSingle);
             if (prefix.empty())
                 return; // not wider than a line
             const size_t first = prefix.size(); // length of the first beginning wider than a line
@@ -902,6 +917,7 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
             r.remainderPending = end < r.longWord.size();
             r.remainderAt = end;
             word = std::string_view(r.longWord).substr(wordAt, n);
+            r.longStyles = modSubs::StylesAfter(word, stylesBefore);
             wordInLong = true;
             if (r.remainderPending)
                 r.runOver = false;
@@ -940,12 +956,17 @@ void clsReindex::Words(Run& r, const clsFontMetrics& fm, const Measures& m, int6
             auto closeStyles = [&] {
                 // The word's codes were found above, unless it was cut or replaced since.
                 const CodeSet codes = same ? wordCodes : CodeSet(word);
-                if (codes.Holds(kBoldOff))
-                    r.bold = false;
-                if (codes.Holds(kItalicOff))
-                    r.italic = false;
-                if (codes.Holds(kUnderlineOff))
-                    r.underline = false;
+                // A word that closes a style leaves it as its last code of
+                // that kind does, as the page's record and the drawing take
+                // it: a block that ends inside an open stretch closes it and
+                // opens it again in one word (bold off, 132, bold on).
+                auto leave = [&](char on, char off, bool& style) {
+                    if (codes.Holds(off))
+                        style = codes.Holds(on) && word.rfind(on) > word.rfind(off);
+                };
+                leave(kBoldOn, kBoldOff, r.bold);
+                leave(kItalicOn, kItalicOff, r.italic);
+                leave(kUnderlineOn, kUnderlineOff, r.underline);
             };
             // An empty word stays on the line it ends, as in PlaceShortWord.
             const bool fits = r.lineWidth + static_cast<double>(w) <= MaxSentenceLength || (word.empty() && !picture);

@@ -87,6 +87,11 @@ public:
         int64_t To;
         bool Indented;
     };
+    // A line a run counted, with the page it counted for.
+    struct CountedLine {
+        int32_t page;
+        PageLine line;
+    };
     // The lines pagination counts for one page, found by the same run over the
     // page's text (engine/PageSlice: its own characters and the separator
     // that closes them), started in the styles open at the page's start: the
@@ -150,7 +155,10 @@ private:
     std::string NewLines(int32_t count) const;
     void Pump();
 
-    friend struct ReindexTestAccess; // tests stand a run in for the flag
+    friend struct ReindexTestAccess; // tests stand a run in for the flag, and read its lines
+    // Where a run tells every line it counts (tests compare them with the
+    // lines LayOutPage makes of each page); null for none.
+    std::vector<CountedLine>* countedLines_ = nullptr;
 
     clsFontMetrics cFM;
     Events* events_ = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "core/cSharedText.h"
+#include "engine/clsFontMetrics.h"
 #include "formats/BookText.h"
 #include "platform/Blanks.h"
 #include "platform/LibraryForm.h"
@@ -40,14 +41,40 @@ double LeadingNumber(std::string_view text)
     return std::strtod(number.c_str(), nullptr);
 }
 
-std::vector<float> WidthsPastLine(std::string_view Word, const std::array<float, 256>& Widths,
+namespace {
+
+// Switches the style c is a code of; whether c is one.
+bool Switch(char c, std::array<bool, 2>& styles)
+{
+    switch (c) {
+    case booktext::kBoldOn: styles[0] = true; return true;
+    case booktext::kBoldOff: styles[0] = false; return true;
+    case booktext::kItalicOn: styles[1] = true; return true;
+    case booktext::kItalicOff: styles[1] = false; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+std::array<bool, 2> StylesAfter(std::string_view Text, std::array<bool, 2> Styles)
+{
+    for (const char c : Text)
+        Switch(c, Styles);
+    return Styles;
+}
+
+std::vector<float> WidthsPastLine(std::string_view Word, const clsFontMetrics& Tables, std::array<bool, 2> Styles,
                                   float LineWidth)
 {
     std::vector<float> prefix;
     prefix.reserve(64);
+    const std::array<float, 256>* widths = &Tables.Table(Styles[0], Styles[1]);
     float w = 0;
     for (const char c : Word) {
-        w += Widths[static_cast<unsigned char>(c)];
+        if (Switch(c, Styles))
+            widths = &Tables.Table(Styles[0], Styles[1]);
+        w += (*widths)[static_cast<unsigned char>(c)];
         prefix.push_back(w);
         if (w > LineWidth)
             return prefix;

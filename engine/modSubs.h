@@ -8,6 +8,8 @@
 
 #include "platform/Guard.h"
 
+class clsFontMetrics;
+
 namespace modSubs {
 
 // The word followed by its separator: "-" when it was cut at a hyphen, a blank
@@ -19,10 +21,17 @@ std::string JoinWordPart(std::string_view Word, bool CutAtHyphen);
 // no number.
 double LeadingNumber(std::string_view text);
 
+// The bold and italic in force behind Text, from Styles in front of it: each
+// of their codes switches its style where it stands, as the text is drawn.
+std::array<bool, 2> StylesAfter(std::string_view Text, std::array<bool, 2> Styles);
+
 // The running widths of the word's beginnings (element i is the width of its
-// first i + 1 characters, summed from Widths), up to and including the first
-// beginning wider than LineWidth; empty when the whole word fits in the line.
-std::vector<float> WidthsPastLine(std::string_view Word, const std::array<float, 256>& Widths,
+// first i + 1 characters), up to and including the first beginning wider than
+// LineWidth; empty when the whole word fits in the line. Each character is
+// measured in the bold and italic in force where it stands: Styles in front
+// of the word, switched by the word's codes (a code in the style it leaves),
+// so a beginning's width depends on nothing behind it.
+std::vector<float> WidthsPastLine(std::string_view Word, const clsFontMetrics& Tables, std::array<bool, 2> Styles,
                                   float LineWidth);
 
 // Whether a page draws nothing before position at of its text (0-based):

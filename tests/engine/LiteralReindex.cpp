@@ -48,6 +48,24 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
     bool cut = false, runOver = false, lineEnd = false, bold = false, italic = false;
     std::string remainder, lineText, pageText;
     bool remainderPending = false;
+    // A long word's pieces are measured character by character in the bold
+    // and italic in force where each stands; longBold and longItalic are
+    // those where the remainder begins.
+    bool longBold = false, longItalic = false;
+    auto switchStyle = [](char c, bool& b, bool& i) {
+        if (c == '\x80') b = true;
+        if (c == '\x81') b = false;
+        if (c == '\x82') i = true;
+        if (c == '\x83') i = false;
+    };
+    auto inOrderWidth = [&](bool b, bool i, const std::string& s) {
+        float w = 0;
+        for (char c : s) {
+            switchStyle(c, b, i);
+            w += fm.Table(b, i)[static_cast<unsigned char>(c)];
+        }
+        return w;
+    };
     int lineCount = 0;
     // The page may still end its empty first line, which the renderer does
     // not draw: it does not start at a line feed the page before counted.
@@ -159,7 +177,6 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             word = remainder;
             remainder.clear();
             remainderPending = false;
-            cut = false;
             if (blankPos == 0)
                 runOver = true;
         } else {
@@ -196,6 +213,8 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
                 scan = blankPos + 1;
             }
         }
+        const bool boldBefore = longAt > 0 ? longBold : bold;
+        const bool italicBefore = longAt > 0 ? longItalic : italic;
         if (Has(word, '\n'))
             lineEnd = true;
         if (Has(word, '\x80'))
@@ -243,14 +262,18 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
             word.clear();
         }
         const float lw = static_cast<float>(lineWidth);
-        if (word.size() > 20 && fm.WordWidth(bold, italic, word) > lw) {
+        if (word.size() > 20 && inOrderWidth(boldBefore, italicBefore, word) > lw) {
             remainder = word;
             long len = static_cast<long>(remainder.size());
-            while (len > 1 && fm.WordWidth(bold, italic, Left(remainder, len)) > lw)
+            while (len > 1 && inOrderWidth(boldBefore, italicBefore, Left(remainder, len)) > lw)
                 --len;
-            while (fm.WordWidth(bold, italic, Left(remainder, len)) < lw)
+            while (inOrderWidth(boldBefore, italicBefore, Left(remainder, len)) < lw)
                 ++len;
             word = Left(remainder, len);
+            longBold = boldBefore;
+            longItalic = italicBefore;
+            for (char c : word)
+                switchStyle(c, longBold, longItalic);
             nextAt = longAt + len;
             remainder = Mid(remainder, len + 1);
             remainderPending = !remainder.empty();
@@ -271,11 +294,12 @@ void LiteralReindex(const clsFontMetrics& fm, std::string& text, bool initial, P
         const long pieceStart = longAt > 0 ? wordStart + longAt : 0;
         const std::string joined = modSubs::JoinWordPart(word, cut);
         const float w = fm.WordWidth(bold, italic, joined);
+        // A word that closes a style leaves it as its last code of that kind.
         auto closing = [&] {
             if (Has(word, '\x81'))
-                bold = false;
+                bold = word.rfind('\x80') != std::string::npos && word.rfind('\x80') > word.rfind('\x81');
             if (Has(word, '\x83'))
-                italic = false;
+                italic = word.rfind('\x82') != std::string::npos && word.rfind('\x82') > word.rfind('\x83');
         };
         // An empty word (not a picture's) never begins a line.
         const bool fits = lineW + w <= lineWidth || (word.empty() && !pictureWord);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <random>
 
+#include "support/BookTestAccess.h"
 #include "support/EngineFixtures.h"
+#include "support/NestedStylesBook.h"
 #include "LiteralReindex.h"
 #include "core/cSharedLogging.h"
 #include "engine/PageSlice.h"
@@ -671,6 +673,108 @@ TEST(ReindexTest, EveryPageOfGeneratedBooksDrawsTheLinesCountedForIt)
     const std::string page1 = engine::LaidOutPageText(r.text, r.table, 1);
     EXPECT_NE(page1.find("Line 8"), std::string::npos);
     EXPECT_EQ(page1.find("Line 9"), std::string::npos);
+}
+
+namespace {
+
+// Paginates text alone and shared with helpers (which must agree), and lays
+// every page out from its record, its start and the styles open there, as
+// the page renderer does: each page must have, line for line, the lines the
+// run counted for it. Mismatches are counted, the first few told.
+int CompareEveryPageWithItsRecord(const std::string& text, const clsFontMetrics& fm, double lineWidth, int lines,
+                                  clsReindex::Spread spread, int& mismatches)
+{
+    clsReindex engine;
+    engine.SetWidthTables(fm);
+    engine.SetSpread(clsReindex::Spread{});
+    std::vector<clsReindex::CountedLine> counted;
+    ReindexTestAccess::TellCountedLines(engine, &counted);
+    Result r;
+    r.text = text;
+    engine.NewReindexFile(r.text, false, r.table, true, 0, lineWidth, lines, 240);
+
+    clsReindex shared;
+    shared.SetWidthTables(fm);
+    shared.SetSpread(spread);
+    std::string sharedText = text;
+    PageTable sharedTable;
+    shared.NewReindexFile(sharedText, false, sharedTable, true, 0, lineWidth, lines, 240);
+    EXPECT_EQ(sharedTable.Numberpages, r.table.Numberpages);
+    EXPECT_EQ(sharedTable.PageIndex, r.table.PageIndex);
+    EXPECT_EQ(sharedTable.BoldIndex, r.table.BoldIndex);
+    EXPECT_EQ(sharedTable.ItalicIndex, r.table.ItalicIndex);
+    EXPECT_EQ(sharedTable.UnderlineIndex, r.table.UnderlineIndex);
+
+    const PageTable& t = r.table;
+    auto lineText = [&](const clsReindex::PageLine& l) {
+        const int64_t to = std::min<int64_t>(l.To, static_cast<int64_t>(r.text.size()) + 1);
+        return l.From < to ? r.text.substr(static_cast<size_t>(l.From - 1), static_cast<size_t>(to - l.From))
+                           : std::string();
+    };
+    for (int32_t p = 1; p <= t.Numberpages; ++p) {
+        std::vector<clsReindex::PageLine> own;
+        for (const clsReindex::CountedLine& c : counted)
+            if (c.page == p)
+                own.push_back(c.line);
+        const engine::PageSpan span = engine::SpanOfPage(r.text, t, p);
+        const size_t at = static_cast<size_t>(p);
+        std::vector<clsReindex::PageLine> laid =
+            clsReindex::LayOutPage(engine::LaidOutPageText(r.text, t, p), p < t.Numberpages,
+                                   {t.BoldIndex[at] != 0, t.ItalicIndex[at] != 0, t.UnderlineIndex[at] != 0}, fm,
+                                   lineWidth, lines);
+        for (clsReindex::PageLine& l : laid) {
+            l.From += span.start - 1;
+            l.To += span.start - 1;
+        }
+        const size_t n = std::max(own.size(), laid.size());
+        for (size_t i = 0; i < n; ++i) {
+            const bool same = i < own.size() && i < laid.size() && own[i].From == laid[i].From &&
+                              own[i].To == laid[i].To && own[i].Indented == laid[i].Indented;
+            if (same)
+                continue;
+            if (++mismatches <= 5)
+                ADD_FAILURE() << "page " << p << " of " << t.Numberpages << " (" << own.size() << " lines counted, "
+                              << laid.size() << " laid out from its record), line " << i + 1 << ": counted \""
+                              << (i < own.size() ? lineText(own[i]) : "-") << "\", laid out \""
+                              << (i < laid.size() ? lineText(laid[i]) : "-") << "\"";
+            break;
+        }
+    }
+    return t.Numberpages;
+}
+
+} // namespace
+
+// Books whose styles nest many levels deep and stay open across many pages,
+// whose blocks end inside open stretches (bold off, the centring code, bold
+// on in one word) and whose words are cut at dashes: every page laid out
+// from its record has, line for line, the lines the run counted for it, at
+// several widths and page lengths, alone and shared with helpers, and draws
+// them all on the screen and on paper.
+TEST(ReindexTest, PagesOfNestedStylesLayOutFromTheirRecordLineForLine)
+{
+    const clsFontMetrics tables[] = {RecordedMetrics(), UnevenMetrics()};
+    int pages = 0;
+    int mismatches = 0;
+    int drawMismatches = 0;
+    for (const int depth : {40, 90, 140}) {
+        const std::string book = NestedStylesBook(static_cast<uint32_t>(depth), 40000, depth);
+        for (size_t f = 0; f < std::size(tables); ++f) {
+            for (const double lineWidth : {2600.0, 4100.0}) {
+                for (const int lines : {7, 30}) {
+                    SCOPED_TRACE("depth " + std::to_string(depth) + ", tables " + std::to_string(f) + ", width " +
+                                 std::to_string(lineWidth) + ", " + std::to_string(lines) + " lines a page");
+                    pages += CompareEveryPageWithItsRecord(book, tables[f], lineWidth, lines,
+                                                           clsReindex::Spread{20000, 3}, mismatches);
+                }
+            }
+        }
+        // The renderer draws every page's lines, its own letters once.
+        SCOPED_TRACE("drawn, depth " + std::to_string(depth));
+        CheckEveryPage(Paginate(book, 4100, 30), 4100, 30, drawMismatches);
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << pages << " pages";
+    EXPECT_EQ(drawMismatches, 0);
 }
 
 // A text ends on its last text page, on the screen and in print, whatever

@@ -7,10 +7,15 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <map>
+#include <set>
 
 #include "PrintFixture.h"
 #include "printing/Imposition.h"
+#include "support/NestedStylesBook.h"
 
 namespace {
 
@@ -84,6 +89,15 @@ void Choose(frmPrintBook& d, Layout layout)
     }
 }
 
+// Opens the dialog on text, chooses the layout and prints.
+frmPrintBook& PrintIn(PrintFixture& f, const std::string& text, Layout layout)
+{
+    frmPrintBook& d = f.Open(text);
+    Choose(d, layout);
+    d.cmdPrint_Click();
+    return d;
+}
+
 // The letters printed for each book page, read from the sheets in the order
 // the layout places the pages; a page printed twice (two-up) must carry the
 // same letters both times.
@@ -147,9 +161,7 @@ TEST(PrintedText, EveryLetterOfTheBookIsPrintedOnceInEveryLayout)
         for (const Layout layout : {Layout::OneSide, Layout::TwoUp, Layout::Booklet}) {
             SCOPED_TRACE(std::string(book.what) + ", " + Name(layout));
             PrintFixture f;
-            frmPrintBook& d = f.Open(book.text);
-            Choose(d, layout);
-            d.cmdPrint_Click();
+            frmPrintBook& d = PrintIn(f, book.text, layout);
             const int32_t count = d.Pages().Numberpages;
             ASSERT_GE(count, 1);
             EXPECT_EQ(count == 1, book.onePage);
@@ -192,9 +204,7 @@ TEST(PrintedText, APageBreakBehindAFullPagePrintsNoEmptyPage)
     for (const Layout layout : {Layout::OneSide, Layout::TwoUp, Layout::Booklet}) {
         SCOPED_TRACE(Name(layout));
         PrintFixture f;
-        frmPrintBook& d = f.Open(text);
-        Choose(d, layout);
-        d.cmdPrint_Click();
+        frmPrintBook& d = PrintIn(f, text, layout);
         const int32_t count = d.Pages().Numberpages;
         const std::map<int32_t, std::string> pages = PrintedPages(f.device, layout, count, f.device.Width());
         std::string printed;
@@ -226,14 +236,51 @@ TEST(PrintedText, WhateverEndsTheTextNoPrintedPageIsEmpty)
         for (const Layout layout : {Layout::OneSide, Layout::TwoUp, Layout::Booklet}) {
             SCOPED_TRACE(std::string(Name(layout)) + ", ending \"" + end + "\"");
             PrintFixture f;
-            frmPrintBook& d = f.Open(text + end);
-            Choose(d, layout);
-            d.cmdPrint_Click();
+            frmPrintBook& d = PrintIn(f, text + end, layout);
             ASSERT_EQ(d.Pages().Numberpages, 2);
             const std::map<int32_t, std::string> pages = PrintedPages(f.device, layout, 2, f.device.Width());
             ASSERT_EQ(pages.size(), 2u);
             EXPECT_NE(pages.at(1), "");
             EXPECT_NE(pages.at(2).find("Theend."), std::string::npos) << pages.at(2);
         }
+    }
+}
+
+// A book whose styles nest many levels deep and stay open across many pages,
+// its blocks ending inside open stretches (bold off, the centring code, bold
+// on in one word), printed on one side and two-up: no printed page holds more
+// lines than a page has, and every letter is printed once.
+TEST(PrintedText, PagesOfNestedStylesPrintNoMoreLinesThanAPageHas)
+{
+    const int32_t lines = PrintedLinesPerPage();
+    const std::string book = NestedStylesBook(90, 40000, 90);
+    for (const Layout layout : {Layout::OneSide, Layout::TwoUp}) {
+        SCOPED_TRACE(Name(layout));
+        PrintFixture f;
+        frmPrintBook& d = PrintIn(f, book, layout);
+        const int32_t count = d.Pages().Numberpages;
+        ASSERT_GT(count, 20);
+        // Each printed line stands at a height of its own on its half-sheet,
+        // one line's pitch below the line before: the lines from the first
+        // printed to the last fit on a page.
+        for (size_t side = 0; side < f.device.sheets.size(); ++side) {
+            std::set<double> heights[2];
+            for (const RecordingPrintDevice::Text& t : f.device.sheets[side].texts)
+                heights[layout == Layout::TwoUp && t.x >= f.device.Width() / 2 ? 1 : 0].insert(t.y);
+            for (const std::set<double>& half : heights) {
+                if (half.size() < 2)
+                    continue;
+                double pitch = *half.rbegin() - *half.begin();
+                for (auto it = std::next(half.begin()); it != half.end(); ++it)
+                    pitch = std::min(pitch, *it - *std::prev(it));
+                const double spanned = std::round((*half.rbegin() - *half.begin()) / pitch) + 1;
+                EXPECT_LE(spanned, lines) << "sheet side " << side + 1;
+            }
+        }
+        const std::map<int32_t, std::string> pages = PrintedPages(f.device, layout, count, f.device.Width());
+        std::string printed;
+        for (const auto& [page, letters] : pages)
+            printed += letters;
+        EXPECT_EQ(Difference(printed, Letters(book)), "");
     }
 }

@@ -5,6 +5,7 @@
 // in place, a pagination standing still in mid-run) sets it here. Header only:
 // the support library itself links no engine.
 #include <string>
+#include <vector>
 
 #include "engine/OpenBook.h"
 #include "engine/PageTable.h"
@@ -14,6 +15,11 @@ struct ReindexTestAccess {
     // Stands for a run in progress: the engine answers Paginating() as it
     // does inside NewReindexFile.
     static void SetPaginating(clsReindex& engine, bool on) { engine.paginating_ = on; }
+    // Every line the engine's runs count from now on, with its page; null stops.
+    static void TellCountedLines(clsReindex& engine, std::vector<clsReindex::CountedLine>* lines)
+    {
+        engine.countedLines_ = lines;
+    }
 };
 
 struct OpenBookTestAccess {
