@@ -490,8 +490,9 @@ TEST_F(GutBrowser, AFailedCatalogueStepLeavesTheEarlierFileInPlace)
         EXPECT_NE(S(w->lblStatus->text()), "Catalogue created");
         EXPECT_EQ(w->TransferState(), 0);
         EXPECT_FALSE(w->Timer1->isActive());
-        if (!c.failure.status.empty())
+        if (!c.failure.status.empty()) {
             EXPECT_EQ(S(w->lblStatus->text()), c.failure.status);
+        }
         for (const QString& name : FilesIn(rt::DataFolder()))
             EXPECT_FALSE(rt::CarriesTemporaryMarker(name.toStdString())) << name.toStdString();
     }

@@ -407,8 +407,9 @@ TEST(OwnFixedFiles, TheQuitNamesEveryFileItCannotSaveWithItsReason)
                 EXPECT_EQ(ReadBytes(data + "/" + name), before) << name;
             continue;
         }
-        if (*c.refuses == Refuses::LinkToReadOnlyFile)
+        if (*c.refuses == Refuses::LinkToReadOnlyFile) {
             ASSERT_TRUE(QDir().mkpath(QString::fromStdString(missing)));
+        }
         for (const char* name : names)
             PutRefusal(*c.refuses, data + "/" + name, own(name), before);
         const std::string asked = openAndQuit(false);
