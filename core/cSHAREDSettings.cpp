@@ -567,14 +567,6 @@ void cSHAREDSettings::ShowRefusals(const std::vector<Refusal>& refusals)
     rt::Interaction().MsgBox(text, rt::vbOKOnly, "");
 }
 
-void cSHAREDSettings::ShowReadOnly(const std::vector<std::string>& what)
-{
-    std::vector<Refusal> refusals;
-    for (const std::string& file : what)
-        refusals.push_back({file, SaveOutcome::ReadOnly, ""});
-    ShowRefusals(refusals);
-}
-
 int cSHAREDSettings::AskDiskFull(const std::vector<std::string>& files)
 {
     std::vector<std::string> drives;

@@ -147,9 +147,6 @@ public:
     // program is saving them."), one sentence each, in that order, on lines
     // of their own; nothing when there are none.
     static void ShowRefusals(const std::vector<Refusal>& refusals);
-    // The message of files that stay read-only (ShowRefusals), naming what
-    // was not saved.
-    static void ShowReadOnly(const std::vector<std::string>& what = {"settings"});
     // Why a write of file (code-page text) was refused by the file system
     // (no permission, no such file or folder): NoFolder when the folder it
     // goes into (through a link, the link's file's) is not there, else

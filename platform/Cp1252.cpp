@@ -205,27 +205,13 @@ bool SpellBrace(std::string& out, std::string_view text, size_t i)
 
 std::string SpeltName(std::string_view utf8)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    size_t pos = 0;
-    while (pos < utf8.size()) {
-        // A name's own "{U+...}" text is kept apart from the spelling of a letter.
-        if (SpellBrace(out, utf8, pos)) {
-            ++pos;
-            continue;
-        }
-        const auto cp = utf8::Next(utf8, pos);
-        if (!cp) {
-            out += utf8[pos++];
-        } else if (const auto b = FromUnicode(*cp)) {
-            out += static_cast<char>(*b);
-        } else {
-            char code[16];
-            std::snprintf(code, sizeof code, "{U+%04X}", static_cast<unsigned>(*cp));
-            out += code;
-        }
-    }
-    return out;
+    // A name's own "{U+...}" text is kept apart from the spelling of a letter
+    // first; its braces and spellings are ASCII, so UTF-8 reads them alike.
+    return FromUtf8Writing(SpeltCodePage(utf8), [](std::string& out, char32_t cp) {
+        char code[16];
+        std::snprintf(code, sizeof code, "{U+%04X}", static_cast<unsigned>(cp));
+        out += code;
+    });
 }
 
 std::string SpeltCodePage(std::string_view name)

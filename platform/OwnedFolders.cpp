@@ -210,8 +210,7 @@ std::string HeldEarlierFolder(const std::string& parent, const EarlierOwner& ear
 
 std::string MemberCopyName(const std::string& member, const std::string& folder)
 {
-    const size_t slash = member.find_last_of("/\\");
-    const std::string own = slash == std::string::npos ? member : member.substr(slash + 1);
+    const std::string own = FileOnly(member);
     const size_t bytes = NativePath(own).size();
     std::string base = NativePath(folder);
     if (base.empty() || base.back() != '/') base += '/';
@@ -222,8 +221,7 @@ std::string MemberCopyName(const std::string& member, const std::string& folder)
 
 std::string ShortMemberCopyName(const std::string& member)
 {
-    const size_t slash = member.find_last_of("/\\");
-    const std::string own = slash == std::string::npos ? member : member.substr(slash + 1);
+    const std::string own = FileOnly(member);
     const size_t dot = own.rfind('.');
     return dot == std::string::npos || dot + 1 == own.size() ? std::string("book") : "book" + own.substr(dot);
 }

@@ -10,6 +10,7 @@
 
 #include "platform/AppPaths.h"
 #include "platform/Cp1252.h"
+#include "platform/FileSystem.h"
 #include "platform/HeldFiles.h"
 #include "platform/OwnedFolders.h"
 #include "platform/UserNamedPath.h"
@@ -153,8 +154,7 @@ bool IsOwnFixedFileToReplace(const std::string& name, const std::string& folder)
 // the file system cannot take that (MemberCopyName).
 bool RecordNamesCopy(const FolderOwner& owner, const std::string& name)
 {
-    const size_t slash = owner.member.find_last_of("/\\");
-    const std::string member = slash == std::string::npos ? owner.member : owner.member.substr(slash + 1);
+    const std::string member = FileOnly(owner.member);
     return !name.empty() && (SameAsciiLetters(NativePath(member), name) ||
                              (!owner.member.empty() && name == NativePath(ShortMemberCopyName(owner.member))));
 }

@@ -58,7 +58,11 @@ std::optional<ArchiveBook> BookOfMemberCopy(const std::string& copyPath)
 {
     // Only a folder of ours has a record: any other path is its own book.
     const rt::FsPath folder = rt::OwnFolderHolding(rt::FsPath::Of(copyPath));
-    const std::optional<rt::FolderOwner> owner = folder.empty() ? std::nullopt : rt::ReadFolderOwner(folder.native());
+    return BookOfRecord(folder.empty() ? std::nullopt : rt::ReadFolderOwner(folder.native()));
+}
+
+std::optional<ArchiveBook> BookOfRecord(const std::optional<rt::FolderOwner>& owner)
+{
     if (!owner || owner->archive.empty() || owner->member.empty())
         return std::nullopt;
     return ArchiveBook{owner->archive, owner->member, std::nullopt, owner->books};

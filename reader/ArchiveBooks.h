@@ -10,6 +10,7 @@
 
 #include "platform/Archive.h"
 #include "platform/Collection.h"
+#include "platform/OwnedFolders.h"
 
 namespace reader {
 
@@ -50,6 +51,9 @@ bool FileNameNamesItAlone(const std::vector<std::string>& books, const std::stri
 // The book of an archive whose member's copy is at copyPath, as the record of
 // its folder of ours names it; none for any other path.
 std::optional<ArchiveBook> BookOfMemberCopy(const std::string& copyPath);
+// The book a folder's record names; none for a record that names no member
+// of an archive.
+std::optional<ArchiveBook> BookOfRecord(const std::optional<rt::FolderOwner>& owner);
 // How History shows its entries, newest last as given: a member's copy by the
 // member's file name, or by its whole name where another entry shows the
 // same file name (as the member list shows members that share one); any

@@ -287,7 +287,7 @@ bool clsRecentFiles::ClearRecentFileList()
     // A list its owner made read-only (plain or behind a link) stays as it
     // is, and what it holds stays in the list.
     if (!cleared && rt::IsReadOnlyFile(rt::NativePath(recentListFile_))) {
-        cSHAREDSettings::ShowReadOnly({"History"});
+        cSHAREDSettings::ShowRefusals({{"History", cSHAREDSettings::SaveOutcome::ReadOnly, recentListFile_}});
         LoadRecentFilelist();
         return false;
     }

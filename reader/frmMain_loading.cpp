@@ -782,12 +782,10 @@ bool FileLoad::HoldMemberCopy()
     // The record names the book: the copy's own name may be one of ours. The
     // archive's books are listed here, once, for the places earlier builds
     // kept (mSharedBookmarks.h), unless the book has a place of its own.
-    if (const std::optional<rt::FolderOwner> owner = rt::ReadFolderOwnerAt(memberHold.fd());
-        owner && !owner->archive.empty() && !owner->member.empty()) {
-        shown = MemberInArchive(owner->member, owner->archive);
-        ArchiveBook copied{owner->archive, owner->member, std::nullopt, owner->books};
-        if (!mSharedBookmarks::haskeptplace(copied)) copied.Books = BooksInArchive(owner->archive);
-        StandFor(std::move(copied));
+    if (std::optional<ArchiveBook> copied = BookOfRecord(rt::ReadFolderOwnerAt(memberHold.fd()))) {
+        shown = MemberInArchive(copied->Member, copied->Archive);
+        if (!mSharedBookmarks::haskeptplace(*copied)) copied->Books = BooksInArchive(copied->Archive);
+        StandFor(std::move(*copied));
     }
     opened = memberHold.PathThrough(files.FileOnly(Filename));
     return true;
